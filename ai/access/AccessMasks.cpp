@@ -57,7 +57,7 @@ bool fileMaskMatches(std::u16string_view mask, std::u16string_view fileName) {
   return wildcardMatch(mask, fileName);
 }
 
-std::optional<std::u16string> checkEventChannelName(std::u16string_view text, std::u16string* message) {
+Checked<std::u16string> checkEventChannelName(std::u16string_view text) {
   const std::u16string_view name = trimWideSpace(text);
   std::u16string refusal;
   if (name.empty()) {
@@ -72,8 +72,7 @@ std::optional<std::u16string> checkEventChannelName(std::u16string_view text, st
   } else {
     return std::u16string(name);
   }
-  if (message != nullptr) *message = std::move(refusal);
-  return std::nullopt;
+  return Refusal{std::move(refusal)};
 }
 
 bool isSecurityChannel(std::u16string_view channel) {

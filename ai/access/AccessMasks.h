@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 inline constexpr std::size_t kMaxFileMasks = 16;
@@ -20,9 +22,8 @@ std::u16string checkFileMask(std::u16string_view mask);
 // "*" any run, "?" one character, compared after lower-casing.
 bool fileMaskMatches(std::u16string_view mask, std::u16string_view fileName);
 
-// The trimmed channel name, or nothing with the refusal written to `message`.
-std::optional<std::u16string> checkEventChannelName(std::u16string_view text,
-                                                    std::u16string* message = nullptr);
+// The trimmed channel name, or the sentence that refuses it.
+Checked<std::u16string> checkEventChannelName(std::u16string_view text);
 // A channel that holds the system's security audit, which a pattern never allows: the systemd journal
 // ("Journal"), and "Security" as other systems name it; ignoring case.
 bool isSecurityChannel(std::u16string_view channel);

@@ -12,11 +12,10 @@ constexpr std::size_t kMaxLookedUpFieldName = 128;
 std::u16string addProtectionRule(AiDataProtection& protection, std::size_t index) {
   const AiProtectionRule& rule = protection.rules[index];
   if (std::u16string problem = checkAiProtectionRule(rule); !problem.empty()) return problem;
-  std::u16string sentence;
   switch (rule.kind) {
     case AiProtectionRule::Kind::ValuePattern: {
-      auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase, &sentence);
-      if (!matcher) return sentence.empty() ? u"it does not compile" : sentence;
+      auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase);
+      if (!matcher) return matcher.problem().empty() ? u"it does not compile" : matcher.problem();
       protection.matchers.push_back({index, std::move(*matcher), {}});
       return {};
     }
@@ -29,8 +28,8 @@ std::u16string addProtectionRule(AiDataProtection& protection, std::size_t index
         protection.fieldNames.push_back({normalizeFieldName(name), index});
       // In free text the built-in value patterns already cover the built-in names.
       if (rule.builtin) return {};
-      auto matcher = makeSecretMatcher(fieldAssignmentPattern(names), false, &sentence);
-      if (!matcher) return sentence.empty() ? u"its names make no pattern" : sentence;
+      auto matcher = makeSecretMatcher(fieldAssignmentPattern(names), false);
+      if (!matcher) return matcher.problem().empty() ? u"its names make no pattern" : matcher.problem();
       protection.matchers.push_back({index, std::move(*matcher), {}});
       return {};
     }
@@ -71,8 +70,8 @@ std::u16string_view ownFieldName(std::u16string_view path) {
   return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
 }
 
-Result<std::shared_ptr<AiDataProtection>> compileAiDataProtection(
-    const std::vector<AiProtectionRule>& userRules, std::u16string* problem) {
+Checked<std::shared_ptr<AiDataProtection>> compileAiDataProtection(
+    const std::vector<AiProtectionRule>& userRules) {
   auto protection = std::make_shared<AiDataProtection>();
   protection->rules = builtinRedactionRules();
   for (const AiProtectionRule& rule : userRules) {
@@ -81,12 +80,9 @@ Result<std::shared_ptr<AiDataProtection>> compileAiDataProtection(
   for (std::size_t i = 0; i < protection->rules.size(); ++i) {
     const std::u16string reason = addProtectionRule(*protection, i);
     if (reason.empty()) continue;
-    if (problem != nullptr) {
-      const AiProtectionRule& rule = protection->rules[i];
-      *problem =
-          format(u"the AI data protection rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id, reason);
-    }
-    return makeError(ErrorKind::InvalidData, "AI data protection rule");
+    const AiProtectionRule& rule = protection->rules[i];
+    return Refusal{
+        format(u"the AI data protection rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id, reason)};
   }
   return protection;
 }

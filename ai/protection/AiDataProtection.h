@@ -12,6 +12,7 @@
 
 #include "ai/protection/AiProtectionRule.h"
 #include "ai/redaction/SecretMatcher.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 
 namespace qv {
@@ -44,10 +45,10 @@ struct AiDataProtection {
 // "items[2].token", "keys" of "keys[0]"; the name itself when it has no path.
 std::u16string_view ownFieldName(std::u16string_view path);
 
-// Fails with invalid data ("AI data protection rule") when any rule cannot be used; `problem` then names it.
-// Nothing is compiled with the other rules alone.
-Result<std::shared_ptr<AiDataProtection>> compileAiDataProtection(
-    const std::vector<AiProtectionRule>& userRules, std::u16string* problem = nullptr);
+// Refused with the sentence that names the first rule that cannot be used; nothing is compiled with the
+// other rules alone.
+Checked<std::shared_ptr<AiDataProtection>> compileAiDataProtection(
+    const std::vector<AiProtectionRule>& userRules);
 
 // The built-in rules alone, compiled on first use and kept; null when they cannot be compiled.
 std::shared_ptr<AiDataProtection> builtinProtectionRules();

@@ -49,10 +49,10 @@ std::u16string kindProblem(const AiProtectionRule& rule) {
     case AiProtectionRule::Kind::FieldNames:
       return fieldNamesProblem(rule.pattern);
     case AiProtectionRule::Kind::ValuePattern: {
-      std::u16string sentence;
-      if (makeSecretMatcher(rule.pattern, rule.matchCase, &sentence)) return {};
+      const auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase);
+      if (matcher) return {};
       return u"The pattern does not compile: " +
-             (sentence.empty() ? u"not a Varnek Regex v1 pattern" : sentence);
+             (matcher.problem().empty() ? u"not a Varnek Regex v1 pattern" : matcher.problem());
     }
     case AiProtectionRule::Kind::Literal:
       if (rule.pattern.size() < kMinLiteralLength) {

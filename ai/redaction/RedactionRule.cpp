@@ -67,9 +67,8 @@ std::u16string checkRedactionRule(const RedactionRule& rule) {
       (rule.scopeValue.empty() || rule.scopeValue.size() > kMaxSourceScopeLength)) {
     return u"A source scope names a path or a wildcard (1-1000 characters)";
   }
-  std::u16string problem;
-  if (!makeSecretMatcher(rule.pattern, rule.matchCase, &problem)) {
-    return problem.empty() ? u"The pattern cannot be compiled" : problem;
+  if (auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase); !matcher) {
+    return matcher.problem().empty() ? u"The pattern cannot be compiled" : matcher.problem();
   }
   return {};
 }

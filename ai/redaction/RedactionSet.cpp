@@ -74,15 +74,11 @@ void collectJsonMemberSpans(std::u16string_view line, std::size_t rule, std::vec
   }
 }
 
-Status addCompiledRule(RedactionSet& set, const RedactionRule& rule, std::u16string* problem) {
-  std::u16string sentence;
-  auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase, &sentence);
+Checked<void> addCompiledRule(RedactionSet& set, const RedactionRule& rule) {
+  auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase);
   if (!matcher) {
-    if (problem != nullptr) {
-      *problem = format(u"the redaction rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id,
-                        sentence.empty() ? u"it does not compile" : sentence);
-    }
-    return makeError(ErrorKind::InvalidData, "redaction rule");
+    return Refusal{format(u"the redaction rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id,
+                          matcher.problem().empty() ? u"it does not compile" : matcher.problem())};
   }
   const std::size_t index = set.rules.size();
   if (rule.builtin && ruleShortName(rule.id) == kPrivateKeyShortName) set.privateKeyRule = index;
@@ -95,16 +91,15 @@ Status addCompiledRule(RedactionSet& set, const RedactionRule& rule, std::u16str
 
 }  // namespace
 
-Result<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& userRules,
-                                           std::u16string_view formatId, std::u16string_view path,
-                                           std::u16string* problem) {
+Checked<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& userRules,
+                                            std::u16string_view formatId, std::u16string_view path) {
   RedactionSet set;
   for (const RedactionRule& rule : builtinEvidenceRules()) {
-    if (auto added = addCompiledRule(set, rule, problem); !added) return added.error();
+    if (auto added = addCompiledRule(set, rule); !added) return added.refusal();
   }
   for (const RedactionRule& rule : userRules) {
     if (rule.builtin || !rule.enabled || !rule.appliesTo(formatId, path)) continue;
-    if (auto added = addCompiledRule(set, rule, problem); !added) return added.error();
+    if (auto added = addCompiledRule(set, rule); !added) return added.refusal();
   }
   return set;
 }

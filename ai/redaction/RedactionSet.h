@@ -14,6 +14,7 @@
 #include "ai/redaction/SecretLineTests.h"
 #include "ai/redaction/SecretMatcher.h"
 #include "ai/redaction/SecretSpans.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 
 namespace qv {
@@ -67,9 +68,8 @@ struct RedactionSet {
 };
 
 // The built-in rules followed by the user's enabled rules that apply to the source, each compiled. A rule
-// that does not compile fails the whole set (invalid data, "redaction rule"); `problem` then names it.
-Result<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& userRules,
-                                           std::u16string_view formatId, std::u16string_view path,
-                                           std::u16string* problem = nullptr);
+// that does not compile refuses the whole set with the sentence that names it.
+Checked<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& userRules,
+                                            std::u16string_view formatId, std::u16string_view path);
 
 }  // namespace qv

@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::u16string_view kSecretGroupName = u"secret";
 
-void setSecretProblem(std::u16string* problem, std::u16string_view sentence) {
-  if (problem != nullptr) *problem = sentence;
-}
-
 std::vector<std::uint32_t> secretGroupsOf(const RegexCode& code) {
   std::vector<std::uint32_t> groups;
   const std::vector<std::u16string> names = code.groupNames();
@@ -89,24 +85,14 @@ SecretMatch SecretRegex::matchAt(const RegexSpan& whole) const {
   return match;
 }
 
-Result<std::unique_ptr<SecretMatcher>> makeSecretMatcher(std::u16string_view pattern, bool matchCase,
-                                                         std::u16string* problem) {
-  if (pattern.empty()) {
-    setSecretProblem(problem, u"Type the regular expression");
-    return makeError(ErrorKind::InvalidArgument, "makeSecretMatcher: empty");
-  }
+Checked<std::unique_ptr<SecretMatcher>> makeSecretMatcher(std::u16string_view pattern, bool matchCase) {
+  if (pattern.empty()) return Refusal{u"Type the regular expression"};
   // Duplicate names let a pattern give each alternative its own group named "secret".
   auto code = compileRegex(pattern, matchCase, kRegexDuplicateNames);
-  if (!code) {
-    setSecretProblem(problem, code.problem());
-    return makeError(ErrorKind::InvalidData, "regex: invalid pattern");
-  }
+  if (!code) return code.refusal();
   auto groups = secretGroupsOf(*code);
   auto settings = RegexMatchSettings::create(*code);
-  if (!settings) {
-    setSecretProblem(problem, u"Out of memory for the regular expression");
-    return makeError(ErrorKind::Internal, "makeSecretMatcher: regex allocation");
-  }
+  if (!settings) return Refusal{u"Out of memory for the regular expression"};
   return std::unique_ptr<SecretMatcher>(
       std::make_unique<SecretRegex>(std::move(*code), std::move(*settings), std::move(groups)));
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/regex/Regex.h"
 #include "core/regex/RegexMatch.h"
@@ -59,9 +60,8 @@ class SecretRegex final : public SecretMatcher {
   std::u16string text_;
 };
 
-// An empty pattern, a pattern that does not compile or settings that cannot be allocated fail; `problem`,
-// when given, receives the sentence for the user.
-Result<std::unique_ptr<SecretMatcher>> makeSecretMatcher(std::u16string_view pattern, bool matchCase,
-                                                         std::u16string* problem = nullptr);
+// An empty pattern, a pattern that does not compile or settings that cannot be allocated are refused
+// with the sentence for the user.
+Checked<std::unique_ptr<SecretMatcher>> makeSecretMatcher(std::u16string_view pattern, bool matchCase);
 
 }  // namespace qv

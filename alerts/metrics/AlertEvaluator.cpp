@@ -84,22 +84,21 @@ AlertEvaluator::~AlertEvaluator() {
   for (const auto& [number, consumer] : consumers_) service_.unregisterConsumer(consumer);
 }
 
-std::vector<MetricDefinition> AlertEvaluator::metricsForCaptureItem(const CaptureItem& item,
-                                                                    std::u16string* message) const {
-  std::vector<MetricDefinition> metrics;
-  if (item.kind != CaptureKind::metrics) return metrics;
+CaptureItemMetrics AlertEvaluator::metricsForCaptureItem(const CaptureItem& item) const {
+  CaptureItemMetrics kept;
+  if (item.kind != CaptureKind::metrics) return kept;
   if (!item.set.empty()) {
     std::optional<std::vector<MetricDefinition>> found;
     if (lookup_) found = lookup_(item.set);
     if (found)
-      metrics = std::move(*found);
-    else if (message != nullptr)
-      *message = u"the Metric Set \"" + item.set + u"\" does not exist";
+      kept.metrics = std::move(*found);
+    else
+      kept.note = u"the Metric Set \"" + item.set + u"\" does not exist";
   }
-  for (const MetricDefinition& metric : item.metrics) addUnique(metrics, metric);
-  for (MetricDefinition& metric : metrics)
+  for (const MetricDefinition& metric : item.metrics) addUnique(kept.metrics, metric);
+  for (MetricDefinition& metric : kept.metrics)
     if (metric.key.empty()) metric.key = instanceIdentity(metric);
-  return metrics;
+  return kept;
 }
 
 void AlertEvaluator::collect(std::uint32_t number, const std::u16string& name,
@@ -152,7 +151,7 @@ void AlertEvaluator::setDefinitions(const std::vector<AlertDefinition>& definiti
       state.hasMetricConditions = !state.conditions.empty();
     }
     for (const CaptureItem& item : definition.capture)
-      for (MetricDefinition& metric : metricsForCaptureItem(item, nullptr))
+      for (MetricDefinition& metric : metricsForCaptureItem(item).metrics)
         addUnique(metrics, std::move(metric));
     if (metrics.empty()) continue;
     if (metrics.size() > kMaxMetricsPerAlert) metrics.resize(kMaxMetricsPerAlert);

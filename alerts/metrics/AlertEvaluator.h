@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "alerts/definitions/AlertDefinition.h"
+#include "alerts/definitions/CaptureItemMetrics.h"
 #include "alerts/metrics/MetricConditionResult.h"
 
 namespace qv {
@@ -43,9 +44,9 @@ class AlertEvaluator {
   std::vector<Hit> evaluate(std::int64_t now);
   // The last decision of every alert that has metric conditions, ascending by number.
   std::vector<MetricAlertStatus> reportableStates() const;
-  // The metrics an evidence item of kind metrics names (its set's, then its own); with `message` a
-  // missing set is told there.
-  std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem& item, std::u16string* message) const;
+  // The metrics an evidence item of kind metrics names (its set's, then its own); a missing set is told
+  // in the note beside them.
+  CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const;
   // Whether the alert's metrics are collected (a consumer of the service is registered for it).
   bool collects(std::uint32_t number) const { return consumers_.count(number) != 0; }
 

@@ -190,8 +190,8 @@ void AiAccessComponent::saveAiAccessReport() {
     if (!chosen || chosen->empty()) return;
     path = *chosen;
   }
-  if (std::u16string reason; !checkForensicOutput(path, &reason)) {
-    setStatus(u"The AI Access Report was not saved: " + reason, true);
+  if (const auto admitted = checkForensicOutput(path); !admitted) {
+    setStatus(u"The AI Access Report was not saved: " + admitted.problem(), true);
     return;
   }
   std::string bytes;

@@ -51,13 +51,12 @@ class CInvestigationRootsDlg : public QDialog {
     const auto typed = promptText(this, kEventLogTitle, u"&Channel (\"Journal\"; * and ? for several):",
                                   channel, kMaxChannelText);
     if (!typed) return std::nullopt;
-    std::u16string refusal;
-    const auto name = checkEventChannelName(*typed, &refusal);
+    const auto name = checkEventChannelName(*typed);
     ui::MessageDlgOptions options;
     options.title = kEventLogTitle;
     if (!name) {
       options.icon = 2;
-      options.text = refusal;
+      options.text = name.problem();
       options.buttons = {{ui::kIdOk, u"OK"}};
       options.defaultButton = ui::kIdOk;
       options.addCancel = false;

@@ -11,9 +11,8 @@ std::u16string previewAiProtection(const std::vector<AiProtectionRule>& rules, s
   std::vector<AiProtectionRule> enabled;
   std::copy_if(rules.begin(), rules.end(), std::back_inserter(enabled),
                [](const AiProtectionRule& r) { return r.enabled; });
-  std::u16string problem;
-  auto protection = compileAiDataProtection(enabled, &problem);
-  if (!protection) return u"(" + problem + u")";
+  auto protection = compileAiDataProtection(enabled);
+  if (!protection) return u"(" + protection.problem() + u")";
   std::u16string masked = redactForAiLocked(**protection, sample);
   std::replace(masked.begin(), masked.end(), u'\n', u' ');
   return masked;

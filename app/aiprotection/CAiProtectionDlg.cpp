@@ -199,9 +199,8 @@ void CAiProtectionDlg::accept() {
   std::vector<AiProtectionRule> enabled;
   std::copy_if(rules_.begin(), rules_.end(), std::back_inserter(enabled),
                [](const AiProtectionRule& r) { return r.enabled; });
-  std::u16string problem;
-  if (!compileAiDataProtection(enabled, &problem)) {
-    intro_->setText(ui::toQString(u"Cannot be used: " + problem));
+  if (const auto compiled = compileAiDataProtection(enabled); !compiled) {
+    intro_->setText(ui::toQString(u"Cannot be used: " + compiled.problem()));
     QApplication::beep();
     return;
   }

@@ -71,17 +71,17 @@ std::optional<std::u16string> checkDataFolderMove(const DataPaths& paths, std::u
 
 constexpr fs::perms kOthersRights = fs::perms::group_all | fs::perms::others_all;
 
-Result<CopiedData> copyDataFolder(std::u16string_view from, std::u16string_view to,
-                                  std::u16string_view skipFile, std::u16string* failedPath) {
+Checked<CopiedData> copyDataFolder(std::u16string_view from, std::u16string_view to,
+                                   std::u16string_view skipFile) {
   const fs::path source = fsPath(from);
   const fs::path target = fsPath(to);
   CopiedData copied;
   std::vector<fs::path> made;
   std::error_code failed;
-  const auto fail = [&](const fs::path& where, std::error_code why) -> Result<CopiedData> {
+  const auto fail = [&](const fs::path& where, std::error_code why) -> Checked<CopiedData> {
     removeMade(made);
-    if (failedPath != nullptr) *failedPath = utf8ToUtf16(where.string());
-    return errorFromCode(why.value(), "copy the data folder");
+    return Refusal{errorText(errorFromCode(why.value(), "copy the data folder")) + u" (" +
+                   utf8ToUtf16(where.string()) + u")"};
   };
   // Symbolic links are not followed: a link inside the data folder is not Varnek's data.
   for (fs::recursive_directory_iterator it(source, failed), end; !failed && it != end; it.increment(failed)) {
@@ -128,11 +128,8 @@ DataFolderMoveOutcome performDataFolderMove(const DataFolderMove& move) {
   const DataPaths& paths = move.paths;
   const std::u16string kept =
       u" Varnek starts again with the data folder it used (" + paths.dataFolder + u").";
-  std::u16string failedPath;
-  Result<CopiedData> copied = copyDataFolder(paths.dataFolder, move.target, skippedFile(paths), &failedPath);
-  if (!copied)
-    return {false,
-            u"Varnek's data was not moved: " + errorText(copied.error()) + u" (" + failedPath + u")." + kept};
+  const Checked<CopiedData> copied = copyDataFolder(paths.dataFolder, move.target, skippedFile(paths));
+  if (!copied) return {false, u"Varnek's data was not moved: " + copied.problem() + u"." + kept};
   if (Status chosen = chooseDataFolder(paths, move.target); !chosen) {
     // Without the choice the copy would only take room: it goes again.
     std::error_code ignored;

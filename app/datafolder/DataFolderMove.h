@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/run/DataPaths.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 
 namespace qv::app {
@@ -31,9 +32,9 @@ struct CopiedData {
 
 // Copies every folder and file below `from` into `to` except `skipFile` (symbolic links and special
 // files are left out). Nothing is ever replaced: a name that is taken fails the copy, and a failed copy
-// removes what it made; `failedPath` (when given) receives the path it failed at.
-Result<CopiedData> copyDataFolder(std::u16string_view from, std::u16string_view to,
-                                  std::u16string_view skipFile, std::u16string* failedPath = nullptr);
+// removes what it made and is refused with what failed and the path it failed at.
+Checked<CopiedData> copyDataFolder(std::u16string_view from, std::u16string_view to,
+                                   std::u16string_view skipFile);
 
 // The move the window asked for before it closed; taken once.
 void requestDataFolderMove(DataFolderMove move);

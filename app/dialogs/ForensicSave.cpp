@@ -60,10 +60,10 @@ std::optional<std::u16string> chooseOutputFolder(QWidget* owner, std::u16string_
 
 std::optional<ForensicSaveChoice> chooseCheckedForensicPath(QWidget* owner, ForensicSaveRequest request) {
   while (std::optional<ForensicSaveChoice> choice = chooseForensicSavePath(owner, request)) {
-    std::u16string reason;
-    if (checkForensicOutput(choice->path, &reason)) return choice;
+    const auto admitted = checkForensicOutput(choice->path);
+    if (admitted) return choice;
     // The place changed between the window's check and now: say why, and ask again.
-    refuseOutsideOutputRoot(owner, reason);
+    refuseOutsideOutputRoot(owner, admitted.problem());
     request.typeIndex = choice->typeIndex;
     request.exportIndex = choice->exportIndex;
   }

@@ -41,8 +41,8 @@ ForensicNameResolution resolveForensicSaveName(std::u16string_view typed, std::u
                              !equalsIgnoreCase(name.substr(name.size() - extension.size()), extension)))
     name += extension;
   const std::u16string path = forensicSession().outputRoot + u"/" + name;
-  std::u16string reason;
-  if (!checkForensicOutput(path, &reason)) return {{}, u"Not there: " + reason};
+  if (const auto admitted = checkForensicOutput(path); !admitted)
+    return {{}, u"Not there: " + admitted.problem()};
   return {path, {}};
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alerts/activation/ActivationLease.h"
+#include "alerts/definitions/CaptureItemMetrics.h"
 #include "app/alertsview/AlertRow.h"
 #include "metrics/definition/MetricDefinition.h"
 
@@ -38,9 +39,8 @@ class IIncidentsHost {
   virtual Workspace* workspace() = 0;
   // The dated series the window follows, shared with captures that run in the background.
   virtual std::shared_ptr<SeriesLineage> seriesLineage() = 0;
-  // The metrics a capture item keeps; none, with the reason in `problem`, while metrics are not available.
-  virtual std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem& item,
-                                                              std::u16string* problem) = 0;
+  // The metrics a capture item keeps; none, with the reason in the note, while metrics are not available.
+  virtual CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) = 0;
   // The evidence packages linked to the incident, as its details list them.
   virtual std::u16string linkedEvidenceText(const std::u16string& incidentId) = 0;
   // A tab's document or a background document; null for any other id.

@@ -127,8 +127,8 @@ void IncidentsComponent::startIncidentService() {
   environment.previousFileOfSeries = [lineage](std::u16string_view path) {
     return lineage->previousFileOfSeries(path);
   };
-  environment.metricDefinitions = [&host = host_](const CaptureItem& item, std::u16string* problem) {
-    return host.metricsForCaptureItem(item, problem);
+  environment.metricDefinitions = [&host = host_](const CaptureItem& item) {
+    return host.metricsForCaptureItem(item);
   };
   incidentService_ = std::make_shared<IncidentService>(
       std::move(environment), executors_.backgroundExecutor(), [] { return preciseNow(); },

@@ -96,12 +96,13 @@ std::shared_ptr<AiDataProtection> McpCallsComponent::aiDataProtection() {
   const auto rules = host_.loadAiProtectionRules();
   std::u16string problem = rules ? std::u16string() : rules.problem();
   if (rules) {
-    if (auto compiled = compileAiDataProtection(*rules, &problem)) {
+    auto compiled = compileAiDataProtection(*rules);
+    if (compiled) {
       state.protection = std::move(*compiled);
       state.protectionProblem.clear();
       return state.protection;
     }
-    if (problem.empty()) problem = u"a rule could not be compiled";
+    problem = compiled.problem().empty() ? u"a rule could not be compiled" : compiled.problem();
   }
   state.protection.reset();
   state.protectionProblem = problem;
@@ -139,7 +140,9 @@ mcp::InvestigationEnvironment McpCallsComponent::mcpEnvironment() {
   environment.outputRootAllowed = !forensic.outputRoot.empty();
   // Where a copy an AI client asks for may be written in a session with an output root.
   if (forensic.active && forensic.hasOutputRoot)
-    environment.forensicOutputCheck = [](std::u16string_view path) { return checkForensicOutput(path); };
+    environment.forensicOutputCheck = [](std::u16string_view path) {
+      return checkForensicOutput(path).hasValue();
+    };
 
   const bool safe = start_.safeMode;
   environment.allowFormatSave = settings.mcp.allowFormatSave && !safe;

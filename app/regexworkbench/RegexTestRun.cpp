@@ -164,10 +164,9 @@ RegexTestResult testProtectionRule(const RegexTest& test) {
   rule.enabled = true;
   result.ruleProblem = checkAiProtectionRule(rule);
   if (!result.valid || !result.ruleProblem.empty()) return result;
-  std::u16string problem;
-  Result<std::shared_ptr<AiDataProtection>> protection = compileAiDataProtection({rule}, &problem);
+  const auto protection = compileAiDataProtection({rule});
   if (!protection) {
-    result.ruleProblem = problem.empty() ? utf8ToUtf16(protection.error().context) : problem;
+    result.ruleProblem = protection.problem();
     return result;
   }
   result.preview = redactForAiLocked(**protection, joinLines(splitLines(test.sample)));

@@ -74,52 +74,46 @@ bool crossesLinkBelow(std::u16string_view full, std::u16string_view base) {
   return false;
 }
 
-bool refuse(std::u16string* reason, std::u16string text) {
-  if (reason != nullptr) *reason = std::move(text);
-  return false;
-}
-
 }  // namespace
 
-bool checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path, std::u16string* reason) {
-  if (root.resolvedPath.empty()) return refuse(reason, u"Forensic Mode: no output root - nothing is written");
+Checked<void> checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path) {
+  if (root.resolvedPath.empty()) return Refusal{u"Forensic Mode: no output root - nothing is written"};
   const std::u16string prefix = u"Forensic Mode: output is restricted to " + root.fullPath;
   if (path.empty() || path.size() > kMaxCheckedPathUnits || path.find(u'\0') != std::u16string_view::npos) {
-    return refuse(reason, prefix);
+    return Refusal{prefix};
   }
-  if (path.front() != u'/') return refuse(reason, prefix + u" (not an ordinary absolute path)");
-  if (rootHasControlCharacter(path)) return refuse(reason, prefix + u" (a control character in the name)");
+  if (path.front() != u'/') return Refusal{prefix + u" (not an ordinary absolute path)"};
+  if (rootHasControlCharacter(path)) return Refusal{prefix + u" (a control character in the name)"};
   const std::u16string full(trimTrailingSeparators(absolutePath(path)));
-  if (full.empty()) return refuse(reason, prefix);
+  if (full.empty()) return Refusal{prefix};
   const std::u16string_view linkReason = u" (a junction or a link below the output root is never crossed)";
-  if (climbsOutOfLink(path)) return refuse(reason, prefix + std::u16string(linkReason));
+  if (climbsOutOfLink(path)) return Refusal{prefix + std::u16string(linkReason)};
 
   const std::u16string ancestor = nearestExisting(full);
-  if (ancestor.empty()) return refuse(reason, prefix + u" (the place does not exist)");
+  if (ancestor.empty()) return Refusal{prefix + u" (the place does not exist)"};
   const auto ancestorFinal = sys::resolvePath(ancestor, "checkBelowOutputRoot");
-  if (!ancestorFinal) return refuse(reason, prefix + u" (the folder cannot be opened)");
+  if (!ancestorFinal) return Refusal{prefix + u" (the folder cannot be opened)"};
   if (!isPathWithin(*ancestorFinal, root.resolvedPath)) {
-    return refuse(reason, prefix + u" - " + std::u16string(path) + u" is outside it");
+    return Refusal{prefix + u" - " + std::u16string(path) + u" is outside it"};
   }
   // The final path of the ancestor holds no link by construction; the names as written may.
   std::u16string_view base = isPathWithin(full, root.fullPath)       ? root.fullPath
                              : isPathWithin(full, root.resolvedPath) ? root.resolvedPath
                                                                      : std::u16string_view();
-  if (!base.empty() && crossesLinkBelow(full, base))
-    return refuse(reason, prefix + std::u16string(linkReason));
-  if (ancestor != full) return true;  // folders below the root are made by the writer as needed
+  if (!base.empty() && crossesLinkBelow(full, base)) return Refusal{prefix + std::u16string(linkReason)};
+  if (ancestor != full) return {};  // folders below the root are made by the writer as needed
 
   // Described without following a link, so the link count is the file's own.
   const auto facts = sys::factsOfPath(full, false, "checkBelowOutputRoot");
-  if (!facts) return refuse(reason, prefix + u" (the file cannot be opened)");
-  if (facts->isLink()) return refuse(reason, prefix + u" (the target is a link)");
-  if (facts->isDirectory()) return true;
+  if (!facts) return Refusal{prefix + u" (the file cannot be opened)"};
+  if (facts->isLink()) return Refusal{prefix + u" (the target is a link)"};
+  if (facts->isDirectory()) return {};
   // Device nodes, pipes and sockets are the names here that stand for devices rather than files.
-  if (!facts->isRegular()) return refuse(reason, prefix + u" (a reserved device name)");
+  if (!facts->isRegular()) return Refusal{prefix + u" (a reserved device name)"};
   if (facts->links >= 2) {
-    return refuse(reason, prefix + u" (the file has another name elsewhere - a hard link)");
+    return Refusal{prefix + u" (the file has another name elsewhere - a hard link)"};
   }
-  return true;
+  return {};
 }
 
 OutputRootValidation validateOutputRoot(std::u16string_view argument) {

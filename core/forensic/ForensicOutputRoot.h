@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "core/forensic/ForensicSession.h"
 
 namespace qv {
 
-// Whether a file or folder at `path` may be written in restricted output. Every refusal sets `reason`
-// (when given) to a sentence for people; an admission leaves it untouched. The file system is asked
-// as it is now: nothing is cached.
-bool checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path, std::u16string* reason);
+// Whether a file or folder at `path` may be written in restricted output; a refusal says why, for
+// people. The file system is asked as it is now: nothing is cached.
+Checked<void> checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path);
 
 struct OutputRootValidation {
   std::optional<OutputRootPair> root;  // set when the argument names a usable folder

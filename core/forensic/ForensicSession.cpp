@@ -115,8 +115,7 @@ OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path) {
     recordForensicWrite(kind, OutputPlace::KeptInMemory, u"Varnek data folder", relativeTo(target, *own));
     return OutputPlace::KeptInMemory;
   }
-  if (session.hasOutputRoot &&
-      checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path, nullptr)) {
+  if (session.hasOutputRoot && checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path)) {
     return OutputPlace::Allowed;
   }
   if (!session.tempFolder.empty() && isPathWithin(target, session.tempFolder)) {
@@ -128,26 +127,26 @@ OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path) {
   return OutputPlace::Refused;
 }
 
-bool checkForensicOutput(std::u16string_view path, std::u16string* reason) {
+Checked<void> checkForensicOutput(std::u16string_view path) {
   const ForensicSession& session = forensicSession();
-  if (!session.active) return true;
+  if (!session.active) return {};
   const std::u16string target(trimTrailingSeparators(absolutePath(path)));
-  // An export over Varnek's own files would be kept in memory by the gate and so never reach the disk.
-  if (session.hasOutputRoot && ownDataFolderOf(session, target) != nullptr) {
-    if (reason != nullptr)
-      *reason = u"Forensic Mode: output is restricted to " + session.outputRoot +
-                u" (not Varnek's own data folder)";
-  } else if (session.hasOutputRoot &&
-             checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path, reason)) {
-    return true;
-  }
-  if (reason != nullptr && (reason->empty() || !session.hasOutputRoot)) {
-    *reason = session.hasOutputRoot ? u"Forensic Mode: output is restricted to " + session.outputRoot
-                                    : std::u16string(kMemoryOnlyReason);
+  std::u16string reason;
+  if (!session.hasOutputRoot) {
+    reason = kMemoryOnlyReason;
+  } else if (ownDataFolderOf(session, target) != nullptr) {
+    // An export over Varnek's own files would be kept in memory by the gate and so never reach the disk.
+    reason =
+        u"Forensic Mode: output is restricted to " + session.outputRoot + u" (not Varnek's own data folder)";
+  } else if (auto below = checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path);
+             below) {
+    return {};
+  } else {
+    reason = below.problem();
   }
   recordForensicWrite(OutputKind::File, OutputPlace::Refused,
                       session.hasOutputRoot ? u"outside the output root" : u"output (memory only)", target);
-  return false;
+  return Refusal{std::move(reason)};
 }
 
 void recordForensicWrite(OutputKind kind, OutputPlace disposition, std::u16string_view what,

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 enum class PersistenceMode : std::uint8_t { Normal = 0, MemoryOnly = 1, RestrictedOutput = 2 };
@@ -83,9 +85,8 @@ void startForensicSession(PersistenceMode mode, const std::optional<OutputRootPa
 // touch nothing and report success. Refused: fail.
 OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path);
 
-// The check of a path the user chose for an export, report or save. On refusal `reason` (when given)
-// receives a sentence for people.
-bool checkForensicOutput(std::u16string_view path, std::u16string* reason = nullptr);
+// The check of a path the user chose for an export, report or save; a refusal says why, for people.
+Checked<void> checkForensicOutput(std::u16string_view path);
 
 void recordForensicWrite(OutputKind kind, OutputPlace disposition, std::u16string_view what,
                          std::u16string_view where);

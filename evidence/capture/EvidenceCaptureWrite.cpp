@@ -204,10 +204,10 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
 
 std::optional<RedactionSet> EvidenceCaptureJob::memberRedactor(std::u16string_view formatId,
                                                                std::u16string_view path) {
-  std::u16string problem;
-  auto redactor = compileRedactionRules(request_.userRules, formatId, path, &problem);
+  auto redactor = compileRedactionRules(request_.userRules, formatId, path);
   if (!redactor) {
-    fail(u"Capture failed due to a redaction error: " + problem, EvidenceFailureKind::captureFailed);
+    fail(u"Capture failed due to a redaction error: " + redactor.problem(),
+         EvidenceFailureKind::captureFailed);
     return std::nullopt;
   }
   return std::move(*redactor);

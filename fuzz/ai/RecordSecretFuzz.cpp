@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!cutAtEnd) require(qv::maskForAi(*protection, masked, false, &secrets, nullptr) == masked);
   }
   // The evidence redaction of the same record, line by line after reading it whole.
-  static qv::Result<qv::RedactionSet> redactor =
+  static qv::Checked<qv::RedactionSet> redactor =
       qv::compileRedactionRules({}, u"builtin:text", u"/var/log/app.log");
   require(static_cast<bool>(redactor));
   redactor->insidePrivateKey = false;

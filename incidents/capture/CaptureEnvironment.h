@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alerts/definitions/CaptureItem.h"
+#include "alerts/definitions/CaptureItemMetrics.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/IEventChannel.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -35,9 +36,8 @@ struct CaptureEnvironment {
   // Where incidents are captured: 32 lower-case hex digits each, or both empty.
   std::u16string nodeId;
   std::u16string instanceId;
-  // The metrics a metrics item names, resolved when the alert fires; `problem` tells what is missing.
-  std::function<std::vector<MetricDefinition>(const CaptureItem& item, std::u16string* problem)>
-      metricDefinitions;
+  // The metrics a metrics item names, resolved when the alert fires, with a note of what is missing.
+  std::function<CaptureItemMetrics(const CaptureItem& item)> metricDefinitions;
   // Where metrics items read their samples; none: metrics are not available.
   std::shared_ptr<MetricHistoryAccess> metricHistory;
   // Opens the logs that event-log items read; empty: event logs cannot be read here.

@@ -216,12 +216,12 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     item.label = captureItemLabel(item.request, ownFile);
     if (item.request.kind == CaptureKind::metrics && environment_.metricDefinitions) {
       // The item's metrics as they are now; their problem waits in the reason for the capture.
-      std::u16string problem;
-      for (MetricDefinition& metric : environment_.metricDefinitions(item.request, &problem)) {
+      CaptureItemMetrics kept = environment_.metricDefinitions(item.request);
+      for (MetricDefinition& metric : kept.metrics) {
         if (metric.key.empty()) metric.key = instanceIdentity(metric);
         item.metrics.push_back(MetricEntry{metric, metricLabelOf(metric), {}});
       }
-      item.reason = std::move(problem);
+      item.reason = std::move(kept.note);
     }
     occurrence.items.push_back(std::move(item));
   }

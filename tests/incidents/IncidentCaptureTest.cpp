@@ -744,9 +744,7 @@ TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWa
     history.push_back({kT + at * kSecond, 40.0 + static_cast<double>(at % 7), 1, MetricQuality::Valid, 0});
   CaptureEnvironment environment;
   environment.store = store;
-  environment.metricDefinitions = [&](const CaptureItem&, std::u16string*) {
-    return std::vector<MetricDefinition>{cpu, idle};
-  };
+  environment.metricDefinitions = [&](const CaptureItem&) { return CaptureItemMetrics{{cpu, idle}, {}}; };
   environment.metricHistory =
       std::make_shared<MetricHistoryAccess>([&](std::u16string_view key, std::int64_t from, std::int64_t to) {
         MetricReadResult read;

@@ -102,14 +102,11 @@ TEST(AiDataProtectionTest, FieldsFindTheirRuleAndTheBuiltInOneWins) {
 
 TEST(AiDataProtectionTest, ARuleThatCannotBeUsedFailsTheWholeProtectionUnlessDisabled) {
   AiProtectionRule broken = acmeRule(AiProtectionRule::Kind::ValuePattern, u"(");
-  std::u16string problem;
-  auto failed = compileAiDataProtection({broken}, &problem);
+  auto failed = compileAiDataProtection({broken});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), makeError(ErrorKind::InvalidData, "AI data protection rule"));
-  EXPECT_TRUE(
-      problem.starts_with(u"the AI data protection rule \"Acme\" (acme.rule) cannot be used: The pattern "
-                          u"does not compile: "))
-      << toUtf8(problem);
+  EXPECT_TRUE(failed.problem().starts_with(
+      u"the AI data protection rule \"Acme\" (acme.rule) cannot be used: The pattern does not compile: "))
+      << toUtf8(failed.problem());
 
   broken.enabled = false;
   auto compiled = compileAiDataProtection({broken});

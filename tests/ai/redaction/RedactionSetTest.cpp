@@ -184,12 +184,10 @@ TEST(RedactionSetTest, UserRulesFollowTheBuiltInOnesWhenTheyApply) {
 }
 
 TEST(RedactionSetTest, ARuleThatDoesNotCompileRefusesTheWholeSet) {
-  std::u16string problem;
-  auto set = compileRedactionRules({patternRule(u"broken", u"CUST-(")}, {}, {}, &problem);
+  auto set = compileRedactionRules({patternRule(u"broken", u"CUST-(")}, {}, {});
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error(), makeError(ErrorKind::InvalidData, "redaction rule"));
-  EXPECT_TRUE(problem.starts_with(u"the redaction rule \"User broken\" (broken) cannot be used: "))
-      << toUtf8(problem);
+  EXPECT_TRUE(set.problem().starts_with(u"the redaction rule \"User broken\" (broken) cannot be used: "))
+      << toUtf8(set.problem());
 }
 
 }  // namespace

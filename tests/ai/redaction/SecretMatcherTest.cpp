@@ -63,16 +63,13 @@ TEST(SecretMatcherTest, AStartInsideASurrogatePairMovesPastIt) {
 }
 
 TEST(SecretMatcherTest, PatternsThatCannotBeUsedAreRefusedWithASentence) {
-  std::u16string problem;
-  auto empty = makeSecretMatcher(u"", false, &problem);
+  auto empty = makeSecretMatcher(u"", false);
   ASSERT_FALSE(empty);
-  EXPECT_EQ(empty.error(), makeError(ErrorKind::InvalidArgument, "makeSecretMatcher: empty"));
-  EXPECT_EQ(problem, u"Type the regular expression");
+  EXPECT_EQ(empty.problem(), u"Type the regular expression");
 
-  problem.clear();
-  auto broken = makeSecretMatcher(u"(?<secret>abc", false, &problem);
+  auto broken = makeSecretMatcher(u"(?<secret>abc", false);
   ASSERT_FALSE(broken);
-  EXPECT_FALSE(problem.empty());
+  EXPECT_FALSE(broken.problem().empty());
 }
 
 TEST(SecretMatcherTest, ALimitIsAnErrorAndTheMatcherStaysUsable) {

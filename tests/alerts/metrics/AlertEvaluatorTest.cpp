@@ -130,9 +130,8 @@ TEST_F(AlertEvaluatorTest, AConditionOnAMissingSourceDropsTheMetricConditionsBut
   EXPECT_TRUE(service.series(memory.key).has_value());
   EXPECT_FALSE(service.series(cpu.key).has_value());
 
-  std::u16string message;
-  const std::vector<MetricDefinition> metrics = evaluator.metricsForCaptureItem(evidence, &message);
-  EXPECT_EQ(message, u"the Metric Set \"Gone\" does not exist");
+  const auto [metrics, note] = evaluator.metricsForCaptureItem(evidence);
+  EXPECT_EQ(note, u"the Metric Set \"Gone\" does not exist");
   ASSERT_EQ(metrics.size(), 1u);
   EXPECT_EQ(metrics[0].key, memory.key);
 }

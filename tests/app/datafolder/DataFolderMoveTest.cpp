@@ -43,7 +43,7 @@ TEST(DataFolderMove, TheCopyTakesEveryFileButTheChoiceAndLeavesLinksOut) {
 
   const DataFolderMove move = moveOf(folder, "new");
   EXPECT_EQ(checkDataFolderMove(move.paths, move.target), std::nullopt);
-  const Result<CopiedData> copied = copyDataFolder(move.paths.dataFolder, move.target, move.paths.choiceFile);
+  const auto copied = copyDataFolder(move.paths.dataFolder, move.target, move.paths.choiceFile);
   ASSERT_TRUE(copied);
   EXPECT_EQ(copied->files, 2u);
   EXPECT_EQ(folder.read("new/settings.ini"), "theme=dark\n");

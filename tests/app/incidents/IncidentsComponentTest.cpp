@@ -51,9 +51,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
   std::u16string dataNodeId() override { return u"node"; }
   Workspace* workspace() override { return workspace_.get(); }
   std::shared_ptr<SeriesLineage> seriesLineage() override { return lineage_; }
-  std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem&, std::u16string*) override {
-    return {};
-  }
+  CaptureItemMetrics metricsForCaptureItem(const CaptureItem&) override { return {}; }
   std::u16string linkedEvidenceText(const std::u16string&) override { return {}; }
   DocumentSession* findAnySession(std::uint32_t) override { return nullptr; }
   bool alertsRunning() const override { return true; }

@@ -81,9 +81,10 @@ TEST_F(ForensicSessionTest, MemoryOnlyClassifiesByPlace) {
   };
   for (const auto& c : cases) EXPECT_EQ(classifyOutputPlace(c.kind, c.path), c.place) << toUtf8(c.path);
 
-  std::u16string reason;
-  EXPECT_FALSE(checkForensicOutput(temp.wide("case/report.html"), &reason));
-  EXPECT_EQ(reason.rfind(u"Forensic Mode (memory only): nothing is saved on this computer", 0), 0u);
+  const auto refused = checkForensicOutput(temp.wide("case/report.html"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.problem().rfind(u"Forensic Mode (memory only): nothing is saved on this computer", 0),
+            0u);
 
   const ForensicWriteLog log = forensicWriteSnapshot();
   ASSERT_EQ(log.entries.size(), std::size(cases) + 1);
@@ -154,18 +155,19 @@ TEST_F(ForensicSessionTest, OutputRootRules) {
       {"sub/a\tb.txt", prefix + u" (a control character in the name)"},
   };
   for (const auto& c : cases) {
-    std::u16string reason = u"untouched";
-    const bool admitted = checkBelowOutputRoot(pair, utf8ToUtf16(caseDir + "/" + c.path), &reason);
-    EXPECT_EQ(admitted, c.reason.empty()) << c.path;
-    EXPECT_EQ(reason, c.reason.empty() ? u"untouched" : c.reason) << c.path;
+    const auto admitted = checkBelowOutputRoot(pair, utf8ToUtf16(caseDir + "/" + c.path));
+    EXPECT_EQ(admitted.hasValue(), c.reason.empty()) << c.path;
+    if (!admitted) EXPECT_EQ(admitted.problem(), c.reason) << c.path;
   }
-  std::u16string reason;
-  EXPECT_FALSE(checkBelowOutputRoot(pair, u"relative/x.txt", &reason));
-  EXPECT_EQ(reason, prefix + u" (not an ordinary absolute path)");
-  EXPECT_FALSE(checkBelowOutputRoot(pair, u"", &reason));
-  EXPECT_EQ(reason, prefix);
-  EXPECT_FALSE(checkBelowOutputRoot(OutputRootPair{u"/x", u""}, pair.fullPath + u"/a", &reason));
-  EXPECT_EQ(reason, u"Forensic Mode: no output root - nothing is written");
+  const auto relative = checkBelowOutputRoot(pair, u"relative/x.txt");
+  ASSERT_FALSE(relative);
+  EXPECT_EQ(relative.problem(), prefix + u" (not an ordinary absolute path)");
+  const auto empty = checkBelowOutputRoot(pair, u"");
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.problem(), prefix);
+  const auto noRoot = checkBelowOutputRoot(OutputRootPair{u"/x", u""}, pair.fullPath + u"/a");
+  ASSERT_FALSE(noRoot);
+  EXPECT_EQ(noRoot.problem(), u"Forensic Mode: no output root - nothing is written");
 }
 
 TEST_F(ForensicSessionTest, ValidateOutputRoot) {
@@ -212,10 +214,11 @@ TEST_F(ForensicSessionTest, RestrictedOutputAdmitsTheRootAndRefusesElsewhere) {
   EXPECT_EQ(classifyOutputPlace(OutputKind::File, u"/var/x.txt"), OutputPlace::Refused);
   EXPECT_EQ(classifyOutputPlace(OutputKind::Registry, temp.wide("case/x")), OutputPlace::Refused);
 
-  std::u16string reason;
-  EXPECT_TRUE(checkForensicOutput(temp.wide("case/export.csv"), &reason));
-  EXPECT_FALSE(checkForensicOutput(temp.wide("case/../x.csv"), &reason));
-  EXPECT_NE(reason.find(u"is outside it"), std::u16string::npos);  // the rule's own reason reaches the user
+  EXPECT_TRUE(checkForensicOutput(temp.wide("case/export.csv")));
+  const auto outside = checkForensicOutput(temp.wide("case/../x.csv"));
+  ASSERT_FALSE(outside);
+  EXPECT_NE(outside.problem().find(u"is outside it"),
+            std::u16string::npos);  // the rule's own reason reaches the user
 
   const ForensicWriteLog log = forensicWriteSnapshot();
   ASSERT_EQ(log.entries.size(), 4u);
@@ -257,8 +260,8 @@ TEST_F(ForensicSessionTest, DataFolderStaysInMemoryWhereverTheRootIs) {
     ASSERT_TRUE(validated.root);
     startForensicSession(PersistenceMode::RestrictedOutput, validated.root, data, {});
     EXPECT_EQ(classifyOutputPlace(OutputKind::File, temp.wide(c.path)), c.place);
-    std::u16string reason;
-    EXPECT_EQ(checkForensicOutput(temp.wide(c.path), &reason), c.userMayChoose) << toUtf8(reason);
+    const auto admitted = checkForensicOutput(temp.wide(c.path));
+    EXPECT_EQ(admitted.hasValue(), c.userMayChoose) << (admitted ? "" : toUtf8(admitted.problem()));
   }
 }
 

@@ -210,8 +210,8 @@ TEST(RedactTextBlockTest, OneLineIsRedactedAsInsideABlock) {
   for (const std::u16string line : {u"login password=Hunter2Secret user=alice", u"password=Hunter2Secret\r",
                                     u"nothing secret\r", u"", u"\r"}) {
     SCOPED_TRACE(toUtf8(line));
-    auto alone = compileRedactionRules({}, u"", u"app.log", nullptr);
-    auto inBlock = compileRedactionRules({}, u"", u"app.log", nullptr);
+    auto alone = compileRedactionRules({}, u"", u"app.log");
+    auto inBlock = compileRedactionRules({}, u"", u"app.log");
     ASSERT_TRUE(alone && inBlock);
     std::u16string single = line;
     std::u16string block = line + u"\nok";

@@ -32,14 +32,10 @@ class FrameIncidentsHost final : public IIncidentsHost {
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
   std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.components().series_->lineage(); }
   // Called by captures in the background as the window's alerts define them.
-  std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem& item,
-                                                      std::u16string* problem) override {
+  CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) override {
     AlertEvaluator* evaluator = frame_.monitoring().alertEvaluator();
-    if (evaluator == nullptr) {
-      if (problem != nullptr) *problem = u"metrics are not available";
-      return {};
-    }
-    return evaluator->metricsForCaptureItem(item, problem);
+    if (evaluator == nullptr) return {{}, u"metrics are not available"};
+    return evaluator->metricsForCaptureItem(item);
   }
   std::u16string linkedEvidenceText(const std::u16string& incidentId) override {
     return frame_.components().evidence_ ? frame_.components().evidence_->linkedEvidenceText(incidentId)
