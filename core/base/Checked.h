@@ -7,18 +7,18 @@
 // be empty when the cause's own text says enough.
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
-
-#include <optional>
 
 #include "core/base/Error.h"
 #include "core/base/ValueOr.h"
 
 namespace qv {
 
-// The refusal a Checked carries: one sentence for people, kept word for word.
+// The refusal a Checked carries: one sentence for people, kept word for word, and the Error behind it
+// where one caused it.
 struct Refusal {
   Refusal() = default;
   Refusal(std::u16string sentence, std::optional<Error> error = std::nullopt)  // NOLINT
