@@ -370,20 +370,20 @@ void EvidenceComponent::shareableEvidence(const std::u16string& id) {
       u"A shareable copy");
   if (!folder) return;
   status_.setStatus(u"Writing a shareable copy of " + id + u"...", false);
-  postEvidenceWork(executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices,
-                   [path = evidenceStore_->packagePath(id), sha = entry->sha256, folder = *folder, id] {
-                     EvidenceOutcome outcome;
-                     outcome.id = id;
-                     std::u16string detail;
-                     auto written = writeShareableEvidence(path, sha, folder, preciseNow(), &detail);
-                     outcome.failed = !written;
-                     outcome.message = written ? u"Shareable copy of " + id +
-                                                     u" (no local paths or node identity): " + *written
-                                               : u"The shareable copy was not made: " +
-                                                     (detail.empty() ? errorText(written.error()) : detail);
-                     outcome.path = written ? *written : folder;
-                     return outcome;
-                   });
+  postEvidenceWork(
+      executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices,
+      [path = evidenceStore_->packagePath(id), sha = entry->sha256, folder = *folder, id] {
+        EvidenceOutcome outcome;
+        outcome.id = id;
+        auto written = writeShareableEvidence(path, sha, folder, preciseNow());
+        outcome.failed = !written;
+        outcome.message =
+            written ? u"Shareable copy of " + id + u" (no local paths or node identity): " + *written
+                    : u"The shareable copy was not made: " +
+                          (written.problem().empty() ? errorText(written.error()) : written.problem());
+        outcome.path = written ? *written : folder;
+        return outcome;
+      });
 }
 
 std::u16string EvidenceComponent::evidencePackageDetails(const std::u16string& id) const {
@@ -402,11 +402,10 @@ std::u16string EvidenceComponent::evidencePackageDetails(const std::u16string& i
   if (entry->archiveMissing) return text + u"The archive is missing from the Evidence Store: " + path;
   text += u"Archive: " + path + u"\nArchive SHA-256: " + entry->sha256 + u"\n";
   if (!entry->incident.empty()) text += u"Linked incident: " + entry->incident + u"\n";
-  std::u16string detail;
-  auto opened = openEvidencePackage(path, &detail);
+  auto opened = openEvidencePackage(path);
   if (!opened) {
-    return text + u"\nThe package cannot be read: " + (detail.empty() ? u"damaged" : detail) +
-           u" - Verify says what is wrong.";
+    return text + u"\nThe package cannot be read: " +
+           (opened.problem().empty() ? u"damaged" : opened.problem()) + u" - Verify says what is wrong.";
   }
   EvidenceManifest manifest = (*opened)->manifest;
   if (!entry->note.empty() && entry->note != manifest.note) manifest.note = entry->note;
@@ -427,7 +426,6 @@ void EvidenceComponent::openEvidence(const std::u16string& id) {
       [path, folder, id, temporary = !forensic.hasOutputRoot] {
         EvidenceOutcome outcome;
         outcome.id = id;
-        std::u16string detail;
         // The log text goes below the temporary Varnek folder only while that is this user's alone.
         if (const Status base = temporary ? ensurePrivateDirectory(varnekTemporaryFolder()) : ok(); !base) {
           outcome.failed = true;
@@ -436,11 +434,11 @@ void EvidenceComponent::openEvidence(const std::u16string& id) {
           outcome.path = path;
           return outcome;
         }
-        auto files = extractEvidenceForTabs(path, folder, &detail);
+        auto files = extractEvidenceForTabs(path, folder);
         if (!files) {
           outcome.failed = true;
-          outcome.message =
-              u"The evidence cannot be opened: " + (detail.empty() ? errorText(files.error()) : detail);
+          outcome.message = u"The evidence cannot be opened: " +
+                            (files.problem().empty() ? errorText(files.error()) : files.problem());
           outcome.path = path;
         } else if (files->empty()) {
           outcome.message = u"This package holds no file text (only events or metrics) - see its details.";

@@ -288,9 +288,9 @@ std::unique_ptr<IToolView> IncidentsComponent::makeIncidentsView() {
 
 void IncidentsComponent::openIncidentRecord(const OccurrenceSummary& summary) {
   if (!incidentStore_) return;
-  std::u16string message;
-  auto occurrence = incidentStore_->readOccurrenceManifest(summary.id, &message);
+  auto occurrence = incidentStore_->readOccurrenceManifest(summary.id);
   if (!occurrence) {
+    const std::u16string& message = occurrence.problem();
     status_.setStatus(
         u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message), true);
     return;

@@ -173,7 +173,7 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
 void ManageAlertsComponent::addEventPath(ManageAlertsContext& context, const std::u16string& incidentId) {
   const std::shared_ptr<IncidentStore> store = host_.incidentStore();
   if (!store) return;
-  if (const Result<AlertOccurrence> occurrence = store->readOccurrenceManifest(incidentId)) {
+  if (const auto occurrence = store->readOccurrenceManifest(incidentId)) {
     context.eventIncidentId = incidentId;
     context.eventHeader = format(u"This alert event: incident {} at {} - its activation path", incidentId,
                                  formatLocalTime(occurrence->triggered, true, false));

@@ -11,22 +11,24 @@
 
 namespace qv {
 
-Result<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path, std::u16string* reason) {
+Checked<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path) {
   const auto member = parseArchiveMemberRef(path);
-  if (!member) return FileSource::open(path);
+  if (!member) {
+    auto file = FileSource::open(path);
+    if (!file) return Refusal{{}, file.error()};
+    return std::move(*file);
+  }
   auto entry = makeArchiveEntrySource(*member);
   ArchiveFailure failure = ArchiveFailure::None;
   if (auto prepared = entry->prepare(&failure); !prepared) {
-    if (failure == ArchiveFailure::None) return prepared.error();
-    *reason = archiveErrorText(failure);
-    return makeError(archiveFailureErrorKind(failure), "archive entry");
+    if (failure == ArchiveFailure::None) return Refusal{{}, prepared.error()};
+    return Refusal{archiveErrorText(failure), makeError(archiveFailureErrorKind(failure), "archive entry")};
   }
   if (!entry->isComplete()) {
     if (auto decoded = entry->advance(kOnDemandSampleLimit); !decoded) {
       std::lock_guard state(entry->shared()->stateMutex);
-      if (entry->shared()->failure != ArchiveFailure::None)
-        *reason = archiveErrorText(entry->shared()->failure);
-      return decoded.error();
+      if (entry->shared()->failure == ArchiveFailure::None) return Refusal{{}, decoded.error()};
+      return Refusal{archiveErrorText(entry->shared()->failure), decoded.error()};
     }
   }
   return std::unique_ptr<FileSource>(std::move(entry));

@@ -8,15 +8,17 @@
 #include <string>
 
 #include "cli/output/CliOutput.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "sources/file/FileSource.h"
 
 namespace qv {
 
 // A plain file as it is; an archive entry or compressed log prepared and decoded as far as the
-// window's first sample, so that its head and its size so far can be probed. An archive that cannot
-// be read leaves its own sentence in `reason`.
-Result<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path, std::u16string* reason);
+// window's first sample, so that its head and its size so far can be probed. Refused with the error
+// whose kind sets the exit code, and the archive's own sentence when an archive cannot be read (else
+// none).
+Checked<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path);
 
 // A warning when the entry's decoding stopped for good before its end (damaged, or a safety limit):
 // what the command says is of the bytes before the stop.

@@ -98,9 +98,8 @@ DetectionFacts detectionFacts(const SourceProbe& probe, std::u16string_view path
 int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                  const std::u16string& path, CliOutput& out) {
   const auto customFormats = loadCustomFormatsForCommand(parsed, environment, false);
-  std::u16string reason;
-  auto source = openDetectionSource(path, &reason);
-  if (!source) return reportCannotOpen(parsed, out, path, source.error(), reason);
+  auto source = openDetectionSource(path);
+  if (!source) return reportCannotOpen(parsed, out, path, source.error(), source.problem());
   const auto started = std::chrono::steady_clock::now();
   auto probe = probeSource(**source, path, ProbeOptions{});
   const auto elapsed =

@@ -59,9 +59,8 @@ int runResolveFormatCommand(const cli::ParsedCommandLine& parsed, const cli::Com
   const std::u16string& path = std::get<cli::FormatsRequest>(parsed.request).file;
   const auto configStore = makeLocalConfigStore();
   const auto customFormats = loadCustomFormatsForCommand(parsed, environment, false);
-  std::u16string reason;
-  auto source = openDetectionSource(path, &reason);
-  if (!source) return reportCannotOpen(parsed, out, path, source.error(), reason);
+  auto source = openDetectionSource(path);
+  if (!source) return reportCannotOpen(parsed, out, path, source.error(), source.problem());
   Result<SourceProbe> probe = probeSource(**source, path, ProbeOptions{});
   if (!probe) return reportCannotOpen(parsed, out, path, probe.error(), {});
   warnIfReadStopped(parsed, out, path, **source);

@@ -184,9 +184,8 @@ bool EvidenceCaptureJob::finishPackage() {
   const std::string readme = "\xEF\xBB\xBF" + utf16ToUtf8(writeEvidenceReadme(m));
   if (auto added = writer_->addEntry("README.txt", bytesOf(readme)); !added) return failWrite(added.error());
   m.artifacts.push_back(wholeTextArtifact("README.txt", u"readme", readme));
-  std::u16string problem;
-  auto manifestText = buildEvidenceManifest(m, &problem);
-  if (!manifestText) return fail(problem, EvidenceFailureKind::limitExceeded);
+  auto manifestText = buildEvidenceManifest(m);
+  if (!manifestText) return fail(manifestText.problem(), EvidenceFailureKind::limitExceeded);
   const std::string manifest = utf16ToUtf8(*manifestText);
   manifestBytes_ = manifest.size();
   if (auto added = writer_->addEntry("manifest.json", bytesOf(manifest)); !added)

@@ -616,10 +616,9 @@ std::u16string ManifestReader::read(const JsonNode& root) {
 
 }  // namespace
 
-Result<EvidenceManifest> parseEvidenceManifest(std::u16string_view text, std::u16string* detail) {
-  const auto refuse = [&](std::u16string sentence, ErrorKind kind) -> Error {
-    if (detail != nullptr) *detail = std::move(sentence);
-    return makeError(kind, "evidence manifest");
+Checked<EvidenceManifest> parseEvidenceManifest(std::u16string_view text) {
+  const auto refuse = [&](std::u16string sentence, ErrorKind kind) {
+    return Refusal{std::move(sentence), makeError(kind, "evidence manifest")};
   };
   auto parsed = parseJson(text, kManifestJsonLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object) {

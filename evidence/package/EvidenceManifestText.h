@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "evidence/package/EvidenceManifest.h"
 
 namespace qv {
@@ -17,9 +17,10 @@ inline constexpr std::u16string_view kManifestHashesText =
 
 // Schema 1 stays 1 (a rewritten copy of an old package); otherwise 3 with an AI investigation, else 2.
 std::u16string writeEvidenceManifest(const EvidenceManifest& manifest);
-// The text, only when it reads back; otherwise the sentence for the user in `detail`.
-Result<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest, std::u16string* detail);
-// Invalid data ("evidence manifest"), or unsupported for a newer schema, with the sentence in `detail`.
-Result<EvidenceManifest> parseEvidenceManifest(std::u16string_view text, std::u16string* detail = nullptr);
+// The text, only when it reads back; otherwise the sentence for the user, caused by the error.
+Checked<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest);
+// Refused with its sentence, caused by invalid data ("evidence manifest") or, for a newer schema, by
+// unsupported.
+Checked<EvidenceManifest> parseEvidenceManifest(std::u16string_view text);
 
 }  // namespace qv

@@ -332,24 +332,21 @@ std::u16string writeEvidenceManifest(const EvidenceManifest& manifest) {
   return indented;
 }
 
-Result<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest, std::u16string* detail) {
+Checked<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest) {
   std::u16string text = writeEvidenceManifest(manifest);
-  std::u16string readerDetail;
-  auto back = parseEvidenceManifest(text, &readerDetail);
+  auto back = parseEvidenceManifest(text);
   if (back) return text;
   // The reader parses the text under the same limits: parsed once more only to say which way it failed.
   if (!parseJson(text, kManifestJsonLimits).node) {
-    if (detail != nullptr) {
-      *detail = format(
-          u"The manifest would exceed what Varnek reads back ({} hits, {} characters; at most {} JSON "
-          u"values and {} characters) - nothing was saved; save fewer hits per package",
-          manifest.hits.size(), text.size(), kManifestJsonLimits.maxValues, kManifestJsonLimits.maxLength);
-    }
-    return makeError(ErrorKind::LimitExceeded, "evidence manifest");
+    return Refusal{
+        format(u"The manifest would exceed what Varnek reads back ({} hits, {} characters; at most {} JSON "
+               u"values and {} characters) - nothing was saved; save fewer hits per package",
+               manifest.hits.size(), text.size(), kManifestJsonLimits.maxValues,
+               kManifestJsonLimits.maxLength),
+        makeError(ErrorKind::LimitExceeded, "evidence manifest")};
   }
-  if (detail != nullptr)
-    *detail = u"The manifest would not read back (" + readerDetail + u") - nothing was saved";
-  return back.error();
+  return Refusal{u"The manifest would not read back (" + back.problem() + u") - nothing was saved",
+                 back.error()};
 }
 
 }  // namespace qv

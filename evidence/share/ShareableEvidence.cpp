@@ -137,14 +137,13 @@ EvidenceManifest shareableManifest(const EvidenceManifest& original, std::u16str
   return copy;
 }
 
-Result<std::u16string> writeShareableEvidence(std::u16string_view originalPath,
-                                              std::u16string_view originalSha256, std::u16string_view folder,
-                                              std::int64_t createdTicks, std::u16string* detail) {
-  auto original = openEvidencePackage(originalPath, detail);
-  if (!original) return original.error();
-  const auto fail = [&](std::u16string sentence) -> Error {
-    if (detail != nullptr) *detail = std::move(sentence);
-    return makeError(ErrorKind::IoError, "shareable evidence");
+Checked<std::u16string> writeShareableEvidence(std::u16string_view originalPath,
+                                               std::u16string_view originalSha256, std::u16string_view folder,
+                                               std::int64_t createdTicks) {
+  auto original = openEvidencePackage(originalPath);
+  if (!original) return original.refusal();
+  const auto fail = [](std::u16string sentence) {
+    return Refusal{std::move(sentence), makeError(ErrorKind::IoError, "shareable evidence")};
   };
   const std::u16string id = newEvidencePackageId(createdTicks);
   EvidenceManifest copy = shareableManifest((*original)->manifest, id, originalSha256, createdTicks);

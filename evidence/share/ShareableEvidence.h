@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "evidence/package/EvidenceManifest.h"
 
 namespace qv {
@@ -21,10 +21,10 @@ inline constexpr std::u16string_view kShareableLimitation =
 EvidenceManifest shareableManifest(const EvidenceManifest& original, std::u16string_view newId,
                                    std::u16string_view originalSha256, std::int64_t createdTicks);
 
-// "<folder>/<new id>.zip" with its SHA-256 file; the package reader's error when the original cannot be
-// opened, else an I/O error ("shareable evidence"); the sentence goes to `detail`.
-Result<std::u16string> writeShareableEvidence(std::u16string_view originalPath,
-                                              std::u16string_view originalSha256, std::u16string_view folder,
-                                              std::int64_t createdTicks, std::u16string* detail = nullptr);
+// "<folder>/<new id>.zip" with its SHA-256 file; refused as the package reader refuses when the
+// original cannot be opened, else caused by an I/O error ("shareable evidence").
+Checked<std::u16string> writeShareableEvidence(std::u16string_view originalPath,
+                                               std::u16string_view originalSha256, std::u16string_view folder,
+                                               std::int64_t createdTicks);
 
 }  // namespace qv

@@ -44,44 +44,37 @@ std::u16string safeSourceFileName(std::u16string_view name) {
   return safe.empty() ? std::u16string(u"source") : safe;
 }
 
-Result<std::unique_ptr<OpenedEvidencePackage>> openEvidencePackage(std::u16string_view path,
-                                                                   std::u16string* detail) {
-  const auto refuse = [&](std::u16string sentence) -> Error {
-    if (detail != nullptr) *detail = std::move(sentence);
-    return makeError(ErrorKind::InvalidData, "evidence package");
+Checked<std::unique_ptr<OpenedEvidencePackage>> openEvidencePackage(std::u16string_view path) {
+  const auto refuse = [](std::u16string sentence) {
+    return Refusal{std::move(sentence), makeError(ErrorKind::InvalidData, "evidence package")};
   };
   auto source = FileSource::open(path);
   if (!source) return refuse(u"the archive cannot be opened: " + errorText(source.error()));
   auto size = (*source)->size();
   if (!size) return refuse(u"the archive cannot be read");
-  std::u16string zipDetail;
-  auto reader = ZipReader::open(**source, *size, &zipDetail);
+  auto reader = ZipReader::open(**source, *size);
   if (!reader) {
     return refuse(u"the archive is not a readable ZIP: " +
-                  (zipDetail.empty() ? errorText(reader.error()) : zipDetail));
+                  (reader.problem().empty() ? errorText(reader.error()) : reader.problem()));
   }
   const auto entry = reader->find("manifest.json");
   auto bytes = entry ? reader->readAll(*entry, kMaxManifestMemberBytes)
                      : Result<std::vector<std::uint8_t>>(makeError(ErrorKind::NotFound, "evidence package"));
   if (!bytes) return refuse(u"manifest.json is missing or damaged");
-  std::u16string manifestDetail;
   auto manifest = parseEvidenceManifest(
-      utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())),
-      &manifestDetail);
-  if (!manifest) return refuse(u"manifest.json: " + manifestDetail);
+      utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  if (!manifest) return refuse(u"manifest.json: " + manifest.problem());
   auto opened = std::make_unique<OpenedEvidencePackage>(
       OpenedEvidencePackage{std::move(*source), *size, std::move(*reader), std::move(*manifest)});
   return opened;
 }
 
-Result<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view path,
-                                                           std::u16string_view folder,
-                                                           std::u16string* detail) {
-  auto opened = openEvidencePackage(path, detail);
-  if (!opened) return opened.error();
-  const auto fail = [&](std::u16string sentence) -> Error {
-    if (detail != nullptr) *detail = std::move(sentence);
-    return makeError(ErrorKind::IoError, "evidence extract");
+Checked<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view path,
+                                                            std::u16string_view folder) {
+  auto opened = openEvidencePackage(path);
+  if (!opened) return opened.refusal();
+  const auto fail = [](std::u16string sentence) {
+    return Refusal{std::move(sentence), makeError(ErrorKind::IoError, "evidence extract")};
   };
   if (const Status made = ensurePrivateDirectory(folder); !made)
     return fail(u"the folder " + std::u16string(folder) + u" cannot be kept private: " +

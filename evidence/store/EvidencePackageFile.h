@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "evidence/zip/ZipReader.h"
 #include "sources/file/FileSource.h"
@@ -22,16 +22,15 @@ struct OpenedEvidencePackage {
   EvidenceManifest manifest;
 };
 
-// Invalid data ("evidence package") with the sentence in `detail`. Hashes are not checked: that is
-// verification's work.
-Result<std::unique_ptr<OpenedEvidencePackage>> openEvidencePackage(std::u16string_view path,
-                                                                   std::u16string* detail = nullptr);
+// Refused with the sentence, caused by invalid data ("evidence package"). Hashes are not checked:
+// that is verification's work.
+Checked<std::unique_ptr<OpenedEvidencePackage>> openEvidencePackage(std::u16string_view path);
 
 // "<folder>/source-NNN <name>.log" for each file source's original.txt, after "scope-inventory.jsonl"
-// when the package has one; a text extracted earlier is kept and listed.
-Result<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view path,
-                                                           std::u16string_view folder,
-                                                           std::u16string* detail = nullptr);
+// when the package has one; a text extracted earlier is kept and listed. Refused as the package is, or
+// caused by an I/O error ("evidence extract").
+Checked<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view path,
+                                                            std::u16string_view folder);
 
 // A source's name as a file name: 80 characters, no control or reserved characters, no trailing dots
 // or spaces; "source" when nothing is left.

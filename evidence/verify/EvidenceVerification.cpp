@@ -193,11 +193,10 @@ EvidenceVerification verifyEvidencePackage(ByteSource& source, std::uint64_t siz
       changed = true;
     }
   }
-  std::u16string detail;
-  auto zip = ZipReader::open(source, size, &detail);
+  auto zip = ZipReader::open(source, size);
   if (!zip) {
-    if (detail.empty()) detail = errorText(zip.error());
-    result.problems.push_back(u"the archive is not a readable ZIP: " + detail);
+    result.problems.push_back(u"the archive is not a readable ZIP: " +
+                              (zip.problem().empty() ? errorText(zip.error()) : zip.problem()));
     result.verdict = size == 0 ? EvidenceVerdict::incomplete : EvidenceVerdict::modified;
     return result;
   }
@@ -213,13 +212,10 @@ EvidenceVerification verifyEvidencePackage(ByteSource& source, std::uint64_t siz
     result.verdict = EvidenceVerdict::modified;
     return result;
   }
-  std::u16string manifestDetail;
-  auto manifest =
-      parseEvidenceManifest(utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(manifestBytes->data()),
-                                                         manifestBytes->size())),
-                            &manifestDetail);
+  auto manifest = parseEvidenceManifest(utf8ToUtf16(
+      std::string_view(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size())));
   if (!manifest) {
-    result.problems.push_back(u"manifest.json: " + manifestDetail);
+    result.problems.push_back(u"manifest.json: " + manifest.problem());
     result.verdict = manifest.error().kind == ErrorKind::Unsupported ? EvidenceVerdict::unsupported
                                                                      : EvidenceVerdict::modified;
     return result;

@@ -44,14 +44,11 @@ std::string_view nameAt(std::span<const std::uint8_t> bytes, std::size_t at, std
 
 }  // namespace
 
-Result<ZipReader> ZipReader::open(ByteSource& source, std::uint64_t size, std::u16string* detail) {
+Checked<ZipReader> ZipReader::open(ByteSource& source, std::uint64_t size) {
   ZipReader reader(source, size);
   auto defect = reader.load();
-  if (!defect) return defect.error();
-  if (!defect->empty()) {
-    if (detail != nullptr) *detail = asciiToUtf16(*defect);
-    return makeError(ErrorKind::InvalidData, "zip");
-  }
+  if (!defect) return Refusal{{}, defect.error()};
+  if (!defect->empty()) return Refusal{asciiToUtf16(*defect), makeError(ErrorKind::InvalidData, "zip")};
   return reader;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "evidence/zip/ZipEntryInfo.h"
 
@@ -22,9 +23,10 @@ using ZipConsumer = std::function<Status(std::span<const std::uint8_t>)>;
 
 class ZipReader {
  public:
-  // Checks the structure: on a defect, invalid data ("zip") with the sentence in `detail`; a failure of
-  // the source itself is returned unchanged. The source must outlive the reader.
-  static Result<ZipReader> open(ByteSource& source, std::uint64_t size, std::u16string* detail = nullptr);
+  // Checks the structure: a defect is refused with its sentence, caused by invalid data ("zip"); a
+  // failure of the source itself is the cause unchanged, without a sentence. The source must outlive
+  // the reader.
+  static Checked<ZipReader> open(ByteSource& source, std::uint64_t size);
 
   const std::vector<ZipEntryInfo>& entries() const { return entries_; }
   std::optional<ZipEntryInfo> find(std::string_view name) const;

@@ -39,10 +39,9 @@ constexpr std::uint64_t kReadLimit = 4u << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes source(data, size);
-  std::u16string detail;
-  auto reader = qv::ZipReader::open(source, size, &detail);
+  auto reader = qv::ZipReader::open(source, size);
   if (!reader) {
-    check(reader.error().kind == qv::ErrorKind::InvalidData && !detail.empty());
+    check(reader.error().kind == qv::ErrorKind::InvalidData && !reader.problem().empty());
     return 0;
   }
   for (const auto& entry : reader->entries()) {

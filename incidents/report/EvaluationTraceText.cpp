@@ -144,10 +144,11 @@ void evaluationTraceText(std::u16string& out, const AlertOccurrence& occurrence)
 }
 
 std::u16string evaluationTraceReport(const IncidentStore& store, std::u16string_view id) {
-  std::u16string message;
-  auto occurrence = store.readOccurrenceManifest(id, &message);
-  if (!occurrence)
+  auto occurrence = store.readOccurrenceManifest(id);
+  if (!occurrence) {
+    const std::u16string& message = occurrence.problem();
     return u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message);
+  }
   std::u16string out;
   traceLine(out, format(u"Why alert \"{}\" (#{}, version {}) fired - incident {}", occurrence->alertName,
                         occurrence->alertNumber, occurrence->alertVersion, occurrence->id));

@@ -86,9 +86,9 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
                                             std::u16string_view destination, std::u16string_view exportedBy,
                                             std::int64_t exportTime, std::u16string& message,
                                             std::optional<std::u16string> folderName) {
-  std::u16string readMessage;
-  auto occurrence = store.readOccurrenceManifest(id, &readMessage);
+  auto occurrence = store.readOccurrenceManifest(id);
   if (!occurrence) {
+    const std::u16string& readMessage = occurrence.problem();
     message = u"the incident cannot be read: " +
               (readMessage.empty() ? errorText(occurrence.error()) : readMessage);
     return occurrence.error();

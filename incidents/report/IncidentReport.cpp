@@ -264,10 +264,11 @@ std::u16string incidentReportText(const AlertOccurrence& occurrence) {
 }
 
 std::u16string incidentDetailText(const IncidentStore& store, std::u16string_view id) {
-  std::u16string message;
-  auto occurrence = store.readOccurrenceManifest(id, &message);
-  if (!occurrence)
+  auto occurrence = store.readOccurrenceManifest(id);
+  if (!occurrence) {
+    const std::u16string& message = occurrence.problem();
     return u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message);
+  }
   std::u16string out = incidentReportText(*occurrence);
   if (const std::size_t closing = out.find(u"manifest.json is"); closing != std::u16string::npos)
     out.resize(closing);

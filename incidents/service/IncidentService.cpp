@@ -266,9 +266,9 @@ std::size_t IncidentService::resumeUnfinished(std::vector<OccurrenceSummary>* re
   if (!usable()) return 0;
   std::size_t count = 0;
   for (const OccurrenceSummary& summary : environment_.store->unfinished()) {
-    std::u16string message;
-    auto occurrence = environment_.store->readOccurrenceManifest(summary.id, &message);
+    auto occurrence = environment_.store->readOccurrenceManifest(summary.id);
     if (!occurrence) {
+      const std::u16string& message = occurrence.problem();
       logToOutput(LogCategory::Alerts,
                   u"An unfinished incident cannot be read: " +
                       (message.empty() ? errorText(occurrence.error()) : message),

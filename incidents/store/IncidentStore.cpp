@@ -202,19 +202,12 @@ Status IncidentStore::writeManifest(const AlertOccurrence& occurrence) {
   return ok();
 }
 
-Result<AlertOccurrence> IncidentStore::readOccurrenceManifest(std::u16string_view id,
-                                                              std::u16string* message) const {
-  if (!isOccurrenceId(id)) return makeError(ErrorKind::InvalidArgument, "occurrence id");
+Checked<AlertOccurrence> IncidentStore::readOccurrenceManifest(std::u16string_view id) const {
+  if (!isOccurrenceId(id)) return Refusal{{}, makeError(ErrorKind::InvalidArgument, "occurrence id")};
   auto text = readFileBytes(occurrenceFolder(id) + u"/manifest.json", kMaxManifestBytes);
-  if (!text) {
-    if (message != nullptr) *message = u"the occurrence's manifest cannot be read";
-    return text.error();
-  }
+  if (!text) return Refusal{u"the occurrence's manifest cannot be read", text.error()};
   auto read = parseOccurrenceJson(utf8ToUtf16(*text));
-  if (!read) {
-    if (message != nullptr) *message = read.problem();
-    return makeError(ErrorKind::InvalidData, "alert occurrence");
-  }
+  if (!read) return Refusal{read.problem(), makeError(ErrorKind::InvalidData, "alert occurrence")};
   AlertOccurrence record = std::move(*read);
   std::lock_guard lock(state_->mutex);
   if (const auto known = state_->summaries.find(std::u16string(id)); known != state_->summaries.end()) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/system/UniqueHandle.h"
 #include "incidents/model/AlertOccurrence.h"
@@ -62,9 +63,9 @@ class IncidentStore {
   const std::u16string& folder() const { return folder_; }
 
   Status writeManifest(const AlertOccurrence& occurrence);
-  // The journal's acknowledgement and pin replace the record's.
-  Result<AlertOccurrence> readOccurrenceManifest(std::u16string_view id,
-                                                 std::u16string* message = nullptr) const;
+  // The journal's acknowledgement and pin replace the record's. Refused with the sentence for people
+  // (none for an id that is not an occurrence id) and the error: not found when the record is gone.
+  Checked<AlertOccurrence> readOccurrenceManifest(std::u16string_view id) const;
 
   std::optional<OccurrenceSummary> find(std::u16string_view id) const;
   IncidentPage summaries(const IncidentQuery& query) const;

@@ -633,9 +633,8 @@ TEST_F(CaptureFixture, AMetricTriggerHasNoFileOfItsOwn) {
   const std::u16string id = service->onAlert(alert(1, 0), event, std::nullopt, 0, nullptr);
   runNow();
   ASSERT_FALSE(id.empty());
-  std::u16string problem;
-  auto occurrence = store->readOccurrenceManifest(id, &problem);
-  ASSERT_TRUE(occurrence) << utf16ToUtf8(problem);
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence) << utf16ToUtf8(occurrence.problem());
   EXPECT_TRUE(occurrence->trigger.metric);
   EXPECT_EQ(occurrence->items[0].reason, u"a metric alert has no file of its own - name the file");
   ASSERT_FALSE(occurrence->diagnostics.empty());
@@ -776,9 +775,8 @@ TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWa
   EXPECT_EQ(store->find(id)->state, IncidentState::capturing);
   now = kT + 602 * kSecond;
   runNow();
-  std::u16string message;
-  auto occurrence = store->readOccurrenceManifest(id, &message);
-  ASSERT_TRUE(occurrence) << utf16ToUtf8(message);
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence) << utf16ToUtf8(occurrence.problem());
   const OccurrenceItem& item = occurrence->items.at(0);
   EXPECT_EQ(item.state, ItemState::partial);
   EXPECT_EQ(item.source.name, u"CPU");

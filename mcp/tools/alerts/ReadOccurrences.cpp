@@ -214,9 +214,8 @@ ToolOutcome getAlertOccurrence(std::string_view text, const InvestigationEnviron
   if (!store || !store->isOpen()) return alertsUnavailable(environment);
   std::u16string id;
   if (auto refused = readOccurrenceId(*arguments, id)) return std::move(*refused);
-  std::u16string problem;
-  const auto occurrence = store->readOccurrenceManifest(id, &problem);
-  if (!occurrence) return unreadable(occurrence.error(), problem);
+  const auto occurrence = store->readOccurrenceManifest(id);
+  if (!occurrence) return unreadable(occurrence.error(), occurrence.problem());
   const AlertOccurrence& incident = *occurrence;
   const auto textBytes = static_cast<std::size_t>(*maxTextBytes);
 

@@ -135,12 +135,11 @@ std::optional<ToolOutcome> openPackage(const EvidenceStore& store, std::u16strin
                          u"varnek_verify_evidence says what is wrong.");
   package.file = std::move(*file);
   package.size = *size;
-  std::u16string detail;
-  auto zip = ZipReader::open(*package.file, package.size, &detail);
+  auto zip = ZipReader::open(*package.file, package.size);
   if (!zip) {
-    if (detail.empty()) detail = errorText(zip.error());
-    return makeToolError("unavailable",
-                         u"The package's archive cannot be read (" + detail + u") - varnek_verify_evidence.");
+    return makeToolError("unavailable", u"The package's archive cannot be read (" +
+                                            (zip.problem().empty() ? errorText(zip.error()) : zip.problem()) +
+                                            u") - varnek_verify_evidence.");
   }
   package.zip.emplace(std::move(*zip));
   std::u16string reason;
@@ -148,12 +147,12 @@ std::optional<ToolOutcome> openPackage(const EvidenceStore& store, std::u16strin
   if (const auto member = package.zip->find("manifest.json")) {
     if (auto bytes = package.zip->readAll(*member, kManifestReadBytes)) {
       auto manifest = parseEvidenceManifest(
-          utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())),
-          &reason);
+          utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
       if (manifest) {
         package.manifest = std::move(*manifest);
         return std::nullopt;
       }
+      reason = manifest.problem();
       newer = manifest.error().kind == ErrorKind::Unsupported;
     }
   }

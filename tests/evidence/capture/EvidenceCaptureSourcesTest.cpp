@@ -124,7 +124,7 @@ class EvidenceCaptureSourcesTest : public ::testing::Test {
   }
 
   EvidenceManifest manifestOf(const std::u16string& id) {
-    auto parsed = parseEvidenceManifest(utf8ToUtf16(member(id, "manifest.json")), nullptr);
+    auto parsed = parseEvidenceManifest(utf8ToUtf16(member(id, "manifest.json")));
     EXPECT_TRUE(parsed);
     return parsed ? *parsed : EvidenceManifest{};
   }

@@ -86,11 +86,10 @@ EvidenceManifest fullManifest() {
 
 // The reader's sentence for `text`; empty when it reads.
 std::u16string manifestProblemOf(std::u16string_view text, ErrorKind kind = ErrorKind::InvalidData) {
-  std::u16string detail;
-  auto manifest = parseEvidenceManifest(text, &detail);
+  auto manifest = parseEvidenceManifest(text);
   if (manifest) return {};
   EXPECT_EQ(manifest.error(), makeError(kind, "evidence manifest"));
-  return detail;
+  return manifest.problem();
 }
 
 std::u16string manifestReplaced(std::u16string text, std::u16string_view from, std::u16string_view to) {
@@ -102,9 +101,8 @@ std::u16string manifestReplaced(std::u16string text, std::u16string_view from, s
 
 TEST(EvidenceManifestTest, AManifestReadsBackAsWritten) {
   const EvidenceManifest m = fullManifest();
-  std::u16string detail;
-  auto text = buildEvidenceManifest(m, &detail);
-  ASSERT_TRUE(text) << toUtf8(detail);
+  auto text = buildEvidenceManifest(m);
+  ASSERT_TRUE(text) << toUtf8(text.problem());
   EXPECT_TRUE(text->starts_with(u"{\n  \"kind\": \"varnek.evidencePackage\",\n  \"schemaVersion\": 2,\n"));
   EXPECT_NE(text->find(u"\"createdUtc\": \"2024-03-01T08:15:02.1234567Z\""), std::u16string::npos);
   EXPECT_NE(text->find(u"\"reasons\": []"), std::u16string::npos);
@@ -259,10 +257,10 @@ TEST(EvidenceManifestTest, TheFirstDefectRefusesTheWholeManifest) {
 TEST(EvidenceManifestTest, AManifestThatWouldNotReadBackIsNotBuilt) {
   auto m = fullManifest();
   m.artifacts[0].sha256 = std::u16string(64, u'F');
-  std::u16string detail;
-  EXPECT_FALSE(buildEvidenceManifest(m, &detail));
+  const auto built = buildEvidenceManifest(m);
+  ASSERT_FALSE(built);
   EXPECT_EQ(
-      detail,
+      built.problem(),
       u"The manifest would not read back (artifact: a SHA-256 is not 64 lowercase hex digits) - nothing "
       u"was saved");
 }

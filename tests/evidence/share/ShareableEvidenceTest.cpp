@@ -79,9 +79,8 @@ class ShareableEvidenceTest : public ::testing::Test {
 TEST_F(ShareableEvidenceTest, TheCopyKeepsTheFilesButNoPathIdentityOrNode) {
   const auto path = original(identifyingMembers(), identifyingManifest());
   ASSERT_NE(allText(path).find(kLocalPath), std::string::npos);  // the original does name them
-  std::u16string detail;
-  auto copy = writeShareableEvidence(path, kGivenSha, folder.wide("out"), test::kPackageCreated + 5, &detail);
-  ASSERT_TRUE(copy) << toUtf8(detail);
+  auto copy = writeShareableEvidence(path, kGivenSha, folder.wide("out"), test::kPackageCreated + 5);
+  ASSERT_TRUE(copy) << toUtf8(copy.problem());
   const std::string text = allText(*copy);
   for (const std::string_view secret :
        {kLocalPath, kFileId, std::string_view("node-secret"), std::string_view("run-secret"),
@@ -123,23 +122,24 @@ TEST_F(ShareableEvidenceTest, MissingMembersAndTakenNames) {
   folder.write("no-readme.zip", std::string(noReadme.begin(), noReadme.end()));
   std::filesystem::create_directories(folder.path("out"));
   ASSERT_FALSE(openEvidencePackage(folder.wide("no-readme.zip")).value()->reader.find("README.txt"));
-  std::u16string detail;
-  ASSERT_TRUE(writeShareableEvidence(folder.wide("no-readme.zip"), kGivenSha, folder.wide("out"),
-                                     test::kPackageCreated, &detail))
-      << toUtf8(detail);
+  const auto plain = writeShareableEvidence(folder.wide("no-readme.zip"), kGivenSha, folder.wide("out"),
+                                            test::kPackageCreated);
+  ASSERT_TRUE(plain) << toUtf8(plain.problem());
 
   std::vector<test::PackageMember> noRecords = {members[0], members[2]};
-  EXPECT_FALSE(writeShareableEvidence(original(members, manifest, &noRecords), kGivenSha, folder.wide("out"),
-                                      test::kPackageCreated, &detail));
-  EXPECT_EQ(detail, u"the copy could not be written in " + folder.wide("out"));
+  const auto unwritten = writeShareableEvidence(original(members, manifest, &noRecords), kGivenSha,
+                                                folder.wide("out"), test::kPackageCreated);
+  ASSERT_FALSE(unwritten);
+  EXPECT_EQ(unwritten.problem(), u"the copy could not be written in " + folder.wide("out"));
 
   // The next id's file exists already: it is left as it was.
   const std::u16string taken = newEvidencePackageId(test::kPackageCreated);
   const std::u16string next = format(u"ev-{:016x}", std::stoull(toUtf8(taken.substr(3)), nullptr, 16) + 1);
   folder.write("out/" + toUtf8(next) + ".zip", "someone else's");
-  EXPECT_FALSE(writeShareableEvidence(original(members, manifest), kGivenSha, folder.wide("out"),
-                                      test::kPackageCreated, &detail));
-  EXPECT_EQ(detail, u"the copy did not verify, or a file of that name exists");
+  const auto taken2 = writeShareableEvidence(original(members, manifest), kGivenSha, folder.wide("out"),
+                                             test::kPackageCreated);
+  ASSERT_FALSE(taken2);
+  EXPECT_EQ(taken2.problem(), u"the copy did not verify, or a file of that name exists");
   EXPECT_EQ(folder.read("out/" + toUtf8(next) + ".zip"), "someone else's");
   EXPECT_FALSE(std::filesystem::exists(folder.path("out/" + toUtf8(next) + ".zip.partial")));
 }

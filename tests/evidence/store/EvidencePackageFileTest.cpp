@@ -31,15 +31,14 @@ TEST(EvidencePackageFileTest, OpeningNamesWhyAPackageCannotBeRead) {
       {"foreign.zip", u"manifest.json is missing or damaged"},
   };
   for (const auto& [name, sentence] : cases) {
-    std::u16string detail;
-    auto opened = openEvidencePackage(folder.wide(name), &detail);
+    auto opened = openEvidencePackage(folder.wide(name));
     ASSERT_FALSE(opened) << name;
     EXPECT_EQ(opened.error(), makeError(ErrorKind::InvalidData, "evidence package"));
-    EXPECT_EQ(detail, sentence);
+    EXPECT_EQ(opened.problem(), sentence);
   }
-  std::u16string detail;
-  EXPECT_FALSE(openEvidencePackage(folder.wide("absent.zip"), &detail));
-  EXPECT_TRUE(detail.starts_with(u"the archive cannot be opened: ")) << toUtf8(detail);
+  const auto absent = openEvidencePackage(folder.wide("absent.zip"));
+  ASSERT_FALSE(absent);
+  EXPECT_TRUE(absent.problem().starts_with(u"the archive cannot be opened: ")) << toUtf8(absent.problem());
 }
 
 TEST(EvidencePackageFileTest, TextsAreExtractedOnceUnderSafeNames) {

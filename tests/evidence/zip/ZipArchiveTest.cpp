@@ -292,11 +292,10 @@ TEST(ZipArchiveTest, OpeningNamesTheFirstDefect) {
     auto bytes = ref.bytes;
     patch(bytes);
     MemoryByteSource source(bytes);
-    std::u16string detail;
-    auto reader = ZipReader::open(source, source.size(), &detail);
+    auto reader = ZipReader::open(source, source.size());
     ASSERT_FALSE(reader) << sentence;
     EXPECT_EQ(reader.error(), makeError(ErrorKind::InvalidData, "zip")) << sentence;
-    EXPECT_EQ(toUtf8(detail), sentence);
+    EXPECT_EQ(toUtf8(reader.problem()), sentence);
   }
 }
 
@@ -437,9 +436,8 @@ TEST(ZipArchiveTest, ReaderReadsWhatArchiveToolsWrite) {
     const std::string written =
         folder.read(std::string(t.tool == std::string("python3") ? "python" : t.tool) + ".zip");
     MemoryByteSource source(std::vector<std::uint8_t>(written.begin(), written.end()));
-    std::u16string detail;
-    auto reader = ZipReader::open(source, source.size(), &detail);
-    ASSERT_TRUE(reader) << t.tool << ": " << toUtf8(detail);
+    auto reader = ZipReader::open(source, source.size());
+    ASSERT_TRUE(reader) << t.tool << ": " << toUtf8(reader.problem());
     auto app = reader->readAll(*reader->find("app.log"), kAny);
     auto note = reader->readAll(*reader->find("note.txt"), kAny);
     ASSERT_TRUE(app && note) << t.tool;

@@ -146,10 +146,9 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
 
   EvidenceManifest manifestOf(const EvidenceEntry& entry) {
     const std::string zip = toUtf8(store().packagePath(entry.id));
-    std::u16string detail;
-    auto manifest = parseEvidenceManifest(
-        utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")), &detail);
-    EXPECT_TRUE(manifest) << toUtf8(detail);
+    auto manifest =
+        parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
+    EXPECT_TRUE(manifest) << toUtf8(manifest.problem());
     return manifest ? *manifest : EvidenceManifest{};
   }
 

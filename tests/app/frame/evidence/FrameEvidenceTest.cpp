@@ -674,8 +674,8 @@ TEST_F(FrameEvidenceTest, EventHitsOfAClosedSavedLogAreReadFromItsFile) {
     ++hits;
   EXPECT_EQ(lines, stored);
   EXPECT_EQ(hits, stored);
-  const auto manifest = parseEvidenceManifest(
-      utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")), nullptr);
+  const auto manifest =
+      parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
   ASSERT_TRUE(manifest);
   EXPECT_TRUE(manifest->limitations.empty()) << toUtf8(manifest->limitations.front());
   ASSERT_EQ(manifest->sources.size(), 1u);
