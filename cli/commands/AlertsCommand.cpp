@@ -128,7 +128,7 @@ std::vector<AlertDefinition> mergedDefinitions(const AlertDefinitionStore& store
 std::vector<AlertDefinition> loadAlertDefinitionsForCli(const DataPaths& paths) {
   AlertDefinitionStore store(joinPath(paths.dataFolder, u"Alerts"));
   store.load();
-  return mergedDefinitions(store, loadSettingsForCli(paths, nullptr));
+  return mergedDefinitions(store, loadSettingsForCli(paths).settings);
 }
 
 int runAlertsListCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
@@ -136,7 +136,7 @@ int runAlertsListCommand(const cli::ParsedCommandLine& parsed, const cli::Comman
   AlertDefinitionStore store(joinPath(environment.dataFolder.dataFolder, u"Alerts"));
   store.load();
   const std::vector<AlertDefinition> list =
-      mergedDefinitions(store, loadSettingsForCli(environment.dataFolder, nullptr));
+      mergedDefinitions(store, loadSettingsForCli(environment.dataFolder).settings);
   std::vector<CliRecord> records;
   for (const AlertDefinition& definition : list) records.push_back(rowOf(definition));
   // JSON keeps every field; the text table and CSV show these four, in this order.

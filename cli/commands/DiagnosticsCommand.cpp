@@ -46,8 +46,8 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
   if (request.mode == cli::modes::kDiagnosticsCopy)
     return out.notImplemented(parsed, u"diagnostics copy", false);
   const DataPaths& paths = environment.dataFolder;
-  std::u16string problem;
-  const Settings settings = loadSettingsForCli(paths, &problem);
+  const CliSettings loaded = loadSettingsForCli(paths);
+  const Settings& settings = loaded.settings;
   const RecentLists recent = loadRecentListsForCli(paths, settings);
   const bool running = environment.instance != nullptr && environment.instance->primaryExists();
   const std::u16string& exe = environment.executablePath;
@@ -65,7 +65,7 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
       {"storage", std::u16string(paths.portable ? u"portable" : u"per-user")},
       {"dataWritable", paths.writable},
       {"settingsFile", pathExists(paths.settingsFile)},
-      {"settingsReadable", problem.empty()},
+      {"settingsReadable", loaded.unreadable.empty()},
       {"settingsSchema", std::uint64_t{settings.layoutVersion}},
       {"favorites", std::uint64_t{settings.favoriteFolders.size()}},
       {"monitoredSources", std::uint64_t{settings.monitoredSources.size()}},

@@ -11,7 +11,7 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
                         CliOutput& out) {
   const auto& request = std::get<cli::FavoritesRequest>(parsed.request);
   if (request.mode == cli::modes::kFavoritesOpen) return out.notImplemented(parsed, u"favorites open", false);
-  const Settings loaded = loadSettingsForCli(environment.dataFolder, nullptr);
+  const Settings loaded = loadSettingsForCli(environment.dataFolder).settings;
   Settings changed = loaded;
   auto& favorites = changed.favoriteFolders;
 

@@ -42,7 +42,7 @@ MonitoredSource newSource(const cli::MonitorRequest& request, const std::u16stri
 int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                              CliOutput& out) {
   const auto& request = std::get<cli::MonitorRequest>(parsed.request);
-  const Settings loaded = loadSettingsForCli(environment.dataFolder, nullptr);
+  const Settings loaded = loadSettingsForCli(environment.dataFolder).settings;
   if (request.mode == cli::modes::kMonitorList) return listMonitored(parsed, loaded, out);
   if (request.mode != cli::modes::kMonitorAdd && request.mode != cli::modes::kMonitorRemove) {
     return out.notImplemented(parsed, u"monitor (this action)", false);

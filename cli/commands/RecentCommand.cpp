@@ -64,7 +64,7 @@ int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnv
     return out.notImplemented(
         parsed, request.mode == cli::modes::kRecentOpen ? u"recent open" : u"recent clear-*", false);
   }
-  const Settings settings = loadSettingsForCli(environment.dataFolder, nullptr);
+  const Settings settings = loadSettingsForCli(environment.dataFolder).settings;
   const RecentLists lists = loadRecentListsForCli(environment.dataFolder, settings);
   const RecentList& list = request.mode == cli::modes::kRecentFiles ? lists.files : lists.folders;
   std::vector<CliRecord> records;

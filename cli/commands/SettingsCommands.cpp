@@ -61,11 +61,12 @@ int getSetting(const cli::ParsedCommandLine& parsed, const Settings& settings, s
 
 }  // namespace
 
-Settings loadSettingsForCli(const DataPaths& paths, std::u16string* errorText, SettingsProblems* problems) {
+CliSettings loadSettingsForCli(const DataPaths& paths, SettingsProblems* problems) {
   const auto bytes = readFileBytes(paths.settingsFile, kMaxSettingsFileBytes);
-  if (bytes) return readSettings(*bytes, problems);
-  if (errorText && bytes.error().kind != ErrorKind::NotFound) *errorText = qv::errorText(bytes.error());
-  return Settings();
+  if (bytes) return CliSettings{readSettings(*bytes, problems), {}};
+  CliSettings defaults;
+  if (bytes.error().kind != ErrorKind::NotFound) defaults.unreadable = errorText(bytes.error());
+  return defaults;
 }
 
 Status saveSettingsFromCli(const cli::CommandEnvironment& environment, const Settings& loaded,
@@ -89,11 +90,11 @@ std::optional<int> saveChangedSettings(const cli::ParsedCommandLine& parsed,
 int runSettingsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                        CliOutput& out) {
   const auto& request = std::get<cli::SettingsRequest>(parsed.request);
-  std::u16string problem;
   SettingsProblems found;
-  const Settings settings = loadSettingsForCli(environment.dataFolder, &problem, &found);
-  if (!problem.empty())
-    out.warning(parsed, u"settings file could not be read (" + problem + u"); showing defaults");
+  const CliSettings loaded = loadSettingsForCli(environment.dataFolder, &found);
+  const Settings& settings = loaded.settings;
+  if (!loaded.unreadable.empty())
+    out.warning(parsed, u"settings file could not be read (" + loaded.unreadable + u"); showing defaults");
   // What the window shows in Problems for this file, said here too.
   for (const std::u16string& finding : found) out.warning(parsed, finding);
   if (request.mode == cli::modes::kSettingsList) return listSettings(parsed, settings, out);

@@ -14,10 +14,13 @@
 
 namespace qv {
 
-// The defaults when the file is missing or unreadable; `errorText` (when given) gets the reason of a
-// failure other than a missing file.
-Settings loadSettingsForCli(const DataPaths& paths, std::u16string* errorText,
-                            SettingsProblems* problems = nullptr);
+// The settings a headless command works with: the defaults when the file is missing or unreadable, and
+// then the reason of a failure other than a missing file.
+struct CliSettings {
+  Settings settings;
+  std::u16string unreadable;
+};
+CliSettings loadSettingsForCli(const DataPaths& paths, SettingsProblems* problems = nullptr);
 // Writes `changed` under the configuration lock, merged with what another process saved since `loaded`
 // was read. Fails with TimedOut when the lock stays busy.
 Status saveSettingsFromCli(const cli::CommandEnvironment& environment, const Settings& loaded,

@@ -18,7 +18,7 @@ TEST_F(PlacesCommands, FavoritesAddRemoveAndList) {
 
   EXPECT_EQ(run({"favorites", "add", folder.path("data"), folder.path("missing")}), 3);
   EXPECT_EQ(output.err, "Error: folder not found: " + folder.path("missing") + "\n");
-  EXPECT_EQ(loadSettingsForCli(environment.dataFolder, nullptr).favoriteFolders.size(), 1u);
+  EXPECT_EQ(loadSettingsForCli(environment.dataFolder).settings.favoriteFolders.size(), 1u);
 
   const std::string before = folder.read("data/settings.ini");
   EXPECT_EQ(run({"favorites", "remove", folder.path("nope")}), 0);
@@ -28,7 +28,7 @@ TEST_F(PlacesCommands, FavoritesAddRemoveAndList) {
 
   EXPECT_EQ(run({"favorites", "remove", folder.path(), "--quiet"}), 0);
   EXPECT_EQ(output.out, "");
-  EXPECT_TRUE(loadSettingsForCli(environment.dataFolder, nullptr).favoriteFolders.empty());
+  EXPECT_TRUE(loadSettingsForCli(environment.dataFolder).settings.favoriteFolders.empty());
 }
 
 TEST_F(PlacesCommands, MonitorAddReplacesRemovesAndLists) {
@@ -61,7 +61,7 @@ TEST_F(PlacesCommands, MonitorWildcardsExpandOnlyForAdd) {
   folder.write("c.txt", "");
   EXPECT_EQ(run({"monitor", "add", folder.path("*.log")}), 0);
   EXPECT_EQ(output.out, "Saved 2 monitored file(s).\n");
-  const auto& sources = loadSettingsForCli(environment.dataFolder, nullptr).monitoredSources;
+  const auto& sources = loadSettingsForCli(environment.dataFolder).settings.monitoredSources;
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_EQ(sources[0].path, folder.wide("a.log"));
 

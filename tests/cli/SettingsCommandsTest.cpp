@@ -60,7 +60,7 @@ TEST_F(SettingsCommands, ListWarnsOfAnAccessRuleWhoseIdVarnekDoesNotUse) {
 }
 
 TEST_F(SettingsCommands, SaveKeepsWhatAnotherProcessChangedMeanwhile) {
-  const Settings loaded = loadSettingsForCli(environment.dataFolder, nullptr);
+  const Settings loaded = loadSettingsForCli(environment.dataFolder).settings;
   Settings ours = loaded;
   ours.favoriteFolders.push_back(u"/logs");
   // Another process saves a different key after this one read the file.
@@ -69,7 +69,7 @@ TEST_F(SettingsCommands, SaveKeepsWhatAnotherProcessChangedMeanwhile) {
   folder.write("data/settings.ini", writeSettingsText(theirs));
 
   ASSERT_TRUE(saveSettingsFromCli(environment, loaded, ours));
-  const Settings merged = loadSettingsForCli(environment.dataFolder, nullptr);
+  const Settings merged = loadSettingsForCli(environment.dataFolder).settings;
   EXPECT_EQ(merged.general.closeAction, 1);
   EXPECT_EQ(merged.favoriteFolders, std::vector<std::u16string>{u"/logs"});
 }
