@@ -157,7 +157,9 @@ TEST_F(ForensicSessionTest, OutputRootRules) {
   for (const auto& c : cases) {
     const auto admitted = checkBelowOutputRoot(pair, utf8ToUtf16(caseDir + "/" + c.path));
     EXPECT_EQ(admitted.hasValue(), c.reason.empty()) << c.path;
-    if (!admitted) EXPECT_EQ(admitted.problem(), c.reason) << c.path;
+    if (!admitted) {
+      EXPECT_EQ(admitted.problem(), c.reason) << c.path;
+    }
   }
   const auto relative = checkBelowOutputRoot(pair, u"relative/x.txt");
   ASSERT_FALSE(relative);
