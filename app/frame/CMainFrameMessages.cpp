@@ -134,12 +134,31 @@ bool CMainFrame::event(QEvent* event) {
 void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
   // The components follow the messages of their own work (FrameEvents::messages); the window handles
   // its own after them.
-  state_->events_.messages.notify(message, value);
   switch (message) {
+    // The messages of a component's own work go to the components that follow them.
+    case FrameMessage::AlertHistoryLoaded:
+    case FrameMessage::AppLogLines:
+    case FrameMessage::CleanNowDone:
+    case FrameMessage::EventFindStep:
+    case FrameMessage::EventLogChanged:
+    case FrameMessage::LocalConfigChecked:
+    case FrameMessage::McpHttpActivity:
+    case FrameMessage::MonitorResults:
+    case FrameMessage::PathProbeResults:
+    case FrameMessage::RotationSwitch:
+    case FrameMessage::SeriesResults:
+    case FrameMessage::ServicesReady:
+    case FrameMessage::TabDrag:
+    case FrameMessage::TabState:
+    case FrameMessage::TabTransfer:
+      state_->events_.messages.notify(message, value);
+      break;
     case FrameMessage::DocumentChanged:
       OnDocumentChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::JobsChanged:
+      state_->events_.messages.notify(message, value);
+      [[fallthrough]];
     case FrameMessage::PollToolCalls:
       if (components_->mcpCalls_->pendingToolCount() > 0) components_->mcpCalls_->pollPendingTools();
       break;
