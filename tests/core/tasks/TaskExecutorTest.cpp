@@ -163,9 +163,14 @@ TEST(TaskExecutorTest, DelayedTasksKeepTheirDelayAndTheirOrder) {
         return false;
       },
       5);
-  const std::int64_t bothDue = deadlineAfterMs(20);
-  while (steadyNowNs() < bothDue) std::this_thread::sleep_for(1ms);
-  gate.open();
+  // The worker is let go by a delay of another executor that ends after both of these.
+  TaskExecutor opener(1, false);
+  opener.postAfter(
+      [&] {
+        gate.open();
+        return false;
+      },
+      21);
   ASSERT_TRUE(recorder.waitFor(4));
   EXPECT_EQ(recorder.names()[2], "added first");
   EXPECT_EQ(recorder.names()[3], "added second");
@@ -191,6 +196,9 @@ TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {
   std::atomic<bool> reading{false};
   std::atomic<IoCancellation*> readerIo{nullptr};
   std::atomic<bool> readCancelled{false};
+  std::mutex readEndedMutex;
+  std::condition_variable readEndedChanged;
+  bool readEnded = false;
   std::atomic<bool> stopSlow{false};
   std::atomic<bool> slowStarted{false};
   TaskExecutor executor(2, false);
@@ -200,7 +208,12 @@ TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {
         reading = true;
         std::uint8_t buffer[16];
         auto got = readCancellable(fds[0], buffer, "test: read");
-        readCancelled = !got && got.error().kind == ErrorKind::Cancelled;
+        {
+          std::lock_guard lock(readEndedMutex);
+          readCancelled = !got && got.error().kind == ErrorKind::Cancelled;
+          readEnded = true;
+        }
+        readEndedChanged.notify_all();
         return false;
       },
       "blocked read");
@@ -216,8 +229,8 @@ TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {
 
   // The slow slice goes on until the time-out has named it: the blocked read is cancelled only after.
   std::thread release([&] {
-    const std::int64_t limit = deadlineAfterMs(60'000);
-    while (!readCancelled && steadyNowNs() < limit) std::this_thread::sleep_for(1ms);
+    std::unique_lock lock(readEndedMutex);
+    readEndedChanged.wait_for(lock, 60s, [&] { return readEnded; });
     stopSlow = true;
   });
   const auto report = executor.shutdown(100);

@@ -3,12 +3,11 @@
 // length grows with the machine's load (a large file read through a sanitizer build), where only a stall
 // says it went wrong.
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
+
+#include "support/window/QtWaitFor.h"
 
 namespace qv::test {
 
@@ -17,20 +16,22 @@ inline bool waitForQtProgress(const std::function<bool()>& done,
                               const std::function<std::uint64_t()>& progress,
                               std::chrono::seconds stall = std::chrono::seconds(60),
                               std::chrono::seconds limit = std::chrono::minutes(20)) {
-  const auto start = std::chrono::steady_clock::now();
-  auto moved = start;
+  auto moved = std::chrono::steady_clock::now();
   std::uint64_t last = progress();
-  while (!done()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (const std::uint64_t reached = progress(); reached != last) {
-      last = reached;
-      moved = now;
-    }
-    if (now - moved > stall || now - start > limit) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  return true;
+  bool stalled = false;
+  const bool ended = waitForQtCondition(
+      [&] {
+        if (done()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::uint64_t reached = progress(); reached != last) {
+          last = reached;
+          moved = now;
+        }
+        stalled = now - moved > stall;
+        return stalled;
+      },
+      limit);
+  return ended && !stalled;
 }
 
 }  // namespace qv::test
