@@ -14,12 +14,8 @@
 class QWidget;
 
 namespace qv {
-class AlertDefinitionStore;
-class AlertEngine;
-class AlertHistory;
 class IncidentStore;
 class Workspace;
-struct AlertEvent;
 struct IpcCommand;
 struct OccurrenceSummary;
 }  // namespace qv
