@@ -285,8 +285,8 @@ EvidenceRequestContext EvidenceComponent::evidenceRequestContext() {
     }
     return input;
   };
-  context.redactionRules = [path = redactionRulesFilePath(setup_.paths.dataFolder)](std::u16string& error) {
-    return loadEvidenceRedactionRules(path, error);
+  context.redactionRules = [path = redactionRulesFilePath(setup_.paths.dataFolder)] {
+    return loadEvidenceRedactionRules(path);
   };
   context.nodeId = host_.dataNodeId();
   context.instanceId = host_.windowIdentity();
@@ -535,9 +535,8 @@ void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
   if (count == 0)
     input.headline +=
         u" - nothing was found: the package keeps the search and every source it searched (its scope)";
-  std::u16string rulesError;
-  const std::optional<std::vector<RedactionRule>> rules =
-      loadEvidenceRedactionRules(redactionRulesFilePath(setup_.paths.dataFolder), rulesError);
+  const Checked<std::vector<RedactionRule>> rules =
+      loadEvidenceRedactionRules(redactionRulesFilePath(setup_.paths.dataFolder));
   if (rules) {
     const auto own = static_cast<std::size_t>(
         std::count_if(rules->begin(), rules->end(), [](const RedactionRule& rule) { return rule.enabled; }));
@@ -547,7 +546,7 @@ void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
         u"keys, private keys{} are replaced before anything is written.",
         own == 0 ? std::u16string() : format(u" and {} rule{} of yours", own, evidencePlural(own)));
   } else {
-    input.redactionText = u"Redaction rules cannot be read - nothing will be saved: " + rulesError;
+    input.redactionText = u"Redaction rules cannot be read - nothing will be saved: " + rules.problem();
   }
   input.storeText = u"Saved in the Evidence Store: " + evidenceStore_->config().root;
   SaveEvidenceChoices choices;
@@ -580,11 +579,10 @@ void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
 }
 
 bool EvidenceComponent::startEvidenceCapture(EvidencePackageRequest request) {
-  std::u16string refusal;
-  std::optional<EvidenceCaptureRequest> capture =
-      evidenceService_->requestCapture(std::move(request), *host_.workspace(), refusal);
+  Checked<EvidenceCaptureRequest> capture =
+      evidenceService_->requestCapture(std::move(request), *host_.workspace());
   if (!capture) {
-    status_.setStatus(u"Evidence not saved: " + refusal, true);
+    status_.setStatus(u"Evidence not saved: " + capture.problem(), true);
     return false;
   }
   if (const auto admitted = evidenceService_->admit(std::move(*capture)); !admitted) {

@@ -29,9 +29,11 @@ mcp::EvidenceStart captureSearchEvidenceForAi(EvidenceComponent& evidence, IEvid
     request.accessPolicy = ask.accessPolicy;
     request.activity = ask.activity;
   }
-  std::optional<EvidenceCaptureRequest> capture =
-      service->requestCapture(std::move(request), *window.workspace(), started.problem);
-  if (!capture) return started;
+  Checked<EvidenceCaptureRequest> capture = service->requestCapture(std::move(request), *window.workspace());
+  if (!capture) {
+    started.problem = capture.problem();
+    return started;
+  }
   const std::u16string packageId = capture->manifest.packageId;
   const std::uint64_t firstJob = window.jobList().nextId();
   const auto captureId = service->admit(std::move(*capture));
@@ -39,7 +41,6 @@ mcp::EvidenceStart captureSearchEvidenceForAi(EvidenceComponent& evidence, IEvid
     started.problem = captureId.problem();
     return started;
   }
-  started.problem.clear();
   started.packageId = packageId;
   started.jobId = *captureId;
   evidence.evidenceChanged();  // the capture gets its entry in the job list

@@ -20,10 +20,9 @@ EvidenceService::EvidenceService(Environment environment, TaskExecutor* executor
       context_(std::move(context)),
       changed_(std::move(changed)) {}
 
-std::optional<EvidenceCaptureRequest> EvidenceService::requestCapture(EvidencePackageRequest request,
-                                                                      Workspace& workspace,
-                                                                      std::u16string& error) const {
-  return buildCaptureRequest(context_, std::move(request), workspace, error);
+Checked<EvidenceCaptureRequest> EvidenceService::requestCapture(EvidencePackageRequest request,
+                                                                Workspace& workspace) const {
+  return buildCaptureRequest(context_, std::move(request), workspace);
 }
 
 EvidenceService::~EvidenceService() {

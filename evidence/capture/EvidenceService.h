@@ -39,9 +39,8 @@ class EvidenceService {
   EvidenceService& operator=(const EvidenceService&) = delete;
 
   // Checks what a caller wants kept against the open workspace and its searches and makes the capture
-  // request, holding a lease on the search; nothing with the refusal sentence in `error`. Window thread.
-  std::optional<EvidenceCaptureRequest> requestCapture(EvidencePackageRequest request, Workspace& workspace,
-                                                       std::u16string& error) const;
+  // request, holding a lease on the search; or the refusal sentence. Window thread.
+  Checked<EvidenceCaptureRequest> requestCapture(EvidencePackageRequest request, Workspace& workspace) const;
   // The new job id, or the refusal sentence.
   Checked<std::uint64_t> admit(EvidenceCaptureRequest request);
   std::optional<EvidenceJobStatus> statusOf(std::uint64_t jobId) const;

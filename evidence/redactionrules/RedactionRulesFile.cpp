@@ -123,19 +123,14 @@ Checked<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view t
   return std::move(*rules);
 }
 
-std::optional<std::vector<RedactionRule>> loadEvidenceRedactionRules(std::u16string_view path,
-                                                                     std::u16string& errorText) {
+Checked<std::vector<RedactionRule>> loadEvidenceRedactionRules(std::u16string_view path) {
   auto bytes = readFileBytes(path, kMaxRedactionRulesFileBytes);
   if (!bytes) {
     if (bytes.error().kind == ErrorKind::NotFound) return std::vector<RedactionRule>{};
-    errorText = std::u16string(path) + u" cannot be read: " + qv::errorText(bytes.error());
-    return std::nullopt;
+    return Refusal{std::u16string(path) + u" cannot be read: " + errorText(bytes.error())};
   }
   auto rules = readRedactionRulesFile(utf8ToUtf16(*bytes));
-  if (!rules) {
-    errorText = std::u16string(path) + u": " + rules.problem();
-    return std::nullopt;
-  }
+  if (!rules) return Refusal{std::u16string(path) + u": " + rules.problem()};
   return std::move(*rules);
 }
 

@@ -2,7 +2,6 @@
 // The user's own redaction rules for evidence packages: "redaction-rules.json" in the data folder, written
 // by hand and only read here. A file that exists but cannot be used stops every save that needs it.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +20,8 @@ std::u16string redactionRulesFilePath(std::u16string_view dataFolder);
 // Reads text only.
 Checked<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view text);
 
-// The rules of the file at `path`: none when it does not exist; nothing when it cannot be read or used,
-// with `errorText` naming the path and the problem.
-std::optional<std::vector<RedactionRule>> loadEvidenceRedactionRules(std::u16string_view path,
-                                                                     std::u16string& errorText);
+// The rules of the file at `path`: none when it does not exist; refused, with a sentence naming the path
+// and the problem, when it cannot be read or used.
+Checked<std::vector<RedactionRule>> loadEvidenceRedactionRules(std::u16string_view path);
 
 }  // namespace qv

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <shared_mutex>
+#include <string>
 #include <variant>
 
 #include "core/base/Format.h"
@@ -65,30 +67,31 @@ bool endsWithEvtx(std::u16string_view text) {
 
 class Builder {
  public:
-  Builder(const EvidenceRequestContext& context, EvidencePackageRequest& asked, Workspace& workspace,
-          std::u16string& error)
-      : context_(context), asked_(asked), workspace_(workspace), error_(error) {}
+  Builder(const EvidenceRequestContext& context, EvidencePackageRequest& asked, Workspace& workspace)
+      : context_(context), asked_(asked), workspace_(workspace) {}
 
-  std::optional<EvidenceCaptureRequest> build() {
+  Checked<EvidenceCaptureRequest> build() {
     stamp();
-    if (!loadRules() || !checkContext()) return std::nullopt;
+    if (!loadRules() || !checkContext()) return refusal();
     if (asked_.wholeFile) {
-      if (!addWholeFile()) return std::nullopt;
+      if (!addWholeFile()) return refusal();
       return std::move(out_);
     }
-    if (asked_.searchId != 0 && !addSearch()) return std::nullopt;
-    if (!addReferences() || !checkSomethingToSave() || !addCorrelated()) return std::nullopt;
+    if (asked_.searchId != 0 && !addSearch()) return refusal();
+    if (!addReferences() || !checkSomethingToSave() || !addCorrelated()) return refusal();
     addEventLogs();
-    if (!addMetricSets() || !checkBudget()) return std::nullopt;
+    if (!addMetricSets() || !checkBudget()) return refusal();
     if (asked_.searchId != 0) out_.searchLease = workspace_.searchService().lease(asked_.searchId);
     return std::move(out_);
   }
 
  private:
+  // The steps answer false after refuse() has kept their sentence.
   bool refuse(std::u16string sentence) {
-    error_ = std::move(sentence);
+    refusal_ = std::move(sentence);
     return false;
   }
+  Refusal refusal() { return Refusal{std::move(refusal_)}; }
 
   void stamp() {
     EvidenceManifest& m = out_.manifest;
@@ -119,10 +122,9 @@ class Builder {
 
   bool loadRules() {
     if (!context_.redactionRules) return true;
-    std::u16string problem;
-    std::optional<std::vector<RedactionRule>> rules = context_.redactionRules(problem);
+    Checked<std::vector<RedactionRule>> rules = context_.redactionRules();
     if (!rules)
-      return refuse(u"Capture failed due to a redaction error: " + problem +
+      return refuse(u"Capture failed due to a redaction error: " + rules.problem() +
                     u" - fix or remove the redaction rules file; no package is saved without its rules.");
     out_.userRules = std::move(*rules);
     return true;
@@ -491,7 +493,7 @@ class Builder {
   const EvidenceRequestContext& context_;
   EvidencePackageRequest& asked_;
   Workspace& workspace_;
-  std::u16string& error_;
+  std::u16string refusal_;
   EvidenceCaptureRequest out_;
   std::map<std::uint32_t, std::size_t> fileOfDocument_, eventOfTab_;
   std::map<std::int32_t, std::size_t> fileOfSearchSource_, eventOfSearchSource_;
@@ -510,11 +512,9 @@ bool manifestFits(std::uint64_t hits, std::uint64_t fileSources, std::uint64_t e
          2 * fileSources + metricInputs + eventSources + 3 <= kMaxArchiveFiles;
 }
 
-std::optional<EvidenceCaptureRequest> buildCaptureRequest(const EvidenceRequestContext& context,
-                                                          EvidencePackageRequest request,
-                                                          Workspace& workspace, std::u16string& error) {
-  error.clear();
-  return Builder(context, request, workspace, error).build();
+Checked<EvidenceCaptureRequest> buildCaptureRequest(const EvidenceRequestContext& context,
+                                                    EvidencePackageRequest request, Workspace& workspace) {
+  return Builder(context, request, workspace).build();
 }
 
 }  // namespace qv

@@ -5,9 +5,8 @@
 // that can be known before anything is read is one sentence here; a refusal leaves nothing behind.
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
+#include "core/base/Checked.h"
 #include "evidence/capture/EvidenceCaptureRequest.h"
 #include "evidence/request/EvidencePackageRequest.h"
 #include "evidence/request/EvidenceRequestContext.h"
@@ -21,10 +20,10 @@ inline constexpr std::int64_t kMaxContextMs = 21'600'000;  // 6 hours
 inline constexpr std::size_t kMaxPackageHits = 5'000;
 inline constexpr std::size_t kMaxPackageNoteChars = 2'000;
 
-// Runs on the window thread: it reads the workspace's documents and tabs.
-std::optional<EvidenceCaptureRequest> buildCaptureRequest(const EvidenceRequestContext& context,
-                                                          EvidencePackageRequest request,
-                                                          Workspace& workspace, std::u16string& error);
+// The capture request, or the sentence of the first refusal. Runs on the window thread: it reads the
+// workspace's documents and tabs.
+Checked<EvidenceCaptureRequest> buildCaptureRequest(const EvidenceRequestContext& context,
+                                                    EvidencePackageRequest request, Workspace& workspace);
 
 // Whether a manifest of these counts stays within one package's limits of JSON values, characters
 // and archive files.

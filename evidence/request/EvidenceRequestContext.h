@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ai/redaction/RedactionRule.h"
+#include "core/base/Checked.h"
 #include "evidence/capture/EvidenceCaptureRequest.h"
 
 namespace qv {
@@ -19,8 +19,8 @@ struct EvidenceRequestContext {
   std::function<std::u16string(std::uint32_t documentId)> sourceId;
   // Empty: Metric Sets cannot be captured.
   std::function<EvidenceMetricsInput(std::u16string_view setId)> metricSet;
-  // The user's rules, or nothing with the sentence in `error`. Empty: no rules are loaded.
-  std::function<std::optional<std::vector<RedactionRule>>(std::u16string& error)> redactionRules;
+  // The user's rules, or the sentence that refuses them. Empty: no rules are loaded.
+  std::function<Checked<std::vector<RedactionRule>>()> redactionRules;
   std::u16string nodeId, instanceId;
   std::u16string version, commit;
 };

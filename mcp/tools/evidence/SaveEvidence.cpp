@@ -338,13 +338,13 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
   }
   addTraceMembers(environment, request);
 
-  std::u16string refusal;
-  std::optional<EvidenceCaptureRequest> capture =
-      environment.evidenceService->requestCapture(std::move(request), *workspace, refusal);
+  Checked<EvidenceCaptureRequest> capture =
+      environment.evidenceService->requestCapture(std::move(request), *workspace);
   if (!capture) {
+    const std::u16string& refusal = capture.problem();
     const bool missing = refusal.find(u"no search #") != std::u16string::npos ||
                          refusal.find(u"There is no") != std::u16string::npos;
-    return makeToolError(missing ? "not_found" : "invalid_arguments", std::move(refusal));
+    return makeToolError(missing ? "not_found" : "invalid_arguments", refusal);
   }
   const auto jobId = environment.evidenceService->admit(std::move(*capture));
   if (!jobId) return makeToolError("busy", jobId.problem());

@@ -83,10 +83,8 @@ TEST_F(EvidenceArchiveHitTest, TheRecordsAroundAHitAreReadFromTheEntryAndTheComp
   asked.recordsBefore = 1;
   asked.recordsAfter = 1;
   EvidenceRequestContext context;
-  std::u16string error;
-  std::optional<EvidenceCaptureRequest> request =
-      buildCaptureRequest(context, std::move(asked), *workspace, error);
-  ASSERT_TRUE(request) << toUtf8(error);
+  Checked<EvidenceCaptureRequest> request = buildCaptureRequest(context, std::move(asked), *workspace);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   ASSERT_EQ(request->sources.size(), 2u);
   for (const EvidenceCaptureSource& source : request->sources) {
     ASSERT_TRUE(source.member) << toUtf8(source.name);
@@ -136,10 +134,8 @@ TEST_F(EvidenceArchiveHitTest, AnotherArchiveAtThePathMakesTheEntryUnavailable) 
                      {{"api.log", timedLines("api", 5)}});
   EvidencePackageRequest asked;
   asked.searchId = searchFolder(folder.path("logs"), u"timeout");
-  std::u16string error;
-  std::optional<EvidenceCaptureRequest> request =
-      buildCaptureRequest({}, std::move(asked), *workspace, error);
-  ASSERT_TRUE(request) << toUtf8(error);
+  Checked<EvidenceCaptureRequest> request = buildCaptureRequest({}, std::move(asked), *workspace);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   // Replaced by a new file between the search and the capture.
   test::writeArchive(folder.path("new.zip"), test::Format::Zip, test::Filter::None,
                      {{"api.log", timedLines("api", 5)}});

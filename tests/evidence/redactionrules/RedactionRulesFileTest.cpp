@@ -123,27 +123,26 @@ TEST(RedactionRulesFileTest, TheLoaderReadsTheFileOfTheDataFolder) {
   test::TempFolder folder;
   const std::u16string path = redactionRulesFilePath(folder.wide());
   EXPECT_EQ(path, folder.wide("redaction-rules.json"));
-  std::u16string error;
 
-  auto absent = loadEvidenceRedactionRules(path, error);
+  auto absent = loadEvidenceRedactionRules(path);
   ASSERT_TRUE(absent);
   EXPECT_TRUE(absent->empty());
-  EXPECT_TRUE(error.empty());
 
   folder.write("redaction-rules.json", toUtf8(fileWith(kCustomer)));
-  auto read = loadEvidenceRedactionRules(path, error);
+  auto read = loadEvidenceRedactionRules(path);
   ASSERT_TRUE(read);
   ASSERT_EQ(read->size(), 1u);
   EXPECT_EQ(read->front().id, u"acme.customer");
 
   folder.write("redaction-rules.json", "{\"kind\":\"other\",\"schemaVersion\":1,\"rules\":[]}");
-  EXPECT_FALSE(loadEvidenceRedactionRules(path, error));
-  EXPECT_EQ(error, path + u": not a redaction rules file (kind \"other\")");
+  const auto other = loadEvidenceRedactionRules(path);
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.problem(), path + u": not a redaction rules file (kind \"other\")");
 
   folder.write("redaction-rules.json", std::string(4'194'305, ' '));
-  error.clear();
-  EXPECT_FALSE(loadEvidenceRedactionRules(path, error));
-  EXPECT_TRUE(error.starts_with(path + u" cannot be read: ")) << toUtf8(error);
+  const auto huge = loadEvidenceRedactionRules(path);
+  ASSERT_FALSE(huge);
+  EXPECT_TRUE(huge.problem().starts_with(path + u" cannot be read: ")) << toUtf8(huge.problem());
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ class CaptureRequestBuilderTest : public ::testing::Test {
     return started.session;
   }
 
-  std::optional<EvidenceCaptureRequest> build(EvidencePackageRequest request) {
-    return buildCaptureRequest(context, std::move(request), *workspace, error);
+  Checked<EvidenceCaptureRequest> build(EvidencePackageRequest request) {
+    return buildCaptureRequest(context, std::move(request), *workspace);
   }
 
   static std::size_t hitsOf(const EvidenceCaptureRequest& request) {
@@ -84,7 +84,6 @@ class CaptureRequestBuilderTest : public ::testing::Test {
   TaskExecutor second_;
   std::unique_ptr<Workspace> workspace;
   EvidenceRequestContext context;
-  std::u16string error;
   std::uint32_t logId = 0, otherId = 0;
 };
 
@@ -105,9 +104,8 @@ TEST_F(CaptureRequestBuilderTest, EachFailingCheckRefusesWithItsSentence) {
       {"rules cannot be loaded",
        [&](auto& r, auto& c) {
          r.searchId = errors;
-         c.redactionRules = [](std::u16string& problem) -> std::optional<std::vector<RedactionRule>> {
-           problem = u"line 3 is not JSON";
-           return std::nullopt;
+         c.redactionRules = []() -> Checked<std::vector<RedactionRule>> {
+           return Refusal{u"line 3 is not JSON"};
          };
        },
        u"Capture failed due to a redaction error: line 3 is not JSON - fix or remove the redaction rules "
@@ -165,8 +163,9 @@ TEST_F(CaptureRequestBuilderTest, EachFailingCheckRefusesWithItsSentence) {
     EvidencePackageRequest request;
     EvidenceRequestContext kept = context;
     c.set(request, context);
-    EXPECT_FALSE(build(std::move(request)));
-    EXPECT_EQ(error, c.sentence) << toUtf8(error);
+    const Checked<EvidenceCaptureRequest> refused = build(std::move(request));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.problem(), c.sentence) << toUtf8(refused.problem());
     context = kept;
   }
   // No refusal left a lease behind.
@@ -185,8 +184,8 @@ TEST_F(CaptureRequestBuilderTest, ASearchMadeFromADefinitionKeepsItsQueryNotItsS
   test::finishedSearch(workspace->searchService(), started.session);
   EvidencePackageRequest package;
   package.searchId = started.session;
-  std::optional<EvidenceCaptureRequest> request = build(package);
-  ASSERT_TRUE(request) << toUtf8(error);
+  Checked<EvidenceCaptureRequest> request = build(package);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   EXPECT_EQ(request->manifest.search.query, describeDefinition(*definition));
   EXPECT_NE(request->manifest.search.query.find(u"ERROR"), std::u16string::npos)
       << toUtf8(request->manifest.search.query);
@@ -203,8 +202,8 @@ TEST_F(CaptureRequestBuilderTest, ASearchsResultsBecomeHitsOfOneSourceStampedAnd
   asked.timeBeforeMs = 21'600'000;
   asked.note = std::u16string(2'500, u'n');
   asked.correlatedSources = {otherId, logId};
-  std::optional<EvidenceCaptureRequest> request = build(asked);
-  ASSERT_TRUE(request) << toUtf8(error);
+  Checked<EvidenceCaptureRequest> request = build(asked);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   const EvidenceManifest& m = request->manifest;
   EXPECT_FALSE(m.packageId.empty());
   EXPECT_EQ(m.reason, u"search");
@@ -228,7 +227,7 @@ TEST_F(CaptureRequestBuilderTest, ASearchsResultsBecomeHitsOfOneSourceStampedAnd
   EXPECT_EQ(std::string(kLog).substr(request->sources[0].hits[1].recordStart, 31),
             "2026-03-01T08:00:03Z ERROR netw");
   EXPECT_TRUE(workspace->searchService().summaryText(id)->leased);
-  request.reset();
+  { const EvidenceCaptureRequest dropped = std::move(*request); }  // the request goes, and its lease with it
   EXPECT_FALSE(workspace->searchService().summaryText(id)->leased);
 }
 
@@ -253,7 +252,7 @@ TEST_F(CaptureRequestBuilderTest, AHitSourceIsTheFileAsSearchedWithTheHitsLines)
   asked.searchId = id;
   asked.copyFolder = folder.wide("handover");
   const auto request = build(asked);
-  ASSERT_TRUE(request) << toUtf8(error);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   EXPECT_EQ(request->copyFolder, folder.wide("handover"));
   ASSERT_EQ(request->sources.size(), 1u);
   const EvidenceCaptureSource& source = request->sources[0];
@@ -271,7 +270,7 @@ TEST_F(CaptureRequestBuilderTest, ChosenResultsReferencesAndAWholeFile) {
   chosen.searchId = id;
   chosen.resultIndexes = {1};
   auto request = build(chosen);
-  ASSERT_TRUE(request) << toUtf8(error);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   ASSERT_EQ(hitsOf(*request), 1u);
   EXPECT_EQ(request->sources[0].hits[0].resultIndex, 1u);
 
@@ -281,7 +280,7 @@ TEST_F(CaptureRequestBuilderTest, ChosenResultsReferencesAndAWholeFile) {
       {.sourceNumber = logId, .generation = log->generation(), .recordStart = 32});
   referenced.reason = u"asked by hand";
   request = build(referenced);
-  ASSERT_TRUE(request) << toUtf8(error);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   EXPECT_EQ(request->manifest.reason, u"asked by hand");
   ASSERT_EQ(hitsOf(*request), 1u);
   EXPECT_EQ(request->sources[0].hits[0].recordStart, 32u);
@@ -291,7 +290,7 @@ TEST_F(CaptureRequestBuilderTest, ChosenResultsReferencesAndAWholeFile) {
   whole.wholeFileSource = otherId;
   whole.correlatedSources = {logId};  // not used by a whole-file package
   request = build(whole);
-  ASSERT_TRUE(request) << toUtf8(error);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   EXPECT_TRUE(request->wholeFile);
   EXPECT_EQ(request->manifest.reason, u"full-file");
   ASSERT_EQ(request->sources.size(), 1u);
@@ -302,7 +301,7 @@ TEST_F(CaptureRequestBuilderTest, ASearchThatFoundNothingIsSavedAsItsScope) {
   EvidencePackageRequest asked;
   asked.searchId = search(u"no such text anywhere");
   const auto request = build(asked);
-  ASSERT_TRUE(request) << toUtf8(error);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   EXPECT_TRUE(request->nothingFound);
   EXPECT_TRUE(request->manifest.scope.present);
   EXPECT_FALSE(request->scope.empty());
@@ -317,7 +316,7 @@ TEST_F(CaptureRequestBuilderTest, APackageKeepsAtMostFiveThousandHits) {
   EvidencePackageRequest asked;
   asked.searchId = search(u"spike");
   const auto request = build(asked);
-  ASSERT_TRUE(request) << toUtf8(error);
+  ASSERT_TRUE(request) << toUtf8(request.problem());
   EXPECT_EQ(hitsOf(*request), 5'000u);
   const std::u16string cap = u"At most 5000 hits per package: the first 5000 results were kept.";
   EXPECT_NE(std::find(request->manifest.limitations.begin(), request->manifest.limitations.end(), cap),
