@@ -22,7 +22,10 @@ std::optional<std::uint8_t> indexOf(const std::u16string_view (&names)[N], std::
 
 class ExtractionReader {
  public:
-  ExtractionReader(std::u16string_view context, std::u16string& error) : context_(context), error_(error) {}
+  explicit ExtractionReader(std::u16string_view context) : context_(context) {}
+
+  // The sentence of the fault that made read() answer false.
+  Refusal refusal() { return Refusal{std::move(error_)}; }
 
   bool read(const JsonNode& object, FieldExtraction& out) {
     if (object.kind != JsonKind::Object) return fail(u"a field extraction must be an object");
@@ -102,26 +105,27 @@ class ExtractionReader {
   }
 
   std::u16string_view context_;
-  std::u16string& error_;
+  std::u16string error_;
 };
 
 }  // namespace
 
-bool readFieldExtractions(const JsonNode& node, std::u16string_view context,
-                          std::vector<FieldExtraction>& out, std::u16string& error) {
-  ExtractionReader reader(context, error);
+Checked<std::vector<FieldExtraction>> readFieldExtractions(const JsonNode& node,
+                                                           std::u16string_view context) {
+  ExtractionReader reader(context);
+  std::vector<FieldExtraction> out;
   if (node.kind != JsonKind::Array) {
     FieldExtraction extraction;
-    if (!reader.read(node, extraction)) return false;
+    if (!reader.read(node, extraction)) return reader.refusal();
     out.push_back(std::move(extraction));
-    return true;
+    return out;
   }
   for (const JsonNode& element : node.children) {
     FieldExtraction extraction;
-    if (!reader.read(element, extraction)) return false;
+    if (!reader.read(element, extraction)) return reader.refusal();
     out.push_back(std::move(extraction));
   }
-  return true;
+  return out;
 }
 
 void writeFieldExtraction(JsonWriter& writer, const FieldExtraction& extraction) {

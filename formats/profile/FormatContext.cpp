@@ -290,7 +290,10 @@ FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
       context.assignColumnRoles();
       break;
     case kFormatPattern:
-      context.pattern = compileCustomPattern(options.pattern, context.patternMessage);
+      if (auto compiled = compileCustomPattern(options.pattern))
+        context.pattern = std::move(*compiled);
+      else
+        context.patternMessage = compiled.problem();
       break;
     case kFormatAppLog:
       prepareAppLog(context, sample, headLayout);

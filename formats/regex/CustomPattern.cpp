@@ -10,6 +10,7 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kSearchPrefixUnits = 4096;
+constexpr std::u16string_view kInvalidPattern = u"Invalid custom pattern";
 
 struct Translation {
   std::u16string pattern;
@@ -78,27 +79,13 @@ Translation translate(std::u16string_view text) {
 
 }  // namespace
 
-std::shared_ptr<const CompiledPattern> compileCustomPattern(std::u16string_view pattern,
-                                                            std::u16string& error) {
-  if (pattern.empty()) {
-    error = u"No custom pattern configured (settings: format.customPattern)";
-    return nullptr;
-  }
+Checked<std::shared_ptr<const CompiledPattern>> compileCustomPattern(std::u16string_view pattern) {
+  if (pattern.empty()) return Refusal{u"No custom pattern configured (settings: format.customPattern)"};
   Translation t = translate(pattern);
-  if (t.unterminatedName) {
-    error = u"Unterminated group name";
-    return nullptr;
-  }
-  if (t.unsupportedGroup) {
-    error = u"Invalid custom pattern";
-    return nullptr;
-  }
+  if (t.unterminatedName) return Refusal{u"Unterminated group name"};
+  if (t.unsupportedGroup) return Refusal{std::u16string(kInvalidPattern)};
   auto compiled = compileProfileRegex(t.pattern, false, static_cast<int>(t.names.size()) - 1);
-  if (!compiled.code) {
-    error = u"Invalid custom pattern";
-    return nullptr;
-  }
-  error.clear();
+  if (!compiled.code) return Refusal{std::u16string(kInvalidPattern)};
   auto result = std::make_shared<CompiledPattern>();
   result->regex = std::move(compiled.code);
   result->groupNames = std::move(t.names);

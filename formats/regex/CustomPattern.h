@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/regex/Regex.h"
 
 namespace qv {
@@ -16,9 +17,8 @@ struct CompiledPattern {
   std::vector<std::u16string> groupNames;  // entry 0 is the whole match; unnamed groups are empty
 };
 
-// None, with `error` set, when the pattern is empty or invalid.
-std::shared_ptr<const CompiledPattern> compileCustomPattern(std::u16string_view pattern,
-                                                            std::u16string& error);
+// The compiled pattern, or the sentence that refuses an empty or invalid one.
+Checked<std::shared_ptr<const CompiledPattern>> compileCustomPattern(std::u16string_view pattern);
 
 // Whether the pattern occurs in the first 4,096 characters of `text`; false without a pattern and when the
 // engine gives up.

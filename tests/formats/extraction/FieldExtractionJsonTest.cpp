@@ -25,9 +25,9 @@ TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
   writeFieldExtraction(writer, FieldExtraction{});
   writer.text += u']';
 
-  std::vector<FieldExtraction> read;
-  std::u16string error;
-  ASSERT_TRUE(readFieldExtractions(test::parsedJson(writer.text), u"key", read, error)) << toUtf8(error);
+  const auto checked = readFieldExtractions(test::parsedJson(writer.text), u"key");
+  ASSERT_TRUE(checked) << toUtf8(checked.problem());
+  const std::vector<FieldExtraction>& read = *checked;
   ASSERT_EQ(read.size(), 2u);
   const FieldExtraction& back = read[0];
   EXPECT_EQ(back.input, ExtractionInput::Message);
@@ -43,10 +43,11 @@ TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
   EXPECT_EQ(read[1].extract, ExtractionMethod::Whole);
   EXPECT_FALSE(read[1].caseSensitive);
 
-  read.clear();
-  ASSERT_TRUE(readFieldExtractions(test::parsedJson(u"{\"name\":\"url\",\"extract\":\"pathSegment\"}"), u"k",
-                                   read, error));
-  EXPECT_EQ(read[0].field, u"url");
+  const auto one =
+      readFieldExtractions(test::parsedJson(u"{\"name\":\"url\",\"extract\":\"pathSegment\"}"), u"k");
+  ASSERT_TRUE(one) << toUtf8(one.problem());
+  ASSERT_EQ(one->size(), 1u);
+  EXPECT_EQ(one->front().field, u"url");
 }
 
 TEST(FieldExtractionJsonTest, RefusesUnknownNamesAndBadNumbers) {
@@ -60,10 +61,9 @@ TEST(FieldExtractionJsonTest, RefusesUnknownNamesAndBadNumbers) {
       {u"[{\"field\":\"a\"},7]", u"groupBy: a field extraction must be an object"},
   };
   for (const auto& [json, message] : kCases) {
-    std::vector<FieldExtraction> read;
-    std::u16string error;
-    EXPECT_FALSE(readFieldExtractions(test::parsedJson(json), u"groupBy", read, error)) << toUtf8(json);
-    EXPECT_EQ(error, message) << toUtf8(json);
+    const auto read = readFieldExtractions(test::parsedJson(json), u"groupBy");
+    ASSERT_FALSE(read) << toUtf8(json);
+    EXPECT_EQ(read.problem(), message) << toUtf8(json);
   }
 }
 

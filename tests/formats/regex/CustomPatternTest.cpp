@@ -26,22 +26,20 @@ TEST(CustomPattern, GroupNamesFollowTheOpeningParentheses) {
       {u"(?:a)(?=b)(?!c)(?<d>d)", {u"", u"d"}},
   };
   for (const auto& c : cases) {
-    std::u16string error;
-    auto compiled = compileCustomPattern(c.pattern, error);
-    ASSERT_TRUE(compiled) << toUtf8(c.pattern) << ": " << toUtf8(error);
-    EXPECT_EQ(compiled->groupNames, c.names) << toUtf8(c.pattern);
+    auto compiled = compileCustomPattern(c.pattern);
+    ASSERT_TRUE(compiled) << toUtf8(c.pattern) << ": " << toUtf8(compiled.problem());
+    EXPECT_EQ((*compiled)->groupNames, c.names) << toUtf8(c.pattern);
   }
 }
 
 TEST(CustomPattern, NamesReadTheGroupsThatMatched) {
-  std::u16string error;
-  auto compiled = compileCustomPattern(u"^\\[(?<level>[A-Z(]+)\\] (?<message>.*)$", error);
-  ASSERT_TRUE(compiled) << toUtf8(error);
-  auto settings = RegexMatchSettings::create(compiled->regex);
+  auto compiled = compileCustomPattern(u"^\\[(?<level>[A-Z(]+)\\] (?<message>.*)$");
+  ASSERT_TRUE(compiled) << toUtf8(compiled.problem());
+  auto settings = RegexMatchSettings::create((*compiled)->regex);
   ASSERT_TRUE(settings);
   std::u16string_view line = u"[WARN] disk almost full";
   ASSERT_TRUE(settings->match(line, 0).value());
-  ASSERT_EQ(compiled->groupNames.size(), 3u);
+  ASSERT_EQ((*compiled)->groupNames.size(), 3u);
   EXPECT_EQ(settings->group(1), (RegexSpan{1, 5}));
   EXPECT_EQ(settings->group(2), (RegexSpan{7, line.size()}));
 }
@@ -61,25 +59,24 @@ TEST(CustomPattern, Errors) {
       {u"a{2,1}", u"Invalid custom pattern"},
   };
   for (const auto& c : cases) {
-    std::u16string error;
-    EXPECT_FALSE(compileCustomPattern(c.pattern, error)) << toUtf8(c.pattern);
-    EXPECT_EQ(error, c.error) << toUtf8(c.pattern);
+    const auto refused = compileCustomPattern(c.pattern);
+    ASSERT_FALSE(refused) << toUtf8(c.pattern);
+    EXPECT_EQ(refused.problem(), c.error) << toUtf8(c.pattern);
   }
 }
 
 TEST(CustomPattern, SearchLooksOnlyAtTheFirst4096Characters) {
-  std::u16string error;
-  auto compiled = compileCustomPattern(u"needle", error);
+  auto compiled = compileCustomPattern(u"needle");
   ASSERT_TRUE(compiled);
   std::u16string early = std::u16string(4090, u'x') + u"needle";
   std::u16string late = std::u16string(4091, u'x') + u"needle";
-  EXPECT_TRUE(searchPatternPrefix(compiled.get(), early));
-  EXPECT_FALSE(searchPatternPrefix(compiled.get(), late));
+  EXPECT_TRUE(searchPatternPrefix(compiled->get(), early));
+  EXPECT_FALSE(searchPatternPrefix(compiled->get(), late));
   EXPECT_FALSE(searchPatternPrefix(nullptr, u"needle"));
 
-  auto heavy = compileCustomPattern(u"(a+)+$", error);
+  auto heavy = compileCustomPattern(u"(a+)+$");
   ASSERT_TRUE(heavy);
-  EXPECT_FALSE(searchPatternPrefix(heavy.get(), std::u16string(40, u'a') + u"!"));  // gives up: false
+  EXPECT_FALSE(searchPatternPrefix(heavy->get(), std::u16string(40, u'a') + u"!"));  // gives up: false
 }
 
 TEST(CustomPattern, ErrorTextsOfStandardCodes) {
