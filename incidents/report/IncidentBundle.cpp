@@ -5,6 +5,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/Format.h"
+#include "core/base/Result.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/OutputRootFiles.h"
@@ -82,21 +83,20 @@ std::u16string traceCsvFileName(const AlertOccurrence& occurrence, const TraceSe
   return u"trace-" + sanitizeFileName(text, 48) + u".csv";
 }
 
-Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16string_view id,
-                                            std::u16string_view destination, std::u16string_view exportedBy,
-                                            std::int64_t exportTime, std::u16string& message,
-                                            std::optional<std::u16string> folderName) {
+Checked<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16string_view id,
+                                             std::u16string_view destination, std::u16string_view exportedBy,
+                                             std::int64_t exportTime,
+                                             std::optional<std::u16string> folderName) {
   auto occurrence = store.readOccurrenceManifest(id);
   if (!occurrence) {
     const std::u16string& readMessage = occurrence.problem();
-    message = u"the incident cannot be read: " +
-              (readMessage.empty() ? errorText(occurrence.error()) : readMessage);
-    return occurrence.error();
+    return Refusal{u"the incident cannot be read: " +
+                       (readMessage.empty() ? errorText(occurrence.error()) : readMessage),
+                   occurrence.error()};
   }
-  if (!isFinishedState(occurrence->state)) {
-    message = u"the incident is still capturing its evidence - export it when it has finished";
-    return makeError(ErrorKind::InvalidArgument, "incident export");
-  }
+  if (!isFinishedState(occurrence->state))
+    return Refusal{u"the incident is still capturing its evidence - export it when it has finished",
+                   makeError(ErrorKind::InvalidArgument, "incident export")};
   const std::u16string base(destination);
   std::u16string folder;
   if (folderName) {
@@ -114,26 +114,23 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
       if (!bundleExists(candidate) && !bundleExists(candidate + u".partial")) folder = candidate;
     }
     if (folder.empty()) {
-      message = u"the folder cannot be created: " +
-                errorText(makeError(ErrorKind::IoError, "CreateDirectory", EEXIST));
-      return makeError(ErrorKind::IoError, "CreateDirectory", EEXIST);
+      const Error error = makeError(ErrorKind::IoError, "CreateDirectory", EEXIST);
+      return Refusal{u"the folder cannot be created: " + errorText(error), error};
     }
   }
   const std::u16string work = folder + u".partial";
   if (bundleExists(work)) {
     const Error error = makeError(ErrorKind::IoError, "CreateDirectory", EEXIST);
-    message = u"the folder cannot be created: " + errorText(error);
-    return error;
+    return Refusal{u"the folder cannot be created: " + errorText(error), error};
   }
-  if (Status made = ensureDirectory(work); !made) {
-    message = u"the folder cannot be created: " + errorText(made.error());
-    return makeError(ErrorKind::IoError, "CreateDirectory", made.error().code);
-  }
+  if (Status made = ensureDirectory(work); !made)
+    return Refusal{u"the folder cannot be created: " + errorText(made.error()),
+                   makeError(ErrorKind::IoError, "CreateDirectory", made.error().code)};
   IncidentBundle bundle{folder, 0, 0};
-  const auto failed = [&](std::u16string text, const Error& error) -> Result<IncidentBundle> {
+  const auto failed = [&](std::u16string text, const Error& error) -> Checked<IncidentBundle> {
     removeBundleTree(work);
-    message = std::move(text) + errorText(error);
-    return makeError(ErrorKind::IoError, "incident export", error.code);
+    return Refusal{std::move(text) + errorText(error),
+                   makeError(ErrorKind::IoError, "incident export", error.code)};
   };
   const auto write = [&](std::u16string_view name, std::string_view bytes) {
     Status written = writeFileAtomic(work + u"/" + std::u16string(name), bytes);
@@ -207,8 +204,7 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
   if (Status moved = replaceFileRetrying(work, folder, 0); !moved) {
     removeBundleTree(work);
     const Error error = makeError(ErrorKind::IoError, "MoveFileEx", moved.error().code);
-    message = u"the bundle could not be completed: " + errorText(error);
-    return error;
+    return Refusal{u"the bundle could not be completed: " + errorText(error), error};
   }
   return bundle;
 }

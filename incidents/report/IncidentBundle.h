@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "incidents/model/AlertOccurrence.h"
 
 namespace qv {
@@ -21,12 +21,12 @@ struct IncidentBundle {
   std::uint64_t bytes = 0;
 };
 
-// `message` receives the sentence of a failure. With a folder name an existing complete bundle of that
-// name is reused.
-Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16string_view id,
-                                            std::u16string_view destination, std::u16string_view exportedBy,
-                                            std::int64_t exportTime, std::u16string& message,
-                                            std::optional<std::u16string> folderName = std::nullopt);
+// The bundle written, or the sentence of the failure with the error behind it. With a folder name an
+// existing complete bundle of that name is reused.
+Checked<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16string_view id,
+                                             std::u16string_view destination, std::u16string_view exportedBy,
+                                             std::int64_t exportTime,
+                                             std::optional<std::u16string> folderName = std::nullopt);
 
 // One CSV field: quoted, with inner quotes doubled, when it holds a comma, a quote or a line break.
 std::u16string csvQuote(std::u16string_view text);

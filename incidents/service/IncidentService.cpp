@@ -415,13 +415,11 @@ std::uint64_t IncidentService::exportOccurrence(std::u16string id, std::u16strin
   Clock clock = clock_;
   return run(Operation::Kind::exportIncident, [=] {
     Operation operation;
-    std::u16string message;
     auto bundle =
-        exportIncidentBundle(*store, id, destination, producer, clock(), message,
+        exportIncidentBundle(*store, id, destination, producer, clock(),
                              folderName.empty() ? std::nullopt : std::optional<std::u16string>(folderName));
     if (!bundle) {
-      operation.message =
-          u"The incident could not be exported: " + (message.empty() ? errorText(bundle.error()) : message);
+      operation.message = u"The incident could not be exported: " + bundle.problem();
       return operation;
     }
     operation.ok = true;

@@ -81,10 +81,9 @@ TEST(IncidentReportTest, ExportWritesACompleteBundleFolderUnderAFreeName) {
   ASSERT_TRUE(store.writePayload(occurrence.id, u"item-1.jsonl", {recordLineJson(record)}));
   ASSERT_TRUE(store.writeManifest(occurrence));
 
-  std::u16string message;
-  auto first = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0",
-                                    occurrence.triggered, message);
-  ASSERT_TRUE(first) << utf16ToUtf8(message);
+  auto first =
+      exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0", occurrence.triggered);
+  ASSERT_TRUE(first) << utf16ToUtf8(first.problem());
   EXPECT_EQ(first->files, 5u);
   const std::string folder = utf16ToUtf8(first->folder);
   EXPECT_NE(folder.find("Varnek incident "), std::string::npos);
@@ -99,7 +98,7 @@ TEST(IncidentReportTest, ExportWritesACompleteBundleFolderUnderAFreeName) {
   EXPECT_NE(text.find(R"({"name":"item-1 app.log.log","role":"readable","item":1})"), std::string::npos)
       << text;
 
-  auto second = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0", 0, message);
+  auto second = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0", 0);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->folder, first->folder + u" (2)");
 
@@ -107,8 +106,11 @@ TEST(IncidentReportTest, ExportWritesACompleteBundleFolderUnderAFreeName) {
   capturing.id = u"00000000000000a2";
   capturing.state = IncidentState::capturing;
   ASSERT_TRUE(store.writeManifest(capturing));
-  EXPECT_FALSE(exportIncidentBundle(store, capturing.id, temp.wide("out"), u"Varnek", 0, message));
-  EXPECT_EQ(message, u"the incident is still capturing its evidence - export it when it has finished");
+  const auto refused = exportIncidentBundle(store, capturing.id, temp.wide("out"), u"Varnek", 0);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.problem(),
+            u"the incident is still capturing its evidence - export it when it has finished");
+  EXPECT_EQ(refused.error().kind, ErrorKind::InvalidArgument);
 }
 
 // A kept record of several lines shows its first and how many follow; "line" stands alone only for a
@@ -188,9 +190,8 @@ TEST(IncidentReportTest, EventsArePreviewedInTheDetailsAndCopiedWholeIntoTheBund
   EXPECT_NE(details.find(u"  4625  event 40\r\n     ... 1 more event\r\n"), std::u16string::npos);
   EXPECT_EQ(details.find(u"event 41"), std::u16string::npos);
 
-  std::u16string message;
-  auto bundle = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0", 0, message);
-  ASSERT_TRUE(bundle) << utf16ToUtf8(message);
+  auto bundle = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0", 0);
+  ASSERT_TRUE(bundle) << utf16ToUtf8(bundle.problem());
   std::ifstream copy(utf16ToUtf8(bundle->folder) + "/item-2 Security.evtx.txt", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(copy)), {});
   EXPECT_TRUE(text.starts_with(
