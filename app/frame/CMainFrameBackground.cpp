@@ -15,6 +15,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
