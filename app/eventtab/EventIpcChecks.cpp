@@ -1,7 +1,5 @@
 #include "app/eventtab/EventIpcChecks.h"
 
-#include <variant>
-
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/history/EventHistoryText.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -12,9 +10,7 @@ IpcValueChecks eventLogIpcValueChecks() {
   IpcValueChecks checks;
   checks.eventSource = [](std::u16string_view text) { return parseEventLogSourceText(text).has_value(); };
   checks.eventHistory = [](std::u16string_view text) { return parseEventHistory(text).has_value(); };
-  checks.eventIds = [](std::u16string_view text) {
-    return std::holds_alternative<EventIdList>(parseEventIdList(text));
-  };
+  checks.eventIds = [](std::u16string_view text) { return parseEventIdList(text).hasValue(); };
   return checks;
 }
 

@@ -2,6 +2,7 @@
 // and the event filter, checked in a fixed order; the first refusal ends it.
 
 #include <filesystem>
+#include <variant>
 
 #include "cli/parse/CommandModes.h"
 #include "cli/parse/Handlers.h"
@@ -99,9 +100,8 @@ std::optional<std::u16string> readHistory(const cli::ParsedArgs& args, cli::Even
 
 std::optional<std::u16string> readFilter(const cli::ParsedArgs& args, EventFilter& filter) {
   if (const auto levels = args.value(u"level")) {
-    std::u16string error;
-    const auto parsed = parseEventLevels(*levels, error);
-    if (!parsed) return u"--level: " + error;
+    const auto parsed = parseEventLevels(*levels);
+    if (!parsed) return u"--level: " + parsed.problem();
     filter.levels = *parsed;
   }
   filter.providers = optionValuesOf(args, u"provider");
@@ -113,7 +113,7 @@ std::optional<std::u16string> readFilter(const cli::ParsedArgs& args, EventFilte
     return format(u"at most {} --provider values", kMaxEventProviders);
   if (const auto ids = args.value(u"id")) {
     const auto parsed = parseEventIdList(*ids);
-    if (const auto* message = std::get_if<std::u16string>(&parsed)) return u"--id: " + *message;
+    if (!parsed) return u"--id: " + parsed.problem();
     filter.eventIds = *ids;
   }
   if (const auto text = args.value(u"text")) {

@@ -34,11 +34,10 @@ class EvtxChannel final : public IEventChannel {
 
   Status query(std::u16string_view xpath, bool reverse) override {
     closeQuery();
-    std::u16string error;
-    auto match = EventXPathMatch::compile(xpath, error);
+    auto match = EventXPathMatch::compile(xpath);
     if (!match) return eventLogError(kEvtxInvalidQuery, "EvtQuery");
     if (auto ordered = ensureOrder(); !ordered) return ordered;
-    match_ = std::move(match);
+    match_ = std::move(*match);
     reverse_ = reverse;
     cursor_ = 0;
     queryOpen_ = true;
@@ -198,8 +197,7 @@ class EvtxChannel final : public IEventChannel {
   }
 
   bool parseXml() {
-    std::u16string error;
-    if (!parseEventXml(xml_, doc_, error)) return false;
+    if (!parseEventXml(xml_, doc_)) return false;
     return eventSystemFields(doc_, fields_);
   }
 

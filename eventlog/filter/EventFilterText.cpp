@@ -86,12 +86,9 @@ std::vector<std::u16string_view> splitFilterList(std::u16string_view text) {
   return items;
 }
 
-std::optional<std::uint32_t> parseEventLevels(std::u16string_view text, std::u16string& error) {
+Checked<std::uint32_t> parseEventLevels(std::u16string_view text) {
   const auto items = splitFilterList(text);
-  if (items.empty()) {
-    error = u"no level given (critical, error, warning, information, verbose)";
-    return std::nullopt;
-  }
+  if (items.empty()) return Refusal{u"no level given (critical, error, warning, information, verbose)"};
   std::uint32_t levels = 0;
   for (const std::u16string_view item : items) {
     if (equalsIgnoreCase(item, u"all")) {
@@ -101,17 +98,15 @@ std::optional<std::uint32_t> parseEventLevels(std::u16string_view text, std::u16
     const auto known = std::find_if(kEventLevelWords.begin(), kEventLevelWords.end(),
                                     [&](const EventLevelWord& w) { return equalsIgnoreCase(w.word, item); });
     if (known == kEventLevelWords.end()) {
-      error =
-          u"unknown level '" + std::u16string(item) + u"' (critical, error, warning, information, verbose)";
-      return std::nullopt;
+      return Refusal{u"unknown level '" + std::u16string(item) +
+                     u"' (critical, error, warning, information, verbose)"};
     }
     levels |= known->bits;
   }
   return levels;
 }
 
-std::optional<std::vector<std::u16string>> parseEventProviders(std::u16string_view text,
-                                                               std::u16string& error) {
+Checked<std::vector<std::u16string>> parseEventProviders(std::u16string_view text) {
   std::vector<std::u16string> names;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -119,23 +114,18 @@ std::optional<std::vector<std::u16string>> parseEventProviders(std::u16string_vi
     const std::u16string_view name = trimAsciiSpace(text.substr(start, semicolon - start));
     start = semicolon + 1;
     if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
-    if (!xpathLiteral(name) || std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; })) {
-      error = u"the provider name '" + std::u16string(name) + u"' cannot be queried";
-      return std::nullopt;
-    }
-    if (names.size() == kMaxEventProviders) {
-      error = u"at most 32 providers";
-      return std::nullopt;
-    }
+    if (!xpathLiteral(name) || std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; }))
+      return Refusal{u"the provider name '" + std::u16string(name) + u"' cannot be queried"};
+    if (names.size() == kMaxEventProviders) return Refusal{u"at most 32 providers"};
     names.emplace_back(name);
   }
   return names;
 }
 
-std::variant<EventIdList, std::u16string> parseEventIdList(std::u16string_view text) {
+Checked<EventIdList> parseEventIdList(std::u16string_view text) {
   const auto items = splitFilterList(text);
-  if (items.empty()) return std::u16string(u"no event ID given");
-  if (items.size() > kMaxEventIdItems) return std::u16string(u"at most 32 event IDs or ranges");
+  if (items.empty()) return Refusal{u"no event ID given"};
+  if (items.size() > kMaxEventIdItems) return Refusal{u"at most 32 event IDs or ranges"};
   EventIdList list;
   for (const std::u16string_view item : items) {
     std::u16string_view rest = item;
@@ -146,12 +136,12 @@ std::variant<EventIdList, std::u16string> parseEventIdList(std::u16string_view t
     if (dash != std::u16string_view::npos) {
       const auto low = eventIdOf(rest.substr(0, dash));
       const auto high = eventIdOf(rest.substr(dash + 1));
-      if (!low || !high) return format(u"'{}' is not an event ID range (like 7034-7036)", item);
-      if (*high < *low) return format(u"'{}': the range is reversed", item);
+      if (!low || !high) return Refusal{format(u"'{}' is not an event ID range (like 7034-7036)", item)};
+      if (*high < *low) return Refusal{format(u"'{}': the range is reversed", item)};
       range = {*low, *high};
     } else {
       const auto id = eventIdOf(rest);
-      if (!id) return format(u"'{}' is not an event ID (0-65535)", item);
+      if (!id) return Refusal{format(u"'{}' is not an event ID (0-65535)", item)};
       range = {*id, *id};
     }
     (exclude ? list.excludes : list.includes).push_back(range);

@@ -1,14 +1,14 @@
 #pragma once
 // The text forms of an event filter, as the filter dialog, the command line and the tools read and
-// show them. Each reader gives its value or the first problem as a message; nothing throws.
+// show them. Each reader gives its value or the sentence of its first problem; nothing throws.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "eventlog/filter/EventFilter.h"
 #include "eventlog/filter/EventIdList.h"
 
@@ -17,12 +17,11 @@ namespace qv {
 // Items separated by ",", ";" or white space; empty items dropped.
 std::vector<std::u16string_view> splitFilterList(std::u16string_view text);
 
-// The OR of the named levels ("critical", "err", "4", "all" …); none with `error` set.
-std::optional<std::uint32_t> parseEventLevels(std::u16string_view text, std::u16string& error);
-// Names separated by ";", trimmed, each once; none with `error` set.
-std::optional<std::vector<std::u16string>> parseEventProviders(std::u16string_view text,
-                                                               std::u16string& error);
-std::variant<EventIdList, std::u16string> parseEventIdList(std::u16string_view text);
+// The OR of the named levels ("critical", "err", "4", "all" …).
+Checked<std::uint32_t> parseEventLevels(std::u16string_view text);
+// Names separated by ";", trimmed, each once.
+Checked<std::vector<std::u16string>> parseEventProviders(std::u16string_view text);
+Checked<EventIdList> parseEventIdList(std::u16string_view text);
 
 // In apostrophes, else in double quotes; none for a text that holds both.
 std::optional<std::u16string> xpathLiteral(std::u16string_view text);

@@ -1,7 +1,6 @@
 #include "eventlog/filter/EventXPath.h"
 
 #include <algorithm>
-#include <variant>
 #include <vector>
 
 #include "core/base/Format.h"
@@ -72,9 +71,9 @@ XPathBuild buildEventXPath(const EventFilter& filter, std::optional<std::int64_t
     terms.push_back(u"Provider[" + joinTexts(names, u" or ") + u"]");
   }
   if (!filter.eventIds.empty()) {
-    auto parsed = parseEventIdList(filter.eventIds);
-    if (auto* message = std::get_if<std::u16string>(&parsed)) return xpathRefusal(u"Event ID: " + *message);
-    const EventIdList& ids = std::get<EventIdList>(parsed);
+    const auto parsed = parseEventIdList(filter.eventIds);
+    if (!parsed) return xpathRefusal(u"Event ID: " + parsed.problem());
+    const EventIdList& ids = *parsed;
     if (!ids.includes.empty()) {
       std::vector<std::u16string> includes;
       for (const auto& range : ids.includes) includes.push_back(idCondition(range, false));

@@ -77,11 +77,10 @@ class JournalChannel final : public IEventChannel {
 
   Status query(std::u16string_view xpath, bool reverse) override {
     closeQuery();
-    std::u16string error;
-    auto match = EventXPathMatch::compile(xpath, error);
+    auto match = EventXPathMatch::compile(xpath);
     if (!match) return eventLogError(kJournalInvalidQuery, "EvtQuery");
     if (!(reverse ? query_->seekTail() : query_->seekHead())) return eventLogError(1, "EvtQuery");
-    queryMatch_ = std::move(match);
+    queryMatch_ = std::move(*match);
     reverse_ = reverse;
     queryOpen_ = true;
     bookmarkTaken_ = false;
@@ -110,8 +109,7 @@ class JournalChannel final : public IEventChannel {
 
   Status subscribe(std::u16string_view xpath, bool afterBookmark) override {
     closeSubscription();
-    std::u16string error;
-    auto match = EventXPathMatch::compile(xpath, error);
+    auto match = EventXPathMatch::compile(xpath);
     if (!match) return eventLogError(kJournalInvalidQuery, "EvtSubscribe");
     auto handle = JournalHandle::open(place_);
     if (!handle) return handle.error();
@@ -125,7 +123,7 @@ class JournalChannel final : public IEventChannel {
       (*handle)->step(true);
     }
     subscription_ = std::move(*handle);
-    subscriptionMatch_ = std::move(match);
+    subscriptionMatch_ = std::move(*match);
     return {};
   }
 
@@ -226,8 +224,7 @@ class JournalChannel final : public IEventChannel {
 
   bool parseCurrent() {
     journalEntryXml(entry_, channelName_, xml_);
-    std::u16string error;
-    return parseEventXml(xml_, doc_, error) && eventSystemFields(doc_, fields_);
+    return parseEventXml(xml_, doc_) && eventSystemFields(doc_, fields_);
   }
 
   // The entry of a record id read again into xml_, doc_ and fields_.

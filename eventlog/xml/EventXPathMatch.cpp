@@ -40,14 +40,11 @@ class QueryParser {
  public:
   explicit QueryParser(std::u16string_view text) : text_(text) {}
 
-  std::unique_ptr<Node> run(std::u16string& error) {
+  Checked<std::unique_ptr<Node>> run() {
     auto node = orExpr();
     skip();
     if (node && pos_ != text_.size()) fail(u"unexpected text at position " + position());
-    if (!error_.empty()) {
-      error = error_;
-      return nullptr;
-    }
+    if (!error_.empty() || !node) return Refusal{error_};
     return node;
   }
 
@@ -394,7 +391,7 @@ EventXPathMatch::~EventXPathMatch() = default;
 EventXPathMatch::EventXPathMatch(EventXPathMatch&&) noexcept = default;
 EventXPathMatch& EventXPathMatch::operator=(EventXPathMatch&&) noexcept = default;
 
-std::unique_ptr<EventXPathMatch> EventXPathMatch::compile(std::u16string_view xpath, std::u16string& error) {
+Checked<std::unique_ptr<EventXPathMatch>> EventXPathMatch::compile(std::u16string_view xpath) {
   auto match = std::make_unique<EventXPathMatch>();
   std::size_t begin = 0;
   std::size_t end = xpath.size();
@@ -402,8 +399,9 @@ std::unique_ptr<EventXPathMatch> EventXPathMatch::compile(std::u16string_view xp
   while (end > begin && (xpath[end - 1] == u' ' || xpath[end - 1] == u'\t')) --end;
   const std::u16string_view text = xpath.substr(begin, end - begin);
   if (text.empty() || text == u"*") return match;
-  match->root_ = QueryParser(text).run(error);
-  if (!match->root_) return nullptr;
+  auto root = QueryParser(text).run();
+  if (!root) return root.refusal();
+  match->root_ = std::move(*root);
   return match;
 }
 

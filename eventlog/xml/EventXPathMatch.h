@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "eventlog/xml/EventXmlDocument.h"
 
 namespace qv {
@@ -18,8 +19,9 @@ class EventXPathMatch {
   EventXPathMatch(EventXPathMatch&&) noexcept;
   EventXPathMatch& operator=(EventXPathMatch&&) noexcept;
 
-  // Nothing with `error` set when the query is outside the supported subset. "*" and "" match all.
-  static std::unique_ptr<EventXPathMatch> compile(std::u16string_view xpath, std::u16string& error);
+  // Refused, with the sentence that says where, when the query is outside the supported subset. "*" and
+  // "" match all.
+  static Checked<std::unique_ptr<EventXPathMatch>> compile(std::u16string_view xpath);
 
   bool matchesAll() const;
   bool matches(const EventXmlDocument& document) const;

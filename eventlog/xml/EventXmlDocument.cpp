@@ -27,23 +27,15 @@ class Parser {
  public:
   Parser(std::u16string_view text, EventXmlDocument& document) : text_(text), doc_(document) {}
 
-  bool run(std::u16string& error) {
+  Checked<void> run() {
     while (pos_ < text_.size()) {
       const bool ok = text_[pos_] == u'<' ? markup() : textRun();
-      if (!ok) {
-        error = std::move(error_);
-        return false;
-      }
+      if (!ok) return Refusal{std::move(error_)};
     }
-    if (!open_.empty()) {
-      error = u"<" + std::u16string(doc_.elements[open_.back()].name) + u"> is not closed";
-      return false;
-    }
-    if (doc_.elements.empty()) {
-      error = u"no element";
-      return false;
-    }
-    return true;
+    if (!open_.empty())
+      return Refusal{u"<" + std::u16string(doc_.elements[open_.back()].name) + u"> is not closed"};
+    if (doc_.elements.empty()) return Refusal{u"no element"};
+    return {};
   }
 
  private:
@@ -258,15 +250,12 @@ void writeIndented(const EventXmlDocument& doc, std::uint32_t index, std::size_t
 
 }  // namespace
 
-bool parseEventXml(std::u16string_view text, EventXmlDocument& document, std::u16string& error) {
+Checked<void> parseEventXml(std::u16string_view text, EventXmlDocument& document) {
   document.text = text;
   document.elements.clear();
   document.prolog.clear();
-  if (text.size() > kMaxEventXmlUnits) {
-    error = u"the XML is longer than 1 MiB";
-    return false;
-  }
-  return Parser(text, document).run(error);
+  if (text.size() > kMaxEventXmlUnits) return Refusal{u"the XML is longer than 1 MiB"};
+  return Parser(text, document).run();
 }
 
 std::u16string decodeXmlText(std::u16string_view text) {
@@ -330,8 +319,7 @@ const EventXmlAttribute* findXmlAttribute(const EventXmlElement& element, std::u
 
 std::u16string indentEventXml(std::u16string_view text) {
   EventXmlDocument doc;
-  std::u16string error;
-  if (!parseEventXml(text, doc, error)) return std::u16string(text);
+  if (!parseEventXml(text, doc)) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size() + text.size() / 4);
   for (const auto& [start, end] : doc.prolog) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 inline constexpr std::size_t kMaxEventXmlUnits = 1'048'576;
@@ -52,8 +54,8 @@ struct EventXmlText {
   std::uint32_t end = 0;
 };
 
-// Clears `document` and parses `text` into it; false with `error` set when it is not well-formed.
-bool parseEventXml(std::u16string_view text, EventXmlDocument& document, std::u16string& error);
+// Clears `document` and parses `text` into it; refused, with what is wrong, when it is not well-formed.
+Checked<void> parseEventXml(std::u16string_view text, EventXmlDocument& document);
 
 // The element's text: its pieces joined (CDATA as written, the rest decoded), blank pieces skipped
 // when it has children.

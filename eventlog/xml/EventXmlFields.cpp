@@ -242,7 +242,10 @@ std::u16string eventDataText(const EventXmlFields& fields) {
 bool eventSystemFields(std::u16string_view xml, EventXmlFields& fields) {
   fields = EventXmlFields{};
   EventXmlDocument doc;
-  if (!parseEventXml(xml, doc, fields.error)) return false;
+  if (auto parsed = parseEventXml(xml, doc); !parsed) {
+    fields.error = parsed.problem();
+    return false;
+  }
   return eventSystemFields(doc, fields);
 }
 

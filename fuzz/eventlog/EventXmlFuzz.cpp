@@ -33,9 +33,9 @@ void checkDocument(const qv::EventXmlDocument& doc) {
 
 void checkText(std::u16string_view query, std::u16string_view text) {
   qv::EventXmlDocument doc;
-  std::u16string error;
-  const bool parsed = qv::parseEventXml(text, doc, error);
-  require(parsed == error.empty() || parsed);
+  const qv::Checked<void> parsing = qv::parseEventXml(text, doc);
+  const bool parsed = parsing.hasValue();
+  require(parsed || !parsing.problem().empty());
   qv::EventXmlFields fields;
   const bool isEvent = qv::eventSystemFields(text, fields);
   require(!isEvent || parsed);
@@ -45,10 +45,10 @@ void checkText(std::u16string_view query, std::u16string_view text) {
   } else {
     checkDocument(doc);
     qv::EventXmlDocument again;
-    require(qv::parseEventXml(indented, again, error));
+    require(qv::parseEventXml(indented, again).hasValue());
     require(again.elements.size() == doc.elements.size());
   }
-  if (auto match = qv::EventXPathMatch::compile(query, error); match && parsed) (void)match->matches(doc);
+  if (auto match = qv::EventXPathMatch::compile(query); match && parsed) (void)(*match)->matches(doc);
 }
 
 }  // namespace

@@ -25,29 +25,21 @@ constexpr std::array<BucketUnit, 4> kBucketUnits{{
     {u'd', 864'000'000'000},
 }};
 
-Error requestError() {
-  return makeError(ErrorKind::InvalidData, "analysis request");
+Refusal requestRefusal(std::u16string sentence) {
+  return Refusal{std::move(sentence), makeError(ErrorKind::InvalidData, "analysis request")};
 }
 
 // A key or the number: a field name read whole, or a value mapping.
-std::optional<FieldExtraction> readAnalysisValue(const JsonNode& node, std::u16string_view context,
-                                                 std::u16string& error) {
+Checked<FieldExtraction> readAnalysisValue(const JsonNode& node, std::u16string_view context) {
   if (node.kind == JsonKind::String) {
-    if (node.text.empty() || node.text.size() > kAnalysisFieldNameMax) {
-      error = format(u"{}: a field name of 1 to {} characters", context, kAnalysisFieldNameMax);
-      return std::nullopt;
-    }
+    if (node.text.empty() || node.text.size() > kAnalysisFieldNameMax)
+      return Refusal{format(u"{}: a field name of 1 to {} characters", context, kAnalysisFieldNameMax)};
     FieldExtraction whole;
     whole.input = ExtractionInput::Field;
     whole.field = node.text;
     return whole;
   }
-  auto mapping = readValueMapping(node, context);
-  if (!mapping) {
-    error = mapping.problem();
-    return std::nullopt;
-  }
-  return std::move(*mapping);
+  return readValueMapping(node, context);
 }
 
 std::optional<std::uint32_t> readTop(const JsonNode& node) {
@@ -96,52 +88,42 @@ std::optional<std::int64_t> readBucket(const JsonNode& node) {
 
 }  // namespace
 
-Result<AnalysisRequest> parseAnalysisRequest(const JsonNode& object, std::u16string& error) {
+Checked<AnalysisRequest> parseAnalysisRequest(const JsonNode& object) {
   AnalysisRequest request;
-  if (object.kind != JsonKind::Object) {
-    error = u"an analysis request is a JSON object";
-    return requestError();
-  }
+  if (object.kind != JsonKind::Object) return requestRefusal(u"an analysis request is a JSON object");
   if (const JsonNode* groupBy = JsonNode::find(&object, u"groupBy")) {
     if (groupBy->kind != JsonKind::Array || groupBy->children.size() > kAnalysisMaxKeys) {
-      error = format(u"\"groupBy\": an array of at most {} keys - field names or value mappings",
-                     kAnalysisMaxKeys);
-      return requestError();
+      return requestRefusal(format(
+          u"\"groupBy\": an array of at most {} keys - field names or value mappings", kAnalysisMaxKeys));
     }
     for (std::size_t i = 0; i < groupBy->children.size(); ++i) {
       const std::u16string context = format(u"groupBy {}", i + 1);
-      auto mapping = readAnalysisValue(groupBy->children[i], context, error);
-      if (!mapping) return requestError();
+      auto mapping = readAnalysisValue(groupBy->children[i], context);
+      if (!mapping) return requestRefusal(mapping.problem());
       request.groupBy.push_back({{}, std::move(*mapping)});
     }
   }
   if (const JsonNode* number = JsonNode::find(&object, u"number")) {
-    request.number = readAnalysisValue(*number, u"number", error);
-    if (!request.number) return requestError();
+    auto mapping = readAnalysisValue(*number, u"number");
+    if (!mapping) return requestRefusal(mapping.problem());
+    request.number = std::move(*mapping);
   }
   if (const JsonNode* top = JsonNode::find(&object, u"top")) {
     const auto value = readTop(*top);
-    if (!value) {
-      error = format(u"\"top\": 1 to {}", kAnalysisMaxTop);
-      return requestError();
-    }
+    if (!value) return requestRefusal(format(u"\"top\": 1 to {}", kAnalysisMaxTop));
     request.top = *value;
   }
   if (const JsonNode* order = JsonNode::find(&object, u"order")) {
     const auto value = readOrder(*order);
-    if (!value) {
-      error = u"\"order\": count, sum, max, min or avg";
-      return requestError();
-    }
+    if (!value) return requestRefusal(u"\"order\": count, sum, max, min or avg");
     request.order = *value;
   }
   if (const JsonNode* bucket = JsonNode::find(&object, u"bucket")) {
     const auto value = readBucket(*bucket);
     if (!value) {
-      error =
+      return requestRefusal(
           u"\"bucket\": a histogram bucket of 1 second to 1 day - \"1s\", \"30s\", \"1m\", \"5m\", \"1h\", "
-          u"\"1d\"";
-      return requestError();
+          u"\"1d\"");
     }
     request.bucket = *value;
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 #include "formats/extraction/FieldExtraction.h"
 #include "search/analysis/AnalysisValueGuard.h"
@@ -38,8 +38,8 @@ struct AnalysisRequest {
   std::shared_ptr<AnalysisValueGuard> valueGuard;
 };
 
-// Reads the JSON object of an analysis request. On failure the error is {invalid data, "analysis
-// request"} and `error` holds the sentence of the first problem.
-Result<AnalysisRequest> parseAnalysisRequest(const JsonNode& object, std::u16string& error);
+// Reads the JSON object of an analysis request. A refusal holds the sentence of the first problem, with
+// {invalid data, "analysis request"} as its cause.
+Checked<AnalysisRequest> parseAnalysisRequest(const JsonNode& object);
 
 }  // namespace qv

@@ -129,20 +129,19 @@ ScanOutcome EventScan::step(ScanContext& context) {
   std::uint64_t allowed = kEventsPerStep;
   while (allowed > 0) {
     if (context.stopRequested()) return ScanOutcome::more;
-    EventMatch match;
     const std::uint64_t examinedBefore = cursor_.examined;
-    const EventMatchAnswer answer = matchEvent(cursor_, window, matcher, allowed, match, wanted_, error_);
+    const EventMatchStep step = matchEvent(cursor_, window, matcher, allowed, wanted_);
     const std::uint64_t examined = cursor_.examined - examinedBefore;
     context.counters[Counter::recordsSearched] += examined;
     context.sequence.recordsOutsideWindows += outsideWindows_;
     outsideWindows_ = 0;
     allowed -= std::min(allowed, std::max<std::uint64_t>(examined, 1));
 
-    switch (answer) {
+    switch (step.answer) {
       case EventMatchAnswer::match:
         waiting_ = false;
         context.regexLimit.noteTested();
-        if (!takeMatch(context, match)) return ScanOutcome::tooExpensive;
+        if (!takeMatch(context, step.match)) return ScanOutcome::tooExpensive;
         break;
       case EventMatchAnswer::end:
         return endOfWalk(context);
@@ -166,7 +165,7 @@ ScanOutcome EventScan::step(ScanContext& context) {
       case EventMatchAnswer::limitReached:
         return ScanOutcome::more;
       case EventMatchAnswer::failed:
-        return fail(u": " + (error_.empty() ? std::u16string(u"The search failed") : error_));
+        return fail(u": " + (step.problem.empty() ? std::u16string(u"The search failed") : step.problem));
       case EventMatchAnswer::skipped:
         ++context.counters[Counter::linesOverRegexLimit];
         if (context.regexLimit.noteOverLimit()) return ScanOutcome::tooExpensive;

@@ -87,7 +87,6 @@ class EventScan final : public Scan {
   std::unique_ptr<TextMatcher> matchAll_;
   TextMatcher* eventMatcher_ = nullptr;  // none when a predicate decides
   std::vector<std::uint64_t> wanted_;
-  std::u16string error_;
   ParsedRecord parsed_;
 };
 

@@ -18,12 +18,18 @@ void stepPastEvent(EventCursor& cursor, std::uint64_t index) {
   ++cursor.examined;
 }
 
+EventMatchStep answered(EventMatchAnswer answer) {
+  EventMatchStep step;
+  step.answer = answer;
+  return step;
+}
+
 // Leaves the walk on this event and lists the messages to render from here on.
-EventMatchAnswer askForEventMessages(EventCursor& cursor, const EventRowsShared& window, std::uint64_t index,
-                                     std::vector<std::uint64_t>& wanted) {
+EventMatchStep askForEventMessages(EventCursor& cursor, const EventRowsShared& window, std::uint64_t index,
+                                   std::vector<std::uint64_t>& wanted) {
   cursor.current = cursor.backward ? index + 1 : index;
   cursor.wantMessages(window, wanted);
-  return EventMatchAnswer::messagesNeeded;
+  return answered(EventMatchAnswer::messagesNeeded);
 }
 
 // Counts the rows that left the window before the walk reached them, turns to the second pass of a
@@ -62,83 +68,76 @@ std::optional<std::uint64_t> nextEventIndex(EventCursor& cursor, const EventRows
   }
 }
 
-void noteEventMatch(EventMatch& match, std::uint64_t index, const EventRow& row, std::uint8_t field,
-                    std::uint64_t begin, std::uint64_t end) {
-  match.index = index;
-  match.recordId = row.recordId;
-  match.field = field;
-  match.begin = begin;
-  match.end = end;
+// The answer with the event it names.
+EventMatchStep answerOnEvent(EventMatchAnswer answer, std::uint64_t index, const EventRow& row,
+                             std::uint8_t field, std::uint64_t begin, std::uint64_t end) {
+  EventMatchStep step = answered(answer);
+  step.match = {index, row.recordId, field, begin, end};
+  return step;
 }
 
 // Both deciders give nothing for an event passed over, so that the walk goes on.
-std::optional<EventMatchAnswer> decideEventByDecider(EventCursor& cursor, const EventRowsShared& window,
-                                                     std::uint64_t index, const EventRow& row,
-                                                     std::u16string_view provider, EventMatch& match,
-                                                     std::vector<std::uint64_t>& wanted,
-                                                     std::u16string& error) {
+std::optional<EventMatchStep> decideEventByDecider(EventCursor& cursor, const EventRowsShared& window,
+                                                   std::uint64_t index, const EventRow& row,
+                                                   std::u16string_view provider,
+                                                   std::vector<std::uint64_t>& wanted) {
   const bool waiting = row.messagePending() && !cursor.giveUpWaiting;
   const EventDecision decision = cursor.decider(row, provider, waiting);
   if (decision.outcome == EventVerdict::messageNeeded && waiting)
     return askForEventMessages(cursor, window, index, wanted);
   if (decision.outcome == EventVerdict::overRegexLimit) {
-    error = kEventRegexLimitText;
-    noteEventMatch(match, index, row, 0, 0, 0);
-    if (!cursor.skipOnComplexityLimit) return EventMatchAnswer::failed;
-    stepPastEvent(cursor, index);
-    return EventMatchAnswer::skipped;
+    const bool skip = cursor.skipOnComplexityLimit;
+    if (skip) stepPastEvent(cursor, index);
+    EventMatchStep step =
+        answerOnEvent(skip ? EventMatchAnswer::skipped : EventMatchAnswer::failed, index, row, 0, 0, 0);
+    step.problem = kEventRegexLimitText;
+    return step;
   }
   stepPastEvent(cursor, index);
-  if (decision.outcome == EventVerdict::match) {
-    noteEventMatch(match, index, row, decision.field, decision.start, decision.end);
-    return EventMatchAnswer::match;
-  }
+  if (decision.outcome == EventVerdict::match)
+    return answerOnEvent(EventMatchAnswer::match, index, row, decision.field, decision.start, decision.end);
   if (row.messagePending()) ++cursor.searchedWithoutMessage;
   return std::nullopt;
 }
 
-std::optional<EventMatchAnswer> decideEventByMatcher(EventCursor& cursor, const EventRowsShared& window,
-                                                     std::uint64_t index, const EventRow& row,
-                                                     std::u16string_view provider, TextMatcher& matcher,
-                                                     EventMatch& match, std::vector<std::uint64_t>& wanted,
-                                                     std::u16string& error) {
+std::optional<EventMatchStep> decideEventByMatcher(EventCursor& cursor, const EventRowsShared& window,
+                                                   std::uint64_t index, const EventRow& row,
+                                                   std::u16string_view provider, TextMatcher& matcher,
+                                                   std::vector<std::uint64_t>& wanted) {
   const EventSearchTexts texts(row, provider);
-  bool matched = false;
+  std::optional<EventMatchStep> matched;
   for (std::uint8_t field = 0; field < kEventFieldCount && !matched; ++field) {
     if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending()) continue;
     auto found = matcher.find(texts.text(field), 0);
     if (!found) {
       const Error& failure = found.error();
       const bool ownText = failure.kind == ErrorKind::InvalidData || failure.kind == ErrorKind::LimitExceeded;
-      error = ownText ? asciiToUtf16(failure.context) : std::u16string(kEventSearchFailed);
-      noteEventMatch(match, index, row, field, 0, 0);
-      if (failure.kind != ErrorKind::LimitExceeded || !cursor.skipOnComplexityLimit)
-        return EventMatchAnswer::failed;
-      stepPastEvent(cursor, index);
-      return EventMatchAnswer::skipped;
+      const bool skip = failure.kind == ErrorKind::LimitExceeded && cursor.skipOnComplexityLimit;
+      if (skip) stepPastEvent(cursor, index);
+      EventMatchStep step =
+          answerOnEvent(skip ? EventMatchAnswer::skipped : EventMatchAnswer::failed, index, row, field, 0, 0);
+      step.problem = ownText ? asciiToUtf16(failure.context) : std::u16string(kEventSearchFailed);
+      return step;
     }
-    if (found->found) {
-      noteEventMatch(match, index, row, field, found->begin, found->end);
-      matched = true;
-    }
+    if (found->found)
+      matched = answerOnEvent(EventMatchAnswer::match, index, row, field, found->begin, found->end);
   }
   if (!matched && row.messagePending() && !cursor.giveUpWaiting)
     return askForEventMessages(cursor, window, index, wanted);
   stepPastEvent(cursor, index);
-  if (matched) return EventMatchAnswer::match;
+  if (matched) return matched;
   if (row.messagePending()) ++cursor.searchedWithoutMessage;
   return std::nullopt;
 }
 
 }  // namespace
 
-EventMatchAnswer matchEvent(EventCursor& cursor, const EventRowsShared& window, TextMatcher* matcher,
-                            std::uint64_t maxEvents, EventMatch& match, std::vector<std::uint64_t>& wanted,
-                            std::u16string& error) {
+EventMatchStep matchEvent(EventCursor& cursor, const EventRowsShared& window, TextMatcher* matcher,
+                          std::uint64_t maxEvents, std::vector<std::uint64_t>& wanted) {
   for (std::uint64_t looked = 0;; ++looked) {
-    if (looked >= maxEvents) return EventMatchAnswer::limitReached;
+    if (looked >= maxEvents) return answered(EventMatchAnswer::limitReached);
     const std::optional<std::uint64_t> next = nextEventIndex(cursor, window);
-    if (!next) return EventMatchAnswer::end;
+    if (!next) return answered(EventMatchAnswer::end);
     const std::uint64_t index = *next;
     const EventRow& row = window.row(*window.slotOf(index));
 
@@ -153,16 +152,16 @@ EventMatchAnswer matchEvent(EventCursor& cursor, const EventRowsShared& window, 
     }
     if (!cursor.decider && !matcher) {
       // A search without text or predicate brings a matcher that takes everything; none is a fault.
-      error = kEventSearchFailed;
-      return EventMatchAnswer::failed;
+      EventMatchStep step = answered(EventMatchAnswer::failed);
+      step.problem = kEventSearchFailed;
+      return step;
     }
 
     const std::u16string_view provider = window.providers.name(row.providerIndex);
-    const std::optional<EventMatchAnswer> answer =
-        cursor.decider
-            ? decideEventByDecider(cursor, window, index, row, provider, match, wanted, error)
-            : decideEventByMatcher(cursor, window, index, row, provider, *matcher, match, wanted, error);
-    if (answer) return *answer;
+    std::optional<EventMatchStep> step =
+        cursor.decider ? decideEventByDecider(cursor, window, index, row, provider, wanted)
+                       : decideEventByMatcher(cursor, window, index, row, provider, *matcher, wanted);
+    if (step) return std::move(*step);
   }
 }
 

@@ -18,7 +18,7 @@ enum class EventMatchAnswer : std::uint8_t {
   end = 1,
   messagesNeeded = 2,  // `wanted` lists the messages to render before the walk can go on
   limitReached = 3,    // examined as many events as allowed
-  failed = 4,          // `error` says why
+  failed = 4,          // the step's `problem` says why
   skipped = 5,         // a regular expression gave up on the event named in the match; the walk moved on
 };
 
@@ -33,9 +33,16 @@ struct EventMatch {
 inline constexpr std::u16string_view kEventRegexLimitText =
     u"Regex complexity limit exceeded on an event - simplify the pattern";
 
+// What one call of matchEvent came to: for a match, the event and where in it; for a failure or a
+// skip, the event it stopped on and the sentence that says why.
+struct EventMatchStep {
+  EventMatchAnswer answer = EventMatchAnswer::end;
+  EventMatch match;
+  std::u16string problem;
+};
+
 // Looks at no more than `maxEvents` rows. `matcher` may be absent only when the cursor has a decider.
-EventMatchAnswer matchEvent(EventCursor& cursor, const EventRowsShared& window, TextMatcher* matcher,
-                            std::uint64_t maxEvents, EventMatch& match, std::vector<std::uint64_t>& wanted,
-                            std::u16string& error);
+EventMatchStep matchEvent(EventCursor& cursor, const EventRowsShared& window, TextMatcher* matcher,
+                          std::uint64_t maxEvents, std::vector<std::uint64_t>& wanted);
 
 }  // namespace qv

@@ -16,7 +16,7 @@ bool isSavedDigitRun(std::u16string_view text) {
 }  // namespace
 
 bool SavedMemberReader::fail(std::u16string message) {
-  if (error_.empty()) error_ = std::move(message);
+  if (problem_.empty()) problem_ = std::move(message);
   return false;
 }
 

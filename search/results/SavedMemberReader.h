@@ -1,6 +1,6 @@
 #pragma once
 // Reads the members of one object of a saved results file with the file's own messages: each starts
-// with the reading's context, and once a reading has a message later ones are dropped, so that a
+// with the reading's context, and once the reader has a message later ones are dropped, so that its
 // refusal names the first fault.
 
 #include <cstdint>
@@ -9,14 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 
 namespace qv {
 
 class SavedMemberReader {
  public:
-  SavedMemberReader(const JsonNode& object, std::u16string_view context, std::u16string& error)
-      : object_(object), context_(context), error_(error) {}
+  SavedMemberReader(const JsonNode& object, std::u16string_view context)
+      : object_(object), context_(context) {}
 
   // Every key known and none twice; also refuses a value that is not an object.
   bool known(std::span<const std::u16string_view> names);
@@ -36,9 +37,11 @@ class SavedMemberReader {
   // Text the timestamp parser reads as a UTC time.
   bool utcTime(std::u16string_view name, std::int64_t& ticks, bool required);
 
-  bool failed() const { return !error_.empty(); }
+  bool failed() const { return !problem_.empty(); }
   // Keeps the first message only.
   bool fail(std::u16string message);
+  // The first message, for a reader that has failed.
+  Refusal refusal() const { return Refusal{problem_}; }
 
  private:
   // The member, or null when absent (a required one then fails).
@@ -46,7 +49,7 @@ class SavedMemberReader {
 
   const JsonNode& object_;
   std::u16string_view context_;
-  std::u16string& error_;
+  std::u16string problem_;
 };
 
 }  // namespace qv

@@ -48,9 +48,9 @@ bool isSessionState(std::u16string_view state) {
   return state == u"completed" || state == u"incomplete" || state == u"cancelled" || state == u"failed";
 }
 
-// The session object's members, into the header; false with `error` set on the first fault.
-bool readSavedSession(const JsonNode& session, SavedResultsHeader& header, std::u16string& error) {
-  SavedMemberReader reader(session, u"session", error);
+// The session object's members, into the header, or the first fault.
+Checked<void> readSavedSession(const JsonNode& session, SavedResultsHeader& header) {
+  SavedMemberReader reader(session, u"session");
   reader.known(kSavedSessionMembers);
   reader.whole(u"id", header.sessionId, true);
   reader.whole(u"parent", header.parent, false);
@@ -64,14 +64,14 @@ bool readSavedSession(const JsonNode& session, SavedResultsHeader& header, std::
   reader.boolean(u"truncated", header.truncated);
   reader.text(u"savedSearchId", header.savedSearchId, false);
   reader.whole(u"savedSearchVersion", header.savedSearchVersion, false);
-  if (reader.failed()) return false;
+  if (reader.failed()) return reader.refusal();
   if (!isSessionState(header.state))
-    return reader.fail(format(u"session: unknown \"state\" \"{}\"", header.state));
-  return true;
+    return Refusal{format(u"session: unknown \"state\" \"{}\"", header.state)};
+  return {};
 }
 
-bool readSavedSource(const JsonNode& node, SavedResultsSource& source, std::u16string& error) {
-  SavedMemberReader reader(node, u"source", error);
+Checked<void> readSavedSource(const JsonNode& node, SavedResultsSource& source) {
+  SavedMemberReader reader(node, u"source");
   reader.known(kSavedSourceMembers);
   reader.text(u"name", source.name, true);
   reader.text(u"uri", source.uri, true);
@@ -81,70 +81,69 @@ bool readSavedSource(const JsonNode& node, SavedResultsSource& source, std::u16s
   reader.whole(u"end", source.end, !source.event);
   reader.text(u"format", source.format, false);
   reader.whole(u"scopes", source.scopes, true);
-  if (reader.failed()) return false;
+  if (reader.failed()) return reader.refusal();
   if (!source.event) {
     const auto bytes = parseFileIdentity(identity);
-    if (!bytes) return reader.fail(u"source: \"identity\" is not a file identity");
+    if (!bytes) return Refusal{u"source: \"identity\" is not a file identity"};
     source.identity = *bytes;
   }
-  return true;
+  return {};
 }
 
-// Everything after the kind and schema checks; false with `error` set on the first fault.
-bool readSavedHeaderBody(const JsonNode& root, std::u16string_view line, SavedResultsHeader& header,
-                         std::u16string& error) {
-  SavedMemberReader reader(root, u"saved results", error);
+// Everything after the kind and schema checks, or the first fault.
+Checked<void> readSavedHeaderBody(const JsonNode& root, std::u16string_view line,
+                                  SavedResultsHeader& header) {
+  SavedMemberReader reader(root, u"saved results");
   reader.known(kSavedHeaderMembers);
   reader.text(u"mode", header.mode, true);
   reader.text(u"name", header.name, true);
   reader.utcTime(u"savedUtc", header.savedUtc, true);
-  if (reader.failed()) return false;
+  if (reader.failed()) return reader.refusal();
   if (header.mode != kSavedResultsModeReference) {
-    return reader.fail(format(u"saved results mode \"{}\" is not supported by this Varnek", header.mode));
+    return Refusal{format(u"saved results mode \"{}\" is not supported by this Varnek", header.mode)};
   }
 
   const JsonNode* session = JsonNode::member(root, u"session");
-  if (session == nullptr) return reader.fail(u"no \"session\"");
-  if (!readSavedSession(*session, header, error)) return false;
+  if (session == nullptr) return Refusal{u"no \"session\""};
+  if (auto read = readSavedSession(*session, header); !read) return read;
 
   if (const JsonNode* grouping = JsonNode::member(root, u"grouping")) {
-    SavedMemberReader groupingReader(*grouping, u"grouping", error);
+    SavedMemberReader groupingReader(*grouping, u"grouping");
     groupingReader.known(kSavedGroupingMembers);
     groupingReader.whole(u"steps", header.steps, true);
     groupingReader.whole(u"sequences", header.sequences, true);
-    if (groupingReader.failed()) return false;
+    if (groupingReader.failed()) return groupingReader.refusal();
     // Steps are at most 8 and sequences at most `matches`, so the product is checked without overflow
     // once `sequences` is known to be small enough.
     const bool possible = header.steps >= kSavedMinSteps && header.steps <= kSavedMaxSteps &&
                           header.sequences <= header.matches &&
                           header.sequences <= std::numeric_limits<std::uint64_t>::max() / kSavedMaxSteps &&
                           header.steps * header.sequences == header.stored;
-    if (!possible) return reader.fail(u"grouping: not a possible sequence count");
+    if (!possible) return Refusal{u"grouping: not a possible sequence count"};
   } else if (header.stored > header.matches) {
-    return reader.fail(u"session: \"stored\" is not a possible count");
+    return Refusal{u"session: \"stored\" is not a possible count"};
   }
-  if (header.stored > kSavedResultsMaxStored)
-    return reader.fail(u"session: \"stored\" is not a possible count");
+  if (header.stored > kSavedResultsMaxStored) return Refusal{u"session: \"stored\" is not a possible count"};
 
   const JsonNode* definition = JsonNode::member(root, u"definition");
-  if (definition == nullptr || definition->kind != JsonKind::Object) return reader.fail(u"no \"definition\"");
+  if (definition == nullptr || definition->kind != JsonKind::Object) return Refusal{u"no \"definition\""};
   auto parsed = parseSearchDefinition(
       line.substr(definition->valueStart, definition->valueEnd - definition->valueStart));
-  if (!parsed) return reader.fail(u"definition: " + parsed.problem());
+  if (!parsed) return Refusal{u"definition: " + parsed.problem()};
   header.definition = std::move(*parsed);
 
   const JsonNode* sources = JsonNode::member(root, u"sources");
   if (sources == nullptr || sources->kind != JsonKind::Array ||
       sources->children.size() > kSavedResultsMaxSources) {
-    return reader.fail(u"no valid \"sources\"");
+    return Refusal{u"no valid \"sources\""};
   }
   header.sources.reserve(sources->children.size());
   for (const JsonNode& node : sources->children) {
     SavedResultsSource source;
-    if (!readSavedSource(node, source, error)) return false;
+    if (auto read = readSavedSource(node, source); !read) return read;
     header.sources.push_back(std::move(source));
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -159,18 +158,16 @@ Checked<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line) {
   if (kind == nullptr || kind->kind != JsonKind::String || kind->text != kSavedResultsKind) {
     return Refusal{u"not saved results (\"kind\" is not \"varnek.results\")"};
   }
-  std::u16string error;
-  SavedMemberReader reader(root, u"saved results", error);
+  SavedMemberReader reader(root, u"saved results");
   std::uint64_t version = 0;
-  if (reader.whole(u"schemaVersion", kSavedSchemaVersionBound, version, true) &&
-      version != kSavedResultsSchemaVersion) {
-    reader.fail(
+  if (!reader.whole(u"schemaVersion", kSavedSchemaVersionBound, version, true)) return reader.refusal();
+  if (version != kSavedResultsSchemaVersion) {
+    return Refusal{
         format(u"saved results schema version {} is not supported by this Varnek (it reads version {})",
-               version, kSavedResultsSchemaVersion));
+               version, kSavedResultsSchemaVersion)};
   }
   SavedResultsHeader header;
-  if (error.empty()) readSavedHeaderBody(root, line, header, error);
-  if (!error.empty()) return Refusal{std::move(error)};
+  if (auto body = readSavedHeaderBody(root, line, header); !body) return body.refusal();
   return header;
 }
 
@@ -180,8 +177,7 @@ Checked<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t 
     return Refusal{u"a result is not a JSON object"};
   }
   const JsonNode& root = *parsed;
-  std::u16string error;
-  SavedMemberReader reader(root, u"result", error);
+  SavedMemberReader reader(root, u"result");
   SavedResult result;
   reader.known(kSavedResultMembers);
   reader.whole(u"g", result.g, false);
@@ -203,7 +199,7 @@ Checked<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t 
   reader.signedWhole(u"tv", result.tv, hasKind);
   reader.text(u"p", result.p, true);
   reader.text(u"x", result.x, false);
-  if (reader.failed()) return Refusal{std::move(error)};
+  if (reader.failed()) return reader.refusal();
 
   const bool hasGroup = JsonNode::member(root, u"g") != nullptr;
   const bool hasStep = JsonNode::member(root, u"k") != nullptr;
@@ -229,8 +225,7 @@ Checked<SavedSequence> parseSavedSequence(std::u16string_view line) {
     return Refusal{u"a sequence is not a JSON object"};
   }
   const JsonNode& root = *parsed;
-  std::u16string error;
-  SavedMemberReader reader(root, u"sequence", error);
+  SavedMemberReader reader(root, u"sequence");
   SavedSequence sequence;
   constexpr auto kTickBound = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t start = 0;
@@ -240,7 +235,7 @@ Checked<SavedSequence> parseSavedSequence(std::u16string_view line) {
   reader.whole(u"t0", kTickBound, start, true);
   reader.whole(u"t1", kTickBound, end, true);
   if (!reader.failed() && end < start) reader.fail(u"a sequence ends before it starts");
-  if (reader.failed()) return Refusal{std::move(error)};
+  if (reader.failed()) return reader.refusal();
   sequence.t0 = static_cast<std::int64_t>(start);
   sequence.t1 = static_cast<std::int64_t>(end);
   if (const JsonNode* keys = JsonNode::member(root, u"c")) {

@@ -1,7 +1,6 @@
 #pragma once
-// The strict readers of the lines of a saved results file. A refusal is {invalid data} with the
-// context "saved results", "saved result" or "saved sequence", and one message, starting with its
-// place, in `message` when given. A refused line yields nothing partial.
+// The strict readers of the lines of a saved results file. A refusal is one sentence, starting with
+// its place. A refused line yields nothing partial.
 
 #include <cstddef>
 #include <string>

@@ -17,18 +17,14 @@ std::u16string correlationPartName(const CorrelationPart& part, std::size_t numb
 
 }  // namespace
 
-std::optional<CompiledCorrelation> compileCorrelation(const std::vector<CorrelationPart>& parts,
-                                                      std::u16string& errorText) {
+Checked<CompiledCorrelation> compileCorrelation(const std::vector<CorrelationPart>& parts) {
   CompiledCorrelation correlation;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     CompiledCorrelation::Part compiled;
     compiled.compare = parts[i].compare;
     for (const FieldExtraction& mapping : parts[i].mappings) {
       auto made = compileFieldExtraction(mapping);
-      if (!made) {
-        errorText = format(u"Correlation key {}: {}", i + 1, made.problem());
-        return std::nullopt;
-      }
+      if (!made) return Refusal{format(u"Correlation key {}: {}", i + 1, made.problem())};
       compiled.mappings.push_back(std::move(*made));
     }
     correlation.parts_.push_back(std::move(compiled));

@@ -4,11 +4,11 @@
 // by the sequence job and its scans, which run one at a time; only keyOf writes (the key table grows).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "formats/extraction/FieldExtraction.h"
 #include "search/definition/SequenceDefinition.h"
 
@@ -28,8 +28,7 @@ class CompiledCorrelation {
   bool readsFields(std::size_t step) const;
 
  private:
-  friend std::optional<CompiledCorrelation> compileCorrelation(const std::vector<CorrelationPart>&,
-                                                               std::u16string&);
+  friend Checked<CompiledCorrelation> compileCorrelation(const std::vector<CorrelationPart>&);
   struct Part {
     KeyCompare compare = KeyCompare::Exact;
     std::vector<CompiledFieldExtraction> mappings;  // one for every step, or one per step
@@ -44,8 +43,7 @@ class CompiledCorrelation {
   std::vector<std::u16string> read_;
 };
 
-// None, with "Correlation key {n}: {why}" in `errorText`, when a mapping does not compile.
-std::optional<CompiledCorrelation> compileCorrelation(const std::vector<CorrelationPart>& parts,
-                                                      std::u16string& errorText);
+// Refused with "Correlation key {n}: {why}" when a mapping does not compile.
+Checked<CompiledCorrelation> compileCorrelation(const std::vector<CorrelationPart>& parts);
 
 }  // namespace qv

@@ -76,10 +76,8 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
     job->stepMasks.push_back(step.sources.empty() ? allSources : mask);
   }
 
-  std::u16string correlationFailure;
-  auto correlation = compileCorrelation(sequence.correlation, correlationFailure);
-  if (!correlation)
-    return {0, correlationFailure.empty() ? std::u16string(u"Invalid correlation") : correlationFailure};
+  auto correlation = compileCorrelation(sequence.correlation);
+  if (!correlation) return {0, correlation.problem()};
   job->correlation = std::make_shared<CompiledCorrelation>(std::move(*correlation));
   job->limit = std::max<std::uint64_t>(sequenceStepLimit_, 1);
   if (definitionHasRegex(definition)) session->regexDialect = std::u16string(kRegexDialect);

@@ -111,14 +111,13 @@ EventFindStep stepEventFind(EventFind& find, const EventFindTab& tab,
     return step;
   }
 
-  EventMatch match;
   std::vector<std::uint64_t> wanted;
-  std::u16string error;
-  const EventMatchAnswer answer =
-      matchEvent(find.cursor, *tab.rows, find.matcher.get(), kEventFindRowsPerStep, match, wanted, error);
-  if (answer != EventMatchAnswer::messagesNeeded) find.waiting = false;
+  EventMatchStep walked =
+      matchEvent(find.cursor, *tab.rows, find.matcher.get(), kEventFindRowsPerStep, wanted);
+  const EventMatch& match = walked.match;
+  if (walked.answer != EventMatchAnswer::messagesNeeded) find.waiting = false;
   step.progress = eventFindProgress(find.cursor);
-  switch (answer) {
+  switch (walked.answer) {
     case EventMatchAnswer::match:
       step.outcome = EventFindOutcome::Found;
       step.wrapped = find.cursor.wrapped != 0;
@@ -139,7 +138,7 @@ EventFindStep stepEventFind(EventFind& find, const EventFindTab& tab,
     case EventMatchAnswer::failed:
     case EventMatchAnswer::skipped:
       step.outcome = EventFindOutcome::Failed;
-      step.message = std::move(error);
+      step.message = std::move(walked.problem);
       break;
   }
   return step;

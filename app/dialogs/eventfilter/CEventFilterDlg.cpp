@@ -221,8 +221,9 @@ class CEventFilterDlg : public QDialog {
       if (filter.levels == kEventLevelsAll) filter.levels = 0;
       const std::u16string providerText =
           pickedProvider ? *pickedProvider : ui::fromQString(providerBox_->currentText());
-      std::optional<std::vector<std::u16string>> names = parseEventProviders(providerText, reading.error);
+      Checked<std::vector<std::u16string>> names = parseEventProviders(providerText);
       if (!names) {
+        reading.error = names.problem();
         reading.errorControl = providerBox_;
         return reading;
       }

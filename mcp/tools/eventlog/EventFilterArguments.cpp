@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "eventlog/filter/EventFilterText.h"
 
@@ -41,9 +40,8 @@ std::optional<std::u16string> readProviders(const JsonNode* node, EventFilter& f
     if (!joined.empty()) joined += u"; ";
     joined += element.kind == JsonKind::String ? element.text : std::u16string(u"\"\"");
   }
-  std::u16string error;
-  auto providers = parseEventProviders(joined, error);
-  if (!providers) return error.empty() ? std::u16string(kProvidersMessage) : std::move(error);
+  auto providers = parseEventProviders(joined);
+  if (!providers) return providers.problem();
   filter.providers = std::move(*providers);
   return std::nullopt;
 }
@@ -64,12 +62,12 @@ std::optional<std::u16string> readEventIds(const JsonNode* node, EventFilter& fi
   }
   std::u16string parserMessage;
   if (!text.empty()) {
-    auto parsed = parseEventIdList(text);
-    if (std::holds_alternative<EventIdList>(parsed)) {
+    const auto parsed = parseEventIdList(text);
+    if (parsed) {
       filter.eventIds = std::move(text);
       return std::nullopt;
     }
-    parserMessage = std::get<std::u16string>(std::move(parsed));
+    parserMessage = parsed.problem();
   }
   return u"\"eventIds\": " + (parserMessage.empty() ? std::u16string(kEventIdsExample) : parserMessage);
 }

@@ -39,9 +39,8 @@ ToolStart aggregate(std::string_view arguments, const InvestigationEnvironment& 
     for (const std::string_view name : {"groupBy", "top", "order", "bucket", "number"}) {
       if (const JsonNode* member = args->find(name)) requestObject.children.push_back(*member);
     }
-    std::u16string problem;
-    Result<AnalysisRequest> request = parseAnalysisRequest(requestObject, problem);
-    if (!request) return makeToolError("invalid_arguments", std::move(problem));
+    Checked<AnalysisRequest> request = parseAnalysisRequest(requestObject);
+    if (!request) return makeToolError("invalid_arguments", request.problem());
     request->valueGuard = analysisGuardFor(environment);
     ToolOutcome outcome;
     if (!service.findSession(*searchId)) {

@@ -65,9 +65,8 @@ Checked<std::optional<AnalysisRequest>> aggregateArgument(const Arguments& argum
     return Refusal{u"\"aggregate\": unknown member \"" + name.substr(0, 64) +
                    u"\" (groupBy, top, order, bucket, number)"};
   }
-  std::u16string problem;
-  Result<AnalysisRequest> parsed = parseAnalysisRequest(*node, problem);
-  if (!parsed) return Refusal{u"\"aggregate\": " + problem};
+  Checked<AnalysisRequest> parsed = parseAnalysisRequest(*node);
+  if (!parsed) return Refusal{u"\"aggregate\": " + parsed.problem()};
   return std::optional<AnalysisRequest>(std::move(*parsed));
 }
 

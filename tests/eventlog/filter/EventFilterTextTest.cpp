@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -26,10 +27,10 @@ TEST(EventFilterTextTest, ReadsEventIdLists) {
   for (const Case& c : cases) {
     const auto result = parseEventIdList(c.text);
     std::string answer;
-    if (const auto* message = std::get_if<std::u16string>(&result)) {
-      answer = utf16ToUtf8(*message);
+    if (!result) {
+      answer = utf16ToUtf8(result.problem());
     } else {
-      const EventIdList& list = std::get<EventIdList>(result);
+      const EventIdList& list = *result;
       const auto add = [&](const auto& ranges, const char* mark) {
         for (const auto& [low, high] : ranges) {
           if (!answer.empty()) answer += ' ';
@@ -43,27 +44,24 @@ TEST(EventFilterTextTest, ReadsEventIdLists) {
   }
   std::u16string many;
   for (int i = 0; i < 33; ++i) many += u"1,";
-  EXPECT_EQ(std::get<std::u16string>(parseEventIdList(many)), u"at most 32 event IDs or ranges");
+  EXPECT_EQ(test::problemOf(parseEventIdList(many)), u"at most 32 event IDs or ranges");
 }
 
 TEST(EventFilterTextTest, ReadsLevelsAndProviders) {
-  std::u16string error;
-  EXPECT_EQ(parseEventLevels(u"CRIT, information;5", error),
+  EXPECT_EQ(parseEventLevels(u"CRIT, information;5").value(),
             kEventLevelCritical | kEventLevelInformation | kEventLevelVerbose);
-  EXPECT_EQ(parseEventLevels(u"error all", error), kEventLevelsAll);
-  EXPECT_FALSE(parseEventLevels(u" ", error));
-  EXPECT_EQ(error, u"no level given (critical, error, warning, information, verbose)");
-  EXPECT_FALSE(parseEventLevels(u"error,loud", error));
-  EXPECT_EQ(error, u"unknown level 'loud' (critical, error, warning, information, verbose)");
+  EXPECT_EQ(parseEventLevels(u"error all").value(), kEventLevelsAll);
+  EXPECT_EQ(test::problemOf(parseEventLevels(u" ")),
+            u"no level given (critical, error, warning, information, verbose)");
+  EXPECT_EQ(test::problemOf(parseEventLevels(u"error,loud")),
+            u"unknown level 'loud' (critical, error, warning, information, verbose)");
 
-  EXPECT_EQ(parseEventProviders(u" Disk ; Service Control Manager;;Disk", error),
+  EXPECT_EQ(parseEventProviders(u" Disk ; Service Control Manager;;Disk").value(),
             (std::vector<std::u16string>{u"Disk", u"Service Control Manager"}));
-  EXPECT_FALSE(parseEventProviders(u"a'b\"c", error));
-  EXPECT_EQ(error, u"the provider name 'a'b\"c' cannot be queried");
+  EXPECT_EQ(test::problemOf(parseEventProviders(u"a'b\"c")), u"the provider name 'a'b\"c' cannot be queried");
   std::u16string many;
   for (int i = 0; i < 33; ++i) many += u"p" + utf8ToUtf16(std::to_string(i)) + u";";
-  EXPECT_FALSE(parseEventProviders(many, error));
-  EXPECT_EQ(error, u"at most 32 providers");
+  EXPECT_EQ(test::problemOf(parseEventProviders(many)), u"at most 32 providers");
 
   EXPECT_EQ(xpathLiteral(u"Disk"), u"'Disk'");
   EXPECT_EQ(xpathLiteral(u"it's"), u"\"it's\"");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/Utf.h"
 #include "eventlog/filter/EventXPath.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -32,12 +34,12 @@ TEST(EventXPathMatchTest, MatchesTheQueriesOfFiltersAndUsers) {
       {u"*[System/Missing]", false},
   };
   EventXmlDocument doc;
-  std::u16string error;
-  ASSERT_TRUE(parseEventXml(kQueriedEvent, doc, error));
+  ASSERT_TRUE(parseEventXml(kQueriedEvent, doc));
   for (const Case& c : cases) {
-    const auto match = EventXPathMatch::compile(c.xpath, error);
-    ASSERT_NE(match, nullptr) << std::string(c.xpath.begin(), c.xpath.end());
-    EXPECT_EQ(match->matches(doc), c.matches) << std::string(c.xpath.begin(), c.xpath.end());
+    const auto match = EventXPathMatch::compile(c.xpath);
+    ASSERT_TRUE(match) << toUtf8(c.xpath) << ": " << toUtf8(test::problemOf(match));
+    ASSERT_NE(*match, nullptr) << toUtf8(c.xpath);
+    EXPECT_EQ((*match)->matches(doc), c.matches) << toUtf8(c.xpath);
   }
 }
 
@@ -48,18 +50,16 @@ TEST(EventXPathMatchTest, EveryQueryAFilterBuildsCompiles) {
   filter.eventIds = u"1-10, -5, 7";
   const XPathBuild built = buildEventXPath(filter, 133'000'000'000'000'000, 134'000'000'000'000'000);
   ASSERT_TRUE(built.error.empty());
-  std::u16string error;
-  EXPECT_NE(EventXPathMatch::compile(built.xpath, error), nullptr)
-      << std::string(error.begin(), error.end()) << " in "
-      << std::string(built.xpath.begin(), built.xpath.end());
+  const auto match = EventXPathMatch::compile(built.xpath);
+  EXPECT_TRUE(match) << toUtf8(test::problemOf(match)) << " in " << toUtf8(built.xpath);
 }
 
 TEST(EventXPathMatchTest, RefusesWhatItCannotEvaluate) {
   for (std::u16string_view xpath : {u"*[System[timediff(@SystemTime) <= 86400000]]", u"*[System[Level=4]",
                                     u"*[System[Level='4]]]", u"*[", u"*[System[Level=4]] junk"}) {
-    std::u16string error;
-    EXPECT_EQ(EventXPathMatch::compile(xpath, error), nullptr) << std::string(xpath.begin(), xpath.end());
-    EXPECT_FALSE(error.empty());
+    const auto match = EventXPathMatch::compile(xpath);
+    EXPECT_FALSE(match) << toUtf8(xpath);
+    EXPECT_FALSE(test::problemOf(match).empty()) << toUtf8(xpath);
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "core/text/Utf.h"
+#include "support/base/CheckedProblem.h"
+
 namespace qv {
 namespace {
 
@@ -38,13 +41,13 @@ TEST(EventXmlDocumentTest, RefusesMalformedTextWithItsReason) {
   };
   for (const BadXml& c : cases) {
     EventXmlDocument doc;
-    std::u16string error;
-    EXPECT_FALSE(parseEventXml(c.text, doc, error)) << std::string(c.text.begin(), c.text.end());
-    EXPECT_EQ(error, c.error) << std::string(c.text.begin(), c.text.end());
+    const Checked<void> parsed = parseEventXml(c.text, doc);
+    EXPECT_FALSE(parsed) << toUtf8(c.text);
+    EXPECT_EQ(test::problemOf(parsed), c.error) << toUtf8(c.text);
   }
   EventXmlDocument doc;
-  std::u16string error;
-  EXPECT_TRUE(parseEventXml(nested(64), doc, error)) << std::string(error.begin(), error.end());
+  const Checked<void> deepest = parseEventXml(nested(64), doc);
+  EXPECT_TRUE(deepest) << toUtf8(test::problemOf(deepest));
 }
 
 TEST(EventXmlDocumentTest, SizeLimitIsExactlyOneMebiUnit) {
@@ -53,11 +56,9 @@ TEST(EventXmlDocumentTest, SizeLimitIsExactlyOneMebiUnit) {
   text += u"</a>";
   ASSERT_EQ(text.size(), kMaxEventXmlUnits);
   EventXmlDocument doc;
-  std::u16string error;
-  EXPECT_TRUE(parseEventXml(text, doc, error));
+  EXPECT_TRUE(parseEventXml(text, doc));
   text.insert(3, u"y");
-  EXPECT_FALSE(parseEventXml(text, doc, error));
-  EXPECT_EQ(error, u"the XML is longer than 1 MiB");
+  EXPECT_EQ(test::problemOf(parseEventXml(text, doc)), u"the XML is longer than 1 MiB");
 }
 
 TEST(EventXmlDocumentTest, KeepsPositionsOfNamesAttributesAndTexts) {
@@ -65,8 +66,8 @@ TEST(EventXmlDocumentTest, KeepsPositionsOfNamesAttributesAndTexts) {
       u"<?xml version='1.0'?><!-- c --><e:Event xmlns:e='ns'><System><Provider Name = \"P&amp;Q\"/>"
       u"<Data><![CDATA[<raw>]]> &lt;x&gt; </Data></System></e:Event><!-- after -->";
   EventXmlDocument doc;
-  std::u16string error;
-  ASSERT_TRUE(parseEventXml(text, doc, error)) << std::string(error.begin(), error.end());
+  const Checked<void> parsed = parseEventXml(text, doc);
+  ASSERT_TRUE(parsed) << toUtf8(test::problemOf(parsed));
   ASSERT_EQ(doc.elements.size(), 4u);
   EXPECT_EQ(doc.prolog.size(), 2u);  // the comment after the root is not part of it
   EXPECT_EQ(doc.elements[0].name, u"e:Event");

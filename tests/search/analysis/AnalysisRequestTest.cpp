@@ -6,18 +6,17 @@
 
 #include "core/text/Utf.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
+#include "support/base/CheckedProblem.h"
 #include "support/protocol/ParsedJson.h"
 
 namespace qv {
 namespace {
 
 TEST(AnalysisRequestTest, ReadsKeysNumberTopOrderAndBucket) {
-  std::u16string error;
   auto request = parseAnalysisRequest(
       test::parsedJson(uR"({"groupBy":["user",{"input":"text","extract":"after","text":"code="}],
-                            "number":"ms","top":25,"order":"avg","bucket":"5m"})"),
-      error);
-  ASSERT_TRUE(request) << toUtf8(error);
+                            "number":"ms","top":25,"order":"avg","bucket":"5m"})"));
+  ASSERT_TRUE(request) << toUtf8(test::problemOf(request));
   ASSERT_EQ(request->groupBy.size(), 2u);
   EXPECT_EQ(request->groupBy[0].mapping.field, u"user");
   EXPECT_EQ(request->groupBy[0].mapping.extract, ExtractionMethod::Whole);
@@ -29,7 +28,7 @@ TEST(AnalysisRequestTest, ReadsKeysNumberTopOrderAndBucket) {
   EXPECT_EQ(request->order, AnalysisOrder::avg);
   EXPECT_EQ(request->bucket, 3'000'000'000);
 
-  auto defaults = parseAnalysisRequest(test::parsedJson(u"{}"), error);
+  auto defaults = parseAnalysisRequest(test::parsedJson(u"{}"));
   ASSERT_TRUE(defaults);
   EXPECT_TRUE(defaults->groupBy.empty());
   EXPECT_FALSE(defaults->number);
@@ -61,16 +60,15 @@ TEST(AnalysisRequestTest, BucketTextsWithinOneSecondToOneDay) {
       {u"1w", 0},
   };
   for (const Case& c : cases) {
-    std::u16string error;
     const std::u16string json = u"{\"bucket\":\"" + std::u16string(c.text) + u"\"}";
-    auto request = parseAnalysisRequest(test::parsedJson(json), error);
+    auto request = parseAnalysisRequest(test::parsedJson(json));
     if (c.ticks == 0) {
       ASSERT_FALSE(request) << toUtf8(c.text);
-      EXPECT_EQ(error,
+      EXPECT_EQ(request.problem(),
                 u"\"bucket\": a histogram bucket of 1 second to 1 day - \"1s\", \"30s\", \"1m\", \"5m\", "
                 u"\"1h\", \"1d\"");
     } else {
-      ASSERT_TRUE(request) << toUtf8(c.text) << ": " << toUtf8(error);
+      ASSERT_TRUE(request) << toUtf8(c.text) << ": " << toUtf8(test::problemOf(request));
       EXPECT_EQ(request->bucket, c.ticks) << toUtf8(c.text);
     }
   }
@@ -104,15 +102,14 @@ TEST(AnalysisRequestTest, TheFirstProblemOfARequestIsItsSentence) {
       {uR"({"order":"x","groupBy":[""]})", u"groupBy 1: a field name of 1 to 256 characters"},
   };
   for (const Case& c : cases) {
-    std::u16string error;
-    auto request = parseAnalysisRequest(test::parsedJson(c.json), error);
+    auto request = parseAnalysisRequest(test::parsedJson(c.json));
     ASSERT_FALSE(request) << toUtf8(c.json);
+    ASSERT_TRUE(request.hasCause()) << toUtf8(c.json);
     EXPECT_EQ(request.error(), makeError(ErrorKind::InvalidData, "analysis request"));
-    EXPECT_EQ(error, c.error) << toUtf8(c.json);
+    EXPECT_EQ(request.problem(), c.error) << toUtf8(c.json);
   }
-  std::u16string error;
-  EXPECT_FALSE(parseAnalysisRequest(test::parsedJson(u"{\"groupBy\":[\"" + longName + u"\"]}"), error));
-  EXPECT_EQ(error, u"groupBy 1: a field name of 1 to 256 characters");
+  EXPECT_EQ(test::problemOf(parseAnalysisRequest(test::parsedJson(u"{\"groupBy\":[\"" + longName + u"\"]}"))),
+            u"groupBy 1: a field name of 1 to 256 characters");
 }
 
 FieldExtraction fieldNamed(std::u16string name) {

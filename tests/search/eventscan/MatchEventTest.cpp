@@ -19,13 +19,11 @@ EventWalk walkEvents(EventCursor& cursor, const EventRowsShared& tab, TextMatche
                      std::uint64_t maxEvents = 1'000, int limit = 100) {
   EventWalk walk;
   std::vector<std::uint64_t> wanted;
-  std::u16string error;
   for (int i = 0; i < limit; ++i) {
-    EventMatch match;
-    const EventMatchAnswer answer = matchEvent(cursor, tab, matcher, maxEvents, match, wanted, error);
-    walk.answers.push_back(answer);
-    if (answer == EventMatchAnswer::match) walk.matched.push_back(match.index);
-    if (answer != EventMatchAnswer::match && answer != EventMatchAnswer::limitReached) break;
+    const EventMatchStep step = matchEvent(cursor, tab, matcher, maxEvents, wanted);
+    walk.answers.push_back(step.answer);
+    if (step.answer == EventMatchAnswer::match) walk.matched.push_back(step.match.index);
+    if (step.answer != EventMatchAnswer::match && step.answer != EventMatchAnswer::limitReached) break;
   }
   return walk;
 }
@@ -52,10 +50,10 @@ TEST(MatchEventTest, ATextIsLookedForInTheMessageProviderEventIdAndLevel) {
     EventCursor cursor;
     cursor.start(*tab, 0, false, false);
     auto matcher = literalEventMatcher(c.query);
-    EventMatch match;
     std::vector<std::uint64_t> wanted;
-    std::u16string error;
-    ASSERT_EQ(matchEvent(cursor, *tab, matcher.get(), 10, match, wanted, error), EventMatchAnswer::match);
+    const EventMatchStep step = matchEvent(cursor, *tab, matcher.get(), 10, wanted);
+    ASSERT_EQ(step.answer, EventMatchAnswer::match);
+    const EventMatch& match = step.match;
     EXPECT_EQ(match.index, 1u);
     EXPECT_EQ(match.recordId, 1'001u);
     EXPECT_EQ(match.field, c.field);
@@ -134,24 +132,22 @@ TEST(MatchEventTest, TheMatchAllMatcherAnswersAnEmptyMatchWhereItIsAsked) {
   const auto tab = makeEventTab({tabPendingEvent(0, 7)});
   EventCursor cursor;
   cursor.start(*tab, 0, false, false);
-  EventMatch match;
   std::vector<std::uint64_t> wanted;
-  std::u16string error;
-  ASSERT_EQ(matchEvent(cursor, *tab, matchAll.get(), 10, match, wanted, error), EventMatchAnswer::match);
-  EXPECT_EQ(match.field, static_cast<std::uint8_t>(EventField::provider));
-  EXPECT_EQ(match.begin, 0u);
-  EXPECT_EQ(match.end, 0u);
+  const EventMatchStep step = matchEvent(cursor, *tab, matchAll.get(), 10, wanted);
+  ASSERT_EQ(step.answer, EventMatchAnswer::match);
+  EXPECT_EQ(step.match.field, static_cast<std::uint8_t>(EventField::provider));
+  EXPECT_EQ(step.match.begin, 0u);
+  EXPECT_EQ(step.match.end, 0u);
 }
 
 TEST(MatchEventTest, AWalkWithNeitherMatcherNorDeciderFails) {
   const auto tab = makeEventTab(plainTabEvents(0, 2));
   EventCursor cursor;
   cursor.start(*tab, 0, false, false);
-  EventMatch match;
   std::vector<std::uint64_t> wanted;
-  std::u16string error;
-  EXPECT_EQ(matchEvent(cursor, *tab, nullptr, 10, match, wanted, error), EventMatchAnswer::failed);
-  EXPECT_EQ(error, u"The search failed");
+  const EventMatchStep step = matchEvent(cursor, *tab, nullptr, 10, wanted);
+  EXPECT_EQ(step.answer, EventMatchAnswer::failed);
+  EXPECT_EQ(step.problem, u"The search failed");
 }
 
 TEST(MatchEventTest, GapMarkersAreCountedOnceAndOtherMarkersNotAtAll) {
@@ -183,8 +179,11 @@ TEST(MatchEventTest, AnEventWithoutItsMessageWaitsForItUnlessAnotherFieldMatches
   cursor.start(*tab, 0, false, false);
   EventMatch match;
   std::vector<std::uint64_t> wanted;
-  std::u16string error;
-  auto next = [&] { return matchEvent(cursor, *tab, matcher.get(), 100, match, wanted, error); };
+  auto next = [&] {
+    const EventMatchStep step = matchEvent(cursor, *tab, matcher.get(), 100, wanted);
+    match = step.match;
+    return step.answer;
+  };
 
   ASSERT_EQ(next(), EventMatchAnswer::messagesNeeded);
   EXPECT_EQ(wanted, (std::vector<std::uint64_t>{1'001, 1'002, 1'003}));
@@ -245,16 +244,17 @@ TEST(MatchEventTest, MatcherFailuresSkipTheEventOrEndTheWalk) {
     EventCursor cursor;
     cursor.start(*tab, 0, false, false);
     cursor.skipOnComplexityLimit = c.skip;
-    EventMatch match;
     std::vector<std::uint64_t> wanted;
-    std::u16string error;
-    EXPECT_EQ(matchEvent(cursor, *tab, &matcher, 10, match, wanted, error), c.answer);
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(match.index, 0u);
+    const EventMatchStep step = matchEvent(cursor, *tab, &matcher, 10, wanted);
+    EXPECT_EQ(step.answer, c.answer);
+    EXPECT_EQ(step.problem, c.error);
+    EXPECT_EQ(step.match.index, 0u);
+    EXPECT_EQ(step.match.recordId, 1'000u);
     if (c.answer == EventMatchAnswer::skipped) {
       // The walk has moved past the event it skipped.
-      ASSERT_EQ(matchEvent(cursor, *tab, &matcher, 10, match, wanted, error), EventMatchAnswer::match);
-      EXPECT_EQ(match.index, 1u);
+      const EventMatchStep after = matchEvent(cursor, *tab, &matcher, 10, wanted);
+      ASSERT_EQ(after.answer, EventMatchAnswer::match);
+      EXPECT_EQ(after.match.index, 1u);
     }
   }
 }
@@ -269,13 +269,15 @@ TEST(MatchEventTest, ADeciderOverItsRegexLimitSkipsTheEventWithItsSentence) {
     d.outcome = row.recordId == 1'000 ? EventVerdict::overRegexLimit : EventVerdict::match;
     return d;
   };
-  EventMatch match;
   std::vector<std::uint64_t> wanted;
-  std::u16string error;
-  EXPECT_EQ(matchEvent(cursor, *tab, nullptr, 10, match, wanted, error), EventMatchAnswer::skipped);
-  EXPECT_EQ(error, kEventRegexLimitText);
-  EXPECT_EQ(matchEvent(cursor, *tab, nullptr, 10, match, wanted, error), EventMatchAnswer::match);
-  EXPECT_EQ(match.index, 1u);
+  const EventMatchStep skipped = matchEvent(cursor, *tab, nullptr, 10, wanted);
+  EXPECT_EQ(skipped.answer, EventMatchAnswer::skipped);
+  EXPECT_EQ(skipped.problem, kEventRegexLimitText);
+  EXPECT_EQ(skipped.match.index, 0u);
+  const EventMatchStep next = matchEvent(cursor, *tab, nullptr, 10, wanted);
+  EXPECT_EQ(next.answer, EventMatchAnswer::match);
+  EXPECT_EQ(next.match.index, 1u);
+  EXPECT_TRUE(next.problem.empty());
 }
 
 TEST(MatchEventTest, ACallLooksAtNoMoreRowsThanAllowed) {

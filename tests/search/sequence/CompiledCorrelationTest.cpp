@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -37,12 +38,10 @@ KeyOutcome keyOfText(CompiledCorrelation& correlation, std::size_t step, std::u1
 }
 
 TEST(CompiledCorrelationTest, KeysAreNumberedByFirstAppearanceInTheComparedForm) {
-  std::u16string error;
   auto correlation =
       compileCorrelation({correlationPartOf(KeyCompare::Number, {valueAfter(u"id")}),
-                          correlationPartOf(KeyCompare::IgnoreCase, {valueAfter(u"user")}, u"who")},
-                         error);
-  ASSERT_TRUE(correlation) << utf16ToUtf8(error);
+                          correlationPartOf(KeyCompare::IgnoreCase, {valueAfter(u"user")}, u"who")});
+  ASSERT_TRUE(correlation) << utf16ToUtf8(test::problemOf(correlation));
   EXPECT_EQ(correlation->partNames(), (std::vector<std::u16string>{u"key 1", u"who"}));
   using A = CompiledCorrelation::KeyAnswer;
   struct Case {
@@ -68,15 +67,14 @@ TEST(CompiledCorrelationTest, KeysAreNumberedByFirstAppearanceInTheComparedForm)
 }
 
 TEST(CompiledCorrelationTest, MappingsApplyToEveryStepOrEachToItsOwn) {
-  std::u16string error;
-  auto perStep = compileCorrelation(
-      {correlationPartOf(KeyCompare::Exact, {valueAfter(u"req"), valueAfter(u"ref")})}, error);
+  auto perStep =
+      compileCorrelation({correlationPartOf(KeyCompare::Exact, {valueAfter(u"req"), valueAfter(u"ref")})});
   ASSERT_TRUE(perStep);
   EXPECT_EQ(keyOfText(*perStep, 0, u"req=a1 ref=zz").keyId, 1u);
   EXPECT_EQ(keyOfText(*perStep, 1, u"req=zz ref=a1").keyId, 1u) << "step 2 reads ref";
   EXPECT_EQ(keyOfText(*perStep, 2, u"req=a1").answer, CompiledCorrelation::KeyAnswer::noValue);
 
-  auto none = compileCorrelation({}, error);
+  auto none = compileCorrelation({});
   ASSERT_TRUE(none);
   EXPECT_EQ(keyOfText(*none, 3, u"anything").keyId, 0u) << "without parts items pair by time alone";
 }
@@ -86,12 +84,12 @@ TEST(CompiledCorrelationTest, AMappingThatDoesNotCompileNamesItsPart) {
   broken.pattern = u"(?<v>[";
   FieldExtraction field;
   field.field = u"session";
-  std::u16string error;
-  EXPECT_FALSE(compileCorrelation(
-      {correlationPartOf(KeyCompare::Exact, {field}), correlationPartOf(KeyCompare::Exact, {broken})},
-      error));
+  const auto refused = compileCorrelation(
+      {correlationPartOf(KeyCompare::Exact, {field}), correlationPartOf(KeyCompare::Exact, {broken})});
+  EXPECT_FALSE(refused);
+  const std::u16string error = test::problemOf(refused);
   EXPECT_TRUE(error.starts_with(u"Correlation key 2: ")) << utf16ToUtf8(error);
-  auto named = compileCorrelation({correlationPartOf(KeyCompare::Exact, {field})}, error);
+  auto named = compileCorrelation({correlationPartOf(KeyCompare::Exact, {field})});
   ASSERT_TRUE(named);
   EXPECT_EQ(named->partNames(), std::vector<std::u16string>{u"session"});
 }

@@ -97,9 +97,8 @@ TEST(SequenceJobTest, ACorrelationKeyTiesTheMembersAndNamesTheSequence) {
   request.extract = ExtractionMethod::Regex;
   request.pattern = u"req=(?<v>[0-9]+)";
   request.group = u"v";
-  std::u16string error;
-  auto correlation = compileCorrelation({{u"request", KeyCompare::Exact, {request}}}, error);
-  ASSERT_TRUE(correlation) << toUtf8(error);
+  auto correlation = compileCorrelation({{u"request", KeyCompare::Exact, {request}}});
+  ASSERT_TRUE(correlation) << toUtf8(correlation ? std::u16string() : correlation.problem());
   rig.job->correlation = std::make_shared<CompiledCorrelation>(std::move(*correlation));
   // The first query belongs to the second login; a login without a request id has no key.
   rig.addFile("app.log", sequenceLogLine(0, "login req=1") + sequenceLogLine(10, "login req=2") +

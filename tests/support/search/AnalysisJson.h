@@ -14,9 +14,8 @@
 namespace qv::test {
 
 inline Aggregation aggregationFromJson(std::u16string_view json) {
-  std::u16string error;
-  auto request = parseAnalysisRequest(parsedJson(json), error);
-  EXPECT_TRUE(request) << toUtf8(json) << ": " << toUtf8(error);
+  auto request = parseAnalysisRequest(parsedJson(json));
+  EXPECT_TRUE(request) << toUtf8(json) << ": " << toUtf8(request ? std::u16string() : request.problem());
   auto aggregation = validateAnalysisRequest(request ? *request : AnalysisRequest{});
   EXPECT_TRUE(aggregation) << toUtf8(json) << ": "
                            << toUtf8(aggregation ? std::u16string() : aggregation.problem());
