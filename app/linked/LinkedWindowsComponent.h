@@ -97,6 +97,8 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
   void scheduleLinkedRefresh() override;
   void reportToPrimary();
   void OnLinkedDoorbell(std::uint64_t value);
+  // The doorbell's message (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   void linkedCommand(const IpcCommand& command);
   void schedulePeersPush();
   void pushPeers();
