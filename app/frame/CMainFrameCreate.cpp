@@ -157,6 +157,7 @@ int CMainFrame::OnCreate() {
     perfMark(u"first-frame services");
     if (!deferred) return;
     showIcon();
+    // Only when the services waited for the first frame; else at the start-up continuation.
     components_->mcpHttp_->applyMcpHttp();
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
@@ -164,6 +165,7 @@ int CMainFrame::OnCreate() {
     if (!components_->session_->sessionRestorePending()) runHeldRequests();
   };
   if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
+  // Before the panes: the Explorer's Recent Folders group shows the list as it is made.
   components_->recent_->readRecentList();
   installMenuAndAccelerators();
   state_->statusStrip_ = new CStatusStrip;

@@ -213,8 +213,7 @@ void CMainFrame::OnDestroy() {
   components_->forEach([](IFrameComponent& component) { component.exitBegins(); });
   AppLog::instance().setNotify({});
   if (state_->start_->coordinator != nullptr) state_->start_->coordinator->stop();
-  components_->investigation_->endInvestigationTraces();
-  components_->linkedWindows_->sendLinkedClosing();
+  components_->forEach([](IFrameComponent& component) { component.windowClosing(); });
   stopBackgroundWork();
   state_->tailMonitor_.reset();
   // Last, so that a log file attached only now is there for every line of the close.
@@ -259,7 +258,8 @@ void CMainFrame::stopBackgroundWork() {
 }
 
 void CMainFrame::shutdownServices() {
-  // A window destroyed without its close (a failed start, a test) still ends its investigations.
+  // A window destroyed without its close (a failed start, a test) still ends its investigations; it
+  // tells no peer, as windowClosing would.
   components_->investigation_->endInvestigationTraces();
   stopBackgroundWork();
   state_->tailMonitor_.reset();

@@ -35,6 +35,9 @@ class IFrameComponent {
   virtual void exitBegins() {}
   // The window closes: nothing of the component waits on a timer any more.
   virtual void shutdown() {}
+  // The window closes, its AI clients answered and its requests from other processes ended: the
+  // component ends its records and tells its peers, before the background work stops.
+  virtual void windowClosing() {}
   // The window stops its background work, before its executors stop: the component stops what of its
   // own still runs on them.
   virtual void backgroundWorkStops() {}

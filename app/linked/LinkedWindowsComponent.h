@@ -104,6 +104,7 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
   void pushPeers();
   void adoptLinkedWindowList(const IpcCommand& command);
   void sendLinkedClosing();
+  void windowClosing() override { sendLinkedClosing(); }
   bool forwardToPrimary(const IpcCommand& command);
 
   // The main window tells its linked windows that its settings changed, after each save; kind 23 in a
