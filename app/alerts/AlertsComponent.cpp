@@ -132,6 +132,11 @@ void AlertsComponent::migrateSettingsAlertRules() {
          alertStore_->folder());
 }
 
+void AlertsComponent::servicesStarted() {
+  if (!start_.global.safeMode) loadAlertStore(start_.paths.dataFolder + u"/Alerts");
+  if (role_ != WindowRole::Linked) startAlertServices();
+}
+
 void AlertsComponent::startAlertServices() {
   if (!alertNotifier_)
     alertNotifier_ = std::make_unique<TrayNotifier>(&host_.window(), [this](std::uint64_t sequence) {

@@ -85,6 +85,9 @@ class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IA
 
   // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
   void startAlertServices();
+  // The alert definitions of the data folder (none in safe mode); the alert history, the incident
+  // store and the alert engine, once per data folder: not in a linked window.
+  void servicesStarted() override;
   void migrateSettingsAlertRules();
   // Fired events are recorded in the history, shown in the status strip, and the summary timer re-armed.
   void onAlertsFired(std::vector<AlertEvent> events);

@@ -551,6 +551,7 @@ void EventTabsComponent::subscribe(FrameEvents& events) {
     OnEventDocumentChanged(static_cast<std::uint32_t>(documentId));
   });
   events.messages.subscribe(FrameMessage::EventFindStep, [this](std::uint64_t) { OnEventFindStep(); });
+  events.secondTicked.subscribe([this] { onTick(); });
 }
 
 }  // namespace qv::app

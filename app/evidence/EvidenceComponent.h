@@ -71,6 +71,7 @@ class EvidenceComponent : public IFrameComponent {
   // Takes what the evidence services finished: the store's opening, ended captures, outcomes.
   void onEvidenceServices();
   void beginEvidenceShutdown();
+  void backgroundWorkStops() override { beginEvidenceShutdown(); }
   // An empty list keeps every stored result of the search.
   void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
   void saveWholeFileAsEvidence(std::uint32_t documentId);

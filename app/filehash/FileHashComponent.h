@@ -51,6 +51,7 @@ class FileHashComponent : public IFrameComponent {
   // The "File SHA-256" window, with the batch's rows selected (0: none).
   void showFileHashResults(std::uint64_t batchId);
   void shutdownFileHashes();
+  void backgroundWorkStops() override { shutdownFileHashes(); }
   // True when a batch's job-list entry was added, updated or ended.
   bool syncFileHashJobFeed();
 

@@ -273,6 +273,10 @@ void FolderConfigComponent::OnLocalConfigChecked() {
 void FolderConfigComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::LocalConfigChecked,
                             [this](std::uint64_t) { OnLocalConfigChecked(); });
+  // The folders' configuration files are looked at every other second.
+  events.secondTicked.subscribe([this] {
+    if (host_.workspace() != nullptr && ++ticks_ % 2 == 0) startLocalConfigCheck();
+  });
 }
 
 }  // namespace qv::app

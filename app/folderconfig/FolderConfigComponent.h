@@ -78,6 +78,7 @@ class FolderConfigComponent : public IFrameComponent {
   ISettingsSource& settings_;
   ITaskExecutors& executors_;
   std::shared_ptr<LocalConfigCheckState> localConfigCheck_;  // the running check, until it reports
+  std::uint32_t ticks_ = 0;                                  // the window's seconds with a workspace
 };
 
 }  // namespace qv::app

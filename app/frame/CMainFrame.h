@@ -168,7 +168,6 @@ class CMainFrame : public QMainWindow,
   TaskExecutor* normalExecutor() const override;
   // The components' commands: consulted before the window's own.
   CommandTable& commandTable();
-  std::uint32_t tickCount() const;
   // The window's one list of background jobs; changed only on the window thread.
   JobList& jobList();
   // Opening archive entries ("archive::entry") and compressed logs as tabs, on the background executor.

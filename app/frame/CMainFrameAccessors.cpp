@@ -87,10 +87,6 @@ FolderConfigComponent& CMainFrame::folderConfig() const {
   return *components_->folderConfig_;
 }
 
-std::uint32_t CMainFrame::tickCount() const {
-  return state_->tickCount_;
-}
-
 LiveSourcesComponent& CMainFrame::liveSources() const {
   return *components_->liveSources_;
 }

@@ -12,15 +12,11 @@
 #include <cstdlib>
 
 #include "app/about/ProgramIcon.h"
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/Accelerators.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/explorer/ExplorerComponent.h"
-#include "app/filehash/FileHashComponent.h"
 #include "app/formats/FormatMenu.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -28,23 +24,16 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
-#include "app/investigation/InvestigationComponent.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/linked/LinkedWindowsComponent.h"
-#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/commands/PlacesCommands.h"
@@ -113,6 +102,8 @@ int CMainFrame::OnCreate() {
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
   state_->mainPipeName_ = InstanceCoordinator(state_->start_->productName).pipeName();
+  // The first save compares with the settings as the window took them, an earlier version's roots
+  // migrated: a text only the window makes.
   components_->settingsSave_->setSettingsBaseline(state_->role_ == WindowRole::Linked
                                                       ? writeSettingsText(state_->settings_)
                                                       : migrateInvestigationRoots(state_->settings_));
@@ -128,8 +119,6 @@ int CMainFrame::OnCreate() {
   }
   // The Output view keeps TRACE entries only when the log level asks for them.
   AppLog::instance().setMemoryLevel(state_->settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
-  // The node id the answers to AI clients carry, before the services that answer them.
-  components_->mcpCalls_->ensureNodeId();
 
   state_->dpi_ = screenDpi(*this);
   // What Direct2D and DirectWrite are elsewhere: Qt's painter and its font database, ready with the
@@ -168,6 +157,7 @@ int CMainFrame::OnCreate() {
     perfMark(u"first-frame services");
     if (!deferred) return;
     showIcon();
+    // Only when the services waited for the first frame; else at the start-up continuation.
     components_->mcpHttp_->applyMcpHttp();
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
@@ -175,6 +165,7 @@ int CMainFrame::OnCreate() {
     if (!components_->session_->sessionRestorePending()) runHeldRequests();
   };
   if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
+  // Before the panes: the Explorer's Recent Folders group shows the list as it is made.
   components_->recent_->readRecentList();
   installMenuAndAccelerators();
   state_->statusStrip_ = new CStatusStrip;
@@ -221,7 +212,8 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::createServices() {
-  // Jobs name the data folder's node and this window, in jobs.jsonl, the Jobs export and MCP.
+  // Jobs name the data folder's node and this window, in jobs.jsonl, the Jobs export and MCP; the node
+  // id, read here first, is the one the answers to AI clients carry.
   state_->jobList_.setSession(components_->mcpCalls_->nodeId(), state_->windowId_);
   state_->backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
   state_->normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
@@ -265,7 +257,6 @@ void CMainFrame::createServices() {
   if (state_->start_->global.internalSyntheticEvents)
     state_->workspace_->setEventChannelFactory(openEventLogChannel);
   state_->workspace_->metricService().setRetentionMinutes(state_->settings_.metrics.retention);
-  components_->metrics_->refreshMetricsPanelCollection();
   state_->archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
   state_->archiveJobs_ = std::make_unique<ArchiveMemberJobs>(
       *state_->archiveHost_, state_->backgroundExecutor_.get(), state_->alive_);
@@ -277,26 +268,21 @@ void CMainFrame::createServices() {
     (void)state_->customFormats_->reload();
     // Read on first use (SearchesComponent::savedSearches()), not here and then again there.
     state_->savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
-    components_->alerts_->loadAlertStore(data + u"/Alerts");
     state_->workspace_->setCustomFormats(state_->customFormats_);
     state_->localConfig_ = std::make_shared<LocalConfigStore>();
     state_->workspace_->setFolderConfigurations(state_->localConfig_);
   }
 
-  components_->searches_->restoreSearches();
-  // The alert history, the incident store and the alert engine exist once per data folder.
-  if (state_->role_ != WindowRole::Linked) {
-    alerts().startAlertServices();
-    components_->monitoring_->startMetricAlerts();
-  }
-
+  // Before the tail monitor: without it the alerts watch no file yet, so that their background
+  // documents open at the start-up continuation, when the series tracker follows dated files. The
+  // alerts start before the metric conditions that evaluate them (the list's order).
+  components_->forEach([](IFrameComponent& component) { component.servicesStarted(); });
   state_->tailMonitor_ = std::make_unique<TailMonitor>();
   state_->tailMonitor_->start(
       [frame = this, alive = state_->alive_](std::uint64_t watch) {
         if (alive->load()) postFrameMessage(frame, FrameMessage::MonitorResults, watch);
       },
       TailMonitorOptions{}, state_->settings_.monitoring.pollInterval);
-  components_->series_->createSeriesTracker();
   perfMark(u"engine services");
 }
 

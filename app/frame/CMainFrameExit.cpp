@@ -15,8 +15,6 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/evidence/EvidenceComponent.h"
-#include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -25,12 +23,9 @@
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
@@ -168,9 +163,9 @@ void CMainFrame::confirmClose(bool explicitExit) {
 void CMainFrame::exitApplication(bool interactive) {
   if (state_->exiting_ || !components_->linkedWindows_->decideExitWithLinkedWindows(interactive)) return;
   state_->exiting_ = true;
-  // Every AI client still waiting gets its answer before the services go: HTTP stops first.
-  components_->mcpHttp_->stopMcpHttp();
-  components_->mcpCalls_->answerPendingOnClose();
+  // Every AI client still waiting gets its answer before the services go: HTTP stops first (the list's
+  // order).
+  components_->forEach([](IFrameComponent& component) { component.exitBegins(); });
   if (state_->start_->coordinator != nullptr) state_->start_->coordinator->stop();
   saveSettings(true);
   components_->session_->saveWorkspace();
@@ -214,13 +209,14 @@ void CMainFrame::OnDestroy() {
   stopTimers();
   removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
-  components_->mcpHttp_->stopMcpHttp();
+  // As at the exit's start: no AI client waits while the services stop.
+  components_->forEach([](IFrameComponent& component) { component.exitBegins(); });
   AppLog::instance().setNotify({});
   if (state_->start_->coordinator != nullptr) state_->start_->coordinator->stop();
-  components_->investigation_->endInvestigationTraces();
-  components_->linkedWindows_->sendLinkedClosing();
+  components_->forEach([](IFrameComponent& component) { component.windowClosing(); });
   stopBackgroundWork();
   state_->tailMonitor_.reset();
+  // Last, so that a log file attached only now is there for every line of the close.
   if (state_->role_ != WindowRole::Linked) components_->output_->startAppLogFile(true);
   // Ends the event loop of the window role. With no loop running there is nothing to end, and an exit
   // then would make every later loop of the process (menus, dialogs) return at once.
@@ -230,7 +226,7 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::stopBackgroundWork() {
   if (!state_->alive_->exchange(false)) return;
   const auto started = std::chrono::steady_clock::now();
-  // Ends this session's jobs in the history before their work is torn down.
+  // Ends this session's jobs in the history before the window cancels them, ahead of every other step.
   components_->jobs_->closeJobHistory();
   // This session's jobs are asked to stop before their work is torn down. The ids are taken first: a
   // job's cancel may end it, and ending it may remove others from the list.
@@ -240,11 +236,8 @@ void CMainFrame::stopBackgroundWork() {
   for (const std::uint64_t id : activeJobs) state_->jobList_.cancel(id);
   if (state_->archiveJobs_) state_->archiveJobs_->setClosing(true);
   if (state_->workspace_) state_->workspace_->stop();
-  if (FileSeriesTracker* tracker = components_->series_->seriesTracker()) tracker->stop();
-  components_->monitoring_->stopBackgroundDocuments(false);
+  components_->forEach([](IFrameComponent& component) { component.backgroundWorkStops(); });
   if (state_->tailMonitor_) state_->tailMonitor_->stop();
-  if (components_->evidence_) components_->evidence_->beginEvidenceShutdown();
-  if (components_->fileHashes_) components_->fileHashes_->shutdownFileHashes();
   std::u16string slow;
   if (state_->searchExecutor_)
     describeSlowExecutor(slow, u"file search", state_->searchExecutor_->shutdown(kExecutorStopMs));
@@ -265,13 +258,13 @@ void CMainFrame::stopBackgroundWork() {
 }
 
 void CMainFrame::shutdownServices() {
-  // A window destroyed without its close (a failed start, a test) still ends its investigations.
+  // A window destroyed without its close (a failed start, a test) still ends its investigations; it
+  // tells no peer, as windowClosing would.
   components_->investigation_->endInvestigationTraces();
   stopBackgroundWork();
   state_->tailMonitor_.reset();
   // The sessions post to the executors; they go before them.
-  components_->monitoring_->stopBackgroundDocuments(true);
-  components_->monitoring_->stopMetricAlerts();
+  components_->forEach([](IFrameComponent& component) { component.servicesReleasing(); });
   state_->workspace_.reset();
   state_->searchExecutor_.reset();
   state_->normalExecutor_.reset();

@@ -17,23 +17,17 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
-#include "app/drop/SourceDropComponent.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
-#include "app/status/StatusComponent.h"
-#include "app/tabdrag/TabDragComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -141,10 +135,13 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::CleanNowDone:
     case FrameMessage::EventFindStep:
     case FrameMessage::EventLogChanged:
+    case FrameMessage::JobsChanged:
+    case FrameMessage::LinkedDoorbell:
     case FrameMessage::LocalConfigChecked:
     case FrameMessage::McpHttpActivity:
     case FrameMessage::MonitorResults:
     case FrameMessage::PathProbeResults:
+    case FrameMessage::PollToolCalls:
     case FrameMessage::RotationSwitch:
     case FrameMessage::SeriesResults:
     case FrameMessage::ServicesReady:
@@ -156,20 +153,11 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::DocumentChanged:
       OnDocumentChanged(static_cast<std::uint32_t>(value));
       break;
-    case FrameMessage::JobsChanged:
-      state_->events_.messages.notify(message, value);
-      [[fallthrough]];
-    case FrameMessage::PollToolCalls:
-      if (components_->mcpCalls_->pendingToolCount() > 0) components_->mcpCalls_->pollPendingTools();
-      break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();
       break;
     case FrameMessage::StartupContinue:
       OnStartupContinue();
-      break;
-    case FrameMessage::LinkedDoorbell:
-      components_->linkedWindows_->OnLinkedDoorbell(value);
       break;
     case FrameMessage::Metrics:
       OnMetricsUpdate();

@@ -12,9 +12,7 @@
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/session/SessionComponent.h"
-#include "app/status/StatusComponent.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
@@ -35,8 +33,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::size_t kIgnoredSettingProblems = 20;
-constexpr std::int64_t kRecentSaveAtStartMs = 3000;
-constexpr std::int64_t kAppLogFileDelayMs = 1500;
 constexpr std::int64_t kSessionRestoreDelayMs = 1;
 
 // The task "temporary files": runs on the background executor and touches only the file system and
@@ -111,18 +107,16 @@ void CMainFrame::OnStartupContinue() {
     runStartRequests();
     removeTemporaryFilesAtStart();
   }
+  // A linked window's sources open with the start requests, before the status strip (startupContinued)
+  // shows them.
   if (state_->role_ == WindowRole::Linked) {
     components_->linkedWindows_->openLinkedSources();
     components_->linkedWindows_->reportToPrimary();
   }
   perfMark(u"startup: command-line files opened");
 
-  components_->status_->updateStatusStrip();
-  components_->recent_->scheduleRecentListSave(kRecentSaveAtStartMs);
-  // The bottom panel shown when the window closed comes back once the window is up.
-  if (state_->settings_.bottomPanel.visible) state_->toolPanelTimer_->start(1);
-  if (state_->role_ != WindowRole::Linked) state_->appLogFileTimer_->start(kAppLogFileDelayMs);
-  // A window that starts its services after its first frame listens for AI clients from then on.
+  components_->forEach([](IFrameComponent& component) { component.startupContinued(); });
+  // Here only when the services start with the window; else after its first frame (OnCreate).
   if (!FirstPaintCall::askedFor(*this)) components_->mcpHttp_->applyMcpHttp();
 
   const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -91,7 +91,6 @@ struct FrameState {
   std::unique_ptr<IArchiveJobHost> archiveHost_;
   std::unique_ptr<ArchiveMemberJobs> archiveJobs_;
   bool startupCleanupStarted_ = false;
-  std::uint32_t tickCount_ = 0;
   // Bookkeeping per view.
   std::map<std::uint32_t, TailViewState> tailStates_;
   std::uint32_t lastActivatedView_ = 0;
@@ -117,8 +116,6 @@ struct FrameState {
   std::unique_ptr<FeatureTimer> settingsSaveTimer_;    // the deferred settings save
   std::unique_ptr<FeatureTimer> trayRefreshTimer_;     // the notification area's icon and tooltip
   std::unique_ptr<FeatureTimer> sessionRestoreTimer_;  // the previous session, once the window is up
-  std::unique_ptr<FeatureTimer> toolPanelTimer_;       // the bottom panel as it was, once the window is up
-  std::unique_ptr<FeatureTimer> appLogFileTimer_;      // the application log file, a moment after start
 };
 
 }  // namespace qv::app

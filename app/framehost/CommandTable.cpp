@@ -14,6 +14,11 @@ bool CommandTable::add(std::uint16_t first, std::uint16_t last, Handler run, Sta
   return true;
 }
 
+void CommandTable::addTabCommands(std::vector<std::uint16_t> ids, TabRun run, TabStateOf state) {
+  if (ids.empty() || !run) return;
+  tabCommands_.push_back(TabCommands{std::move(ids), std::move(run), std::move(state)});
+}
+
 const CommandTable::Route* CommandTable::find(std::uint16_t id) const {
   const auto at =
       std::lower_bound(routes_.begin(), routes_.end(), id,
@@ -22,6 +27,8 @@ const CommandTable::Route* CommandTable::find(std::uint16_t id) const {
 }
 
 bool CommandTable::run(std::uint16_t id) const {
+  for (const TabCommands& tab : tabCommands_)
+    if (std::find(tab.ids.begin(), tab.ids.end(), id) != tab.ids.end() && tab.run(id)) return true;
   const Route* route = find(id);
   if (route == nullptr) return false;
   route->run(id);
@@ -29,6 +36,9 @@ bool CommandTable::run(std::uint16_t id) const {
 }
 
 std::optional<CommandItemState> CommandTable::state(std::uint16_t id) const {
+  for (const TabCommands& tab : tabCommands_)
+    if (tab.state && std::find(tab.ids.begin(), tab.ids.end(), id) != tab.ids.end())
+      if (std::optional<CommandItemState> inFront = tab.state(id)) return inFront;
   const Route* route = find(id);
   if (route == nullptr) return std::nullopt;
   return route->state ? route->state(id) : CommandItemState{};

@@ -1,6 +1,7 @@
 #pragma once
 // Command ids to the component that owns them: its handler and the state of its menu items. The window
-// asks the table before its own commands, so that it needs to know no feature's commands.
+// asks the table before its own commands, so that it needs to know no feature's commands. A kind of tab
+// may take commands it shares with the log views while it is the active tab: it is asked first.
 
 #include <cstdint>
 #include <functional>
@@ -32,10 +33,17 @@ class CommandTable {
     return add(id, id, std::move(run), std::move(state), std::move(available));
   }
 
+  // The ids a kind of tab carries out itself while it is the active tab, before their owner or the
+  // window: `run` is false when no such tab took the id; `state`, where it gives one, is the item's
+  // state then. Whether the window carries a command out stays its owner's answer.
+  using TabRun = std::function<bool(std::uint16_t id)>;
+  using TabStateOf = std::function<std::optional<CommandItemState>(std::uint16_t id)>;
+  void addTabCommands(std::vector<std::uint16_t> ids, TabRun run, TabStateOf state);
+
   bool routes(std::uint16_t id) const { return find(id) != nullptr; }
-  // Runs the owner's handler; false when no component owns the id.
+  // Runs the handler of the active tab that takes the id, else the owner's; false when neither does.
   bool run(std::uint16_t id) const;
-  // The owner's state of the item; none when no component owns the id.
+  // The active tab's state of the item, else the owner's; none when neither gives one.
   std::optional<CommandItemState> state(std::uint16_t id) const;
   // Whether the owner carries the command out now; none when no component owns the id.
   std::optional<bool> available(std::uint16_t id) const;
@@ -48,9 +56,15 @@ class CommandTable {
     StateOf state;
     Available available;
   };
+  struct TabCommands {
+    std::vector<std::uint16_t> ids;
+    TabRun run;
+    TabStateOf state;
+  };
   const Route* find(std::uint16_t id) const;
 
   std::vector<Route> routes_;  // ordered by `first`, bands apart
+  std::vector<TabCommands> tabCommands_;
 };
 
 }  // namespace qv::app

@@ -35,6 +35,11 @@ struct FrameEvents {
   FrameEvent<const DragAnswer&> dropAnswered;
   // The drag left the window, dropped or was given up: nothing shows where it would land.
   FrameEvent<> dropEnded;
+  // The window's one-second tick, in every window, shown or not.
+  FrameEvent<> secondTicked;
+  // The same tick in a window that is shown (neither hidden nor minimised), told after secondTicked:
+  // what only a shown window shows.
+  FrameEvent<> shownSecondTicked;
   // The numbered messages background work and other windows posted, by number.
   PostedMessages messages;
 };

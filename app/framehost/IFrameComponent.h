@@ -20,12 +20,30 @@ class IFrameComponent {
   virtual void subscribe(FrameEvents& /*events*/) {}
   // The window's role is known (main, linked or standalone); until then a component keeps to standalone.
   virtual void setWindowRole(WindowRole /*role*/) {}
+  // The window's engine services exist (workspace, executors, stores; the tail monitor comes after): the
+  // component starts its own on them.
+  virtual void servicesStarted() {}
   // The window's panes and chrome exist.
   virtual void windowCreated() {}
   // The window painted its first frame: the services the first frame does not need start now.
   virtual void firstFrame() {}
+  // The window's start-up continuation ran: its event loop runs and the start requests are handed on;
+  // what waits for a window that is up is scheduled now.
+  virtual void startupContinued() {}
+  // The exit was decided: what waits on the component is answered or ended, before the window saves
+  // and closes.
+  virtual void exitBegins() {}
   // The window closes: nothing of the component waits on a timer any more.
   virtual void shutdown() {}
+  // The window closes, its AI clients answered and its requests from other processes ended: the
+  // component ends its records and tells its peers, before the background work stops.
+  virtual void windowClosing() {}
+  // The window stops its background work, before its executors stop: the component stops what of its
+  // own still runs on them.
+  virtual void backgroundWorkStops() {}
+  // The window is about to let go of its workspace and executors: the component drops what still
+  // posts to them.
+  virtual void servicesReleasing() {}
 };
 
 }  // namespace qv::app

@@ -322,6 +322,7 @@ void InspectorComponent::stepInspector() {
 
 void InspectorComponent::subscribe(FrameEvents& events) {
   events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { scheduleInspectorRefresh(); });
+  events.shownSecondTicked.subscribe([this] { refreshActiveViewState(); });
 }
 
 }  // namespace qv::app

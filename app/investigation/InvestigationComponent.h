@@ -61,6 +61,7 @@ class InvestigationComponent : public IFrameComponent {
   void followTraceRecordSetting();
   // At close: every open investigation ends and the journals are closed.
   void endInvestigationTraces();
+  void windowClosing() override { endInvestigationTraces(); }
   const std::shared_ptr<InvestigationTraceService>& investigationTrace() const { return investigationTrace_; }
   // Records each traced call once; null without a trace service.
   const std::shared_ptr<TracedCallRecorder>& tracedCalls() const { return tracedCalls_; }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -181,6 +182,13 @@ void JobsComponent::closeJobHistory() {
                 jobHistory_->path());
   }
   jobHistory_.reset();
+}
+
+void JobsComponent::subscribe(FrameEvents& events) {
+  events.secondTicked.subscribe([this] {
+    reportJobHistoryHealth();
+    host_.refreshJobProgress();
+  });
 }
 
 void JobsComponent::reportJobHistoryHealth() {

@@ -48,6 +48,8 @@ class JobsComponent : public IFrameComponent {
   // Reads the job history into the list and keeps it as the list's journal (main window only).
   void openJobHistory();
   void firstFrame() override { openJobHistory(); }
+  // Each second: the history's health, then the job views' progress.
+  void subscribe(FrameEvents& events) override;
   // Ends this session's active jobs as cancelled and closes the history.
   void closeJobHistory();
   // The one-second tick's report of history writes that failed, and of their repair.

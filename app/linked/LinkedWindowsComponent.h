@@ -97,11 +97,14 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
   void scheduleLinkedRefresh() override;
   void reportToPrimary();
   void OnLinkedDoorbell(std::uint64_t value);
+  // The doorbell's message (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   void linkedCommand(const IpcCommand& command);
   void schedulePeersPush();
   void pushPeers();
   void adoptLinkedWindowList(const IpcCommand& command);
   void sendLinkedClosing();
+  void windowClosing() override { sendLinkedClosing(); }
   bool forwardToPrimary(const IpcCommand& command);
 
   // The main window tells its linked windows that its settings changed, after each save; kind 23 in a

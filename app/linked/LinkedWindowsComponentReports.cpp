@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linked/ILinkedWindowsHost.h"
@@ -92,6 +93,11 @@ void LinkedWindowsComponent::reportToPrimary() {
         return false;
       },
       "linked report");
+}
+
+void LinkedWindowsComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::LinkedDoorbell,
+                            [this](std::uint64_t value) { OnLinkedDoorbell(value); });
 }
 
 void LinkedWindowsComponent::OnLinkedDoorbell(std::uint64_t value) {

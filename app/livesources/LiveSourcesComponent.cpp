@@ -243,6 +243,7 @@ void LiveSourcesComponent::closeEverySource() {
 void LiveSourcesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::MonitorResults,
                             [this](std::uint64_t watchKey) { OnBackgroundMonitorResults(watchKey); });
+  events.shownSecondTicked.subscribe([this] { updateWatchVisibility(); });
 }
 
 }  // namespace qv::app

@@ -82,9 +82,12 @@ class McpCallsComponent : public IFrameComponent {
   // (McpPending.cpp) Every 100 ms while any call waits, and on the wake-ups: the pending calls whose outcome
   // is there are answered.
   void pollPendingTools();
+  // The wake-ups: a job changed, or a call's outcome asked for a poll (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   void shutdown() override { pendingTimer_.stop(); }
   // At close every pending call is cancelled and answered; over HTTP when its listener stops.
   void answerPendingOnClose();
+  void exitBegins() override { answerPendingOnClose(); }
   void answerHttpCalls(std::u16string_view message);
   std::size_t pendingToolCount() const;
 

@@ -1,6 +1,7 @@
 // Tool calls whose answers need background work: polled on the window thread until each has its
 // outcome, its deadline passes, or the window closes. Every call is answered exactly once.
 
+#include "app/framehost/FrameEvents.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -11,6 +12,14 @@ namespace qv::app {
 
 std::size_t McpCallsComponent::pendingToolCount() const {
   return mcpCalls_ ? mcpCalls_->pending.size() : 0;
+}
+
+void McpCallsComponent::subscribe(FrameEvents& events) {
+  const auto wake = [this](std::uint64_t) {
+    if (pendingToolCount() > 0) pollPendingTools();
+  };
+  events.messages.subscribe(FrameMessage::JobsChanged, wake);
+  events.messages.subscribe(FrameMessage::PollToolCalls, wake);
 }
 
 void McpCallsComponent::pollPendingTools() {

@@ -34,6 +34,8 @@ class McpHttpComponent : public IFrameComponent {
   void applyMcpHttp();
   // Answers every waiting call, then stops the listener; nothing when it does not run.
   void stopMcpHttp();
+  // Every AI client still waiting over HTTP gets its answer before the services go.
+  void exitBegins() override { stopMcpHttp(); }
   // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
   void OnMcpHttpActivity();
   // Empty on success, else the failure text.

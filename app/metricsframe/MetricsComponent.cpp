@@ -88,6 +88,25 @@ void MetricsComponent::registerCommands(CommandTable& table) {
   };
   for (std::uint16_t id = cmd::kMetricsPanel; id <= cmd::kCounterNamesBoth; ++id)
     if (isMetricsCommand(id)) table.add(id, run, state, available);
+
+  // A metrics tab in front carries out its chart's commands and the live ones it shares with the log
+  // views. Go Live and Pause show its live state; Go to Beginning, Go to End and Toggle Live keep the
+  // log views' items.
+  std::vector<std::uint16_t> tabIds{cmd::kGoLive, cmd::kPause, cmd::kToggleLive, cmd::kGoToBeginning,
+                                    cmd::kGoToEnd};
+  for (const CommandBand band : {kMetricsViewBand, kMetricsViewBand2})
+    for (std::uint32_t id = band.first; id <= band.last; ++id)
+      if (!isMetricsCommand(id)) tabIds.push_back(static_cast<std::uint16_t>(id));
+  table.addTabCommands(
+      std::move(tabIds), [this](std::uint16_t id) { return onMetricsCommand(id); },
+      [this](std::uint16_t id) -> std::optional<CommandItemState> {
+        const ViewState* view = activeView_.activeView();
+        const Workspace* workspace = host_.workspace();
+        if ((id != cmd::kGoLive && id != cmd::kPause) || view == nullptr || workspace == nullptr ||
+            workspace->documentById(view->documentId) == nullptr)
+          return std::nullopt;
+        return CommandItemState{true, view->metrics.live == (id == cmd::kGoLive)};
+      });
 }
 
 void MetricsComponent::setWindowRole(WindowRole role) {

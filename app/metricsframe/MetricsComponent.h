@@ -96,6 +96,7 @@ class MetricsComponent : public IFrameComponent {
   const std::shared_ptr<std::atomic<bool>>& metricsPosted() const { return metricsPosted_; }
   // (Re)starts the collection of the METRICS panel's own list.
   void refreshMetricsPanelCollection();
+  void servicesStarted() override { refreshMetricsPanelCollection(); }
   void setPanelMetrics(const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs);
   std::vector<MetricDefinition> panelMetrics() const;
   // Opens Advanced Search over the time range (or the minute around the cursor) of the active chart.

@@ -82,6 +82,13 @@ class MonitoringComponent : public IFrameComponent {
   bool onBackgroundDocumentChanged(std::uint32_t documentId);
   // At exit: the jobs stop first (`release` false), the documents go before the executors (true).
   void stopBackgroundDocuments(bool release);
+  void backgroundWorkStops() override { stopBackgroundDocuments(false); }
+  // The documents post to the executors, and the metric conditions read the metric service: both go
+  // before them.
+  void servicesReleasing() override {
+    stopBackgroundDocuments(true);
+    stopMetricAlerts();
+  }
   // The file is an enabled background-monitored source of the settings.
   bool isMonitoredInBackground(const std::u16string& path) const;
   // cmd::kMonitorInBackground: background monitoring of the active document on or off.
@@ -112,6 +119,10 @@ class MonitoringComponent : public IFrameComponent {
   // (MetricAlerts.cpp) The metric conditions of the alerts: collected from the start, decided after
   // every metric update, released before the metric service.
   void startMetricAlerts();
+  // The metric conditions run once per data folder: not in a linked window.
+  void servicesStarted() override {
+    if (role_ != WindowRole::Linked) startMetricAlerts();
+  }
   void evaluateMetricAlerts();
   void stopMetricAlerts();
   AlertEvaluator* alertEvaluator() const { return alertEvaluator_.get(); }

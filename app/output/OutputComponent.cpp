@@ -20,6 +20,7 @@ namespace qv::app {
 namespace {
 
 constexpr std::u16string_view kAppLogProblem = u"app-log";
+constexpr std::int64_t kAppLogFileDelayMs = 1500;
 
 }  // namespace
 
@@ -72,6 +73,10 @@ bool OutputComponent::startAppLogFile(bool quiet) {
     if (CToolPanel* panel = host_.toolPanel()) panel->refreshActiveView();
   }
   return true;
+}
+
+void OutputComponent::startupContinued() {
+  if (role_ != WindowRole::Linked) appLogFileTimer_.start(kAppLogFileDelayMs);
 }
 
 void OutputComponent::addOutputView() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "cli/run/DataPaths.h"
 
@@ -38,6 +39,10 @@ class OutputComponent : public IFrameComponent {
   void addOutputView();
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
+  void setWindowRole(WindowRole role) override { role_ = role; }
+  // The log file is attached soon after the start, not in its way; a linked window writes none.
+  void startupContinued() override;
+  void shutdown() override { appLogFileTimer_.stop(); }
   // WM_APP + 11: the application log took new entries; the Output view reads them while it is shown.
   void OnAppLogLines();
   // Null until the panel is made.
@@ -53,6 +58,8 @@ class OutputComponent : public IFrameComponent {
   COutputView* outputView_ = nullptr;  // owned by the panel
   bool appLogFileAttached_ = false;
   std::u16string appLogFilePath_;
+  WindowRole role_ = WindowRole::Standalone;
+  FeatureTimer appLogFileTimer_{FeatureTimer::Kind::OneShot, [this] { startAppLogFile(false); }};
 };
 
 }  // namespace qv::app

@@ -38,6 +38,8 @@ class RecentComponent : public IFrameComponent {
   bool saveRecentList(bool force = false);
   // One save of the lists in `delayMs`; a later call moves it.
   void scheduleRecentListSave(std::int64_t delayMs) { saveTimer_.start(delayMs); }
+  // The list is written soon after the start, with what the start opened.
+  void startupContinued() override { scheduleRecentListSave(kSaveAtStartMs); }
   void shutdown() override { saveTimer_.stop(); }
   // The recent lists take the file and its folder; timer 5 saves them.
   void rememberRecentFile(const std::u16string& path);
@@ -48,6 +50,8 @@ class RecentComponent : public IFrameComponent {
   RecentListState& recentLists() { return recent_; }
 
  private:
+  static constexpr std::int64_t kSaveAtStartMs = 3000;
+
   const WindowStartRequest& start_;
   IRecentHost& host_;
   IStatusSink& status_;

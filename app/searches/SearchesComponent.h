@@ -51,6 +51,7 @@ class SearchesComponent : public IFrameComponent {
   // The search tool views of the panel, and the searches of the last run.
   void addSearchViews();
   void restoreSearches();
+  void servicesStarted() override { restoreSearches(); }
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the

@@ -111,6 +111,10 @@ void SeriesComponent::createSeriesTracker() {
                                                          host_.seriesResultsPoster(), std::move(options));
 }
 
+void SeriesComponent::backgroundWorkStops() {
+  if (FileSeriesTracker* tracker = seriesTracker()) tracker->stop();
+}
+
 FileSeriesTracker* SeriesComponent::seriesTracker() const {
   return series_ ? series_->tracker.get() : nullptr;
 }
@@ -503,6 +507,7 @@ void SeriesComponent::closePreviousFileLater(std::uint32_t documentId) {
 }
 
 void SeriesComponent::subscribe(FrameEvents& events) {
+  events.secondTicked.subscribe([this] { onRotationTick(); });
   events.messages.subscribe(FrameMessage::SeriesResults, [this](std::uint64_t) { OnSeriesResults(); });
   events.messages.subscribe(FrameMessage::RotationSwitch, [this](std::uint64_t) { OnRotation(); });
   events.settingsApplied.subscribe([this](const SettingsChange& change) {

@@ -67,6 +67,8 @@ class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
   // (SeriesComponent.cpp) A tab's file whose name reads as dated is followed to the newest file of its
   // series: registered when its source is attached, switched when the tracker's scan finds a newer file.
   void createSeriesTracker();
+  void servicesStarted() override { createSeriesTracker(); }
+  void backgroundWorkStops() override;
   FileSeriesTracker* seriesTracker() const override;
   // A document shown in a tab is followed as a dated series when its name reads as dated (or the user
   // chose a pattern); `force` follows it even while a newer file of the series exists.

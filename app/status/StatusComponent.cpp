@@ -339,6 +339,10 @@ void StatusComponent::subscribe(FrameEvents& events) {
     if (CStatusStrip* strip = host_.statusStrip()) strip->refitFields();
     updateStatusStrip();
   });
+  events.shownSecondTicked.subscribe([this] {
+    if (DocumentSession* active = active_.activeDocument()) updateGrowthMeter(*active, preciseNow());
+    updateStatusStrip();
+  });
 }
 
 }  // namespace qv::app

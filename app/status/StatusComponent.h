@@ -44,6 +44,7 @@ class StatusComponent : public IFrameComponent {
   bool statusIsProblem() const { return statusIsProblem_; }
 
   void updateStatusStrip();
+  void startupContinued() override { updateStatusStrip(); }
   // Between hold and release the strip is refreshed once, at the release, however often the work in
   // between asks: opening a file sets a message, lays the views out and moves the caret, and each would
   // gather the strip's fields and step the Record pane and the Inspector again. Holds nest.

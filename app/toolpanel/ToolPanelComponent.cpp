@@ -128,6 +128,10 @@ void ToolPanelComponent::ensureToolPanel() {
   toolPanel_->selectView(settings_.settings().bottomPanel.tab);
 }
 
+void ToolPanelComponent::startupContinued() {
+  if (settings_.settings().bottomPanel.visible) restoreTimer_.start(1);
+}
+
 void ToolPanelComponent::applyToolPanelState() {
   const Settings::BottomPanel& panel = settings_.settings().bottomPanel;
   if (panel.visible) {

@@ -51,7 +51,12 @@ class ToolPanelComponent : public IFrameComponent {
   void stepRecordPane();
   // The Record pane's waiting refresh.
   void onRecordPaneTimer();
-  void shutdown() override { recordPaneTimer_.stop(); }
+  // The panel shown when the window closed comes back once the window is up.
+  void startupContinued() override;
+  void shutdown() override {
+    recordPaneTimer_.stop();
+    restoreTimer_.stop();
+  }
   RecordPaneTarget recordPaneTarget();
   // Selects the range in the active view (anchor to caret) and shows it.
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
@@ -71,6 +76,7 @@ class ToolPanelComponent : public IFrameComponent {
   std::optional<std::int64_t> recordPaneLastRefreshMs_;
   bool recordPanePending_ = false;
   FeatureTimer recordPaneTimer_{FeatureTimer::Kind::Repeating, [this] { onRecordPaneTimer(); }};
+  FeatureTimer restoreTimer_{FeatureTimer::Kind::OneShot, [this] { applyToolPanelState(); }};
 };
 
 }  // namespace qv::app

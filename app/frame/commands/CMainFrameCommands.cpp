@@ -14,7 +14,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -121,7 +120,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   }
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
-  if (components_->metrics_->onMetricsCommand(id)) return;
   if (components_->eventTabs_->dispatchEventCommand(id)) return;
   switch (id) {
     case cmd::kOpen:

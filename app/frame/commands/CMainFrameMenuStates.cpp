@@ -100,8 +100,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
                                           : state_->settings_.viewer.wordWrap;
   // An event tab's copy, selection and follow commands are its own (app/eventtab/).
   const bool eventTab = view != nullptr && state_->workspace_->findEntry(view->documentId) != nullptr;
-  // A metrics tab follows its own live state.
-  const bool metricsTab = view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr;
   const bool safeMode = state_->start_->global.safeMode;
   const bool mainWindow = state_->role_ == WindowRole::Main;
   std::size_t paneTabs = 0;
@@ -156,13 +154,12 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kToggleLive:
         state.enabled = document != nullptr || eventTab;
         return state;
+      // A metrics tab in front gives its own (the command table).
       case cmd::kGoLive:
-      case cmd::kPause: {
-        state.enabled = document != nullptr || eventTab || metricsTab;
-        const bool live = metricsTab ? view->metrics.live : !paused;
-        state.checked = state.enabled && live == (id == cmd::kGoLive);
+      case cmd::kPause:
+        state.enabled = document != nullptr || eventTab;
+        state.checked = state.enabled && paused == (id == cmd::kPause);
         return state;
-      }
       case cmd::kLineNumbers:
         state.checked = lineNumbers;
         return state;

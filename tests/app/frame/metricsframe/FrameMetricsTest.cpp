@@ -595,6 +595,24 @@ TEST_F(FrameMetricsTest, PauseStopsTheChartAndGoLiveResumesIt) {
   }));
 }
 
+TEST_F(FrameMetricsTest, TheMenuBarsPauseAndGoLiveShowAndSetTheChartsLiveState) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+  EXPECT_TRUE(test::openedMenuItemChecked(*frame->menuBar(), cmd::kGoLive));
+  EXPECT_FALSE(test::openedMenuItemChecked(*frame->menuBar(), cmd::kPause));
+
+  chooseFromMenu(cmd::kPause);
+  EXPECT_FALSE(activeState().live);
+  EXPECT_TRUE(frame->tabTooltip(viewId).ends_with(u"\n\nPAUSED - collection continues"));
+  EXPECT_TRUE(test::openedMenuItemChecked(*frame->menuBar(), cmd::kPause));
+  EXPECT_FALSE(test::openedMenuItemChecked(*frame->menuBar(), cmd::kGoLive));
+
+  chooseFromMenu(cmd::kGoLive);
+  EXPECT_TRUE(activeState().live);
+  EXPECT_TRUE(test::openedMenuItemChecked(*frame->menuBar(), cmd::kGoLive));
+}
+
 TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
   CMetricsView* chart = openHostBasics();
   ASSERT_NE(chart, nullptr);
