@@ -1,5 +1,6 @@
 #include "cli/start/SavedLogFront.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,9 @@ std::optional<std::string> plainSavedLogQuery(int argc, const char* const* argv,
 }
 
 std::optional<int> answerSavedLogQuery(const std::string& programPath, const std::string& logPath) {
+  // Anything but a file (a pipe above all, whose bytes a first reading would take) is left untouched.
+  struct stat facts {};
+  if (::stat(logPath.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
   setEvtxReaderExecutable(evtxReaderBeside(programPath));
   // The request the parser makes of "eventlog query LOG".
   cli::EventLogRequest request;

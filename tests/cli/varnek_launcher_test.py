@@ -151,8 +151,12 @@ class Launcher(unittest.TestCase):
                 else:  # a reader that the log crashed under a sanitizer: the failure is handed over
                     self.assertEqual(answer[:2], (5, ""))
                     self.assertIn("varnek-commands is neither beside", answer[2][0])
-        # A failure, and every other command line, are the full program's, which says what is missing.
-        for args in (("eventlog", "query", os.path.join(self.root, "missing.evtx")), ("version",),
+        # A failure, and every other command line, are the full program's, which says what is missing. A
+        # pipe is not read first: its bytes would be gone for the full program.
+        pipe = os.path.join(self.root, "pipe.evtx")
+        os.mkfifo(pipe)
+        for args in (("eventlog", "query", os.path.join(self.root, "missing.evtx")), ("eventlog", "query", pipe),
+                     ("version",),
                      ("eventlog", "query", "--last", "5", logs[0])):
             with self.subTest(args=args):
                 code, out, err = self.run_program(front, *args)
