@@ -2,6 +2,9 @@
 // window executable (app/main.cpp) whole. The front, `varnek` (front/main.cpp), starts it with its own
 // path before the arguments; started directly, it is the program itself.
 
+#include <sys/prctl.h>
+
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,8 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string_view(argv[1]) == qv::app::kFrontStartRole) {
     programPath = argv[2];
     first = 3;
+    // The process keeps the name it was started by (ps, top, pgrep and the process tools read it).
+    (void)::prctl(PR_SET_NAME, std::filesystem::path(programPath).filename().c_str());
   } else {
     programPath = qv::utf16ToUtf8(qv::app::ownExecutablePath());
   }

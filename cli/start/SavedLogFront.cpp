@@ -106,7 +106,9 @@ int handOverToCommands(const std::string& programPath, int argc, char** argv) {
     (void)!::write(STDERR_FILENO, text.data(), text.size());
     return cli::OperationFailed;
   }
-  std::vector<std::string> fixed = {*commands, std::string(kFrontStartRole), programPath};
+  // The program name the user gave stays first.
+  std::vector<std::string> fixed = {argc > 0 ? std::string(argv[0]) : programPath,
+                                    std::string(kFrontStartRole), programPath};
   std::vector<char*> command;
   for (std::string& argument : fixed) command.push_back(argument.data());
   for (int i = 1; i < argc; ++i) command.push_back(argv[i]);

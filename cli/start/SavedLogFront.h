@@ -11,8 +11,9 @@
 namespace qv::app {
 
 inline constexpr std::string_view kCommandsProgram = "varnek-commands";
-// How the front starts the full program: this role, the front's own path (the program the user ran,
-// which finds the window and the reader and is what the desktop entries name), then the arguments.
+// How the front starts the full program: the name it was started by, this role, the front's own path (the
+// program the user ran, which finds the window and the reader and is what the desktop entries name),
+// then the arguments.
 inline constexpr std::string_view kFrontStartRole = "--internal-front-start";
 
 // The saved log of "eventlog query LOG", the one form the front answers: LOG names a saved log by its

@@ -86,6 +86,9 @@ class Launcher(unittest.TestCase):
                 mapped = maps.read()
             self.assertIn("libc.so", mapped)
             self.assertNotIn(QT_LIBRARY, mapped)
+            # The full program it became keeps the name it was started by, for ps and the process tools.
+            with open(f"/proc/{relay.pid}/comm", encoding="utf-8") as comm:
+                self.assertEqual(comm.read().strip(), "varnek")
         finally:
             relay.stdin.close()
             relay.wait(timeout=60)
