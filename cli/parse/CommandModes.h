@@ -55,6 +55,8 @@ inline constexpr std::uint8_t kIntegrationRemove = 4;
 inline constexpr std::uint8_t kEventLogList = 0;
 inline constexpr std::uint8_t kEventLogOpen = 1;
 inline constexpr std::uint8_t kEventLogQuery = 2;
+// The events "eventlog query" shows without --last, --since or --all-history.
+inline constexpr std::uint32_t kEventQueryDefaultCount = 100;
 
 inline constexpr std::uint8_t kFormatsList = 0;
 inline constexpr std::uint8_t kFormatsDetect = 1;

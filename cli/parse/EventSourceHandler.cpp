@@ -19,7 +19,6 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kOpenDefaultCount = 1'000;
-constexpr std::uint32_t kQueryDefaultCount = 100;
 constexpr std::uint64_t kMaxLastCount = 1'000'000;
 constexpr std::size_t kMaxProviderLength = 255;
 constexpr std::size_t kMaxFilterText = 4'096;
@@ -80,7 +79,8 @@ std::optional<std::u16string> readHistory(const cli::ParsedArgs& args, cli::Even
                     int{args.has(u"all-history")};
   if (given > 1) return u"--live, --last, --since and --all-history cannot be combined";
   request.history = cli::EventHistoryKind::Newest;
-  request.count = request.mode == cli::modes::kEventLogOpen ? kOpenDefaultCount : kQueryDefaultCount;
+  request.count =
+      request.mode == cli::modes::kEventLogOpen ? kOpenDefaultCount : cli::modes::kEventQueryDefaultCount;
   if (args.has(u"live")) request.history = cli::EventHistoryKind::LiveOnly;
   if (args.has(u"all-history")) request.history = cli::EventHistoryKind::All;
   if (const auto last = args.value(u"last")) {

@@ -44,6 +44,16 @@ constexpr char16_t upperAsciiUnit(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
+// The same text but for the case of A to Z: for names that are ASCII by definition, such as the fixed
+// names of logs, which no other letter's case may stand in for.
+constexpr bool equalsAsciiNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerAsciiUnit(a[i]) != lowerAsciiUnit(b[i])) return false;
+  }
+  return true;
+}
+
 constexpr bool isHexDigit(char16_t c) {
   return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
 
 namespace qv {
@@ -19,7 +19,7 @@ std::u16string unreadableHereText(const EventLogSource* source) {
   if (isSavedLogSource(source)) return text + u": " + source->path;
   constexpr std::u16string_view kSynthetic = u"Varnek-Synthetic";
   if (source->channel.size() >= kSynthetic.size() &&
-      equalsIgnoreCase(std::u16string_view(source->channel).substr(0, kSynthetic.size()), kSynthetic))
+      equalsAsciiNoCase(std::u16string_view(source->channel).substr(0, kSynthetic.size()), kSynthetic))
     return u"\"" + source->channel +
            u"\" names the window's generator of test events with settings it does not take (\"/\" key \"=\" "
            u"number, known keys only).";
@@ -65,7 +65,7 @@ std::u16string describeEventLogError(const Error& error, const EventLogSource* s
       return u"This channel does not exist on this computer.";
     case ErrorKind::AccessDenied:
       if (source != nullptr && source->kind == EventLogSourceKind::Channel &&
-          equalsIgnoreCase(source->channel, u"Security")) {
+          equalsAsciiNoCase(source->channel, u"Security")) {
         return u"Access denied - the Security log is readable by administrators and members of the Event "
                u"Log Readers group. Varnek does not elevate.";
       }

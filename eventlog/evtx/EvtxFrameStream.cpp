@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "core/time/SteadyClock.h"
 
@@ -27,7 +28,7 @@ bool EvtxFrameStream::writeAll(std::string_view bytes) {
 }
 
 std::string_view EvtxFrameStream::payload() const {
-  return std::string_view(buffer_).substr(start_ + kEvtxFrameHeaderBytes, head_.length);
+  return std::string_view(buffer_.get() + start_ + kEvtxFrameHeaderBytes, head_.length);
 }
 
 EvtxStreamResult EvtxFrameStream::readFrame(std::uint32_t maxLength, int timeoutMs) {
@@ -37,7 +38,7 @@ EvtxStreamResult EvtxFrameStream::readFrame(std::uint32_t maxLength, int timeout
   head_ = {};
   const std::int64_t deadline = timeoutMs < 0 ? -1 : steadyNowNs() + timeoutMs * kNsPerMs;
   if (const auto got = fill(kEvtxFrameHeaderBytes, deadline); got != EvtxStreamResult::Frame) return got;
-  const auto head = readEvtxFrameHead(std::string_view(buffer_).substr(start_), maxLength);
+  const auto head = readEvtxFrameHead(std::string_view(buffer_.get() + start_, size_ - start_), maxLength);
   if (!head) return EvtxStreamResult::Malformed;
   if (const auto got = fill(kEvtxFrameHeaderBytes + head->length, deadline); got != EvtxStreamResult::Frame)
     return got;
@@ -47,7 +48,7 @@ EvtxStreamResult EvtxFrameStream::readFrame(std::uint32_t maxLength, int timeout
 }
 
 EvtxStreamResult EvtxFrameStream::fill(std::size_t want, std::int64_t deadlineNs) {
-  while (buffer_.size() - start_ < want) {
+  while (size_ - start_ < want) {
     int waitMs = -1;
     if (deadlineNs >= 0) {
       const std::int64_t left = deadlineNs - steadyNowNs();
@@ -55,7 +56,8 @@ EvtxStreamResult EvtxFrameStream::fill(std::size_t want, std::int64_t deadlineNs
       waitMs = static_cast<int>((left + kNsPerMs - 1) / kNsPerMs);
     }
     if (start_ > 0) {  // the consumed frames go only when more must be read
-      buffer_.erase(0, start_);
+      std::memmove(buffer_.get(), buffer_.get() + start_, size_ - start_);
+      size_ -= start_;
       start_ = 0;
     }
     pollfd entry{socket_, POLLIN, 0};
@@ -63,14 +65,22 @@ EvtxStreamResult EvtxFrameStream::fill(std::size_t want, std::int64_t deadlineNs
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return EvtxStreamResult::Closed;
     if (ready == 0) return EvtxStreamResult::TimedOut;
-    const std::size_t have = buffer_.size();
-    buffer_.resize(have + std::max(kReadBlock, want - (have - start_)));
-    const ssize_t got = ::recv(socket_, buffer_.data() + have, buffer_.size() - have, 0);
-    buffer_.resize(have + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    reserve(std::max(kReadBlock, want - size_));
+    const ssize_t got = ::recv(socket_, buffer_.get() + size_, capacity_ - size_, 0);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return EvtxStreamResult::Closed;
+    size_ += static_cast<std::size_t>(got);
   }
   return EvtxStreamResult::Frame;
+}
+
+void EvtxFrameStream::reserve(std::size_t room) {
+  if (capacity_ - size_ >= room) return;
+  const std::size_t capacity = std::max(capacity_ * 2, size_ + room);
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 }  // namespace qv

@@ -3,7 +3,7 @@
 // that stops answering never holds its caller.
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "eventlog/evtx/EvtxReaderFrames.h"
@@ -26,9 +26,15 @@ class EvtxFrameStream {
  private:
   // Until `want` bytes are buffered past the consumed ones.
   EvtxStreamResult fill(std::size_t want, std::int64_t deadlineNs);
+  // Room for `room` bytes after the buffered ones.
+  void reserve(std::size_t room);
 
   int socket_ = -1;
-  std::string buffer_;
+  // Never filled before a read: a block of zeros written for each read cost more than the small logs'
+  // records it carried, in page faults most of all.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;   // the bytes buffered
   std::size_t start_ = 0;  // the current frame's first byte
   EvtxFrameHead head_;
   bool held_ = false;  // head_ is a frame read whole, still at start_

@@ -3,7 +3,8 @@
 
 `varnek` must not load Qt: its libraries take longer to load than a small command takes to run. The
 window starts as varnek-window (beside varnek in a build, in ../libexec/varnek when installed) in the
-same process.
+same process. `varnek` itself is a front that answers the query of a saved event log with only the C and
+C++ runtimes loaded and becomes the full command-line program, varnek-commands, for everything else.
 
 Usage: varnek_launcher_test.py PATH_TO_VARNEK. Every run gets its own home, data and runtime folders."""
 
@@ -23,6 +24,12 @@ QT_LIBRARY = "libQt6"
 # sanitizers' of a sanitizer build). Each library more costs every saved log it opens start-up time.
 READER_LIBRARIES = ("linux-vdso", "ld-linux", "libevtx", "libbfio", "libmimalloc", "libc", "libm", "libstdc++",
                     "libgcc_s", "libpthread", "libdl", "librt", "libasan", "libubsan")
+# What the front may map: the C and C++ runtimes (the sanitizers' of a sanitizer build). The full
+# program's libraries (ICU, OpenSSL, libsystemd, libarchive, ...) cost several times a saved log's query.
+FRONT_LIBRARIES = ("linux-vdso", "ld-linux", "libc", "libm", "libstdc++", "libgcc_s", "libpthread", "libdl",
+                   "librt", "libasan", "libubsan")
+SAVED_LOGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "fixtures",
+                          "evtx")
 INITIALIZE = {"jsonrpc": "2.0", "id": 1, "method": "initialize",
               "params": {"protocolVersion": "2025-06-18", "capabilities": {},
                          "clientInfo": {"name": "launcher-test", "version": "1"}}}
@@ -33,6 +40,18 @@ def loaded_libraries(executable, env):
     done = subprocess.run([executable], env={**env, "LD_TRACE_LOADED_OBJECTS": "1"}, capture_output=True,
                           text=True, timeout=60)
     return done.stdout
+
+
+def unexpected_libraries(listing, allowed):
+    names = [line.split()[0] for line in listing.splitlines() if line.strip()]
+    return [name for name in names if os.path.basename(name).split(".so")[0].split("-x86")[0] not in allowed]
+
+
+def said(done):
+    """The exit code, standard output and what the program itself said on standard error: a sanitizer's
+    report of a reader that a hostile log crashed names process ids that differ from run to run."""
+    code, out, err = done
+    return code, out, [line for line in err.splitlines() if line.startswith(("Warning: ", "Error: "))]
 
 
 class Launcher(unittest.TestCase):
@@ -67,6 +86,9 @@ class Launcher(unittest.TestCase):
                 mapped = maps.read()
             self.assertIn("libc.so", mapped)
             self.assertNotIn(QT_LIBRARY, mapped)
+            # The full program it became keeps the name it was started by, for ps and the process tools.
+            with open(f"/proc/{relay.pid}/comm", encoding="utf-8") as comm:
+                self.assertEqual(comm.read().strip(), "varnek")
         finally:
             relay.stdin.close()
             relay.wait(timeout=60)
@@ -81,14 +103,16 @@ class Launcher(unittest.TestCase):
         self.assertEqual((code, out), (5, ""))
         self.assertIn("the Varnek window needs a desktop session", err)
 
-        # Alone in a folder the command line still works; a window start says what is missing.
+        # Alone in a folder with the full program the command line still works; a window start says what
+        # is missing.
         alone = os.path.join(self.root, "alone")
         os.makedirs(alone)
+        for name in ("varnek", "varnek-commands"):
+            try:
+                os.link(os.path.join(os.path.dirname(VARNEK), name), os.path.join(alone, name))
+            except OSError:
+                shutil.copy2(os.path.join(os.path.dirname(VARNEK), name), os.path.join(alone, name))
         copy = os.path.join(alone, "varnek")
-        try:
-            os.link(VARNEK, copy)
-        except OSError:
-            shutil.copy2(VARNEK, copy)
         code, out, _ = self.run_program(copy, "version")
         self.assertEqual(code, 0)
         self.assertTrue(out.startswith("Varnek "))
@@ -98,11 +122,49 @@ class Launcher(unittest.TestCase):
 
     def test_saved_log_reader_maps_only_what_reading_needs(self):
         reader = os.path.join(os.path.dirname(VARNEK), "varnek-evtx-reader")
-        names = [line.split()[0] for line in loaded_libraries(reader, self.env).splitlines() if line.strip()]
-        self.assertTrue(any(name.startswith("libevtx.so") for name in names), names)
-        unexpected = [name for name in names
-                      if os.path.basename(name).split(".so")[0].split("-x86")[0] not in READER_LIBRARIES]
-        self.assertEqual(unexpected, [])
+        listing = loaded_libraries(reader, self.env)
+        self.assertIn("libevtx.so", listing)
+        self.assertEqual(unexpected_libraries(listing, READER_LIBRARIES), [])
+
+    def test_front_maps_only_the_runtimes_and_answers_a_saved_log_itself(self):
+        # A sanitizer's instrumentation keeps every global of a linked object, and what those name: only an
+        # uninstrumented build drops what the front never calls.
+        with open(VARNEK, "rb") as f:
+            instrumented = any(name in f.read() for name in (b"__asan_init", b"__tsan_init"))
+        if not instrumented:
+            self.assertEqual(unexpected_libraries(loaded_libraries(VARNEK, self.env), FRONT_LIBRARIES), [])
+        commands = os.path.join(os.path.dirname(VARNEK), "varnek-commands")
+        self.assertIn("libicuuc", loaded_libraries(commands, self.env))
+        if not os.path.isdir(SAVED_LOGS):
+            self.skipTest("the shared saved logs are not beside the clone")
+        # Without the full program beside it, the front still answers: the answer is its own.
+        alone = os.path.join(self.root, "front")
+        os.makedirs(alone)
+        for name in ("varnek", "varnek-evtx-reader"):
+            shutil.copy2(os.path.join(os.path.dirname(VARNEK), name), os.path.join(alone, name))
+        front = os.path.join(alone, "varnek")
+        logs = [os.path.join(SAVED_LOGS, name) for name in sorted(os.listdir(SAVED_LOGS)) if name.endswith(".evtx")]
+        self.assertGreater(len(logs), 2)
+        for log in logs + [os.path.join(SAVED_LOGS, "hostile", "template-values.evtx")]:
+            with self.subTest(log=os.path.basename(log)):
+                full = said(self.run_program(commands, "eventlog", "query", log))
+                answer = said(self.run_program(front, "eventlog", "query", log))
+                if full[0] in (0, 1):
+                    self.assertEqual(answer, full)
+                else:  # a reader that the log crashed under a sanitizer: the failure is handed over
+                    self.assertEqual(answer[:2], (5, ""))
+                    self.assertIn("varnek-commands is neither beside", answer[2][0])
+        # A failure, and every other command line, are the full program's, which says what is missing. A
+        # pipe is not read first: its bytes would be gone for the full program.
+        pipe = os.path.join(self.root, "pipe.evtx")
+        os.mkfifo(pipe)
+        for args in (("eventlog", "query", os.path.join(self.root, "missing.evtx")), ("eventlog", "query", pipe),
+                     ("version",),
+                     ("eventlog", "query", "--last", "5", logs[0])):
+            with self.subTest(args=args):
+                code, out, err = self.run_program(front, *args)
+                self.assertEqual((code, out), (5, ""))
+                self.assertIn("varnek-commands is neither beside " + front, err)
 
     def test_window_executable_is_not_a_command(self):
         window = os.path.join(os.path.dirname(VARNEK), "varnek-window")

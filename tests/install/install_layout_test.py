@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Installs the build into a staging folder, as `cmake --install` and the Debian package do, and checks
 the FHS layout the installed program relies on: only executables in bin/, the private executables (the
-window and the saved-log reader) in libexec/varnek where bin/varnek finds them, the Help pages in
+full command-line program, the window and the saved-log reader) in libexec/varnek where bin/varnek finds
+them, the Help pages in
 share/varnek/help (where the window looks from ../share/varnek/help beside bin/varnek), the desktop's
 menu entry in share/applications naming an executable and an icon that are installed.
 
@@ -29,7 +30,7 @@ def main():
         errors.append("bin/varnek is missing")
 
     libexec_dir = os.path.join(stage, "libexec", "varnek")
-    for name in ("varnek-window", "varnek-evtx-reader"):
+    for name in ("varnek-commands", "varnek-window", "varnek-evtx-reader"):
         if not os.access(os.path.join(libexec_dir, name), os.X_OK):
             errors.append(f"libexec/varnek/{name} is missing")
     # The installed command finds the installed window: its refusal without a desktop is the window's own.
@@ -38,6 +39,19 @@ def main():
                              text=True, timeout=60)
     if "needs a desktop session" not in started.stderr:
         errors.append(f"bin/varnek did not start libexec/varnek/varnek-window: {started.stderr.strip()!r}")
+
+    # Every other command is the full program's, which the front finds installed.
+    version = subprocess.run([os.path.join(bin_dir, "varnek"), "version"], env=env, capture_output=True, text=True,
+                             timeout=60)
+    if version.returncode != 0 or not version.stdout.startswith("Varnek "):
+        errors.append(f"bin/varnek did not start libexec/varnek/varnek-commands: {version.stderr.strip()!r}")
+    # The front reads a saved log through the installed reader.
+    saved = os.path.join(source, "..", "shared", "fixtures", "evtx", "Application_no_crc32.evtx")
+    if os.path.isfile(saved):
+        queried = subprocess.run([os.path.join(bin_dir, "varnek"), "eventlog", "query", saved], env=env,
+                                 capture_output=True, text=True, timeout=60)
+        if queried.returncode != 0 or not queried.stdout.startswith("TIME "):
+            errors.append(f"bin/varnek did not read a saved log: {queried.stderr.strip()!r}")
 
     help_dir = os.path.join(stage, "share", "varnek", "help")
     pages = sorted(p for p in os.listdir(help_dir) if p.endswith(".html")) if os.path.isdir(help_dir) else []

@@ -1,0 +1,131 @@
+#include "cli/commands/EventQueryAnswer.h"
+
+#include <algorithm>
+
+#include "cli/commands/EventLogCommand.h"
+#include "cli/text/ExitCode.h"
+#include "core/base/Format.h"
+#include "core/text/DisplayText.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeText.h"
+#include "core/time/TimeValue.h"
+#include "eventlog/channel/EventLogError.h"
+#include "eventlog/filter/EventXPath.h"
+#include "eventlog/history/EventHistoryText.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kBatch = 64;
+constexpr std::size_t kMaxCollected = 1'000'000;
+constexpr std::size_t kTextMessageClip = 2'000;
+
+CliRecord eventRecord(const ChannelEvent& event, bool textMode, IEventChannel* xmlFrom) {
+  const EventRow& row = event.row;
+  std::u16string message;
+  if (textMode)
+    oneLineClip(row.message, kTextMessageClip, message);
+  else
+    message = row.message;
+  CliRecord record{
+      {"time", formatLocalTimestamp(row.timeCreated)},
+      {"utc", formatIsoUtcMillis(row.timeCreated)},
+      {"level", eventLevelText(row.level)},
+      {"provider", event.provider},
+      {"id", std::uint64_t{row.eventId}},
+      {"recordId", row.recordId},
+      {"processId",
+       (row.flags & kEventProcessIdGiven) != 0 ? CliValue(std::uint64_t{row.processId}) : CliValue()},
+      {"message", std::move(message)}};
+  if (xmlFrom != nullptr) {
+    const auto details = xmlFrom->renderEvent(row.recordId);
+    record.push_back({"xml", details ? details->xml : std::u16string()});
+  }
+  return record;
+}
+
+}  // namespace
+
+int eventLogFailure(const cli::ParsedCommandLine& parsed, CliOutput& out, const Error& error,
+                    const EventLogSource& source) {
+  return out.error(parsed, cli::statusForErrorKind(error.kind), describeEventLogError(error, &source), u"",
+                   error.code);
+}
+
+int answerEventQuery(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest& request,
+                     IEventChannel& channel, const EventTextTest& textTest, CliOutput& out) {
+  const EventLogSource& source = request.source;
+  const EventHistory history = resolveEventLogStart(eventHistorySpecOf(request), preciseNow());
+  std::optional<std::int64_t> since;
+  if (history.kind == static_cast<std::uint8_t>(EventHistoryKind::Since)) since = history.since;
+  const XPathBuild built = buildEventXPath(request.filter, since, std::nullopt);
+  if (!built.error.empty())
+    return out.error(parsed, cli::InvalidArguments, u"filter: " + built.error, u"", 0);
+
+  channel.setFormatMessages(true);
+  if (const Status queried = channel.query(built.xpath, true); !queried)
+    return eventLogFailure(parsed, out, queried.error(), source);
+  const std::size_t limit =
+      history.kind == static_cast<std::uint8_t>(EventHistoryKind::Last) ? history.count : kMaxCollected;
+  std::vector<ChannelEvent> collected;
+  std::vector<ChannelEvent> batch;
+  bool ended = false;
+  // One match beyond the limit is looked for, so that a cut answer says so.
+  bool more = false;
+  while (!ended && !more) {
+    batch.clear();
+    const auto got = channel.nextFromQuery(batch, kBatch);
+    if (!got) return eventLogFailure(parsed, out, got.error(), source);
+    if (*got == 0) break;
+    for (ChannelEvent& event : batch) {
+      if (since && !built.timeInQuery && event.row.timeCreated < *since) {
+        ended = true;
+        break;
+      }
+      if (textTest && !textTest(event)) continue;
+      if (collected.size() >= limit) {
+        more = true;
+        break;
+      }
+      collected.push_back(std::move(event));
+    }
+  }
+  if (more && history.kind == static_cast<std::uint8_t>(EventHistoryKind::Last)) {
+    out.warning(parsed, format(u"the newest {} events are shown and the log holds more (--last or "
+                               u"--all-history shows more)",
+                               limit));
+  } else if (more) {
+    out.warning(parsed, format(u"the newest {} events are shown, the most one query collects; the log holds "
+                               u"more (--since narrows it)",
+                               limit));
+  }
+  // A damaged saved log is read around its damage: say what was skipped.
+  if (const std::u16string notice = channel.readNotice(); !notice.empty()) out.warning(parsed, notice);
+  std::reverse(collected.begin(), collected.end());
+  if (collected.empty()) {
+    // A reader of --output json takes the exit code and still parses standard output: an empty list is
+    // valid JSON, an empty output is not. The other forms of an empty answer are empty already.
+    if (parsed.global.output == cli::OutputFormat::Json) out.jsonArray(parsed, "events", {}, {});
+    return cli::NoMatch;
+  }
+
+  const bool textMode = parsed.global.output == cli::OutputFormat::Text;
+  if (textMode && request.xml) {
+    std::u16string text;
+    for (const ChannelEvent& event : collected) {
+      const auto details = channel.renderEvent(event.row.recordId);
+      if (details) text += details->xml;
+      text += u"\n";
+    }
+    out.writeOut(text);
+    return cli::Success;
+  }
+  std::vector<CliRecord> records;
+  records.reserve(collected.size());
+  for (const ChannelEvent& event : collected)
+    records.push_back(eventRecord(event, textMode, request.xml ? &channel : nullptr));
+  out.jsonArray(parsed, "events", records, {"time", "level", "provider", "id", "message"});
+  return cli::Success;
+}
+
+}  // namespace qv

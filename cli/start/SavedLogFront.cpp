@@ -1,0 +1,123 @@
+#include "cli/start/SavedLogFront.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "cli/commands/EventQueryAnswer.h"
+#include "cli/parse/CommandModes.h"
+#include "cli/text/ExitCode.h"
+#include "core/system/PrivateProgram.h"
+#include "core/text/Utf.h"
+#include "eventlog/evtx/EvtxChannel.h"
+#include "eventlog/evtx/EvtxReaderProcess.h"
+#include "sources/file/PathHelpers.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::size_t kMinEvtxPathLength = 6;
+
+bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// What the command line's parser reads as a saved log by its path: a name ending in .evtx that is
+// neither an option, a response file nor an event source address.
+bool isSavedLogPath(std::string_view text) {
+  if (text.size() < kMinEvtxPathLength || !(text.ends_with(".evtx") || text.ends_with(".EVTX"))) return false;
+  if (text.starts_with('-') || text.starts_with('@')) return false;
+  return !startsWithAsciiNoCase(text, "eventlog://") && !startsWithAsciiNoCase(text, "evtx://");
+}
+
+// The answer's text in the order it was written, for standard output and standard error.
+class KeptCliOutput final : public CliOutput {
+ public:
+  void writeOut(std::u16string_view text) override { pieces_.emplace_back(true, std::u16string(text)); }
+  void writeErr(std::u16string_view text) override { pieces_.emplace_back(false, std::u16string(text)); }
+
+  void print() {
+    StdCliOutput out;
+    for (const auto& [standardOutput, text] : pieces_) {
+      if (standardOutput)
+        out.writeOut(text);
+      else
+        out.writeErr(text);
+    }
+  }
+
+ private:
+  std::vector<std::pair<bool, std::u16string>> pieces_;
+};
+
+}  // namespace
+
+std::optional<std::string> plainSavedLogQuery(int argc, const char* const* argv,
+                                              const char* const* environment) {
+  if (argc != 4 || std::string_view(argv[1]) != "eventlog" || std::string_view(argv[2]) != "query" ||
+      !isSavedLogPath(argv[3]))
+    return std::nullopt;
+  for (const char* const* variable = environment; variable != nullptr && *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).starts_with("VARNEK_")) return std::nullopt;
+  }
+  return std::string(argv[3]);
+}
+
+std::optional<int> answerSavedLogQuery(const std::string& programPath, const std::string& logPath) {
+  // Anything but a file (a pipe above all, whose bytes a first reading would take) is left untouched.
+  struct stat facts {};
+  if (::stat(logPath.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  setEvtxReaderExecutable(evtxReaderBeside(programPath));
+  // The request the parser makes of "eventlog query LOG".
+  cli::EventLogRequest request;
+  request.mode = cli::modes::kEventLogQuery;
+  request.positionals = {utf8ToUtf16(logPath)};
+  request.history = cli::EventHistoryKind::Newest;
+  request.count = cli::modes::kEventQueryDefaultCount;
+  request.source.kind = EventLogSourceKind::LogFile;
+  request.source.path = fullPathName(request.positionals.front());
+  cli::ParsedCommandLine parsed;
+  parsed.request = request;
+
+  auto opened = openEvtxChannel(request.source);
+  if (!opened) return std::nullopt;
+  KeptCliOutput kept;
+  const int code = answerEventQuery(parsed, request, **opened, {}, kept);
+  if (code != cli::Success && code != cli::NoMatch) return std::nullopt;
+  kept.print();
+  return code;
+}
+
+int handOverToCommands(const std::string& programPath, int argc, char** argv) {
+  const std::optional<std::string> commands = sys::privateProgramBeside(programPath, kCommandsProgram);
+  if (!commands) {
+    const std::string text = "Error: Varnek cannot start: " + std::string(kCommandsProgram) +
+                             " is neither beside " + programPath + " nor in ../libexec/varnek\n";
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+    return cli::OperationFailed;
+  }
+  // The program name the user gave stays first.
+  std::vector<std::string> fixed = {argc > 0 ? std::string(argv[0]) : programPath,
+                                    std::string(kFrontStartRole), programPath};
+  std::vector<char*> command;
+  for (std::string& argument : fixed) command.push_back(argument.data());
+  for (int i = 1; i < argc; ++i) command.push_back(argv[i]);
+  command.push_back(nullptr);
+  ::execv(commands->c_str(), command.data());
+  const std::string text =
+      "Error: Varnek cannot start (" + std::string(std::strerror(errno)) + "): " + *commands + "\n";
+  (void)!::write(STDERR_FILENO, text.data(), text.size());
+  return cli::OperationFailed;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,32 @@
+#pragma once
+// The front executable, `varnek`: it answers "varnek eventlog query LOG.evtx" itself, with only what that
+// query needs loaded, and becomes the full command-line program (varnek-commands) for every other
+// command line, with the arguments, environment and standard streams as they are. The full program's
+// libraries cost several times such a query to load.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::app {
+
+inline constexpr std::string_view kCommandsProgram = "varnek-commands";
+// How the front starts the full program: the name it was started by, this role, the front's own path (the
+// program the user ran, which finds the window and the reader and is what the desktop entries name),
+// then the arguments.
+inline constexpr std::string_view kFrontStartRole = "--internal-front-start";
+
+// The saved log of "eventlog query LOG", the one form the front answers: LOG names a saved log by its
+// path, no option is given and no VARNEK_ variable asks the full program for its diagnostics.
+std::optional<std::string> plainSavedLogQuery(int argc, const char* const* argv,
+                                              const char* const* environment);
+
+// The query's answer and exit code, printed only once it is whole; nothing where the full program is to
+// answer instead, which says any failure in its own words.
+std::optional<int> answerSavedLogQuery(const std::string& programPath, const std::string& logPath);
+
+// Replaces this process with the full program; returns only when that cannot start, with the exit code
+// of the error it printed.
+int handOverToCommands(const std::string& programPath, int argc, char** argv);
+
+}  // namespace qv::app

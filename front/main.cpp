@@ -1,0 +1,17 @@
+// The command people and scripts run, `varnek`: it answers the query of a saved event log itself and
+// becomes the full command-line program (cli/main.cpp) for every other command line. It is linked with
+// only the code it calls, so that it loads none of the libraries the other commands need.
+
+#include <unistd.h>
+
+#include "cli/start/DataFolder.h"
+#include "cli/start/SavedLogFront.h"
+#include "core/text/Utf.h"
+
+int main(int argc, char** argv) {
+  const std::string programPath = qv::utf16ToUtf8(qv::app::ownExecutablePath());
+  if (const auto log = qv::app::plainSavedLogQuery(argc, argv, environ)) {
+    if (const auto answered = qv::app::answerSavedLogQuery(programPath, *log)) return *answered;
+  }
+  return qv::app::handOverToCommands(programPath, argc, argv);
+}
