@@ -30,7 +30,13 @@ usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only 
   --fixtures the shared fixtures folder (default: ../shared/fixtures beside the checkout)
   --big      a log four times as large (the 2 GiB log four times over, 8 GiB): the literal count, the line
              index and the field condition again on it, each with its ratio beside the 2 GiB one; the
-             goal is a ratio within 10 % of the 2 GiB ratio, so that the cost grows with the bytes
+             goal is a ratio within 10 % of the 2 GiB ratio, so that the cost grows with the bytes. These
+             rows, at both sizes, take --runs rounds of Varnek's run then the peer's, each run right after
+             the log was read into the page cache (again, while less than 99 % of it stayed), and give
+             the median of each side's runs. Each prints the least share of the log cached before a run
+             and the bytes each side's runs read from storage (their own block input): a row where a side read
+             more than 1 % of the bytes it scanned from storage timed the disk, and says so in place of
+             its ratio.
 
 Saved event logs (../shared/fixtures/evtx): every event of sysmon.evtx made into rows beside
 `evtxexport -f xml`, and `varnek eventlog query` of a small saved log as a whole process beside
@@ -95,6 +101,11 @@ GOALS_RATE = {
 }
 # A row read again on the --big log keeps at least this share of its 2 GiB ratio (or rate).
 BIG_KEEPS = 0.9
+# The rows of --big: the share of the log that must be cached before a run (the log is read again until
+# it is, at most WARM_PASSES times); what is left of it, the most of the bytes a side's runs scan that
+# they may read from storage.
+CACHED_AT_LEAST = 0.99
+WARM_PASSES = 3
 
 
 # The most wall time in milliseconds a row may take, by the row name's prefix.
@@ -168,7 +179,7 @@ def rate_goal_text(row, rate):
 
 def big_goal_text(big, base):
     if base is None:
-        return ""
+        return " no 2 GiB figure to keep"
     keeps = big / base
     return f" {keeps:.0%} of 2 GiB's, goal {BIG_KEEPS:.0%} {'met' if keeps >= BIG_KEEPS else 'short'}"
 
@@ -201,18 +212,19 @@ def children_cpu():
     return (usage.ru_utime + usage.ru_stime) * 1e3
 
 
-def time_peer(command, cpus, runs):
+def time_peer(command, cpus, runs, warm_up=True):
     """The median wall and CPU times in milliseconds of `command`, its output read and dropped, after a
-    warm-up run."""
+    warm-up run unless told otherwise."""
     walls, cpus_used = [], []
-    for i in range(runs + 1):
+    first = 1 if warm_up else 0
+    for i in range(runs + first):
         cpu = children_cpu()
         begin = time.perf_counter()
         # Into a pipe, not /dev/null: GNU grep stops at the first match when its output is /dev/null. cat
         # copies the whole file: read through a pipe here, it would time this script's reading too.
         sink = subprocess.DEVNULL if command[0] == "cat" else subprocess.PIPE
         subprocess.run(pinned(cpus, command), stdout=sink, stderr=subprocess.DEVNULL)
-        if i > 0:
+        if i >= first:
             walls.append((time.perf_counter() - begin) * 1e3)
             cpus_used.append(children_cpu() - cpu)
     return statistics.median(walls), statistics.median(cpus_used)
@@ -257,40 +269,124 @@ def cached_share(path):
         return None
 
 
-def cached_text(path):
-    share = cached_share(path)
-    return "" if share is None else f" (cached {share:.0%} after)"
+def children_input():
+    """The bytes the finished children read from storage (their block input): page-cache misses."""
+    return resource.getrusage(resource.RUSAGE_CHILDREN).ru_inblock * 512
+
+
+def warm(path):
+    """Reads `path` into the page cache, again while less than CACHED_AT_LEAST of it stayed (a log read
+    once is pushed out by its own later pages when other work holds the memory); the share cached then,
+    None without fincore."""
+    share = None
+    for _ in range(WARM_PASSES):
+        subprocess.run(["cat", path], stdout=subprocess.DEVNULL)
+        share = cached_share(path)
+        if share is None or share >= CACHED_AT_LEAST:
+            break
+    return share
+
+
+class Cache:
+    """What the page cache held for a row's timed runs: the least share of the log cached right before
+    a run, and by each side the bytes its runs scanned and those they read from storage."""
+
+    def __init__(self, path):
+        self.path = path
+        self.size = max(1, os.path.getsize(path))
+        self.least = None
+        self.sides = {}  # side: [bytes scanned, bytes read from storage]
+
+    def timed(self, side, run, scans):
+        """Warms the log, then calls `run`, whose result scanned the log `scans(result)` times, and adds
+        what it read from storage to `side`; gives what `run` gave."""
+        share = warm(self.path)
+        if share is not None:
+            self.least = share if self.least is None else min(self.least, share)
+        before = children_input()
+        result = run()
+        entry = self.sides.setdefault(side, [0, 0])
+        entry[0] += scans(result) * self.size
+        entry[1] += children_input() - before
+        return result
+
+    def lost(self):
+        """A side read more than 1 - CACHED_AT_LEAST of what it scanned from storage: it timed the disk."""
+        return any(storage > (1 - CACHED_AT_LEAST) * scanned for scanned, storage in self.sides.values())
+
+    def text(self):
+        cached = "" if self.least is None else f"cached {self.least:.1%} before each run, "
+        reads = ", ".join(f"{side} {storage / (1 << 20):.0f}" for side, (_, storage) in self.sides.items())
+        return f"{cached}MiB read from storage: {reads}"
+
+
+def measured_row(args, env, path, program, name, peer):
+    """Rounds of Varnek's benchmark then the peer's command over `path`, each right after the log was
+    read into the cache, so that neither side keeps the pages the other's run left: the median wall and
+    CPU times of each side's runs (the peer's None without one), the cache they met, or an error."""
+    if peer is not None and shutil.which(peer[0]) is None:
+        return None, f"needs {peer[0]}"
+    run_env = dict(env, VARNEK_BENCH_LOG=path)
+    ours, ours_cpu, walls, cpus_used = [], [], [], []
+    cache = Cache(path)
+    for _ in range(max(1, args.runs)):
+        runs, error = cache.timed("varnek",
+                                  lambda: run_benchmark(args.build, program, name, args.cpus, run_env),
+                                  lambda result: sum(run.get("iterations", 1) for run in result[0] or []))
+        if error:
+            return None, error
+        ours += [millis(run) for run in runs]
+        ours_cpu += [millis(run, "cpu_time") for run in runs]
+        if peer is None:
+            continue
+        wall, cpu = cache.timed(peer[0], lambda: time_peer(peer + [path], args.cpus, 1, warm_up=False),
+                                lambda result: 1)
+        walls.append(wall)
+        cpus_used.append(cpu)
+    peer_times = (statistics.median(walls), statistics.median(cpus_used)) if walls else None
+    return (statistics.median(ours), statistics.median(ours_cpu), peer_times, cache), None
+
+
+def print_measured_row(label_row, peer, size, result, goal):
+    """One row of measured_row's figures; `goal(figure)` is the text of the row's goal. A row whose runs
+    read from storage gives no ratio: it timed the disk."""
+    ours, ours_cpu, peer_times, cache = result
+    figure = None
+    if peer_times is None:
+        rate = size / ours / 1e6
+        head = f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s"
+        if not cache.lost():
+            figure = rate
+    else:
+        wall, cpu = peer_times
+        head = f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {peer_label(peer)[:28]:>28} {wall:8.0f} {cpu:6.0f}"
+        if not cache.lost():
+            figure = wall / ours
+            head += f" {figure:6.2f} {cpu / ours_cpu:6.2f}"
+    if figure is None:
+        print(f"{head} page cache lost, no figure: {cache.text()}")
+    else:
+        print(f"{head}{goal(figure)} ({cache.text()})")
+    return figure
 
 
 def big_rows(args, env, figures):
-    """The scan rows again on the --big log, each beside its 2 GiB figure. The log is read into the page
-    cache again before each row, and the share of it still there after the row is printed: a large log
-    pushed out by other work meanwhile makes a row time the disk, not the scan."""
+    """The scan rows again on the --big log, each beside its 2 GiB figure, measured as measured_row
+    does: a large log pushed out by other work meanwhile makes a row time the disk, not the scan."""
     if not os.path.exists(args.big):
         print(f"no log at {args.big}")
         return
-    big_env = dict(env, VARNEK_BENCH_LOG=args.big)
     big_size = os.path.getsize(args.big)
     for row, program, name, peer, kind in ROWS:
         if row not in BIG_ROWS or (args.only and args.only not in row):
             continue
         label_row = f"{row}, {big_size / (1 << 30):.0f} GiB"
-        subprocess.run(["cat", args.big], stdout=subprocess.DEVNULL)  # warm the page cache
-        runs, error = run_benchmark(args.build, program, name, args.cpus, big_env)
+        result, error = measured_row(args, env, args.big, program, name, peer if kind != "bytes" else None)
         if error:
             print(f"{label_row:24} {error}")
             continue
-        ours = statistics.median(millis(run) for run in runs)
-        ours_cpu = statistics.median(millis(run, "cpu_time") for run in runs)
-        if kind == "bytes":
-            rate = big_size / ours / 1e6
-            print(f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s"
-                  f"{big_goal_text(rate, figures.get(row))}{cached_text(args.big)}")
-            continue
-        wall, cpu = time_peer(peer + [args.big], args.cpus, args.runs)
-        print(f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {peer_label(peer)[:28]:>28} {wall:8.0f} {cpu:6.0f} "
-              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{big_goal_text(wall / ours, figures.get(row))}"
-              f"{cached_text(args.big)}")
+        print_measured_row(label_row, peer, big_size, result,
+                           lambda figure: big_goal_text(figure, figures.get(row)))
 
 
 def main():
@@ -365,6 +461,16 @@ def main():
     figures = {}  # row: its ratio, or its rate in GB/s
     for row, program, name, peer, kind in rows:
         if args.only and args.only not in row:
+            continue
+        if args.big and row in BIG_ROWS:
+            # Measured as its --big row is, so that the two figures compare.
+            result, error = measured_row(args, env, args.log, program, name, peer if kind != "bytes" else None)
+            if error:
+                print(f"{row:24} {error}")
+                continue
+            goal = (lambda rate, row=row: rate_goal_text(row, rate)) if kind == "bytes" else (
+                lambda ratio, row=row: goal_text(row, ratio))
+            figures[row] = print_measured_row(row, peer, size, result, goal)
             continue
         key = (program, name)
         if key not in cache:
