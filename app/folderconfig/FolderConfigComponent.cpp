@@ -233,6 +233,7 @@ void FolderConfigComponent::saveLocalConfiguration(const Result<std::u16string>&
     const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs({probeConfigFile(*written)});
     for (const std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
     host_.updateLocalConfigProblems();
+    host_.updateFormatProblems();
   }
   status_.setStatus(u"Saved " + *written, false);
 }
@@ -267,6 +268,7 @@ void FolderConfigComponent::OnLocalConfigChecked() {
   if (changed.empty()) return;
   for (std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
   host_.updateLocalConfigProblems();
+  host_.updateFormatProblems();
   host_.updateStatusStrip();
 }
 

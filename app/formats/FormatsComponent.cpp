@@ -9,6 +9,7 @@
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFormatsHost.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -91,6 +92,22 @@ void FormatsComponent::registerCommands(CommandTable& table) {
   }
 }
 
+void FormatsComponent::subscribe(FrameEvents& events) {
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (change.before.format.customPattern != change.after.format.customPattern)
+      customPatternChanged(change.after.format.customPattern);
+  });
+}
+
+void FormatsComponent::customPatternChanged(const std::u16string& pattern) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
+    DocumentSession* session = workspace->findEntryById(documentId);
+    if (session != nullptr && session->setCustomPattern(pattern)) documentFormatChanged(documentId);
+  }
+}
+
 void FormatsComponent::createFormatCommands() {
   formatHost_ = std::make_unique<CommandHost>(*this);
   formatCommands_ = std::make_unique<FormatCommands>(*formatHost_);
@@ -102,6 +119,7 @@ void FormatsComponent::prepareMenu(QMenu& popup) {
 
 void FormatsComponent::documentFormatChanged(std::uint32_t documentId) {
   host_.refreshViewsOfDocument(documentId);
+  host_.updateFormatProblems();
   const ViewState* active = active_.activeView();
   if (active == nullptr || active->documentId != documentId) return;
   host_.updateStatusStrip();

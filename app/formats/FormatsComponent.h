@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/framehost/IFrameComponent.h"
 
@@ -33,6 +34,8 @@ class FormatsComponent : public IFrameComponent {
   // Every id FormatCommands carries out; each stays available while its item is grayed, since the
   // command itself says why it does nothing.
   void registerCommands(CommandTable& table) override;
+  // A new format.customPattern reaches the open documents read as the pattern format.
+  void subscribe(FrameEvents& events) override;
   // Made with the menu bar; the commands do nothing before.
   void createFormatCommands();
   // The format commands and the state of their menu items; null until made.
@@ -40,7 +43,8 @@ class FormatsComponent : public IFrameComponent {
   // A menu that is about to open: the format submenus are filled again from the current entries.
   void prepareMenu(QMenu& popup);
 
-  // Every view of the document and, when it is the active one, the status strip and its refresh.
+  // Every view of the document, the Problems entries of the formats and, when it is the active one, the
+  // status strip and its refresh.
   void documentFormatChanged(std::uint32_t documentId);
   // The format menu at a screen point (the Record pane's Format button, the status strip's format
   // field, the Inspector's Format row); the choice is dispatched.
@@ -50,6 +54,9 @@ class FormatsComponent : public IFrameComponent {
 
  private:
   class CommandHost;
+
+  // The open documents read as the pattern format read with `pattern` from now on.
+  void customPatternChanged(const std::u16string& pattern);
 
   IFormatsHost& host_;
   IStatusSink& status_;

@@ -1,6 +1,6 @@
 // A settings record read from the file takes the place of this window's, and what changed takes
 // effect: the theme, the view font, the series and metrics options, MCP over HTTP for a changed "mcp."
-// key, and the views laid out again.
+// key, the workspace's record for new tabs, and the views laid out again.
 
 #include <algorithm>
 #include <map>
@@ -94,6 +94,8 @@ std::size_t CMainFrame::applySettings(Settings read) {
   if (before.metrics.counterNames != state_->settings_.metrics.counterNames &&
       state_->workspaceView_ != nullptr)
     state_->workspaceView_->refreshMetricsViews();
+  // The workspace opens new tabs and answers the AI tools with the record in force.
+  if (state_->workspace_) state_->workspace_->setSettings(state_->settings_);
   state_->events_.settingsApplied.notify(SettingsChange{before, state_->settings_, changed});
   if (state_->workspaceView_ != nullptr) {
     state_->workspaceView_->arrange();

@@ -45,6 +45,7 @@ class ILiveSourcesHost {
   // The document's decoding stopped for good before its end: the job that opened it says so.
   virtual void noteSourceStopped(const DocumentSession& session) = 0;
   virtual void updateLocalConfigProblems() = 0;
+  virtual void updateFormatProblems() = 0;
 
   // A watch of a series folder or of the background monitoring; true when it took the news.
   virtual bool onSeriesFolderWatch(std::uint64_t watchKey) = 0;

@@ -168,6 +168,7 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   if (session->options().archiveMember) {
     tellStopOnce(documentId, *session);
     host_.updateSourceProblems(*session);
+    host_.updateFormatProblems();
     return;
   }
   host_.attachLiveAlerts(documentId);
@@ -178,6 +179,7 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   watchedPaths_[documentId] = session->path();
   host_.updateSourceProblems(*session);
   host_.updateLocalConfigProblems();
+  host_.updateFormatProblems();
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
   host_.scheduleMonitoringUpdate();
@@ -217,6 +219,7 @@ void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
   host_.releaseDocument(documentId);
   pendingReads_.erase(documentId);
   stopsTold_.erase(documentId);
+  host_.updateFormatProblems();
   // A monitored file whose tab closed goes on in the background.
   host_.scheduleMonitoringUpdate();
   const auto found = documentWatches_.find(documentId);

@@ -14,6 +14,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/folderconfig/LocalConfigStore.h"
+#include "formats/profile/FormatContext.h"
 #include "os/integration/ShellOpen.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
@@ -29,6 +30,7 @@ constexpr std::u16string_view kAccessProblem = u"access";
 constexpr std::u16string_view kOfflineProblem = u"offline";
 constexpr std::u16string_view kStoppedProblem = u"stopped";
 constexpr std::u16string_view kLocalConfigProblem = u"local-config";
+constexpr std::u16string_view kFormatProblem = u"format";
 constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(ProblemSource::Monitoring);
 
 }  // namespace
@@ -185,6 +187,34 @@ void ProblemsComponent::updateLocalConfigProblems() {
   localConfigProblems_ = std::move(keys);
   // Listed once: opening another tab in the same folder is no new report of the file's problem.
   for (FrameProblem& problem : collected) setProblem(std::move(problem), true);
+}
+
+void ProblemsComponent::updateFormatProblems() {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  std::vector<std::u16string> keys;
+  std::vector<FrameProblem> collected;
+  for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
+    const DocumentSession* session = workspace->findEntryById(documentId);
+    if (session == nullptr || !session->format() || session->format()->patternMessage.empty()) continue;
+    std::u16string key = problemKey(kFormatProblem, session->path());
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    // The pattern is a setting: opening the entry shows the settings file it is written in.
+    collected.emplace_back(std::move(key), session->format()->patternMessage, session->path(),
+                           kProblemWarning, static_cast<std::uint8_t>(ProblemSource::Settings),
+                           ProblemTarget{ProblemTargetKind::SettingsFile, {}, std::nullopt});
+  }
+  for (const std::u16string& key : formatProblems_)
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) clearProblem(key);
+  formatProblems_ = std::move(keys);
+  // Another tab opening is no new report of a listed reason; another reason is a new entry, not a repeat.
+  for (FrameProblem& problem : collected) {
+    const Problem* listed = problems_.find(problem.key);
+    if (listed != nullptr && listed->description == problem.title) continue;
+    if (listed != nullptr) clearProblem(problem.key);
+    setProblem(std::move(problem));
+  }
 }
 
 void ProblemsComponent::clearSourceProblems(const std::u16string& path) {

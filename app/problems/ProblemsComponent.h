@@ -1,7 +1,7 @@
 #pragma once
 // The Problems list of a window and its view in the bottom panel: an entry per key while its cause
-// lasts, the entries that say why an open source or its folder configuration is not as it should be,
-// what dismissing and opening an entry do, and showing a path in the file manager.
+// lasts, the entries that say why an open source, its format or its folder configuration is not as it
+// should be, what dismissing and opening an entry do, and showing a path in the file manager.
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +55,9 @@ class ProblemsComponent : public IFrameComponent {
   // The folder configuration files the open documents were read with that are ignored or say something
   // are listed, each once; those no longer concerned go.
   void updateLocalConfigProblems();
+  // An entry for each open document whose format reads nothing for a reason of its settings (the
+  // pattern format without a usable pattern); the entries of documents no longer so go.
+  void updateFormatProblems();
 
   // Adds the Problems view to the host's panel.
   void addProblemsView();
@@ -68,6 +71,7 @@ class ProblemsComponent : public IFrameComponent {
   ProblemList problems_;
   RevealRunner revealRunner_;
   std::vector<std::u16string> localConfigProblems_;  // the keys listed by updateLocalConfigProblems
+  std::vector<std::u16string> formatProblems_;       // the keys listed by updateFormatProblems
   CProblemsView* problemsView_ = nullptr;            // owned by the panel
 };
 

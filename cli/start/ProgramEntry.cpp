@@ -1,6 +1,7 @@
 #include "cli/start/ProgramEntry.h"
 
 #include "cli/commands/OpenFormatCheck.h"
+#include "cli/commands/PatternFormatWarning.h"
 #include "cli/knowledge/KnowledgeCommand.h"
 #include "cli/mcprelay/McpRelay.h"
 #include "cli/output/CliOutput.h"
@@ -74,6 +75,10 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   }
   if (auto refused = cli::checkOpenFormat(parsed, paths.dataFolder))
     return showStartupError(parsed.global, *refused, window);
+  if (auto warning = cli::patternFormatWarning(parsed, paths)) {
+    StdCliOutput out;
+    out.warning(parsed, *warning);
+  }
   if (role == cli::Role::Window) {
     if (!window.runWindow) {
       return showStartupError(

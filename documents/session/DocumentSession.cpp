@@ -360,6 +360,14 @@ bool DocumentSession::reapplyFolderConfig() {
   return reapplyFormat();
 }
 
+bool DocumentSession::setCustomPattern(std::u16string pattern) {
+  if (pattern == options_.customPattern) return false;
+  options_.customPattern = std::move(pattern);
+  if (!opened_ || detected_.format.kind != kFormatPattern) return false;
+  setFormat(formatSelection());
+  return true;
+}
+
 void DocumentSession::setEncoding(std::uint8_t encoding) {
   options_.encoding = encoding;
   const TextEncoding before = scanner_->encoding();

@@ -141,6 +141,9 @@ class DocumentSession final : private IFollowedDocument {
   // again, and the files' new stamps are kept for the next check. False (nothing done) for a session
   // that is not open or reads no configuration files; else whether the format is now another one.
   bool reapplyFolderConfig();
+  // The setting format.customPattern changed: a document read as the pattern format reads with the new
+  // pattern from now on. True when its format context was made again.
+  bool setCustomPattern(std::u16string pattern);
   void setEncoding(std::uint8_t encoding);
   // Reads the sample again and chooses encoding, format, format context and line endings.
   void detectFormat();

@@ -96,6 +96,8 @@ void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const P
     for (std::size_t i = first; i <= last; ++i) context.readHeaderLine(lines[i]);
     const std::u16string text = joinLineRange(lines, first, last);
     const bool parsed = context.parseLine(text, record);
+    // Without a usable pattern no line is tried: the record says why, not that it did not match.
+    if (!parsed && !context.patternMessage.empty()) record.message = context.patternMessage;
     // Read whole for secrets before any field of it is cut: a field may hold a secret without its name.
     mcp::noteSourceText(text);
     ++evaluated;

@@ -581,6 +581,31 @@ class VarnekCli(unittest.TestCase):
         self.assertIn("the custom format 'nosuch' does not exist", err)
 
 
+    def test_the_pattern_format_without_a_usable_pattern_is_warned_about_once(self):
+        with open(os.path.join(self.root, "a.log"), "w", encoding="utf-8") as f:
+            f.write("INFO up\n")
+        os.makedirs(self.data)
+        settings = os.path.join(self.data, "settings.ini")
+        # Without a desktop the start refuses in the end; the warning comes first and changes nothing else.
+        plain = self.run_varnek("open", "a.log")
+        for pattern, warning in (("", "No custom pattern configured (settings: format.customPattern)"),
+                                 ("(?<level[A-Z]+", "Unterminated group name"),
+                                 ("(?<=x)(?<level>[A-Z]+)", "Invalid custom pattern"),
+                                 ("(?<level>[A-Z]+) (?<msg>.*)", None)):
+            with open(settings, "w", encoding="utf-8") as f:
+                f.write("format.customPattern=%s\n" % pattern)
+            code, out, err = self.run_varnek("open", "a.log", "--format", "pattern")
+            self.assertEqual((code, out), plain[:2], pattern)
+            self.assertEqual(err.replace("Warning: %s\n" % warning, "", 1) if warning else err, plain[2], pattern)
+            code, out, err = self.run_varnek("monitor", "add", "a.log", "--format", "pattern")
+            self.assertEqual(code, 0, err)
+            self.assertEqual(err, "Warning: %s\n" % warning if warning else "", pattern)
+        # Another format reads no pattern: nothing to say.
+        with open(settings, "w", encoding="utf-8") as f:
+            f.write("format.customPattern=\n")
+        code, out, err = self.run_varnek("monitor", "add", "a.log", "--format", "csv")
+        self.assertEqual((code, err), (0, ""))
+
 if __name__ == "__main__":
     VARNEK = os.path.abspath(sys.argv.pop(1))
     unittest.main()

@@ -50,6 +50,7 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void documentFormatChanged(std::uint32_t documentId) override { formatChanged.push_back(documentId); }
   void updateLocalConfigProblems() override { ++problemUpdates; }
+  void updateFormatProblems() override {}
   void updateStatusStrip() override { ++stripUpdates; }
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   std::shared_ptr<std::atomic<bool>> windowAlive() const override { return alive; }

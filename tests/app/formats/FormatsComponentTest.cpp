@@ -58,6 +58,7 @@ class FakeFormatsWindow : public IFormatsHost,
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override { ++stripRequests; }
   void scheduleInspectorRefresh() override { ++inspectorRefreshes; }
+  void updateFormatProblems() override {}
   void trackCommandMenu(QMenu& menu, QPoint) override {
     menuParent = menu.parentWidget();
     for (const QAction* action : menu.actions()) menuIds.push_back(commandIdOf(action));

@@ -57,6 +57,7 @@ class FakeLiveWindow : public ILiveSourcesHost, public ISettingsSource {
   void clearSourceProblems(const std::u16string& path) override { clearedProblems.push_back(path); }
   void noteSourceStopped(const DocumentSession&) override {}
   void updateLocalConfigProblems() override { ++localConfigUpdates; }
+  void updateFormatProblems() override {}
   bool onSeriesFolderWatch(std::uint64_t watchKey) override { return watchKey == seriesWatch; }
   void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>&) override {
     backgroundWatches.push_back(watchKey);

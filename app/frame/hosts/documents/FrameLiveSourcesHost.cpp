@@ -97,6 +97,10 @@ void FrameLiveSourcesHost::updateLocalConfigProblems() {
   frame_.problems().updateLocalConfigProblems();
 }
 
+void FrameLiveSourcesHost::updateFormatProblems() {
+  frame_.problems().updateFormatProblems();
+}
+
 bool FrameLiveSourcesHost::onSeriesFolderWatch(std::uint64_t watchKey) {
   return frame_.components().series_->onSeriesFolderWatch(watchKey);
 }

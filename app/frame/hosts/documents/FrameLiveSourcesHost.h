@@ -25,6 +25,7 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   void noteSourceStopped(const DocumentSession& session) override;
   void clearSourceProblems(const std::u16string& path) override;
   void updateLocalConfigProblems() override;
+  void updateFormatProblems() override;
   bool onSeriesFolderWatch(std::uint64_t watchKey) override;
   void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
   void scheduleMonitoringUpdate() override;

@@ -43,6 +43,10 @@ void FrameFolderConfigHost::updateLocalConfigProblems() {
   frame_.problems().updateLocalConfigProblems();
 }
 
+void FrameFolderConfigHost::updateFormatProblems() {
+  frame_.problems().updateFormatProblems();
+}
+
 void FrameFolderConfigHost::updateStatusStrip() {
   frame_.status().updateStatusStrip();
 }

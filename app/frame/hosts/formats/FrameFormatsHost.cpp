@@ -5,6 +5,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -66,6 +67,10 @@ void FrameFormatsHost::requestStatusStripRefresh() {
 
 void FrameFormatsHost::scheduleInspectorRefresh() {
   frame_.inspector().scheduleInspectorRefresh();
+}
+
+void FrameFormatsHost::updateFormatProblems() {
+  frame_.problems().updateFormatProblems();
 }
 
 void FrameFormatsHost::trackCommandMenu(QMenu& menu, QPoint screen) {

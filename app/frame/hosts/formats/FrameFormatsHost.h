@@ -25,6 +25,7 @@ class FrameFormatsHost final : public IFormatsHost {
   void updateStatusStrip() override;
   void requestStatusStripRefresh() override;
   void scheduleInspectorRefresh() override;
+  void updateFormatProblems() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
 
  private:

@@ -144,11 +144,7 @@ TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
 // A tab reopened by a restored session, or a file opened with a format named on the command line,
 // counts as chosen by hand: Auto has to drop that too, or it could never return to detection.
 TEST_F(FormatCommandsFrameTest, AutoAlsoDropsTheFormatTheOpenRequestNamed) {
-  IpcCommand open;
-  open.kind = IpcKind::OpenFiles;
-  open.paths.push_back(utf8ToUtf16(folder.write("named.log", kFrameLogfmtSample)));
-  open.formatKey = u"csv";
-  frame->openFiles(open);
+  openLogInFrame("named.log", kFrameLogfmtSample, u"csv");
   ASSERT_EQ(document().formatReference().kind, kFormatCsv);
   EXPECT_FALSE(checked(kViewAsAuto));
   EXPECT_TRUE(checked(40401 + kFormatCsv));

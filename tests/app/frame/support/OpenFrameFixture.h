@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
@@ -29,11 +30,13 @@ class OpenFrameFixture : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
-  // Writes the log into the test folder and opens it as a tab.
-  void openLogInFrame(const std::string& name, const std::string& text) {
+  // Writes the log into the test folder and opens it as a tab, with the format the request names when
+  // `formatKey` is given (as "varnek open --format" asks).
+  void openLogInFrame(const std::string& name, const std::string& text, std::u16string formatKey = {}) {
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(folder.write(name, text)));
+    open.formatKey = std::move(formatKey);
     frame->openFiles(open);
   }
 

@@ -304,6 +304,37 @@ TEST_F(FormatTools, ABuiltInPreviewWritesRecordsAsTheRecordToolsDo) {
   EXPECT_FALSE(items->children.empty());
 }
 
+// The built-in pattern format reads with the settings' pattern: without a usable one every record says
+// why it was not parsed, in the words of the pattern's check.
+TEST_F(FormatTools, APatternPreviewSaysWhyThereIsNoUsablePattern) {
+  struct Case {
+    std::u16string_view pattern;
+    std::u16string_view diagnostic;  // empty: the records match
+  };
+  constexpr Case kCases[] = {
+      {u"", u"No custom pattern configured (settings: format.customPattern)"},
+      {u"(?<level[A-Z]+", u"Unterminated group name"},
+      {u"(?<=x)(?<level>[A-Z]+)", u"Invalid custom pattern"},
+      {u"(?<level>[A-Z]+) (?<msg>.*)", u""},
+  };
+  for (const Case& c : kCases) {
+    Settings settings = workspace_->settings();
+    settings.format.customPattern = std::u16string(c.pattern);
+    workspace_->setSettings(settings);
+    const JsonNode preview =
+        answer("varnek_preview_format",
+               R"({"formatId":"builtin:pattern","sample":{"text":"INFO up\nWARN down\n"}})");
+    const JsonNode* records = JsonNode::find(&preview, u"records");
+    ASSERT_NE(records, nullptr) << toUtf8(c.pattern);
+    ASSERT_EQ(records->children.size(), 2u) << toUtf8(c.pattern);
+    for (const JsonNode& record : records->children) {
+      EXPECT_EQ(JsonNode::textAt(&record, {u"outcome"}), c.diagnostic.empty() ? u"match" : u"partial")
+          << toUtf8(c.pattern);
+      EXPECT_EQ(JsonNode::textAt(&record, {u"diagnostic"}), c.diagnostic) << toUtf8(c.pattern);
+    }
+  }
+}
+
 TEST_F(FormatTools, ADraftTakesAFreeIdAndFitsAnOpenDelimitedLog) {
   const JsonNode first = answer("varnek_new_format_draft", "{}");
   EXPECT_EQ(JsonNode::textAt(&first, {u"template"}), u"lineBased");
