@@ -19,6 +19,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alerts/IAlertsHost.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
@@ -180,7 +181,7 @@ void AlertsComponent::reevaluateAlerts() {
   if (role_ == WindowRole::Linked) return;
   // Matches the old scanners found but the engine has not taken yet would go with them.
   for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
-  if (alertStore_) alertDefinitions_ = host_.runningAlertDefinitions();
+  if (alertStore_) alertDefinitions_ = activations_.runningAlertDefinitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
   if (Workspace* workspace = host_.workspace()) {
     for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
@@ -316,8 +317,9 @@ std::u16string AlertsComponent::alertEvaluationText(const AlertDefinition& defin
   if (!problems.empty()) return u"No - " + problems.front();
   const bool metric = watchesMetric(definition);
   if (definition.activation.base != ActivationBase::always) {
-    if (!host_.alertActiveNow(definition)) return u"No - " + host_.alertActivationText(definition.id);
-    if (metric) return u"Yes - " + host_.alertActivationText(definition.id);
+    if (!activations_.alertActiveNow(definition))
+      return u"No - " + activations_.alertActivationText(definition.id);
+    if (metric) return u"Yes - " + activations_.alertActivationText(definition.id);
   }
   if (metric) return u"Yes";
   for (const AlertRuntimeStatus& status : host_.alertRuntimeStatuses()) {

@@ -23,6 +23,7 @@
 #include "app/alertsnotify/FunctionNotifier.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -68,10 +69,12 @@ struct FileAlertOccurrence {
 
 }  // namespace
 
-AlertsComponent::AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host)
+AlertsComponent::AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
+                                 IAlertActivations& activations)
     : start_(services.start),
       role_(role),
       host_(host),
+      activations_(activations),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -178,7 +181,7 @@ void AlertsComponent::startAlertServices() {
   }
   alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertRuleProblems();
-  host_.loadConditionalMonitoring();
+  activations_.loadMonitoring();
   disableUnapprovedAiAlerts();
   const Settings& settings = settings_.settings();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.

@@ -3,6 +3,7 @@
 // once the file is placed. The search itself runs in the workspace; this side starts it and shows it.
 
 #include "app/findbar/FindBarComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 
@@ -38,8 +39,8 @@ LineViewFinder& sharedViewFinder() {
 
 }  // namespace
 
-FindBarComponent::FindBarComponent(IFindBarHost& host, IActiveViewSource& active, ISettingsSource& settings)
-    : host_(host), active_(active), settings_(settings) {}
+FindBarComponent::FindBarComponent(const FrameServices& services, IFindBarHost& host)
+    : host_(host), active_(services.activeView), settings_(services.settings) {}
 
 FindBarComponent::~FindBarComponent() = default;
 

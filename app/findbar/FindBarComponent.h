@@ -24,6 +24,8 @@ struct ViewState;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CSearchBar;
 class CommandTable;
 class IActiveViewSource;
@@ -32,7 +34,7 @@ class ISettingsSource;
 
 class FindBarComponent : public IFrameComponent {
  public:
-  FindBarComponent(IFindBarHost& host, IActiveViewSource& active, ISettingsSource& settings);
+  FindBarComponent(const FrameServices& services, IFindBarHost& host);
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;

@@ -1,4 +1,5 @@
 #include "app/folderconfig/FolderConfigComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 #include <mutex>
@@ -29,12 +30,12 @@
 
 namespace qv::app {
 
-FolderConfigComponent::FolderConfigComponent(Hosts hosts)
-    : host_(hosts.host),
-      status_(hosts.status),
-      active_(hosts.active),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host)
+    : host_(host),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 FolderConfigComponent::~FolderConfigComponent() = default;
 

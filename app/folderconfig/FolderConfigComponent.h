@@ -21,6 +21,8 @@ class QWidget;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IActiveViewSource;
 class IFolderConfigHost;
 class ISettingsSource;
@@ -30,14 +32,7 @@ struct LocalConfigCheckState;
 
 class FolderConfigComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IFolderConfigHost& host;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-  explicit FolderConfigComponent(Hosts hosts);
+  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host);
   ~FolderConfigComponent();
   FolderConfigComponent(const FolderConfigComponent&) = delete;
   FolderConfigComponent& operator=(const FolderConfigComponent&) = delete;

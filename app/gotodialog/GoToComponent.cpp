@@ -1,4 +1,5 @@
 #include "app/gotodialog/GoToComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
@@ -47,9 +48,8 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 
 }  // namespace
 
-GoToComponent::GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status,
-                             IActiveViewSource& active)
-    : host_(host), ownTabs_(ownTabs), status_(status), active_(active) {}
+GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs)
+    : host_(host), ownTabs_(ownTabs), status_(services.status), active_(services.activeView) {}
 
 void GoToComponent::registerCommands(CommandTable& table) {
   // The handlers do nothing without a document, so the keys always reach them; the menus gray the items

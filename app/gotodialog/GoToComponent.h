@@ -18,6 +18,8 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class IGoToHost;
@@ -26,7 +28,7 @@ class IStatusSink;
 
 class GoToComponent : public IFrameComponent {
  public:
-  GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status, IActiveViewSource& active);
+  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 

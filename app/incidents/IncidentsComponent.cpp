@@ -10,6 +10,7 @@
 #include "alerts/engine/AlertEvent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/dialogs/ForensicSave.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -56,12 +57,13 @@ constexpr int kIdDeleteIncidents = 1001;
 
 }  // namespace
 
-IncidentsComponent::IncidentsComponent(Hosts hosts, IncidentsSetup setup)
-    : host_(hosts.window),
-      status_(hosts.status),
-      problems_(hosts.problems),
-      settings_(hosts.settings),
-      executors_(hosts.executors),
+IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
+                                       IncidentsSetup setup)
+    : host_(host),
+      status_(services.status),
+      problems_(services.problems),
+      settings_(services.settings),
+      executors_(services.executors),
       setup_(std::move(setup)) {}
 
 IncidentsComponent::~IncidentsComponent() = default;

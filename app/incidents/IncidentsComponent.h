@@ -27,6 +27,8 @@ struct AlertEvent;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CIncidentsView;
 class IToolView;
 class IProblemSink;
@@ -45,15 +47,7 @@ struct IncidentsSetup {
 
 class IncidentsComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IIncidentsHost& window;
-    IStatusSink& status;
-    IProblemSink& problems;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
-  IncidentsComponent(Hosts hosts, IncidentsSetup setup);
+  IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IncidentsSetup setup);
   ~IncidentsComponent();
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;

@@ -3,6 +3,7 @@
 // job's references lead.
 
 #include "app/jobsview/JobsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <sys/stat.h>
 
@@ -88,13 +89,13 @@ int pathKind(const std::u16string& path) {
 
 }  // namespace
 
-JobsComponent::JobsComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts)
-    : start_(start),
+JobsComponent::JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host)
+    : start_(services.start),
       role_(role),
-      host_(hosts.window),
-      status_(hosts.status),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+      host_(host),
+      status_(services.status),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 JobsComponent::~JobsComponent() = default;
 

@@ -20,6 +20,8 @@ class JobHistoryStore;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CJobsView;
 class IJobsHost;
 class ISettingsSource;
@@ -29,15 +31,8 @@ struct WindowStartRequest;
 
 class JobsComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IJobsHost& window;
-    IStatusSink& status;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
-  JobsComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts);
+  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host);
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;

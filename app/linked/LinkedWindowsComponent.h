@@ -31,22 +31,23 @@ struct LinkedWindowInfo;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class ILinkedWindowsHost;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class ITransferredViews;
 struct LinkedWindowState;
 
 class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
+    // Where the tabs a linked window is asked to open go (the session).
+    ITransferredViews& views;
   };
   // A linked window started for a tab that moves there.
   struct SpawnedWindow {
@@ -54,7 +55,7 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
     std::uint32_t processId = 0;
   };
 
-  LinkedWindowsComponent(const WindowStartRequest& start, Hosts hosts);
+  LinkedWindowsComponent(const FrameServices& services, Hosts hosts);
   ~LinkedWindowsComponent();
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
@@ -136,6 +137,7 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
 
   const WindowStartRequest& start_;
   ILinkedWindowsHost& host_;
+  ITransferredViews& views_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -17,8 +17,11 @@ class QWidget;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IActiveViewSource;
 class IManageAlertsHost;
+class IManagedActivations;
 class IManagedAlerts;
 class IStatusSink;
 struct ManageAlertsContext;
@@ -28,8 +31,8 @@ class ManageAlertsComponent : public IFrameComponent {
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
 
-  ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IManagedAlerts& alerts, IStatusSink& status,
-                        IActiveViewSource& active);
+  ManageAlertsComponent(const FrameServices& services, WindowRole role, IManageAlertsHost& host,
+                        IManagedAlerts& alerts, IManagedActivations& activations);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
 
@@ -54,6 +57,7 @@ class ManageAlertsComponent : public IFrameComponent {
   WindowRole role_;
   IManageAlertsHost& host_;
   IManagedAlerts& alerts_;
+  IManagedActivations& activations_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ManageAlertsRunner runner_;

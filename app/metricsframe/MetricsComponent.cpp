@@ -9,6 +9,7 @@
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -58,12 +59,12 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
 
 }  // namespace
 
-MetricsComponent::MetricsComponent(Hosts hosts, WindowRole role)
-    : host_(hosts.window),
-      status_(hosts.status),
-      activeView_(hosts.activeView),
-      settingsSource_(hosts.settings),
-      executors_(hosts.executors),
+MetricsComponent::MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role)
+    : host_(host),
+      status_(services.status),
+      activeView_(services.activeView),
+      settingsSource_(services.settings),
+      executors_(services.executors),
       role_(role),
       metricsPosted_(std::make_shared<std::atomic<bool>>(false)) {}
 

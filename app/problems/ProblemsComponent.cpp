@@ -1,4 +1,5 @@
 #include "app/problems/ProblemsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QFileInfo>
 
@@ -33,8 +34,8 @@ constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(Proble
 
 }  // namespace
 
-ProblemsComponent::ProblemsComponent(const DataPaths& paths, IProblemsHost& host, IStatusSink& status)
-    : paths_(paths), host_(host), status_(status) {}
+ProblemsComponent::ProblemsComponent(const FrameServices& services, IProblemsHost& host)
+    : paths_(services.start.paths), host_(host), status_(services.status) {}
 
 void ProblemsComponent::setProblem(FrameProblem report, bool onlyIfAbsent) {
   if (onlyIfAbsent && problems_.contains(report.key)) return;

@@ -19,13 +19,15 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CProblemsView;
 class IProblemsHost;
 class IStatusSink;
 
 class ProblemsComponent : public IFrameComponent {
  public:
-  ProblemsComponent(const DataPaths& paths, IProblemsHost& host, IStatusSink& status);
+  ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
   ProblemsComponent& operator=(const ProblemsComponent&) = delete;
 

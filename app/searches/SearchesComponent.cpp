@@ -7,6 +7,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -39,12 +40,12 @@ constexpr std::u16string_view kSearchResultsKey = u"search";
 
 }  // namespace
 
-SearchesComponent::SearchesComponent(Hosts hosts)
-    : host_(hosts.window),
-      status_(hosts.status),
-      active_(hosts.active),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+SearchesComponent::SearchesComponent(const FrameServices& services, ISearchesHost& host)
+    : host_(host),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 void SearchesComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchSearchCommand(id); };

@@ -18,6 +18,8 @@ class SavedSearchStore;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CAdvancedSearchView;
 class CSearchResultsView;
 class CommandTable;
@@ -29,15 +31,7 @@ class ITaskExecutors;
 
 class SearchesComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    ISearchesHost& window;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
-  explicit SearchesComponent(Hosts hosts);
+  SearchesComponent(const FrameServices& services, ISearchesHost& host);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 

@@ -90,6 +90,13 @@ void SeriesComponent::OnRotation() {
   if (taken) host_.refreshWorkspaceView();
 }
 
+void SeriesComponent::noteReplacements(std::uint32_t documentId, std::uint64_t replacements) {
+  if (!series_) return;
+  std::uint64_t& seen = series_->replacementsSeen[documentId];
+  if (replacements > seen) announceSameNameRotation(documentId);
+  seen = replacements;
+}
+
 void SeriesComponent::announceSameNameRotation(std::uint32_t documentId) {
   if (!series_) return;
   series_->sameNameRotations[documentId] = series_->historyRequests + 1;

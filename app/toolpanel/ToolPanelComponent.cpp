@@ -1,4 +1,5 @@
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -60,9 +61,8 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
   }
 }
 
-ToolPanelComponent::ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& active,
-                                       ISettingsSource& settings)
-    : host_(host), active_(active), settings_(settings) {}
+ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host)
+    : host_(host), active_(services.activeView), settings_(services.settings) {}
 
 void ToolPanelComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchPanelCommand(id); };

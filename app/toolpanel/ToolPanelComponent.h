@@ -14,6 +14,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CLineView;
 class CToolPanel;
 class CommandTable;
@@ -23,7 +25,7 @@ class IToolPanelHost;
 
 class ToolPanelComponent : public IFrameComponent {
  public:
-  ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& active, ISettingsSource& settings);
+  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 

@@ -13,6 +13,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "support/window/FakeSettingsWindow.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -40,7 +41,8 @@ class FindBarComponentTest : public ::testing::Test {
 
   FakeFindBarHost host_;
   test::FakeSettingsWindow window_;
-  FindBarComponent findBar_{host_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  FindBarComponent findBar_{standIn_.servicesOf(window_), host_};
   CommandTable table_;
 };
 

@@ -28,6 +28,7 @@
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
@@ -89,7 +90,8 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
 class FolderConfigComponentTest : public ::testing::Test {
  protected:
   FakeFolderConfigWindow window;
-  FolderConfigComponent config{{window, window, window, window, window}};
+  test::FrameServicesStandIn standIn;
+  FolderConfigComponent config{standIn.servicesOf(window), window};
 };
 
 TEST_F(FolderConfigComponentTest, ThePickersListPlainTextFirstThenByNameWithTheFavouritesOnTop) {

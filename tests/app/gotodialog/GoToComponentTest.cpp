@@ -21,6 +21,7 @@
 #include "documents/session/SessionTestSupport.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -100,7 +101,8 @@ class GoToComponentTest : public ::testing::Test {
   std::unique_ptr<DocumentSession> session_;
   ViewState view_;
   FakeGoToHost host_;
-  GoToComponent goTo_{host_, host_, host_, host_};
+  test::FrameServicesStandIn standIn_;
+  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_};
   CommandTable table_;
 };
 

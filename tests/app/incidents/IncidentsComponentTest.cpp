@@ -26,6 +26,7 @@
 #include "jobs/joblist/JobList.h"
 #include "series/tracker/SeriesLineage.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -97,7 +98,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return IncidentsComponent({*this, *this, *this, *this, *this}, std::move(setup));
+    return IncidentsComponent(standIn_.servicesOf(*this), *this, std::move(setup));
   }
 
   AlertDefinition alert;
@@ -109,6 +110,8 @@ class FakeIncidentsWindow : public IIncidentsHost,
   std::vector<std::uint64_t> readRecords;
   int statusStripUpdates = 0;
   int posts = 0;
+
+  test::FrameServicesStandIn standIn_;
 
  private:
   Settings settings_;

@@ -23,6 +23,7 @@
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
 
@@ -83,11 +84,12 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
-      : jobs(start, role, JobsComponent::Hosts{host, window, window, window}) {
+      : jobs(standIn.servicesOf(window, &start), role, host) {
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;
   JobsFakeWindow window;
+  test::FrameServicesStandIn standIn;
   JobsComponent jobs;
 };
 

@@ -13,18 +13,20 @@
 #include <vector>
 
 #include "app/framehost/ISettingsSource.h"
+#include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "sources/watch/TailMonitor.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
-class FakeLiveWindow : public ILiveSourcesHost, public ISettingsSource {
+class FakeLiveWindow : public ILiveSourcesHost, public ILiveSeries, public ISettingsSource {
  public:
   FakeLiveWindow()
       : first_(1, false),
@@ -108,7 +110,8 @@ class LiveSourcesComponentTest : public ::testing::Test {
  protected:
   test::TempFolder folder_;
   FakeLiveWindow window_;
-  LiveSourcesComponent live_{window_, window_};
+  test::FrameServicesStandIn standIn_;
+  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_};
 };
 
 TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab) {

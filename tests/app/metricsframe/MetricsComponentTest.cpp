@@ -18,6 +18,7 @@
 #include "app/metricsframe/MetricsComponent.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "support/metrics/FakeMetricProvider.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -75,7 +76,8 @@ class MetricsComponentTest : public ::testing::Test {
 
   FakeMetricsHost host_;
   MetricsFakeWindow window_;
-  MetricsComponent metrics_{{host_, window_, window_, window_, window_}, WindowRole::Main};
+  test::FrameServicesStandIn standIn_;
+  MetricsComponent metrics_{standIn_.servicesOf(window_), host_, WindowRole::Main};
   CommandTable table_;
 };
 

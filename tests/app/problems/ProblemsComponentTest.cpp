@@ -18,6 +18,7 @@
 #include "documents/session/DocumentSession.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -47,16 +48,17 @@ class FakeProblemsWindow : public IProblemsHost, public IStatusSink {
 class ProblemsComponentTest : public ::testing::Test {
  protected:
   ProblemsComponentTest() {
-    paths_.settingsFile = u"/data/settings.ini";
+    start_.paths.settingsFile = u"/data/settings.ini";
     problems_.setRevealRunner([this](const std::u16string& path) {
       window_.asked.push_back(u"reveal " + path);
       return true;
     });
   }
 
-  DataPaths paths_;
+  WindowStartRequest start_;
   FakeProblemsWindow window_;
-  ProblemsComponent problems_{paths_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  ProblemsComponent problems_{standIn_.servicesOf(window_, &start_), window_};
 };
 
 TEST_F(ProblemsComponentTest, AnEntryPerKeyAndTheStripHearsOnlyOfChanges) {

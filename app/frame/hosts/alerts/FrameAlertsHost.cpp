@@ -152,22 +152,6 @@ void FrameAlertsHost::acknowledgeAllIncidents() {
   frame_.incidents().refreshIncidentCounts();
 }
 
-void FrameAlertsHost::loadConditionalMonitoring() {
-  frame_.conditionalMonitoring().loadMonitoring();
-}
-
-std::vector<AlertDefinition> FrameAlertsHost::runningAlertDefinitions() {
-  return frame_.conditionalMonitoring().runningAlertDefinitions();
-}
-
-bool FrameAlertsHost::alertActiveNow(const AlertDefinition& definition) {
-  return frame_.conditionalMonitoring().alertActiveNow(definition);
-}
-
-std::u16string FrameAlertsHost::alertActivationText(const std::u16string& alertId) {
-  return frame_.conditionalMonitoring().activationText(ActivationTarget::alert, alertId);
-}
-
 std::vector<AlertRuntimeStatus> FrameAlertsHost::alertRuntimeStatuses() {
   return frame_.monitoring().alertRuntimeStatuses();
 }

@@ -9,7 +9,6 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
-#include "app/series/SeriesFrameState.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -97,10 +96,6 @@ void FrameLiveSourcesHost::updateLocalConfigProblems() {
   frame_.problems().updateLocalConfigProblems();
 }
 
-bool FrameLiveSourcesHost::onSeriesFolderWatch(std::uint64_t watchKey) {
-  return frame_.components().series_->onSeriesFolderWatch(watchKey);
-}
-
 void FrameLiveSourcesHost::onBackgroundWatch(std::uint64_t watchKey,
                                              const std::optional<PathObservation>& observation) {
   (void)frame_.components().monitoring_->onBackgroundWatch(watchKey, observation);
@@ -115,28 +110,8 @@ void FrameLiveSourcesHost::attachLiveAlerts(std::uint32_t documentId) {
   frame_.alerts().refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
 }
 
-void FrameLiveSourcesHost::noteReplacements(std::uint32_t documentId, std::uint64_t replacements) {
-  SeriesFrameState* series = frame_.components().series_->state();
-  if (series == nullptr) return;
-  std::uint64_t& seen = series->replacementsSeen[documentId];
-  if (replacements > seen) frame_.components().series_->announceSameNameRotation(documentId);
-  seen = replacements;
-}
-
 void FrameLiveSourcesHost::recordRotations(const std::vector<ReplacedFile>& generations) {
   frame_.alerts().recordRotations(generations);
-}
-
-void FrameLiveSourcesHost::requestSeriesScanOf(std::uint32_t documentId) {
-  frame_.components().series_->requestSeriesScanOf(documentId);
-}
-
-void FrameLiveSourcesHost::requestRotationHistory(std::uint32_t documentId) {
-  frame_.components().series_->requestRotationHistory(documentId);
-}
-
-void FrameLiveSourcesHost::followDocumentSeries(std::uint32_t documentId) {
-  frame_.components().series_->followDocumentSeries(documentId);
 }
 
 void FrameLiveSourcesHost::releaseDocument(std::uint32_t documentId) {
