@@ -25,6 +25,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
@@ -99,7 +100,7 @@ AlertEditorContext AlertsComponent::alertEditorContext(std::u16string_view fileN
 bool AlertsComponent::finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) {
   if (saved) {
     reevaluateAlerts();
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
     return true;
   }
   ui::showOkMessage(ownerOr(owner), u"Alert", u"The alert could not be saved", message, 3);
@@ -172,7 +173,7 @@ bool AlertsComponent::deleteAlert(QWidget* owner, const std::u16string& id) {
     return false;
   }
   reevaluateAlerts();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   return true;
 }
 
@@ -201,7 +202,7 @@ void AlertsComponent::reevaluateAlerts() {
   host_.openMonitoredSources();
   host_.startMetricAlerts();
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   host_.refreshAlertViews();
 }
 
@@ -286,7 +287,7 @@ std::optional<std::u16string> AlertsComponent::addAlertForFile(QWidget* owner, c
     alertDefinitions_.push_back(definition);
     reevaluateAlerts();
   }
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   host_.updateTrayIcon();
   appLog(LogCategory::Alerts, format(u"Alert \"{}\" added", definition.name), path);
   if (watchesMetric(definition))

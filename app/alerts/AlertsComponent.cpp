@@ -30,6 +30,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
@@ -74,6 +75,7 @@ AlertsComponent::AlertsComponent(const FrameServices& services, WindowRole role,
     : start_(services.start),
       role_(role),
       host_(host),
+      strip_(services.strip),
       activations_(activations),
       status_(services.status),
       problems_(services.problems),
@@ -371,7 +373,7 @@ void AlertsComponent::onAlertsFired(std::vector<AlertEvent> events) {
              last.count > 1 ? format(u" ({} matches)", formatThousands(last.count)) : std::u16string()),
       false);
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   rescheduleSummaries();
 }
 
@@ -432,7 +434,7 @@ void AlertsComponent::markAlertsRead() {
   host_.setAttention(false);
   host_.refreshAlertViews();
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void AlertsComponent::stepAlertInFile(bool next) {
@@ -481,7 +483,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
     host_.updateTrayIcon();
   }
   status_.setStatus(format(u"Alert {} of {} in this file", *chosen + 1, occurrences.size()), false);
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void AlertsComponent::onSummaryTimer() {
@@ -515,7 +517,7 @@ void AlertsComponent::subscribe(FrameEvents& events) {
     alertEngine_->markAllRead();
     host_.setAttention(false);
     host_.updateTrayIcon();
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
     host_.redrawTabStrips();
     if (!alertHistory_) host_.refreshAlertViews();
   });

@@ -50,6 +50,7 @@ class IAlertsHost;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class TrayNotifier;
 
 class AlertsComponent : public IFrameComponent,
@@ -181,6 +182,7 @@ class AlertsComponent : public IFrameComponent,
   const WindowStartRequest& start_;
   WindowRole role_;
   IAlertsHost& host_;
+  IStatusStrip& strip_;
   IAlertActivations& activations_;
   IStatusSink& status_;
   IProblemSink& problems_;

@@ -61,7 +61,6 @@ class IAlertsHost {
   virtual std::function<void()> historyChangedPoster() = 0;
 
   virtual void updateTrayIcon() = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void redrawTabStrips() = 0;
   virtual bool monitoringPaused() const = 0;
   virtual std::uint64_t monitoredFileCount() const = 0;

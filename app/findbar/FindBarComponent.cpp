@@ -15,6 +15,7 @@
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/views/copy/RangeText.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
@@ -40,7 +41,7 @@ LineViewFinder& sharedViewFinder() {
 }  // namespace
 
 FindBarComponent::FindBarComponent(const FrameServices& services, IFindBarHost& host)
-    : host_(host), active_(services.activeView), settings_(services.settings) {}
+    : host_(host), strip_(services.strip), active_(services.activeView), settings_(services.settings) {}
 
 FindBarComponent::~FindBarComponent() = default;
 

@@ -31,6 +31,7 @@ class CommandTable;
 class IActiveViewSource;
 class IFindBarHost;
 class ISettingsSource;
+class IStatusStrip;
 
 class FindBarComponent : public IFrameComponent {
  public:
@@ -92,6 +93,7 @@ class FindBarComponent : public IFrameComponent {
   void showDataStart(std::uint32_t viewId);
 
   IFindBarHost& host_;
+  IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   // The bar, owned here whichever pane hosts it; the tab whose query it shows.

@@ -13,6 +13,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -32,6 +33,7 @@ namespace qv::app {
 
 FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host)
     : host_(host),
+      strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings),
@@ -268,7 +270,7 @@ void FolderConfigComponent::OnLocalConfigChecked() {
   if (changed.empty()) return;
   for (std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
   host_.updateLocalConfigProblems();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void FolderConfigComponent::subscribe(FrameEvents& events) {

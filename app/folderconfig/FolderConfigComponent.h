@@ -27,6 +27,7 @@ class IActiveViewSource;
 class IFolderConfigHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct LocalConfigCheckState;
 
@@ -68,6 +69,7 @@ class FolderConfigComponent : public IFrameComponent {
 
  private:
   IFolderConfigHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -34,7 +34,6 @@ class IFolderConfigHost {
   virtual void documentFormatChanged(std::uint32_t documentId) = 0;
   // The Problems entries of the configuration files the open documents were read with.
   virtual void updateLocalConfigProblems() = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void openFiles(const IpcCommand& command) = 0;
   // The window's alive flag, false once it is gone, and the message that the check's stamps wait.
   virtual std::shared_ptr<std::atomic<bool>> windowAlive() const = 0;

@@ -22,6 +22,7 @@ class IFormatCommandHost;
 class IFormatsHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 
 class FormatsComponent : public IFrameComponent {
  public:
@@ -52,6 +53,7 @@ class FormatsComponent : public IFrameComponent {
   class CommandHost;
 
   IFormatsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

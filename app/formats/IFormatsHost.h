@@ -40,8 +40,6 @@ class IFormatsHost {
   // The Record pane; null until the bottom panel made it.
   virtual CLineView* lineView() const = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
-  virtual void updateStatusStrip() = 0;
-  virtual void requestStatusStripRefresh() = 0;
   virtual void scheduleInspectorRefresh() = 0;
   // Runs a popup of command items at a screen point and dispatches the one chosen.
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;

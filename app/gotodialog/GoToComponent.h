@@ -25,6 +25,7 @@ class IActiveViewSource;
 class IGoToHost;
 class IOwnTabCommands;
 class IStatusSink;
+class IStatusStrip;
 
 class GoToComponent : public IFrameComponent {
  public:
@@ -61,6 +62,7 @@ class GoToComponent : public IFrameComponent {
   };
 
   IGoToHost& host_;
+  IStatusStrip& strip_;
   IOwnTabCommands& ownTabs_;
   IStatusSink& status_;
   IActiveViewSource& active_;

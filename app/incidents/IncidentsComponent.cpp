@@ -20,6 +20,7 @@
 #include "app/incidents/IncidentsComponent.h"
 
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/IStatusStrip.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -60,6 +61,7 @@ constexpr int kIdDeleteIncidents = 1001;
 IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
                                        IncidentsSetup setup)
     : host_(host),
+      strip_(services.strip),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -248,7 +250,7 @@ void IncidentsComponent::refreshIncidentCounts() {
       incidentStore_ ? incidentStore_->countUnacknowledged() : std::array<std::uint64_t, 4>{};
   if (counts != incidentCounts_) {
     incidentCounts_ = counts;
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
   }
   if (incidentsView_ == nullptr) return;
   incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
@@ -343,7 +345,7 @@ void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>&
       host_.markAlertRecordRead(summary->historyRecord);
   }
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   refreshIncidentCounts();
 }
 

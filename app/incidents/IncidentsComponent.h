@@ -20,6 +20,7 @@
 #include "incidents/model/AlertOccurrence.h"
 
 namespace qv {
+class IStatusStrip;
 class IncidentService;
 class IncidentStore;
 struct AlertEvent;
@@ -109,6 +110,7 @@ class IncidentsComponent : public IFrameComponent {
   void startIncidentService();
 
   IIncidentsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -74,7 +74,6 @@ class ILinkedWindowsHost {
   virtual void startAppLogFile() = 0;
   virtual void applyMcpHttp() = 0;
   virtual void updateWindowTitle() = 0;
-  virtual void updateStatusStrip() = 0;
 };
 
 }  // namespace qv::app

@@ -12,6 +12,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
@@ -57,6 +58,7 @@ std::u16string linkedDisplayName(const LinkedSource& source) {
 LinkedWindowsComponent::LinkedWindowsComponent(const FrameServices& services, Hosts hosts)
     : start_(services.start),
       host_(hosts.window),
+      strip_(services.strip),
       views_(hosts.views),
       status_(services.status),
       active_(services.activeView),

@@ -23,6 +23,7 @@ class QMenu;
 class QPoint;
 
 namespace qv {
+class IStatusStrip;
 class InstanceCoordinator;
 struct IpcCommand;
 struct LinkedPeer;
@@ -137,6 +138,7 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
 
   const WindowStartRequest& start_;
   ILinkedWindowsHost& host_;
+  IStatusStrip& strip_;
   ITransferredViews& views_;
   IStatusSink& status_;
   IActiveViewSource& active_;

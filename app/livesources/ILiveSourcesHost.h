@@ -36,8 +36,6 @@ class ILiveSourcesHost {
   // The bytes shown may be gone: the window's own positions of the document's views start over
   // within `size`.
   virtual void restartTailStates(std::uint32_t documentId, std::uint64_t size) = 0;
-  virtual void updateStatusStrip() = 0;
-  virtual void requestStatusStripRefresh() = 0;
 
   // The Problems entries of a source and of the folder configurations the documents were read with.
   virtual void updateSourceProblems(const DocumentSession& session) = 0;

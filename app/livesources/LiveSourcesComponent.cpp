@@ -7,6 +7,7 @@
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "core/settings/Settings.h"
@@ -34,7 +35,7 @@ RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view pat
 
 LiveSourcesComponent::LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host,
                                            ILiveSeries& series)
-    : host_(host), series_(series), settings_(services.settings) {}
+    : host_(host), strip_(services.strip), series_(series), settings_(services.settings) {}
 
 void LiveSourcesComponent::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   TailMonitor* monitor = host_.tailMonitor();
@@ -93,9 +94,9 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
     const ViewState* active = workspace->activeView();
     if (active != nullptr && active->documentId == documentId) {
       if (result.restarted) {
-        host_.updateStatusStrip();
+        strip_.updateStatusStrip();
       } else {
-        host_.requestStatusStripRefresh();
+        strip_.requestStatusStripRefresh();
       }
     }
   }

@@ -25,6 +25,7 @@ struct FrameServices;
 class ILiveSeries;
 class ILiveSourcesHost;
 class ISettingsSource;
+class IStatusStrip;
 
 class LiveSourcesComponent : public IFrameComponent {
  public:
@@ -59,6 +60,7 @@ class LiveSourcesComponent : public IFrameComponent {
   // Tells the job that opened the document of its stop, once; true when it did now.
   bool tellStopOnce(std::uint32_t documentId, const DocumentSession& session);
   ILiveSourcesHost& host_;
+  IStatusStrip& strip_;
   ILiveSeries& series_;
   ISettingsSource& settings_;
   // Each open document's watch both ways, the path it was attached for and, when it moved, where it

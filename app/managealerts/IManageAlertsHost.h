@@ -48,7 +48,6 @@ class IManageAlertsHost {
   virtual void openIncidentInView(const std::u16string& incidentId) = 0;
 
   virtual void openHelpTopic(std::u16string_view topic) = 0;
-  virtual void updateStatusStrip() = 0;
 };
 
 }  // namespace qv::app

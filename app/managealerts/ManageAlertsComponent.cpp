@@ -13,6 +13,7 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/IManageAlertsHost.h"
@@ -61,6 +62,7 @@ ManageAlertsComponent::ManageAlertsComponent(const FrameServices& services, Wind
                                              IManagedActivations& activations)
     : role_(role),
       host_(host),
+      strip_(services.strip),
       alerts_(alerts),
       activations_(activations),
       status_(services.status),
@@ -161,7 +163,7 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
   if (activations_.hasActivationService()) {
     context.stopActivation = [this](const std::u16string& id) {
       const std::size_t ended = activations_.stopAlertActivation(id);
-      host_.updateStatusStrip();
+      strip_.updateStatusStrip();
       return ended;
     };
   }

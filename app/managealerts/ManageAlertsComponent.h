@@ -24,6 +24,7 @@ class IManageAlertsHost;
 class IManagedActivations;
 class IManagedAlerts;
 class IStatusSink;
+class IStatusStrip;
 struct ManageAlertsContext;
 
 class ManageAlertsComponent : public IFrameComponent {
@@ -56,6 +57,7 @@ class ManageAlertsComponent : public IFrameComponent {
 
   WindowRole role_;
   IManageAlertsHost& host_;
+  IStatusStrip& strip_;
   IManagedAlerts& alerts_;
   IManagedActivations& activations_;
   IStatusSink& status_;

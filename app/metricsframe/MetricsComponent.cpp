@@ -13,6 +13,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/metricsframe/IMetricsHost.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -61,6 +62,7 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
 
 MetricsComponent::MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role)
     : host_(host),
+      strip_(services.strip),
       status_(services.status),
       activeView_(services.activeView),
       settingsSource_(services.settings),
@@ -281,7 +283,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   CMetricsView* chart = activeMetricsView();
   const auto refreshView = [&] {
     if (chart != nullptr) chart->viewport()->update();
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
     if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshTabStrips();
     host_.scheduleWorkspaceSave();
   };
@@ -474,7 +476,7 @@ void MetricsComponent::refreshMetricsDisplays() {
   }
   host_.scheduleWorkspaceSave();
   host_.updateWindowTitle();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void MetricsComponent::subscribe(FrameEvents& events) {

@@ -36,6 +36,7 @@ class IActiveViewSource;
 class IMetricsHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct MetricPick;
 struct MetricPickerContext;
@@ -125,6 +126,7 @@ class MetricsComponent : public IFrameComponent {
   Settings& settings() const;
 
   IMetricsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;
   ISettingsSource& settingsSource_;

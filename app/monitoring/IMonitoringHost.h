@@ -61,7 +61,6 @@ class IMonitoringHost {
 
   // Refreshes.
   virtual void updateTrayIcon() = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void refreshTabStrips() = 0;
   virtual void scheduleInspectorRefresh() = 0;
 };

@@ -17,6 +17,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
@@ -49,6 +50,7 @@ constexpr auto kMonitoringCategory = static_cast<std::uint8_t>(ProblemSource::Mo
 
 MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts hosts)
     : host_(hosts.window),
+      strip_(services.strip),
       alerts_(hosts.alerts),
       activations_(hosts.activations),
       series_(hosts.series),
@@ -380,7 +382,7 @@ void MonitoringComponent::toggleAllMonitoring() {
   // Whatever changed while paused is looked at now.
   if (!pause) tailMonitor->probeAll();
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void MonitoringComponent::setRefreshMode(std::uint32_t documentId, const RefreshMode& mode) {
@@ -400,7 +402,7 @@ void MonitoringComponent::setRefreshMode(std::uint32_t documentId, const Refresh
   }
   if (changed) settings_.scheduleSettingsSave();
   appLog(LogCategory::Monitoring, u"Refresh mode: " + pollModeText(mode), session->path());
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 }  // namespace qv::app

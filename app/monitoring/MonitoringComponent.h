@@ -44,6 +44,7 @@ class IMonitoringHost;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
 
@@ -146,6 +147,7 @@ class MonitoringComponent : public IFrameComponent {
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
 
   IMonitoringHost& host_;
+  IStatusStrip& strip_;
   IMonitoredAlerts& alerts_;
   IAlertActivations& activations_;
   IFollowedSeries& series_;

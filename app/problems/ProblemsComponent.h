@@ -24,6 +24,7 @@ struct FrameServices;
 class CProblemsView;
 class IProblemsHost;
 class IStatusSink;
+class IStatusStrip;
 
 class ProblemsComponent : public IFrameComponent {
  public:
@@ -66,6 +67,7 @@ class ProblemsComponent : public IFrameComponent {
  private:
   const DataPaths& paths_;
   IProblemsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   ProblemList problems_;
   RevealRunner revealRunner_;

@@ -7,6 +7,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
@@ -131,7 +132,7 @@ void SeriesComponent::onRotationTick() {
         documents.push_back(documentId);
     for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
   }
-  if (closeReadOlderViews(now)) host_.requestStatusStripRefresh();
+  if (closeReadOlderViews(now)) strip_.requestStatusStripRefresh();
   std::vector<PreviousFileToClose> waiting;
   for (const PreviousFileToClose& queued : std::exchange(series_->previousFilesToClose, {})) {
     const DocumentSession* session = workspace()->findEntryById(queued.documentId);

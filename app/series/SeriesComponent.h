@@ -41,6 +41,7 @@ class IActiveViewSource;
 class ISeriesHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct RotationResult;
 struct SeriesBinding;
@@ -151,6 +152,7 @@ class SeriesComponent final : public IFollowedSeries,
   void setStatus(const std::u16string& text, bool problem = false);
 
   ISeriesHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settingsSource_;

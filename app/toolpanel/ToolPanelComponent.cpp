@@ -11,6 +11,7 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
@@ -62,7 +63,7 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
 }
 
 ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host)
-    : host_(host), active_(services.activeView), settings_(services.settings) {}
+    : host_(host), strip_(services.strip), active_(services.activeView), settings_(services.settings) {}
 
 void ToolPanelComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchPanelCommand(id); };
@@ -299,7 +300,7 @@ void ToolPanelComponent::selectInActiveView(std::uint64_t anchor, std::uint64_t 
   host_.storeTailState(active->viewId);
   host_.refreshViewsOfDocument(active->documentId);
   // After the pane's own handler has returned: the refresh reaches the pane again.
-  QTimer::singleShot(0, host_.window(), [this] { host_.updateStatusStrip(); });
+  QTimer::singleShot(0, host_.window(), [this] { strip_.updateStatusStrip(); });
 }
 
 void ToolPanelComponent::wireLineView(CLineView& view) {

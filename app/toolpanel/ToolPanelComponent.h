@@ -21,6 +21,7 @@ class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
 class ISettingsSource;
+class IStatusStrip;
 class IToolPanelHost;
 
 class ToolPanelComponent : public IFrameComponent {
@@ -62,6 +63,7 @@ class ToolPanelComponent : public IFrameComponent {
   void wireLineView(CLineView& view);
 
   IToolPanelHost& host_;
+  IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   // Owned by their Qt parents: the panel by the centre pane, the Record view by the panel.

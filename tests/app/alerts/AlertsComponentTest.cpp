@@ -68,7 +68,6 @@ class FakeAlertsWindow : public IAlertsHost,
   }
 
   void updateTrayIcon() override {}
-  void updateStatusStrip() override {}
   void redrawTabStrips() override {}
   bool monitoringPaused() const override { return false; }
   std::uint64_t monitoredFileCount() const override { return 0; }

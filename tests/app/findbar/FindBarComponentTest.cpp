@@ -29,7 +29,6 @@ class FakeFindBarHost : public IFindBarHost {
   void storeTailState(std::uint32_t) override {}
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }
   void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override { ++eventFinds; }
-  void updateStatusStrip() override {}
 
   QFont font;
   int eventFinds = 0;

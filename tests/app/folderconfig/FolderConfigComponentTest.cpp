@@ -20,6 +20,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "core/base/Error.h"
 #include "core/tasks/TaskExecutor.h"
@@ -41,7 +42,8 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
                                public IStatusSink,
                                public IActiveViewSource,
                                public ISettingsSource,
-                               public ITaskExecutors {
+                               public ITaskExecutors,
+                               public IStatusStrip {
  public:
   QWidget& window() override { return window_; }
   LocalConfigStore* localConfigStore() const override { return localConfig.get(); }
@@ -52,6 +54,7 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
   void documentFormatChanged(std::uint32_t documentId) override { formatChanged.push_back(documentId); }
   void updateLocalConfigProblems() override { ++problemUpdates; }
   void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override {}
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   std::shared_ptr<std::atomic<bool>> windowAlive() const override { return alive; }
   std::function<void()> localConfigCheckedPoster() override {

@@ -12,6 +12,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
 #include "app/views/state/TailViewState.h"
@@ -29,7 +30,11 @@ namespace {
 
 constexpr std::uint32_t kGoToView = 3;
 
-class FakeGoToHost : public IGoToHost, public IOwnTabCommands, public IStatusSink, public IActiveViewSource {
+class FakeGoToHost : public IGoToHost,
+                     public IOwnTabCommands,
+                     public IStatusSink,
+                     public IActiveViewSource,
+                     public IStatusStrip {
  public:
   const ViewState* findView(std::uint32_t viewId) const override {
     return view && view->viewId == viewId ? view : nullptr;
@@ -49,6 +54,7 @@ class FakeGoToHost : public IGoToHost, public IOwnTabCommands, public IStatusSin
   }
   void onIndexJobProgress(DocumentSession&) override { ++indexReports; }
   void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
   void setStatus(const std::u16string& text, bool problem) override { statuses.push_back({text, problem}); }
   ViewState* activeView() const override { return view; }

@@ -14,6 +14,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/CIncidentsView.h"
 #include "core/settings/Settings.h"
@@ -36,7 +37,8 @@ class FakeIncidentsWindow : public IIncidentsHost,
                             public IStatusSink,
                             public IProblemSink,
                             public ISettingsSource,
-                            public ITaskExecutors {
+                            public ITaskExecutors,
+                            public IStatusStrip {
  public:
   FakeIncidentsWindow()
       : first_(1, false),
@@ -73,6 +75,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
   JobList& jobList() override { return jobs; }
   void refreshJobViews() override {}
   void updateStatusStrip() override { ++statusStripUpdates; }
+  void requestStatusStripRefresh() override {}
   void updateTrayIcon() override {}
   QWidget* dialogOwner() override { return nullptr; }
   void bringToFront() override {}

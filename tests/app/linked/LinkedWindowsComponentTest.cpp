@@ -99,7 +99,6 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   void startAppLogFile() override {}
   void applyMcpHttp() override {}
   void updateWindowTitle() override {}
-  void updateStatusStrip() override {}
 
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;

@@ -51,8 +51,6 @@ class FakeLiveWindow : public ILiveSourcesHost, public ILiveSeries, public ISett
   void restartTailStates(std::uint32_t documentId, std::uint64_t) override {
     restarted.push_back(documentId);
   }
-  void updateStatusStrip() override {}
-  void requestStatusStripRefresh() override {}
   void updateSourceProblems(const DocumentSession& session) override {
     problemUpdates.push_back(session.id());
   }

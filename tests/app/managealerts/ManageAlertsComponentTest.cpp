@@ -18,6 +18,7 @@
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/managealerts/IManageAlertsHost.h"
 #include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/IManagedAlerts.h"
@@ -36,7 +37,8 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
                                public IManagedAlerts,
                                public IManagedActivations,
                                public IStatusSink,
-                               public IActiveViewSource {
+                               public IActiveViewSource,
+                               public IStatusStrip {
  public:
   explicit FakeManageAlertsWindow(const test::TempFolder& folder) : sets_(folder.wide("metric-sets.json")) {}
 
@@ -91,6 +93,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
 
   void openHelpTopic(std::u16string_view topic) override { helpTopics.emplace_back(topic); }
   void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override {}
 
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;

@@ -95,7 +95,6 @@ class FakeMonitoringHost : public IMonitoringHost,
   void handleIpcCommand(const IpcCommand& command) override { commands.push_back(command); }
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   void updateTrayIcon() override { ++trayUpdates; }
-  void updateStatusStrip() override {}
   void refreshTabStrips() override { ++tabStripRefreshes; }
   void scheduleInspectorRefresh() override {}
 

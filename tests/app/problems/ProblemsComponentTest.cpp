@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
 #include "core/text/Utf.h"
@@ -23,10 +24,11 @@
 namespace qv::app {
 namespace {
 
-class FakeProblemsWindow : public IProblemsHost, public IStatusSink {
+class FakeProblemsWindow : public IProblemsHost, public IStatusSink, public IStatusStrip {
  public:
   CToolPanel* toolPanel() const override { return nullptr; }
   void updateStatusStrip() override { ++stripRefreshes; }
+  void requestStatusStripRefresh() override {}
   void openFile(const std::u16string& path, std::optional<std::uint64_t> line) override {
     asked.push_back(u"open " + path + (line ? u":" + asciiToUtf16(std::to_string(*line)) : u""));
   }

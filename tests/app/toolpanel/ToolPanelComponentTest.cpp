@@ -93,7 +93,6 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   void showExport(std::uint8_t) override {}
   void focusActiveView() override { asked.push_back(u"focus viewer"); }
   void refreshViewsOfDocument(std::uint32_t) override {}
-  void updateStatusStrip() override {}
   void runCommand(std::uint16_t) override {}
   void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
 

@@ -110,9 +110,6 @@ std::function<void()> FrameAlertsHost::historyChangedPoster() {
 void FrameAlertsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
 }
-void FrameAlertsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
 void FrameAlertsHost::redrawTabStrips() {
   frame_.redrawTabStrips();
 }

@@ -33,7 +33,6 @@ class FrameAlertsHost final : public IAlertsHost {
   std::function<void()> historyChangedPoster() override;
 
   void updateTrayIcon() override;
-  void updateStatusStrip() override;
   void redrawTabStrips() override;
   bool monitoringPaused() const override;
   std::uint64_t monitoredFileCount() const override;

@@ -59,8 +59,4 @@ void FrameManageAlertsHost::openIncidentInView(const std::u16string& incidentId)
 void FrameManageAlertsHost::openHelpTopic(std::u16string_view topic) {
   frame_.help().openHelpTopic(topic);
 }
-void FrameManageAlertsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 }  // namespace qv::app

@@ -27,7 +27,6 @@ class FrameManageAlertsHost final : public IManageAlertsHost {
   void openIncidentInView(const std::u16string& incidentId) override;
 
   void openHelpTopic(std::u16string_view topic) override;
-  void updateStatusStrip() override;
 
  private:
   CMainFrame& frame_;

@@ -99,10 +99,6 @@ void FrameMonitoringHost::updateTrayIcon() {
   frame_.updateTrayIcon();
 }
 
-void FrameMonitoringHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameMonitoringHost::refreshTabStrips() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->refreshTabStrips();
 }

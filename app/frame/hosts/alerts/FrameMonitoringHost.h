@@ -37,7 +37,6 @@ class FrameMonitoringHost final : public IMonitoringHost {
   void openFiles(const IpcCommand& command) override;
 
   void updateTrayIcon() override;
-  void updateStatusStrip() override;
   void refreshTabStrips() override;
   void scheduleInspectorRefresh() override;
 

@@ -63,14 +63,6 @@ void FrameLiveSourcesHost::restartTailStates(std::uint32_t documentId, std::uint
   }
 }
 
-void FrameLiveSourcesHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
-void FrameLiveSourcesHost::requestStatusStripRefresh() {
-  frame_.status().requestStatusStripRefresh();
-}
-
 void FrameLiveSourcesHost::updateSourceProblems(const DocumentSession& session) {
   frame_.problems().updateSourceProblems(session);
 }

@@ -19,8 +19,6 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   bool tabLive(std::uint32_t viewId) const override;
   void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) override;
   void restartTailStates(std::uint32_t documentId, std::uint64_t size) override;
-  void updateStatusStrip() override;
-  void requestStatusStripRefresh() override;
   void updateSourceProblems(const DocumentSession& session) override;
   void noteSourceStopped(const DocumentSession& session) override;
   void clearSourceProblems(const std::u16string& path) override;

@@ -43,10 +43,6 @@ void FrameFolderConfigHost::updateLocalConfigProblems() {
   frame_.problems().updateLocalConfigProblems();
 }
 
-void FrameFolderConfigHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameFolderConfigHost::openFiles(const IpcCommand& command) {
   frame_.openFiles(command);
 }

@@ -19,7 +19,6 @@ class FrameFolderConfigHost final : public IFolderConfigHost {
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void documentFormatChanged(std::uint32_t documentId) override;
   void updateLocalConfigProblems() override;
-  void updateStatusStrip() override;
   void openFiles(const IpcCommand& command) override;
   std::shared_ptr<std::atomic<bool>> windowAlive() const override;
   std::function<void()> localConfigCheckedPoster() override;

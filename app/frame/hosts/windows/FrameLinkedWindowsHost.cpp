@@ -175,10 +175,6 @@ void FrameLinkedWindowsHost::updateWindowTitle() {
   frame_.status().updateWindowTitle();
 }
 
-void FrameLinkedWindowsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameLinkedWindowsHost::scheduleTrayRefresh(std::int64_t delayMs) {
   frame_.scheduleTrayRefresh(delayMs);
 }

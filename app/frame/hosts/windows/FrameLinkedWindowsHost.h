@@ -48,7 +48,6 @@ class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
   void startAppLogFile() override;
   void applyMcpHttp() override;
   void updateWindowTitle() override;
-  void updateStatusStrip() override;
 
  private:
   CMainFrame& frame_;
