@@ -179,8 +179,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->bottomPanel_ =
       components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
-  components_->searches_ =
-      components_->made(std::make_unique<SearchesComponent>(services, *components_->searchesHost_));
+  components_->searches_ = components_->made(
+      std::make_unique<SearchesComponent>(services, *components_->searchesHost_, *components_->bottomPanel_));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
   components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
@@ -238,8 +238,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->formatStudio_ =
       components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
-  components_->jobs_ =
-      components_->made(std::make_unique<JobsComponent>(services, state_->role_, *components_->jobsHost_));
+  components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
+      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
   components_->explorer_ = components_->made(
       std::make_unique<ExplorerComponent>(services, *components_->explorerHost_, state_->role_));
@@ -247,8 +247,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspector_ = components_->made(
       std::make_unique<InspectorComponent>(services, *components_->inspectorHost_, *components_->series_));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ =
-      components_->made(std::make_unique<TerminalComponent>(services, *components_->terminalHost_));
+  components_->terminal_ = components_->made(
+      std::make_unique<TerminalComponent>(services, *components_->terminalHost_, *components_->bottomPanel_));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(
@@ -263,8 +263,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->fieldActions_ =
       components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ =
-      components_->made(std::make_unique<TopChromeComponent>(services, *components_->chromeHost_));
+  components_->chrome_ = components_->made(
+      std::make_unique<TopChromeComponent>(services, *components_->chromeHost_, *components_->bottomPanel_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(

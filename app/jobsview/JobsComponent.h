@@ -27,12 +27,13 @@ class IJobsHost;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class IToolViews;
 struct WindowStartRequest;
 
 class JobsComponent : public IFrameComponent {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
-  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host);
+  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews);
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
@@ -71,6 +72,7 @@ class JobsComponent : public IFrameComponent {
   const WindowStartRequest& start_;
   WindowRole role_;
   IJobsHost& host_;
+  IToolViews& toolViews_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

@@ -28,10 +28,11 @@ class ISearchesHost;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class IToolViews;
 
 class SearchesComponent : public IFrameComponent {
  public:
-  SearchesComponent(const FrameServices& services, ISearchesHost& host);
+  SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 
@@ -68,6 +69,7 @@ class SearchesComponent : public IFrameComponent {
 
  private:
   ISearchesHost& host_;
+  IToolViews& toolViews_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -26,6 +26,7 @@
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -158,6 +159,10 @@ void ToolPanelComponent::showToolView(std::u16string_view key, bool focus) {
   if (toolPanel_ == nullptr) return;
   toolPanel_->selectView(key);
   if (focus) toolPanel_->focusCurrentView();
+}
+
+void ToolPanelComponent::addToolView(std::unique_ptr<IToolView> view) {
+  toolPanel_->addView(std::move(view));
 }
 
 bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
