@@ -1,5 +1,5 @@
 // The full command-line program, varnek-commands: every role but the window's, which it hands to the
-// window executable (app/main.cpp) whole. The front, `varnek` (front/main.cpp), starts it with its own
+// window executable (app/main.cpp) whole. The front, `varnek` (cli/frontmain.cpp), starts it with its own
 // path before the arguments; started directly, it is the program itself.
 
 #include <sys/prctl.h>

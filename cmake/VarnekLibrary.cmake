@@ -110,8 +110,9 @@ function(varnek_library name)
   string(REPLACE ";" " " layer_text "${layer_deps}")
   set_property(GLOBAL APPEND PROPERTY VARNEK_LAYERS "${name}: ${layer_text}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
-  # A main.cpp at the top of the folder is the program's entry, built into the executable.
-  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${name}/main\\.cpp$")
+  # A main.cpp (and the command line's frontmain.cpp) at the top of the folder is a program's entry,
+  # built into its executable.
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${name}/(front)?main\\.cpp$")
   if(srcs)
     if(VARNEK_OPTIMIZE_HOT)
       foreach(src ${srcs})

@@ -3,6 +3,7 @@
 // every change.
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 
@@ -46,8 +47,12 @@ void showAiAccessMessage(QWidget* owner, std::u16string heading, std::u16string 
 
 }  // namespace
 
-AiAccessComponent::AiAccessComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts)
-    : start_(start), role_(role), host_(hosts.window), settings_(hosts.settings), status_(hosts.status) {}
+AiAccessComponent::AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host)
+    : start_(services.start),
+      role_(role),
+      host_(host),
+      settings_(services.settings),
+      status_(services.status) {}
 
 void AiAccessComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchAiAccessCommand(id); };

@@ -24,6 +24,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class ISettingsSource;
 class IStatusSink;
@@ -31,13 +33,7 @@ struct WindowStartRequest;
 
 class AiAccessComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IAiAccessHost& window;
-    ISettingsSource& settings;
-    IStatusSink& status;
-  };
-
-  AiAccessComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts);
+  AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host);
   AiAccessComponent(const AiAccessComponent&) = delete;
   AiAccessComponent& operator=(const AiAccessComponent&) = delete;
 

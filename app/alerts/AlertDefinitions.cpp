@@ -19,11 +19,13 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alerts/IAlertsHost.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
@@ -98,7 +100,7 @@ AlertEditorContext AlertsComponent::alertEditorContext(std::u16string_view fileN
 bool AlertsComponent::finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) {
   if (saved) {
     reevaluateAlerts();
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
     return true;
   }
   ui::showOkMessage(ownerOr(owner), u"Alert", u"The alert could not be saved", message, 3);
@@ -171,7 +173,7 @@ bool AlertsComponent::deleteAlert(QWidget* owner, const std::u16string& id) {
     return false;
   }
   reevaluateAlerts();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   return true;
 }
 
@@ -180,7 +182,7 @@ void AlertsComponent::reevaluateAlerts() {
   if (role_ == WindowRole::Linked) return;
   // Matches the old scanners found but the engine has not taken yet would go with them.
   for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
-  if (alertStore_) alertDefinitions_ = host_.runningAlertDefinitions();
+  if (alertStore_) alertDefinitions_ = activations_.runningAlertDefinitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
   if (Workspace* workspace = host_.workspace()) {
     for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
@@ -200,7 +202,7 @@ void AlertsComponent::reevaluateAlerts() {
   host_.openMonitoredSources();
   host_.startMetricAlerts();
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   host_.refreshAlertViews();
 }
 
@@ -285,7 +287,7 @@ std::optional<std::u16string> AlertsComponent::addAlertForFile(QWidget* owner, c
     alertDefinitions_.push_back(definition);
     reevaluateAlerts();
   }
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   host_.updateTrayIcon();
   appLog(LogCategory::Alerts, format(u"Alert \"{}\" added", definition.name), path);
   if (watchesMetric(definition))
@@ -316,8 +318,9 @@ std::u16string AlertsComponent::alertEvaluationText(const AlertDefinition& defin
   if (!problems.empty()) return u"No - " + problems.front();
   const bool metric = watchesMetric(definition);
   if (definition.activation.base != ActivationBase::always) {
-    if (!host_.alertActiveNow(definition)) return u"No - " + host_.alertActivationText(definition.id);
-    if (metric) return u"Yes - " + host_.alertActivationText(definition.id);
+    if (!activations_.alertActiveNow(definition))
+      return u"No - " + activations_.alertActivationText(definition.id);
+    if (metric) return u"Yes - " + activations_.alertActivationText(definition.id);
   }
   if (metric) return u"Yes";
   for (const AlertRuntimeStatus& status : host_.alertRuntimeStatuses()) {

@@ -23,12 +23,14 @@
 #include "app/alertsnotify/FunctionNotifier.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
@@ -68,10 +70,13 @@ struct FileAlertOccurrence {
 
 }  // namespace
 
-AlertsComponent::AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host)
+AlertsComponent::AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
+                                 IAlertActivations& activations)
     : start_(services.start),
       role_(role),
       host_(host),
+      strip_(services.strip),
+      activations_(activations),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -183,7 +188,7 @@ void AlertsComponent::startAlertServices() {
   }
   alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertRuleProblems();
-  host_.loadConditionalMonitoring();
+  activations_.loadMonitoring();
   disableUnapprovedAiAlerts();
   const Settings& settings = settings_.settings();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
@@ -373,7 +378,7 @@ void AlertsComponent::onAlertsFired(std::vector<AlertEvent> events) {
              last.count > 1 ? format(u" ({} matches)", formatThousands(last.count)) : std::u16string()),
       false);
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   rescheduleSummaries();
 }
 
@@ -434,7 +439,7 @@ void AlertsComponent::markAlertsRead() {
   host_.setAttention(false);
   host_.refreshAlertViews();
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void AlertsComponent::stepAlertInFile(bool next) {
@@ -483,7 +488,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
     host_.updateTrayIcon();
   }
   status_.setStatus(format(u"Alert {} of {} in this file", *chosen + 1, occurrences.size()), false);
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void AlertsComponent::onSummaryTimer() {
@@ -517,7 +522,7 @@ void AlertsComponent::subscribe(FrameEvents& events) {
     alertEngine_->markAllRead();
     host_.setAttention(false);
     host_.updateTrayIcon();
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
     host_.redrawTabStrips();
     if (!alertHistory_) host_.refreshAlertViews();
   });

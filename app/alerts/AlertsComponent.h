@@ -21,6 +21,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/managealerts/IManagedAlerts.h"
+#include "app/monitoring/IMonitoredAlerts.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -44,15 +45,21 @@ struct FrameServices;
 struct AlertEditorContext;
 class CommandTable;
 class IActiveViewSource;
+class IAlertActivations;
 class IAlertsHost;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class TrayNotifier;
 
-class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IAlertRecords {
+class AlertsComponent : public IFrameComponent,
+                        public IManagedAlerts,
+                        public IAlertRecords,
+                        public IMonitoredAlerts {
  public:
-  AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host);
+  AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
+                  IAlertActivations& activations);
   AlertsComponent(const AlertsComponent&) = delete;
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();
@@ -70,7 +77,9 @@ class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IA
   AlertDefinitionStore* alertStore() const override { return alertStore_.get(); }
   // The alert engine's list; empty in safe mode.
   std::vector<AlertDefinition>& alertDefinitions() { return alertDefinitions_; }
-  const std::vector<AlertDefinition>& alertDefinitions() const { return alertDefinitions_; }
+  const std::vector<AlertDefinition>& alertDefinitions() const override { return alertDefinitions_; }
+  std::optional<std::vector<AlertDefinition>> storedAlerts() const override;
+  bool alertsRunning() const override { return alertEngine_ != nullptr; }
   AlertEngine* alertEngine() const override { return alertEngine_.get(); }
   AlertHistory* alertHistory() const override { return alertHistory_.get(); }
   // Null until the alert services start.
@@ -90,7 +99,9 @@ class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IA
   void servicesStarted() override;
   void migrateSettingsAlertRules();
   // Fired events are recorded in the history, shown in the status strip, and the summary timer re-armed.
-  void onAlertsFired(std::vector<AlertEvent> events);
+  void onAlertsFired(std::vector<AlertEvent> events) override;
+  std::vector<AlertEvent> onMetricHit(std::uint32_t number, std::shared_ptr<const AlertMetricHit> hit,
+                                      std::int64_t now) override;
   // The history id of the event's record, or 0 when no history is kept.
   std::uint64_t recordAlertEvent(const AlertEvent& event);
   // Unread events of the history, or of the engine's recent events without a history.
@@ -114,11 +125,15 @@ class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IA
   void refreshAlertDefinitionProblems();
   // Gives an opened document the live alerts that apply to its file.
   void applyDocumentLiveAlerts(std::uint32_t documentId);
+  // (AlertsMonitored.cpp) The live alerts of a document background monitoring reads.
+  void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) override;
+  std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const override;
+  void forgetLiveAlerts(std::uint32_t documentId) override;
   // The matches of a document's live alerts handed to the engine.
-  void takeLiveAlertMatches(std::uint32_t documentId);
+  void takeLiveAlertMatches(std::uint32_t documentId) override;
   // A file a document followed away from at a rotation, kept in the history when it lives on under
   // another name, so that its earlier alert events find it there.
-  void recordRotations(const std::vector<ReplacedFile>& generations);
+  void recordRotations(const std::vector<ReplacedFile>& generations) override;
 
   // (AlertsTray.cpp) The notification-area icon's tooltip, picture and whether it is shown.
   void refreshTrayIcon();
@@ -170,6 +185,8 @@ class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IA
   const WindowStartRequest& start_;
   WindowRole role_;
   IAlertsHost& host_;
+  IStatusStrip& strip_;
+  IAlertActivations& activations_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -61,7 +61,6 @@ class IAlertsHost {
   virtual std::function<void()> historyChangedPoster() = 0;
 
   virtual void updateTrayIcon() = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void redrawTabStrips() = 0;
   virtual bool monitoringPaused() const = 0;
   virtual std::uint64_t monitoredFileCount() const = 0;
@@ -75,12 +74,6 @@ class IAlertsHost {
                                const std::vector<std::uint64_t>& historyRecords) = 0;
   virtual bool showNotifiedIncident(std::uint64_t sequence) = 0;
   virtual void acknowledgeAllIncidents() = 0;
-  // Conditional monitoring's stores, made once when the alert services start.
-  virtual void loadConditionalMonitoring() = 0;
-  // The stored alerts as they run now: one that runs only while activated is off between activations.
-  virtual std::vector<AlertDefinition> runningAlertDefinitions() = 0;
-  virtual bool alertActiveNow(const AlertDefinition& definition) = 0;
-  virtual std::u16string alertActivationText(const std::u16string& alertId) = 0;
   // What every stored alert does now (background monitoring's view of it).
   virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
   // Files an alert names are watched without a tab, and counter conditions follow the running list.

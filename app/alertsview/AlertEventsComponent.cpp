@@ -18,6 +18,7 @@
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/text/DisplayText.h"
@@ -50,7 +51,7 @@ std::u16string tooDeepText(const std::u16string& copy) {
 AlertEventsComponent::AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host,
                                            IAlertRecords& alerts)
     : dataFolder_(services.start.paths.dataFolder),
-      host_(host),
+      host_(host), strip_(services.strip),
       alerts_(alerts),
       status_(services.status),
       problems_(services.problems) {}
@@ -206,7 +207,7 @@ void AlertEventsComponent::markRowRead(const AlertRow& row) {
     refreshAlertViews();
     host_.updateTrayIcon();
   }
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void AlertEventsComponent::markAlertEventsRead(const AlertRow* row) {
@@ -221,7 +222,7 @@ void AlertEventsComponent::markAlertEventsRead(const AlertRow* row) {
   }
   refreshAlertViews();
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void AlertEventsComponent::copyAlertEventText(const AlertRow& row, bool wholeLine) {
@@ -342,7 +343,7 @@ void AlertEventsComponent::runDefinitionAction(const AlertRow& row, const AlertE
         return;
       }
       alerts_.reevaluateAlerts();
-      host_.updateStatusStrip();
+      strip_.updateStatusStrip();
       status_.setStatus(format(u"Alert \"{}\" saved", edited.name), false);
       return;
     }

@@ -21,6 +21,7 @@ class IAlertEventsHost;
 class IAlertRecords;
 class IProblemSink;
 class IStatusSink;
+class IStatusStrip;
 
 class AlertEventsComponent : public IFrameComponent {
  public:
@@ -67,6 +68,7 @@ class AlertEventsComponent : public IFrameComponent {
 
   std::u16string dataFolder_;
   IAlertEventsHost& host_;
+  IStatusStrip& strip_;
   IAlertRecords& alerts_;
   IStatusSink& status_;
   IProblemSink& problems_;

@@ -40,7 +40,6 @@ class IAlertEventsHost {
   // The window's refreshes and the dialogs' owner.
   virtual QWidget* dialogOwner() = 0;
   virtual void updateTrayIcon() = 0;
-  virtual void updateStatusStrip() = 0;
 
   // The bottom tool panel.
   virtual void addToolView(std::unique_ptr<IToolView> view) = 0;

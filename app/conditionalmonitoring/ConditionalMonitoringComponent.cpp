@@ -199,6 +199,20 @@ bool ConditionalMonitoringComponent::alertActiveNow(const AlertDefinition& defin
   return isActivationActive(ActivationTarget::alert, definition.id, now_());
 }
 
+std::size_t ConditionalMonitoringComponent::stopAlertActivation(const std::u16string& alertId) {
+  const std::size_t ended = activationService_->stopByUser(ActivationTarget::alert, alertId, preciseNow());
+  refreshMonitoring();
+  rescheduleMonitorTick();
+  flushActivationSoon();
+  return ended;
+}
+
+std::optional<ActivationStatus> ConditionalMonitoringComponent::alertActivation(std::u16string_view alertId,
+                                                                                std::int64_t now) {
+  if (!activationService_) return std::nullopt;
+  return activationService_->status(ActivationTarget::alert, alertId, now);
+}
+
 void ConditionalMonitoringComponent::flushActivationSoon() {
   if (!activationService_ || !executors_.backgroundExecutor() || !activationService_->hasPendingWrites())
     return;
@@ -224,6 +238,10 @@ std::u16string ConditionalMonitoringComponent::activationText(ActivationTarget k
   const ActivationStatus status = activationService_->status(kind, id, now_());
   if (!status.blockedReason.empty()) return u"Dormant - " + status.blockedReason;
   return activationStateText(status, localText);
+}
+
+std::u16string ConditionalMonitoringComponent::alertActivationText(std::u16string_view alertId) {
+  return activationText(ActivationTarget::alert, alertId);
 }
 
 std::u16string ConditionalMonitoringComponent::sessionActivationsText() const {

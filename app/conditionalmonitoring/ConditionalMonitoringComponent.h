@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,10 +21,12 @@
 #include "alerts/activationservice/TargetRelations.h"
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/managealerts/IManagedActivations.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv {
@@ -40,7 +43,9 @@ class ITaskExecutors;
 
 using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
 
-class ConditionalMonitoringComponent : public IFrameComponent {
+class ConditionalMonitoringComponent : public IFrameComponent,
+                                       public IAlertActivations,
+                                       public IManagedActivations {
  public:
   ConditionalMonitoringComponent(const FrameServices& services, WindowRole role,
                                  IConditionalMonitoringHost& host);
@@ -54,7 +59,7 @@ class ConditionalMonitoringComponent : public IFrameComponent {
   void registerCommands(CommandTable& table) override;
 
   // The monitor store and the activation service, made once when the alert services start.
-  void loadMonitoring();
+  void loadMonitoring() override;
   // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
   void syncActivationTargets();
   // The monitoring tick: leases that end and schedule windows that open or close.
@@ -66,24 +71,30 @@ class ConditionalMonitoringComponent : public IFrameComponent {
   std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
                                                 const std::u16string& incidentId);
   // The store's alerts as they run now: one that runs only while activated is off between activations.
-  std::vector<AlertDefinition> runningAlertDefinitions();
+  std::vector<AlertDefinition> runningAlertDefinitions() override;
   // After the user changed monitors or leases.
   void refreshMonitoring();
   bool isActivationActive(ActivationTarget kind, std::u16string_view id, std::int64_t now);
-  bool alertActiveNow(const AlertDefinition& definition);
+  bool alertActiveNow(const AlertDefinition& definition) override;
+  std::optional<ActivationStatus> alertActivation(std::u16string_view alertId, std::int64_t now) override;
   // Queues the pending activation writes on the background executor.
   void flushActivationSoon();
   // At exit, after the background executor is gone: the collections end, pending writes are made here.
   void stopMonitoring();
   // Tools > Conditional Monitoring...: the window over `selectId`, or a message where it cannot run.
-  void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId);
+  void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId) override;
   std::u16string activationText(ActivationTarget kind, std::u16string_view id);
+  std::u16string alertActivationText(std::u16string_view alertId) override;
   std::u16string sessionActivationsText() const;
-  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id);
+  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) override;
   // The files of the file monitors that run now, for background monitoring.
   std::vector<std::u16string> activeMonitorFiles();
   ActivationService* activationService() { return activationService_.get(); }
   MonitorStore* monitorStore() { return monitorStore_.get(); }
+  bool hasActivationService() const override { return activationService_ != nullptr; }
+  bool hasMonitorStore() const override { return monitorStore_ != nullptr; }
+  // The user ended what was started for the alert: how many activations ended.
+  std::size_t stopAlertActivation(const std::u16string& alertId) override;
   const TimeZoneRules* timeZoneRules() const { return timeZoneRules_.get(); }
 
   // AI clients' metric monitorings: a temporary monitor held by the client's lease, with its job; the

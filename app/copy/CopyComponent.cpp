@@ -1,4 +1,5 @@
 #include "app/copy/CopyComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QApplication>
 
@@ -61,9 +62,8 @@ std::optional<ByteSpan> recordAtCaret(IStatusSink& status, DocumentSession& sess
 
 }  // namespace
 
-CopyComponent::CopyComponent(ICopyHost& host, IOwnTabCommands& ownTabs, IStatusSink& status,
-                             IActiveViewSource& active)
-    : host_(host), ownTabs_(ownTabs), status_(status), active_(active) {}
+CopyComponent::CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs)
+    : host_(host), ownTabs_(ownTabs), status_(services.status), active_(services.activeView) {}
 
 void CopyComponent::registerCommands(CommandTable& table) {
   // The handlers do nothing where there is nothing to copy, so the keys always reach them; the menus gray

@@ -17,6 +17,8 @@ struct FileIdentity;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class ICopyHost;
@@ -25,7 +27,7 @@ class IStatusSink;
 
 class CopyComponent : public IFrameComponent {
  public:
-  CopyComponent(ICopyHost& host, IOwnTabCommands& ownTabs, IStatusSink& status, IActiveViewSource& active);
+  CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs);
   CopyComponent(const CopyComponent&) = delete;
   CopyComponent& operator=(const CopyComponent&) = delete;
 

@@ -1,4 +1,5 @@
 #include "app/docexport/DocumentExportComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 
@@ -28,9 +29,9 @@ enum class PartKind : std::uint8_t { given, selection, line, record, wholeFile, 
 
 }  // namespace
 
-DocumentExportComponent::DocumentExportComponent(IDocumentExportHost& host, IOwnTabCommands& ownTabs,
-                                                 IActiveViewSource& active)
-    : host_(host), ownTabs_(ownTabs), active_(active) {}
+DocumentExportComponent::DocumentExportComponent(const FrameServices& services, IDocumentExportHost& host,
+                                                 IOwnTabCommands& ownTabs)
+    : host_(host), ownTabs_(ownTabs), active_(services.activeView) {}
 
 void DocumentExportComponent::registerCommands(CommandTable& table) {
   // The handler does nothing without a tab to export, so the key always reaches it.

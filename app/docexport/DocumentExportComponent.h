@@ -10,6 +10,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class IDocumentExportHost;
@@ -18,7 +20,7 @@ struct DocumentExportPart;
 
 class DocumentExportComponent : public IFrameComponent {
  public:
-  DocumentExportComponent(IDocumentExportHost& host, IOwnTabCommands& ownTabs, IActiveViewSource& active);
+  DocumentExportComponent(const FrameServices& services, IDocumentExportHost& host, IOwnTabCommands& ownTabs);
   DocumentExportComponent(const DocumentExportComponent&) = delete;
   DocumentExportComponent& operator=(const DocumentExportComponent&) = delete;
 

@@ -1,4 +1,5 @@
 #include "app/drop/SourceDropComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <unistd.h>
 #include <QDropEvent>
@@ -47,9 +48,8 @@ CMetricsView* shownMetricsView(const ISourceDropHost& host, std::uint32_t paneId
 
 }  // namespace
 
-SourceDropComponent::SourceDropComponent(ISourceDropHost& host, IStatusSink& status,
-                                         ISettingsSource& settings)
-    : host_(host), status_(status), settings_(settings) {}
+SourceDropComponent::SourceDropComponent(const FrameServices& services, ISourceDropHost& host)
+    : host_(host), status_(services.status), settings_(services.settings) {}
 
 DragAnswer SourceDropComponent::answerSourceDrag(const DragRequest& request) {
   DragAnswer answer;

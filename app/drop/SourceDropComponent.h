@@ -16,13 +16,15 @@ class QDropEvent;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class ISettingsSource;
 class ISourceDropHost;
 class IStatusSink;
 
 class SourceDropComponent : public IFrameComponent {
  public:
-  SourceDropComponent(ISourceDropHost& host, IStatusSink& status, ISettingsSource& settings);
+  SourceDropComponent(const FrameServices& services, ISourceDropHost& host);
   SourceDropComponent(const SourceDropComponent&) = delete;
   SourceDropComponent& operator=(const SourceDropComponent&) = delete;
 

@@ -10,12 +10,14 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include "app/eventtab/IEventTabsHost.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/RateText.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -92,8 +94,8 @@ std::optional<std::uint64_t> heldIndexOfPosition(const EventRowsShared& rows, st
 
 }  // namespace
 
-EventTabsComponent::EventTabsComponent(IEventTabsHost& host, IStatusSink& status, IActiveViewSource& active)
-    : host_(host), status_(status), active_(active) {}
+EventTabsComponent::EventTabsComponent(const FrameServices& services, IEventTabsHost& host)
+    : host_(host), strip_(services.strip), status_(services.status), active_(services.activeView) {}
 
 EventTabsComponent::~EventTabsComponent() = default;
 
@@ -206,7 +208,7 @@ void EventTabsComponent::OnEventDocumentChanged(std::uint32_t documentId) {
   if (news.reset || news.stateChanged) host_.refreshTabStrips();
   const ViewState* active = activeView();
   if (active != nullptr && active->documentId == documentId) {
-    host_.requestStatusStripRefresh();
+    strip_.requestStatusStripRefresh();
     if (news.detailsReady || news.reset || news.stateChanged) {
       host_.refreshRecordPane();
       host_.scheduleInspectorRefresh();
@@ -470,7 +472,7 @@ bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
     case cmd::kToggleLive:
       if (view != nullptr) view->goToEnd(id == cmd::kPause ? false : id == cmd::kToggleLive ? paused : true);
       host_.refreshTabStrips();
-      host_.updateStatusStrip();
+      strip_.updateStatusStrip();
       return true;
     case cmd::kInspectRecord:
       return host_.dispatchPanelCommand(id);

@@ -39,15 +39,18 @@ struct IpcCommand;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CEventLogView;
 class CommandTable;
 class IActiveViewSource;
 class IEventTabsHost;
 class IStatusSink;
+class IStatusStrip;
 
 class EventTabsComponent : public IFrameComponent {
  public:
-  EventTabsComponent(IEventTabsHost& host, IStatusSink& status, IActiveViewSource& active);
+  EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
   EventTabsComponent(const EventTabsComponent&) = delete;
   EventTabsComponent& operator=(const EventTabsComponent&) = delete;
@@ -141,6 +144,7 @@ class EventTabsComponent : public IFrameComponent {
   ViewState* activeView() const;
 
   IEventTabsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;
 

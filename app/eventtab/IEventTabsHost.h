@@ -28,8 +28,6 @@ class IEventTabsHost {
   virtual void focusActiveView() = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
   virtual void refreshTabStrips() = 0;
-  virtual void requestStatusStripRefresh() = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void refreshRecordPane() = 0;
   virtual void scheduleInspectorRefresh() = 0;
   // Copy and Select All of a focused tool view; false when none has the focus.

@@ -16,6 +16,7 @@
 #include "app/evidence/EvidenceJobFeed.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -121,12 +122,12 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 }  // namespace
 
-EvidenceComponent::EvidenceComponent(Hosts hosts, EvidenceSetup setup)
-    : host_(hosts.window),
-      status_(hosts.status),
-      problems_(hosts.problems),
-      settings_(hosts.settings),
-      executors_(hosts.executors),
+EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host, EvidenceSetup setup)
+    : host_(host),
+      status_(services.status),
+      problems_(services.problems),
+      settings_(services.settings),
+      executors_(services.executors),
       setup_(std::move(setup)) {}
 
 EvidenceComponent::~EvidenceComponent() = default;

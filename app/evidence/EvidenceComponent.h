@@ -27,6 +27,8 @@ struct EvidenceRequestContext;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CEvidenceView;
 class CommandTable;
 class IProblemSink;
@@ -47,15 +49,7 @@ struct EvidenceSetup {
 
 class EvidenceComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IEvidenceHost& window;
-    IStatusSink& status;
-    IProblemSink& problems;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
-  EvidenceComponent(Hosts hosts, EvidenceSetup setup);
+  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;

@@ -2,6 +2,7 @@
 // that show, collapse and focus it, and the roads into it from elsewhere.
 
 #include "app/explorer/ExplorerComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -38,11 +39,11 @@ constexpr std::u16string_view kNotAvailable = u"This command is not available ye
 
 }  // namespace
 
-ExplorerComponent::ExplorerComponent(Hosts hosts, WindowRole role)
-    : host_(hosts.window),
-      status_(hosts.status),
-      active_(hosts.activeView),
-      settings_(hosts.settings),
+ExplorerComponent::ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role)
+    : host_(host),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
       role_(role) {}
 
 void ExplorerComponent::registerCommands(CommandTable& table) {

@@ -20,6 +20,8 @@ struct EventOptions;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CExplorerPanel;
 class CommandTable;
 class IActiveViewSource;
@@ -29,15 +31,8 @@ class IStatusSink;
 
 class ExplorerComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IExplorerHost& window;
-    IStatusSink& status;
-    IActiveViewSource& activeView;
-    ISettingsSource& settings;
-  };
-
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
-  ExplorerComponent(Hosts hosts, WindowRole role);
+  ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role);
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }

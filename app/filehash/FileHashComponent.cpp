@@ -8,6 +8,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/filehash/FileHashJobFeed.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -22,11 +23,12 @@
 
 namespace qv::app {
 
-FileHashComponent::FileHashComponent(Hosts hosts, BuildIdentity build, std::function<void()> postServices)
-    : host_(hosts.window),
-      status_(hosts.status),
-      activeView_(hosts.activeView),
-      executors_(hosts.executors),
+FileHashComponent::FileHashComponent(const FrameServices& services, IFileHashHost& host, BuildIdentity build,
+                                     std::function<void()> postServices)
+    : host_(host),
+      status_(services.status),
+      activeView_(services.activeView),
+      executors_(services.executors),
       build_(std::move(build)),
       postServices_(std::move(postServices)) {}
 

@@ -21,6 +21,8 @@ class FileHashService;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class IStatusSink;
@@ -28,16 +30,10 @@ class ITaskExecutors;
 
 class FileHashComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IFileHashHost& window;
-    IStatusSink& status;
-    IActiveViewSource& activeView;
-    ITaskExecutors& executors;
-  };
-
   // `postServices` posts the window's services message: safe from any thread, a no-op once the
   // window is gone.
-  FileHashComponent(Hosts hosts, BuildIdentity build, std::function<void()> postServices);
+  FileHashComponent(const FrameServices& services, IFileHashHost& host, BuildIdentity build,
+                    std::function<void()> postServices);
   FileHashComponent(const FileHashComponent&) = delete;
   FileHashComponent& operator=(const FileHashComponent&) = delete;
 

@@ -1,4 +1,5 @@
 #include "app/fileopening/FileOpeningComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,12 +44,12 @@ bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
 
 }  // namespace
 
-FileOpeningComponent::FileOpeningComponent(Hosts hosts)
-    : host_(hosts.host),
-      status_(hosts.status),
-      problems_(hosts.problems),
-      settings_(hosts.settings),
-      executors_(hosts.executors),
+FileOpeningComponent::FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host)
+    : host_(host),
+      status_(services.status),
+      problems_(services.problems),
+      settings_(services.settings),
+      executors_(services.executors),
       netProbeResults_(std::make_shared<NetProbeResults>()) {}
 
 OpenOptions FileOpeningComponent::openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const {

@@ -25,6 +25,8 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IFileOpeningHost;
 class IProblemSink;
 class ISettingsSource;
@@ -33,14 +35,7 @@ class ITaskExecutors;
 
 class FileOpeningComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IFileOpeningHost& host;
-    IStatusSink& status;
-    IProblemSink& problems;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-  explicit FileOpeningComponent(Hosts hosts);
+  FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host);
   FileOpeningComponent(const FileOpeningComponent&) = delete;
   FileOpeningComponent& operator=(const FileOpeningComponent&) = delete;
 

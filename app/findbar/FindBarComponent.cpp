@@ -3,6 +3,7 @@
 // once the file is placed. The search itself runs in the workspace; this side starts it and shows it.
 
 #include "app/findbar/FindBarComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/views/copy/RangeText.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
@@ -38,8 +40,8 @@ LineViewFinder& sharedViewFinder() {
 
 }  // namespace
 
-FindBarComponent::FindBarComponent(IFindBarHost& host, IActiveViewSource& active, ISettingsSource& settings)
-    : host_(host), active_(active), settings_(settings) {}
+FindBarComponent::FindBarComponent(const FrameServices& services, IFindBarHost& host)
+    : host_(host), strip_(services.strip), active_(services.activeView), settings_(services.settings) {}
 
 FindBarComponent::~FindBarComponent() = default;
 

@@ -24,15 +24,18 @@ struct ViewState;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CSearchBar;
 class CommandTable;
 class IActiveViewSource;
 class IFindBarHost;
 class ISettingsSource;
+class IStatusStrip;
 
 class FindBarComponent : public IFrameComponent {
  public:
-  FindBarComponent(IFindBarHost& host, IActiveViewSource& active, ISettingsSource& settings);
+  FindBarComponent(const FrameServices& services, IFindBarHost& host);
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
@@ -90,6 +93,7 @@ class FindBarComponent : public IFrameComponent {
   void showDataStart(std::uint32_t viewId);
 
   IFindBarHost& host_;
+  IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   // The bar, owned here whichever pane hosts it; the tab whose query it shows.

@@ -7,6 +7,7 @@
 #include "app/findbar/FindStatusText.h"
 #include "app/findbar/IFindBarHost.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -25,7 +26,7 @@ void FindBarComponent::OnDocumentStateChanged(std::uint32_t viewId) {
   if (!moved) return;
   revealFoundMatch(viewId);
   if (CWorkspaceView* workspaceView = host_.workspaceView()) workspaceView->arrange();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void FindBarComponent::findStatusText(std::uint32_t viewId) {

@@ -36,7 +36,6 @@ class IFindBarHost {
   virtual std::uint32_t rowsPerPageOf(std::uint32_t viewId) const = 0;
   // A find in an event-log tab, which reads its events through the window.
   virtual void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction) = 0;
-  virtual void updateStatusStrip() = 0;
 };
 
 }  // namespace qv::app

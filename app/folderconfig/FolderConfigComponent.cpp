@@ -1,4 +1,5 @@
 #include "app/folderconfig/FolderConfigComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -29,12 +31,13 @@
 
 namespace qv::app {
 
-FolderConfigComponent::FolderConfigComponent(Hosts hosts)
-    : host_(hosts.host),
-      status_(hosts.status),
-      active_(hosts.active),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host)
+    : host_(host),
+      strip_(services.strip),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 FolderConfigComponent::~FolderConfigComponent() = default;
 
@@ -269,7 +272,7 @@ void FolderConfigComponent::OnLocalConfigChecked() {
   for (std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
   host_.updateLocalConfigProblems();
   host_.updateFormatProblems();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void FolderConfigComponent::subscribe(FrameEvents& events) {

@@ -21,23 +21,19 @@ class QWidget;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IActiveViewSource;
 class IFolderConfigHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct LocalConfigCheckState;
 
 class FolderConfigComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IFolderConfigHost& host;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-  explicit FolderConfigComponent(Hosts hosts);
+  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host);
   ~FolderConfigComponent();
   FolderConfigComponent(const FolderConfigComponent&) = delete;
   FolderConfigComponent& operator=(const FolderConfigComponent&) = delete;
@@ -73,6 +69,7 @@ class FolderConfigComponent : public IFrameComponent {
 
  private:
   IFolderConfigHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

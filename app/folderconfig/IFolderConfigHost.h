@@ -36,7 +36,6 @@ class IFolderConfigHost {
   virtual void updateLocalConfigProblems() = 0;
   // The Problems entries of the open documents whose format reads nothing.
   virtual void updateFormatProblems() = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void openFiles(const IpcCommand& command) = 0;
   // The window's alive flag, false once it is gone, and the message that the check's stamps wait.
   virtual std::shared_ptr<std::atomic<bool>> windowAlive() const = 0;

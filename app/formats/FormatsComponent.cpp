@@ -14,6 +14,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/views/recordpane/CLineView.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -69,7 +70,7 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
 };
 
 FormatsComponent::FormatsComponent(const FrameServices& services, IFormatsHost& host)
-    : host_(host), status_(services.status), active_(services.activeView), settings_(services.settings) {}
+    : host_(host), strip_(services.strip), status_(services.status), active_(services.activeView), settings_(services.settings) {}
 
 FormatsComponent::~FormatsComponent() = default;
 
@@ -122,8 +123,8 @@ void FormatsComponent::documentFormatChanged(std::uint32_t documentId) {
   host_.updateFormatProblems();
   const ViewState* active = active_.activeView();
   if (active == nullptr || active->documentId != documentId) return;
-  host_.updateStatusStrip();
-  host_.requestStatusStripRefresh();
+  strip_.updateStatusStrip();
+  strip_.requestStatusStripRefresh();
   // The Inspector names the format and how it was chosen.
   host_.scheduleInspectorRefresh();
 }

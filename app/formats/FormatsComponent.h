@@ -23,6 +23,7 @@ class IFormatCommandHost;
 class IFormatsHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 
 class FormatsComponent : public IFrameComponent {
  public:
@@ -59,6 +60,7 @@ class FormatsComponent : public IFrameComponent {
   void customPatternChanged(const std::u16string& pattern);
 
   IFormatsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -40,8 +40,6 @@ class IFormatsHost {
   // The Record pane; null until the bottom panel made it.
   virtual CLineView* lineView() const = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
-  virtual void updateStatusStrip() = 0;
-  virtual void requestStatusStripRefresh() = 0;
   virtual void scheduleInspectorRefresh() = 0;
   // The Problems entries of the open documents whose format reads nothing (ProblemsComponent).
   virtual void updateFormatProblems() = 0;

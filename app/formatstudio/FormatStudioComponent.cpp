@@ -1,4 +1,5 @@
 #include "app/formatstudio/FormatStudioComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -89,12 +90,12 @@ std::optional<FieldCondition> singleFieldCondition(const AlertDefinition& alert)
 
 }  // namespace
 
-FormatStudioComponent::FormatStudioComponent(Hosts hosts)
-    : host_(hosts.host),
-      status_(hosts.status),
-      active_(hosts.active),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+FormatStudioComponent::FormatStudioComponent(const FrameServices& services, IFormatStudioHost& host)
+    : host_(host),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 FormatStudioComponent::~FormatStudioComponent() = default;
 

@@ -13,6 +13,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CFormatStudio;
 class IActiveViewSource;
 class IFormatStudioHost;
@@ -22,14 +24,7 @@ class ITaskExecutors;
 
 class FormatStudioComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IFormatStudioHost& host;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-  explicit FormatStudioComponent(Hosts hosts);
+  FormatStudioComponent(const FrameServices& services, IFormatStudioHost& host);
   ~FormatStudioComponent();
   FormatStudioComponent(const FormatStudioComponent&) = delete;
   FormatStudioComponent& operator=(const FormatStudioComponent&) = delete;

@@ -127,36 +127,34 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // The status strip and the Problems list first: every other component may report to them from its start.
   components_->statusHost_ = std::make_unique<FrameStatusHost>(*this);
   components_->status_ =
-      components_->made(std::make_unique<StatusComponent>(*components_->statusHost_, services.activeView));
+      components_->made(std::make_unique<StatusComponent>(services, *components_->statusHost_));
   components_->problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
-  components_->problems_ = components_->made(std::make_unique<ProblemsComponent>(
-      services.start.paths, *components_->problemsHost_, services.status));
+  components_->problems_ =
+      components_->made(std::make_unique<ProblemsComponent>(services, *components_->problemsHost_));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
       services, state_->role_, *components_->conditionalMonitoringHost_));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  components_->alerts_ = components_->made(
-      std::make_unique<AlertsComponent>(services, state_->role_, *components_->alertsHost_));
+  components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
+      services, state_->role_, *components_->alertsHost_, *components_->conditionalMonitoring_));
   components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
   components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
       services, *components_->alertEventsHost_, *components_->alerts_));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
   components_->manageAlerts_ = components_->made(
-      std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_,
-                                              *components_->alerts_, services.status, services.activeView));
+      std::make_unique<ManageAlertsComponent>(services, state_->role_, *components_->manageAlertsHost_,
+                                              *components_->alerts_, *components_->conditionalMonitoring_));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
   createEventTabs();
   components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
-  components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
-      services.start, state_->role_,
-      AiAccessComponent::Hosts{
-          .window = *components_->aiAccessHost_, .settings = services.settings, .status = services.status}));
+  components_->aiAccess_ = components_->made(
+      std::make_unique<AiAccessComponent>(services, state_->role_, *components_->aiAccessHost_));
   components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
-  components_->mcpHttp_ = components_->made(std::make_unique<McpHttpComponent>(
-      services.start, state_->role_, *components_->mcpHttpHost_, services.settings));
+  components_->mcpHttp_ = components_->made(
+      std::make_unique<McpHttpComponent>(services, state_->role_, *components_->mcpHttpHost_));
   // Its services post the window's services message, taken in when it arrives.
   IncidentsSetup incidents;
   incidents.safeMode = state_->start_->global.safeMode;
@@ -167,58 +165,40 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   };
   components_->incidentsHost_ = std::make_unique<FrameIncidentsHost>(*this);
   components_->incidents_ = components_->made(
-      std::make_unique<IncidentsComponent>(IncidentsComponent::Hosts{.window = *components_->incidentsHost_,
-                                                                     .status = services.status,
-                                                                     .problems = services.problems,
-                                                                     .settings = services.settings,
-                                                                     .executors = services.executors},
-                                           std::move(incidents)));
+      std::make_unique<IncidentsComponent>(services, *components_->incidentsHost_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(
-      std::make_unique<MetricsComponent>(MetricsComponent::Hosts{.window = *components_->metricsHost_,
-                                                                 .status = services.status,
-                                                                 .activeView = services.activeView,
-                                                                 .settings = services.settings,
-                                                                 .executors = services.executors},
-                                         state_->role_));
+      std::make_unique<MetricsComponent>(services, *components_->metricsHost_, state_->role_));
   components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
-  components_->findBar_ = components_->made(
-      std::make_unique<FindBarComponent>(*components_->findBarHost_, services.activeView, services.settings));
+  components_->findBar_ =
+      components_->made(std::make_unique<FindBarComponent>(services, *components_->findBarHost_));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
   components_->output_ =
       components_->made(std::make_unique<OutputComponent>(services, *components_->outputHost_));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
-  components_->bottomPanel_ = components_->made(std::make_unique<ToolPanelComponent>(
-      *components_->bottomPanelHost_, services.activeView, services.settings));
+  components_->bottomPanel_ =
+      components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   components_->searches_ = components_->made(
-      std::make_unique<SearchesComponent>(SearchesComponent::Hosts{.window = *components_->searchesHost_,
-                                                                   .status = services.status,
-                                                                   .active = services.activeView,
-                                                                   .settings = services.settings,
-                                                                   .executors = services.executors}));
+      std::make_unique<SearchesComponent>(services, *components_->searchesHost_, *components_->bottomPanel_));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
-  components_->monitoring_ =
-      components_->made(std::make_unique<MonitoringComponent>(services, *components_->monitoringHost_));
+  components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
+      services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
+                                           .alerts = *components_->alerts_,
+                                           .activations = *components_->conditionalMonitoring_,
+                                           .series = *components_->series_}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
-  components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
-      services.start, state_->role_,
-      InvestigationComponent::Hosts{.window = *components_->investigationHost_,
-                                    .settings = services.settings,
-                                    .status = services.status,
-                                    .executors = services.executors}));
+  components_->investigation_ = components_->made(
+      std::make_unique<InvestigationComponent>(services, state_->role_, *components_->investigationHost_));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
   components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
+      services,
       McpCallsComponent::Start{services.start.paths.dataFolder, services.start.global.safeMode,
                                services.start.build},
-      state_->role_,
-      McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
-                               .settings = services.settings,
-                               .status = services.status,
-                               .executors = services.executors}));
+      state_->role_, *components_->mcpCallsHost_));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
-  components_->liveSources_ = components_->made(
-      std::make_unique<LiveSourcesComponent>(*components_->liveSourcesHost_, services.settings));
+  components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
+      services, *components_->liveSourcesHost_, *components_->series_));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
@@ -226,32 +206,22 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->settingsSave_ =
       components_->made(std::make_unique<SettingsSaveComponent>(services, *components_->settingsSaveHost_));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
-  components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
-      FileOpeningComponent::Hosts{.host = *components_->fileOpeningHost_,
-                                  .status = services.status,
-                                  .problems = services.problems,
-                                  .settings = services.settings,
-                                  .executors = services.executors}));
+  components_->fileOpening_ =
+      components_->made(std::make_unique<FileOpeningComponent>(services, *components_->fileOpeningHost_));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
   components_->session_ =
       components_->made(std::make_unique<SessionComponent>(services, *components_->sessionHost_));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
-      services.start, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
-                                                    .status = services.status,
-                                                    .active = services.activeView,
-                                                    .settings = services.settings,
-                                                    .executors = services.executors}));
+      services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
+                                              .views = *components_->session_}));
   components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
   components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
-      services.start, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
-                                                  .group = *components_->linkedWindows_,
-                                                  .status = services.status,
-                                                  .active = services.activeView,
-                                                  .executors = services.executors}));
+      services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
+                                            .group = *components_->linkedWindows_,
+                                            .views = *components_->session_}));
   components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
-  components_->help_ = components_->made(
-      std::make_unique<HelpComponent>(*components_->helpHost_, services.status, services.activeView));
+  components_->help_ = components_->made(std::make_unique<HelpComponent>(services, *components_->helpHost_));
   components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
   components_->forensic_ =
       components_->made(std::make_unique<ForensicComponent>(services, *components_->forensicHost_));
@@ -262,62 +232,46 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->formats_ =
       components_->made(std::make_unique<FormatsComponent>(services, *components_->formatsHost_));
   components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
-  components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
-      FolderConfigComponent::Hosts{.host = *components_->folderConfigHost_,
-                                   .status = services.status,
-                                   .active = services.activeView,
-                                   .settings = services.settings,
-                                   .executors = services.executors}));
+  components_->folderConfig_ =
+      components_->made(std::make_unique<FolderConfigComponent>(services, *components_->folderConfigHost_));
   components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
-  components_->formatStudio_ = components_->made(std::make_unique<FormatStudioComponent>(
-      FormatStudioComponent::Hosts{.host = *components_->formatStudioHost_,
-                                   .status = services.status,
-                                   .active = services.activeView,
-                                   .settings = services.settings,
-                                   .executors = services.executors}));
+  components_->formatStudio_ =
+      components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
-  components_->jobs_ = components_->made(
-      std::make_unique<JobsComponent>(services.start, state_->role_,
-                                      JobsComponent::Hosts{.window = *components_->jobsHost_,
-                                                           .status = services.status,
-                                                           .settings = services.settings,
-                                                           .executors = services.executors}));
+  components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
+      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
   components_->explorer_ = components_->made(
-      std::make_unique<ExplorerComponent>(ExplorerComponent::Hosts{.window = *components_->explorerHost_,
-                                                                   .status = services.status,
-                                                                   .activeView = services.activeView,
-                                                                   .settings = services.settings},
-                                          state_->role_));
+      std::make_unique<ExplorerComponent>(services, *components_->explorerHost_, state_->role_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
-  components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
-      *components_->inspectorHost_, services.activeView, services.settings));
+  components_->inspector_ = components_->made(
+      std::make_unique<InspectorComponent>(services, *components_->inspectorHost_, *components_->series_));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ =
-      components_->made(std::make_unique<TerminalComponent>(services, *components_->terminalHost_));
+  components_->terminal_ = components_->made(
+      std::make_unique<TerminalComponent>(services, *components_->terminalHost_, *components_->bottomPanel_));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
-  components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
-      *components_->goToHost_, *components_->ownTabCommands_, services.status, services.activeView));
+  components_->goTo_ = components_->made(
+      std::make_unique<GoToComponent>(services, *components_->goToHost_, *components_->ownTabCommands_));
   components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
-      *components_->copyHost_, *components_->ownTabCommands_, services.status, services.activeView));
+  components_->copy_ = components_->made(
+      std::make_unique<CopyComponent>(services, *components_->copyHost_, *components_->ownTabCommands_));
   components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
   components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
-      *components_->documentExportHost_, *components_->ownTabCommands_, services.activeView));
+      services, *components_->documentExportHost_, *components_->ownTabCommands_));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
   components_->fieldActions_ =
       components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ =
-      components_->made(std::make_unique<TopChromeComponent>(services, *components_->chromeHost_));
+  components_->chrome_ = components_->made(
+      std::make_unique<TopChromeComponent>(services, *components_->chromeHost_, *components_->bottomPanel_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
-  components_->tabDrags_ = components_->made(std::make_unique<TabDragComponent>(
-      *components_->tabDragsHost_, *components_->tabTransfer_, services.status));
+  components_->tabDrags_ = components_->made(
+      std::make_unique<TabDragComponent>(services, *components_->tabDragsHost_, *components_->tabTransfer_));
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
-  components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
-      *components_->sourceDropsHost_, services.status, services.settings));
+  components_->sourceDrops_ =
+      components_->made(std::make_unique<SourceDropComponent>(services, *components_->sourceDropsHost_));
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {
     component.registerCommands(state_->commandTable_);

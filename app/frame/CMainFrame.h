@@ -34,6 +34,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/views/logview/IViewHost.h"
@@ -119,6 +120,7 @@ class CMainFrame : public QMainWindow,
                    public IViewHost,
                    public ITabGroupHost,
                    public IStatusSink,
+                   public IStatusStrip,
                    public IProblemSink,
                    public IActiveViewSource,
                    public ISettingsSource,
@@ -346,6 +348,8 @@ class CMainFrame : public QMainWindow,
   // --- Status strip and Problems (CMainFrameSinks.cpp): a feature's message or report lands there ---
   void setStatus(const std::u16string& text) { setStatus(text, false); }
   void setStatus(const std::u16string& text, bool problem) override;
+  void updateStatusStrip() override;
+  void requestStatusStripRefresh() override;
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
   void clearProblem(const std::u16string& key) override;
 

@@ -265,6 +265,7 @@ const WindowStartRequest& CMainFrame::startRequest() const {
 
 FrameServices CMainFrame::frameServices() {
   return FrameServices{.status = *this,
+                       .strip = *this,
                        .problems = *this,
                        .activeView = *this,
                        .settings = *this,

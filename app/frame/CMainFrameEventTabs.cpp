@@ -11,8 +11,8 @@ namespace qv::app {
 
 void CMainFrame::createEventTabs() {
   components_->eventTabsHost_ = std::make_unique<FrameEventTabsHost>(*this);
-  components_->eventTabs_ = components_->made(std::make_unique<EventTabsComponent>(
-      *components_->eventTabsHost_, frameServices().status, frameServices().activeView));
+  components_->eventTabs_ =
+      components_->made(std::make_unique<EventTabsComponent>(frameServices(), *components_->eventTabsHost_));
 }
 
 void CMainFrame::openEventLog(const IpcCommand& command) {

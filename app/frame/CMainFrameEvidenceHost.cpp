@@ -36,20 +36,11 @@ void CMainFrame::createEvidenceComponents() {
   setup.build = state_->start_->build;
   setup.postServices = post;
   components_->evidence_ = components_->made(
-      std::make_unique<EvidenceComponent>(EvidenceComponent::Hosts{.window = *components_->evidenceHost_,
-                                                                   .status = services.status,
-                                                                   .problems = services.problems,
-                                                                   .settings = services.settings,
-                                                                   .executors = services.executors},
-                                          std::move(setup)));
+      std::make_unique<EvidenceComponent>(services, *components_->evidenceHost_, std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
   components_->evidence_->subscribe(state_->events_);
-  components_->fileHashes_ = components_->made(
-      std::make_unique<FileHashComponent>(FileHashComponent::Hosts{.window = *components_->evidenceHost_,
-                                                                   .status = services.status,
-                                                                   .activeView = services.activeView,
-                                                                   .executors = services.executors},
-                                          state_->start_->build, std::move(post)));
+  components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(
+      services, *components_->evidenceHost_, state_->start_->build, std::move(post)));
   components_->fileHashes_->registerCommands(state_->commandTable_);
 }
 

@@ -13,6 +13,14 @@ void CMainFrame::setStatus(const std::u16string& text, bool problem) {
   components_->status_->setStatus(text, problem);
 }
 
+void CMainFrame::updateStatusStrip() {
+  components_->status_->updateStatusStrip();
+}
+
+void CMainFrame::requestStatusStripRefresh() {
+  components_->status_->requestStatusStripRefresh();
+}
+
 void CMainFrame::setProblem(FrameProblem problem, bool onlyIfAbsent) {
   components_->problems_->setProblem(std::move(problem), onlyIfAbsent);
 }

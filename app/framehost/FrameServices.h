@@ -7,6 +7,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
 
@@ -17,6 +18,8 @@ namespace qv::app {
 struct FrameServices {
   // The status strip's message.
   IStatusSink& status;
+  // The status strip shown again after a change.
+  IStatusStrip& strip;
   // The Problems list.
   IProblemSink& problems;
   // The tab the user works in.

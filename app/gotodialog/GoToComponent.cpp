@@ -1,10 +1,12 @@
 #include "app/gotodialog/GoToComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/IGoToHost.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
@@ -47,9 +49,12 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 
 }  // namespace
 
-GoToComponent::GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status,
-                             IActiveViewSource& active)
-    : host_(host), ownTabs_(ownTabs), status_(status), active_(active) {}
+GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs)
+    : host_(host),
+      strip_(services.strip),
+      ownTabs_(ownTabs),
+      status_(services.status),
+      active_(services.activeView) {}
 
 void GoToComponent::registerCommands(CommandTable& table) {
   // The handlers do nothing without a document, so the keys always reach them; the menus gray the items
@@ -113,7 +118,7 @@ void GoToComponent::showGoToDialog(bool startWithTime) {
     request.line = chosen->value;
   }
   host_.goToLine(viewId, request);
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void GoToComponent::goToTime(const RecordTime& typed) {
@@ -137,7 +142,7 @@ void GoToComponent::onTimeJobProgress(DocumentSession& session) {
     IpcCommand request;
     request.offset = position;
     host_.goToLine(pendingGoToTime_.viewId, request);
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
   };
   if (!answer) {
     // The first answer lands at once; the answer over the whole file follows and moves on only when
@@ -166,7 +171,7 @@ void GoToComponent::stepRecord(bool forward) {
     return;
   }
   host_.moveActiveCaretTo(outcome.start);
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
@@ -190,7 +195,7 @@ bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
     case cmd::kReadFileTimes:
       if (DocumentSession* session = active_.activeDocument()) {
         session->timeLookups().ensureTimeIndex();
-        host_.updateStatusStrip();
+        strip_.updateStatusStrip();
         host_.refreshActiveViewState();
       }
       return true;

@@ -18,15 +18,18 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class IGoToHost;
 class IOwnTabCommands;
 class IStatusSink;
+class IStatusStrip;
 
 class GoToComponent : public IFrameComponent {
  public:
-  GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status, IActiveViewSource& active);
+  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 
@@ -59,6 +62,7 @@ class GoToComponent : public IFrameComponent {
   };
 
   IGoToHost& host_;
+  IStatusStrip& strip_;
   IOwnTabCommands& ownTabs_;
   IStatusSink& status_;
   IActiveViewSource& active_;

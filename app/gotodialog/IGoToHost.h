@@ -35,7 +35,6 @@ class IGoToHost {
   virtual void moveActiveCaretTo(std::uint64_t offset) = 0;
   // The line index job's progress as the Jobs view shows it.
   virtual void onIndexJobProgress(DocumentSession& session) = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void refreshActiveViewState() = 0;
 };
 

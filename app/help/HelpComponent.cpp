@@ -1,4 +1,5 @@
 #include "app/help/HelpComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -43,8 +44,8 @@ std::u16string_view toolViewTopic(std::u16string_view key) {
 
 }  // namespace
 
-HelpComponent::HelpComponent(IHelpHost& host, IStatusSink& status, IActiveViewSource& active)
-    : host_(host), status_(status), active_(active) {}
+HelpComponent::HelpComponent(const FrameServices& services, IHelpHost& host)
+    : host_(host), status_(services.status), active_(services.activeView) {}
 
 void HelpComponent::registerCommands(CommandTable& table) {
   for (const CommandId id : kHelpCommandIds)

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class IHelpHost;
@@ -20,7 +22,7 @@ class IStatusSink;
 
 class HelpComponent : public IFrameComponent {
  public:
-  HelpComponent(IHelpHost& host, IStatusSink& status, IActiveViewSource& active);
+  HelpComponent(const FrameServices& services, IHelpHost& host);
   HelpComponent(const HelpComponent&) = delete;
   HelpComponent& operator=(const HelpComponent&) = delete;
 

@@ -63,7 +63,6 @@ class IIncidentsHost {
 
   virtual JobList& jobList() = 0;
   virtual void refreshJobViews() = 0;
-  virtual void updateStatusStrip() = 0;
   virtual void updateTrayIcon() = 0;
   // The window that owns the component's dialogs.
   virtual QWidget* dialogOwner() = 0;

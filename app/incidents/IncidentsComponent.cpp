@@ -10,6 +10,7 @@
 #include "alerts/engine/AlertEvent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/dialogs/ForensicSave.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -19,6 +20,7 @@
 #include "app/incidents/IncidentsComponent.h"
 
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/IStatusStrip.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -56,12 +58,14 @@ constexpr int kIdDeleteIncidents = 1001;
 
 }  // namespace
 
-IncidentsComponent::IncidentsComponent(Hosts hosts, IncidentsSetup setup)
-    : host_(hosts.window),
-      status_(hosts.status),
-      problems_(hosts.problems),
-      settings_(hosts.settings),
-      executors_(hosts.executors),
+IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
+                                       IncidentsSetup setup)
+    : host_(host),
+      strip_(services.strip),
+      status_(services.status),
+      problems_(services.problems),
+      settings_(services.settings),
+      executors_(services.executors),
       setup_(std::move(setup)) {}
 
 IncidentsComponent::~IncidentsComponent() = default;
@@ -246,7 +250,7 @@ void IncidentsComponent::refreshIncidentCounts() {
       incidentStore_ ? incidentStore_->countUnacknowledged() : std::array<std::uint64_t, 4>{};
   if (counts != incidentCounts_) {
     incidentCounts_ = counts;
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
   }
   if (incidentsView_ == nullptr) return;
   incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
@@ -341,7 +345,7 @@ void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>&
       host_.markAlertRecordRead(summary->historyRecord);
   }
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   refreshIncidentCounts();
 }
 

@@ -20,12 +20,15 @@
 #include "incidents/model/AlertOccurrence.h"
 
 namespace qv {
+class IStatusStrip;
 class IncidentService;
 class IncidentStore;
 struct AlertEvent;
 }  // namespace qv
 
 namespace qv::app {
+
+struct FrameServices;
 
 class CIncidentsView;
 class IToolView;
@@ -45,15 +48,7 @@ struct IncidentsSetup {
 
 class IncidentsComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IIncidentsHost& window;
-    IStatusSink& status;
-    IProblemSink& problems;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
-  IncidentsComponent(Hosts hosts, IncidentsSetup setup);
+  IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IncidentsSetup setup);
   ~IncidentsComponent();
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
@@ -115,6 +110,7 @@ class IncidentsComponent : public IFrameComponent {
   void startIncidentService();
 
   IIncidentsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

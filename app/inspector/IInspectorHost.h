@@ -1,8 +1,8 @@
 #pragma once
 // The window as the Inspector and the side panels see it: the shell layout the panels sit in, the
 // active tab's caret and record as the window keeps them, the live watch of a file, the facts other
-// parts of the window keep of it (background monitoring, alerts, dated series), and the menus and
-// commands the Inspector's links lead to.
+// parts of the window keep of it (background monitoring, alerts), and the menus and commands the
+// Inspector's links lead to. The dated series it takes directly (IInspectedSeries).
 
 #include <QPoint>
 
@@ -16,7 +16,6 @@
 #include "core/settings/records/RefreshMode.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/inspector/InspectorModel.h"
-#include "series/tracker/FileSeriesTracker.h"
 
 class QMenu;
 class QWidget;
@@ -32,8 +31,6 @@ namespace qv::app {
 
 class CInspectorView;
 class CShellLayout;
-struct RotationResult;
-struct SeriesFrameState;
 
 class IInspectorHost {
  public:
@@ -62,9 +59,6 @@ class IInspectorHost {
   virtual bool isMonitoredInBackground(const std::u16string& path) const = 0;
   virtual AlertEngine* alertEngine() const = 0;
   virtual AlertHistory* alertHistory() const = 0;
-  virtual const SeriesFrameState* seriesState() const = 0;
-  virtual const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const = 0;
-  virtual const RotationResult* rotationHistoryOf(std::uint32_t documentId) const = 0;
 
   // The commands and menus the Inspector's links and buttons lead to.
   virtual bool commandAvailable(std::uint32_t id) const = 0;
@@ -73,7 +67,6 @@ class IInspectorHost {
   virtual QWidget* dialogOwner() = 0;
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
   virtual void showFormatMenu(QPoint screen) = 0;
-  virtual QMenu* buildFollowModeMenu(QWidget* parent) = 0;
 };
 
 }  // namespace qv::app

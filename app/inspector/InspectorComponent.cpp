@@ -12,8 +12,10 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
@@ -87,9 +89,9 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 
 }  // namespace
 
-InspectorComponent::InspectorComponent(IInspectorHost& host, IActiveViewSource& active,
-                                       ISettingsSource& settings)
-    : host_(host), active_(active), settings_(settings) {}
+InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
+                                       IInspectedSeries& series)
+    : host_(host), series_(series), active_(services.activeView), settings_(services.settings) {}
 
 void InspectorComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
@@ -273,7 +275,7 @@ void InspectorComponent::onInspectorAction(InspectorAction action, QPoint screen
       break;
     }
     case InspectorAction::DatedRotationSettings: {
-      const std::unique_ptr<QMenu> menu(host_.buildFollowModeMenu(owner));
+      const std::unique_ptr<QMenu> menu(series_.buildFollowModeMenu(owner));
       host_.trackCommandMenu(*menu, screen);
       break;
     }

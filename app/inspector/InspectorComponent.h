@@ -22,15 +22,18 @@ struct InspectorContext;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CInspectorPanel;
 class CommandTable;
 class IActiveViewSource;
+class IInspectedSeries;
 class IInspectorHost;
 class ISettingsSource;
 
 class InspectorComponent : public IFrameComponent {
  public:
-  InspectorComponent(IInspectorHost& host, IActiveViewSource& active, ISettingsSource& settings);
+  InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
@@ -72,6 +75,7 @@ class InspectorComponent : public IFrameComponent {
 
  private:
   IInspectorHost& host_;
+  IInspectedSeries& series_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout

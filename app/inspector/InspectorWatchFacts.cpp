@@ -7,6 +7,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -78,9 +79,9 @@ void InspectorComponent::addInspectorWatchFacts(const DocumentSession& session, 
     }
   }
 
-  const SeriesFrameState* state = host_.seriesState();
+  const SeriesFrameState* state = series_.state();
   if (state == nullptr || !state->tracker) return;
-  const FileSeriesTracker::Series* series = host_.seriesOf(session.id());
+  const FileSeriesTracker::Series* series = series_.seriesOf(session.id());
   const SeriesBinding* binding = nullptr;
   if (const auto mapped = state->seriesOfDocument.find(session.id());
       mapped != state->seriesOfDocument.end()) {
@@ -99,7 +100,7 @@ void InspectorComponent::addInspectorWatchFacts(const DocumentSession& session, 
   if (series == nullptr) return;
   context.series = inspectorSeriesOf(*series);
   if (const RotationResult* history =
-          host_.rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
+          series_.rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
     context.previousFilesListed = history->previousPaths.size();
   const TailMonitor* monitor = host_.tailMonitor();
   if (binding == nullptr || binding->folderWatchId == 0 || monitor == nullptr) return;

@@ -2,6 +2,7 @@
 // its journals ended when the window closes.
 
 #include "app/investigation/InvestigationComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include "ai/reports/InvestigationReportContext.h"
 #include "ai/trace/InvestigationTraceService.h"
@@ -16,13 +17,14 @@
 
 namespace qv::app {
 
-InvestigationComponent::InvestigationComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts)
-    : start_(start),
+InvestigationComponent::InvestigationComponent(const FrameServices& services, WindowRole role,
+                                               IInvestigationHost& host)
+    : start_(services.start),
       role_(role),
-      host_(hosts.window),
-      settings_(hosts.settings),
-      status_(hosts.status),
-      executors_(hosts.executors) {}
+      host_(host),
+      settings_(services.settings),
+      status_(services.status),
+      executors_(services.executors) {}
 
 InvestigationComponent::~InvestigationComponent() = default;
 

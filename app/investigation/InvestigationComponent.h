@@ -26,6 +26,8 @@ struct InvestigationEnvironment;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class ISettingsSource;
 class IStatusSink;
@@ -34,14 +36,7 @@ struct WindowStartRequest;
 
 class InvestigationComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IInvestigationHost& window;
-    ISettingsSource& settings;
-    IStatusSink& status;
-    ITaskExecutors& executors;
-  };
-
-  InvestigationComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts);
+  InvestigationComponent(const FrameServices& services, WindowRole role, IInvestigationHost& host);
   InvestigationComponent(const InvestigationComponent&) = delete;
   InvestigationComponent& operator=(const InvestigationComponent&) = delete;
   ~InvestigationComponent();

@@ -34,8 +34,6 @@ class IJobsHost {
 
   // The bottom tool panel: a view added, one shown (with the keyboard focus when asked), its active
   // view refreshed, and the jobs export it runs.
-  virtual void addToolView(std::unique_ptr<IToolView> view) = 0;
-  virtual void showToolView(std::u16string_view key, bool focus) = 0;
   virtual void refreshActiveToolView() = 0;
   virtual void exportJobs(JobExportRequest request) = 0;
 

@@ -3,6 +3,7 @@
 // job's references lead.
 
 #include "app/jobsview/JobsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
+#include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
@@ -89,13 +91,15 @@ int pathKind(const std::u16string& path) {
 
 }  // namespace
 
-JobsComponent::JobsComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts)
-    : start_(start),
+JobsComponent::JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host,
+                             IToolViews& toolViews)
+    : start_(services.start),
       role_(role),
-      host_(hosts.window),
-      status_(hosts.status),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+      host_(host),
+      toolViews_(toolViews),
+      status_(services.status),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 JobsComponent::~JobsComponent() = default;
 
@@ -248,7 +252,7 @@ void JobsComponent::addJobsView() {
     return jobExportContext(scope, filter, sort);
   };
   view->exportJobs = [this](JobExportRequest request) { host_.exportJobs(std::move(request)); };
-  host_.addToolView(std::move(view));
+  toolViews_.addToolView(std::move(view));
 }
 
 JobExportContext JobsComponent::jobExportContext(JobExportScope scope, const JobFilter& filter,
@@ -339,12 +343,12 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
   }
   switch (ref.kind) {
     case JobRefKind::Search:
-      host_.showToolView(u"search", true);
+      toolViews_.showToolView(u"search", true);
       if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id))
         host_.showSearchSession(*number);
       return;
     case JobRefKind::SavedSearch:
-      host_.showToolView(u"advanced", true);
+      toolViews_.showToolView(u"advanced", true);
       host_.openSavedSearch(ref.id);
       return;
     case JobRefKind::Alert:
@@ -352,11 +356,11 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
       host_.showManageAlerts();
       return;
     case JobRefKind::Incident:
-      host_.showToolView(u"incidents", true);
+      toolViews_.showToolView(u"incidents", true);
       host_.showIncident(ref.id);
       return;
     case JobRefKind::Evidence:
-      host_.showToolView(u"evidence", true);
+      toolViews_.showToolView(u"evidence", true);
       host_.showEvidence(ref.id);
       return;
     case JobRefKind::Document: {

@@ -20,24 +20,20 @@ class JobHistoryStore;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CJobsView;
 class IJobsHost;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class IToolViews;
 struct WindowStartRequest;
 
 class JobsComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IJobsHost& window;
-    IStatusSink& status;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
-  JobsComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts);
+  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews);
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
@@ -78,6 +74,7 @@ class JobsComponent : public IFrameComponent {
   const WindowStartRequest& start_;
   WindowRole role_;
   IJobsHost& host_;
+  IToolViews& toolViews_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

@@ -50,10 +50,6 @@ class ILinkedWindowsHost {
 
   // A linked window takes the instance id the main window gave it.
   virtual void takeLinkedInstance(const std::u16string& instanceId) = 0;
-  // Opens the tab in the pane: its view, or 0 and why not.
-  virtual std::uint32_t openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
-                                         std::u16string& reason) = 0;
-  virtual bool applyTransferredPosition(ViewState& view, const FileViewState& saved) = 0;
   virtual void refreshSource(std::uint32_t documentId) = 0;
   virtual void activateDocument(std::uint32_t viewId) = 0;
   virtual void refreshWorkspaceView() = 0;
@@ -78,7 +74,6 @@ class ILinkedWindowsHost {
   virtual void startAppLogFile() = 0;
   virtual void applyMcpHttp() = 0;
   virtual void updateWindowTitle() = 0;
-  virtual void updateStatusStrip() = 0;
 };
 
 }  // namespace qv::app

@@ -2,6 +2,7 @@
 // and opening what the main window handed over.
 
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/transfer/ITransferredViews.h"
 #include "core/base/Format.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
@@ -52,13 +55,15 @@ std::u16string linkedDisplayName(const LinkedSource& source) {
 
 }  // namespace
 
-LinkedWindowsComponent::LinkedWindowsComponent(const WindowStartRequest& start, Hosts hosts)
-    : start_(start),
+LinkedWindowsComponent::LinkedWindowsComponent(const FrameServices& services, Hosts hosts)
+    : start_(services.start),
       host_(hosts.window),
-      status_(hosts.status),
-      active_(hosts.active),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+      strip_(services.strip),
+      views_(hosts.views),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 LinkedWindowsComponent::~LinkedWindowsComponent() = default;
 
@@ -188,10 +193,10 @@ void LinkedWindowsComponent::openLinkedSources() {
           tab.file.identity = FileIdentity{source.identity->volume, source.identity->fileId};
       }
     }
-    std::u16string reason;
-    const std::uint32_t opened = host_.openRestoredView(host_.workspace()->activePaneId(), tab, reason);
-    ViewState* view = opened != 0 ? host_.workspace()->findView(opened) : nullptr;
+    const Checked<std::uint32_t> opened = views_.openTransferredView(host_.workspace()->activePaneId(), tab);
+    ViewState* view = opened ? host_.workspace()->findView(*opened) : nullptr;
     if (view == nullptr) {
+      const std::u16string reason = opened ? std::u16string() : opened.problem();
       status_.setStatus(u"The linked window could not open " + linkedDisplayName(source) +
                             (reason.empty() ? std::u16string() : u": " + reason),
                         true);
@@ -200,7 +205,7 @@ void LinkedWindowsComponent::openLinkedSources() {
     if (tab.kind == ViewKind::File) {
       // The caret is kept only on the very file it was taken on, no shorter than it was.
       if (request.copyViewState && tab.file.paused &&
-          (!tab.file.identity || !host_.applyTransferredPosition(*view, tab.file)))
+          (!tab.file.identity || !views_.applyTransferredPosition(*view, tab.file)))
         ++notKept;
       host_.refreshSource(view->documentId);
     }

@@ -23,6 +23,7 @@ class QMenu;
 class QPoint;
 
 namespace qv {
+class IStatusStrip;
 class InstanceCoordinator;
 struct IpcCommand;
 struct LinkedPeer;
@@ -31,22 +32,23 @@ struct LinkedWindowInfo;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class ILinkedWindowsHost;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class ITransferredViews;
 struct LinkedWindowState;
 
 class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
+    // Where the tabs a linked window is asked to open go (the session).
+    ITransferredViews& views;
   };
   // A linked window started for a tab that moves there.
   struct SpawnedWindow {
@@ -54,7 +56,7 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
     std::uint32_t processId = 0;
   };
 
-  LinkedWindowsComponent(const WindowStartRequest& start, Hosts hosts);
+  LinkedWindowsComponent(const FrameServices& services, Hosts hosts);
   ~LinkedWindowsComponent();
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
@@ -139,6 +141,8 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
 
   const WindowStartRequest& start_;
   ILinkedWindowsHost& host_;
+  IStatusStrip& strip_;
+  ITransferredViews& views_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -11,6 +11,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
@@ -151,7 +152,7 @@ void LinkedWindowsComponent::startPrimaryServices() {
   host_.startAppLogFile();
   host_.applyMcpHttp();
   host_.scheduleTrayRefresh(kTrayRefreshMs);
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -1,7 +1,7 @@
 #pragma once
 // The window as the live sources see it: the workspace and the tail monitor, the views that show a
 // document, the Problems entries of a source, and the services that follow an open document (its
-// alerts, series, background monitoring and job entries).
+// alerts, background monitoring and job entries). The dated series it takes directly (ILiveSeries).
 
 #include <cstdint>
 #include <optional>
@@ -36,8 +36,6 @@ class ILiveSourcesHost {
   // The bytes shown may be gone: the window's own positions of the document's views start over
   // within `size`.
   virtual void restartTailStates(std::uint32_t documentId, std::uint64_t size) = 0;
-  virtual void updateStatusStrip() = 0;
-  virtual void requestStatusStripRefresh() = 0;
 
   // The Problems entries of a source and of the folder configurations the documents were read with.
   virtual void updateSourceProblems(const DocumentSession& session) = 0;
@@ -47,21 +45,14 @@ class ILiveSourcesHost {
   virtual void updateLocalConfigProblems() = 0;
   virtual void updateFormatProblems() = 0;
 
-  // A watch of a series folder or of the background monitoring; true when it took the news.
-  virtual bool onSeriesFolderWatch(std::uint64_t watchKey) = 0;
+  // A watch of the background monitoring.
   virtual void onBackgroundWatch(std::uint64_t watchKey,
                                  const std::optional<PathObservation>& observation) = 0;
   virtual void scheduleMonitoringUpdate() = 0;
   // The alert rules start reading a newly watched document.
   virtual void attachLiveAlerts(std::uint32_t documentId) = 0;
-  // The document's series: a same-name rotation seen (`replacements` counts them), a rescan once its
-  // file went, its rotation history, the series it belongs to.
-  virtual void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) = 0;
   // The files the document followed away from, for the alert history.
   virtual void recordRotations(const std::vector<ReplacedFile>& generations) = 0;
-  virtual void requestSeriesScanOf(std::uint32_t documentId) = 0;
-  virtual void requestRotationHistory(std::uint32_t documentId) = 0;
-  virtual void followDocumentSeries(std::uint32_t documentId) = 0;
   // The services that kept something of a document whose last tab closed let it go.
   virtual void releaseDocument(std::uint32_t documentId) = 0;
 };

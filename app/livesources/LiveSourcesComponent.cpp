@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
+#include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "core/settings/Settings.h"
 #include "core/text/PathText.h"
@@ -30,13 +33,14 @@ RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view pat
 
 }  // namespace
 
-LiveSourcesComponent::LiveSourcesComponent(ILiveSourcesHost& host, ISettingsSource& settings)
-    : host_(host), settings_(settings) {}
+LiveSourcesComponent::LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host,
+                                           ILiveSeries& series)
+    : host_(host), strip_(services.strip), series_(series), settings_(services.settings) {}
 
 void LiveSourcesComponent::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   TailMonitor* monitor = host_.tailMonitor();
   if (monitor == nullptr || host_.exiting()) return;
-  if (host_.onSeriesFolderWatch(watchKey)) return;
+  if (series_.onSeriesFolderWatch(watchKey)) return;
   // Taking the observation lets the monitor report the next change of this watch.
   const std::optional<PathObservation> observation = monitor->takeObservation(watchKey);
   const auto found = watchDocuments_.find(watchKey);
@@ -65,7 +69,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
 
   // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
   host_.recordRotations(session->follow().takeReplacedFiles());
-  host_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
+  series_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
 
   // A stop may have come from any read of the source since the last change (a view's, a search's).
   const bool stopToTell = tellStopOnce(documentId, *session);
@@ -73,7 +77,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
     host_.updateSourceProblems(*session);
     // The series' file went away: its tracker looks for the file that follows it now, not at its next
     // rescan.
-    if (session->liveStatus() == LiveStatus::Missing) host_.requestSeriesScanOf(documentId);
+    if (session->liveStatus() == LiveStatus::Missing) series_.requestSeriesScanOf(documentId);
   }
 
   if (result.restarted) {
@@ -81,7 +85,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
     // within the new size, in the workspace's record and in the window's own positions.
     workspace->resetViewsOfDocument(documentId, true);
     // A copy-and-truncate rotation left the old lines in a new generation beside the file.
-    host_.requestRotationHistory(documentId);
+    series_.requestRotationHistory(documentId);
     host_.restartTailStates(documentId, session->size());
   }
 
@@ -90,9 +94,9 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
     const ViewState* active = workspace->activeView();
     if (active != nullptr && active->documentId == documentId) {
       if (result.restarted) {
-        host_.updateStatusStrip();
+        strip_.updateStatusStrip();
       } else {
-        host_.requestStatusStripRefresh();
+        strip_.requestStatusStripRefresh();
       }
     }
   }
@@ -183,8 +187,8 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
   host_.scheduleMonitoringUpdate();
-  host_.followDocumentSeries(documentId);
-  host_.requestRotationHistory(documentId);
+  series_.followDocumentSeries(documentId);
+  series_.requestRotationHistory(documentId);
 }
 
 void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {

@@ -20,12 +20,16 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameServices;
+
+class ILiveSeries;
 class ILiveSourcesHost;
 class ISettingsSource;
+class IStatusStrip;
 
 class LiveSourcesComponent : public IFrameComponent {
  public:
-  LiveSourcesComponent(ILiveSourcesHost& host, ISettingsSource& settings);
+  LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, ILiveSeries& series);
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
   LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
 
@@ -56,6 +60,8 @@ class LiveSourcesComponent : public IFrameComponent {
   // Tells the job that opened the document of its stop, once; true when it did now.
   bool tellStopOnce(std::uint32_t documentId, const DocumentSession& session);
   ILiveSourcesHost& host_;
+  IStatusStrip& strip_;
+  ILiveSeries& series_;
   ISettingsSource& settings_;
   // Each open document's watch both ways, the path it was attached for and, when it moved, where it
   // looks; the documents whose read waits for timer 3; the watches marked visible.

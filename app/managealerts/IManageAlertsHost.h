@@ -1,7 +1,7 @@
 #pragma once
 // What Manage Alerts needs of the window: the alert editor's context, the Metric Sets and
-// counters an alert can name, the incidents an alert made, conditional monitoring's activations and
-// monitors, and the help page.
+// counters an alert can name, the incidents an alert made, and the help page. Conditional monitoring it
+// takes directly (IManagedActivations).
 
 #include <cstddef>
 #include <memory>
@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "alerts/activationservice/TargetRelations.h"
 #include "alerts/definitions/AlertDefinition.h"
 
 class QWidget;
@@ -48,16 +47,7 @@ class IManageAlertsHost {
   virtual void showIncidentsOf(const std::u16string& alertName) = 0;
   virtual void openIncidentInView(const std::u16string& incidentId) = 0;
 
-  // Conditional monitoring: whether its activation service runs, ending what was started for an alert
-  // (how many activations ended), why a target runs now, and its monitors in their own dialog.
-  virtual bool hasActivationService() const = 0;
-  virtual std::size_t stopAlertActivation(const std::u16string& alertId) = 0;
-  virtual TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) = 0;
-  virtual bool hasMonitorStore() const = 0;
-  virtual void manageConditionalMonitoring(QWidget* owner, const std::u16string& monitorId) = 0;
-
   virtual void openHelpTopic(std::u16string_view topic) = 0;
-  virtual void updateStatusStrip() = 0;
 };
 
 }  // namespace qv::app

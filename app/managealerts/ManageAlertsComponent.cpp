@@ -3,6 +3,7 @@
 // alert editor offers.
 
 #include "app/managealerts/ManageAlertsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 
@@ -12,9 +13,11 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/IManageAlertsHost.h"
+#include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
@@ -54,9 +57,17 @@ std::vector<std::u16string> activationPathLines(const AlertOccurrence& occurrenc
 
 }  // namespace
 
-ManageAlertsComponent::ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IManagedAlerts& alerts,
-                                             IStatusSink& status, IActiveViewSource& active)
-    : role_(role), host_(host), alerts_(alerts), status_(status), active_(active), runner_(runManageAlerts) {}
+ManageAlertsComponent::ManageAlertsComponent(const FrameServices& services, WindowRole role,
+                                             IManageAlertsHost& host, IManagedAlerts& alerts,
+                                             IManagedActivations& activations)
+    : role_(role),
+      host_(host),
+      strip_(services.strip),
+      alerts_(alerts),
+      activations_(activations),
+      status_(services.status),
+      active_(services.activeView),
+      runner_(runManageAlerts) {}
 
 std::optional<MetricDefinition> ManageAlertsComponent::pickCounterForAlert(QWidget* owner) {
   if (!host_.hasWorkspace()) return std::nullopt;
@@ -149,20 +160,20 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
   if (host_.incidentStore())
     context.openIncident = [this](const std::u16string& id) { host_.openIncidentInView(id); };
   context.showHelp = [this] { host_.openHelpTopic(u"alerts-and-monitoring"); };
-  if (host_.hasActivationService()) {
+  if (activations_.hasActivationService()) {
     context.stopActivation = [this](const std::u16string& id) {
-      const std::size_t ended = host_.stopAlertActivation(id);
-      host_.updateStatusStrip();
+      const std::size_t ended = activations_.stopAlertActivation(id);
+      strip_.updateStatusStrip();
       return ended;
     };
   }
   context.relations = [this](ActivationTarget kind, std::u16string_view id) {
-    return host_.targetRelations(kind, id);
+    return activations_.targetRelations(kind, id);
   };
   context.formatTime = [](std::int64_t time) { return formatLocalTime(time, true, false); };
-  if (host_.hasMonitorStore())
+  if (activations_.hasMonitorStore())
     context.openMonitor = [this](QWidget* dialog, const std::u16string& monitorId) {
-      host_.manageConditionalMonitoring(dialog, monitorId);
+      activations_.manageConditionalMonitoring(dialog, monitorId);
     };
   context.forensic = forensicSession().active;
   context.selectAlertId = alertId;

@@ -17,10 +17,14 @@ class QWidget;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IActiveViewSource;
 class IManageAlertsHost;
+class IManagedActivations;
 class IManagedAlerts;
 class IStatusSink;
+class IStatusStrip;
 struct ManageAlertsContext;
 
 class ManageAlertsComponent : public IFrameComponent {
@@ -28,8 +32,8 @@ class ManageAlertsComponent : public IFrameComponent {
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
 
-  ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IManagedAlerts& alerts, IStatusSink& status,
-                        IActiveViewSource& active);
+  ManageAlertsComponent(const FrameServices& services, WindowRole role, IManageAlertsHost& host,
+                        IManagedAlerts& alerts, IManagedActivations& activations);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
 
@@ -53,7 +57,9 @@ class ManageAlertsComponent : public IFrameComponent {
 
   WindowRole role_;
   IManageAlertsHost& host_;
+  IStatusStrip& strip_;
   IManagedAlerts& alerts_;
+  IManagedActivations& activations_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ManageAlertsRunner runner_;

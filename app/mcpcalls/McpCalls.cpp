@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "ai/access/AiAccessState.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
@@ -22,13 +23,14 @@
 
 namespace qv::app {
 
-McpCallsComponent::McpCallsComponent(Start start, WindowRole role, Hosts hosts)
+McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start, WindowRole role,
+                                     IMcpCallsHost& host)
     : start_(std::move(start)),
       role_(role),
-      host_(hosts.window),
-      settings_(hosts.settings),
-      status_(hosts.status),
-      executors_(hosts.executors) {}
+      host_(host),
+      settings_(services.settings),
+      status_(services.status),
+      executors_(services.executors) {}
 
 McpCallsComponent::~McpCallsComponent() = default;
 

@@ -31,6 +31,8 @@ struct ToolSpec;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IMcpCallsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -48,14 +50,7 @@ class McpCallsComponent : public IFrameComponent {
     bool safeMode = false;
     BuildIdentity build;
   };
-  struct Hosts {
-    IMcpCallsHost& window;
-    ISettingsSource& settings;
-    IStatusSink& status;
-    ITaskExecutors& executors;
-  };
-
-  McpCallsComponent(Start start, WindowRole role, Hosts hosts);
+  McpCallsComponent(const FrameServices& services, Start start, WindowRole role, IMcpCallsHost& host);
   McpCallsComponent(const McpCallsComponent&) = delete;
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();

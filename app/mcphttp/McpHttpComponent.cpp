@@ -2,6 +2,7 @@
 // close, and the window's side of every call that arrives over it.
 
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/ISettingsSource.h"
@@ -33,9 +34,8 @@ void traceListenerEvent(const os::HttpListener::Event& event) {
 
 }  // namespace
 
-McpHttpComponent::McpHttpComponent(const WindowStartRequest& start, WindowRole role, IMcpHttpHost& host,
-                                   ISettingsSource& settings)
-    : start_(start), role_(role), host_(host), settings_(settings) {}
+McpHttpComponent::McpHttpComponent(const FrameServices& services, WindowRole role, IMcpHttpHost& host)
+    : start_(services.start), role_(role), host_(host), settings_(services.settings) {}
 
 McpHttpRuntime& McpHttpComponent::mcpHttpRuntime() {
   if (!mcpHttp_) mcpHttp_ = std::make_unique<McpHttpRuntime>();

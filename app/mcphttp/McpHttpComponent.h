@@ -13,13 +13,14 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class ISettingsSource;
 struct WindowStartRequest;
 
 class McpHttpComponent : public IFrameComponent {
  public:
-  McpHttpComponent(const WindowStartRequest& start, WindowRole role, IMcpHttpHost& host,
-                   ISettingsSource& settings);
+  McpHttpComponent(const FrameServices& services, WindowRole role, IMcpHttpHost& host);
   McpHttpComponent(const McpHttpComponent&) = delete;
   McpHttpComponent& operator=(const McpHttpComponent&) = delete;
   // What it does when the window's tab, layout, dpi, activation or settings change.

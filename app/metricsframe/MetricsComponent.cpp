@@ -9,9 +9,11 @@
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/metricsframe/IMetricsHost.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -58,12 +60,13 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
 
 }  // namespace
 
-MetricsComponent::MetricsComponent(Hosts hosts, WindowRole role)
-    : host_(hosts.window),
-      status_(hosts.status),
-      activeView_(hosts.activeView),
-      settingsSource_(hosts.settings),
-      executors_(hosts.executors),
+MetricsComponent::MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role)
+    : host_(host),
+      strip_(services.strip),
+      status_(services.status),
+      activeView_(services.activeView),
+      settingsSource_(services.settings),
+      executors_(services.executors),
       role_(role),
       metricsPosted_(std::make_shared<std::atomic<bool>>(false)) {}
 
@@ -299,7 +302,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   CMetricsView* chart = activeMetricsView();
   const auto refreshView = [&] {
     if (chart != nullptr) chart->viewport()->update();
-    host_.updateStatusStrip();
+    strip_.updateStatusStrip();
     if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshTabStrips();
     host_.scheduleWorkspaceSave();
   };
@@ -492,7 +495,7 @@ void MetricsComponent::refreshMetricsDisplays() {
   }
   host_.scheduleWorkspaceSave();
   host_.updateWindowTitle();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void MetricsComponent::subscribe(FrameEvents& events) {

@@ -27,6 +27,8 @@ struct Settings;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CMetricsPanel;
 class CMetricsView;
 class CommandTable;
@@ -34,6 +36,7 @@ class IActiveViewSource;
 class IMetricsHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct MetricPick;
 struct MetricPickerContext;
@@ -46,16 +49,8 @@ struct ResolvedMetrics {
 
 class MetricsComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    IMetricsHost& window;
-    IStatusSink& status;
-    IActiveViewSource& activeView;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
-  MetricsComponent(Hosts hosts, WindowRole role);
+  MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role);
   MetricsComponent(const MetricsComponent&) = delete;
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
@@ -132,6 +127,7 @@ class MetricsComponent : public IFrameComponent {
   Settings& settings() const;
 
   IMetricsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;
   ISettingsSource& settingsSource_;

@@ -7,6 +7,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/metricsframe/IMetricsHost.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricsframe/MetricsTitle.h"
@@ -141,7 +142,7 @@ void MetricsComponent::setCounterNameDisplay(std::uint8_t mode) {
   settingsSource_.scheduleSettingsSave();
   if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshMetricsViews();
   if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
   const char16_t* const texts[] = {u"Counter names in this system's language.", u"Counter names in English.",
                                    u"Counter names in this system's language and in English."};
   setStatus(texts[mode]);

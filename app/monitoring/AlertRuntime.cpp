@@ -9,7 +9,9 @@
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/live/LiveAlertsForFile.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/IFollowedSeries.h"
@@ -88,7 +90,7 @@ void takeSeries(AlertRuntimeStatus& status, const FileSeriesTracker::Series& ser
 
 std::vector<AlertRuntimeStatus> MonitoringComponent::alertRuntimeStatuses() {
   std::vector<AlertRuntimeStatus> statuses;
-  const std::optional<std::vector<AlertDefinition>> stored = host_.storedAlerts();
+  const std::optional<std::vector<AlertDefinition>> stored = alerts_.storedAlerts();
   if (!stored) return statuses;
   const std::vector<MetricAlertStatus> metricStatuses =
       alertEvaluator_ ? alertEvaluator_->reportableStates() : std::vector<MetricAlertStatus>{};
@@ -106,11 +108,11 @@ std::vector<AlertRuntimeStatus> MonitoringComponent::alertRuntimeStatuses() {
       status.lastTriggerAt = *triggered;
     const bool conditional = definition.activation.base != ActivationBase::always;
     if (const std::optional<ActivationStatus> activation =
-            conditional ? host_.alertActivation(definition.id, now) : std::nullopt) {
+            conditional ? activations_.alertActivation(definition.id, now) : std::nullopt) {
       status.hasActivation = true;
       status.reasons = activation->reasons;
       status.nextStart = activation->nextWindowStart;
-      status.activationText = host_.alertActivationText(definition.id);
+      status.activationText = activations_.alertActivationText(definition.id);
     }
     if (definition.enabled) fillRuntimeState(definition, metricStatuses, status);
     statuses.push_back(std::move(status));
@@ -121,9 +123,9 @@ std::vector<AlertRuntimeStatus> MonitoringComponent::alertRuntimeStatuses() {
 void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
                                            const std::vector<MetricAlertStatus>& metricStatuses,
                                            AlertRuntimeStatus& status) {
-  if (definition.activation.base != ActivationBase::always && !host_.alertActiveNow(definition)) {
+  if (definition.activation.base != ActivationBase::always && !activations_.alertActiveNow(definition)) {
     status.state = AlertRuntimeState::dormant;
-    status.reason = host_.alertActivationText(definition.id);
+    status.reason = activations_.alertActivationText(definition.id);
     return;
   }
   const std::vector<std::u16string> problems =
@@ -144,7 +146,7 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
   // The scanner's count of lines and the background monitor's checks of the file.
   const auto checksOf = [this](AlertWatchedFile& watch, const DocumentSession& session,
                                std::uint64_t watchKey) {
-    if (const std::optional<std::uint64_t> lines = host_.linesEvaluated(session.id()))
+    if (const std::optional<std::uint64_t> lines = alerts_.linesEvaluated(session.id()))
       watch.linesEvaluated = *lines;
     if (host_.tailMonitor() == nullptr || watchKey == 0) return;
     if (const std::optional<TailWatchStatus> checked = host_.tailMonitor()->status(watchKey)) {
@@ -154,18 +156,17 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
   };
   // A tab's earlier file of a rotated log, no longer shown, read to its end before it closes.
   const auto isHeldPreviousFile = [this](std::uint32_t documentId) {
-    if (!host_.series().state() || !host_.workspace()->viewsOfDocument(documentId).empty()) return false;
+    if (!series_.state() || !host_.workspace()->viewsOfDocument(documentId).empty()) return false;
     return std::any_of(
-        host_.series().state()->previousFilesToClose.begin(),
-        host_.series().state()->previousFilesToClose.end(),
+        series_.state()->previousFilesToClose.begin(), series_.state()->previousFilesToClose.end(),
         [documentId](const PreviousFileToClose& queued) { return queued.documentId == documentId; });
   };
   if (Workspace* workspace = host_.workspace())
     for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
       const DocumentSession* session = workspace->findEntryById(documentId);
-      const std::optional<NamePattern> pattern = host_.series().seriesPatternOf(documentId);
-      if (session == nullptr ||
-          !watchesDocument(host_.runningAlerts(), *session, pattern ? &*pattern : nullptr, definition.number))
+      const std::optional<NamePattern> pattern = series_.seriesPatternOf(documentId);
+      if (session == nullptr || !watchesDocument(alerts_.alertDefinitions(), *session,
+                                                 pattern ? &*pattern : nullptr, definition.number))
         continue;
       const std::uint64_t watchKey = host_.watchOf(documentId).value_or(0);
       if (isHeldPreviousFile(documentId)) {
@@ -175,13 +176,12 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
       AlertWatchedFile watch = runtimeWatchOf(*session, u"tab");
       checksOf(watch, *session, watchKey);
       takeWatch(status, std::move(watch));
-      if (const FileSeriesTracker::Series* series = host_.series().seriesOf(documentId))
-        takeSeries(status, *series);
+      if (const FileSeriesTracker::Series* series = series_.seriesOf(documentId)) takeSeries(status, *series);
     }
   if (backgroundDocuments_)
     for (const auto& [path, document] : backgroundDocuments_->documents()) {
       if (!document.session ||
-          !watchesDocument(host_.runningAlerts(), *document.session, nullptr, definition.number))
+          !watchesDocument(alerts_.alertDefinitions(), *document.session, nullptr, definition.number))
         continue;
       if (isPreviousSeriesFile(path)) {
         previousFiles.emplace_back(document.session.get(), document.watch);
@@ -203,9 +203,9 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
   status.state = AlertRuntimeState::waitingForFile;
   status.reason = std::u16string(kWaitingReason);
   if (status.path.empty() || findMonitoredSource(status.path) == nullptr ||
-      host_.series().seriesTracker() == nullptr)
+      series_.seriesTracker() == nullptr)
     return;
-  for (const auto& [id, series] : host_.series().seriesTracker()->series())
+  for (const auto& [id, series] : series_.seriesTracker()->series())
     if (series.livePath == status.path) {
       status.reason = u"its series has no file to open yet (" +
                       (series.why.empty() ? std::u16string(u"looking for the newest") : series.why) + u")";

@@ -3,6 +3,8 @@
 
 #include "alerts/engine/AlertEvent.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "core/time/TimeValue.h"
@@ -27,17 +29,17 @@ void MonitoringComponent::startMetricAlerts() {
           if (!set) return std::nullopt;
           return std::move(set->metrics);
         });
-  alertEvaluator_->setDefinitions(host_.runningAlerts());
+  alertEvaluator_->setDefinitions(alerts_.alertDefinitions());
 }
 
 void MonitoringComponent::evaluateMetricAlerts() {
-  if (!alertEvaluator_ || !host_.alertsRunning() || !host_.workspace() || host_.exiting()) return;
+  if (!alertEvaluator_ || !alerts_.alertsRunning() || !host_.workspace() || host_.exiting()) return;
   std::vector<AlertEvent> events;
   for (auto& [number, hit] : alertEvaluator_->evaluate(host_.workspace()->metricService().now())) {
-    std::vector<AlertEvent> fired = host_.onMetricHit(number, std::move(hit), preciseNow());
+    std::vector<AlertEvent> fired = alerts_.onMetricHit(number, std::move(hit), preciseNow());
     events.insert(events.end(), fired.begin(), fired.end());
   }
-  host_.onAlertsFired(std::move(events));
+  alerts_.onAlertsFired(std::move(events));
 }
 
 void MonitoringComponent::stopMetricAlerts() {

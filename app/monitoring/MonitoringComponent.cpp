@@ -11,13 +11,16 @@
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/WantedMonitoring.h"
 #include "app/problems/ProblemKey.h"
@@ -45,8 +48,12 @@ constexpr auto kMonitoringCategory = static_cast<std::uint8_t>(ProblemSource::Mo
 
 }  // namespace
 
-MonitoringComponent::MonitoringComponent(const FrameServices& services, IMonitoringHost& host)
-    : host_(host),
+MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts hosts)
+    : host_(hosts.window),
+      strip_(services.strip),
+      alerts_(hosts.alerts),
+      activations_(hosts.activations),
+      series_(hosts.series),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),
@@ -102,7 +109,7 @@ void MonitoringComponent::openMonitoredSources() {
   if (!host_.workspace() || !host_.tailMonitor() || host_.exiting() || role_ == WindowRole::Linked) return;
   BackgroundDocuments& background = backgroundDocuments();
   const bool safeMode = host_.safeMode();
-  alertWatchList_ = safeMode ? std::vector<MonitoredSource>() : alertWatchList(host_.runningAlerts());
+  alertWatchList_ = safeMode ? std::vector<MonitoredSource>() : alertWatchList(alerts_.alertDefinitions());
   followMovedMonitorPaths(alertWatchList_);
 
   WantedMonitoringInput input;
@@ -239,7 +246,7 @@ bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::
   std::optional<NamePattern> pattern;
   if (source->seriesPattern && !source->seriesPattern->empty())
     pattern = parseNamePattern(*source->seriesPattern);
-  host_.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
+  alerts_.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
 
   if (const auto waited = background.stopWaiting(path); waited && *waited != 0 && *waited != watch)
     host_.tailMonitor()->remove(*waited);
@@ -271,8 +278,9 @@ void MonitoringComponent::closeBackgroundDocument(const std::u16string& path) {
   if (host_.tailMonitor() && document->watch != 0) host_.tailMonitor()->remove(document->watch);
   if (document->session) {
     const std::uint32_t id = document->session->id();
-    host_.series().forgetSeriesDocument(id);
-    host_.forgetDocumentReads(id);
+    series_.forgetSeriesDocument(id);
+    alerts_.forgetLiveAlerts(id);
+    host_.forgetPendingRead(id);
     document->session->teardown();
   }
   appLog(LogCategory::Monitoring, u"Background monitoring ended", path);
@@ -303,7 +311,7 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
     result = session.refresh(observation);
   }
   const std::vector<ReplacedFile> replaced = session.follow().takeReplacedFiles();
-  host_.recordRotations(replaced);
+  alerts_.recordRotations(replaced);
   for (const ReplacedFile& previous : replaced) {
     appLog(LogCategory::Monitoring,
            previous.renamedTo.empty()
@@ -326,7 +334,7 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
     // The watch looks again soon; a share that was slow to answer is asked once more then.
     if (result.retry) host_.tailMonitor()->markChanged(document->watch);
   }
-  host_.takeLiveAlertMatches(session.id());
+  alerts_.takeLiveAlertMatches(session.id());
 }
 
 bool MonitoringComponent::onBackgroundDocumentChanged(std::uint32_t documentId) {
@@ -334,7 +342,7 @@ bool MonitoringComponent::onBackgroundDocumentChanged(std::uint32_t documentId) 
   DocumentSession* session = findAnySession(documentId);
   if (session == nullptr || host_.exiting()) return true;
   (void)session->takeChanges();
-  host_.takeLiveAlertMatches(documentId);
+  alerts_.takeLiveAlertMatches(documentId);
   return true;
 }
 
@@ -374,7 +382,7 @@ void MonitoringComponent::toggleAllMonitoring() {
   // Whatever changed while paused is looked at now.
   if (!pause) tailMonitor->probeAll();
   host_.updateTrayIcon();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void MonitoringComponent::setRefreshMode(std::uint32_t documentId, const RefreshMode& mode) {
@@ -394,7 +402,7 @@ void MonitoringComponent::setRefreshMode(std::uint32_t documentId, const Refresh
   }
   if (changed) settings_.scheduleSettingsSave();
   appLog(LogCategory::Monitoring, u"Refresh mode: " + pollModeText(mode), session->path());
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -37,16 +37,29 @@ struct FrameServices;
 class BackgroundDocuments;
 class CommandTable;
 class IActiveViewSource;
+class IAlertActivations;
+class IFollowedSeries;
+class IMonitoredAlerts;
 class IMonitoringHost;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
 
 class MonitoringComponent : public IFrameComponent {
  public:
-  MonitoringComponent(const FrameServices& services, IMonitoringHost& host);
+  // The window's own part, and the features monitoring works with: the running alerts, their
+  // activations (conditional monitoring) and the dated series the window follows.
+  struct Hosts {
+    IMonitoringHost& window;
+    IMonitoredAlerts& alerts;
+    IAlertActivations& activations;
+    IFollowedSeries& series;
+  };
+
+  MonitoringComponent(const FrameServices& services, Hosts hosts);
   ~MonitoringComponent();
   MonitoringComponent(const MonitoringComponent&) = delete;
   MonitoringComponent& operator=(const MonitoringComponent&) = delete;
@@ -145,6 +158,10 @@ class MonitoringComponent : public IFrameComponent {
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
 
   IMonitoringHost& host_;
+  IStatusStrip& strip_;
+  IMonitoredAlerts& alerts_;
+  IAlertActivations& activations_;
+  IFollowedSeries& series_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

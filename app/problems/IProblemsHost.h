@@ -24,7 +24,6 @@ class IProblemsHost {
 
   // Null until the panel is made.
   virtual CToolPanel* toolPanel() const = 0;
-  virtual void updateStatusStrip() = 0;
   // The file opened in a tab (at the line, when given), as a request from another process would open it.
   virtual void openFile(const std::u16string& path, std::optional<std::uint64_t> line) = 0;
   virtual void openSettingsWindow() = 0;

@@ -1,4 +1,5 @@
 #include "app/problems/ProblemsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QFileInfo>
 
@@ -7,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
@@ -35,8 +37,8 @@ constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(Proble
 
 }  // namespace
 
-ProblemsComponent::ProblemsComponent(const DataPaths& paths, IProblemsHost& host, IStatusSink& status)
-    : paths_(paths), host_(host), status_(status) {}
+ProblemsComponent::ProblemsComponent(const FrameServices& services, IProblemsHost& host)
+    : paths_(services.start.paths), host_(host), strip_(services.strip), status_(services.status) {}
 
 void ProblemsComponent::setProblem(FrameProblem report, bool onlyIfAbsent) {
   if (onlyIfAbsent && problems_.contains(report.key)) return;
@@ -60,7 +62,7 @@ void ProblemsComponent::problemsChanged() {
   // The view first: its header buttons follow its rows.
   if (problemsView_ != nullptr && problemsView_->active()) problemsView_->refresh();
   if (CToolPanel* panel = host_.toolPanel()) panel->refreshActiveView();
-  host_.updateStatusStrip();
+  strip_.updateStatusStrip();
 }
 
 void ProblemsComponent::dismissProblem(std::uint64_t id) {

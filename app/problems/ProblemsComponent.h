@@ -19,13 +19,16 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CProblemsView;
 class IProblemsHost;
 class IStatusSink;
+class IStatusStrip;
 
 class ProblemsComponent : public IFrameComponent {
  public:
-  ProblemsComponent(const DataPaths& paths, IProblemsHost& host, IStatusSink& status);
+  ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
   ProblemsComponent& operator=(const ProblemsComponent&) = delete;
 
@@ -67,6 +70,7 @@ class ProblemsComponent : public IFrameComponent {
  private:
   const DataPaths& paths_;
   IProblemsHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   ProblemList problems_;
   RevealRunner revealRunner_;

@@ -35,8 +35,6 @@ class ISearchesHost {
   // The window the search dialogs are shown over.
   virtual QWidget* dialogOwner() = 0;
   // Null until the panel is made.
-  virtual CToolPanel* toolPanel() const = 0;
-  virtual void showToolView(std::u16string_view key, bool focus) = 0;
   // The saved searches of the data folder, not read yet; null in safe mode.
   virtual SavedSearchStore* savedSearchStore() const = 0;
   // Pinned searches are kept in the data folder, unless safe mode or a forensic session leaves them.

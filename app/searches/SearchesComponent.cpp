@@ -7,6 +7,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -17,6 +18,7 @@
 #include "app/framehost/FrameEvents.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
+#include "app/toolpanel/IToolViews.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -39,12 +41,14 @@ constexpr std::u16string_view kSearchResultsKey = u"search";
 
 }  // namespace
 
-SearchesComponent::SearchesComponent(Hosts hosts)
-    : host_(hosts.window),
-      status_(hosts.status),
-      active_(hosts.active),
-      settings_(hosts.settings),
-      executors_(hosts.executors) {}
+SearchesComponent::SearchesComponent(const FrameServices& services, ISearchesHost& host,
+                                     IToolViews& toolViews)
+    : host_(host),
+      toolViews_(toolViews),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 void SearchesComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchSearchCommand(id); };
@@ -57,10 +61,10 @@ bool SearchesComponent::dispatchSearchCommand(std::uint16_t id) {
   switch (id) {
     case cmd::kAdvancedSearch:
     case cmd::kAdvancedSearchView:
-      host_.showToolView(kAdvancedSearchKey, true);
+      toolViews_.showToolView(kAdvancedSearchKey, true);
       return true;
     case cmd::kSearchResultsView:
-      host_.showToolView(kSearchResultsKey, true);
+      toolViews_.showToolView(kSearchResultsKey, true);
       return true;
     default:
       return false;
@@ -68,7 +72,7 @@ bool SearchesComponent::dispatchSearchCommand(std::uint16_t id) {
 }
 
 void SearchesComponent::addSearchViews() {
-  CToolPanel* toolPanel = host_.toolPanel();
+  CToolPanel* toolPanel = toolViews_.toolPanel();
   if (toolPanel == nullptr) return;
   auto advanced = std::make_unique<CAdvancedSearchView>();
   advancedSearchView_ = advanced.get();
@@ -121,7 +125,7 @@ void SearchesComponent::addSearchViews() {
   show.revealInExplorer = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
   show.openContainingFolder = [this](const std::u16string& path) { host_.revealPath(path); };
   show.sessionsChanged = [this] {
-    if (CToolPanel* panel = host_.toolPanel()) {
+    if (CToolPanel* panel = toolViews_.toolPanel()) {
       panel->refreshActiveView();
       panel->update();
     }
@@ -135,14 +139,14 @@ void SearchesComponent::addSearchViews() {
     const std::optional<SessionSummary> summary =
         searches != nullptr ? searches->summaryText(session) : std::nullopt;
     if (!summary) return;
-    host_.showToolView(kAdvancedSearchKey, true);
+    toolViews_.showToolView(kAdvancedSearchKey, true);
     if (advancedSearchView_ != nullptr) advancedSearchView_->editSearch(summary->request);
   };
   show.searchWithin = [this](std::uint64_t session) {
-    host_.showToolView(kAdvancedSearchKey, true);
+    toolViews_.showToolView(kAdvancedSearchKey, true);
     if (advancedSearchView_ != nullptr) advancedSearchView_->searchWithin(session);
   };
-  show.showAdvancedSearch = [this] { host_.showToolView(kAdvancedSearchKey, true); };
+  show.showAdvancedSearch = [this] { toolViews_.showToolView(kAdvancedSearchKey, true); };
   show.setStatus = [this](const std::u16string& text, bool error) { status_.setStatus(text, error); };
   show.openMember = [this](const CompressedMemberRef& member, std::uint64_t offset, std::uint32_t length,
                            const std::u16string&) {
@@ -170,7 +174,7 @@ void SearchesComponent::addSearchViews() {
 }
 
 void SearchesComponent::showSearchSession(std::uint64_t session) {
-  host_.showToolView(kSearchResultsKey, false);
+  toolViews_.showToolView(kSearchResultsKey, false);
   if (searchResultsView_ != nullptr) searchResultsView_->showSession(session);
 }
 
@@ -223,13 +227,13 @@ void SearchesComponent::OnJobsChanged() {
   for (const SearchService::FinishedNotice& notice : searches.takeEvents()) {
     status_.setStatus(notice.text, !notice.succeeded && !notice.cancelled);
     if (notice.showResults && notice.succeeded && notice.session != 0) {
-      host_.showToolView(kSearchResultsKey, false);
+      toolViews_.showToolView(kSearchResultsKey, false);
       if (searchResultsView_ != nullptr) searchResultsView_->showSession(notice.session);
     }
   }
   if (searchResultsView_ != nullptr) searchResultsView_->refresh();
   if (advancedSearchView_ != nullptr) advancedSearchView_->progressText();
-  if (CToolPanel* panel = host_.toolPanel()) panel->refreshActiveView();
+  if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
   host_.refreshJobsView();
   if (searches.changeCounter() != searchChangeSeen_) {
     searchChangeSeen_ = searches.changeCounter();

@@ -18,6 +18,8 @@ class SavedSearchStore;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CAdvancedSearchView;
 class CSearchResultsView;
 class CommandTable;
@@ -26,18 +28,11 @@ class ISearchesHost;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class IToolViews;
 
 class SearchesComponent : public IFrameComponent {
  public:
-  struct Hosts {
-    ISearchesHost& window;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ISettingsSource& settings;
-    ITaskExecutors& executors;
-  };
-
-  explicit SearchesComponent(Hosts hosts);
+  SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 
@@ -75,6 +70,7 @@ class SearchesComponent : public IFrameComponent {
 
  private:
   ISearchesHost& host_;
+  IToolViews& toolViews_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

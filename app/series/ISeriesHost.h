@@ -62,7 +62,6 @@ class ISeriesHost {
 
   // Refreshes.
   virtual void refreshWorkspaceView() = 0;
-  virtual void requestStatusStripRefresh() = 0;
   virtual void scheduleInspectorRefresh() = 0;
   virtual void refreshActiveViewState() = 0;
 

@@ -12,6 +12,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
@@ -256,7 +257,7 @@ void SeriesComponent::showPreviousFile(std::uint32_t viewId, const std::u16strin
                 u" in this tab - Go to Current Generation returns to " +
                 std::u16string(fileNameOfPath(current)),
             false);
-  host_.requestStatusStripRefresh();
+  strip_.requestStatusStripRefresh();
   host_.refreshWorkspaceView();
 }
 
@@ -277,7 +278,7 @@ void SeriesComponent::goToCurrentGeneration(std::uint32_t viewId) {
   if (ViewState* moved = workspace()->findView(viewId)) moved->generationPath.clear();
   if (workspace()->viewsOfDocument(oldDocument).empty()) closePreviousFileLater(oldDocument);
   setStatus(u"Current file of this log: " + std::u16string(fileNameOfPath(current)) + u" - LIVE", false);
-  host_.requestStatusStripRefresh();
+  strip_.requestStatusStripRefresh();
   host_.refreshWorkspaceView();
   host_.focusActiveView();
 }
@@ -430,7 +431,7 @@ void SeriesComponent::applySeriesChoice(std::uint32_t documentId, const SeriesCh
          format(u"Dated rotation: {}{}", seriesModeName(choice.mode),
                 choice.chosenPattern ? u", pattern " + *choice.chosenPattern : std::u16string()),
          session->path());
-  host_.requestStatusStripRefresh();
+  strip_.requestStatusStripRefresh();
   host_.refreshActiveViewState();
   host_.refreshWorkspaceView();
 }

@@ -7,6 +7,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
@@ -90,6 +91,13 @@ void SeriesComponent::OnRotation() {
   if (taken) host_.refreshWorkspaceView();
 }
 
+void SeriesComponent::noteReplacements(std::uint32_t documentId, std::uint64_t replacements) {
+  if (!series_) return;
+  std::uint64_t& seen = series_->replacementsSeen[documentId];
+  if (replacements > seen) announceSameNameRotation(documentId);
+  seen = replacements;
+}
+
 void SeriesComponent::announceSameNameRotation(std::uint32_t documentId) {
   if (!series_) return;
   series_->sameNameRotations[documentId] = series_->historyRequests + 1;
@@ -124,7 +132,7 @@ void SeriesComponent::onRotationTick() {
         documents.push_back(documentId);
     for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
   }
-  if (closeReadOlderViews(now)) host_.requestStatusStripRefresh();
+  if (closeReadOlderViews(now)) strip_.requestStatusStripRefresh();
   std::vector<PreviousFileToClose> waiting;
   for (const PreviousFileToClose& queued : std::exchange(series_->previousFilesToClose, {})) {
     const DocumentSession* session = workspace()->findEntryById(queued.documentId);

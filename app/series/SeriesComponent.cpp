@@ -16,6 +16,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
@@ -47,7 +48,7 @@ std::uint32_t irregularFileError(const std::u16string& path) {
 }  // namespace
 
 SeriesComponent::SeriesComponent(const FrameServices& services, ISeriesHost& host)
-    : host_(host),
+    : host_(host), strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
       settingsSource_(services.settings),
@@ -277,7 +278,7 @@ void SeriesComponent::OnSeriesResults() {
     }
   }
   if (refresh) {
-    host_.requestStatusStripRefresh();
+    strip_.requestStatusStripRefresh();
     host_.refreshWorkspaceView();
   }
   host_.scheduleInspectorRefresh();
@@ -456,7 +457,7 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   }
   if (monitoredMoved) settingsSource_.scheduleSettingsSave();
   requestRotationHistory(newKey);
-  host_.requestStatusStripRefresh();
+  strip_.requestStatusStripRefresh();
   host_.refreshWorkspaceView();
   host_.openMonitoredSources();
   host_.scheduleInspectorRefresh();

@@ -14,6 +14,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/inspector/IInspectedSeries.h"
+#include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NamePattern.h"
@@ -39,12 +41,16 @@ class IActiveViewSource;
 class ISeriesHost;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class ITaskExecutors;
 struct RotationResult;
 struct SeriesBinding;
 struct SeriesFrameState;
 
-class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
+class SeriesComponent final : public IFollowedSeries,
+                              public ILiveSeries,
+                              public IInspectedSeries,
+                              public IFrameComponent {
  public:
   SeriesComponent(const FrameServices& services, ISeriesHost& host);
   ~SeriesComponent() override;
@@ -72,9 +78,10 @@ class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
   FileSeriesTracker* seriesTracker() const override;
   // A document shown in a tab is followed as a dated series when its name reads as dated (or the user
   // chose a pattern); `force` follows it even while a newer file of the series exists.
-  void followDocumentSeries(std::uint32_t documentId, bool force = false);
+  void followDocumentSeries(std::uint32_t documentId, bool force);
+  void followDocumentSeries(std::uint32_t documentId) override { followDocumentSeries(documentId, false); }
   // WM_APP + 1 for a series folder's watch: the series is scanned again. False for any other watch.
-  bool onSeriesFolderWatch(std::uint64_t watchKey);
+  bool onSeriesFolderWatch(std::uint64_t watchKey) override;
   // WM_APP + 24: finished scans are applied, their switches made and their notes logged.
   void OnSeriesResults();
   void applySeriesSwitch(const SeriesSwitch& next);
@@ -82,7 +89,7 @@ class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
   void followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series, bool following);
   void detachSeries(std::uint32_t documentId) override;
   // Asks the file-series tracker to look at the series the document follows, when it follows one.
-  void requestSeriesScanOf(std::uint32_t documentId);
+  void requestSeriesScanOf(std::uint32_t documentId) override;
   void forgetSeriesDocument(std::uint32_t documentId) override;
   const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const override;
   std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
@@ -104,12 +111,13 @@ class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
   // (RotationTick.cpp) Timer 1: retries, the 15-second history refresh, previous files closed.
   void onRotationTick();
   std::uint32_t historyDepthOf(const SeriesChoice& choice) const;
-  void requestRotationHistory(std::uint32_t documentId);
+  void requestRotationHistory(std::uint32_t documentId) override;
   // WM_APP + 26: the rotation histories computed in the background.
   void OnRotation();
   // A document's file was replaced by a new one of the same name: said once its history arrives.
   void announceSameNameRotation(std::uint32_t documentId);
-  const RotationResult* rotationHistoryOf(std::uint32_t documentId) const;
+  void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) override;
+  const RotationResult* rotationHistoryOf(std::uint32_t documentId) const override;
   // (RotationMenu.cpp) cmd::kGoToCurrentGeneration-kPreviousFilesBand.last.
   void showRotationMenu(std::uint32_t viewId, QPoint screen);
   void onRotationCommand(std::uint16_t id);
@@ -129,7 +137,7 @@ class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
   void applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice);
   // (FollowModeMenu.cpp) The Inspector's dated-rotation menu of the active document and its
   // commands cmd::kFollowModeAuto-cmd::kFollowModeLast.
-  QMenu* buildFollowModeMenu(QWidget* parent);
+  QMenu* buildFollowModeMenu(QWidget* parent) override;
   void onDatedRotationCommand(std::uint16_t id);
   std::optional<std::uint32_t> openGenerationDocument(std::uint32_t viewId, const std::u16string& path);
   void placeTabAfter(std::uint32_t viewId, std::uint32_t afterViewId);
@@ -146,6 +154,7 @@ class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
   void setStatus(const std::u16string& text, bool problem = false);
 
   ISeriesHost& host_;
+  IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settingsSource_;

@@ -16,6 +16,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/session/RestoreTypes.h"
+#include "app/transfer/ITransferredViews.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
@@ -34,7 +35,7 @@ class IProblemSink;
 class ISessionHost;
 class IStatusSink;
 
-class SessionComponent : public IFrameComponent {
+class SessionComponent : public IFrameComponent, public ITransferredViews {
  public:
   SessionComponent(const FrameServices& services, ISessionHost& host);
   SessionComponent(const SessionComponent&) = delete;
@@ -49,9 +50,10 @@ class SessionComponent : public IFrameComponent {
   // Opens one saved or transferred tab in the pane.
   RestoreOpened openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved);
   RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
+  Checked<std::uint32_t> openTransferredView(std::uint32_t paneId,
+                                             const ViewTransferDescriptor& tab) override;
   void reportNotRestored(const NotRestoredTab& tab);
-  // False when a paused tab's file changed so that its saved position no longer holds.
-  bool applyTransferredPosition(ViewState& view, const FileViewState& saved);
+  bool applyTransferredPosition(ViewState& view, const FileViewState& saved) override;
   // A document grew or its decoder ended: a restored tab whose paused place it now holds goes there.
   void onDocumentGrown(const DocumentSession& session);
   // A view became active: a restored view still waiting for its saved time goes to it now.

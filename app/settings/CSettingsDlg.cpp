@@ -480,8 +480,9 @@ void CSettingsDlg::refreshRows() {
     if (item.host == 4) shown = integration_.autostart == 2;
     if (item.host == 11) shown = integration_.anyNeedsRepair();
     row.box->setVisible(shown);
-    std::u16string reason;
-    bool enabled = host_.canChange(item, reason);
+    const Checked<void> allowed = host_.canChange(item);
+    const std::u16string reason = allowed ? std::u16string() : allowed.problem();
+    bool enabled = allowed.hasValue();
     if (item.host == 3) enabled = enabled && integration_.chooseAutostart;
     if (item.key.starts_with(u"shell.jump") && item.key != u"shell.jumpList")
       enabled = enabled && working_.shell.jumpList;

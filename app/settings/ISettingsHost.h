@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "core/settings/Settings.h"
 
 class QWidget;
@@ -23,8 +24,8 @@ class ISettingsHost {
   virtual std::u16string runAction(int item, QWidget* parent) = 0;
   virtual std::u16string statusText(int item) = 0;
   virtual std::u16string pathOf(int item) = 0;
-  // False with the reason when the row may not be changed now.
-  virtual bool canChange(const SettingsItem& item, std::u16string& reason) = 0;
+  // Refused, with the reason, when the row may not be changed now.
+  virtual Checked<void> canChange(const SettingsItem& item) = 0;
   virtual void openHelp(std::u16string_view topic) = 0;
   virtual const std::u16string& executablePath() const = 0;
 };

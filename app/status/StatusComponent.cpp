@@ -1,4 +1,5 @@
 #include "app/status/StatusComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -72,8 +73,8 @@ StatusColours statusColoursOf(const ui::Theme& theme) {
 
 }  // namespace
 
-StatusComponent::StatusComponent(IStatusHost& host, IActiveViewSource& active, MicrosClock nowMicros)
-    : host_(host), active_(active), nowMicros_(std::move(nowMicros)) {
+StatusComponent::StatusComponent(const FrameServices& services, IStatusHost& host, MicrosClock nowMicros)
+    : host_(host), active_(services.activeView), nowMicros_(std::move(nowMicros)) {
   if (!nowMicros_) {
     nowMicros_ = [] {
       return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(

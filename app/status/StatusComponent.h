@@ -21,6 +21,8 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IActiveViewSource;
 class IStatusHost;
 struct MonitorWatchState;
@@ -31,7 +33,7 @@ class StatusComponent : public IFrameComponent {
   // Microseconds of a steady clock; the refresh spacing is measured on it.
   using MicrosClock = std::function<std::uint64_t()>;
   // Without a clock the spacing is measured on the steady clock.
-  StatusComponent(IStatusHost& host, IActiveViewSource& active, MicrosClock nowMicros = {});
+  StatusComponent(const FrameServices& services, IStatusHost& host, MicrosClock nowMicros = {});
   StatusComponent(const StatusComponent&) = delete;
   StatusComponent& operator=(const StatusComponent&) = delete;
   // What it does when the window's tab, layout, dpi, activation or settings change.

@@ -1,4 +1,5 @@
 #include "app/tabdrag/TabDragComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -32,8 +33,9 @@ std::uint32_t ownProcess() {
 
 }  // namespace
 
-TabDragComponent::TabDragComponent(ITabDragHost& host, ITabDragTransfer& transfer, IStatusSink& status)
-    : host_(host), transfer_(transfer), status_(status) {}
+TabDragComponent::TabDragComponent(const FrameServices& services, ITabDragHost& host,
+                                   ITabDragTransfer& transfer)
+    : host_(host), transfer_(transfer), status_(services.status) {}
 
 void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
   if (!host_.workspace() || host_.exiting() || tabDragActive_ ||

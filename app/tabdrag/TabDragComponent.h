@@ -23,6 +23,8 @@ class QMimeData;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class DragGhost;
 class IStatusSink;
 class ITabDragHost;
@@ -33,7 +35,7 @@ class TabDragComponent : public IFrameComponent {
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
 
-  TabDragComponent(ITabDragHost& host, ITabDragTransfer& transfer, IStatusSink& status);
+  TabDragComponent(const FrameServices& services, ITabDragHost& host, ITabDragTransfer& transfer);
   TabDragComponent(const TabDragComponent&) = delete;
   TabDragComponent& operator=(const TabDragComponent&) = delete;
 

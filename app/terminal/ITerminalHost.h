@@ -25,9 +25,6 @@ class ITerminalHost {
   virtual void showFolderInExplorer(const std::u16string& folder) = 0;
   // The bottom tool panel: made on first need, one of its views shown (with the keyboard focus when
   // asked), a view added to it, and its tab strip repainted.
-  virtual void ensureToolPanel() = 0;
-  virtual void showToolView(std::u16string_view key, bool focus) = 0;
-  virtual void addToolView(std::unique_ptr<IToolView> view) = 0;
   virtual void repaintToolPanel() = 0;
 };
 

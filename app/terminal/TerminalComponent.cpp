@@ -13,6 +13,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/ITerminalHost.h"
+#include "app/toolpanel/IToolViews.h"
 #include "documents/session/DocumentSession.h"
 #include "terminal/session/LaunchText.h"
 
@@ -29,8 +30,13 @@ std::u16string folderOf(std::u16string_view path) {
 
 }  // namespace
 
-TerminalComponent::TerminalComponent(const FrameServices& services, ITerminalHost& host)
-    : host_(host), status_(services.status), active_(services.activeView), settings_(services.settings) {}
+TerminalComponent::TerminalComponent(const FrameServices& services, ITerminalHost& host,
+                                     IToolViews& toolViews)
+    : host_(host),
+      toolViews_(toolViews),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings) {}
 
 void TerminalComponent::registerCommands(CommandTable& table) {
   table.add(
@@ -48,7 +54,7 @@ void TerminalComponent::addTerminalView() {
   view->status = [this](const std::u16string& text, bool error) { status_.setStatus(text, error); };
   view->revealFolder = [this](const std::u16string& folder) { host_.showFolderInExplorer(folder); };
   view->tabChanged = [this] { host_.repaintToolPanel(); };
-  host_.addToolView(std::move(view));
+  toolViews_.addToolView(std::move(view));
 }
 
 std::u16string TerminalComponent::terminalFolder() const {
@@ -65,22 +71,22 @@ void TerminalComponent::openTerminalHere(const std::u16string& folder) {
     status_.setStatus(u"This folder cannot be opened in a terminal: " + folder, true);
     return;
   }
-  host_.ensureToolPanel();
+  toolViews_.ensureToolPanel();
   if (terminalView_ == nullptr) return;
   terminalView_->openTerminalHere(folder);
-  host_.showToolView(kTerminalViewKey, true);
+  toolViews_.showToolView(kTerminalViewKey, true);
   terminalView_->focus();
 }
 
 bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
   switch (id) {
     case cmd::kTerminalView:
-      host_.showToolView(kTerminalViewKey, true);
+      toolViews_.showToolView(kTerminalViewKey, true);
       return true;
     case cmd::kNewTerminal: {
       const bool hadTerminals = terminalView_ != nullptr && !terminalView_->entries().empty();
       const std::size_t before = terminalView_ != nullptr ? terminalView_->entries().size() : 0;
-      host_.showToolView(kTerminalViewKey, true);
+      toolViews_.showToolView(kTerminalViewKey, true);
       // Showing the view the first time opens a terminal by itself.
       if (terminalView_ == nullptr) return true;
       if (hadTerminals || terminalView_->entries().size() == before) terminalView_->openTerminal({}, {}, {});

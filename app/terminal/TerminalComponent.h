@@ -19,10 +19,11 @@ class IActiveViewSource;
 class ISettingsSource;
 class IStatusSink;
 class ITerminalHost;
+class IToolViews;
 
 class TerminalComponent : public IFrameComponent {
  public:
-  TerminalComponent(const FrameServices& services, ITerminalHost& host);
+  TerminalComponent(const FrameServices& services, ITerminalHost& host, IToolViews& toolViews);
   TerminalComponent(const TerminalComponent&) = delete;
   TerminalComponent& operator=(const TerminalComponent&) = delete;
 
@@ -42,6 +43,7 @@ class TerminalComponent : public IFrameComponent {
 
  private:
   ITerminalHost& host_;
+  IToolViews& toolViews_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

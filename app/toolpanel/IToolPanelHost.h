@@ -71,7 +71,6 @@ class IToolPanelHost {
   // The workspace's views.
   virtual void focusActiveView() = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
-  virtual void updateStatusStrip() = 0;
 
   // A command of another feature that the panel's menus carry, and the Inspector's state after the panel
   // showed the record.

@@ -1,4 +1,5 @@
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
@@ -24,6 +26,7 @@
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -60,9 +63,8 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
   }
 }
 
-ToolPanelComponent::ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& active,
-                                       ISettingsSource& settings)
-    : host_(host), active_(active), settings_(settings) {}
+ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host)
+    : host_(host), strip_(services.strip), active_(services.activeView), settings_(services.settings) {}
 
 void ToolPanelComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchPanelCommand(id); };
@@ -161,6 +163,10 @@ void ToolPanelComponent::showToolView(std::u16string_view key, bool focus) {
   if (toolPanel_ == nullptr) return;
   toolPanel_->selectView(key);
   if (focus) toolPanel_->focusCurrentView();
+}
+
+void ToolPanelComponent::addToolView(std::unique_ptr<IToolView> view) {
+  toolPanel_->addView(std::move(view));
 }
 
 bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
@@ -303,7 +309,7 @@ void ToolPanelComponent::selectInActiveView(std::uint64_t anchor, std::uint64_t 
   host_.storeTailState(active->viewId);
   host_.refreshViewsOfDocument(active->documentId);
   // After the pane's own handler has returned: the refresh reaches the pane again.
-  QTimer::singleShot(0, host_.window(), [this] { host_.updateStatusStrip(); });
+  QTimer::singleShot(0, host_.window(), [this] { strip_.updateStatusStrip(); });
 }
 
 void ToolPanelComponent::wireLineView(CLineView& view) {

@@ -10,20 +10,24 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
 
 namespace qv::app {
+
+struct FrameServices;
 
 class CLineView;
 class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
 class ISettingsSource;
+class IStatusStrip;
 class IToolPanelHost;
 
-class ToolPanelComponent : public IFrameComponent {
+class ToolPanelComponent : public IFrameComponent, public IToolViews {
  public:
-  ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& active, ISettingsSource& settings);
+  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
@@ -35,13 +39,14 @@ class ToolPanelComponent : public IFrameComponent {
   static bool isPanelCommand(std::uint32_t id);
 
   // Creates the panel and its views once; nothing when the panel exists.
-  void ensureToolPanel();
+  void ensureToolPanel() override;
   // The bottomPanel settings and the maximized flag, applied to the panel and the centre pane.
   void applyToolPanelState();
   // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
-  void showToolView(std::u16string_view key, bool focus);
+  void showToolView(std::u16string_view key, bool focus) override;
+  void addToolView(std::unique_ptr<IToolView> view) override;
   // Null until the panel is made.
-  CToolPanel* toolPanel() const { return toolPanel_; }
+  CToolPanel* toolPanel() const override { return toolPanel_; }
   CLineView* lineView() const { return lineView_; }
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
@@ -65,6 +70,7 @@ class ToolPanelComponent : public IFrameComponent {
   void wireLineView(CLineView& view);
 
   IToolPanelHost& host_;
+  IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   // Owned by their Qt parents: the panel by the centre pane, the Record view by the panel.

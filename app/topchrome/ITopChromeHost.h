@@ -34,7 +34,6 @@ class ITopChromeHost {
   // The find bar: a one-line selection of the active tab (at most `maxBytes`), and its query while open.
   virtual std::u16string selectionPrefill(std::uint64_t maxBytes) = 0;
   virtual std::optional<FindSettings> openFindQuery() const = 0;
-  virtual void showToolView(std::u16string_view key, bool focus) = 0;
 
   // Whether the window has its workspace, the searches start there.
   virtual bool hasWorkspace() const = 0;

@@ -10,6 +10,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "core/base/Format.h"
@@ -28,8 +29,13 @@ constexpr std::u16string_view kNoFolderForSearch =
 
 }  // namespace
 
-TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host)
-    : host_(host), status_(services.status), active_(services.activeView), settings_(services.settings) {}
+TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
+                                       IToolViews& toolViews)
+    : host_(host),
+      toolViews_(toolViews),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings) {}
 
 void TopChromeComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
@@ -111,7 +117,7 @@ bool TopChromeComponent::dispatchChromeCommand(std::uint16_t id) {
   // The toolbar's box takes it when it is shown.
   if (topChrome_ != nullptr && topChrome_->focusSearch(text)) return true;
   if (text.empty()) {
-    host_.showToolView(kAdvancedSearchKey, true);
+    toolViews_.showToolView(kAdvancedSearchKey, true);
     return true;
   }
   SearchRequest request;

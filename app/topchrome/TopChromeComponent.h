@@ -28,6 +28,7 @@ class CommandTable;
 class IActiveViewSource;
 class ISettingsSource;
 class IStatusSink;
+class IToolViews;
 class ITopChromeHost;
 enum class TitleSearchScope : int;
 
@@ -37,7 +38,7 @@ class TopChromeComponent : public IFrameComponent {
   static constexpr std::uint8_t kThemeLight = 1;
   static constexpr std::uint8_t kThemeDark = 2;
 
-  TopChromeComponent(const FrameServices& services, ITopChromeHost& host);
+  TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -76,6 +77,7 @@ class TopChromeComponent : public IFrameComponent {
   std::u16string folderSearchFolder() const;
 
   ITopChromeHost& host_;
+  IToolViews& toolViews_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

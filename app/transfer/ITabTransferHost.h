@@ -48,10 +48,6 @@ class ITabTransferHost {
   virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual void closeView(std::uint32_t viewId) = 0;
   virtual void bringToFront() = 0;
-  // Opens the tab in the pane: its view, or 0 and why not.
-  virtual std::uint32_t openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
-                                         std::u16string& reason) = 0;
-  virtual bool applyTransferredPosition(ViewState& view, const FileViewState& saved) = 0;
   virtual void refreshSource(std::uint32_t documentId) = 0;
   virtual void activateDocument(std::uint32_t viewId) = 0;
   virtual void refreshWorkspaceView() = 0;

@@ -3,6 +3,7 @@
 
 #include "app/transfer/TabTransferComponent.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 
 #include <unistd.h>
 
@@ -44,13 +45,14 @@ constexpr char16_t kStandaloneMove[] =
 
 }  // namespace
 
-TabTransferComponent::TabTransferComponent(const WindowStartRequest& start, Hosts hosts)
-    : start_(start),
+TabTransferComponent::TabTransferComponent(const FrameServices& services, Hosts hosts)
+    : start_(services.start),
       host_(hosts.window),
       group_(hosts.group),
-      status_(hosts.status),
-      active_(hosts.active),
-      executors_(hosts.executors),
+      views_(hosts.views),
+      status_(services.status),
+      active_(services.activeView),
+      executors_(services.executors),
       state_(std::make_unique<TabTransferState>()) {}
 
 TabTransferComponent::~TabTransferComponent() = default;

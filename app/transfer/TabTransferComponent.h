@@ -28,11 +28,14 @@ struct ViewTransferDescriptor;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class IStatusSink;
 class ITabTransferHost;
 class ITransferGroup;
+class ITransferredViews;
 class ITaskExecutors;
 struct DragRequest;
 struct TabTransferState;
@@ -42,9 +45,8 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   struct Hosts {
     ITabTransferHost& window;
     ITransferGroup& group;
-    IStatusSink& status;
-    IActiveViewSource& active;
-    ITaskExecutors& executors;
+    // Where an arriving tab opens (the session).
+    ITransferredViews& views;
   };
   struct TransferOpen {
     std::uint32_t viewId = 0;
@@ -52,7 +54,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
     std::u16string reason;
   };
 
-  TabTransferComponent(const WindowStartRequest& start, Hosts hosts);
+  TabTransferComponent(const FrameServices& services, Hosts hosts);
   ~TabTransferComponent();
   TabTransferComponent(const TabTransferComponent&) = delete;
   TabTransferComponent& operator=(const TabTransferComponent&) = delete;
@@ -104,6 +106,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   const WindowStartRequest& start_;
   ITabTransferHost& host_;
   ITransferGroup& group_;
+  ITransferredViews& views_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ITaskExecutors& executors_;

@@ -8,6 +8,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
+#include "app/transfer/ITransferredViews.h"
 #include "app/transfer/TabTransferState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -123,10 +124,10 @@ TabTransferComponent::TransferOpen TabTransferComponent::openTransferredView(
     for (const std::uint32_t viewId : host_.workspace()->layout().findPane(paneId)->pane().tabs)
       before.insert(viewId);
 
-  std::u16string reason;
-  const std::uint32_t opened = host_.openRestoredView(target.paneId, descriptor, reason);
-  ViewState* view = opened != 0 ? host_.workspace()->findView(opened) : nullptr;
+  const Checked<std::uint32_t> opened = views_.openTransferredView(target.paneId, descriptor);
+  ViewState* view = opened ? host_.workspace()->findView(*opened) : nullptr;
   if (view == nullptr) {
+    const std::u16string reason = opened ? std::u16string() : opened.problem();
     switch (descriptor.kind) {
       case ViewKind::File:
         result.reason = u"the file could not be opened there";
@@ -149,7 +150,7 @@ TabTransferComponent::TransferOpen TabTransferComponent::openTransferredView(
     if (target.placement != TabPlacement::Into || target.indexGiven)
       host_.workspace()->moveTab(view->viewId, target);
     if (descriptor.kind == ViewKind::File) {
-      positionKept = host_.applyTransferredPosition(*view, descriptor.file);
+      positionKept = views_.applyTransferredPosition(*view, descriptor.file);
       host_.refreshSource(view->documentId);
     }
   }

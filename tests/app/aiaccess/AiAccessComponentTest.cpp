@@ -14,6 +14,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -70,7 +71,8 @@ TEST(AiAccessComponentTest, TheToolsItemsAreTheMainWindowsAndThoseThatWriteAreOf
     FakeAiWindow window;
     WindowStartRequest start;
     start.global.safeMode = c.safeMode;
-    AiAccessComponent access(start, c.role, {window, window, window});
+    test::FrameServicesStandIn standIn;
+    AiAccessComponent access(standIn.servicesOf(window, &start), c.role, window);
     CommandTable table;
     access.registerCommands(table);
     EXPECT_EQ(table.state(kAccessSwitchId)->enabled, c.switchEnabled);
@@ -86,7 +88,8 @@ TEST(AiAccessComponentTest, TheToolsItemsAreTheMainWindowsAndThoseThatWriteAreOf
 TEST(AiAccessComponentTest, ALinkedWindowThatBecomesTheMainOneOffersTheItems) {
   FakeAiWindow window;
   WindowStartRequest start;
-  AiAccessComponent access(start, WindowRole::Linked, {window, window, window});
+  test::FrameServicesStandIn standIn;
+  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Linked, window);
   CommandTable table;
   access.registerCommands(table);
   ASSERT_FALSE(table.state(kAccessRulesId)->enabled);
@@ -99,7 +102,8 @@ TEST(AiAccessComponentTest, TheSwitchesAreCheckedAsTheSettingsSayAndSavedWhenTog
   window.record.mcp.allowWindow = false;
   window.record.mcp.allowFormatSave = true;
   WindowStartRequest start;
-  AiAccessComponent access(start, WindowRole::Main, {window, window, window});
+  test::FrameServicesStandIn standIn;
+  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window);
   CommandTable table;
   access.registerCommands(table);
   EXPECT_FALSE(table.state(kAccessSwitchId)->checked);
@@ -120,7 +124,8 @@ TEST(AiAccessComponentTest, TheSwitchesAreCheckedAsTheSettingsSayAndSavedWhenTog
 TEST(AiAccessComponentTest, NewRulesReachTheExplorerTextsAtOnceAndStopUnapprovedAlerts) {
   FakeAiWindow window;
   WindowStartRequest start;
-  AiAccessComponent access(start, WindowRole::Main, {window, window, window});
+  test::FrameServicesStandIn standIn;
+  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window);
   test::TempFolder folder;
   const std::u16string logs = folder.wide("");
   // Built now, so that only the change can make the cached states stale within their 30 seconds.

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "alerts/activation/ActivationStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/IAlertsHost.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
@@ -32,6 +34,7 @@ namespace qv::app {
 namespace {
 
 class FakeAlertsWindow : public IAlertsHost,
+                         public IAlertActivations,
                          public IStatusSink,
                          public IProblemSink,
                          public ISettingsSource,
@@ -65,7 +68,6 @@ class FakeAlertsWindow : public IAlertsHost,
   }
 
   void updateTrayIcon() override {}
-  void updateStatusStrip() override {}
   void redrawTabStrips() override {}
   bool monitoringPaused() const override { return false; }
   std::uint64_t monitoredFileCount() const override { return 0; }
@@ -77,10 +79,13 @@ class FakeAlertsWindow : public IAlertsHost,
   void recordIncidents(const std::vector<AlertEvent>&, const std::vector<std::uint64_t>&) override {}
   bool showNotifiedIncident(std::uint64_t) override { return false; }
   void acknowledgeAllIncidents() override { ++incidentAcknowledgements; }
-  void loadConditionalMonitoring() override {}
+  void loadMonitoring() override {}
   std::vector<AlertDefinition> runningAlertDefinitions() override { return {}; }
   bool alertActiveNow(const AlertDefinition&) override { return true; }
-  std::u16string alertActivationText(const std::u16string&) override { return {}; }
+  std::optional<ActivationStatus> alertActivation(std::u16string_view, std::int64_t) override {
+    return std::nullopt;
+  }
+  std::u16string alertActivationText(std::u16string_view) override { return {}; }
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void openMonitoredSources() override {}
   void startMetricAlerts() override {}
@@ -115,7 +120,7 @@ class FakeAlertsWindow : public IAlertsHost,
   DocumentSession* activeDocument() const override { return nullptr; }
 
   AlertsComponent make(WindowRole role) {
-    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this);
+    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this, *this);
   }
 
   std::u16string status;

@@ -21,6 +21,7 @@
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -35,7 +36,8 @@ constexpr std::int64_t kHitTime = 133'000'000'000'000'000;
 class FakeAlertEventsWindow : public IAlertEventsHost,
                               public IAlertRecords,
                               public IStatusSink,
-                              public IProblemSink {
+                              public IProblemSink,
+                              public IStatusStrip {
  public:
   AlertHistory* alertHistory() const override { return nullptr; }
   AlertEngine* alertEngine() const override { return engine.get(); }
@@ -67,6 +69,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   QWidget* dialogOwner() override { return &window_; }
   void updateTrayIcon() override { ++trayUpdates; }
   void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override {}
 
   void addToolView(std::unique_ptr<IToolView>) override {}
   void showToolView(std::u16string_view key, bool focus) override { shownToolViews.emplace_back(key, focus); }

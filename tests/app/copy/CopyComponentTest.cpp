@@ -23,6 +23,7 @@
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/ViewState.h"
 
@@ -100,7 +101,8 @@ class CopyComponentTest : public ::testing::Test {
   std::unique_ptr<DocumentSession> session_;
   ViewState view_;
   FakeCopyHost host_;
-  CopyComponent copy_{host_, host_, host_, host_};
+  test::FrameServicesStandIn standIn_;
+  CopyComponent copy_{standIn_.servicesOf(host_), host_, host_};
   CommandTable table_;
 };
 

@@ -21,6 +21,7 @@
 #include "documents/session/SessionTestSupport.h"
 #include "jobs/joblist/JobList.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -82,7 +83,8 @@ class DocumentExportComponentTest : public ::testing::Test {
   std::unique_ptr<DocumentSession> session_;
   ViewState view_;
   FakeExportHost host_;
-  DocumentExportComponent export_{host_, host_, host_};
+  test::FrameServicesStandIn standIn_;
+  DocumentExportComponent export_{standIn_.servicesOf(host_), host_, host_};
   CommandTable table_;
   std::vector<ExportFileQuestion> asked_;
 };

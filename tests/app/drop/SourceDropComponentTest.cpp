@@ -25,6 +25,7 @@
 #include "core/text/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -83,7 +84,7 @@ class FakeDropWindow : public ISourceDropHost, public IStatusSink, public ISetti
 
 class SourceDropComponentTest : public ::testing::Test {
  protected:
-  SourceDropComponentTest() : drops_(window_, window_, window_) {}
+  SourceDropComponentTest() : drops_(standIn_.servicesOf(window_), window_) {}
 
   Workspace& workspace() { return *window_.workspace(); }
 
@@ -105,6 +106,7 @@ class SourceDropComponentTest : public ::testing::Test {
 
   test::TempFolder folder_;
   FakeDropWindow window_;
+  test::FrameServicesStandIn standIn_;
   SourceDropComponent drops_;
 };
 
@@ -124,7 +126,8 @@ TEST_F(SourceDropComponentTest, FilesOpenInThePaneOrANewSplitAndAFolderGoesToThe
   };
   for (const Case& c : cases) {
     FakeDropWindow window;
-    SourceDropComponent drops(window, window, window);
+    test::FrameServicesStandIn standIn;
+    SourceDropComponent drops(standIn.servicesOf(window), window);
     window.drop = dropOn(*window.workspace(), c.zone);
     const std::u16string file = utf8ToUtf16(folder_.write("a.log", "a line\n"));
     const std::u16string dir = folder_.wide();

@@ -15,6 +15,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "eventlog/session/EventLogSession.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/EventDocumentFixture.h"
 
 namespace qv::app {
@@ -31,8 +32,6 @@ class FakeEventTabsHost : public IEventTabsHost, public IStatusSink, public IAct
   void focusActiveView() override {}
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void refreshTabStrips() override {}
-  void requestStatusStripRefresh() override {}
-  void updateStatusStrip() override {}
   void refreshRecordPane() override {}
   void scheduleInspectorRefresh() override {}
   bool copyOrSelectAllInPanel(bool) override { return false; }
@@ -68,7 +67,8 @@ class EventTabsComponentTest : public test::EventDocumentFixture {
   }
 
   FakeEventTabsHost host_{workspace_.get()};
-  EventTabsComponent tabs_{host_, host_, host_};
+  test::FrameServicesStandIn standIn_;
+  EventTabsComponent tabs_{standIn_.servicesOf(host_), host_};
   CommandTable table_;
 };
 

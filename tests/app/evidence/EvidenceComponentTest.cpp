@@ -22,6 +22,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -77,7 +78,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent({*this, *this, *this, *this, *this}, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, std::move(setup));
   }
 
   std::u16string status;
@@ -89,6 +90,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   int posts = 0;
 
  private:
+  test::FrameServicesStandIn standIn_;
   Settings settings_;
   TaskExecutor first_;
   TaskExecutor second_;

@@ -20,6 +20,7 @@
 #include "core/settings/RecentLists.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FakeSettingsWindow.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -74,7 +75,8 @@ class ExplorerComponentTest : public ::testing::Test {
 
   ExplorerFakeWindow window_;
   FakeExplorerHost host_{window_.settings_};
-  ExplorerComponent explorer_{ExplorerComponent::Hosts{host_, window_, window_, window_}, WindowRole::Main};
+  test::FrameServicesStandIn standIn_;
+  ExplorerComponent explorer_{standIn_.servicesOf(window_), host_, WindowRole::Main};
   CommandTable table_;
   QWidget parent_;
 };

@@ -13,6 +13,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "evidence/filehash/FileHashService.h"
 #include "jobs/joblist/JobList.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -48,7 +49,8 @@ class FakeHashWindow : public IFileHashHost,
 TEST(FileHashComponentTest, ItsCommandsWaitGrayedForTheServiceAndHashingNeedsAFile) {
   FakeHashWindow window;
   int posts = 0;
-  FileHashComponent hashes({window, window, window, window}, {}, [&] { ++posts; });
+  test::FrameServicesStandIn standIn;
+  FileHashComponent hashes(standIn.servicesOf(window), window, {}, [&] { ++posts; });
   CommandTable table;
   hashes.registerCommands(table);
   EXPECT_FALSE(table.state(kHashCommand)->enabled);

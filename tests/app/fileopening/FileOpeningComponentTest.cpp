@@ -27,6 +27,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -134,7 +135,8 @@ class FileOpeningComponentTest : public ::testing::Test {
 
   test::TempFolder folder_;
   FakeOpeningWindow window_;
-  FileOpeningComponent opening_{FileOpeningComponent::Hosts{window_, window_, window_, window_, window_}};
+  test::FrameServicesStandIn standIn_;
+  FileOpeningComponent opening_{standIn_.servicesOf(window_), window_};
 };
 
 TEST_F(FileOpeningComponentTest, AnOpenedFileIsWatchedRememberedAndNamed) {

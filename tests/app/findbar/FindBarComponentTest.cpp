@@ -13,6 +13,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "support/window/FakeSettingsWindow.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -28,7 +29,6 @@ class FakeFindBarHost : public IFindBarHost {
   void storeTailState(std::uint32_t) override {}
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }
   void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override { ++eventFinds; }
-  void updateStatusStrip() override {}
 
   QFont font;
   int eventFinds = 0;
@@ -40,7 +40,8 @@ class FindBarComponentTest : public ::testing::Test {
 
   FakeFindBarHost host_;
   test::FakeSettingsWindow window_;
-  FindBarComponent findBar_{host_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  FindBarComponent findBar_{standIn_.servicesOf(window_), host_};
   CommandTable table_;
 };
 

@@ -20,6 +20,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "core/base/Error.h"
 #include "core/tasks/TaskExecutor.h"
@@ -28,6 +29,7 @@
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
@@ -40,7 +42,8 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
                                public IStatusSink,
                                public IActiveViewSource,
                                public ISettingsSource,
-                               public ITaskExecutors {
+                               public ITaskExecutors,
+                               public IStatusStrip {
  public:
   QWidget& window() override { return window_; }
   LocalConfigStore* localConfigStore() const override { return localConfig.get(); }
@@ -52,6 +55,7 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
   void updateLocalConfigProblems() override { ++problemUpdates; }
   void updateFormatProblems() override {}
   void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override {}
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   std::shared_ptr<std::atomic<bool>> windowAlive() const override { return alive; }
   std::function<void()> localConfigCheckedPoster() override {
@@ -90,7 +94,8 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
 class FolderConfigComponentTest : public ::testing::Test {
  protected:
   FakeFolderConfigWindow window;
-  FolderConfigComponent config{{window, window, window, window, window}};
+  test::FrameServicesStandIn standIn;
+  FolderConfigComponent config{standIn.servicesOf(window), window};
 };
 
 TEST_F(FolderConfigComponentTest, ThePickersListPlainTextFirstThenByNameWithTheFavouritesOnTop) {

@@ -22,6 +22,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/menus/MainMenu.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/render/RenderContext.h"
@@ -40,7 +41,8 @@ namespace {
 class FakeFormatsWindow : public IFormatsHost,
                           public IStatusSink,
                           public IActiveViewSource,
-                          public ISettingsSource {
+                          public ISettingsSource,
+                          public IStatusStrip {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return workspaceOfWindow; }

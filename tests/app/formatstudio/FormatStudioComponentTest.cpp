@@ -23,6 +23,7 @@
 #include "core/text/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
 #include "ui/dialogs/MessageDlg.h"
 
@@ -95,7 +96,8 @@ class FormatStudioComponentTest : public ::testing::Test {
 
   test::TempFolder temp;
   FakeStudioWindow window;
-  FormatStudioComponent component{{window, window, window, window, window}};
+  test::FrameServicesStandIn standIn;
+  FormatStudioComponent component{standIn.servicesOf(window), window};
 };
 
 TEST_F(FormatStudioComponentTest, NothingOpensInSafeModeOrWithoutTheCustomFormatsStore) {

@@ -12,6 +12,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
 #include "app/views/state/TailViewState.h"
@@ -21,6 +22,7 @@
 #include "documents/session/SessionTestSupport.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -28,7 +30,11 @@ namespace {
 
 constexpr std::uint32_t kGoToView = 3;
 
-class FakeGoToHost : public IGoToHost, public IOwnTabCommands, public IStatusSink, public IActiveViewSource {
+class FakeGoToHost : public IGoToHost,
+                     public IOwnTabCommands,
+                     public IStatusSink,
+                     public IActiveViewSource,
+                     public IStatusStrip {
  public:
   const ViewState* findView(std::uint32_t viewId) const override {
     return view && view->viewId == viewId ? view : nullptr;
@@ -48,6 +54,7 @@ class FakeGoToHost : public IGoToHost, public IOwnTabCommands, public IStatusSin
   }
   void onIndexJobProgress(DocumentSession&) override { ++indexReports; }
   void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
   void setStatus(const std::u16string& text, bool problem) override { statuses.push_back({text, problem}); }
   ViewState* activeView() const override { return view; }
@@ -100,7 +107,8 @@ class GoToComponentTest : public ::testing::Test {
   std::unique_ptr<DocumentSession> session_;
   ViewState view_;
   FakeGoToHost host_;
-  GoToComponent goTo_{host_, host_, host_, host_};
+  test::FrameServicesStandIn standIn_;
+  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_};
   CommandTable table_;
 };
 

@@ -23,6 +23,7 @@
 #include "core/text/Utf.h"
 #include "os/integration/ShellOpen.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -80,7 +81,8 @@ class HelpComponentTest : public ::testing::Test {
 
   test::TempFolder temp;
   FakeHelpWindow window;
-  HelpComponent help{window, window, window};
+  test::FrameServicesStandIn standIn;
+  HelpComponent help{standIn.servicesOf(window), window};
   CommandTable table;
   ShellOpener previousOpener;
   std::vector<std::u16string> opened;

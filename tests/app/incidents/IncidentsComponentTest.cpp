@@ -14,6 +14,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/CIncidentsView.h"
 #include "core/settings/Settings.h"
@@ -26,6 +27,7 @@
 #include "jobs/joblist/JobList.h"
 #include "series/tracker/SeriesLineage.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -35,7 +37,8 @@ class FakeIncidentsWindow : public IIncidentsHost,
                             public IStatusSink,
                             public IProblemSink,
                             public ISettingsSource,
-                            public ITaskExecutors {
+                            public ITaskExecutors,
+                            public IStatusStrip {
  public:
   FakeIncidentsWindow()
       : first_(1, false),
@@ -72,6 +75,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
   JobList& jobList() override { return jobs; }
   void refreshJobViews() override {}
   void updateStatusStrip() override { ++statusStripUpdates; }
+  void requestStatusStripRefresh() override {}
   void updateTrayIcon() override {}
   QWidget* dialogOwner() override { return nullptr; }
   void bringToFront() override {}
@@ -97,7 +101,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return IncidentsComponent({*this, *this, *this, *this, *this}, std::move(setup));
+    return IncidentsComponent(standIn_.servicesOf(*this), *this, std::move(setup));
   }
 
   AlertDefinition alert;
@@ -109,6 +113,8 @@ class FakeIncidentsWindow : public IIncidentsHost,
   std::vector<std::uint64_t> readRecords;
   int statusStripUpdates = 0;
   int posts = 0;
+
+  test::FrameServicesStandIn standIn_;
 
  private:
   Settings settings_;

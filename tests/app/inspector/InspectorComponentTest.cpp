@@ -15,16 +15,18 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "support/window/FakeSettingsWindow.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
 
-class FakeInspectorHost : public IInspectorHost {
+class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
@@ -43,7 +45,7 @@ class FakeInspectorHost : public IInspectorHost {
   bool isMonitoredInBackground(const std::u16string&) const override { return false; }
   AlertEngine* alertEngine() const override { return nullptr; }
   AlertHistory* alertHistory() const override { return nullptr; }
-  const SeriesFrameState* seriesState() const override { return nullptr; }
+  const SeriesFrameState* state() const override { return nullptr; }
   const FileSeriesTracker::Series* seriesOf(std::uint32_t) const override { return nullptr; }
   const RotationResult* rotationHistoryOf(std::uint32_t) const override { return nullptr; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -76,7 +78,8 @@ class InspectorComponentTest : public ::testing::Test {
   ManualTimerClock clock_;  // before the component: its timer runs on it
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
-  InspectorComponent inspector_{host_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

@@ -21,6 +21,7 @@
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -74,6 +75,7 @@ struct Started {
   test::TempFolder folder;
   WindowStartRequest start;
   FakeTraceWindow window;
+  test::FrameServicesStandIn standIn;
   CommandTable table;
 
   Started() {
@@ -86,7 +88,7 @@ TEST(InvestigationComponentTest, OnlyTheMainWindowRecordsAndItsItemsWaitForTheSe
   for (const WindowRole role : {WindowRole::Main, WindowRole::Linked}) {
     SCOPED_TRACE(role == WindowRole::Main ? "main" : "linked");
     Started s;
-    InvestigationComponent trace(s.start, role, {s.window, s.window, s.window, s.window});
+    InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), role, s.window);
     trace.registerCommands(s.table);
     EXPECT_FALSE(s.table.state(kActivityId)->enabled);
     EXPECT_EQ(s.table.available(kExportReportId), std::optional<bool>(false));
@@ -106,7 +108,7 @@ TEST(InvestigationComponentTest, OnlyTheMainWindowRecordsAndItsItemsWaitForTheSe
 TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExportsNothing) {
   Started s;
   s.window.record.mcp.traceRecord = false;
-  InvestigationComponent trace(s.start, WindowRole::Main, {s.window, s.window, s.window, s.window});
+  InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window);
   trace.registerCommands(s.table);
   trace.startInvestigationTrace();
   ASSERT_NE(trace.investigationTrace(), nullptr);
@@ -125,7 +127,7 @@ TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExport
 TEST(InvestigationComponentTest, ATracedCallJoinsItsClientsInvestigationAndIsRecordedThroughTheHooks) {
   Started s;
   s.window.record.mcp.traceRecord = true;
-  InvestigationComponent trace(s.start, WindowRole::Main, {s.window, s.window, s.window, s.window});
+  InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window);
   TraceOrigin origin;
   origin.transport = TraceOrigin::Stdio;
   origin.relayPid = 42;

@@ -16,6 +16,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/toolpanel/IToolViews.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -23,18 +24,21 @@
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
-class FakeJobsHost : public IJobsHost {
+class FakeJobsHost : public IJobsHost, public IToolViews {
  public:
   JobList& jobList() override { return jobs; }
   IndexJobs& indexJobs() override { return indexes; }
   Workspace* workspace() const override { return &workspaceOfWindow; }
   void refreshJobProgress() override { ++progressPolls; }
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
   void addToolView(std::unique_ptr<IToolView> view) override { views.push_back(std::move(view)); }
   void showToolView(std::u16string_view key, bool focus) override {
     asked.push_back(u"show " + std::u16string(key) + (focus ? u" focused" : u""));
@@ -83,11 +87,12 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
-      : jobs(start, role, JobsComponent::Hosts{host, window, window, window}) {
+      : jobs(standIn.servicesOf(window, &start), role, host, host) {
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;
   JobsFakeWindow window;
+  test::FrameServicesStandIn standIn;
   JobsComponent jobs;
 };
 

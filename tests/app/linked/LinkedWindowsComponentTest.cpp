@@ -28,6 +28,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
 #include "app/linked/ILinkedWindowsHost.h"
+#include "app/transfer/ITransferredViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -37,6 +38,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {
@@ -47,6 +49,7 @@ const std::u16string kLinkGroup(32, u'2');
 const std::u16string kLinkPeer(32, u'a');
 
 class FakeLinkedWindow : public ILinkedWindowsHost,
+                         public ITransferredViews,
                          public IStatusSink,
                          public IActiveViewSource,
                          public ISettingsSource,
@@ -73,10 +76,8 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   }
 
   void takeLinkedInstance(const std::u16string&) override {}
-  std::uint32_t openRestoredView(std::uint32_t, const ViewTransferDescriptor&,
-                                 std::u16string& reason) override {
-    reason = u"no tabs here";
-    return 0;
+  Checked<std::uint32_t> openTransferredView(std::uint32_t, const ViewTransferDescriptor&) override {
+    return Refusal{u"no tabs here"};
   }
   bool applyTransferredPosition(ViewState&, const FileViewState&) override { return false; }
   void refreshSource(std::uint32_t) override {}
@@ -98,7 +99,6 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   void startAppLogFile() override {}
   void applyMcpHttp() override {}
   void updateWindowTitle() override {}
-  void updateStatusStrip() override {}
 
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;
@@ -128,7 +128,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 
 class LinkedWindowsComponentTest : public ::testing::Test {
  protected:
-  LinkedWindowsComponentTest() : linked_(start_, {window_, window_, window_, window_, window_}) {}
+  LinkedWindowsComponentTest() : linked_(standIn_.servicesOf(window_, &start_), {window_, window_}) {}
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 
   // A report of the linked window `number`, as its process `process` sends it to the main window.
@@ -167,6 +167,7 @@ class LinkedWindowsComponentTest : public ::testing::Test {
   test::PrivateRuntime runtime_;
   WindowStartRequest start_ = privateStart(runtime_, folder_);
   FakeLinkedWindow window_;
+  test::FrameServicesStandIn standIn_;
   LinkedWindowsComponent linked_;
 };
 

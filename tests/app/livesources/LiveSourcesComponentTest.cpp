@@ -13,18 +13,20 @@
 #include <vector>
 
 #include "app/framehost/ISettingsSource.h"
+#include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "sources/watch/TailMonitor.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
-class FakeLiveWindow : public ILiveSourcesHost, public ISettingsSource {
+class FakeLiveWindow : public ILiveSourcesHost, public ILiveSeries, public ISettingsSource {
  public:
   FakeLiveWindow()
       : first_(1, false),
@@ -49,8 +51,6 @@ class FakeLiveWindow : public ILiveSourcesHost, public ISettingsSource {
   void restartTailStates(std::uint32_t documentId, std::uint64_t) override {
     restarted.push_back(documentId);
   }
-  void updateStatusStrip() override {}
-  void requestStatusStripRefresh() override {}
   void updateSourceProblems(const DocumentSession& session) override {
     problemUpdates.push_back(session.id());
   }
@@ -109,7 +109,8 @@ class LiveSourcesComponentTest : public ::testing::Test {
  protected:
   test::TempFolder folder_;
   FakeLiveWindow window_;
-  LiveSourcesComponent live_{window_, window_};
+  test::FrameServicesStandIn standIn_;
+  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_};
 };
 
 TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab) {

@@ -18,7 +18,9 @@
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/managealerts/IManageAlertsHost.h"
+#include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
@@ -26,14 +28,17 @@
 #include "metrics/sets/MetricSetStore.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
 
 class FakeManageAlertsWindow : public IManageAlertsHost,
                                public IManagedAlerts,
+                               public IManagedActivations,
                                public IStatusSink,
-                               public IActiveViewSource {
+                               public IActiveViewSource,
+                               public IStatusStrip {
  public:
   explicit FakeManageAlertsWindow(const test::TempFolder& folder) : sets_(folder.wide("metric-sets.json")) {}
 
@@ -82,12 +87,13 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
     return {};
   }
   bool hasMonitorStore() const override { return monitorStore; }
-  void manageConditionalMonitoring(QWidget*, const std::u16string& monitorId) override {
-    monitorsOpened.push_back(monitorId);
+  void manageConditionalMonitoring(QWidget*, std::u16string_view monitorId) override {
+    monitorsOpened.emplace_back(monitorId);
   }
 
   void openHelpTopic(std::u16string_view topic) override { helpTopics.emplace_back(topic); }
   void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override {}
 
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;
@@ -98,7 +104,8 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
 
   // Made with a runner that keeps the dialog's context and owner in place of showing it.
   std::unique_ptr<ManageAlertsComponent> make(WindowRole role) {
-    auto manage = std::make_unique<ManageAlertsComponent>(role, *this, *this, *this, *this);
+    auto manage =
+        std::make_unique<ManageAlertsComponent>(standIn_.servicesOf(*this), role, *this, *this, *this);
     manage->setManageAlertsRunner([this](QWidget* owner, const ManageAlertsContext& context) {
       owners.push_back(owner);
       shown = context;
@@ -128,6 +135,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
  private:
   QWidget window_;
   MetricSetStore sets_;
+  test::FrameServicesStandIn standIn_;
 };
 
 TEST(ManageAlertsComponentTest, ALinkedWindowAndSafeModeSayWhyTheDialogDoesNotOpen) {

@@ -28,6 +28,7 @@
 #include "mcp/answer/WindowAnswer.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -128,9 +129,10 @@ struct Calls {
   test::TempFolder folder;
   McpCallsComponent::Start start{folder.wide(), false, BuildIdentity{}};
   FakeMcpWindow window;
+  test::FrameServicesStandIn standIn;
 
   McpCallsComponent make(WindowRole role) {
-    return McpCallsComponent(start, role, {window, window, window, window});
+    return McpCallsComponent(standIn.servicesOf(window), start, role, window);
   }
 };
 
@@ -250,7 +252,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
 
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
-    McpCallsComponent again(s.start, c.role, {other, other, other, other});
+    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, other);
     EXPECT_EQ(again.nodeId(), node);
   }
 }

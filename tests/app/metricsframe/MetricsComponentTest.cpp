@@ -13,11 +13,13 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/metricsframe/IMetricsHost.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "support/metrics/FakeMetricProvider.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -37,7 +39,6 @@ class FakeMetricsHost : public IMetricsHost {
   void onViewActivated(std::uint32_t) override {}
   void showToolView(std::u16string_view key, bool) override { shownTools.emplace_back(key); }
   void dispatchCommand(std::uint16_t) override {}
-  void updateStatusStrip() override { ++statusStripUpdates; }
   void updateWindowTitle() override {}
   void scheduleWorkspaceSave() override {}
   RecordTime caretRecordTime() override { return {}; }
@@ -45,15 +46,17 @@ class FakeMetricsHost : public IMetricsHost {
 
   QWidget widget;
   std::vector<std::u16string> shownTools;
-  int statusStripUpdates = 0;
 };
 
 class MetricsFakeWindow : public IStatusSink,
                           public IActiveViewSource,
                           public ISettingsSource,
-                          public ITaskExecutors {
+                          public ITaskExecutors,
+                          public IStatusStrip {
  public:
   void setStatus(const std::u16string& text, bool) override { statuses.push_back(text); }
+  void updateStatusStrip() override { ++statusStripUpdates; }
+  void requestStatusStripRefresh() override {}
   ViewState* activeView() const override { return nullptr; }
   DocumentSession* activeDocument() const override { return nullptr; }
   const Settings& settings() const override { return settings_; }
@@ -64,6 +67,7 @@ class MetricsFakeWindow : public IStatusSink,
 
   std::vector<std::u16string> statuses;
   int saves = 0;
+  int statusStripUpdates = 0;
 
  private:
   Settings settings_;
@@ -75,7 +79,8 @@ class MetricsComponentTest : public ::testing::Test {
 
   FakeMetricsHost host_;
   MetricsFakeWindow window_;
-  MetricsComponent metrics_{{host_, window_, window_, window_, window_}, WindowRole::Main};
+  test::FrameServicesStandIn standIn_;
+  MetricsComponent metrics_{standIn_.servicesOf(window_), host_, WindowRole::Main};
   CommandTable table_;
 };
 
@@ -102,7 +107,7 @@ TEST_F(MetricsComponentTest, CounterNamesAreCheckedAsSetAndAChangeIsSavedAndShow
   EXPECT_FALSE(table_.state(40687)->checked);
   EXPECT_TRUE(table_.state(40688)->checked);
   EXPECT_EQ(window_.saves, 1);
-  EXPECT_EQ(host_.statusStripUpdates, 1);
+  EXPECT_EQ(window_.statusStripUpdates, 1);
   ASSERT_EQ(window_.statuses.size(), 1u);
   EXPECT_EQ(window_.statuses.back(), u"Counter names in English.");
   // The mode in force again: nothing to save or say.

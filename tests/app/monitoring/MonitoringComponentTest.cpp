@@ -11,14 +11,17 @@
 #include "alerts/activation/ActivationStatus.h"
 #include "alerts/engine/AlertEvent.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/series/IFollowedSeries.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
@@ -32,7 +35,10 @@
 namespace qv::app {
 namespace {
 
-class FakeMonitoringHost : public IMonitoringHost {
+class FakeMonitoringHost : public IMonitoringHost,
+                           public IMonitoredAlerts,
+                           public IAlertActivations,
+                           public IFollowedSeries {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return tail.get(); }
@@ -42,7 +48,7 @@ class FakeMonitoringHost : public IMonitoringHost {
   std::function<void(std::uint32_t)> documentChangedPoster() const override {
     return [](std::uint32_t) {};
   }
-  const std::vector<AlertDefinition>& runningAlerts() const override { return alerts; }
+  const std::vector<AlertDefinition>& alertDefinitions() const override { return alerts; }
   std::optional<std::vector<AlertDefinition>> storedAlerts() const override {
     if (!alertsKept) return std::nullopt;
     return alerts;
@@ -55,6 +61,8 @@ class FakeMonitoringHost : public IMonitoringHost {
   bool alertsRunning() const override { return alertsKept; }
   void onAlertsFired(std::vector<AlertEvent>) override {}
   MetricSetStore& metricSets() override { throw std::logic_error("no Metric Sets here"); }
+  void loadMonitoring() override {}
+  std::vector<AlertDefinition> runningAlertDefinitions() override { return alerts; }
   std::optional<ActivationStatus> alertActivation(std::u16string_view, std::int64_t) override {
     return activation;
   }
@@ -64,7 +72,8 @@ class FakeMonitoringHost : public IMonitoringHost {
   void takeLiveAlertMatches(std::uint32_t) override {}
   void recordRotations(const std::vector<ReplacedFile>&) override {}
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t) const override { return std::nullopt; }
-  void forgetDocumentReads(std::uint32_t) override {}
+  void forgetLiveAlerts(std::uint32_t) override {}
+  void forgetPendingRead(std::uint32_t) override {}
   std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }
   void updateSourceProblems(const DocumentSession&) override {}
   void clearSourceProblems(const std::u16string&) override {}
@@ -73,11 +82,19 @@ class FakeMonitoringHost : public IMonitoringHost {
   }
   void withoutNetworkProbe(const std::function<void()>& retry) override { retry(); }
   bool networkProbeRetrying() const override { return false; }
-  IFollowedSeries& series() override { throw std::logic_error("no series here"); }
+  SeriesFrameState* state() const override { throw std::logic_error("no series here"); }
+  FileSeriesTracker* seriesTracker() const override { throw std::logic_error("no series here"); }
+  const FileSeriesTracker::Series* seriesOf(std::uint32_t) const override {
+    throw std::logic_error("no series here");
+  }
+  std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override {
+    throw std::logic_error("no series here");
+  }
+  void detachSeries(std::uint32_t) override { throw std::logic_error("no series here"); }
+  void forgetSeriesDocument(std::uint32_t) override { throw std::logic_error("no series here"); }
   void handleIpcCommand(const IpcCommand& command) override { commands.push_back(command); }
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   void updateTrayIcon() override { ++trayUpdates; }
-  void updateStatusStrip() override {}
   void refreshTabStrips() override { ++tabStripRefreshes; }
   void scheduleInspectorRefresh() override {}
 
@@ -127,7 +144,7 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_), host_};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_}};
   CommandTable table_;
 };
 

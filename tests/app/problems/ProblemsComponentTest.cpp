@@ -12,20 +12,23 @@
 #include <vector>
 
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
 
-class FakeProblemsWindow : public IProblemsHost, public IStatusSink {
+class FakeProblemsWindow : public IProblemsHost, public IStatusSink, public IStatusStrip {
  public:
   CToolPanel* toolPanel() const override { return nullptr; }
   void updateStatusStrip() override { ++stripRefreshes; }
+  void requestStatusStripRefresh() override {}
   void openFile(const std::u16string& path, std::optional<std::uint64_t> line) override {
     asked.push_back(u"open " + path + (line ? u":" + asciiToUtf16(std::to_string(*line)) : u""));
   }
@@ -47,16 +50,17 @@ class FakeProblemsWindow : public IProblemsHost, public IStatusSink {
 class ProblemsComponentTest : public ::testing::Test {
  protected:
   ProblemsComponentTest() {
-    paths_.settingsFile = u"/data/settings.ini";
+    start_.paths.settingsFile = u"/data/settings.ini";
     problems_.setRevealRunner([this](const std::u16string& path) {
       window_.asked.push_back(u"reveal " + path);
       return true;
     });
   }
 
-  DataPaths paths_;
+  WindowStartRequest start_;
   FakeProblemsWindow window_;
-  ProblemsComponent problems_{paths_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  ProblemsComponent problems_{standIn_.servicesOf(window_, &start_), window_};
 };
 
 TEST_F(ProblemsComponentTest, AnEntryPerKeyAndTheStripHearsOnlyOfChanges) {

@@ -56,7 +56,6 @@ class FakeSeriesHost : public ISeriesHost {
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t documentId) override { watched.push_back(documentId); }
   void refreshWorkspaceView() override {}
-  void requestStatusStripRefresh() override {}
   void scheduleInspectorRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
   void takeLiveAlertMatches(std::uint32_t) override {}

@@ -27,6 +27,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/OpenOptions.h"
@@ -104,7 +105,8 @@ class StatusComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   FakeStatusWindow window_;
   std::uint64_t nowMicros_ = 5'000'000;
-  StatusComponent status_{window_, window_, [this] { return nowMicros_; }};
+  test::FrameServicesStandIn standIn_;
+  StatusComponent status_{standIn_.servicesOf(window_), window_, [this] { return nowMicros_; }};
 };
 
 TEST_F(StatusComponentTest, AMessageGoesWithASwitchAwayFromTheTabItWasSetOn) {

@@ -23,6 +23,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -86,7 +87,7 @@ class FakeDragWindow : public ITabDragHost, public ITabDragTransfer, public ISta
 
 class TabDragComponentTest : public ::testing::Test {
  protected:
-  TabDragComponentTest() : drags_(window_, window_, window_) {
+  TabDragComponentTest() : drags_(standIn_.servicesOf(window_), window_, window_) {
     const std::u16string path = utf8ToUtf16(folder_.write("a.log", "a line\n"));
     view_ = window_.workspace()->openDocument(path, OpenOptions{}).value().viewId;
     firstPane_ = window_.workspace()->activePaneId();
@@ -129,6 +130,7 @@ class TabDragComponentTest : public ::testing::Test {
 
   test::TempFolder folder_;
   FakeDragWindow window_;
+  test::FrameServicesStandIn standIn_;
   TabDragComponent drags_;
   std::uint32_t view_ = 0;
   std::uint32_t firstPane_ = 0;

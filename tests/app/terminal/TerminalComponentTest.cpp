@@ -15,6 +15,7 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/ITerminalHost.h"
 #include "app/terminal/TerminalComponent.h"
+#include "app/toolpanel/IToolViews.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "ui/toolview/IToolView.h"
@@ -22,11 +23,12 @@
 namespace qv::app {
 namespace {
 
-class FakeTerminalHost : public ITerminalHost {
+class FakeTerminalHost : public ITerminalHost, public IToolViews {
  public:
   const RenderContext* renderContext() const override { return nullptr; }
   std::u16string explorerFolder() const override { return explorer; }
   void showFolderInExplorer(const std::u16string& folder) override { revealed.push_back(folder); }
+  CToolPanel* toolPanel() const override { return nullptr; }
   void ensureToolPanel() override { ++panelsMade; }
   void showToolView(std::u16string_view key, bool focus) override {
     shown.emplace_back(std::u16string(key), focus);
@@ -61,7 +63,7 @@ class TerminalComponentTest : public ::testing::Test {
   FakeTerminalHost host_;
   TerminalFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  TerminalComponent terminal_{standIn_.servicesOf(window_), host_};
+  TerminalComponent terminal_{standIn_.servicesOf(window_), host_, host_};
   CommandTable table_;
 };
 

@@ -25,6 +25,7 @@
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"
 #include "workspace/model/ViewState.h"
@@ -92,7 +93,6 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   void showExport(std::uint8_t) override {}
   void focusActiveView() override { asked.push_back(u"focus viewer"); }
   void refreshViewsOfDocument(std::uint32_t) override {}
-  void updateStatusStrip() override {}
   void runCommand(std::uint16_t) override {}
   void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
 
@@ -133,7 +133,8 @@ class ToolPanelComponentTest : public ::testing::Test {
 
   ManualTimerClock clock_;  // before the component: its timer runs on it
   FakePanelWindow window_;
-  ToolPanelComponent panel_{window_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_};
   CommandTable table_;
 };
 

@@ -14,6 +14,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -31,7 +32,8 @@ constexpr std::uint16_t kThemeDarkItem = 40055;
 class FakeChromeWindow : public ITopChromeHost,
                          public IStatusSink,
                          public IActiveViewSource,
-                         public ISettingsSource {
+                         public ISettingsSource,
+                         public IToolViews {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -43,7 +45,10 @@ class FakeChromeWindow : public ITopChromeHost,
   bool activeTabLive() const override { return false; }
   std::u16string selectionPrefill(std::uint64_t) override { return {}; }
   std::optional<FindSettings> openFindQuery() const override { return findQuery; }
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }
+  void addToolView(std::unique_ptr<IToolView>) override {}
   bool hasWorkspace() const override { return true; }
   SearchService::Started startSearch(SearchRequest request) override {
     searches.push_back(std::move(request));
@@ -84,7 +89,7 @@ class TopChromeComponentTest : public ::testing::Test {
 
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
-  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_};
+  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_, window_};
   CommandTable table_;
 };
 

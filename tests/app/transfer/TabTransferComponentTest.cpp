@@ -24,6 +24,7 @@
 #include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
+#include "app/transfer/ITransferredViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
@@ -31,6 +32,7 @@
 #include "ipc/message/IpcAnswer.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/drag/ViewDropNotice.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/transfer/ViewTransferExchange.h"
@@ -46,6 +48,7 @@ const std::u16string kMoveMain(32, u'b');
 
 class FakeTransferWindow : public ITabTransferHost,
                            public ITransferGroup,
+                           public ITransferredViews,
                            public IStatusSink,
                            public IActiveViewSource,
                            public ITaskExecutors {
@@ -74,12 +77,11 @@ class FakeTransferWindow : public ITabTransferHost,
   void storeTailState(std::uint32_t) override {}
   void closeView(std::uint32_t) override {}
   void bringToFront() override { ++broughtToFront; }
-  std::uint32_t openRestoredView(std::uint32_t, const ViewTransferDescriptor& tab,
-                                 std::u16string& reason) override {
+  Checked<std::uint32_t> openTransferredView(std::uint32_t, const ViewTransferDescriptor& tab) override {
     ++opens;
     auto opened = workspace_.openDocument(tab.file.path, OpenOptions{});
-    if (!opened) reason = u"unreadable";
-    return opened ? opened->viewId : 0;
+    if (!opened) return Refusal{u"unreadable"};
+    return opened->viewId;
   }
   bool applyTransferredPosition(ViewState&, const FileViewState&) override { return true; }
   void refreshSource(std::uint32_t) override {}
@@ -128,7 +130,8 @@ class FakeTransferWindow : public ITabTransferHost,
 
 class TabTransferComponentTest : public ::testing::Test {
  protected:
-  TabTransferComponentTest() : transfers_(start_, {window_, window_, window_, window_, window_}) {}
+  TabTransferComponentTest()
+      : transfers_(standIn_.servicesOf(window_, &start_), {window_, window_, window_}) {}
 
   std::u16string file(const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(folder_.path()) / name;
@@ -182,6 +185,7 @@ class TabTransferComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   WindowStartRequest start_;
   FakeTransferWindow window_;
+  test::FrameServicesStandIn standIn_;
   TabTransferComponent transfers_;
 };
 

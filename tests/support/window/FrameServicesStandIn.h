@@ -1,7 +1,7 @@
 #pragma once
 // The window's services for a component under test: the test's own fakes where it gives them, quiet
-// ones (no status kept, no problems kept, no tab, default settings, no executors, an empty start
-// request, a hidden widget) for the rest. It outlives the components made from its services.
+// ones (no status kept, no strip refreshed, no problems kept, no tab, default settings, no executors, an
+// empty start request, a hidden widget) for the rest. It outlives the components made from its services.
 
 #include <QWidget>
 
@@ -15,6 +15,7 @@ namespace qv::test {
 // The services a test gives; those left null are the stand-in's quiet ones.
 struct GivenServices {
   app::IStatusSink* status = nullptr;
+  app::IStatusStrip* strip = nullptr;
   app::IProblemSink* problems = nullptr;
   app::IActiveViewSource* activeView = nullptr;
   app::ISettingsSource* settings = nullptr;
@@ -23,13 +24,14 @@ struct GivenServices {
   QWidget* window = nullptr;
 };
 
-class FrameServicesStandIn : app::IStatusSink, app::IProblemSink, app::ITaskExecutors {
+class FrameServicesStandIn : app::IStatusSink, app::IStatusStrip, app::IProblemSink, app::ITaskExecutors {
  public:
   // Each service the fake offers is the fake's; the start request is `start` when given.
   template <class Fake>
   app::FrameServices servicesOf(Fake& fake, const app::WindowStartRequest* start = nullptr) {
     GivenServices given;
     if constexpr (std::is_base_of_v<app::IStatusSink, Fake>) given.status = &fake;
+    if constexpr (std::is_base_of_v<app::IStatusStrip, Fake>) given.strip = &fake;
     if constexpr (std::is_base_of_v<app::IProblemSink, Fake>) given.problems = &fake;
     if constexpr (std::is_base_of_v<app::IActiveViewSource, Fake>) given.activeView = &fake;
     if constexpr (std::is_base_of_v<app::ISettingsSource, Fake>) given.settings = &fake;
@@ -41,6 +43,7 @@ class FrameServicesStandIn : app::IStatusSink, app::IProblemSink, app::ITaskExec
   app::FrameServices services(const GivenServices& given = {}) {
     return app::FrameServices{
         .status = given.status != nullptr ? *given.status : *this,
+        .strip = given.strip != nullptr ? *given.strip : *this,
         .problems = given.problems != nullptr ? *given.problems : *this,
         .activeView = given.activeView != nullptr ? *given.activeView : quietWindow_,
         .settings = given.settings != nullptr ? *given.settings : quietWindow_,
@@ -52,6 +55,8 @@ class FrameServicesStandIn : app::IStatusSink, app::IProblemSink, app::ITaskExec
 
  private:
   void setStatus(const std::u16string&, bool) override {}
+  void updateStatusStrip() override {}
+  void requestStatusStripRefresh() override {}
   void setProblem(app::FrameProblem, bool) override {}
   void clearProblem(const std::u16string&) override {}
   TaskExecutor* backgroundExecutor() const override { return nullptr; }

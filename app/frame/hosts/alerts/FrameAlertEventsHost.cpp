@@ -44,10 +44,6 @@ QWidget* FrameAlertEventsHost::dialogOwner() {
 void FrameAlertEventsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
 }
-void FrameAlertEventsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameAlertEventsHost::addToolView(std::unique_ptr<IToolView> view) {
   frame_.bottomPanel().toolPanel()->addView(std::move(view));
 }

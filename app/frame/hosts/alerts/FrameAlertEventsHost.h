@@ -21,7 +21,6 @@ class FrameAlertEventsHost final : public IAlertEventsHost {
 
   QWidget* dialogOwner() override;
   void updateTrayIcon() override;
-  void updateStatusStrip() override;
 
   void addToolView(std::unique_ptr<IToolView> view) override;
   void showToolView(std::u16string_view key, bool focus) override;

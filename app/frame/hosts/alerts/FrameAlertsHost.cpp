@@ -110,9 +110,6 @@ std::function<void()> FrameAlertsHost::historyChangedPoster() {
 void FrameAlertsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
 }
-void FrameAlertsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
 void FrameAlertsHost::redrawTabStrips() {
   frame_.redrawTabStrips();
 }
@@ -150,22 +147,6 @@ void FrameAlertsHost::acknowledgeAllIncidents() {
   if (!store) return;
   (void)store->acknowledgeAll(preciseNow());
   frame_.incidents().refreshIncidentCounts();
-}
-
-void FrameAlertsHost::loadConditionalMonitoring() {
-  frame_.conditionalMonitoring().loadMonitoring();
-}
-
-std::vector<AlertDefinition> FrameAlertsHost::runningAlertDefinitions() {
-  return frame_.conditionalMonitoring().runningAlertDefinitions();
-}
-
-bool FrameAlertsHost::alertActiveNow(const AlertDefinition& definition) {
-  return frame_.conditionalMonitoring().alertActiveNow(definition);
-}
-
-std::u16string FrameAlertsHost::alertActivationText(const std::u16string& alertId) {
-  return frame_.conditionalMonitoring().activationText(ActivationTarget::alert, alertId);
 }
 
 std::vector<AlertRuntimeStatus> FrameAlertsHost::alertRuntimeStatuses() {

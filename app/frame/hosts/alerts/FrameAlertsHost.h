@@ -33,7 +33,6 @@ class FrameAlertsHost final : public IAlertsHost {
   std::function<void()> historyChangedPoster() override;
 
   void updateTrayIcon() override;
-  void updateStatusStrip() override;
   void redrawTabStrips() override;
   bool monitoringPaused() const override;
   std::uint64_t monitoredFileCount() const override;
@@ -46,10 +45,6 @@ class FrameAlertsHost final : public IAlertsHost {
                        const std::vector<std::uint64_t>& historyRecords) override;
   bool showNotifiedIncident(std::uint64_t sequence) override;
   void acknowledgeAllIncidents() override;
-  void loadConditionalMonitoring() override;
-  std::vector<AlertDefinition> runningAlertDefinitions() override;
-  bool alertActiveNow(const AlertDefinition& definition) override;
-  std::u16string alertActivationText(const std::u16string& alertId) override;
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
   void openMonitoredSources() override;
   void startMetricAlerts() override;

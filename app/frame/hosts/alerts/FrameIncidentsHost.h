@@ -71,7 +71,6 @@ class FrameIncidentsHost final : public IIncidentsHost {
 
   JobList& jobList() override { return frame_.state().jobList_; }
   void refreshJobViews() override { frame_.jobs().refreshJobViews(); }
-  void updateStatusStrip() override { frame_.status().updateStatusStrip(); }
   void updateTrayIcon() override { frame_.updateTrayIcon(); }
   QWidget* dialogOwner() override { return &frame_; }
   void bringToFront() override { frame_.bringToFront(); }

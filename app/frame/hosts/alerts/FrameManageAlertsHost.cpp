@@ -4,10 +4,8 @@
 
 #include <QLineEdit>
 
-#include "alerts/activationservice/ActivationService.h"
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/help/HelpComponent.h"
@@ -17,7 +15,6 @@
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/time/TimeValue.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -59,33 +56,7 @@ void FrameManageAlertsHost::openIncidentInView(const std::u16string& incidentId)
   frame_.incidents().openIncidentInView(incidentId);
 }
 
-bool FrameManageAlertsHost::hasActivationService() const {
-  return frame_.conditionalMonitoring().activationService() != nullptr;
-}
-std::size_t FrameManageAlertsHost::stopAlertActivation(const std::u16string& alertId) {
-  ConditionalMonitoringComponent& monitoring = frame_.conditionalMonitoring();
-  const std::size_t ended =
-      monitoring.activationService()->stopByUser(ActivationTarget::alert, alertId, preciseNow());
-  monitoring.refreshMonitoring();
-  monitoring.rescheduleMonitorTick();
-  monitoring.flushActivationSoon();
-  return ended;
-}
-TargetRelations FrameManageAlertsHost::targetRelations(ActivationTarget kind, std::u16string_view id) {
-  return frame_.conditionalMonitoring().targetRelations(kind, id);
-}
-bool FrameManageAlertsHost::hasMonitorStore() const {
-  return frame_.conditionalMonitoring().monitorStore() != nullptr;
-}
-void FrameManageAlertsHost::manageConditionalMonitoring(QWidget* owner, const std::u16string& monitorId) {
-  frame_.conditionalMonitoring().manageConditionalMonitoring(owner, monitorId);
-}
-
 void FrameManageAlertsHost::openHelpTopic(std::u16string_view topic) {
   frame_.help().openHelpTopic(topic);
 }
-void FrameManageAlertsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 }  // namespace qv::app

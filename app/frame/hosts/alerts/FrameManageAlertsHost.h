@@ -26,14 +26,7 @@ class FrameManageAlertsHost final : public IManageAlertsHost {
   void showIncidentsOf(const std::u16string& alertName) override;
   void openIncidentInView(const std::u16string& incidentId) override;
 
-  bool hasActivationService() const override;
-  std::size_t stopAlertActivation(const std::u16string& alertId) override;
-  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) override;
-  bool hasMonitorStore() const override;
-  void manageConditionalMonitoring(QWidget* owner, const std::u16string& monitorId) override;
-
   void openHelpTopic(std::u16string_view topic) override;
-  void updateStatusStrip() override;
 
  private:
   CMainFrame& frame_;

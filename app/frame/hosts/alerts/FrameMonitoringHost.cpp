@@ -2,12 +2,6 @@
 
 #include <QTimer>
 
-#include "alerts/activation/ActivationStatus.h"
-#include "alerts/engine/AlertEngine.h"
-#include "alerts/live/DocumentLiveAlerts.h"
-#include "alerts/store/AlertDefinitionStore.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
@@ -17,12 +11,10 @@
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
-#include "search/livealerts/LiveAlertScanner.h"
 
 namespace qv::app {
 
@@ -52,15 +44,6 @@ std::function<void(std::uint32_t)> FrameMonitoringHost::documentChangedPoster() 
   };
 }
 
-const std::vector<AlertDefinition>& FrameMonitoringHost::runningAlerts() const {
-  return frame_.alerts().alertDefinitions();
-}
-
-std::optional<std::vector<AlertDefinition>> FrameMonitoringHost::storedAlerts() const {
-  if (!frame_.alerts().alertEngine() || !frame_.alerts().alertStore()) return std::nullopt;
-  return frame_.alerts().alertStore()->definitions();
-}
-
 std::optional<std::int64_t> FrameMonitoringHost::lastIncidentTriggerOf(std::uint32_t alertNumber) const {
   if (!frame_.incidents().incidentStore() || !frame_.incidents().incidentService()) return std::nullopt;
   IncidentQuery latest;
@@ -71,65 +54,11 @@ std::optional<std::int64_t> FrameMonitoringHost::lastIncidentTriggerOf(std::uint
   return page.summaries.front().triggered;
 }
 
-std::vector<AlertEvent> FrameMonitoringHost::onMetricHit(std::uint32_t number,
-                                                         std::shared_ptr<const AlertMetricHit> hit,
-                                                         std::int64_t now) {
-  if (!frame_.alerts().alertEngine()) return {};
-  return frame_.alerts().alertEngine()->onMetricHit(number, std::move(hit), now,
-                                                    frame_.alerts().isUserLooking());
-}
-
-bool FrameMonitoringHost::alertsRunning() const {
-  return frame_.alerts().alertEngine() != nullptr;
-}
-
-void FrameMonitoringHost::onAlertsFired(std::vector<AlertEvent> events) {
-  frame_.alerts().onAlertsFired(std::move(events));
-}
-
 MetricSetStore& FrameMonitoringHost::metricSets() {
   return frame_.metrics().metricSets();
 }
 
-std::optional<ActivationStatus> FrameMonitoringHost::alertActivation(std::u16string_view alertId,
-                                                                     std::int64_t now) {
-  ActivationService* service = frame_.conditionalMonitoring().activationService();
-  if (service == nullptr) return std::nullopt;
-  return service->status(ActivationTarget::alert, alertId, now);
-}
-
-std::u16string FrameMonitoringHost::alertActivationText(std::u16string_view alertId) {
-  return frame_.conditionalMonitoring().activationText(ActivationTarget::alert, alertId);
-}
-
-bool FrameMonitoringHost::alertActiveNow(const AlertDefinition& definition) {
-  return frame_.conditionalMonitoring().alertActiveNow(definition);
-}
-
-void FrameMonitoringHost::applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) {
-  if (std::shared_ptr<LiveAlertScanner> scanner =
-          applyLiveAlerts(session, frame_.alerts().alertDefinitions(), pattern))
-    frame_.alerts().liveAlertScanners()[session.id()] = std::move(scanner);
-  else
-    frame_.alerts().liveAlertScanners().erase(session.id());
-}
-
-void FrameMonitoringHost::takeLiveAlertMatches(std::uint32_t documentId) {
-  frame_.alerts().takeLiveAlertMatches(documentId);
-}
-
-void FrameMonitoringHost::recordRotations(const std::vector<ReplacedFile>& generations) {
-  frame_.alerts().recordRotations(generations);
-}
-
-std::optional<std::uint64_t> FrameMonitoringHost::linesEvaluated(std::uint32_t documentId) const {
-  const auto scanner = frame_.alerts().liveAlertScanners().find(documentId);
-  if (scanner == frame_.alerts().liveAlertScanners().end()) return std::nullopt;
-  return scanner->second->linesEvaluated();
-}
-
-void FrameMonitoringHost::forgetDocumentReads(std::uint32_t documentId) {
-  frame_.alerts().liveAlertScanners().erase(documentId);
+void FrameMonitoringHost::forgetPendingRead(std::uint32_t documentId) {
   frame_.liveSources().forgetPendingRead(documentId);
 }
 
@@ -158,10 +87,6 @@ bool FrameMonitoringHost::networkProbeRetrying() const {
   return frame_.fileOpening().networkProbeRetrying();
 }
 
-IFollowedSeries& FrameMonitoringHost::series() {
-  return frame_.series();
-}
-
 void FrameMonitoringHost::handleIpcCommand(const IpcCommand& command) {
   frame_.handleIpcCommand(command);
 }
@@ -172,10 +97,6 @@ void FrameMonitoringHost::openFiles(const IpcCommand& command) {
 
 void FrameMonitoringHost::updateTrayIcon() {
   frame_.updateTrayIcon();
-}
-
-void FrameMonitoringHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
 }
 
 void FrameMonitoringHost::refreshTabStrips() {

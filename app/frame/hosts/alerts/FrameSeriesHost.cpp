@@ -120,10 +120,6 @@ void FrameSeriesHost::refreshWorkspaceView() {
   frame_.refreshWorkspaceView();
 }
 
-void FrameSeriesHost::requestStatusStripRefresh() {
-  frame_.status().requestStatusStripRefresh();
-}
-
 void FrameSeriesHost::scheduleInspectorRefresh() {
   frame_.inspector().scheduleInspectorRefresh();
 }

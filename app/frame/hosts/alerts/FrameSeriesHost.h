@@ -36,7 +36,6 @@ class FrameSeriesHost final : public ISeriesHost {
   void followWatchPath(std::uint32_t documentId) override;
 
   void refreshWorkspaceView() override;
-  void requestStatusStripRefresh() override;
   void scheduleInspectorRefresh() override;
   void refreshActiveViewState() override;
 

@@ -44,14 +44,6 @@ void FrameEventTabsHost::refreshTabStrips() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->refreshTabStrips();
 }
 
-void FrameEventTabsHost::requestStatusStripRefresh() {
-  frame_.status().requestStatusStripRefresh();
-}
-
-void FrameEventTabsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameEventTabsHost::refreshRecordPane() {
   frame_.bottomPanel().refreshRecordPane();
 }

@@ -18,8 +18,6 @@ class FrameEventTabsHost final : public IEventTabsHost {
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void refreshTabStrips() override;
-  void requestStatusStripRefresh() override;
-  void updateStatusStrip() override;
   void refreshRecordPane() override;
   void scheduleInspectorRefresh() override;
   bool copyOrSelectAllInPanel(bool selectAll) override;

@@ -46,8 +46,4 @@ void FrameFindBarHost::runEventFind(std::uint32_t viewId, const FindSettings& qu
   frame_.eventTabs().runEventFind(viewId, query, direction);
 }
 
-void FrameFindBarHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 }  // namespace qv::app

@@ -20,7 +20,6 @@ class FrameFindBarHost final : public IFindBarHost {
   void storeTailState(std::uint32_t viewId) override;
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const override;
   void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction) override;
-  void updateStatusStrip() override;
 
  private:
   CMainFrame& frame_;

@@ -40,10 +40,6 @@ void FrameGoToHost::onIndexJobProgress(DocumentSession& session) {
   frame_.jobs().onIndexJobProgress(session);
 }
 
-void FrameGoToHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameGoToHost::refreshActiveViewState() {
   frame_.inspector().refreshActiveViewState();
 }

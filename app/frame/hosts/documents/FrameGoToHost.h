@@ -18,7 +18,6 @@ class FrameGoToHost final : public IGoToHost {
   void goToLine(std::uint32_t viewId, const IpcCommand& request) override;
   void moveActiveCaretTo(std::uint64_t offset) override;
   void onIndexJobProgress(DocumentSession& session) override;
-  void updateStatusStrip() override;
   void refreshActiveViewState() override;
 
  private:

@@ -9,7 +9,6 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
-#include "app/series/SeriesFrameState.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -64,14 +63,6 @@ void FrameLiveSourcesHost::restartTailStates(std::uint32_t documentId, std::uint
   }
 }
 
-void FrameLiveSourcesHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
-void FrameLiveSourcesHost::requestStatusStripRefresh() {
-  frame_.status().requestStatusStripRefresh();
-}
-
 void FrameLiveSourcesHost::updateSourceProblems(const DocumentSession& session) {
   frame_.problems().updateSourceProblems(session);
 }
@@ -101,10 +92,6 @@ void FrameLiveSourcesHost::updateFormatProblems() {
   frame_.problems().updateFormatProblems();
 }
 
-bool FrameLiveSourcesHost::onSeriesFolderWatch(std::uint64_t watchKey) {
-  return frame_.components().series_->onSeriesFolderWatch(watchKey);
-}
-
 void FrameLiveSourcesHost::onBackgroundWatch(std::uint64_t watchKey,
                                              const std::optional<PathObservation>& observation) {
   (void)frame_.components().monitoring_->onBackgroundWatch(watchKey, observation);
@@ -119,28 +106,8 @@ void FrameLiveSourcesHost::attachLiveAlerts(std::uint32_t documentId) {
   frame_.alerts().refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
 }
 
-void FrameLiveSourcesHost::noteReplacements(std::uint32_t documentId, std::uint64_t replacements) {
-  SeriesFrameState* series = frame_.components().series_->state();
-  if (series == nullptr) return;
-  std::uint64_t& seen = series->replacementsSeen[documentId];
-  if (replacements > seen) frame_.components().series_->announceSameNameRotation(documentId);
-  seen = replacements;
-}
-
 void FrameLiveSourcesHost::recordRotations(const std::vector<ReplacedFile>& generations) {
   frame_.alerts().recordRotations(generations);
-}
-
-void FrameLiveSourcesHost::requestSeriesScanOf(std::uint32_t documentId) {
-  frame_.components().series_->requestSeriesScanOf(documentId);
-}
-
-void FrameLiveSourcesHost::requestRotationHistory(std::uint32_t documentId) {
-  frame_.components().series_->requestRotationHistory(documentId);
-}
-
-void FrameLiveSourcesHost::followDocumentSeries(std::uint32_t documentId) {
-  frame_.components().series_->followDocumentSeries(documentId);
 }
 
 void FrameLiveSourcesHost::releaseDocument(std::uint32_t documentId) {

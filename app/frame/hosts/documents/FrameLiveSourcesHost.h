@@ -19,22 +19,15 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   bool tabLive(std::uint32_t viewId) const override;
   void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) override;
   void restartTailStates(std::uint32_t documentId, std::uint64_t size) override;
-  void updateStatusStrip() override;
-  void requestStatusStripRefresh() override;
   void updateSourceProblems(const DocumentSession& session) override;
   void noteSourceStopped(const DocumentSession& session) override;
   void clearSourceProblems(const std::u16string& path) override;
   void updateLocalConfigProblems() override;
   void updateFormatProblems() override;
-  bool onSeriesFolderWatch(std::uint64_t watchKey) override;
   void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
   void scheduleMonitoringUpdate() override;
   void attachLiveAlerts(std::uint32_t documentId) override;
-  void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) override;
   void recordRotations(const std::vector<ReplacedFile>& generations) override;
-  void requestSeriesScanOf(std::uint32_t documentId) override;
-  void requestRotationHistory(std::uint32_t documentId) override;
-  void followDocumentSeries(std::uint32_t documentId) override;
   void releaseDocument(std::uint32_t documentId) override;
 
  private:

@@ -32,14 +32,6 @@ QWidget* FrameSearchesHost::dialogOwner() {
   return &frame_;
 }
 
-CToolPanel* FrameSearchesHost::toolPanel() const {
-  return frame_.bottomPanel().toolPanel();
-}
-
-void FrameSearchesHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.bottomPanel().showToolView(key, focus);
-}
-
 SavedSearchStore* FrameSearchesHost::savedSearchStore() const {
   return frame_.state().savedSearches_.get();
 }

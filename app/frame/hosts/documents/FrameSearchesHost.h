@@ -15,8 +15,6 @@ class FrameSearchesHost final : public ISearchesHost {
   bool exiting() const override;
   WindowRole role() const override;
   QWidget* dialogOwner() override;
-  CToolPanel* toolPanel() const override;
-  void showToolView(std::u16string_view key, bool focus) override;
   SavedSearchStore* savedSearchStore() const override;
   bool keepsPinnedSearches() const override;
   std::u16string dataFolder() const override;

@@ -47,10 +47,6 @@ void FrameFolderConfigHost::updateFormatProblems() {
   frame_.problems().updateFormatProblems();
 }
 
-void FrameFolderConfigHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameFolderConfigHost::openFiles(const IpcCommand& command) {
   frame_.openFiles(command);
 }

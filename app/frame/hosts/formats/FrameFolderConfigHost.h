@@ -20,7 +20,6 @@ class FrameFolderConfigHost final : public IFolderConfigHost {
   void documentFormatChanged(std::uint32_t documentId) override;
   void updateLocalConfigProblems() override;
   void updateFormatProblems() override;
-  void updateStatusStrip() override;
   void openFiles(const IpcCommand& command) override;
   std::shared_ptr<std::atomic<bool>> windowAlive() const override;
   std::function<void()> localConfigCheckedPoster() override;

@@ -57,14 +57,6 @@ void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
     frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
 }
 
-void FrameFormatsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
-void FrameFormatsHost::requestStatusStripRefresh() {
-  frame_.status().requestStatusStripRefresh();
-}
-
 void FrameFormatsHost::scheduleInspectorRefresh() {
   frame_.inspector().scheduleInspectorRefresh();
 }

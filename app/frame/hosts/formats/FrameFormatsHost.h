@@ -22,8 +22,6 @@ class FrameFormatsHost final : public IFormatsHost {
   void editLocalConfiguration() override;
   CLineView* lineView() const override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
-  void updateStatusStrip() override;
-  void requestStatusStripRefresh() override;
   void scheduleInspectorRefresh() override;
   void updateFormatProblems() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;

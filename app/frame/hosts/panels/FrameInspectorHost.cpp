@@ -8,7 +8,6 @@
 #include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -72,18 +71,6 @@ AlertHistory* FrameInspectorHost::alertHistory() const {
   return frame_.alerts().alertHistory();
 }
 
-const SeriesFrameState* FrameInspectorHost::seriesState() const {
-  return frame_.series().state();
-}
-
-const FileSeriesTracker::Series* FrameInspectorHost::seriesOf(std::uint32_t documentId) const {
-  return frame_.series().seriesOf(documentId);
-}
-
-const RotationResult* FrameInspectorHost::rotationHistoryOf(std::uint32_t documentId) const {
-  return frame_.series().rotationHistoryOf(documentId);
-}
-
 bool FrameInspectorHost::commandAvailable(std::uint32_t id) const {
   return frame_.commandAvailable(id);
 }
@@ -106,10 +93,6 @@ void FrameInspectorHost::trackCommandMenu(QMenu& menu, QPoint screen) {
 
 void FrameInspectorHost::showFormatMenu(QPoint screen) {
   frame_.formats().showFormatMenu(screen);
-}
-
-QMenu* FrameInspectorHost::buildFollowModeMenu(QWidget* parent) {
-  return frame_.series().buildFollowModeMenu(parent);
 }
 
 }  // namespace qv::app

@@ -26,16 +26,12 @@ class FrameInspectorHost final : public IInspectorHost {
   bool isMonitoredInBackground(const std::u16string& path) const override;
   AlertEngine* alertEngine() const override;
   AlertHistory* alertHistory() const override;
-  const SeriesFrameState* seriesState() const override;
-  const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const override;
-  const RotationResult* rotationHistoryOf(std::uint32_t documentId) const override;
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
   void wireInspectorFieldActions(CInspectorView& view) override;
   QWidget* dialogOwner() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
   void showFormatMenu(QPoint screen) override;
-  QMenu* buildFollowModeMenu(QWidget* parent) override;
 
  private:
   CMainFrame& frame_;

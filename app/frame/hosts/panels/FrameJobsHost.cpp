@@ -36,14 +36,6 @@ void FrameJobsHost::refreshJobProgress() {
   frame_.refreshJobProgress();
 }
 
-void FrameJobsHost::addToolView(std::unique_ptr<IToolView> view) {
-  frame_.bottomPanel().toolPanel()->addView(std::move(view));
-}
-
-void FrameJobsHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.bottomPanel().showToolView(key, focus);
-}
-
 void FrameJobsHost::refreshActiveToolView() {
   if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->refreshActiveView();
 }

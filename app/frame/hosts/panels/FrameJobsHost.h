@@ -16,8 +16,6 @@ class FrameJobsHost final : public IJobsHost {
   IndexJobs& indexJobs() override;
   Workspace* workspace() const override;
   void refreshJobProgress() override;
-  void addToolView(std::unique_ptr<IToolView> view) override;
-  void showToolView(std::u16string_view key, bool focus) override;
   void refreshActiveToolView() override;
   void exportJobs(JobExportRequest request) override;
   bool savedSearchExists(const std::u16string& id) override;

@@ -61,10 +61,6 @@ void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
 }
 
-void FrameMetricsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameMetricsHost::updateWindowTitle() {
   frame_.status().updateWindowTitle();
 }

@@ -14,10 +14,6 @@ CToolPanel* FrameProblemsHost::toolPanel() const {
   return frame_.bottomPanel().toolPanel();
 }
 
-void FrameProblemsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameProblemsHost::openFile(const std::u16string& path, std::optional<std::uint64_t> line) {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;

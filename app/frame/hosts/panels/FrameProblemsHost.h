@@ -12,7 +12,6 @@ class FrameProblemsHost final : public IProblemsHost {
   explicit FrameProblemsHost(CMainFrame& frame) : frame_(frame) {}
 
   CToolPanel* toolPanel() const override;
-  void updateStatusStrip() override;
   void openFile(const std::u16string& path, std::optional<std::uint64_t> line) override;
   void openSettingsWindow() override;
   void runCommand(std::uint16_t id) override;

@@ -21,18 +21,6 @@ void FrameTerminalHost::showFolderInExplorer(const std::u16string& folder) {
   frame_.explorer().showFolderInExplorer(folder);
 }
 
-void FrameTerminalHost::ensureToolPanel() {
-  frame_.bottomPanel().ensureToolPanel();
-}
-
-void FrameTerminalHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.bottomPanel().showToolView(key, focus);
-}
-
-void FrameTerminalHost::addToolView(std::unique_ptr<IToolView> view) {
-  frame_.bottomPanel().toolPanel()->addView(std::move(view));
-}
-
 void FrameTerminalHost::repaintToolPanel() {
   if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->update();
 }

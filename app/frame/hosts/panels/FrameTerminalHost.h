@@ -14,9 +14,6 @@ class FrameTerminalHost final : public ITerminalHost {
   const RenderContext* renderContext() const override;
   std::u16string explorerFolder() const override;
   void showFolderInExplorer(const std::u16string& folder) override;
-  void ensureToolPanel() override;
-  void showToolView(std::u16string_view key, bool focus) override;
-  void addToolView(std::unique_ptr<IToolView> view) override;
   void repaintToolPanel() override;
 
  private:

@@ -164,10 +164,6 @@ void FrameToolPanelHost::refreshViewsOfDocument(std::uint32_t documentId) {
     frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
 }
 
-void FrameToolPanelHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
-}
-
 void FrameToolPanelHost::runCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
 }

@@ -39,7 +39,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   void showExport(std::uint8_t kind) override;
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
-  void updateStatusStrip() override;
   void runCommand(std::uint16_t id) override;
   void refreshActiveViewState() override;
 

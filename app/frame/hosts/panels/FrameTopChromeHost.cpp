@@ -76,10 +76,6 @@ std::optional<FindSettings> FrameTopChromeHost::openFindQuery() const {
   return frame_.findBar().openQuery();
 }
 
-void FrameTopChromeHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.bottomPanel().showToolView(key, focus);
-}
-
 bool FrameTopChromeHost::hasWorkspace() const {
   return frame_.state().workspace_ != nullptr;
 }

@@ -22,7 +22,6 @@ class FrameTopChromeHost final : public ITopChromeHost {
   bool activeTabLive() const override;
   std::u16string selectionPrefill(std::uint64_t maxBytes) override;
   std::optional<FindSettings> openFindQuery() const override;
-  void showToolView(std::u16string_view key, bool focus) override;
   bool hasWorkspace() const override;
   SearchService::Started startSearch(SearchRequest request) override;
   void showSearchSession(std::uint64_t session) override;

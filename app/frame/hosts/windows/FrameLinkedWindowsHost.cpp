@@ -93,18 +93,6 @@ void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId
   frame_.state().jobList_.setSession(frame_.components().mcpCalls_->nodeId(), frame_.state().windowId_);
 }
 
-std::uint32_t FrameLinkedWindowsHost::openRestoredView(std::uint32_t paneId,
-                                                       const ViewTransferDescriptor& tab,
-                                                       std::u16string& reason) {
-  RestoreOpened opened = frame_.session().openRestoredView(paneId, tab);
-  reason = std::move(opened.reason);
-  return opened.viewId;
-}
-
-bool FrameLinkedWindowsHost::applyTransferredPosition(ViewState& view, const FileViewState& saved) {
-  return frame_.session().applyTransferredPosition(view, saved);
-}
-
 void FrameLinkedWindowsHost::refreshSource(std::uint32_t documentId) {
   frame_.liveSources().refreshSource(documentId);
 }
@@ -185,10 +173,6 @@ void FrameLinkedWindowsHost::applyMcpHttp() {
 
 void FrameLinkedWindowsHost::updateWindowTitle() {
   frame_.status().updateWindowTitle();
-}
-
-void FrameLinkedWindowsHost::updateStatusStrip() {
-  frame_.status().updateStatusStrip();
 }
 
 void FrameLinkedWindowsHost::scheduleTrayRefresh(std::int64_t delayMs) {

@@ -29,9 +29,6 @@ class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
   std::function<void()> requestsPoster() const override;
 
   void takeLinkedInstance(const std::u16string& instanceId) override;
-  std::uint32_t openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
-                                 std::u16string& reason) override;
-  bool applyTransferredPosition(ViewState& view, const FileViewState& saved) override;
   void refreshSource(std::uint32_t documentId) override;
   void activateDocument(std::uint32_t viewId) override;
   void refreshWorkspaceView() override;
@@ -51,7 +48,6 @@ class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
   void startAppLogFile() override;
   void applyMcpHttp() override;
   void updateWindowTitle() override;
-  void updateStatusStrip() override;
 
  private:
   CMainFrame& frame_;

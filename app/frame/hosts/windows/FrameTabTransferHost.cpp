@@ -55,17 +55,6 @@ void FrameTabTransferHost::bringToFront() {
   frame_.bringToFront();
 }
 
-std::uint32_t FrameTabTransferHost::openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
-                                                     std::u16string& reason) {
-  RestoreOpened opened = frame_.session().openRestoredView(paneId, tab);
-  reason = std::move(opened.reason);
-  return opened.viewId;
-}
-
-bool FrameTabTransferHost::applyTransferredPosition(ViewState& view, const FileViewState& saved) {
-  return frame_.session().applyTransferredPosition(view, saved);
-}
-
 void FrameTabTransferHost::refreshSource(std::uint32_t documentId) {
   frame_.liveSources().refreshSource(documentId);
 }

@@ -24,9 +24,6 @@ class FrameTabTransferHost final : public ITabTransferHost {
   void storeTailState(std::uint32_t viewId) override;
   void closeView(std::uint32_t viewId) override;
   void bringToFront() override;
-  std::uint32_t openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
-                                 std::u16string& reason) override;
-  bool applyTransferredPosition(ViewState& view, const FileViewState& saved) override;
   void refreshSource(std::uint32_t documentId) override;
   void activateDocument(std::uint32_t viewId) override;
   void refreshWorkspaceView() override;

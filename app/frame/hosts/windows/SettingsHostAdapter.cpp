@@ -189,35 +189,33 @@ std::u16string SettingsHostAdapter::pathOf(int item) {
   return index ? dataFilePath(frame_.startRequest().paths, *index) : std::u16string();
 }
 
-bool SettingsHostAdapter::canChange(const SettingsItem& item, std::u16string& reason) {
+Checked<void> SettingsHostAdapter::canChange(const SettingsItem& item) {
   const bool main = mainWindow();
   const bool safe = frame_.startRequest().global.safeMode;
   const bool portable = frame_.startRequest().paths.portable;
   const int host = item.host;
-  reason.clear();
   if ((item.key == u"general.restoreWorkspace" || item.key == u"general.linkedWindowsOnExit") && !main)
-    reason = u"The main Varnek window's setting (this is a separate instance).";
-  else if (item.key.starts_with(u"mcp.") && !main)
-    reason = u"The main Varnek window answers AI clients.";
-  else if ((item.key == u"mcp.allowFormatSave" || item.key == u"mcp.allowSearchSave" ||
-            item.key == u"mcp.allowAlertManage" || item.key.starts_with(u"mcp.http.")) &&
-           safe)
-    reason = u"Not in safe mode.";
-  else if (forensicSession().active && isAnyOf(host, {2, 3, 4, 6, 7, 8, 9, 11, 12, 34, 35, 56}))
-    reason = u"Not in Forensic Mode: Varnek changes nothing on this computer.";
-  else if ((host == 13 || host == 14) && (safe || frame_.formats().formatCommands() == nullptr))
-    reason = u"Not in safe mode.";
-  else if (host == 16 && (frame_.windowRole() == WindowRole::Linked || safe))
-    reason = u"Alerts run in the main Varnek window, not in safe mode.";
-  else if (isAnyOf(host, {20, 27, 28, 29}) && (!main || safe))
-    reason = u"The main Varnek window's, not in safe mode.";
-  else if ((host == 34 || host == 35) && portable)
-    reason = u"A portable copy keeps its data beside the Varnek executable (Varnek.portable).";
-  else if (host == 35 && chosenDataFolder(frame_.startRequest().paths).empty())
-    reason = u"Varnek uses the default data folder.";
-  else if (host == 56 && (frame_.windowRole() == WindowRole::Linked || safe))
-    reason = u"The main Varnek window cleans up (not in safe mode).";
-  return reason.empty();
+    return Refusal{u"The main Varnek window's setting (this is a separate instance)."};
+  if (item.key.starts_with(u"mcp.") && !main) return Refusal{u"The main Varnek window answers AI clients."};
+  if ((item.key == u"mcp.allowFormatSave" || item.key == u"mcp.allowSearchSave" ||
+       item.key == u"mcp.allowAlertManage" || item.key.starts_with(u"mcp.http.")) &&
+      safe)
+    return Refusal{u"Not in safe mode."};
+  if (forensicSession().active && isAnyOf(host, {2, 3, 4, 6, 7, 8, 9, 11, 12, 34, 35, 56}))
+    return Refusal{u"Not in Forensic Mode: Varnek changes nothing on this computer."};
+  if ((host == 13 || host == 14) && (safe || frame_.formats().formatCommands() == nullptr))
+    return Refusal{u"Not in safe mode."};
+  if (host == 16 && (frame_.windowRole() == WindowRole::Linked || safe))
+    return Refusal{u"Alerts run in the main Varnek window, not in safe mode."};
+  if (isAnyOf(host, {20, 27, 28, 29}) && (!main || safe))
+    return Refusal{u"The main Varnek window's, not in safe mode."};
+  if ((host == 34 || host == 35) && portable)
+    return Refusal{u"A portable copy keeps its data beside the Varnek executable (Varnek.portable)."};
+  if (host == 35 && chosenDataFolder(frame_.startRequest().paths).empty())
+    return Refusal{u"Varnek uses the default data folder."};
+  if (host == 56 && (frame_.windowRole() == WindowRole::Linked || safe))
+    return Refusal{u"The main Varnek window cleans up (not in safe mode)."};
+  return {};
 }
 
 std::u16string SettingsHostAdapter::copyHttpPart(int item) {

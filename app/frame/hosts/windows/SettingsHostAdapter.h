@@ -20,7 +20,7 @@ class SettingsHostAdapter final : public ISettingsHost {
   std::u16string runAction(int item, QWidget* parent) override;
   std::u16string statusText(int item) override;
   std::u16string pathOf(int item) override;
-  bool canChange(const SettingsItem& item, std::u16string& reason) override;
+  Checked<void> canChange(const SettingsItem& item) override;
   void openHelp(std::u16string_view topic) override;
   const std::u16string& executablePath() const override;
 

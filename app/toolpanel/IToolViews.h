@@ -1,0 +1,28 @@
+#pragma once
+// The bottom tool panel as a feature with a view in it sees it: the panel (made on first use), its view
+// of a key shown, and a feature's own view added. The tool panel component implements it, so those
+// features take it directly.
+
+#include <memory>
+#include <string_view>
+
+namespace qv::app {
+
+class CToolPanel;
+class IToolView;
+
+class IToolViews {
+ public:
+  virtual ~IToolViews() = default;
+
+  // Null until the panel is made.
+  virtual CToolPanel* toolPanel() const = 0;
+  // Creates the panel and its views once; nothing when the panel exists.
+  virtual void ensureToolPanel() = 0;
+  // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
+  virtual void showToolView(std::u16string_view key, bool focus) = 0;
+  // Into the panel, which exists by then.
+  virtual void addToolView(std::unique_ptr<IToolView> view) = 0;
+};
+
+}  // namespace qv::app
