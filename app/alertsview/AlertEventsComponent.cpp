@@ -51,7 +51,8 @@ std::u16string tooDeepText(const std::u16string& copy) {
 AlertEventsComponent::AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host,
                                            IAlertRecords& alerts)
     : dataFolder_(services.start.paths.dataFolder),
-      host_(host), strip_(services.strip),
+      host_(host),
+      strip_(services.strip),
       alerts_(alerts),
       status_(services.status),
       problems_(services.problems) {}

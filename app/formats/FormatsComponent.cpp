@@ -70,7 +70,11 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
 };
 
 FormatsComponent::FormatsComponent(const FrameServices& services, IFormatsHost& host)
-    : host_(host), strip_(services.strip), status_(services.status), active_(services.activeView), settings_(services.settings) {}
+    : host_(host),
+      strip_(services.strip),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings) {}
 
 FormatsComponent::~FormatsComponent() = default;
 

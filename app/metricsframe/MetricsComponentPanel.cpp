@@ -6,8 +6,8 @@
 
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
-#include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "app/metricsframe/IMetricsHost.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricsframe/MetricsTitle.h"

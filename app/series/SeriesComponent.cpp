@@ -15,8 +15,8 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
@@ -48,7 +48,8 @@ std::uint32_t irregularFileError(const std::u16string& path) {
 }  // namespace
 
 SeriesComponent::SeriesComponent(const FrameServices& services, ISeriesHost& host)
-    : host_(host), strip_(services.strip),
+    : host_(host),
+      strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
       settingsSource_(services.settings),
