@@ -25,10 +25,12 @@
 #include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsText.h"
@@ -244,6 +246,49 @@ TEST_F(FrameLinkedWindowsTest, TheWindowThatBecameTheMainWindowMonitorsTheSavedS
   test::openFileInFrame(*frame, folder.write("b.log", "two\n"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->windowRole() == WindowRole::Main; }));
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->monitoring().backgroundMonitoredCount() == 1; }));
+}
+
+// A source the linked window was asked to open but cannot is named in its status bar with the reason.
+TEST_F(FrameLinkedWindowsTest, ASourceTheLinkedWindowCannotOpenIsNamedWithTheReason) {
+  InstanceCoordinator main(kScope);
+  ASSERT_EQ(main.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(main.startServer([] {}));
+  const std::string gone = folder.write("gone.log", "gone line\n");
+  std::filesystem::remove(gone);
+  struct Case {
+    std::uint8_t kind;
+    std::u16string path;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {0, utf8ToUtf16(gone), u"The linked window could not open gone.log: the file is not there any more"},
+      {0, folder.wide("data"), u"The linked window could not open data: a folder, not a file"},
+      {1, u"/var/log/syslog", u"The linked window could not open /var/log/syslog: not an event source"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.path));
+    frame.reset();
+    LinkedGroupRequest linked;
+    linked.group = std::u16string(32, u'a');
+    linked.instance = std::u16string(32, u'd');
+    linked.parent = std::u16string(32, u'f');
+    linked.parentPid = static_cast<std::uint32_t>(::getpid());
+    LinkedSource source;
+    source.kind = c.kind;
+    source.path = c.path;
+    linked.sources.push_back(source);
+    // As the main window hands it over: written, and read back by the new window's start.
+    auto handed = readLinkedGroupRequest(writeLinkedGroupRequest(linked));
+    ASSERT_TRUE(handed) << toUtf8(handed.problem());
+    start.linked = *handed;
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+    QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+    EXPECT_EQ(frame->status().statusText(), c.shown);
+    EXPECT_EQ(frame->workspace()->activeView(), nullptr);
+  }
+  frame.reset();
+  main.stop();
 }
 
 // The lock files of a linked window (its own instance lock and its number in the group) are names only

@@ -60,6 +60,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
@@ -283,6 +284,55 @@ TEST_F(SettingsWindowTest, ARefusedValueStaysInItsRowWithTheReasonAndNothingIsSa
   }));
   EXPECT_EQ(frame->settings().viewer.tabWidth, tabWidth);
   EXPECT_EQ(settingsFile(), before);
+}
+
+// A row this window may not change now is locked with the reason under it, and a click on it changes
+// nothing.
+TEST_F(SettingsWindowTest, ALockedRowSaysWhyAndItsValueStays) {
+  struct Case {
+    const char* name;
+    bool safeMode;
+    bool portable;
+    int page;
+    std::u16string_view key;
+    int host;
+    const char16_t* reason;
+  };
+  const Case cases[] = {
+      {"a separate instance", false, false, 0, u"general.restoreWorkspace", 0,
+       u"The main Varnek window's setting (this is a separate instance)."},
+      {"a separate instance", false, false, 8, u"mcp.allowWindow", 0,
+       u"The main Varnek window answers AI clients."},
+      {"safe mode", true, false, 5, {}, 13, u"Not in safe mode."},
+      {"a portable copy",
+       false,
+       true,
+       10,
+       {},
+       34,
+       u"A portable copy keeps its data beside the Varnek executable (Varnek.portable)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.reset();
+    start.global.safeMode = c.safeMode;
+    start.paths.portable = c.portable;
+    makeFrame();
+    const Settings before = frame->settings();
+    ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+      dialog.pageList()->setCurrentRow(c.page);
+      const SettingsRow* row = dialog.rowOf(c.key, c.host);
+      ASSERT_NE(row, nullptr);
+      EXPECT_FALSE(row->control->isEnabled());
+      EXPECT_EQ(ui::fromQString(settingsRowNote(row)), c.reason);
+      QTest::mouseClick(row->control, Qt::LeftButton);
+      QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    }));
+    // The window's own place and size are kept on OK as always; nothing else changed.
+    Settings after = frame->settings();
+    after.window = before.window;
+    EXPECT_TRUE(after == before);
+  }
 }
 
 TEST_F(SettingsWindowTest, DesktopEntriesChosenOnTheIntegrationPageAreWrittenBelowTheSandboxAndRemoved) {

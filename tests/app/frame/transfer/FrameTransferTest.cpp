@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -287,6 +289,14 @@ TEST_F(FrameTransferTest, AReceivedTabOpensOnceAndEachRefusalHasItsReason) {
   named.sourceInstance = std::u16string(32, u'd');
   ViewTransferDescriptor dropped = transferOf("d.log", u'7');
   dropped.ticket = std::u16string(32, u'e');
+  // Sources this window cannot open: each says why, in the sender's words for a tab that stays there.
+  ViewTransferDescriptor gone = transferOf("gone.log", u'9');
+  std::filesystem::remove(utf16ToUtf8(gone.file.path));
+  ViewTransferDescriptor notEvents = transferOf("d.log", u'a');
+  notEvents.kind = ViewKind::EventLog;
+  notEvents.events.source = u"/var/log/syslog";
+  ViewTransferDescriptor folderTab = transferOf("d.log", u'b');
+  folderTab.file.path = folder.wide("data");
   const Case cases[] = {
       {"asked first", transferOf("d.log", u'2'), {}, u"it was not received in time - nothing was moved"},
       {"late", late, {}, u"it arrived too late (the window was busy) - nothing was moved"},
@@ -296,12 +306,27 @@ TEST_F(FrameTransferTest, AReceivedTabOpensOnceAndEachRefusalHasItsReason) {
       {"own view", own, {}, u"it is this window's own view"},
       {"names another window", named, {}, u"the transfer names another window than the one that sent it"},
       {"unknown drop", dropped, {}, u"the drop expired - drag the tab again"},
+      {"file removed", gone, {}, u"the file could not be opened there"},
+      {"a folder", folderTab, {}, u"the file could not be opened there"},
+      // Refused as it is read, before anything opens; the Output view names the fault.
+      {"not an event source", notEvents, {}, u"the transfer could not be read"},
   };
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
   for (const Case& c : cases) {
     const ViewTransferReply reply = receive(c.transfer, c.group);
     EXPECT_FALSE(reply.ok) << c.what;
     EXPECT_EQ(reply.reason, c.reason) << c.what;
   }
+  std::vector<std::u16string> logged;
+  for (const LogEntry& entry :
+       AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info).entries)
+    logged.push_back(entry.text);
+  for (const std::u16string_view line :
+       {u"A tab from another window could not open here: the file could not be opened there",
+        u"A tab from another window was refused: events: not an event source"})
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::u16string& text) {
+      return text.starts_with(line);
+    })) << toUtf8(line);
   IpcCommand unreadable;
   unreadable.kind = IpcKind::ViewTransfer;
   unreadable.queryArguments = "{}";
