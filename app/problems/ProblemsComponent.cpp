@@ -1,5 +1,4 @@
 #include "app/problems/ProblemsComponent.h"
-#include "app/framehost/FrameServices.h"
 
 #include <QFileInfo>
 
@@ -7,6 +6,7 @@
 #include <optional>
 
 #include "app/commands/CommandIds.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/problems/CProblemsView.h"

@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "cli/parse/CommandModes.h"
+#include "cli/parse/EventSourceText.h"
 #include "cli/parse/Handlers.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "eventlog/filter/EventFilterText.h"
@@ -22,16 +22,11 @@ constexpr std::uint32_t kOpenDefaultCount = 1'000;
 constexpr std::uint64_t kMaxLastCount = 1'000'000;
 constexpr std::size_t kMaxProviderLength = 255;
 constexpr std::size_t kMaxFilterText = 4'096;
-constexpr std::size_t kMinEvtxPathLength = 6;
 
 using Source = std::variant<EventLogSource, cli::Request, cli::Refusal>;
 
 Source refuseEventSource(std::u16string message) {
   return cli::Refusal{std::move(message)};
-}
-
-bool isUriText(std::u16string_view text) {
-  return startsWithNoCase(text, u"eventlog://") || startsWithNoCase(text, u"evtx://");
 }
 
 // A journal file, or a folder (of journal files): read as the journal's entries.
@@ -42,7 +37,7 @@ bool isJournalPathText(std::u16string_view text) {
 }
 
 Source readSource(std::u16string_view text) {
-  if (isUriText(text)) {
+  if (cli::isEventSourceAddress(text)) {
     auto source = parseEventLogSourceText(text);
     if (!source) {
       return refuseEventSource(
@@ -53,7 +48,7 @@ Source readSource(std::u16string_view text) {
     return *source;
   }
   // A saved log named by a relative path is the one in the working folder, as every command reads it.
-  if (text.size() >= kMinEvtxPathLength && (text.ends_with(u".evtx") || text.ends_with(u".EVTX"))) {
+  if (cli::isSavedLogPathText(text)) {
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;
     source.path = fullPathName(text);

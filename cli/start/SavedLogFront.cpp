@@ -10,6 +10,7 @@
 
 #include "cli/commands/EventQueryAnswer.h"
 #include "cli/parse/CommandModes.h"
+#include "cli/parse/EventSourceText.h"
 #include "cli/text/ExitCode.h"
 #include "core/system/PrivateProgram.h"
 #include "core/text/Utf.h"
@@ -20,24 +21,12 @@
 namespace qv::app {
 namespace {
 
-constexpr std::size_t kMinEvtxPathLength = 6;
-
-bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // What the command line's parser reads as a saved log by its path: a name ending in .evtx that is
 // neither an option, a response file nor an event source address.
 bool isSavedLogPath(std::string_view text) {
-  if (text.size() < kMinEvtxPathLength || !(text.ends_with(".evtx") || text.ends_with(".EVTX"))) return false;
   if (text.starts_with('-') || text.starts_with('@')) return false;
-  return !startsWithAsciiNoCase(text, "eventlog://") && !startsWithAsciiNoCase(text, "evtx://");
+  const std::u16string path = utf8ToUtf16(text);
+  return cli::isSavedLogPathText(path) && !cli::isEventSourceAddress(path);
 }
 
 // The answer's text in the order it was written, for standard output and standard error.
