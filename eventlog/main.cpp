@@ -1,5 +1,5 @@
-// The saved-log reader process: the reader role alone, in an executable that links only libevtx and the
-// reader's own code, so that a reader starts in a few milliseconds instead of loading the window's
+// The saved-log reader process: the reader role alone, in an executable of only the reader's own code
+// (which loads libevtx), so that a reader starts in a few milliseconds instead of loading the window's
 // libraries as the program's own executable would.
 
 #include <string_view>

@@ -31,7 +31,6 @@ const Loaded& loaded() {
                                              out.bytes.size());
     auto file = qv::readKnowledgePack(view);
     if (!file) return out;
-    qv::mcp::initToolTable();
     qv::mcp::InvestigationEnvironment environment;
     environment.version = file->productVersion;
     environment.commit = file->commit;

@@ -15,11 +15,16 @@
 #include "core/system/PrivateProgram.h"
 #include "core/text/Utf.h"
 #include "eventlog/evtx/EvtxChannel.h"
+#include "eventlog/evtx/EvtxReaderChild.h"
 #include "eventlog/evtx/EvtxReaderProcess.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv::app {
 namespace {
+
+// Up to this size a log is read by a fork of this process, which starts in a fraction of the reader
+// executable's time; a larger one by the executable, whose allocator reads it faster.
+constexpr std::uint64_t kForkedReaderMostBytes = 128 << 10;
 
 // What the command line's parser reads as a saved log by its path: a name ending in .evtx that is
 // neither an option, a response file nor an event source address.
@@ -67,6 +72,8 @@ std::optional<int> answerSavedLogQuery(const std::string& programPath, const std
   struct stat facts {};
   if (::stat(logPath.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
   setEvtxReaderExecutable(evtxReaderBeside(programPath));
+  if (static_cast<std::uint64_t>(facts.st_size) <= kForkedReaderMostBytes)
+    setEvtxReaderForked(&runEvtxReaderChild);
   // The request the parser makes of "eventlog query LOG".
   cli::EventLogRequest request;
   request.mode = cli::modes::kEventLogQuery;

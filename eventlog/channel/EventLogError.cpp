@@ -4,6 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
+#include "core/text/Utf.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
 
 namespace qv {
@@ -34,6 +35,12 @@ bool isEvtxReaderError(const Error& error) {
 }
 
 std::u16string evtxReaderFailureText(std::uint32_t code) {
+  // Nothing was read: the log itself is not at fault.
+  if (code == kEvtxReaderStartCode)
+    return u"the event log could not be read: its reader could not be started";
+  if (code == kEvtxReaderLibraryCode)
+    return u"the event log could not be read: " + utf8ToUtf16(kEvtxLibraryName) +
+           u", the library that reads saved event logs, is not installed or cannot be used";
   std::u16string reason;
   if (code == kEvtxReaderCpuCode) {
     reason = format(u"its reader went past {} seconds of processor time", kEvtxReaderCpuSeconds);
@@ -43,8 +50,6 @@ std::u16string evtxReaderFailureText(std::uint32_t code) {
     reason = format(u"its reader gave no answer for {} seconds", kEvtxReaderAnswerMs / 1'000);
   } else if (code == kEvtxReaderMalformedCode) {
     reason = u"its reader gave a malformed answer";
-  } else if (code == kEvtxReaderStartCode) {
-    reason = u"its reader could not be started";
   } else if (code >= kEvtxReaderSignalBase && code < kEvtxReaderExitBase) {
     reason = format(u"its reader stopped on signal {}", code - kEvtxReaderSignalBase);
   } else {

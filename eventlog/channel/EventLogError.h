@@ -24,6 +24,8 @@ inline constexpr std::uint32_t kEvtxReaderMemoryCode = kEngineCodeBase + 0x4501;
 inline constexpr std::uint32_t kEvtxReaderSilentCode = kEngineCodeBase + 0x4502;
 inline constexpr std::uint32_t kEvtxReaderMalformedCode = kEngineCodeBase + 0x4503;
 inline constexpr std::uint32_t kEvtxReaderStartCode = kEngineCodeBase + 0x4504;
+// libevtx is not installed (or not the version the program was built for).
+inline constexpr std::uint32_t kEvtxReaderLibraryCode = kEngineCodeBase + 0x4505;
 inline constexpr std::uint32_t kEvtxReaderSignalBase = kEngineCodeBase + 0x4600;
 inline constexpr std::uint32_t kEvtxReaderExitBase = kEngineCodeBase + 0x4700;
 Error evtxReaderError(std::uint32_t code);

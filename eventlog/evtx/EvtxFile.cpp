@@ -1,9 +1,5 @@
 #include "eventlog/evtx/EvtxFile.h"
 
-// Files are opened by path: the file-handle calls need libbfio's headers, which Debian ships apart.
-#include <libevtx/features.h>
-#undef LIBEVTX_HAVE_BFIO
-#include <libevtx.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "eventlog/channel/EventLogError.h"
+#include "eventlog/evtx/EvtxLibrary.h"
 
 namespace qv {
 namespace {
@@ -24,15 +21,20 @@ libevtx_file_t* asFile(void* file) {
   return static_cast<libevtx_file_t*>(file);
 }
 
+// Only a file that was opened has records, and opening needs the library.
+const EvtxLibrary& evtxCalls() {
+  return *evtxLibrary();
+}
+
 struct RecordHolder {
   libevtx_record_t* record = nullptr;
   ~RecordHolder() {
-    if (record != nullptr) libevtx_record_free(&record, nullptr);
+    if (record != nullptr) evtxCalls().recordFree(&record, nullptr);
   }
 };
 
 void dropError(libevtx_error_t*& error) {
-  if (error != nullptr) libevtx_error_free(&error);
+  if (error != nullptr) evtxCalls().errorFree(&error);
 }
 
 }  // namespace
@@ -40,11 +42,13 @@ void dropError(libevtx_error_t*& error) {
 EvtxFile::~EvtxFile() {
   if (file_ == nullptr) return;
   libevtx_file_t* file = asFile(file_);
-  libevtx_file_close(file, nullptr);
-  libevtx_file_free(&file, nullptr);
+  evtxCalls().fileClose(file, nullptr);
+  evtxCalls().fileFree(&file, nullptr);
 }
 
 Result<std::unique_ptr<EvtxFile>> EvtxFile::open(const std::string& path) {
+  const EvtxLibrary* evtx = evtxLibrary();
+  if (evtx == nullptr) return evtxReaderError(kEvtxReaderLibraryCode);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
     return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
@@ -55,30 +59,30 @@ Result<std::unique_ptr<EvtxFile>> EvtxFile::open(const std::string& path) {
     return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
   }
   libevtx_error_t* error = nullptr;
-  if (libevtx_check_file_signature(path.c_str(), &error) != 1) {
+  if (evtx->checkFileSignature(path.c_str(), &error) != 1) {
     dropError(error);
     return eventLogError(kNotAnEventLog, "EvtOpenLog");
   }
-  std::unique_ptr<EvtxFile> evtx(new EvtxFile);
+  std::unique_ptr<EvtxFile> opened(new EvtxFile);
   libevtx_file_t* file = nullptr;
-  if (libevtx_file_initialize(&file, &error) != 1) {
+  if (evtx->fileInitialize(&file, &error) != 1) {
     dropError(error);
     return eventLogError(kNotAnEventLog, "EvtOpenLog");
   }
-  evtx->file_ = file;
-  if (libevtx_file_open(file, path.c_str(), LIBEVTX_OPEN_READ, &error) != 1) {
+  opened->file_ = file;
+  if (evtx->fileOpen(file, path.c_str(), LIBEVTX_OPEN_READ, &error) != 1) {
     dropError(error);
-    libevtx_file_free(&file, nullptr);
-    evtx->file_ = nullptr;
+    evtx->fileFree(&file, nullptr);
+    opened->file_ = nullptr;
     return eventLogError(kNotAnEventLog, "EvtOpenLog");
   }
   int count = 0;
-  if (libevtx_file_get_number_of_records(file, &count, &error) != 1) {
+  if (evtx->numberOfRecords(file, &count, &error) != 1) {
     dropError(error);
     return eventLogError(kNotAnEventLog, "EvtOpenLog");
   }
-  evtx->count_ = count > 0 ? static_cast<std::size_t>(count) : 0;
-  return evtx;
+  opened->count_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+  return opened;
 }
 
 std::unique_ptr<EvtxFile> EvtxFile::openPadded(const std::string& path, std::uint64_t paddedSize) {
@@ -113,12 +117,12 @@ std::unique_ptr<EvtxFile> EvtxFile::openPadded(const std::string& path, std::uin
 std::optional<std::uint64_t> EvtxFile::recordId(std::size_t index) {
   libevtx_error_t* error = nullptr;
   RecordHolder holder;
-  if (libevtx_file_get_record_by_index(asFile(file_), static_cast<int>(index), &holder.record, &error) != 1) {
+  if (evtxCalls().recordByIndex(asFile(file_), static_cast<int>(index), &holder.record, &error) != 1) {
     dropError(error);
     return std::nullopt;
   }
   std::uint64_t id = 0;
-  if (libevtx_record_get_identifier(holder.record, &id, &error) != 1) {
+  if (evtxCalls().recordIdentifier(holder.record, &id, &error) != 1) {
     dropError(error);
     return std::nullopt;
   }
@@ -128,20 +132,19 @@ std::optional<std::uint64_t> EvtxFile::recordId(std::size_t index) {
 std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16string& xml) {
   libevtx_error_t* error = nullptr;
   RecordHolder holder;
-  if (libevtx_file_get_record_by_index(asFile(file_), static_cast<int>(index), &holder.record, &error) != 1) {
+  if (evtxCalls().recordByIndex(asFile(file_), static_cast<int>(index), &holder.record, &error) != 1) {
     dropError(error);
     return std::nullopt;
   }
   std::uint64_t id = 0;
   std::size_t size = 0;
-  if (libevtx_record_get_identifier(holder.record, &id, &error) != 1 ||
-      libevtx_record_get_utf16_xml_string_size(holder.record, &size, &error) != 1 || size == 0) {
+  if (evtxCalls().recordIdentifier(holder.record, &id, &error) != 1 ||
+      evtxCalls().xmlStringSize(holder.record, &size, &error) != 1 || size == 0) {
     dropError(error);
     return std::nullopt;
   }
   xml.resize(size);
-  if (libevtx_record_get_utf16_xml_string(holder.record, reinterpret_cast<std::uint16_t*>(xml.data()), size,
-                                          &error) != 1) {
+  if (evtxCalls().xmlString(holder.record, reinterpret_cast<std::uint16_t*>(xml.data()), size, &error) != 1) {
     dropError(error);
     return std::nullopt;
   }

@@ -12,6 +12,7 @@
 
 #include "eventlog/evtx/EvtxFile.h"
 #include "eventlog/evtx/EvtxFrameStream.h"
+#include "eventlog/evtx/EvtxLibrary.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
 
 namespace qv {
@@ -170,6 +171,8 @@ class EvtxReaderService {
 }  // namespace
 
 int runEvtxReaderChild() {
+  // Loaded before the limits, which count what is mapped at the start as the reader's own.
+  if (evtxLibrary() == nullptr) return kEvtxReaderNoLibraryExit;
   applyEvtxReaderLimits();
   struct stat info {};
   if (::fstat(kEvtxReaderSocket, &info) != 0 || !S_ISSOCK(info.st_mode)) return kEvtxReaderNotConnectedExit;

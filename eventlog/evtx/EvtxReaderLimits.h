@@ -21,6 +21,10 @@ inline constexpr int kEvtxReaderAnswerMs = 20'000;
 inline constexpr int kEvtxReaderNotConnectedExit = 2;
 inline constexpr int kEvtxReaderOutOfMemoryExit = 3;
 inline constexpr int kEvtxReaderBadRequestExit = 4;
+inline constexpr int kEvtxReaderNoLibraryExit = 5;
+
+// The library the reader loads when it starts.
+inline constexpr const char* kEvtxLibraryName = "libevtx.so.1";
 
 // Called by the reader first thing: processor time, memory (address space; an AddressSanitizer build
 // takes its own allocator limits from the environment instead) and no core files.

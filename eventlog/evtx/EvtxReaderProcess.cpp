@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -38,6 +40,27 @@ std::mutex& executableMutex() {
 std::string& executablePath() {
   static std::string path;
   return path;
+}
+
+using ServeFunction = int (*)();
+
+ServeFunction& forkedServe() {
+  static ServeFunction serve = nullptr;
+  return serve;
+}
+
+// A fork runs on in the forking thread alone: any other thread's locks (the allocator's among them) would
+// stay held in it for ever.
+bool onlyThread() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return false;
+  char line[128];
+  int threads = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+  }
+  std::fclose(status);
+  return threads == 1;
 }
 
 std::mutex& idleMutex() {
@@ -86,6 +109,26 @@ Result<pid_t> spawnReader(const std::string& executable, int childSocket) {
   return pid;
 }
 
+// The reader as a fork of this process: it is left what a started reader gets (the socket as
+// kEvtxReaderSocket, /dev/null for input and output, default signals, nothing blocked, no other file).
+Result<pid_t> forkReader(ServeFunction serve, int childSocket) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return evtxReaderError(kEvtxReaderStartCode);
+  if (pid > 0) return pid;
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
+  const int socket = ::fcntl(childSocket, F_DUPFD, kEvtxReaderSocket + 1);
+  const int null = ::open("/dev/null", O_RDWR);
+  if (socket < 0 || null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0 ||
+      ::dup2(socket, kEvtxReaderSocket) < 0)
+    ::_exit(kEvtxReaderNotConnectedExit);
+  ::closefrom(kEvtxReaderSocket + 1);
+  // No exit handler of the parent's may run here: its output and files are the parent's.
+  ::_exit(serve());
+}
+
 std::uint32_t endCode(int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
@@ -94,6 +137,7 @@ std::uint32_t endCode(int status) {
   }
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   if (exitCode == kEvtxReaderOutOfMemoryExit) return kEvtxReaderMemoryCode;
+  if (exitCode == kEvtxReaderNoLibraryExit) return kEvtxReaderLibraryCode;
   return kEvtxReaderExitBase + static_cast<std::uint32_t>(exitCode);
 }
 
@@ -102,6 +146,11 @@ std::uint32_t endCode(int status) {
 void setEvtxReaderExecutable(std::string path) {
   std::lock_guard lock(executableMutex());
   executablePath() = std::move(path);
+}
+
+void setEvtxReaderForked(int (*serve)()) {
+  std::lock_guard lock(executableMutex());
+  forkedServe() = serve;
 }
 
 std::string evtxReaderExecutable() {
@@ -129,7 +178,8 @@ void EvtxReaderProcess::endReader() {
   pid_ = -1;
 }
 
-Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::string& executable) {
+Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::string& executable,
+                                                                    int (*serve)()) {
   int sockets[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
     return evtxReaderError(kEvtxReaderStartCode);
@@ -137,7 +187,7 @@ Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::s
     (void)::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kSocketBufferBytes, sizeof(kSocketBufferBytes));
     (void)::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof(kSocketBufferBytes));
   }
-  const auto pid = spawnReader(executable, sockets[1]);
+  const auto pid = serve != nullptr ? forkReader(serve, sockets[1]) : spawnReader(executable, sockets[1]);
   ::close(sockets[1]);
   if (!pid) {
     ::close(sockets[0]);
@@ -148,13 +198,22 @@ Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::s
 
 Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::open(const std::string& path,
                                                                    std::uint64_t paddedSize) {
-  const std::string executable = evtxReaderExecutable();
-  if (executable.empty()) return evtxReaderError(kEvtxReaderStartCode);
+  ServeFunction serve = nullptr;
+  std::string executable;
+  {
+    std::lock_guard lock(executableMutex());
+    serve = forkedServe();
+    executable = executablePath();
+  }
+  if (serve != nullptr && !onlyThread()) serve = nullptr;
+  // A forked reader is kept and found again under no executable.
+  if (serve != nullptr) executable.clear();
+  if (serve == nullptr && executable.empty()) return evtxReaderError(kEvtxReaderStartCode);
   std::unique_ptr<EvtxReaderProcess> reader = takeIdle(executable);
   // An idle reader may have been ended from outside while it waited: the log then gets a new one.
   if (reader != nullptr && !reader->openLog(path, paddedSize) && reader->failed_) reader.reset();
   if (reader == nullptr) {
-    auto started = start(executable);
+    auto started = start(executable, serve);
     if (!started) return started.error();
     reader = std::move(*started);
     (void)reader->openLog(path, paddedSize);  // its outcome is read below

@@ -24,6 +24,11 @@ std::string evtxReaderExecutable();
 // ../libexec/varnek when installed; the program itself (which has the reader role too) when neither is
 // there.
 std::string evtxReaderBeside(const std::string& programPath);
+// Readers as forks of this process that run `serve` (the reader's own loop, EvtxReaderChild) instead of
+// new starts of the reader's executable; nothing to go back to the executable. Only for a process that
+// has started no thread and holds nothing a reader must not see: the command-line front, for which
+// starting a reader costs more than reading a small log. A process with a thread gets the executable.
+void setEvtxReaderForked(int (*serve)());
 
 struct EvtxRecordXml {
   std::optional<std::uint64_t> id;  // nothing when the library could not read the record
@@ -55,7 +60,7 @@ class EvtxReaderProcess {
   EvtxReaderProcess(pid_t pid, int socket, std::string executable)
       : pid_(pid), socket_(socket), stream_(socket), executable_(std::move(executable)) {}
 
-  static Result<std::unique_ptr<EvtxReaderProcess>> start(const std::string& executable);
+  static Result<std::unique_ptr<EvtxReaderProcess>> start(const std::string& executable, int (*serve)());
   static std::unique_ptr<EvtxReaderProcess> takeIdle(const std::string& executable);
   static std::vector<std::unique_ptr<EvtxReaderProcess>>& idleReaders();
   Status openLog(const std::string& path, std::uint64_t paddedSize);

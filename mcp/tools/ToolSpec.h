@@ -24,9 +24,8 @@ struct ToolSpec {
   std::uint8_t area = 0;         // the activity area (toolAreaName)
 };
 
-// The table in listing order; initToolTable has filled it before main.
+// The table in listing order.
 std::span<const ToolSpec> toolTable();
-void initToolTable();
 
 // Exact, case-sensitive; null when no tool has that name.
 const ToolSpec* findTool(std::string_view name);

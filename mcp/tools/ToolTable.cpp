@@ -11,27 +11,21 @@ namespace qv::mcp {
 
 namespace {
 
-std::vector<ToolSpec>& table() {
-  static std::vector<ToolSpec> rows;
-  return rows;
-}
-
-// Filled before main: every later reader sees the finished table.
-const bool kTableFilled = (initToolTable(), true);
-
-}  // namespace
-
-void initToolTable() {
-  std::vector<ToolSpec>& rows = table();
-  if (!rows.empty()) return;
+// Made on first use (once, whichever thread asks first) rather than before main: the programs that
+// never answer an AI client do not pay for it at every start.
+std::vector<ToolSpec> madeToolTable() {
+  std::vector<ToolSpec> rows;
   appendStatusAndSearchTools(rows);
   appendFormatAndAlertTools(rows);
   appendConfigurationTools(rows);
+  return rows;
 }
 
+}  // namespace
+
 std::span<const ToolSpec> toolTable() {
-  (void)kTableFilled;
-  return table();
+  static const std::vector<ToolSpec> rows = madeToolTable();
+  return rows;
 }
 
 const ToolSpec* findTool(std::string_view name) {

@@ -20,10 +20,13 @@ import varnek_cli_test
 
 VARNEK = None
 QT_LIBRARY = "libQt6"
-# What the saved-log reader may map: libevtx and its own, the allocator and the C and C++ runtimes (the
-# sanitizers' of a sanitizer build). Each library more costs every saved log it opens start-up time.
-READER_LIBRARIES = ("linux-vdso", "ld-linux", "libevtx", "libbfio", "libmimalloc", "libc", "libm", "libstdc++",
-                    "libgcc_s", "libpthread", "libdl", "librt", "libasan", "libubsan")
+# What the saved-log reader may map at its start: the allocator and the C and C++ runtimes (the sanitizers'
+# of a sanitizer build); it loads libevtx itself once it runs. Each library more costs every saved log it
+# opens start-up time.
+READER_LIBRARIES = ("linux-vdso", "ld-linux", "libmimalloc", "libc", "libm", "libstdc++", "libgcc_s",
+                    "libpthread", "libdl", "librt", "libasan", "libubsan")
+# The most a log may hold for the front to read it with a reader forked from itself.
+FORKED_READER_MOST_BYTES = 128 << 10
 # What the front may map: the C and C++ runtimes (the sanitizers' of a sanitizer build). The full
 # program's libraries (ICU, OpenSSL, libsystemd, libarchive, ...) cost several times a saved log's query.
 FRONT_LIBRARIES = ("linux-vdso", "ld-linux", "libc", "libm", "libstdc++", "libgcc_s", "libpthread", "libdl",
@@ -122,9 +125,7 @@ class Launcher(unittest.TestCase):
 
     def test_saved_log_reader_maps_only_what_reading_needs(self):
         reader = os.path.join(os.path.dirname(VARNEK), "varnek-evtx-reader")
-        listing = loaded_libraries(reader, self.env)
-        self.assertIn("libevtx.so", listing)
-        self.assertEqual(unexpected_libraries(listing, READER_LIBRARIES), [])
+        self.assertEqual(unexpected_libraries(loaded_libraries(reader, self.env), READER_LIBRARIES), [])
 
     def test_front_maps_only_the_runtimes_and_answers_a_saved_log_itself(self):
         # A sanitizer's instrumentation keeps every global of a linked object, and what those name: only an
@@ -154,6 +155,25 @@ class Launcher(unittest.TestCase):
                 else:  # a reader that the log crashed under a sanitizer: the failure is handed over
                     self.assertEqual(answer[:2], (5, ""))
                     self.assertIn("varnek-commands is neither beside", answer[2][0])
+        # A small log is read by a reader forked from the front: a front alone answers it. A larger one
+        # needs the reader beside it, and without one the front hands the query over.
+        only = os.path.join(self.root, "only-front")
+        os.makedirs(only)
+        shutil.copy2(VARNEK, os.path.join(only, "varnek"))
+        lone = os.path.join(only, "varnek")
+        sizes = {log: os.path.getsize(log) for log in logs}
+        small = [log for log in logs if sizes[log] <= FORKED_READER_MOST_BYTES]
+        large = [log for log in logs if sizes[log] > FORKED_READER_MOST_BYTES]
+        self.assertTrue(small and large)
+        for log in small:
+            with self.subTest(alone=os.path.basename(log)):
+                full = said(self.run_program(commands, "eventlog", "query", log))
+                if full[0] in (0, 1):
+                    self.assertEqual(said(self.run_program(lone, "eventlog", "query", log)), full)
+        code, out, err = self.run_program(lone, "eventlog", "query", large[0])
+        self.assertEqual((code, out), (5, ""))
+        self.assertIn("varnek-commands is neither beside " + lone, err)
+
         # A failure, and every other command line, are the full program's, which says what is missing. A
         # pipe is not read first: its bytes would be gone for the full program.
         pipe = os.path.join(self.root, "pipe.evtx")
@@ -165,6 +185,31 @@ class Launcher(unittest.TestCase):
                 code, out, err = self.run_program(front, *args)
                 self.assertEqual((code, out), (5, ""))
                 self.assertIn("varnek-commands is neither beside " + front, err)
+
+    def test_a_reader_without_its_library_says_so(self):
+        """libevtx is loaded by the reader: a system without a usable one gets that said, not a damaged log."""
+        compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+        if compiler is None:
+            self.skipTest("no C compiler to make a stand-in library")
+        if not os.path.isdir(SAVED_LOGS):
+            self.skipTest("the shared saved logs are not beside the clone")
+        folder = os.path.join(self.root, "lib")
+        os.makedirs(folder)
+        source = os.path.join(folder, "empty.c")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("int libevtx_get_version_stand_in(void) { return 0; }\n")
+        subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(folder, "libevtx.so.1"), source],
+                       check=True, timeout=120)
+        self.env["LD_LIBRARY_PATH"] = folder
+        # A small log (a forked reader) and a large one (the reader executable).
+        for name in ("Application_no_crc32.evtx", "sysmon.evtx"):
+            with self.subTest(log=name):
+                code, out, err = self.run_program(VARNEK, "eventlog", "query", os.path.join(SAVED_LOGS, name))
+                self.assertNotEqual(code, 0)
+                self.assertEqual(out, "")
+                self.assertIn("the event log could not be read: libevtx.so.1, the library that reads saved event "
+                              "logs, is not installed or cannot be used", err)
+                self.assertNotIn("damaged", err)
 
     def test_window_executable_is_not_a_command(self):
         window = os.path.join(os.path.dirname(VARNEK), "varnek-window")

@@ -103,7 +103,11 @@ TEST(EvtxReaderProcessTest, AReaderThatFailsGivesItsReason) {
     std::string reason;
   };
   const Case cases[] = {
-      {"", "its reader could not be started"},
+      // Nothing was read: the log is not called damaged.
+      {"", "the event log could not be read: its reader could not be started"},
+      {"exit 5",
+       "the event log could not be read: libevtx.so.1, the library that reads saved event logs, is not "
+       "installed or cannot be used"},
       {"exit 7", "its reader stopped with exit code 7"},
       {"kill -SEGV $$", "its reader stopped on signal 11"},
       {"printf 'garbage!' >&3; exec sleep 600", malformed},
@@ -124,8 +128,11 @@ TEST(EvtxReaderProcessTest, AReaderThatFailsGivesItsReason) {
       standIn.script(folder, c.script);
     const auto failure = firstError(savedLogAt(log));
     ASSERT_TRUE(failure) << c.script;
-    EXPECT_EQ(utf16ToUtf8(describeEventLogError(*failure)), utf16ToUtf8(kDamagedOrTooLarge) + c.reason)
-        << c.script;
+    const std::string said = utf16ToUtf8(describeEventLogError(*failure));
+    if (c.reason.starts_with("the event log could not be read: "))
+      EXPECT_EQ(said, c.reason) << c.script;
+    else
+      EXPECT_EQ(said, utf16ToUtf8(kDamagedOrTooLarge) + c.reason) << c.script;
   }
 }
 

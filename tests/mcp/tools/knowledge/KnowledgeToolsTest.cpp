@@ -24,7 +24,6 @@ KnowledgePackSource topic(std::u16string id, std::string text, std::u16string au
 class KnowledgeToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initToolTable();
     environment.version = u"0.1.0";
     environment.commit = u"test";
     std::vector<KnowledgePackSource> topics;
