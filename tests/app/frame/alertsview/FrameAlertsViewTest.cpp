@@ -452,6 +452,51 @@ TEST_F(FrameAlertsViewTest, AnEventTooDeepInACompressedCopyToCheckSaysSo) {
   EXPECT_EQ(frame->status().statusText(), said);
 }
 
+// A copy-and-truncate, then new lines past the match's place: the event opens the copy the rotation left,
+// at its record, never the new lines now at its offset; without the copy it says the file no longer holds
+// the line.
+TEST_F(FrameAlertsViewTest, AnEventOfACopiedAndTruncatedLogOpensTheCopyNotTheNewLinesAtItsPlace) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  frame->alerts().alertHistory()->waitIdle();
+
+  const std::uint64_t generation = session->generation();
+  const std::string copy = folder.path("app.log.1");
+  std::filesystem::copy_file(logPath, copy);
+  std::filesystem::resize_file(logPath, 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->generation() != generation; }));
+  append("a new day of the log begins\nwith other lines\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() > kViewLogStart.size() + 9; }));
+
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  DocumentSession* opened = frame->activeDocument();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(utf16ToUtf8(opened->path()), copy) << utf16ToUtf8(frame->status().statusText());
+  const ViewState* active = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(active->caret, active->anchor), kViewLogStart.size());
+  EXPECT_EQ(std::max(active->caret, active->anchor), kViewLogStart.size() + 9);
+
+  // Without the copy, the line is gone with the old content: said so, and nothing is copied.
+  frame->closeTab(active->viewId);
+  std::filesystem::remove(copy);
+  const std::u16string said =
+      u"The file of this alert no longer holds its line (truncated or rewritten since): " +
+      utf8ToUtf16(logPath);
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
+  EXPECT_EQ(frame->status().statusText(), said);
+  frame->status().setStatus(u"", false);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  EXPECT_EQ(frame->status().statusText(), said);
+}
+
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
 // gets a number of its own, and editing an old event's alert says that alert was deleted.
 TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
