@@ -42,6 +42,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
+#include "documents/live/HeldGeneration.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/extraction/FieldCondition.h"
@@ -401,14 +402,20 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
   if (session != nullptr) {
     record.path = session->path();
     record.encoding = encodingDisplayName(session->encoding());
+    FileFingerprint around;
     if (sameFile) {
       record.line = session->lineNumberAt(event.location.offset);
-      const FileFingerprint around = fileFingerprint(*session, event.location.offset, event.location.length);
-      record.fingerprint = around.fingerprint;
-      record.fpBefore = around.fpBefore;
-      record.fpMatch = around.fpMatch;
-      record.fpAfter = around.fpAfter;
+      around = fileFingerprint(*session, event.location.offset, event.location.length);
+    } else if (const std::optional<HeldGeneration> held =
+                   session->heldGeneration(event.location.fileGeneration)) {
+      // A match read from the file a rotation left: its bytes are fingerprinted there, so that the event
+      // still finds that file once it is compressed.
+      around = heldFingerprint(*held, event.location.offset, event.location.length);
     }
+    record.fingerprint = around.fingerprint;
+    record.fpBefore = around.fpBefore;
+    record.fpMatch = around.fpMatch;
+    record.fpAfter = around.fpAfter;
   }
   const std::uint8_t preview = settings_.settings().alerts.historyPreview;
   if (preview == kPreviewFull) {

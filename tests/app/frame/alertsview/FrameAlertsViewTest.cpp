@@ -497,6 +497,43 @@ TEST_F(FrameAlertsViewTest, AnEventOfACopiedAndTruncatedLogOpensTheCopyNotTheNew
   EXPECT_EQ(frame->status().statusText(), said);
 }
 
+// A line written just before a rename that the window saw with the rename is evaluated from the renamed
+// file; when that file is compressed later, its event still opens the compressed copy at its record.
+TEST_F(FrameAlertsViewTest, AnEventReadFromTheRenamedFileOpensItsCompressedCopyLater) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  const FileIdentity original = session->identity();
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  append("disk full on /var\n");
+  const std::string renamed = folder.path("app.log.1");
+  ASSERT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
+  folder.write("app.log", "a new file\n");
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  frame->alerts().alertHistory()->waitIdle();
+
+  std::stringstream content;
+  content << std::ifstream(renamed, std::ios::binary).rdbuf();
+  const std::string compressed = renamed + ".gz";
+  test::writeCompressed(compressed, test::Filter::Gzip, content.str());
+  ASSERT_EQ(std::remove(renamed.c_str()), 0);
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* opened = frame->activeDocument();
+    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
+  })) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const ViewState* active = frame->workspace()->activeView();
+    return active != nullptr && std::min(active->caret, active->anchor) == kViewLogStart.size();
+  }));
+}
+
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
 // gets a number of its own, and editing an old event's alert says that alert was deleted.
 TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
