@@ -355,8 +355,10 @@ void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   // A match of a file watched without a tab opens that file in one.
   if (session == nullptr) session = host_.openBackgroundEventFile(event);
   if (session == nullptr || !host_.activateDocumentTab(session->id())) return;
-  // A file replaced since the match has other bytes at its offset: the tab is shown without a selection.
-  if (session->identity() == event.location.fileIdentity)
+  // A file replaced since the match, or truncated and written again (the same file, a new generation),
+  // has other bytes at its offset: the tab is shown without a selection.
+  if (session->identity() == event.location.fileIdentity &&
+      session->generation() == event.location.fileGeneration)
     host_.selectInActiveView(event.location.offset,
                              event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
   host_.bringToFront();

@@ -611,6 +611,53 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
+// Without a history, an event of the running session opens its tab at the match, but not once the file
+// was truncated and written again: other lines stand at its offset then.
+TEST(FrameAlertsViewNoHistoryTest, AnEventOfATruncatedFileSelectsNothingInTheNewLines) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.settings.monitoring.pollInterval = 50;
+  start.settings.alerts.history = false;
+  const std::string logPath = folder.write("app.log", kViewLogStart);
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+  }
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  test::openFileInFrame(*frame, logPath);
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  frame->alertEvents().showAlertsView();
+  CAlertsView* view = frame->alertEvents().alertsView();
+  ASSERT_NE(view, nullptr);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  const auto selection = [&] {
+    const ViewState* active = frame->workspace()->activeView();
+    return std::make_pair(std::min(active->caret, active->anchor), std::max(active->caret, active->anchor));
+  };
+  const std::pair<std::uint64_t, std::uint64_t> match{kViewLogStart.size(), kViewLogStart.size() + 9};
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  EXPECT_EQ(selection(), match);
+
+  frame->workspace()->activeView()->caret = frame->workspace()->activeView()->anchor = 0;
+  const std::uint64_t generation = session->generation();
+  std::filesystem::resize_file(logPath, 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->generation() != generation; }));
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "a new day of the log begins\nand goes on\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() > match.second; }));
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  EXPECT_NE(selection(), match);
+}
+
 // Safe mode keeps no alert files: an alert added there runs for the session, and its events cannot reach
 // a stored definition.
 TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
