@@ -72,6 +72,17 @@ FileFingerprint fileFingerprint(DocumentSession& session, std::uint64_t offset, 
                            });
 }
 
+bool holdsFingerprint(DocumentSession& session, std::uint64_t offset, const FileFingerprint& around) {
+  if (around.fingerprint == 0) return true;
+  if (offset < around.fpBefore) return false;
+  const std::uint64_t start = offset - around.fpBefore;
+  const std::uint64_t end = offset + around.fpMatch + around.fpAfter;
+  if (end > session.size()) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!session.scanner().readBytes(start, end, bytes) || bytes.size() != end - start) return false;
+  return fnv1a64(bytes) == around.fingerprint;
+}
+
 FileFingerprint heldFingerprint(const HeldGeneration& held, std::uint64_t offset, std::uint32_t length) {
   const auto readFrom = [](ByteSource& source) {
     return [&source](std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes) {

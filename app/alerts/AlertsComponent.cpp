@@ -457,8 +457,16 @@ void AlertsComponent::stepAlertInFile(bool next) {
   if (view == nullptr || session == nullptr) return;
   std::vector<FileAlertOccurrence> occurrences;
   if (alertHistory_ && session->identity() != FileIdentity{}) {
-    for (const AlertHistoryEntry& entry : alertHistory_->entriesForFile(session->identity()))
+    for (const AlertHistoryEntry& entry : alertHistory_->entriesForFile(session->identity())) {
+      // A file truncated and written again keeps its identity: an alert whose bytes it no longer holds
+      // went with the old lines.
+      if (const std::optional<AlertHistoryRecord> record = alertHistory_->readRecordAt(entry.id);
+          record &&
+          !holdsFingerprint(*session, entry.offset,
+                            {record->fingerprint, record->fpBefore, record->fpMatch, record->fpAfter}))
+        continue;
       occurrences.push_back({entry.offset, entry.length, entry.id});
+    }
   } else if (alertEngine_) {
     for (const AlertEvent& event : alertEngine_->recentEvents())
       if (event.location.docId == session->id() && event.location.fileGeneration == session->generation())
