@@ -147,6 +147,10 @@ AlertFileLocation locateAlertFile(const FileIdentity& identity, const std::u16st
   if (known && history != nullptr && bytes != nullptr)
     if (std::optional<AlertFileLocation> copy = findCompressedCopy(identity, path, *history, *bytes))
       return std::move(*copy);
+  // Renamed and compressed before the window looked again, no rotation tells where it went: the log's
+  // own generations are searched by the bytes around the match.
+  if (known && bytes != nullptr && bytes->around.fingerprint != 0)
+    if (std::optional<AlertFileLocation> copy = findCopiedGeneration(path, *bytes)) return std::move(*copy);
   // Without a recorded identity a file at the path is the best there is.
   if (!known && !path.empty() && fileIdentityOf(path).exists) return {AlertFileKind::samePath, 0, path};
   return {};

@@ -534,6 +534,38 @@ TEST_F(FrameAlertsViewTest, AnEventReadFromTheRenamedFileOpensItsCompressedCopyL
   }));
 }
 
+// Renamed and compressed at once, before the window looked again (logrotate's compress without
+// delaycompress): no rotation names where the file went, and the event still finds the compressed copy
+// among the log's generations, by the bytes around its match.
+TEST_F(FrameAlertsViewTest, AnEventOfALogRenamedAndCompressedAtOnceFindsTheCompressedGeneration) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  const FileIdentity original = session->identity();
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  frame->alerts().alertHistory()->waitIdle();
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  std::stringstream content;
+  content << std::ifstream(logPath, std::ios::binary).rdbuf();
+  const std::string compressed = folder.path("app.log.1.gz");
+  test::writeCompressed(compressed, test::Filter::Gzip, content.str());
+  ASSERT_EQ(std::remove(logPath.c_str()), 0);
+  folder.write("app.log", "a new file\n");
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* opened = frame->activeDocument();
+    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
+  })) << utf16ToUtf8(frame->status().statusText());
+}
+
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
 // gets a number of its own, and editing an old event's alert says that alert was deleted.
 TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
