@@ -97,17 +97,39 @@ std::optional<AlertFileLocation> findCopiedGeneration(const std::u16string& path
   return std::nullopt;
 }
 
+// How the open document, as it reads its file (a compressed log decoded), holds the event's bytes.
+CopyCheck checkOpenDocument(DocumentSession& session, const AlertFileBytes& bytes) {
+  const FileFingerprint& around = bytes.around;
+  if (bytes.offset < around.fpBefore) return CopyCheck::differs;
+  if (bytes.offset + around.fpMatch + around.fpAfter > session.size()) return CopyCheck::tooShort;
+  return holdsFingerprint(session, bytes.offset, around) ? CopyCheck::holds : CopyCheck::differs;
+}
+
+// How the file at `path` holds them; a compressed log's offsets count in its decoded text, which is not
+// read here.
+CopyCheck checkFileAtPath(const std::u16string& path, const AlertFileBytes& bytes) {
+  ArchiveKind kind = ArchiveKind::None;
+  uncompressedName(path, &kind);
+  return kind == ArchiveKind::None ? checkPlainFile(path, bytes) : CopyCheck::holds;
+}
+
 // The file found by its identity, unless it no longer holds the event's bytes (truncated and written
 // again): then the copy the rotation left, or rewritten. A file that now ends before the bytes stays as
 // found, for the caller to say its position is past the end.
-AlertFileLocation checkFoundFile(AlertFileLocation found, const std::u16string& readPath,
-                                 const std::u16string& logPath, const AlertFileBytes* bytes) {
+template <typename Check>
+AlertFileLocation checkFoundFile(AlertFileLocation found, Check check, const std::u16string& logPath,
+                                 const AlertFileBytes* bytes) {
   if (bytes == nullptr || bytes->around.fingerprint == 0) return found;
-  const CopyCheck check = checkPlainFile(readPath, *bytes);
-  if (check == CopyCheck::holds) return found;
+  const CopyCheck held = check(*bytes);
+  if (held == CopyCheck::holds) return found;
   if (std::optional<AlertFileLocation> copy = findCopiedGeneration(logPath, *bytes)) return std::move(*copy);
-  if (check == CopyCheck::tooShort) return found;
+  if (held == CopyCheck::tooShort) return found;
   return {AlertFileKind::rewritten, found.documentId, found.path};
+}
+
+// The check of the file at `path`.
+auto atPath(const std::u16string& path) {
+  return [&path](const AlertFileBytes& bytes) { return checkFileAtPath(path, bytes); };
 }
 
 bool pathHasIdentity(const std::u16string& path, const FileIdentity& identity) {
@@ -124,25 +146,25 @@ AlertFileLocation locateAlertFile(const FileIdentity& identity, const std::u16st
   const bool known = identity != FileIdentity{};
   if (known && workspace != nullptr) {
     if (const std::optional<std::uint32_t> id = workspace->findDocumentByIdentity(identity)) {
-      const DocumentSession* session = workspace->findEntryById(*id);
-      const std::u16string openPath = session != nullptr ? session->path() : path;
-      const AlertFileLocation open{AlertFileKind::open, *id, openPath};
-      // Its bytes are checked where its name still leads to it (not after a rename it followed).
-      if (!pathHasIdentity(openPath, identity)) return open;
-      return checkFoundFile(open, openPath, path, bytes);
+      DocumentSession* session = workspace->findEntryById(*id);
+      const AlertFileLocation open{AlertFileKind::open, *id, session != nullptr ? session->path() : path};
+      if (session == nullptr) return open;
+      return checkFoundFile(
+          open, [session](const AlertFileBytes& held) { return checkOpenDocument(*session, held); }, path,
+          bytes);
     }
   }
   if (known && history != nullptr) {
     if (const std::optional<RotationRecord> rotation = history->lastRotationOf(identity);
         rotation && pathHasIdentity(rotation->to, identity))
-      return checkFoundFile({AlertFileKind::moved, 0, rotation->to}, rotation->to, path, bytes);
+      return checkFoundFile({AlertFileKind::moved, 0, rotation->to}, atPath(rotation->to), path, bytes);
   }
   if (pathHasIdentity(path, identity))
-    return checkFoundFile({AlertFileKind::samePath, 0, path}, path, path, bytes);
+    return checkFoundFile({AlertFileKind::samePath, 0, path}, atPath(path), path, bytes);
   if (history != nullptr) {
     for (const RotationRecord& rotation : history->rotationsFrom(path))
       if (pathHasIdentity(rotation.to, identity))
-        return checkFoundFile({AlertFileKind::renamed, 0, rotation.to}, rotation.to, path, bytes);
+        return checkFoundFile({AlertFileKind::renamed, 0, rotation.to}, atPath(rotation.to), path, bytes);
   }
   if (known && history != nullptr && bytes != nullptr)
     if (std::optional<AlertFileLocation> copy = findCompressedCopy(identity, path, *history, *bytes))
