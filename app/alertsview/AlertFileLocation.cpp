@@ -147,7 +147,9 @@ AlertFileLocation locateAlertFile(const FileIdentity& identity, const std::u16st
   if (known && workspace != nullptr) {
     if (const std::optional<std::uint32_t> id = workspace->findDocumentByIdentity(identity)) {
       DocumentSession* session = workspace->findEntryById(*id);
-      const AlertFileLocation open{AlertFileKind::open, *id, session != nullptr ? session->path() : path};
+      // The file the tab reads: a renamed original it follows, else its path.
+      const AlertFileLocation open{AlertFileKind::open, *id,
+                                   session != nullptr ? session->follow().watchPath() : path};
       if (session == nullptr) return open;
       return checkFoundFile(
           open, [session](const AlertFileBytes& held) { return checkOpenDocument(*session, held); }, path,

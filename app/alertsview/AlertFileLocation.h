@@ -33,7 +33,7 @@ enum class AlertFileKind : std::uint8_t {
 struct AlertFileLocation {
   AlertFileKind kind = AlertFileKind::gone;
   std::uint32_t documentId = 0;  // for open
-  std::u16string path;           // empty when gone
+  std::u16string path;           // empty when gone; for open, the file the tab reads
 };
 
 // The event's offset and the fingerprint the history kept of the bytes around its match.

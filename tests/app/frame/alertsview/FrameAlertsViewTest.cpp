@@ -566,6 +566,26 @@ TEST_F(FrameAlertsViewTest, AnEventOfALogRenamedAndCompressedAtOnceFindsTheCompr
   })) << utf16ToUtf8(frame->status().statusText());
 }
 
+// A tab that follows the original file through a rename: Copy Line of its event reads the renamed file the
+// tab reads, not the new file under the old name.
+TEST_F(FrameAlertsViewTest, CopyLineOfAnEventOfATabFollowingTheRenamedOriginalReadsThatFile) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(cmd::kFollowOriginalFile);
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  const std::string renamed = folder.path("app.log.1");
+  ASSERT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
+  folder.write("app.log", "a new file under the name, longer than the match's offset\n");
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return utf16ToUtf8(session->follow().watchPath()) == renamed; }));
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+}
+
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
 // gets a number of its own, and editing an old event's alert says that alert was deleted.
 TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
