@@ -195,7 +195,20 @@ AlertFileLocation AlertEventsComponent::locateEventFile(const AlertRow& row) con
     if (const std::optional<AlertHistoryRecord> record = history->readRecordAt(row.id))
       bytes = AlertFileBytes{record->offset,
                              {record->fingerprint, record->fpBefore, record->fpMatch, record->fpAfter}};
-  return locateAlertFile(row.fileIdentity, row.path, host_.workspace(), history, bytes ? &*bytes : nullptr);
+  AlertFileLocation where =
+      locateAlertFile(row.fileIdentity, row.path, host_.workspace(), history, bytes ? &*bytes : nullptr);
+  // An event of this session without a history record: its tab's file truncated and written again since
+  // (the same file, a new generation) holds other lines at its offset.
+  if (where.kind == AlertFileKind::open && !bytes && row.sequence != 0)
+    if (const AlertEngine* engine = alerts_.alertEngine())
+      for (const AlertEvent& event : engine->recentEvents())
+        if (event.sequence == row.sequence) {
+          const Workspace* workspace = host_.workspace();
+          const DocumentSession* session = workspace ? workspace->findEntryById(where.documentId) : nullptr;
+          if (session != nullptr && session->generation() != event.location.fileGeneration)
+            where.kind = AlertFileKind::rewritten;
+        }
+  return where;
 }
 
 void AlertEventsComponent::openCompressedAlertFile(const AlertRow& row, const std::u16string& copy) {

@@ -708,6 +708,11 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventOfATruncatedFileSelectsNothingInTheNew
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionOpen);
   EXPECT_NE(selection(), match);
+  // Nor does it copy the new line at that offset.
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
+  EXPECT_EQ(frame->status().statusText(),
+            u"The file of this alert no longer holds its line (truncated or rewritten since): " +
+                utf8ToUtf16(logPath));
 }
 
 // Safe mode keeps no alert files: an alert added there runs for the session, and its events cannot reach
