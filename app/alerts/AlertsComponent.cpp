@@ -42,6 +42,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
+#include "documents/live/HeldGeneration.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/extraction/FieldCondition.h"
@@ -354,8 +355,10 @@ void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   // A match of a file watched without a tab opens that file in one.
   if (session == nullptr) session = host_.openBackgroundEventFile(event);
   if (session == nullptr || !host_.activateDocumentTab(session->id())) return;
-  // A file replaced since the match has other bytes at its offset: the tab is shown without a selection.
-  if (session->identity() == event.location.fileIdentity)
+  // A file replaced since the match, or truncated and written again (the same file, a new generation),
+  // has other bytes at its offset: the tab is shown without a selection.
+  if (session->identity() == event.location.fileIdentity &&
+      session->generation() == event.location.fileGeneration)
     host_.selectInActiveView(event.location.offset,
                              event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
   host_.bringToFront();
@@ -401,14 +404,20 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
   if (session != nullptr) {
     record.path = session->path();
     record.encoding = encodingDisplayName(session->encoding());
+    FileFingerprint around;
     if (sameFile) {
       record.line = session->lineNumberAt(event.location.offset);
-      const FileFingerprint around = fileFingerprint(*session, event.location.offset, event.location.length);
-      record.fingerprint = around.fingerprint;
-      record.fpBefore = around.fpBefore;
-      record.fpMatch = around.fpMatch;
-      record.fpAfter = around.fpAfter;
+      around = fileFingerprint(*session, event.location.offset, event.location.length);
+    } else if (const std::optional<HeldGeneration> held =
+                   session->heldGeneration(event.location.fileGeneration)) {
+      // A match read from the file a rotation left: its bytes are fingerprinted there, so that the event
+      // still finds that file once it is compressed.
+      around = heldFingerprint(*held, event.location.offset, event.location.length);
     }
+    record.fingerprint = around.fingerprint;
+    record.fpBefore = around.fpBefore;
+    record.fpMatch = around.fpMatch;
+    record.fpAfter = around.fpAfter;
   }
   const std::uint8_t preview = settings_.settings().alerts.historyPreview;
   if (preview == kPreviewFull) {
@@ -448,8 +457,16 @@ void AlertsComponent::stepAlertInFile(bool next) {
   if (view == nullptr || session == nullptr) return;
   std::vector<FileAlertOccurrence> occurrences;
   if (alertHistory_ && session->identity() != FileIdentity{}) {
-    for (const AlertHistoryEntry& entry : alertHistory_->entriesForFile(session->identity()))
+    for (const AlertHistoryEntry& entry : alertHistory_->entriesForFile(session->identity())) {
+      // A file truncated and written again keeps its identity: an alert whose bytes it no longer holds
+      // went with the old lines.
+      if (const std::optional<AlertHistoryRecord> record = alertHistory_->readRecordAt(entry.id);
+          record &&
+          !holdsFingerprint(*session, entry.offset,
+                            {record->fingerprint, record->fpBefore, record->fpMatch, record->fpAfter}))
+        continue;
       occurrences.push_back({entry.offset, entry.length, entry.id});
+    }
   } else if (alertEngine_) {
     for (const AlertEvent& event : alertEngine_->recentEvents())
       if (event.location.docId == session->id() && event.location.fileGeneration == session->generation())

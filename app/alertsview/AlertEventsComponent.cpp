@@ -39,6 +39,11 @@ std::u16string goneFileText(const std::u16string& path) {
   return u"The file of this alert is no longer available (deleted or rotated away): " + path;
 }
 
+// The file is there, but its line went with a truncation or a rewrite: other bytes stand at its place.
+std::u16string rewrittenFileText(const std::u16string& path) {
+  return u"The file of this alert no longer holds its line (truncated or rewritten since): " + path;
+}
+
 // A compressed copy of the rotated file whose record could not be checked: a limit, not a lost file.
 std::u16string tooDeepText(const std::u16string& copy) {
   return u"The alert's file was rotated and compressed since, but its record lies past the first " +
@@ -148,6 +153,10 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
     status_.setStatus(tooDeepText(where.path), true);
     return;
   }
+  if (where.kind == AlertFileKind::rewritten) {
+    status_.setStatus(rewrittenFileText(row.path), true);
+    return;
+  }
   std::optional<std::uint32_t> documentId;
   if (where.kind == AlertFileKind::open) {
     documentId = where.documentId;
@@ -157,9 +166,11 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
     open.paths.push_back(where.path);
     host_.openFiles(open);
     documentId = workspace != nullptr ? workspace->findOpenDocument(where.path) : std::nullopt;
-    // Another file opened under the name is not the one that matched.
+    // Another file opened under the name is not the one that matched; a copy is a file of its own, known
+    // by the bytes around the match.
     const DocumentSession* opened = documentId ? workspace->findEntryById(*documentId) : nullptr;
-    if (opened == nullptr || (row.fileIdentity != FileIdentity{} && opened->identity() != row.fileIdentity))
+    if (opened == nullptr || (where.kind != AlertFileKind::copied && row.fileIdentity != FileIdentity{} &&
+                              opened->identity() != row.fileIdentity))
       documentId.reset();
   }
   DocumentSession* session = documentId ? workspace->findEntryById(*documentId) : nullptr;
@@ -184,7 +195,20 @@ AlertFileLocation AlertEventsComponent::locateEventFile(const AlertRow& row) con
     if (const std::optional<AlertHistoryRecord> record = history->readRecordAt(row.id))
       bytes = AlertFileBytes{record->offset,
                              {record->fingerprint, record->fpBefore, record->fpMatch, record->fpAfter}};
-  return locateAlertFile(row.fileIdentity, row.path, host_.workspace(), history, bytes ? &*bytes : nullptr);
+  AlertFileLocation where =
+      locateAlertFile(row.fileIdentity, row.path, host_.workspace(), history, bytes ? &*bytes : nullptr);
+  // An event of this session without a history record: its tab's file truncated and written again since
+  // (the same file, a new generation) holds other lines at its offset.
+  if (where.kind == AlertFileKind::open && !bytes && row.sequence != 0)
+    if (const AlertEngine* engine = alerts_.alertEngine())
+      for (const AlertEvent& event : engine->recentEvents())
+        if (event.sequence == row.sequence) {
+          const Workspace* workspace = host_.workspace();
+          const DocumentSession* session = workspace ? workspace->findEntryById(where.documentId) : nullptr;
+          if (session != nullptr && session->generation() != event.location.fileGeneration)
+            where.kind = AlertFileKind::rewritten;
+        }
+  return where;
 }
 
 void AlertEventsComponent::openCompressedAlertFile(const AlertRow& row, const std::u16string& copy) {
@@ -235,6 +259,10 @@ void AlertEventsComponent::copyAlertEventText(const AlertRow& row, bool wholeLin
   }
   if (where.kind == AlertFileKind::gone) {
     status_.setStatus(goneFileText(row.path), true);
+    return;
+  }
+  if (where.kind == AlertFileKind::rewritten) {
+    status_.setStatus(rewrittenFileText(row.path), true);
     return;
   }
   TextEncoding encoding;

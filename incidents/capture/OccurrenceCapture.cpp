@@ -740,11 +740,14 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
         format(u"the file could not be read after {}: {}", localTimeOfDay(now), errorText(size.error())));
     return false;
   }
-  if (*size > reader.dataEnd()) {
+  // Larger, but no longer holding the bytes read last: written again from its start, as after a
+  // truncation (the window tells a rewrite from growth the same way).
+  const bool rewritten = *size > reader.dataEnd() && !reader.endStillHeld();
+  if (*size > reader.dataEnd() && !rewritten) {
     reader.setDataEnd(*size);
     return true;
   }
-  if (*size < reader.dataEnd()) {
+  if (*size < reader.dataEnd() || rewritten) {
     // A copy-and-truncate: what the file held past the records read is in the rotation's copy.
     if (item.sameFileAsTrigger && !item.readsCopy)
       if (std::optional<CopyReader> copy = findTruncatedCopy(item.path, reader)) {
@@ -757,7 +760,7 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
     if (!changeGeneration(item, u"the file was truncated - its new content follows", item.path,
                           identity ? *identity : FileIdentity{}, now))
       return false;
-    reader.setDataEnd(*size);
+    reader.startOver(*size);
     item.position = reader.dataStart();
     return true;
   }

@@ -1,6 +1,8 @@
 #include "incidents/capture/RecordFileReader.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "documents/records/LogicalRecordReader.h"
 #include "documents/records/RecordFraming.h"
@@ -41,13 +43,52 @@ RecordFileReader::RecordFileReader(std::shared_ptr<ByteSource> kept, const FileI
   scanner_.setBlock(encoding, size, dataStart);
 }
 
-void RecordFileReader::setDataEnd(std::uint64_t size) {
-  if (size < scanner_.dataEnd()) {
-    cache_.invalidate();
-    scanner_.setBlock(scanner_.encoding(), size, keptStart_);
-    return;
+namespace {
+
+// As many bytes as a document keeps of its file's tail to tell growth from a rewrite.
+constexpr std::uint64_t kEndSignatureBytes = 32;
+
+// The bytes of [offset, offset + into.size()) as the file holds them now, past any cache.
+bool readExactly(ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> into) {
+  std::size_t filled = 0;
+  while (filled < into.size()) {
+    const Result<std::uint64_t> got = source.readAt(offset + filled, into.subspan(filled));
+    if (!got || *got == 0) return false;
+    filled += static_cast<std::size_t>(*got);
   }
+  return true;
+}
+
+}  // namespace
+
+void RecordFileReader::setDataEnd(std::uint64_t size) {
+  if (size < scanner_.dataEnd()) return startOver(size);
   scanner_.seekBlock(size);
+  endSignature_.clear();
+}
+
+void RecordFileReader::startOver(std::uint64_t size) {
+  cache_.invalidate();
+  scanner_.setBlock(scanner_.encoding(), size, keptStart_);
+  endSignature_.clear();
+}
+
+bool RecordFileReader::endStillHeld() {
+  if (!source_) return true;
+  const std::uint64_t end = scanner_.dataEnd();
+  const std::uint64_t length = std::min(kEndSignatureBytes, end - std::min(end, scanner_.dataStart()));
+  if (length == 0) return true;
+  if (endSignature_.empty()) {
+    // The bytes as the records were read up to the end, through the cache that holds them.
+    std::vector<std::uint8_t> read;
+    if (!scanner_.readBytes(end - length, end, read) || read.size() != length) return true;
+    endSignature_ = std::move(read);
+    endSignatureAt_ = end - length;
+  }
+  std::vector<std::uint8_t> now(endSignature_.size());
+  // A read that fails says nothing of the bytes: the reads that follow report it.
+  if (!readExactly(*source_, endSignatureAt_, now)) return true;
+  return now == endSignature_;
 }
 
 Result<RecordSpan> RecordFileReader::recordAt(std::uint64_t position) {

@@ -57,6 +57,11 @@ class RecordFileReader {
   std::uint64_t dataEnd() const { return scanner_.dataEnd(); }
   // Grows the scanned range; a smaller size starts over from the data start.
   void setDataEnd(std::uint64_t size);
+  // Forgets every byte read and scans [data start, size) anew: the file was written again from its start.
+  void startOver(std::uint64_t size);
+  // Whether the file still holds the last bytes before the data end as they were read: false once it
+  // was truncated and written again past them, so that growth is not taken for what follows them.
+  bool endStillHeld();
 
   Result<RecordSpan> recordAt(std::uint64_t position);
   // The record (or the piece of one the limits cut) whose first line holds `start`, framed forward only:
@@ -84,6 +89,10 @@ class RecordFileReader {
   std::shared_ptr<const FormatContext> format_;
   std::vector<std::uint8_t> scratch_;
   ParsedRecord parsed_;
+  // The last bytes before the data end as they were read, at `endSignatureAt_`; taken when first needed
+  // after the end was set.
+  std::vector<std::uint8_t> endSignature_;
+  std::uint64_t endSignatureAt_ = 0;
 };
 
 }  // namespace qv

@@ -452,6 +452,140 @@ TEST_F(FrameAlertsViewTest, AnEventTooDeepInACompressedCopyToCheckSaysSo) {
   EXPECT_EQ(frame->status().statusText(), said);
 }
 
+// A copy-and-truncate, then new lines past the match's place: the event opens the copy the rotation left,
+// at its record, never the new lines now at its offset; without the copy it says the file no longer holds
+// the line.
+TEST_F(FrameAlertsViewTest, AnEventOfACopiedAndTruncatedLogOpensTheCopyNotTheNewLinesAtItsPlace) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  frame->alerts().alertHistory()->waitIdle();
+
+  const std::uint64_t generation = session->generation();
+  const std::string copy = folder.path("app.log.1");
+  std::filesystem::copy_file(logPath, copy);
+  std::filesystem::resize_file(logPath, 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->generation() != generation; }));
+  append("a new day of the log begins\nwith other lines\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() > kViewLogStart.size() + 9; }));
+
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  DocumentSession* opened = frame->activeDocument();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(utf16ToUtf8(opened->path()), copy) << utf16ToUtf8(frame->status().statusText());
+  const ViewState* active = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(active->caret, active->anchor), kViewLogStart.size());
+  EXPECT_EQ(std::max(active->caret, active->anchor), kViewLogStart.size() + 9);
+
+  // Without the copy, the line is gone with the old content: said so, and nothing is copied.
+  frame->closeTab(active->viewId);
+  std::filesystem::remove(copy);
+  const std::u16string said =
+      u"The file of this alert no longer holds its line (truncated or rewritten since): " +
+      utf8ToUtf16(logPath);
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
+  EXPECT_EQ(frame->status().statusText(), said);
+  frame->status().setStatus(u"", false);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  EXPECT_EQ(frame->status().statusText(), said);
+}
+
+// A line written just before a rename that the window saw with the rename is evaluated from the renamed
+// file; when that file is compressed later, its event still opens the compressed copy at its record.
+TEST_F(FrameAlertsViewTest, AnEventReadFromTheRenamedFileOpensItsCompressedCopyLater) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  const FileIdentity original = session->identity();
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  append("disk full on /var\n");
+  const std::string renamed = folder.path("app.log.1");
+  ASSERT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
+  folder.write("app.log", "a new file\n");
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  frame->alerts().alertHistory()->waitIdle();
+
+  std::stringstream content;
+  content << std::ifstream(renamed, std::ios::binary).rdbuf();
+  const std::string compressed = renamed + ".gz";
+  test::writeCompressed(compressed, test::Filter::Gzip, content.str());
+  ASSERT_EQ(std::remove(renamed.c_str()), 0);
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* opened = frame->activeDocument();
+    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
+  })) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const ViewState* active = frame->workspace()->activeView();
+    return active != nullptr && std::min(active->caret, active->anchor) == kViewLogStart.size();
+  }));
+}
+
+// Renamed and compressed at once, before the window looked again (logrotate's compress without
+// delaycompress): no rotation names where the file went, and the event still finds the compressed copy
+// among the log's generations, by the bytes around its match.
+TEST_F(FrameAlertsViewTest, AnEventOfALogRenamedAndCompressedAtOnceFindsTheCompressedGeneration) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  const FileIdentity original = session->identity();
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  frame->alerts().alertHistory()->waitIdle();
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  std::stringstream content;
+  content << std::ifstream(logPath, std::ios::binary).rdbuf();
+  const std::string compressed = folder.path("app.log.1.gz");
+  test::writeCompressed(compressed, test::Filter::Gzip, content.str());
+  ASSERT_EQ(std::remove(logPath.c_str()), 0);
+  folder.write("app.log", "a new file\n");
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* opened = frame->activeDocument();
+    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
+  })) << utf16ToUtf8(frame->status().statusText());
+}
+
+// A tab that follows the original file through a rename: Copy Line of its event reads the renamed file the
+// tab reads, not the new file under the old name.
+TEST_F(FrameAlertsViewTest, CopyLineOfAnEventOfATabFollowingTheRenamedOriginalReadsThatFile) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(cmd::kFollowOriginalFile);
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  const std::string renamed = folder.path("app.log.1");
+  ASSERT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
+  folder.write("app.log", "a new file under the name, longer than the match's offset\n");
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return utf16ToUtf8(session->follow().watchPath()) == renamed; }));
+  view->selectRow(0);
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+}
+
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
 // gets a number of its own, and editing an old event's alert says that alert was deleted.
 TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
@@ -527,6 +661,58 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
             u"This alert event has no incident (none was kept, or the alert history is off): its evaluation "
             u"trace and evidence were not recorded.");
   EXPECT_TRUE(frame->status().statusIsProblem());
+}
+
+// Without a history, an event of the running session opens its tab at the match, but not once the file
+// was truncated and written again: other lines stand at its offset then.
+TEST(FrameAlertsViewNoHistoryTest, AnEventOfATruncatedFileSelectsNothingInTheNewLines) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.settings.monitoring.pollInterval = 50;
+  start.settings.alerts.history = false;
+  const std::string logPath = folder.write("app.log", kViewLogStart);
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+  }
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  test::openFileInFrame(*frame, logPath);
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  frame->alertEvents().showAlertsView();
+  CAlertsView* view = frame->alertEvents().alertsView();
+  ASSERT_NE(view, nullptr);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  const auto selection = [&] {
+    const ViewState* active = frame->workspace()->activeView();
+    return std::make_pair(std::min(active->caret, active->anchor), std::max(active->caret, active->anchor));
+  };
+  const std::pair<std::uint64_t, std::uint64_t> match{kViewLogStart.size(), kViewLogStart.size() + 9};
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  EXPECT_EQ(selection(), match);
+
+  frame->workspace()->activeView()->caret = frame->workspace()->activeView()->anchor = 0;
+  const std::uint64_t generation = session->generation();
+  std::filesystem::resize_file(logPath, 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->generation() != generation; }));
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "a new day of the log begins\nand goes on\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() > match.second; }));
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  EXPECT_NE(selection(), match);
+  // Nor does it copy the new line at that offset.
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
+  EXPECT_EQ(frame->status().statusText(),
+            u"The file of this alert no longer holds its line (truncated or rewritten since): " +
+                utf8ToUtf16(logPath));
 }
 
 // Safe mode keeps no alert files: an alert added there runs for the session, and its events cannot reach
