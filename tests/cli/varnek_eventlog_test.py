@@ -10,6 +10,7 @@ import json
 import os
 import resource
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -159,6 +160,40 @@ class EventLogCli(unittest.TestCase):
         # Named from the working folder, as a path: the folder, not a channel of that name.
         code, out, err = self.run_varnek("eventlog", "query", "./journal", "--provider", "cron", "--output", "jsonl")
         self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
+
+    @unittest.skipUnless(journal_remote(), "systemd-journal-remote is missing")
+    def test_a_journal_entry_with_huge_or_binary_fields_is_printed_not_lost(self):
+        # A program's whole output as one message, a core dump stored in the journal, bytes that are not
+        # text: each entry is printed, its fields clipped, and every output form stays well formed.
+        messages = [b"first", b"big " + b"y" * (3 << 20), b"ctl\x01\x1b[31m\x7f bad\xff\xfe nul\x00 end",
+                    b"dump follows", b"last"]
+        folder = os.path.join(self.root, "journal")
+        os.mkdir(folder)
+        export = os.path.join(self.root, "entries.export")
+        with open(export, "wb") as f:
+            for i, message in enumerate(messages):
+                f.write(b"__REALTIME_TIMESTAMP=%d\n__MONOTONIC_TIMESTAMP=%d\n"
+                        b"_BOOT_ID=0123456789abcdef0123456789abcdef\n_HOSTNAME=host\nSYSLOG_IDENTIFIER=app\n"
+                        b"PRIORITY=3\n" % ((1_700_000_000 + i) * 1_000_000, (100 + i) * 1_000_000))
+                if message == b"dump follows":
+                    f.write(b"COREDUMP\n" + struct.pack("<Q", 2 << 20) + b"\x7fELF" * (1 << 19) + b"\n")
+                f.write(b"MESSAGE\n" + struct.pack("<Q", len(message)) + message + b"\n\n")
+        subprocess.run([journal_remote(), "-o", os.path.join(folder, "x.journal"), export], check=True,
+                       capture_output=True)
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--all-history", "--output", "jsonl")
+        self.assertEqual(code, 0, err)
+        events = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([e["message"][:12] for e in events],
+                         ["first", "big yyyyyyyy", "ctl\x01\x1b[31m\x7f b", "dump follows", "last"])
+        self.assertIn("bad\ufffd\ufffd nul\x00 end", events[2]["message"])
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--all-history", "--output", "csv")
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual((code, len(rows), {len(row) for row in rows}), (0, 6, {len(rows[0])}), err)
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--all-history")
+        lines = out.splitlines()
+        self.assertEqual((code, len(lines)), (0, 6), err)
+        self.assertTrue(all(len(line) < 2100 for line in lines))
+        self.assertNotIn("\x1b", out)
 
     def test_a_missing_channel_and_the_windows_generator_are_told_apart(self):
         code, out, err = self.run_varnek("eventlog", "query", "System")

@@ -92,6 +92,12 @@ for (const result of disk.results) {
   assert.equal(result.matchText, "disk failure");
 }
 await searchSource(journal.sourceId, "routine", 0);
+// The query tool reads the same journal file: every entry, the one of megabytes clipped, none left out.
+const journalEvents = await answer("varnek_query_event_log", {
+  channel: `${logs}/journal/app.journal`, from: "2023-11-14T00:00:00Z", to: "2023-11-15T00:00:00Z", maxEvents: 500,
+});
+assert.equal(journalEvents.returnedCount, 11, JSON.stringify(journalEvents.events.map((event) => event.recordId)));
+assert.ok(journalEvents.events[10].message.startsWith("disk failure 11 yyyy"), journalEvents.events[10].message);
 
 // The journal channel by the Event Log rule; a second call finds its tab.
 const live = await answer("varnek_open_source", { channel: "journal", lastEvents: 5 });
