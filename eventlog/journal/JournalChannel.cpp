@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/base/Format.h"
+#include "core/system/RegularFile.h"
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
@@ -314,6 +315,7 @@ Result<std::unique_ptr<IEventChannel>> openJournalChannel(const EventLogSource& 
       unreadable = files.unreadable;
       place.folder = path;
     } else {
+      if (Status regular = sys::regularFileMode(info.st_mode, "EvtOpenLog"); !regular) return regular.error();
       if (::access(path.c_str(), R_OK) != 0)
         return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
       place.files.push_back(path);

@@ -121,6 +121,14 @@ class EventLogCli(unittest.TestCase):
             code, out, err = self.run_varnek("eventlog", "query", path)
             self.assertEqual(code, 3, err)
             self.assertIn("The file does not exist or is not an event log.", err)
+        # A FIFO or a device named like a log is refused at once: reading one would wait or never end.
+        os.mkfifo(os.path.join(self.root, "pipe.evtx"))
+        os.mkfifo(os.path.join(self.root, "pipe.journal"))
+        os.symlink("/dev/zero", os.path.join(self.root, "zero.evtx"))
+        for name in ("pipe.evtx", "pipe.journal", "zero.evtx"):
+            code, out, err = self.run_varnek("eventlog", "query", name, "--output", "json")
+            self.assertEqual((code, err), (2, "Error: The file cannot be opened (not a regular file)\n"), name)
+            self.assertEqual(json.loads(out)["error"]["code"], "InvalidArguments", name)
 
     def test_a_hostile_log_ends_in_an_error_with_bounded_memory(self):
         # libevtx crashes or allocates without end on it: only the reader process may go down.

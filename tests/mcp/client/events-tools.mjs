@@ -98,6 +98,11 @@ const journalEvents = await answer("varnek_query_event_log", {
 });
 assert.equal(journalEvents.returnedCount, 11, JSON.stringify(journalEvents.events.map((event) => event.recordId)));
 assert.ok(journalEvents.events[10].message.startsWith("disk failure 11 yyyy"), journalEvents.events[10].message);
+const pipe = await client.callTool({ name: "varnek_query_event_log", arguments: {
+  channel: `${logs}/journal/pipe.evtx`, from: "2023-11-14T00:00:00Z", to: "2023-11-15T00:00:00Z",
+} });
+assert.equal(pipe.isError, true);
+assert.ok(JSON.stringify(pipe.structuredContent).includes("not a regular file"), JSON.stringify(pipe.structuredContent));
 
 // The journal channel by the Event Log rule; a second call finds its tab.
 const live = await answer("varnek_open_source", { channel: "journal", lastEvents: 5 });
