@@ -168,6 +168,21 @@ class EventLogCli(unittest.TestCase):
         # Named from the working folder, as a path: the folder, not a channel of that name.
         code, out, err = self.run_varnek("eventlog", "query", "./journal", "--provider", "cron", "--output", "jsonl")
         self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
+        # A copy cut short beside it is left out and said to be; a folder of nothing else is an error,
+        # never an empty log.
+        with open(os.path.join(folder, "x.journal"), "rb") as f:
+            whole = f.read()
+        cut = os.path.join(self.root, "cut")
+        os.mkdir(cut)
+        with open(os.path.join(cut, "y.journal"), "wb") as f:
+            f.write(whole[:len(whole) // 2])
+        shutil.copy(os.path.join(cut, "y.journal"), os.path.join(folder, "y.journal"))
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--output", "jsonl")
+        self.assertEqual((code, len(out.splitlines())), (0, 3), err)
+        self.assertEqual(err, "Warning: 1 journal file of this folder is damaged (cut short or corrupt) and left out.\n")
+        code, out, err = self.run_varnek("eventlog", "query", "./cut", "--output", "jsonl")
+        self.assertEqual(code, 5, err)
+        self.assertEqual(json.loads(out)["error"]["code"], "OperationFailed")
 
     @unittest.skipUnless(journal_remote(), "systemd-journal-remote is missing")
     def test_a_journal_entry_with_huge_or_binary_fields_is_printed_not_lost(self):
