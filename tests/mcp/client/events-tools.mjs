@@ -153,6 +153,9 @@ const openSecurity = await queryAgrees(`${fixtures}/Security_short_selected.evtx
 assert.equal(openSecurity.access.sourceId, security.sourceId);
 const damaged = await queryAgrees(`${fixtures}/sample_with_a_bad_chunk_magic.evtx`, "2018-08-07T00:00:00Z", "2018-08-09T00:00:00Z", "rule");
 assert.equal(damaged.access.allowedBy, "root-1");
+// The damage is said, as the command line says it.
+assert.equal(damaged.incomplete, true);
+assert.ok(damaged.problems.some((text) => text.startsWith("Chunk 7 of 16 is damaged")), JSON.stringify(damaged.problems));
 const errors = await answer("varnek_query_event_log", {
   channel: `${fixtures}/sample_with_a_bad_chunk_magic.evtx`, from: "2018-08-07T00:00:00Z", to: "2018-08-09T00:00:00Z",
   levels: ["error"], maxEvents: 3,
