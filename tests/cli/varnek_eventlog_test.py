@@ -121,6 +121,14 @@ class EventLogCli(unittest.TestCase):
             code, out, err = self.run_varnek("eventlog", "query", path)
             self.assertEqual(code, 3, err)
             self.assertIn("The file does not exist or is not an event log.", err)
+        # A path is a file whatever its name: one that is not there is said to be missing, not taken for a
+        # channel, and a saved log renamed is read.
+        code, out, err = self.run_varnek("eventlog", "query", "./missing", "--output", "jsonl")
+        self.assertEqual((code, err), (3, "Error: The file does not exist or is not an event log.\n"))
+        os.symlink(self.evtx("new-user-security.evtx"), os.path.join(self.root, "security.bak"))
+        code, out, err = self.run_varnek("eventlog", "query", os.path.join(self.root, "security.bak"), "--output",
+                                         "jsonl")
+        self.assertEqual((code, len(out.splitlines())), (0, COUNTS["new-user-security.evtx"]), err)
         # A FIFO or a device named like a log is refused at once: reading one would wait or never end.
         os.mkfifo(os.path.join(self.root, "pipe.evtx"))
         os.mkfifo(os.path.join(self.root, "pipe.journal"))
