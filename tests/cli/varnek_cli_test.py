@@ -418,6 +418,18 @@ class VarnekCli(unittest.TestCase):
         self.assertIn("was read only up to", err)
         self.assertIn("the archive is damaged or truncated", err)
         self.assertNotIn("invalid data", err)
+        # Detection decodes a large compressed log only as far as its first sample: the size of that part is
+        # not the log's size, so none is printed and the warning says why.
+        with gzip.open(os.path.join(self.root, "large.log.gz"), "wt") as f:
+            f.write(text * 1000)
+        code, out, err = self.run_varnek("formats", "detect", "large.log.gz", "--output", "json")
+        self.assertEqual(code, 0, err)
+        facts = json.loads(out)
+        self.assertEqual(facts["format"], "builtin:applog")
+        self.assertNotIn("size", facts)
+        self.assertRegex(err, r"^Warning: '.*large\.log\.gz' was read only up to [\d.]+ MB decompressed, as "
+                              r"detection reads it: the size of the whole is not known without decompressing "
+                              r"all of it\n$")
 
     def test_a_member_named_with_dot_dot_is_read_from_the_archive_never_from_the_disk(self):
         import zipfile
