@@ -217,6 +217,37 @@ class VarnekCli(unittest.TestCase):
         _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
         self.assertEqual(out, "")
 
+    def test_control_characters_of_names_never_reach_the_console_raw(self):
+        # A file name may hold a line feed or a terminal's escape sequence: the text table keeps one row per
+        # file and the terminal is never sent the sequence; JSON and CSV keep the name exactly.
+        names = ["new\nline.log", "title\x1b]0;owned\x07.log", "plain.log"]
+        for name in names:
+            with open(os.path.join(self.root, name), "w") as f:
+                f.write("line\n")
+        code, out, err = self.run_varnek("monitor", "add", *names)
+        self.assertEqual((code, err), (0, ""))
+        code, out, err = self.run_varnek("monitor", "list")
+        self.assertEqual(code, 0, err)
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 4, out)
+        self.assertEqual([line.split()[-1] for line in lines[1:]], ["true"] * 3)
+        self.assertFalse(re.search(r"[\x00-\x08\x0b-\x1f\x7f]", out), repr(out))
+        self.assertIn(os.path.join(self.root, "new\ufffdline.log"), out)
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual([json.loads(line)["path"] for line in out.splitlines()],
+                         [os.path.join(self.root, name) for name in names])
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "csv")
+        self.assertEqual([row[0] for row in csv.reader(io.StringIO(out))][1:],
+                         [os.path.join(self.root, name) for name in names])
+        # Records and errors name the file the same way.
+        code, out, err = self.run_varnek("formats", "detect", names[1])
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.startswith("file:") and "\x1b" not in out and "\x07" not in out, repr(out))
+        code, out, err = self.run_varnek("formats", "detect", "gone\x1b[2J.log")
+        self.assertEqual(code, 3)
+        self.assertEqual(err, "Error: cannot open '%s': No such file or directory\n"
+                         % os.path.join(self.root, "gone\ufffd[2J.log"))
+
     def test_a_wildcard_names_the_files_the_search_scope_would(self):
         sub = os.path.join(self.root, "sub")
         os.makedirs(os.path.join(sub, "folder.log"))
