@@ -5,6 +5,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
+#include "ipc/dispatch/MonitoredFilesLimit.h"
 #include "ipc/dispatch/PlacePathCheck.h"
 #include "ipc/instance/InstanceCoordinator.h"
 
@@ -85,6 +86,13 @@ void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
   Settings& settings = host.settings();
   auto& list = settings.monitoredSources;
   const bool adding = command.kind == IpcKind::MonitorFiles;
+  if (adding) {
+    if (const auto refusal = monitoredFilesLimitRefusal(list, command.paths)) {
+      host.setStatus(*refusal);
+      if (command.answer) command.answer->set(toUtf8(*refusal));
+      return;
+    }
+  }
   for (const std::u16string& path : command.paths) {
     const auto found = monitoredEntry(list, path);
     if (adding) {

@@ -248,6 +248,25 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(err, "Error: cannot open '%s': No such file or directory\n"
                          % os.path.join(self.root, "gone\ufffd[2J.log"))
 
+    def test_monitoring_past_what_the_settings_keep_is_refused_not_dropped(self):
+        many = os.path.join(self.root, "many")
+        os.mkdir(many)
+        for i in range(500):
+            open(os.path.join(many, "f%03d.log" % i), "w").close()
+        extra = os.path.join(self.root, "extra.log")
+        open(extra, "w").close()
+        code, out, err = self.run_varnek("monitor", "add", os.path.join(many, "*.log"), extra)
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, "Error: Varnek monitors at most 500 files: 0 are monitored, and these would make 501\n")
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual(out, "")
+        code, out, err = self.run_varnek("monitor", "add", os.path.join(many, "*.log"))
+        self.assertEqual((code, out), (0, "Saved 500 monitored file(s).\n"), err)
+        code, _, err = self.run_varnek("monitor", "add", extra)
+        self.assertEqual(code, 2, err)
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual(len(out.splitlines()), 500)
+
     def test_a_wildcard_names_the_files_the_search_scope_would(self):
         sub = os.path.join(self.root, "sub")
         os.makedirs(os.path.join(sub, "folder.log"))

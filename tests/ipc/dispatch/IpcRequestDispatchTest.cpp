@@ -286,6 +286,25 @@ TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].path, u"/b.log");
   EXPECT_EQ(frame.status, u"Monitored files: 1");
+
+  // The settings file keeps 500: a change past that is refused whole, and the sender hears why.
+  std::vector<std::u16string> many;
+  for (int i = 0; i < 500; ++i) many.push_back(u"/many/" + utf8ToUtf16(std::to_string(i)) + u".log");
+  IpcCommand tooMany = command(IpcKind::MonitorFiles, 0, many);
+  tooMany.answer = std::make_shared<IpcAnswer>();
+  frame.take();
+  handleIpcCommand(frame, tooMany);
+  ASSERT_EQ(list.size(), 1u);
+  const std::u16string refusal =
+      u"Varnek monitors at most 500 files: 1 are monitored, and these would make 501";
+  EXPECT_EQ(frame.status, refusal);
+  EXPECT_EQ(frame.take(), "");
+  std::string answer;
+  ASSERT_TRUE(tooMany.answer->waitFor(std::chrono::milliseconds(0), answer));
+  EXPECT_EQ(utf8ToUtf16(answer), refusal);
+  many.back() = u"/b.log";  // already monitored: it replaces its entry
+  handleIpcCommand(frame, command(IpcKind::MonitorFiles, 0, many));
+  EXPECT_EQ(list.size(), 500u);
 }
 
 TEST(IpcRequestDispatch, ALinkedWindowHandsMonitoringToTheMainWindow) {
