@@ -6,7 +6,7 @@
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingValues.h"
-#include "ipc/dispatch/MonitoredFilesLimit.h"
+#include "ipc/dispatch/PlaceListLimits.h"
 #include "ipc/dispatch/PlacePathCheck.h"
 
 namespace qv {

@@ -248,7 +248,7 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(err, "Error: cannot open '%s': No such file or directory\n"
                          % os.path.join(self.root, "gone\ufffd[2J.log"))
 
-    def test_monitoring_past_what_the_settings_keep_is_refused_not_dropped(self):
+    def test_monitoring_or_favourites_past_what_the_settings_keep_are_refused_not_dropped(self):
         many = os.path.join(self.root, "many")
         os.mkdir(many)
         for i in range(500):
@@ -266,6 +266,16 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(code, 2, err)
         _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
         self.assertEqual(len(out.splitlines()), 500)
+        # Favourites keep 1000 the same way.
+        folders = [os.path.join(many, "d%04d" % i) for i in range(1001)]
+        for folder in folders:
+            os.mkdir(folder)
+        code, out, err = self.run_varnek("favorites", "add", *folders)
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, "Error: Varnek keeps at most 1000 favorite folders: 0 are kept, and these would make "
+                              "1001\n")
+        code, out, err = self.run_varnek("favorites", "add", *folders[:1000])
+        self.assertEqual((code, out), (0, "Added 1000 favorite folder(s).\n"), err)
 
     def test_a_wildcard_names_the_files_the_search_scope_would(self):
         sub = os.path.join(self.root, "sub")

@@ -191,6 +191,17 @@ TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
   handleIpcCommand(frame, command(IpcKind::RemoveFavorites, 0, {logs, u"/absent"}));
   EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{added, upper}));
   EXPECT_EQ(frame.status, u"Removed from Favorites");
+
+  // The settings file keeps 1000: a folder past that is refused, not dropped at the next start.
+  std::vector<std::u16string> full;
+  for (int i = 0; i < 1000; ++i) full.push_back(u"/kept/" + utf8ToUtf16(std::to_string(i)));
+  frame.windowSettings.favoriteFolders = full;
+  frame.take();
+  handleIpcCommand(frame, command(IpcKind::AddFavorites, 0, {logs}));
+  EXPECT_EQ(frame.windowSettings.favoriteFolders, full);
+  EXPECT_EQ(frame.status,
+            u"Varnek keeps at most 1000 favorite folders: 1000 are kept, and these would make 1001");
+  EXPECT_EQ(frame.take(), "");
 }
 
 // The window checks what the command line checks: a missing folder or a file is no favourite folder,
