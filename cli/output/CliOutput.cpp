@@ -21,7 +21,7 @@ using cli::OutputFormat;
 std::u16string consoleText(std::u16string_view text, bool keepLineFeeds) {
   std::u16string shown(text);
   for (char16_t& c : shown) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool control = isControl(c) || (c >= 0x80 && c <= 0x9F);  // C0, DEL and C1
     if (control && !(keepLineFeeds && c == u'\n')) c = u'\uFFFD';
   }
   return shown;
