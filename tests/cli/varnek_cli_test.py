@@ -277,6 +277,20 @@ class VarnekCli(unittest.TestCase):
         code, out, err = self.run_varnek("favorites", "add", *folders[:1000])
         self.assertEqual((code, out), (0, "Added 1000 favorite folder(s).\n"), err)
 
+    def test_knowledge_export_takes_only_an_empty_or_new_folder(self):
+        busy = os.path.join(self.root, "busy")
+        os.mkdir(busy)
+        open(os.path.join(busy, "note.txt"), "w").close()
+        fifo = os.path.join(self.root, "pipe")
+        os.mkfifo(fifo)
+        for target, message in ((busy, "the folder is not empty: " + busy), (fifo, "'%s' is not a folder" % fifo)):
+            code, out, err = self.run_varnek("knowledge", "export", target)
+            self.assertEqual((code, out, err), (2, "", "Error: " + message + "\n"), target)
+        self.assertEqual(os.listdir(busy), ["note.txt"])
+        code, _, err = self.run_varnek("knowledge", "export", os.path.join(self.root, "new"))
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.exists(os.path.join(self.root, "new", "index.json")))
+
     def test_a_wildcard_names_the_files_the_search_scope_would(self):
         sub = os.path.join(self.root, "sub")
         os.makedirs(os.path.join(sub, "folder.log"))
