@@ -113,6 +113,18 @@ class EventLogCli(unittest.TestCase):
             self.assertEqual((code, len(out.splitlines())), (0, COUNTS["sysmon.evtx"]), err)
             self.assertNotIn("holds more", err)
 
+    def test_a_log_cut_inside_a_chunk_header_counts_that_chunks_records_as_lost(self):
+        # Cut 600 bytes into the second chunk: its header still counts its records, none of which is whole.
+        with open(self.evtx("sysmon.evtx"), "rb") as f:
+            whole = f.read()
+        cut = os.path.join(self.root, "cut.evtx")
+        with open(cut, "wb") as f:
+            f.write(whole[:4096 + 65536 + 600])
+        code, out, err = self.run_varnek("eventlog", "query", cut, "--all-history", "--output", "jsonl")
+        self.assertEqual((code, len(out.splitlines())), (0, 41), err)
+        self.assertEqual(err, "Warning: Chunk 2 of 2 is cut short by the end of the file: 40 records lost; the rest "
+                              "of the log was read.\n")
+
     def test_bad_files_give_clear_errors(self):
         text = os.path.join(self.root, "text.evtx")
         with open(text, "w") as f:
