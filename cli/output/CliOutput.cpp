@@ -15,18 +15,6 @@ namespace {
 
 using cli::OutputFormat;
 
-// Text for a person's console: a control character of a file name or a log's text (an escape sequence
-// above all, which a terminal would obey) is shown as U+FFFD, and so cannot move, recolour or retitle
-// anything. Line feeds stay where they lay out a value of several lines.
-std::u16string consoleText(std::u16string_view text, bool keepLineFeeds) {
-  std::u16string shown(text);
-  for (char16_t& c : shown) {
-    const bool control = isControl(c) || (c >= 0x80 && c <= 0x9F);  // C0, DEL and C1
-    if (control && !(keepLineFeeds && c == u'\n')) c = u'\uFFFD';
-  }
-  return shown;
-}
-
 std::u16string csvLine(const CliRecord& record, bool keys) {
   std::u16string line;
   for (std::size_t i = 0; i < record.size(); ++i) {
@@ -88,6 +76,15 @@ std::u16string textTable(const std::vector<CliRecord>& records,
 }
 
 }  // namespace
+
+std::u16string consoleText(std::u16string_view text, bool keepLineFeeds) {
+  std::u16string shown(text);
+  for (char16_t& c : shown) {
+    const bool control = isControl(c) || (c >= 0x80 && c <= 0x9F);  // C0, DEL and C1
+    if (control && !(keepLineFeeds && c == u'\n')) c = u'\uFFFD';
+  }
+  return shown;
+}
 
 std::u16string cliFieldsToJson(const CliRecord& record, bool withSchema) {
   JsonObjectWriter writer;

@@ -247,6 +247,15 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(code, 3)
         self.assertEqual(err, "Error: cannot open '%s': No such file or directory\n"
                          % os.path.join(self.root, "gone\ufffd[2J.log"))
+        # The reports of a folder configuration and of a format's resolution too.
+        os.mkdir(os.path.join(self.root, "logs"))
+        with open(os.path.join(self.root, "logs", ".varnek"), "w") as f:
+            f.write('{"schemaVersion": 1, "rules": [{"match": "a\\u001b]0;x\\u0007.log", "format": "builtin:json"}]}')
+        for args in (("config", "validate", "logs"), ("formats", "resolve", names[1])):
+            code, out, err = self.run_varnek(*args)
+            self.assertEqual(code, 0, err)
+            self.assertFalse(re.search(r"[\x00-\x08\x0b-\x1f\x7f]", out), repr(out))
+            self.assertIn("\ufffd]0;", out)
 
     def test_monitoring_or_favourites_past_what_the_settings_keep_are_refused_not_dropped(self):
         many = os.path.join(self.root, "many")
