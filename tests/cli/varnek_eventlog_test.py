@@ -199,7 +199,8 @@ class EventLogCli(unittest.TestCase):
         shutil.copy(os.path.join(cut, "y.journal"), os.path.join(folder, "y.journal"))
         code, out, err = self.run_varnek("eventlog", "query", "./journal", "--output", "jsonl")
         self.assertEqual((code, len(out.splitlines())), (0, 3), err)
-        self.assertEqual(err, "Warning: 1 journal file of this folder is damaged (cut short or corrupt) and left out.\n")
+        self.assertEqual(err, "Warning: 1 journal file of this folder is damaged (cut short or corrupt) and left "
+                              "out.\n")
         code, out, err = self.run_varnek("eventlog", "query", "./cut", "--output", "jsonl")
         self.assertEqual(code, 5, err)
         self.assertEqual(json.loads(out)["error"]["code"], "OperationFailed")
