@@ -78,13 +78,13 @@ int validateDefinition(const cli::ParsedCommandLine& parsed, std::u16string_view
   for (const FormatDiagnostic& finding : definition.diagnostics)
     text += format(u"{}: {}\n", findingSeverityName(finding.severity), definitionFindingText(finding));
   if (!usable) {
-    out.writeErr(text);  // the reason for the failure is printed even under --quiet
+    out.writeErr(consoleText(text, true));  // the reason for the failure is printed even under --quiet
     return cli::OperationFailed;
   }
   const FormatDefinition& read = definition.compiled->definition;
   text += format(u"OK: \"{}\" ({}) - {} common fields, {} record types\n", read.name, read.id,
                  read.fields.size(), read.recordTypes.size());
-  if (!parsed.global.quiet) out.writeOut(text);
+  if (!parsed.global.quiet) out.writeOut(consoleText(text, true));
   return cli::Success;
 }
 

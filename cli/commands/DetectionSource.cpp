@@ -43,6 +43,15 @@ void warnIfReadStopped(const cli::ParsedCommandLine& parsed, CliOutput& out, std
                              formatByteSize(size ? *size : 0), archiveErrorText(stop)));
 }
 
+CliValue detectedSizeValue(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
+                           FileSource& source, std::uint64_t probedSize) {
+  if (source.isComplete() || source.readStopped() != ArchiveFailure::None) return CliValue(probedSize);
+  out.warning(parsed, format(u"'{}' was read only up to {} decompressed, as detection reads it: the size of "
+                             u"the whole is not known without decompressing all of it",
+                             path, formatByteSize(probedSize)));
+  return CliValue();
+}
+
 int reportCannotOpen(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
                      const Error& error, std::u16string_view reason) {
   const int code = cli::statusForErrorKind(error.kind);

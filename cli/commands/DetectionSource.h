@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/output/CliOutput.h"
+#include "cli/output/CliValue.h"
 #include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "sources/file/FileSource.h"
@@ -24,6 +25,11 @@ Checked<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view pat
 // what the command says is of the bytes before the stop.
 void warnIfReadStopped(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
                        FileSource& source);
+
+// The size to print for the source: its whole size, or none (with a warning that says why) for an entry
+// whose decoding stopped at the first sample, before its end was known.
+CliValue detectedSizeValue(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
+                           FileSource& source, std::uint64_t probedSize);
 
 // "cannot open '{}': " and the reason, with the exit code of the error's kind.
 int reportCannotOpen(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,

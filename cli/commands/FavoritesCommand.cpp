@@ -4,6 +4,7 @@
 #include "cli/commands/SettingsCommands.h"
 #include "cli/parse/CommandModes.h"
 #include "core/base/Format.h"
+#include "ipc/dispatch/PlaceListLimits.h"
 #include "ipc/dispatch/PlacePathCheck.h"
 
 namespace qv {
@@ -25,6 +26,8 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
   if (request.mode == cli::modes::kFavoritesAdd) {
     if (const auto refusal = checkPlacePaths(IpcKind::AddFavorites, request.folders))
       return out.error(parsed, cli::FileNotFound, refusal->text, {}, 0);
+    if (const auto refusal = favoriteFoldersLimitRefusal(favorites, request.folders))
+      return out.error(parsed, cli::InvalidArguments, *refusal, {}, 0);
   }
   std::uint64_t count = 0;
   for (const auto& folder : request.folders) {

@@ -132,13 +132,14 @@ int runFolderConfigCommand(const cli::ParsedCommandLine& parsed, const cli::Comm
     return valid ? cli::Success : cli::OperationFailed;
   }
   if (!valid) {
-    out.writeErr(findingsText(report.read.problems, true));  // why it failed, even under --quiet
+    out.writeErr(consoleText(findingsText(report.read.problems, true), true));  // why, even under --quiet
     return out.error(parsed, cli::OperationFailed,
                      format(u"'{}' cannot be used; Varnek ignores it", report.file), {}, 0);
   }
   if (!parsed.global.quiet) {
-    out.writeOut(reportText(report, customFormats.get()));
-    if (!report.read.problems.empty()) out.writeErr(findingsText(report.read.problems, true));
+    out.writeOut(consoleText(reportText(report, customFormats.get()), true));
+    if (!report.read.problems.empty())
+      out.writeErr(consoleText(findingsText(report.read.problems, true), true));
   }
   return cli::Success;
 }

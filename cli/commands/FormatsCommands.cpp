@@ -106,11 +106,12 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnviron
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   if (!probe) return reportCannotOpen(parsed, out, path, probe.error(), {});
   warnIfReadStopped(parsed, out, path, **source);
+  CliValue size = detectedSizeValue(parsed, out, path, **source, probe->size);
   const ContentDetection& detection = probe->format.detection;
   DetectionFacts facts = detectionFacts(*probe, path, customFormats.get());
   CliRecord record{
       {"file", path},
-      {"size", probe->size},
+      {"size", std::move(size)},
       {"encoding", encodingDisplayName(probe->encoding)},
       {"format", std::move(facts.format)},
       {"formatName", std::move(facts.formatName)},

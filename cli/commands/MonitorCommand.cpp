@@ -6,6 +6,7 @@
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingValues.h"
+#include "ipc/dispatch/PlaceListLimits.h"
 #include "ipc/dispatch/PlacePathCheck.h"
 
 namespace qv {
@@ -50,6 +51,8 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
   if (request.mode == cli::modes::kMonitorAdd) {
     if (const auto refusal = checkPlacePaths(IpcKind::MonitorFiles, request.files))
       return out.error(parsed, cli::InvalidArguments, refusal->text, {}, 0);
+    if (const auto refusal = monitoredFilesLimitRefusal(loaded.monitoredSources, request.files))
+      return out.error(parsed, cli::InvalidArguments, *refusal, {}, 0);
   }
   Settings changed = loaded;
   auto& sources = changed.monitoredSources;

@@ -67,7 +67,7 @@ int runResolveFormatCommand(const cli::ParsedCommandLine& parsed, const cli::Com
   const DetectedFormat resolved = chooseFormatForFile(path, probe->head, probe->tail, std::nullopt,
                                                       customFormats.get(), configStore.get(), std::nullopt);
   if (parsed.global.output == cli::OutputFormat::Text) {
-    out.writeOut(explainEffectiveFormat(resolved, path, customFormats.get()));
+    out.writeOut(consoleText(explainEffectiveFormat(resolved, path, customFormats.get()), true));
     return cli::Success;
   }
   for (const ResolutionProblem& problem : resolved.problems) {

@@ -110,6 +110,9 @@ int exportAll(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest&
   while (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
   const auto facts = sys::factsOfPath(folder, true, "knowledge export");
   if (facts) {
+    // A file, a FIFO or a device of that name is no folder to export into, empty or not.
+    if (!facts->isDirectory())
+      return out.error(parsed, cli::InvalidArguments, format(u"'{}' is not a folder", folder), {}, 0);
     auto entries = listDirectory(folder, true);
     if (!entries || !entries->empty())
       return out.error(parsed, cli::InvalidArguments, u"the folder is not empty: " + folder, {}, 0);

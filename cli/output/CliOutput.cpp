@@ -50,31 +50,41 @@ std::u16string textTable(const std::vector<CliRecord>& records,
       columns.push_back(i);
     }
   }
+  // One row a line: a line feed inside a cell is shown like any other control character.
+  std::vector<std::vector<std::u16string>> rows;
+  rows.reserve(records.size());
+  for (const CliRecord& record : records) {
+    std::vector<std::u16string>& row = rows.emplace_back();
+    for (const std::size_t column : columns)
+      row.push_back(column < record.size() ? consoleText(record[column].value.text, false)
+                                           : std::u16string());
+  }
   std::vector<std::u16string> keys;
   std::vector<std::size_t> widths;
-  for (const std::size_t column : columns) {
-    keys.push_back(asciiToUtf16(records.front()[column].key));
-    for (auto& c : keys.back()) c = upperAsciiUnit(c);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    keys.push_back(asciiToUtf16(records.front()[columns[c]].key));
+    for (auto& unit : keys.back()) unit = upperAsciiUnit(unit);
     std::size_t width = keys.back().size();
-    for (const CliRecord& record : records) {
-      if (column < record.size()) width = std::max(width, record[column].value.text.size());
-    }
+    for (const auto& row : rows) width = std::max(width, row[c].size());
     widths.push_back(width);
   }
   std::u16string table;
   if (header) table += tableLine(std::vector<std::u16string_view>(keys.begin(), keys.end()), widths);
-  for (const CliRecord& record : records) {
-    std::vector<std::u16string_view> cells;
-    for (const std::size_t column : columns) {
-      cells.push_back(column < record.size() ? std::u16string_view(record[column].value.text)
-                                             : std::u16string_view());
-    }
-    table += tableLine(cells, widths);
-  }
+  for (const auto& row : rows)
+    table += tableLine(std::vector<std::u16string_view>(row.begin(), row.end()), widths);
   return table;
 }
 
 }  // namespace
+
+std::u16string consoleText(std::u16string_view text, bool keepLineFeeds) {
+  std::u16string shown(text);
+  for (char16_t& c : shown) {
+    const bool control = isControl(c) || (c >= 0x80 && c <= 0x9F);  // C0, DEL and C1
+    if (control && !(keepLineFeeds && c == u'\n')) c = u'\uFFFD';
+  }
+  return shown;
+}
 
 std::u16string cliFieldsToJson(const CliRecord& record, bool withSchema) {
   JsonObjectWriter writer;
@@ -108,12 +118,12 @@ void CliOutput::writeLine(const cli::ParsedCommandLine& parsed, std::u16string_v
 
 void CliOutput::warning(const cli::ParsedCommandLine& parsed, std::u16string_view text) {
   if (parsed.global.quiet) return;
-  writeErr(u"Warning: " + std::u16string(text) + u"\n");
+  writeErr(u"Warning: " + consoleText(text, true) + u"\n");
 }
 
 int CliOutput::error(const cli::ParsedCommandLine& parsed, int exitCode, std::u16string_view message,
                      std::u16string_view command, std::uint32_t systemCode) {
-  std::u16string text = u"Error: " + std::u16string(message) + u"\n";
+  std::u16string text = u"Error: " + consoleText(message, true) + u"\n";
   if (exitCode == cli::InvalidArguments && !command.empty()) {
     text += format(u"Run \"varnek help {}\" for usage.\n", command);
   }
@@ -154,7 +164,7 @@ void CliOutput::printObject(OutputFormat mode, const CliRecord& record) {
         std::u16string line = asciiToUtf16(field.key) + u":";
         line.append(width + 2 > line.size() ? width + 2 - line.size() : 1, u' ');
         // A value of several lines keeps its later lines under its first.
-        std::u16string value = field.value.text;
+        std::u16string value = consoleText(field.value.text, true);
         const std::u16string indent = u"\n" + std::u16string(line.size(), u' ');
         for (std::size_t at = value.find(u'\n'); at != std::u16string::npos && at + 1 < value.size();
              at = value.find(u'\n', at + indent.size()))

@@ -43,6 +43,11 @@ class CliOutput {
 // The JSON object of a record, compact; with `withSchema` "schemaVersion":1 comes first.
 std::u16string cliFieldsToJson(const CliRecord& record, bool withSchema);
 
+// Text for a person's console: a control character of a file name or a log's text (an escape sequence
+// above all, which a terminal would obey) is shown as U+FFFD, and so cannot move, recolour or retitle
+// anything. Line feeds stay when `keepLineFeeds`, where they lay out a text of several lines.
+std::u16string consoleText(std::u16string_view text, bool keepLineFeeds);
+
 // Standard output and standard error of the process, UTF-8.
 class StdCliOutput final : public CliOutput {
  public:

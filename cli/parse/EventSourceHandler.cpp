@@ -1,7 +1,6 @@
 // The handler of "eventlog list", "eventlog open" and "eventlog query": the source, how much history,
 // and the event filter, checked in a fixed order; the first refusal ends it.
 
-#include <filesystem>
 #include <variant>
 
 #include "cli/parse/CommandModes.h"
@@ -9,7 +8,6 @@
 #include "cli/parse/Handlers.h"
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
-#include "core/text/Utf.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/filter/EventXPath.h"
 #include "eventlog/journal/JournalChannel.h"
@@ -27,13 +25,6 @@ using Source = std::variant<EventLogSource, cli::Request, cli::Refusal>;
 
 Source refuseEventSource(std::u16string message) {
   return cli::Refusal{std::move(message)};
-}
-
-// A journal file, or a folder (of journal files): read as the journal's entries.
-bool isJournalPathText(std::u16string_view text) {
-  if (text.ends_with(u".journal")) return true;
-  std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::path(utf16ToUtf8(text)), error);
 }
 
 Source readSource(std::u16string_view text) {
@@ -55,8 +46,9 @@ Source readSource(std::u16string_view text) {
     return source;
   }
   // A bare word is a channel's name ("Journal"), even where a folder of that name is in the working folder.
+  // A path is a file whatever its name: a saved log renamed, or one that is not there, which is said so.
   const bool pathText = text.starts_with(u'/') || text.starts_with(u"./") || text.starts_with(u"../");
-  if ((pathText || text.ends_with(u".journal")) && isJournalPathText(fullPathName(text))) {
+  if (pathText || text.ends_with(u".journal")) {
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;
     source.path = fullPathName(text);

@@ -91,6 +91,9 @@ std::u16string describeEventLogError(const Error& error, const EventLogSource* s
       if (error.context != nullptr && std::strcmp(error.context, kRemoteEventLogContext) == 0)
         return u"Event logs of other computers cannot be read; open a saved log of that computer instead.";
       return u"A saved log has no LIVE events.";
+    case ErrorKind::NotRegularFile:
+    case ErrorKind::IsFolder:
+      return u"The file cannot be opened (" + errorText(error) + u")";
     default:
       return u"The systemd journal: " + errorText(error);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/base/Format.h"
+#include "core/system/RegularFile.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "core/time/SteadyClock.h"
@@ -261,6 +262,11 @@ class EvtxChannel final : public IEventChannel {
 }  // namespace
 
 Result<std::unique_ptr<IEventChannel>> openEvtxChannel(const EventLogSource& source) {
+  // A FIFO or a device named like a saved log would hold the scan's first read until a writer came, or
+  // never end: refused first. A folder is left to the reader, which finds no event log in it.
+  if (Status regular = sys::checkRegularFile(source.path, "EvtOpenLog");
+      !regular && regular.error().kind == ErrorKind::NotRegularFile)
+    return regular.error();
   const std::string path = utf16ToUtf8(source.path);
   EvtxChunkScan scan = scanEvtxChunks(path);
   auto file = EvtxReaderProcess::open(path, scan.paddedSize());

@@ -1,5 +1,6 @@
 #include "eventlog/evtx/EvtxChunkScan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -78,9 +79,12 @@ std::u16string EvtxChunkScan::notice() const {
       }
       continue;
     }
+    // A chunk cut before its first whole record still counts its records in its header: those are lost.
+    const std::uint64_t lost =
+        std::max<std::uint64_t>(chunk.recordsLost, chunk.truncated ? chunk.recordsInHeader.value_or(0) : 0);
     text += format(u"Chunk {} of {} is {}: {} lost; the rest of the log was read.", chunk.index + 1, chunks,
                    chunk.truncated ? u"cut short by the end of the file" : u"damaged (no chunk signature)",
-                   recordCount(chunk.recordsLost));
+                   recordCount(lost));
   }
   return text;
 }

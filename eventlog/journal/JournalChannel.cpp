@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <unordered_map>
 
 #include "core/base/Format.h"
+#include "core/system/RegularFile.h"
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
@@ -31,10 +33,13 @@ bool isJournalFileName(std::string_view name) {
 }
 
 // The journal files of a folder and of its subfolders one level down (a journal folder keeps each
-// machine's files in a folder of its own), and how many of them cannot be read.
+// machine's files in a folder of its own), how many of them cannot be read, and how many the journal
+// library leaves out of the folder because they are damaged (a file cut short by a copy or a crash).
 struct FolderFiles {
   std::size_t found = 0;
   std::size_t unreadable = 0;
+  std::size_t damaged = 0;
+  std::optional<Error> firstDamage;
 };
 
 void countJournalFiles(const std::string& folder, int depth, FolderFiles& files) {
@@ -50,7 +55,12 @@ void countJournalFiles(const std::string& folder, int depth, FolderFiles& files)
       countJournalFiles(path, 1, files);
     } else if (S_ISREG(info.st_mode) && isJournalFileName(name)) {
       ++files.found;
-      if (::access(path.c_str(), R_OK) != 0) ++files.unreadable;
+      if (::access(path.c_str(), R_OK) != 0) {
+        ++files.unreadable;
+      } else if (auto alone = JournalHandle::open(JournalPlace{false, {}, {path}}); !alone) {
+        ++files.damaged;
+        if (!files.firstDamage) files.firstDamage = alone.error();
+      }
     }
   }
   ::closedir(dir);
@@ -59,11 +69,12 @@ void countJournalFiles(const std::string& folder, int depth, FolderFiles& files)
 class JournalChannel final : public IEventChannel {
  public:
   JournalChannel(EventLogSource source, JournalPlace place, std::unique_ptr<JournalHandle> query,
-                 std::size_t unreadableFiles)
+                 std::size_t unreadableFiles, std::size_t damagedFiles)
       : source_(std::move(source)),
         place_(std::move(place)),
         query_(std::move(query)),
-        unreadableFiles_(unreadableFiles) {
+        unreadableFiles_(unreadableFiles),
+        damagedFiles_(damagedFiles) {
     channelName_ = source_.kind == EventLogSourceKind::Channel ? source_.channel : source_.path;
   }
 
@@ -180,10 +191,19 @@ class JournalChannel final : public IEventChannel {
   ChannelStatistics statistics() const override { return statistics_; }
 
   std::u16string readNotice() const override {
-    if (unreadableFiles_ == 0) return {};
-    return format(u"{} journal {} of this folder could not be read (permission) and {} left out.",
-                  formatThousands(unreadableFiles_), unreadableFiles_ == 1 ? u"file" : u"files",
-                  unreadableFiles_ == 1 ? u"is" : u"are");
+    std::u16string notice;
+    if (unreadableFiles_ != 0) {
+      notice = format(u"{} journal {} of this folder could not be read (permission) and {} left out.",
+                      formatThousands(unreadableFiles_), unreadableFiles_ == 1 ? u"file" : u"files",
+                      unreadableFiles_ == 1 ? u"is" : u"are");
+    }
+    if (damagedFiles_ != 0) {
+      if (!notice.empty()) notice += u' ';
+      notice += format(u"{} journal {} of this folder {} damaged (cut short or corrupt) and left out.",
+                       formatThousands(damagedFiles_), damagedFiles_ == 1 ? u"file" : u"files",
+                       damagedFiles_ == 1 ? u"is" : u"are");
+    }
+    return notice;
   }
 
  private:
@@ -259,6 +279,7 @@ class JournalChannel final : public IEventChannel {
   std::unique_ptr<EventXPathMatch> queryMatch_;
   std::unique_ptr<EventXPathMatch> subscriptionMatch_;
   std::size_t unreadableFiles_ = 0;
+  std::size_t damagedFiles_ = 0;
   bool formatMessages_ = false;
   bool reverse_ = false;
   bool queryOpen_ = false;
@@ -296,6 +317,7 @@ Result<std::unique_ptr<IEventChannel>> openJournalChannel(const EventLogSource& 
   if (!source.computer.empty()) return makeError(ErrorKind::Unsupported, kRemoteEventLogContext);
   JournalPlace place;
   std::size_t unreadable = 0;
+  std::size_t damaged = 0;
   if (source.kind == EventLogSourceKind::LogFile) {
     place.local = false;
     const std::string path = utf16ToUtf8(source.path);
@@ -311,9 +333,14 @@ Result<std::unique_ptr<IEventChannel>> openJournalChannel(const EventLogSource& 
       // A folder whose every journal file is closed to this account is refused, not shown empty.
       if (files.found > 0 && files.unreadable == files.found)
         return eventLogError(kEventAccessDeniedCode, "EvtOpenLog");
+      // Nothing of the folder can be read because its files are damaged: that is the answer, not an
+      // empty log.
+      if (files.damaged > 0 && files.unreadable + files.damaged == files.found) return *files.firstDamage;
       unreadable = files.unreadable;
+      damaged = files.damaged;
       place.folder = path;
     } else {
+      if (Status regular = sys::regularFileMode(info.st_mode, "EvtOpenLog"); !regular) return regular.error();
       if (::access(path.c_str(), R_OK) != 0)
         return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
       place.files.push_back(path);
@@ -322,7 +349,7 @@ Result<std::unique_ptr<IEventChannel>> openJournalChannel(const EventLogSource& 
   auto handle = JournalHandle::open(place);
   if (!handle) return handle.error();
   return std::unique_ptr<IEventChannel>(
-      std::make_unique<JournalChannel>(source, std::move(place), std::move(*handle), unreadable));
+      std::make_unique<JournalChannel>(source, std::move(place), std::move(*handle), unreadable, damaged));
 }
 
 }  // namespace qv

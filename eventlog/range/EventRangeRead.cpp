@@ -179,6 +179,9 @@ EventRangeResult readRange(const EventChannelFactory& factory, std::u16string_vi
       readRangeEvents(channel, source, lowerText, from, to, after, maxCount, cancel, keep, result);
   channel.closeQuery();
   if (rangeCancelled(cancel)) read.events.clear();
+  // A log read around its damage (a damaged chunk, a journal file cut short) answers, and says so.
+  if (std::u16string notice = channel.readNotice(); !notice.empty())
+    result.warnings.push_back(std::move(notice));
   if (noteStart && (after || read.reachedEnd)) noteLogStart(channel, from, result);
   if (result.truncated) {
     const std::u16string most = formatThousands(maxCount);

@@ -5,6 +5,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
+#include "ipc/dispatch/PlaceListLimits.h"
 #include "ipc/dispatch/PlacePathCheck.h"
 #include "ipc/instance/InstanceCoordinator.h"
 
@@ -44,6 +45,15 @@ bool takePlaceChange(IIpcRequestHost& host, const IpcCommand& command) {
   return true;
 }
 
+// A change the settings could not keep whole is refused whole: the status and the sender say why.
+bool refusedByLimit(IIpcRequestHost& host, const IpcCommand& command,
+                    const std::optional<std::u16string>& refusal) {
+  if (!refusal) return false;
+  host.setStatus(*refusal);
+  if (command.answer) command.answer->set(toUtf8(*refusal));
+  return true;
+}
+
 void placeChangeDone(IIpcRequestHost& host, const IpcCommand& command) {
   if (!command.answer) {
     host.scheduleSettingsSave();
@@ -64,6 +74,7 @@ void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
   if (!takePlaceChange(host, command)) return;
   auto& favorites = host.settings().favoriteFolders;
   const bool adding = command.kind == IpcKind::AddFavorites;
+  if (adding && refusedByLimit(host, command, favoriteFoldersLimitRefusal(favorites, command.paths))) return;
   for (const std::u16string& path : command.paths) {
     const auto found = std::find(favorites.begin(), favorites.end(), path);
     if (adding && found == favorites.end()) favorites.push_back(path);
@@ -85,6 +96,7 @@ void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
   Settings& settings = host.settings();
   auto& list = settings.monitoredSources;
   const bool adding = command.kind == IpcKind::MonitorFiles;
+  if (adding && refusedByLimit(host, command, monitoredFilesLimitRefusal(list, command.paths))) return;
   for (const std::u16string& path : command.paths) {
     const auto found = monitoredEntry(list, path);
     if (adding) {

@@ -217,6 +217,89 @@ class VarnekCli(unittest.TestCase):
         _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
         self.assertEqual(out, "")
 
+    def test_control_characters_of_names_never_reach_the_console_raw(self):
+        # A file name may hold a line feed or a terminal's escape sequence: the text table keeps one row per
+        # file and the terminal is never sent the sequence; JSON and CSV keep the name exactly.
+        names = ["new\nline.log", "title\x1b]0;owned\x07.log", "plain.log"]
+        for name in names:
+            with open(os.path.join(self.root, name), "w") as f:
+                f.write("line\n")
+        code, out, err = self.run_varnek("monitor", "add", *names)
+        self.assertEqual((code, err), (0, ""))
+        code, out, err = self.run_varnek("monitor", "list")
+        self.assertEqual(code, 0, err)
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 4, out)
+        self.assertEqual([line.split()[-1] for line in lines[1:]], ["true"] * 3)
+        self.assertFalse(re.search(r"[\x00-\x08\x0b-\x1f\x7f]", out), repr(out))
+        self.assertIn(os.path.join(self.root, "new\ufffdline.log"), out)
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual([json.loads(line)["path"] for line in out.splitlines()],
+                         [os.path.join(self.root, name) for name in names])
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "csv")
+        self.assertEqual([row[0] for row in csv.reader(io.StringIO(out))][1:],
+                         [os.path.join(self.root, name) for name in names])
+        # Records and errors name the file the same way.
+        code, out, err = self.run_varnek("formats", "detect", names[1])
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.startswith("file:") and "\x1b" not in out and "\x07" not in out, repr(out))
+        code, out, err = self.run_varnek("formats", "detect", "gone\x1b[2J.log")
+        self.assertEqual(code, 3)
+        self.assertEqual(err, "Error: cannot open '%s': No such file or directory\n"
+                         % os.path.join(self.root, "gone\ufffd[2J.log"))
+        # The reports of a folder configuration and of a format's resolution too.
+        os.mkdir(os.path.join(self.root, "logs"))
+        with open(os.path.join(self.root, "logs", ".varnek"), "w") as f:
+            f.write('{"schemaVersion": 1, "rules": [{"match": "a\\u001b]0;x\\u0007.log", "format": "builtin:json"}]}')
+        for args in (("config", "validate", "logs"), ("formats", "resolve", names[1])):
+            code, out, err = self.run_varnek(*args)
+            self.assertEqual(code, 0, err)
+            self.assertFalse(re.search(r"[\x00-\x08\x0b-\x1f\x7f]", out), repr(out))
+            self.assertIn("\ufffd]0;", out)
+
+    def test_monitoring_or_favourites_past_what_the_settings_keep_are_refused_not_dropped(self):
+        many = os.path.join(self.root, "many")
+        os.mkdir(many)
+        for i in range(500):
+            open(os.path.join(many, "f%03d.log" % i), "w").close()
+        extra = os.path.join(self.root, "extra.log")
+        open(extra, "w").close()
+        code, out, err = self.run_varnek("monitor", "add", os.path.join(many, "*.log"), extra)
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, "Error: Varnek monitors at most 500 files: 0 are monitored, and these would make 501\n")
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual(out, "")
+        code, out, err = self.run_varnek("monitor", "add", os.path.join(many, "*.log"))
+        self.assertEqual((code, out), (0, "Saved 500 monitored file(s).\n"), err)
+        code, _, err = self.run_varnek("monitor", "add", extra)
+        self.assertEqual(code, 2, err)
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual(len(out.splitlines()), 500)
+        # Favourites keep 1000 the same way.
+        folders = [os.path.join(many, "d%04d" % i) for i in range(1001)]
+        for folder in folders:
+            os.mkdir(folder)
+        code, out, err = self.run_varnek("favorites", "add", *folders)
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, "Error: Varnek keeps at most 1000 favorite folders: 0 are kept, and these would make "
+                              "1001\n")
+        code, out, err = self.run_varnek("favorites", "add", *folders[:1000])
+        self.assertEqual((code, out), (0, "Added 1000 favorite folder(s).\n"), err)
+
+    def test_knowledge_export_takes_only_an_empty_or_new_folder(self):
+        busy = os.path.join(self.root, "busy")
+        os.mkdir(busy)
+        open(os.path.join(busy, "note.txt"), "w").close()
+        fifo = os.path.join(self.root, "pipe")
+        os.mkfifo(fifo)
+        for target, message in ((busy, "the folder is not empty: " + busy), (fifo, "'%s' is not a folder" % fifo)):
+            code, out, err = self.run_varnek("knowledge", "export", target)
+            self.assertEqual((code, out, err), (2, "", "Error: " + message + "\n"), target)
+        self.assertEqual(os.listdir(busy), ["note.txt"])
+        code, _, err = self.run_varnek("knowledge", "export", os.path.join(self.root, "new"))
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.exists(os.path.join(self.root, "new", "index.json")))
+
     def test_a_wildcard_names_the_files_the_search_scope_would(self):
         sub = os.path.join(self.root, "sub")
         os.makedirs(os.path.join(sub, "folder.log"))
@@ -418,6 +501,18 @@ class VarnekCli(unittest.TestCase):
         self.assertIn("was read only up to", err)
         self.assertIn("the archive is damaged or truncated", err)
         self.assertNotIn("invalid data", err)
+        # Detection decodes a large compressed log only as far as its first sample: the size of that part is
+        # not the log's size, so none is printed and the warning says why.
+        with gzip.open(os.path.join(self.root, "large.log.gz"), "wt") as f:
+            f.write(text * 1000)
+        code, out, err = self.run_varnek("formats", "detect", "large.log.gz", "--output", "json")
+        self.assertEqual(code, 0, err)
+        facts = json.loads(out)
+        self.assertEqual(facts["format"], "builtin:applog")
+        self.assertNotIn("size", facts)
+        self.assertRegex(err, r"^Warning: '.*large\.log\.gz' was read only up to [\d.]+ MB decompressed, as "
+                              r"detection reads it: the size of the whole is not known without decompressing "
+                              r"all of it\n$")
 
     def test_a_member_named_with_dot_dot_is_read_from_the_archive_never_from_the_disk(self):
         import zipfile

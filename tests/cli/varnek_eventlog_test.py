@@ -10,6 +10,7 @@ import json
 import os
 import resource
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -112,6 +113,18 @@ class EventLogCli(unittest.TestCase):
             self.assertEqual((code, len(out.splitlines())), (0, COUNTS["sysmon.evtx"]), err)
             self.assertNotIn("holds more", err)
 
+    def test_a_log_cut_inside_a_chunk_header_counts_that_chunks_records_as_lost(self):
+        # Cut 600 bytes into the second chunk: its header still counts its records, none of which is whole.
+        with open(self.evtx("sysmon.evtx"), "rb") as f:
+            whole = f.read()
+        cut = os.path.join(self.root, "cut.evtx")
+        with open(cut, "wb") as f:
+            f.write(whole[:4096 + 65536 + 600])
+        code, out, err = self.run_varnek("eventlog", "query", cut, "--all-history", "--output", "jsonl")
+        self.assertEqual((code, len(out.splitlines())), (0, 41), err)
+        self.assertEqual(err, "Warning: Chunk 2 of 2 is cut short by the end of the file: 40 records lost; the rest "
+                              "of the log was read.\n")
+
     def test_bad_files_give_clear_errors(self):
         text = os.path.join(self.root, "text.evtx")
         with open(text, "w") as f:
@@ -120,6 +133,22 @@ class EventLogCli(unittest.TestCase):
             code, out, err = self.run_varnek("eventlog", "query", path)
             self.assertEqual(code, 3, err)
             self.assertIn("The file does not exist or is not an event log.", err)
+        # A path is a file whatever its name: one that is not there is said to be missing, not taken for a
+        # channel, and a saved log renamed is read.
+        code, out, err = self.run_varnek("eventlog", "query", "./missing", "--output", "jsonl")
+        self.assertEqual((code, err), (3, "Error: The file does not exist or is not an event log.\n"))
+        os.symlink(self.evtx("new-user-security.evtx"), os.path.join(self.root, "security.bak"))
+        code, out, err = self.run_varnek("eventlog", "query", os.path.join(self.root, "security.bak"), "--output",
+                                         "jsonl")
+        self.assertEqual((code, len(out.splitlines())), (0, COUNTS["new-user-security.evtx"]), err)
+        # A FIFO or a device named like a log is refused at once: reading one would wait or never end.
+        os.mkfifo(os.path.join(self.root, "pipe.evtx"))
+        os.mkfifo(os.path.join(self.root, "pipe.journal"))
+        os.symlink("/dev/zero", os.path.join(self.root, "zero.evtx"))
+        for name in ("pipe.evtx", "pipe.journal", "zero.evtx"):
+            code, out, err = self.run_varnek("eventlog", "query", name, "--output", "json")
+            self.assertEqual((code, err), (2, "Error: The file cannot be opened (not a regular file)\n"), name)
+            self.assertEqual(json.loads(out)["error"]["code"], "InvalidArguments", name)
 
     def test_a_hostile_log_ends_in_an_error_with_bounded_memory(self):
         # libevtx crashes or allocates without end on it: only the reader process may go down.
@@ -159,6 +188,56 @@ class EventLogCli(unittest.TestCase):
         # Named from the working folder, as a path: the folder, not a channel of that name.
         code, out, err = self.run_varnek("eventlog", "query", "./journal", "--provider", "cron", "--output", "jsonl")
         self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
+        # A copy cut short beside it is left out and said to be; a folder of nothing else is an error,
+        # never an empty log.
+        with open(os.path.join(folder, "x.journal"), "rb") as f:
+            whole = f.read()
+        cut = os.path.join(self.root, "cut")
+        os.mkdir(cut)
+        with open(os.path.join(cut, "y.journal"), "wb") as f:
+            f.write(whole[:len(whole) // 2])
+        shutil.copy(os.path.join(cut, "y.journal"), os.path.join(folder, "y.journal"))
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--output", "jsonl")
+        self.assertEqual((code, len(out.splitlines())), (0, 3), err)
+        self.assertEqual(err, "Warning: 1 journal file of this folder is damaged (cut short or corrupt) and left "
+                              "out.\n")
+        code, out, err = self.run_varnek("eventlog", "query", "./cut", "--output", "jsonl")
+        self.assertEqual(code, 5, err)
+        self.assertEqual(json.loads(out)["error"]["code"], "OperationFailed")
+
+    @unittest.skipUnless(journal_remote(), "systemd-journal-remote is missing")
+    def test_a_journal_entry_with_huge_or_binary_fields_is_printed_not_lost(self):
+        # A program's whole output as one message, a core dump stored in the journal, bytes that are not
+        # text: each entry is printed, its fields clipped, and every output form stays well formed.
+        messages = [b"first", b"big " + b"y" * (3 << 20), b"ctl\x01\x1b[31m\x7f bad\xff\xfe nul\x00 end",
+                    b"dump follows", b"last"]
+        folder = os.path.join(self.root, "journal")
+        os.mkdir(folder)
+        export = os.path.join(self.root, "entries.export")
+        with open(export, "wb") as f:
+            for i, message in enumerate(messages):
+                f.write(b"__REALTIME_TIMESTAMP=%d\n__MONOTONIC_TIMESTAMP=%d\n"
+                        b"_BOOT_ID=0123456789abcdef0123456789abcdef\n_HOSTNAME=host\nSYSLOG_IDENTIFIER=app\n"
+                        b"PRIORITY=3\n" % ((1_700_000_000 + i) * 1_000_000, (100 + i) * 1_000_000))
+                if message == b"dump follows":
+                    f.write(b"COREDUMP\n" + struct.pack("<Q", 2 << 20) + b"\x7fELF" * (1 << 19) + b"\n")
+                f.write(b"MESSAGE\n" + struct.pack("<Q", len(message)) + message + b"\n\n")
+        subprocess.run([journal_remote(), "-o", os.path.join(folder, "x.journal"), export], check=True,
+                       capture_output=True)
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--all-history", "--output", "jsonl")
+        self.assertEqual(code, 0, err)
+        events = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([e["message"][:12] for e in events],
+                         ["first", "big yyyyyyyy", "ctl\x01\x1b[31m\x7f b", "dump follows", "last"])
+        self.assertIn("bad\ufffd\ufffd nul\x00 end", events[2]["message"])
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--all-history", "--output", "csv")
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual((code, len(rows), {len(row) for row in rows}), (0, 6, {len(rows[0])}), err)
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--all-history")
+        lines = out.splitlines()
+        self.assertEqual((code, len(lines)), (0, 6), err)
+        self.assertTrue(all(len(line) < 2100 for line in lines))
+        self.assertNotIn("\x1b", out)
 
     def test_a_missing_channel_and_the_windows_generator_are_told_apart(self):
         code, out, err = self.run_varnek("eventlog", "query", "System")

@@ -191,6 +191,17 @@ TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
   handleIpcCommand(frame, command(IpcKind::RemoveFavorites, 0, {logs, u"/absent"}));
   EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{added, upper}));
   EXPECT_EQ(frame.status, u"Removed from Favorites");
+
+  // The settings file keeps 1000: a folder past that is refused, not dropped at the next start.
+  std::vector<std::u16string> full;
+  for (int i = 0; i < 1000; ++i) full.push_back(u"/kept/" + utf8ToUtf16(std::to_string(i)));
+  frame.windowSettings.favoriteFolders = full;
+  frame.take();
+  handleIpcCommand(frame, command(IpcKind::AddFavorites, 0, {logs}));
+  EXPECT_EQ(frame.windowSettings.favoriteFolders, full);
+  EXPECT_EQ(frame.status,
+            u"Varnek keeps at most 1000 favorite folders: 1000 are kept, and these would make 1001");
+  EXPECT_EQ(frame.take(), "");
 }
 
 // The window checks what the command line checks: a missing folder or a file is no favourite folder,
@@ -286,6 +297,25 @@ TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].path, u"/b.log");
   EXPECT_EQ(frame.status, u"Monitored files: 1");
+
+  // The settings file keeps 500: a change past that is refused whole, and the sender hears why.
+  std::vector<std::u16string> many;
+  for (int i = 0; i < 500; ++i) many.push_back(u"/many/" + utf8ToUtf16(std::to_string(i)) + u".log");
+  IpcCommand tooMany = command(IpcKind::MonitorFiles, 0, many);
+  tooMany.answer = std::make_shared<IpcAnswer>();
+  frame.take();
+  handleIpcCommand(frame, tooMany);
+  ASSERT_EQ(list.size(), 1u);
+  const std::u16string refusal =
+      u"Varnek monitors at most 500 files: 1 are monitored, and these would make 501";
+  EXPECT_EQ(frame.status, refusal);
+  EXPECT_EQ(frame.take(), "");
+  std::string answer;
+  ASSERT_TRUE(tooMany.answer->waitFor(std::chrono::milliseconds(0), answer));
+  EXPECT_EQ(utf8ToUtf16(answer), refusal);
+  many.back() = u"/b.log";  // already monitored: it replaces its entry
+  handleIpcCommand(frame, command(IpcKind::MonitorFiles, 0, many));
+  EXPECT_EQ(list.size(), 500u);
 }
 
 TEST(IpcRequestDispatch, ALinkedWindowHandsMonitoringToTheMainWindow) {

@@ -92,6 +92,17 @@ for (const result of disk.results) {
   assert.equal(result.matchText, "disk failure");
 }
 await searchSource(journal.sourceId, "routine", 0);
+// The query tool reads the same journal file: every entry, the one of megabytes clipped, none left out.
+const journalEvents = await answer("varnek_query_event_log", {
+  channel: `${logs}/journal/app.journal`, from: "2023-11-14T00:00:00Z", to: "2023-11-15T00:00:00Z", maxEvents: 500,
+});
+assert.equal(journalEvents.returnedCount, 11, JSON.stringify(journalEvents.events.map((event) => event.recordId)));
+assert.ok(journalEvents.events[10].message.startsWith("disk failure 11 yyyy"), journalEvents.events[10].message);
+const pipe = await client.callTool({ name: "varnek_query_event_log", arguments: {
+  channel: `${logs}/journal/pipe.evtx`, from: "2023-11-14T00:00:00Z", to: "2023-11-15T00:00:00Z",
+} });
+assert.equal(pipe.isError, true);
+assert.ok(JSON.stringify(pipe.structuredContent).includes("not a regular file"), JSON.stringify(pipe.structuredContent));
 
 // The journal channel by the Event Log rule; a second call finds its tab.
 const live = await answer("varnek_open_source", { channel: "journal", lastEvents: 5 });
@@ -142,6 +153,9 @@ const openSecurity = await queryAgrees(`${fixtures}/Security_short_selected.evtx
 assert.equal(openSecurity.access.sourceId, security.sourceId);
 const damaged = await queryAgrees(`${fixtures}/sample_with_a_bad_chunk_magic.evtx`, "2018-08-07T00:00:00Z", "2018-08-09T00:00:00Z", "rule");
 assert.equal(damaged.access.allowedBy, "root-1");
+// The damage is said, as the command line says it.
+assert.equal(damaged.incomplete, true);
+assert.ok(damaged.problems.some((text) => text.startsWith("Chunk 7 of 16 is damaged")), JSON.stringify(damaged.problems));
 const errors = await answer("varnek_query_event_log", {
   channel: `${fixtures}/sample_with_a_bad_chunk_magic.evtx`, from: "2018-08-07T00:00:00Z", to: "2018-08-09T00:00:00Z",
   levels: ["error"], maxEvents: 3,
