@@ -219,6 +219,15 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   return 1;
 }
 
+std::size_t RedactionSet::redactNamedValues(std::u16string& text,
+                                            const std::vector<std::pair<std::size_t, std::size_t>>& values) {
+  if (!assignmentRule) return 0;
+  std::vector<SecretSpan> spans;
+  for (const auto& [begin, end] : values)
+    if (begin < end && end <= text.size()) spans.push_back({begin, end, *assignmentRule});
+  return replaceSpans(text, std::move(spans));
+}
+
 std::size_t RedactionSet::replaceSpans(std::u16string& line, std::vector<SecretSpan> spans) {
   const std::vector<SecretSpan> merged = mergeSecretSpans(std::move(spans));
   // From the right, so that the positions still to be replaced stay valid.

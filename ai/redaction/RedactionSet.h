@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ai/redaction/RedactionRule.h"
@@ -59,6 +60,12 @@ struct RedactionSet {
   // Replaces every secret of `line`; the number of replacements (0 when it is unchanged). A line a rule
   // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.
   std::size_t redactLine(std::u16string& line);
+
+  // Replaces the spans of `text` (begin, end) by the marker of the assignment rule: values a parser
+  // found under a secret's name where no rule can see the name beside them (a CSV column, an event's
+  // named data). The number replaced.
+  std::size_t redactNamedValues(std::u16string& text,
+                                const std::vector<std::pair<std::size_t, std::size_t>>& values);
 
  private:
   std::size_t redactInsideBlock(std::u16string& line);

@@ -8,6 +8,7 @@
 #include "core/text/Utf.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"
+#include "evidence/redactionrules/SecretFieldValues.h"
 #include "evidence/zip/PackageFileSink.h"
 #include "evidence/zip/ZipWriter.h"
 #include "formats/record/ParsedRecord.h"
@@ -137,6 +138,7 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
       }
       std::u16string& text = record->text;
       replacements += redactTextBlock(text, *redactor);
+      if (source.format) replacements += redactSecretFieldValues(text, *source.format, *redactor);
       std::string line = utf16ToUtf8(text);
       line += '\n';
       if (!writeHashed(line)) return false;
@@ -183,9 +185,11 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
       kept.start = record->start;
       kept.lines = static_cast<std::uint32_t>(std::max<std::uint64_t>(record->lineCount, 1));
       kept.time = reader.timeOf(record->text);
+      // Redacted whole before it is cut: a secret the cut runs through is known only by its whole shape.
+      replacements += redactTextBlock(record->text, *redactor);
+      if (source.format) replacements += redactSecretFieldValues(record->text, *source.format, *redactor);
       kept.cut = record->textTruncated || record->text.size() > kRecordTextLimit;
       kept.text = record->text.substr(0, kRecordTextLimit);
-      replacements += redactTextBlock(kept.text, *redactor);
       kept.hit = std::any_of(source.hits.begin(), source.hits.end(),
                              [&](const EvidenceCaptureHit& hit) { return hit.recordStart == record->start; });
       // Fields come from the redacted text, so a secret never reaches the package through them.
@@ -245,6 +249,7 @@ bool EvidenceCaptureJob::writeWholeFile() {
     input.sourceIndex = 1;
     input.readRate = environment_.fullFileReadRate;
     input.packageLimit = packageLimit();
+    input.format = source.format;
     wholeMember_ = std::make_unique<WholeFileMember>(input, std::move(*redactor));
     setPhase(u"reading " + source.name);
   }
