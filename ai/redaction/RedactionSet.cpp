@@ -219,6 +219,18 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   return 1;
 }
 
+std::size_t RedactionSet::redactCutEnd(std::u16string& text) {
+  std::vector<SecretSpan> spans;
+  for (Matcher& entry : matchers) {
+    if (!collectOpenSecretSpan(*entry.matcher, text, entry.rule, spans)) {
+      ++statistics[entry.rule].uncheckedLines;
+      text.assign(kUncheckedLineMarker);
+      return 1;
+    }
+  }
+  return replaceSpans(text, std::move(spans));
+}
+
 std::size_t RedactionSet::redactNamedValues(std::u16string& text,
                                             const std::vector<std::pair<std::size_t, std::size_t>>& values) {
   if (!assignmentRule) return 0;

@@ -61,6 +61,11 @@ struct RedactionSet {
   // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.
   std::size_t redactLine(std::u16string& line);
 
+  // For a text cut at its end, after its lines were redacted: replaces the secret the cut left open (a
+  // token whose shape the cut hides) from where it begins. The number replaced; a text a rule cannot
+  // finish becomes "[REDACTED:unchecked-line]" whole.
+  std::size_t redactCutEnd(std::u16string& text);
+
   // Replaces the spans of `text` (begin, end) by the marker of the assignment rule: values a parser
   // found under a secret's name where no rule can see the name beside them (a CSV column, an event's
   // named data). The number replaced.

@@ -22,10 +22,13 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
 #include "search/service/SearchService.h"
 #include "support/files/CommandOutput.h"
+#include "support/files/JournalFiles.h"
 #include "support/files/TempFolder.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/ModalAnswers.h"
@@ -158,6 +161,44 @@ TEST_F(FrameEvidenceSecretsTest, AValueInACsvColumnNamedPasswordIsRedactedInAWho
   EXPECT_NE(members.find("time,user,password,host\n"), std::string::npos) << members;
   EXPECT_NE(members.find(",bob,[REDACTED:password-assignment],db1\n"), std::string::npos) << members;
   EXPECT_EQ(leakOf(kCsvSecret, members), "") << members;
+}
+
+// A saved journal whose event message is longer than an event keeps: the message is cut inside a token,
+// and the part of the token before the cut is a secret too.
+TEST_F(FrameEvidenceSecretsTest, ATokenWhereAnEventsKeptMessageEndsIsNotKeptInPart) {
+  const std::string token = "ghp_QWXZJ0QWXZJ1QWXZJ2QWXZJ3QWXZJ4QWXZJ5Q";
+  const std::string head = "NEEDLE push with token ";
+  // The kept message ends 15 characters into the token.
+  const std::string message = head + std::string(4'096 - head.size() - 15 - 1, 'a') + " " + token + " ok";
+  const std::string path = folder.path("saved.journal");
+  if (!test::writeJournalFile(path,
+                              {{"git", 6, "before", 10}, {"git", 6, message, 10}, {"git", 6, "after", 10}}))
+    GTEST_SKIP() << "systemd-journal-remote is missing";
+  test::openFileInFrame(*frame, path);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const ViewState* shown = frame->workspace()->activeView();
+    const EventLogSession* tab = shown ? frame->workspace()->findEntry(shown->documentId) : nullptr;
+    return tab != nullptr && tab->state() == EventLogState::History;
+  }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  SearchService& searches = frame->workspace()->searchService();
+  SearchRequest request;
+  request.query.text = u"NEEDLE";
+  const SearchService::Started started = searches.startRequest(request);
+  ASSERT_NE(started.session, 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto summary = searches.summaryText(started.session);
+    return summary && summary->state != SessionState::running;
+  }));
+  ASSERT_EQ(searches.summaryText(started.session)->stored, 1u);
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
+  }});
+  frame->evidence().saveSearchResultsAsEvidence(started.session, {});
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const std::string members = savedPackageText("events.jsonl");
+  ASSERT_NE(members.find("NEEDLE push with token "), std::string::npos) << members.substr(0, 400);
+  EXPECT_EQ(leakOf(token, members), "");
 }
 
 }  // namespace
