@@ -23,6 +23,7 @@
 #include "mcp/formats/PreviewRecordsJson.h"
 #include "mcp/records/RecordJson.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
+#include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/formats/FormatSamples.h"
 #include "mcp/tools/formats/FormatTools.h"
 #include "workspace/model/Workspace.h"
@@ -119,6 +120,8 @@ ToolOutcome getSourceSample(std::string_view text, const InvestigationEnvironmen
       cut = true;
       break;
     }
+    // The source's own format says which values its field names mark, though the text shows no name.
+    if (session->format()) noteFormatFieldSecrets(*session->format(), record.text);
     bool shortened = false;
     const bool cutByReader = record.textTruncated || record.status == RecordSpanStatus::split;
     const std::u16string recordText =
@@ -281,6 +284,10 @@ ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment&
     if (run.records.empty())
       return makeToolError("unavailable", run.message.empty() ? u"The source is empty." : run.message);
     writeSourceFormat(out, environment, *workspace, *session, documentId);
+    // The format tried may not know the log's column names (from below a header, or a pattern that names
+    // them otherwise): the log's own format still says which values they mark.
+    if (session->format())
+      for (const ToolRecord& record : run.records) noteFormatFieldSecrets(*session->format(), record.text);
     sample = sampleOfRecords(run, session->fileName());
   }
 
