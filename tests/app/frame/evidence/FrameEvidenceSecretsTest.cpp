@@ -93,6 +93,9 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
         << toUtf8(frame->status().statusText());
     const auto listing = store.list(0, 10);
     if (listing.entries.empty()) return {};
+    // What was redacted reads back as the package the manifest describes.
+    const auto verification = store.verify(listing.entries.front().id);
+    EXPECT_TRUE(verification && verification->verdict == EvidenceVerdict::valid);
     const std::string zip = toUtf8(store.packagePath(listing.entries.front().id));
     const std::string members = test::commandOutput("unzip -Z1 '" + zip + "'");
     EXPECT_NE(members.find(expected), std::string::npos) << members;
@@ -124,6 +127,20 @@ TEST_F(FrameEvidenceSecretsTest, ATokenWhereALongRecordsKeptTextEndsIsNotKeptInP
                           head.substr(25) + token + " ok\n" + "2026-01-01 10:00:01 INFO end\n";
   const std::string members = savedWithParsedRecords("long.log", log, u"NEEDLE");
   ASSERT_NE(members.find("\"rec\""), std::string::npos) << members.substr(0, 400);
+  EXPECT_EQ(leakOf(token, members), "");
+}
+
+// A user who looks for where a leaked key was used searches for the key itself: the package keeps the
+// search with the records, and neither may show the key.
+TEST_F(FrameEvidenceSecretsTest, TheSearchOfAPackageDoesNotShowTheSecretItLookedFor) {
+  const std::string token = "ghp_QWXZJ0QWXZJ1QWXZJ2QWXZJ3QWXZJ4QWXZJ5Q";
+  const std::string log = "2026-01-01 10:00:00 INFO start\n2026-01-01 10:00:01 INFO push with token " +
+                          token + " ok\n2026-01-01 10:00:02 INFO end\n";
+  const std::string members = savedWithParsedRecords("push.log", log, utf8ToUtf16(token));
+  ASSERT_NE(members.find("push with token [REDACTED:api-key-shapes] ok"), std::string::npos) << members;
+  EXPECT_NE(members.find("Search:       [REDACTED:api-key-shapes]\r\n"), std::string::npos) << members;
+  EXPECT_NE(members.find("\"query\": \"[REDACTED:api-key-shapes]\""), std::string::npos) << members;
+  EXPECT_NE(members.find("\"text\": \"[REDACTED:api-key-shapes]\""), std::string::npos) << members;
   EXPECT_EQ(leakOf(token, members), "");
 }
 
