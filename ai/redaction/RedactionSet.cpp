@@ -219,6 +219,17 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   return 1;
 }
 
+void RedactionSet::followLine(std::u16string_view line) {
+  if (insidePrivateKey) {
+    if (privateKeyBlockEnd(line)) insidePrivateKey = false;
+    return;
+  }
+  auto opensNext = valueOpensNextLine(line);
+  // A line the rules cannot finish leaves nothing known about the next one.
+  valueOnNextLine = opensNext ? *opensNext : std::nullopt;
+  if (opensPrivateKeyBlock(line)) insidePrivateKey = true;
+}
+
 std::size_t RedactionSet::redactCutEnd(std::u16string& text) {
   std::vector<SecretSpan> spans;
   for (Matcher& entry : matchers) {

@@ -61,6 +61,11 @@ struct RedactionSet {
   // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.
   std::size_t redactLine(std::u16string& line);
 
+  // Takes the state a line that is read but not written leaves for the next one (a private key block it
+  // opens or closes, a name at its end whose value opens the next line); replaces and counts nothing.
+  // Lines before the first one a member keeps pass here, in order.
+  void followLine(std::u16string_view line);
+
   // For a text cut at its end, after its lines were redacted: replaces the secret the cut left open (a
   // token whose shape the cut hides) from where it begins. The number replaced; a text a rule cannot
   // finish becomes "[REDACTED:unchecked-line]" whole.

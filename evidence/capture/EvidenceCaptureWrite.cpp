@@ -31,6 +31,36 @@ void addTime(ManifestSource& source, const RecordTime& time) {
   if (time.ticks > source.to) source.to = time.ticks;
 }
 
+// How far back from a kept range the redaction reads: the records of a private key block, with room.
+constexpr std::size_t kRecordsReadBeforeRange = 64;
+constexpr std::size_t kUnitsReadBeforeRange = 65'536;
+
+// The records just before a kept range are read, not written: a private key block they open, or a name
+// at their end whose value opens the range's first line, carries into the range as it does in the log.
+void followRecordsBefore(RecordFileReader& reader, std::uint64_t start, RedactionSet& redactor) {
+  redactor.insidePrivateKey = false;
+  redactor.valueOnNextLine.reset();
+  std::vector<std::u16string> before;
+  std::size_t units = 0;
+  for (std::uint64_t end = start; end > reader.dataStart() && before.size() < kRecordsReadBeforeRange &&
+                                  units < kUnitsReadBeforeRange;) {
+    auto record = reader.recordBefore(end);
+    if (!record || record->start >= end) break;
+    units += record->text.size();
+    end = record->start;
+    before.push_back(std::move(record->text));
+  }
+  for (auto text = before.rbegin(); text != before.rend(); ++text) {
+    for (std::size_t begin = 0; begin <= text->size();) {
+      const std::size_t newline = std::min(text->find(u'\n', begin), text->size());
+      std::u16string_view line = std::u16string_view(*text).substr(begin, newline - begin);
+      if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+      redactor.followLine(line);
+      begin = newline + 1;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor) {
@@ -113,6 +143,7 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
   if (!beginMember(packageMemberPath(entry.number, "original.txt"))) return false;
   std::uint64_t replacements = 0;
   for (const auto& [start, end] : entry.ranges) {
+    followRecordsBefore(*reader, start, *redactor);
     ManifestRange range;
     range.sourceStart = start;
     range.sourceEnd = end;
@@ -176,6 +207,7 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
   std::uint64_t replacements = 0;
   ParsedRecord parsed;
   for (const auto& [start, end] : entry.ranges) {
+    followRecordsBefore(reader, start, *redactor);
     for (std::uint64_t position = start; position < end;) {
       if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
       // Read whole, as for original.txt, so that a long piece counts all its lines.

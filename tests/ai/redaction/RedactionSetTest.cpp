@@ -181,6 +181,24 @@ TEST(RedactionSetTest, ATextCutInsideASecretLosesWhatTheCutLeftOfIt) {
   }
 }
 
+TEST(RedactionSetTest, LinesReadButNotWrittenCarryTheirStateAndCountNothing) {
+  RedactionSet set = builtinSet();
+  set.followLine(u"db login with password=");
+  std::u16string value = u"hunter2hunter2";
+  EXPECT_EQ(set.redactLine(value), 1u);
+  EXPECT_EQ(value, u"[REDACTED:password-assignment]");
+  set.followLine(u"-----BEGIN RSA PRIVATE KEY-----");
+  std::u16string inside = u"MIIEabcdefgh";
+  set.redactLine(inside);
+  EXPECT_EQ(inside, u"[REDACTED:private-key]");
+  set.followLine(u"-----END RSA PRIVATE KEY-----");
+  std::u16string after = u"done";
+  EXPECT_EQ(set.redactLine(after), 0u);
+  // Only what was written counts.
+  EXPECT_EQ(statsOf(set, u"builtin:password-assignment").replacements, 1u);
+  EXPECT_EQ(statsOf(set, u"builtin:private-key").replacements, 1u);
+}
+
 TEST(RedactionSetTest, NamedValuesTakeTheAssignmentMarker) {
   RedactionSet set = builtinSet();
   std::u16string text = u"bob,QWXZ1234,db1";

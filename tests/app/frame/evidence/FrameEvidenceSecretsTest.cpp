@@ -48,8 +48,8 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
 
   // Opens the log, searches it for `text`, saves the results as evidence with the parsed records and
   // returns every member of the package as one text.
-  std::string savedWithParsedRecords(const std::string& name, const std::string& content,
-                                     std::u16string text) {
+  std::string savedWithParsedRecords(const std::string& name, const std::string& content, std::u16string text,
+                                     bool withContext = true) {
     test::openFileInFrame(*frame, folder.write(name, content));
     EXPECT_NE(frame->activeDocument(), nullptr);
     EXPECT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
@@ -71,10 +71,14 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
         test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
     EXPECT_NE(save, nullptr);
     if (save == nullptr) return {};
-    test::ModalAnswers answers({[](QWidget& dialog) {
+    test::ModalAnswers answers({[withContext](QWidget& dialog) {
       auto* parsed = dialog.findChild<QCheckBox*>(QStringLiteral("includeParsedRecords"));
       ASSERT_NE(parsed, nullptr);
       parsed->setChecked(true);
+      // Without context the hits alone are kept.
+      for (const char* box : {"recordsBefore", "recordsAfter", "secondsBefore", "secondsAfter"})
+        if (auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(box)); field && !withContext)
+          field->setText(QStringLiteral("0"));
       auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
       ASSERT_NE(note, nullptr);
       QTest::keyClick(note, Qt::Key_Return);
@@ -142,6 +146,24 @@ TEST_F(FrameEvidenceSecretsTest, TheSearchOfAPackageDoesNotShowTheSecretItLooked
   EXPECT_NE(members.find("\"query\": \"[REDACTED:api-key-shapes]\""), std::string::npos) << members;
   EXPECT_NE(members.find("\"text\": \"[REDACTED:api-key-shapes]\""), std::string::npos) << members;
   EXPECT_EQ(leakOf(token, members), "");
+}
+
+// In a log of one record a line, a value may stand alone on the line after its name, and a key's lines
+// stand between the block's markers. Saved without context, such a line is the first the package keeps
+// of its part of the log.
+TEST_F(FrameEvidenceSecretsTest, ALineWhoseSecretTheLinesBeforeMarkIsRedactedWithoutThem) {
+  const std::string value = "QWXZJ7QWXZJ8QWXZ";
+  const std::string key = "MIIEQWXZJ9QWXZJ0QWXZJ1";
+  const std::string log = "boot ok\ndb login with password=\n" + value +
+                          "\nkey\n-----BEGIN RSA PRIVATE KEY-----\n" + key +
+                          "\n-----END RSA PRIVATE KEY-----\ndone\n";
+  const std::string members = savedWithParsedRecords("plain.log", log, u"QWXZ", false);
+  EXPECT_EQ(members.find("db login"), std::string::npos) << members;  // no context kept
+  EXPECT_EQ(members.find("BEGIN"), std::string::npos) << members;
+  EXPECT_NE(members.find("[REDACTED:password-assignment]\n"), std::string::npos) << members;
+  EXPECT_NE(members.find("[REDACTED:private-key]\n"), std::string::npos) << members;
+  EXPECT_EQ(leakOf(value, members), "") << members;
+  EXPECT_EQ(leakOf(key, members), "") << members;
 }
 
 // A CSV log whose header names its columns: the value under "password" holds nothing that says what it
