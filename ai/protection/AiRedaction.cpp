@@ -74,64 +74,6 @@ void ProtectionTally::add(const AiProtectionRule& rule) {
 
 namespace {
 
-// Texts that would close a value the cut left open: the quotes, brackets and ends the rules wait for, and
-// runs of a character every token shape takes, long enough for the longest minimum length (36).
-const std::vector<std::u16string>& closingTexts() {
-  static const std::vector<std::u16string> texts = [] {
-    std::vector<std::u16string> list = {u"",  u"\"", u"'", u"\\\"", u"<", u"@",  u"]",
-                                        u")", u"}",  u">", u";",    u",", u"\n", u"00000000.00000000."};
-    for (std::size_t n = 1; n <= 40; ++n) list.push_back(std::u16string(n, u'0') + u" ");
-    return list;
-  }();
-  return texts;
-}
-
-// At most this many places where a match runs into the end are tried per rule (each try is one search per
-// closing text); a further one is masked from its start.
-constexpr std::size_t kMaxCutShortTries = 16;
-
-// The secret a match cut short at the end of `text` would have: from where its secret begins to the end
-// of the text, when some closing text makes the match whole with a secret that reaches the cut.
-Status collectOpenSecret(SecretMatcher& matcher, std::u16string_view text, std::size_t rule,
-                         std::vector<SecretSpan>& spans) {
-  const std::size_t n = text.size();
-  std::size_t from = 0;
-  for (std::size_t tries = 0; from < n; ++tries) {
-    matcher.setText(text);
-    auto open = matcher.cutShortFrom(from);
-    if (!open) return open.error();
-    if (!*open) return {};
-    const std::size_t start = **open;
-    if (tries == kMaxCutShortTries) {
-      // Past the bound nothing is left unchecked: the rest from this match on is masked.
-      spans.push_back({start, n, rule});
-      return {};
-    }
-    std::size_t secretBegin = n;
-    std::u16string closed;
-    for (const std::u16string& closing : closingTexts()) {
-      closed.assign(text).append(closing);
-      matcher.setText(closed);
-      for (std::size_t p = start; p < n;) {
-        auto found = matcher.findFrom(p);
-        if (!found) return found.error();
-        if (!found->found || found->begin >= n) break;
-        // The closing text was needed (the match runs into it) or the secret runs to the cut.
-        const bool opened = found->end > n || found->secretEnd >= n;
-        if (opened && found->secretBegin < n && found->secretEnd > found->secretBegin)
-          secretBegin = std::min(secretBegin, found->secretBegin);
-        p = std::max(p + 1, found->end);
-      }
-    }
-    if (secretBegin < n) {
-      spans.push_back({secretBegin, n, rule});
-      return {};
-    }
-    from = start + 1;
-  }
-  return {};
-}
-
 // The longest end of `text` that begins the literal without holding all of it.
 void collectOpenLiteral(std::u16string_view text, std::u16string_view literal, bool matchCase,
                         std::size_t rule, std::vector<SecretSpan>& spans) {
@@ -156,7 +98,7 @@ const AiProtectionRule* collectRuleSpans(AiDataProtection& protection, std::u16s
       continue;
     }
     if (!collectSecretSpans(*entry.matcher, text, entry.rule, spans) ||
-        (cutAtEnd && !collectOpenSecret(*entry.matcher, text, entry.rule, spans))) {
+        (cutAtEnd && !collectOpenSecretSpan(*entry.matcher, text, entry.rule, spans))) {
       spans.clear();
       return &rule;
     }

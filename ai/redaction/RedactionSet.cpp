@@ -219,6 +219,38 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   return 1;
 }
 
+void RedactionSet::followLine(std::u16string_view line) {
+  if (insidePrivateKey) {
+    if (privateKeyBlockEnd(line)) insidePrivateKey = false;
+    return;
+  }
+  auto opensNext = valueOpensNextLine(line);
+  // A line the rules cannot finish leaves nothing known about the next one.
+  valueOnNextLine = opensNext ? *opensNext : std::nullopt;
+  if (opensPrivateKeyBlock(line)) insidePrivateKey = true;
+}
+
+std::size_t RedactionSet::redactCutEnd(std::u16string& text) {
+  std::vector<SecretSpan> spans;
+  for (Matcher& entry : matchers) {
+    if (!collectOpenSecretSpan(*entry.matcher, text, entry.rule, spans)) {
+      ++statistics[entry.rule].uncheckedLines;
+      text.assign(kUncheckedLineMarker);
+      return 1;
+    }
+  }
+  return replaceSpans(text, std::move(spans));
+}
+
+std::size_t RedactionSet::redactNamedValues(std::u16string& text,
+                                            const std::vector<std::pair<std::size_t, std::size_t>>& values) {
+  if (!assignmentRule) return 0;
+  std::vector<SecretSpan> spans;
+  for (const auto& [begin, end] : values)
+    if (begin < end && end <= text.size()) spans.push_back({begin, end, *assignmentRule});
+  return replaceSpans(text, std::move(spans));
+}
+
 std::size_t RedactionSet::replaceSpans(std::u16string& line, std::vector<SecretSpan> spans) {
   const std::vector<SecretSpan> merged = mergeSecretSpans(std::move(spans));
   // From the right, so that the positions still to be replaced stay valid.

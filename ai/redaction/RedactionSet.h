@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ai/redaction/RedactionRule.h"
@@ -59,6 +60,22 @@ struct RedactionSet {
   // Replaces every secret of `line`; the number of replacements (0 when it is unchanged). A line a rule
   // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.
   std::size_t redactLine(std::u16string& line);
+
+  // Takes the state a line that is read but not written leaves for the next one (a private key block it
+  // opens or closes, a name at its end whose value opens the next line); replaces and counts nothing.
+  // Lines before the first one a member keeps pass here, in order.
+  void followLine(std::u16string_view line);
+
+  // For a text cut at its end, after its lines were redacted: replaces the secret the cut left open (a
+  // token whose shape the cut hides) from where it begins. The number replaced; a text a rule cannot
+  // finish becomes "[REDACTED:unchecked-line]" whole.
+  std::size_t redactCutEnd(std::u16string& text);
+
+  // Replaces the spans of `text` (begin, end) by the marker of the assignment rule: values a parser
+  // found under a secret's name where no rule can see the name beside them (a CSV column, an event's
+  // named data). The number replaced.
+  std::size_t redactNamedValues(std::u16string& text,
+                                const std::vector<std::pair<std::size_t, std::size_t>>& values);
 
  private:
   std::size_t redactInsideBlock(std::u16string& line);

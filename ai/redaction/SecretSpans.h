@@ -22,6 +22,12 @@ struct SecretSpan {
 Status collectSecretSpans(SecretMatcher& matcher, std::u16string_view text, std::size_t rule,
                           std::vector<SecretSpan>& spans);
 
+// The secret a match cut short at the end of `text` would have (a text cut at its end): from where its
+// secret begins to the end of the text, when some closing text makes the match whole with a secret that
+// reaches the cut. Errors as collectSecretSpans.
+Status collectOpenSecretSpan(SecretMatcher& matcher, std::u16string_view text, std::size_t rule,
+                             std::vector<SecretSpan>& spans);
+
 // Sorted by begin, then rule; a span that begins inside the one before extends it and gives up its rule.
 std::vector<SecretSpan> mergeSecretSpans(std::vector<SecretSpan> spans);
 

@@ -133,6 +133,8 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
   for (CapturedEvent& event : kept) {
     if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
     replacements += redactTextBlock(event.message, *redactor);
+    // A message cut before it came here may end inside a secret whose shape the cut hides.
+    if (event.cut) replacements += redactor->redactCutEnd(event.message);
     if (!writeHashed(eventRecordJson(event) + "\n")) return false;
     ++listed.events;
   }

@@ -8,6 +8,7 @@
 #include "core/text/Utf.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"
+#include "evidence/redactionrules/SecretFieldValues.h"
 #include "evidence/zip/PackageFileSink.h"
 #include "evidence/zip/ZipWriter.h"
 #include "formats/record/ParsedRecord.h"
@@ -28,6 +29,36 @@ void addTime(ManifestSource& source, const RecordTime& time) {
   if (time.kind != TimeKind::instant) return;
   if (source.from == 0 || time.ticks < source.from) source.from = time.ticks;
   if (time.ticks > source.to) source.to = time.ticks;
+}
+
+// How far back from a kept range the redaction reads: the records of a private key block, with room.
+constexpr std::size_t kRecordsReadBeforeRange = 64;
+constexpr std::size_t kUnitsReadBeforeRange = 65'536;
+
+// The records just before a kept range are read, not written: a private key block they open, or a name
+// at their end whose value opens the range's first line, carries into the range as it does in the log.
+void followRecordsBefore(RecordFileReader& reader, std::uint64_t start, RedactionSet& redactor) {
+  redactor.insidePrivateKey = false;
+  redactor.valueOnNextLine.reset();
+  std::vector<std::u16string> before;
+  std::size_t units = 0;
+  for (std::uint64_t end = start; end > reader.dataStart() && before.size() < kRecordsReadBeforeRange &&
+                                  units < kUnitsReadBeforeRange;) {
+    auto record = reader.recordBefore(end);
+    if (!record || record->start >= end) break;
+    units += record->text.size();
+    end = record->start;
+    before.push_back(std::move(record->text));
+  }
+  for (auto text = before.rbegin(); text != before.rend(); ++text) {
+    for (std::size_t begin = 0; begin <= text->size();) {
+      const std::size_t newline = std::min(text->find(u'\n', begin), text->size());
+      std::u16string_view line = std::u16string_view(*text).substr(begin, newline - begin);
+      if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+      redactor.followLine(line);
+      begin = newline + 1;
+    }
+  }
 }
 
 }  // namespace
@@ -112,6 +143,7 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
   if (!beginMember(packageMemberPath(entry.number, "original.txt"))) return false;
   std::uint64_t replacements = 0;
   for (const auto& [start, end] : entry.ranges) {
+    followRecordsBefore(*reader, start, *redactor);
     ManifestRange range;
     range.sourceStart = start;
     range.sourceEnd = end;
@@ -137,6 +169,7 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
       }
       std::u16string& text = record->text;
       replacements += redactTextBlock(text, *redactor);
+      if (source.format) replacements += redactSecretFieldValues(text, *source.format, *redactor);
       std::string line = utf16ToUtf8(text);
       line += '\n';
       if (!writeHashed(line)) return false;
@@ -174,6 +207,7 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
   std::uint64_t replacements = 0;
   ParsedRecord parsed;
   for (const auto& [start, end] : entry.ranges) {
+    followRecordsBefore(reader, start, *redactor);
     for (std::uint64_t position = start; position < end;) {
       if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
       // Read whole, as for original.txt, so that a long piece counts all its lines.
@@ -183,9 +217,11 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
       kept.start = record->start;
       kept.lines = static_cast<std::uint32_t>(std::max<std::uint64_t>(record->lineCount, 1));
       kept.time = reader.timeOf(record->text);
+      // Redacted whole before it is cut: a secret the cut runs through is known only by its whole shape.
+      replacements += redactTextBlock(record->text, *redactor);
+      if (source.format) replacements += redactSecretFieldValues(record->text, *source.format, *redactor);
       kept.cut = record->textTruncated || record->text.size() > kRecordTextLimit;
       kept.text = record->text.substr(0, kRecordTextLimit);
-      replacements += redactTextBlock(kept.text, *redactor);
       kept.hit = std::any_of(source.hits.begin(), source.hits.end(),
                              [&](const EvidenceCaptureHit& hit) { return hit.recordStart == record->start; });
       // Fields come from the redacted text, so a secret never reaches the package through them.
@@ -245,6 +281,7 @@ bool EvidenceCaptureJob::writeWholeFile() {
     input.sourceIndex = 1;
     input.readRate = environment_.fullFileReadRate;
     input.packageLimit = packageLimit();
+    input.format = source.format;
     wholeMember_ = std::make_unique<WholeFileMember>(input, std::move(*redactor));
     setPhase(u"reading " + source.name);
   }

@@ -10,10 +10,12 @@
 #include <variant>
 
 #include "core/base/Format.h"
+#include "core/json/JsonParser.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/rows/EventRowsShared.h"
 #include "eventlog/session/EventLogSession.h"
+#include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/request/CaptureScopeOfSearch.h"
 #include "evidence/request/CaptureSourcesOfTabs.h"
@@ -56,6 +58,9 @@ std::u16string fileNameOf(std::u16string_view path) {
   const std::size_t cut = path.find_last_of(u"/\\");
   return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
 }
+
+// A search definition as its own writer made it: within what its reader takes.
+constexpr JsonLimits kDefinitionLimits{524'288, 24, 4'096};
 
 bool endsWithEvtx(std::u16string_view text) {
   if (text.size() < 5) return false;
@@ -128,6 +133,31 @@ class Builder {
                     u" - fix or remove the redaction rules file; no package is saved without its rules.");
     out_.userRules = std::move(*rules);
     return true;
+  }
+
+  // The search goes into the package as it was asked: a secret it looked for (a leaked key searched for
+  // where it was used) is redacted there as it is in the records, by the rules that apply to every source.
+  bool redactSearch(decltype(EvidenceManifest::search)& search) {
+    Checked<RedactionSet> rules = compileRedactionRules(out_.userRules, u"", u"");
+    if (!rules) return refuse(u"Capture failed due to a redaction error: " + rules.problem());
+    redactTextBlock(search.query, *rules);
+    if (search.definition.empty()) return true;
+    JsonParseResult parsed = parseJson(search.definition, kDefinitionLimits);
+    if (!parsed.node) {
+      search.definition.clear();  // nothing of it is kept unchecked
+      return true;
+    }
+    redactStrings(*parsed.node, *rules);
+    search.definition = JsonNode::toText(*parsed.node);
+    return true;
+  }
+
+  static void redactStrings(JsonNode& node, RedactionSet& rules) {
+    if (node.kind == JsonKind::String) {
+      redactTextBlock(node.text, rules);
+      rules.insidePrivateKey = false;  // each text stands alone
+    }
+    for (JsonNode& child : node.children) redactStrings(child, rules);
   }
 
   bool checkContext() {
@@ -243,6 +273,7 @@ class Builder {
     if (const auto definition = searches.effectiveDefinition(id);
         const auto* found = std::get_if<SearchDefinition>(&definition))
       m.search.definition = writeSearchDefinitionJson(*found);
+    if (!redactSearch(m.search)) return false;
     const std::u16string state(stateName(summary->state));
     const bool completed = summary->state == SessionState::completed;
     const std::uint64_t matches = summary->totals.counters[scan::Counter::matches];

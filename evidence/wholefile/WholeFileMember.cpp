@@ -6,6 +6,7 @@
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
 #include "evidence/package/EvidencePackageId.h"
+#include "evidence/redactionrules/SecretFieldValues.h"
 #include "evidence/zip/ZipWriter.h"
 #include "sources/file/ByteSource.h"
 
@@ -106,7 +107,8 @@ bool WholeFileMember::step(ZipWriter& writer, const std::atomic<bool>* cancel) {
     if (textEnd > 0 && body[textEnd - 1] == '\n') --textEnd;
     if (textEnd > 0 && body[textEnd - 1] == '\r') --textEnd;
     std::u16string text = utf8ToUtf16(body.substr(0, textEnd));
-    const std::size_t replaced = redactor_.redactLine(text);
+    std::size_t replaced = redactor_.redactLine(text);
+    if (input_.format) replaced += redactSecretFieldValues(text, *input_.format, redactor_);
     ++lines_;
     if (replaced == 0) {
       if (!put(writer, line)) return false;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 namespace qv {
 
 class ByteSource;
+struct FormatContext;
 class ZipWriter;
 
 inline constexpr std::uint64_t kWholeFileSliceBytes = 8'388'608;
@@ -43,6 +45,8 @@ class WholeFileMember {
     std::uint32_t sourceIndex = 1;
     std::uint64_t readRate = kDefaultWholeFileReadRate;  // bytes per second; 0 is unpaced
     std::uint64_t packageLimit = 0;                      // for the message when the member outgrows it
+    // The file's format, when known: a value only its field's name marks (a CSV column) is redacted too.
+    std::shared_ptr<const FormatContext> format;
   };
   WholeFileMember(Input input, RedactionSet redactor);
 

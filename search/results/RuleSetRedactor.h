@@ -13,6 +13,7 @@ class RuleSetRedactor final : public ILineRedactor {
   explicit RuleSetRedactor(RedactionSet set) : set_(std::move(set)) {}
 
   void redactLine(std::u16string& line) override { set_.redactLine(line); }
+  void redactCutEnd(std::u16string& text) override { set_.redactCutEnd(text); }
   void clearBlock() override { set_.insidePrivateKey = false; }
 
  private:

@@ -1,9 +1,13 @@
 #include "search/results/TextRedactor.h"
 
+#include "core/text/DisplayText.h"
+
 namespace qv {
 
 void redactText(ILineRedactor& redactor, std::u16string& text) {
   if (text.empty()) return;
+  const bool cutAtEnd = text.back() == kEllipsis;
+  if (cutAtEnd) text.pop_back();
   std::u16string joined;
   joined.reserve(text.size());
   std::size_t start = 0;
@@ -21,6 +25,10 @@ void redactText(ILineRedactor& redactor, std::u16string& text) {
     start = feed + 1;
   }
   redactor.clearBlock();
+  if (cutAtEnd) {
+    redactor.redactCutEnd(joined);
+    joined.push_back(kEllipsis);
+  }
   text = std::move(joined);
 }
 

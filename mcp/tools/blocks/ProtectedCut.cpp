@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ai/protection/AiDataProtection.h"
+#include "ai/redaction/JsonSecretMembers.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 
@@ -90,6 +91,18 @@ void noteSourceText(std::u16string_view text) {
   if (!answer || !answer->rules || text.empty()) return;
   std::lock_guard lock(answer->rules->mutex);
   answer->secrets.learn(*answer->rules, text.substr(0, std::min(text.size(), kMaskedBeyondCut)));
+}
+
+void noteNamedValue(std::u16string_view name, std::u16string_view value) {
+  const std::shared_ptr<AnswerProtection> answer = tCallProtection;
+  // A header row's values are the names themselves.
+  if (!answer || !answer->rules || value.empty() || value == name) return;
+  const AiProtectionRule* rule = answer->rules->ruleForField(name);
+  if (rule == nullptr && !isBuiltinSecretName(name)) return;
+  std::lock_guard lock(answer->rules->mutex);
+  // The built-in field rule comes first among the rules.
+  answer->secrets.add(value,
+                      rule != nullptr ? static_cast<std::size_t>(rule - answer->rules->rules.data()) : 0);
 }
 
 }  // namespace qv::mcp

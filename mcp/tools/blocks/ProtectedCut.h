@@ -62,4 +62,8 @@ std::u16string protectedMatchText(std::u16string_view matchText, std::u16string_
 // are remembered for the answer (as they are for every text masked above).
 void noteSourceText(std::u16string_view text);
 
+// A value a parser found under `name`: when the name marks a secret (a field rule of the protection, or
+// a built-in secret name such as a CSV column "db_password"), the whole value is remembered as one.
+void noteNamedValue(std::u16string_view name, std::u16string_view value);
+
 }  // namespace qv::mcp

@@ -5,6 +5,8 @@
 
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 
@@ -47,6 +49,7 @@ void noteFieldSecrets(std::span<const RecordSnapshot::Field> fields) {
   for (const RecordSnapshot::Field& field : fields) {
     joined.assign(field.name).append(u":").append(field.value);
     noteSourceText(joined);
+    noteNamedValue(field.name, field.value);
   }
 }
 
@@ -56,6 +59,18 @@ void noteRecordSecrets(const RecordSnapshot& record) {
   if (!record.ok) return;
   noteSourceText(record.text);
   noteFieldSecrets(record.fields);
+}
+
+void noteFormatFieldSecrets(const FormatContext& format, std::u16string_view text) {
+  ParsedRecord parsed;
+  if (!format.parseLine(text, parsed)) return;
+  std::u16string joined;
+  for (const RecordField& field : parsed.fields) {
+    if (field.value == field.name) continue;  // a header row
+    joined.assign(field.name).append(u":").append(field.value);
+    noteSourceText(joined);
+    noteNamedValue(field.name, field.value);
+  }
 }
 
 std::size_t textRoom(std::size_t written) {

@@ -16,6 +16,7 @@ struct JsonOut;
 }
 
 namespace qv {
+struct FormatContext;
 // The first field with the severity role, cut to 64 UTF-16 units; empty when none has it.
 std::u16string recordSeverity(const RecordSnapshot& record);
 }  // namespace qv
@@ -36,6 +37,9 @@ struct ContextLimits {
 // Remembers the secrets of the record for the answer being built: its whole text, and each field read
 // with its name before its value, as a parser may have split a line at the name.
 void noteRecordSecrets(const RecordSnapshot& record);
+// The secrets of a record's text as its source's format parses it: a value only its field's name marks
+// (a CSV column "password") is remembered for the answer, though the text sent holds no name beside it.
+void noteFormatFieldSecrets(const FormatContext& format, std::u16string_view text);
 
 // The bytes record text may still take in an answer that already holds `written` bytes.
 std::size_t textRoom(std::size_t written);

@@ -23,6 +23,8 @@
 #include "mcp/formats/PreviewRecordsJson.h"
 #include "mcp/records/RecordJson.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
+#include "mcp/tools/blocks/RecordReading.h"
+#include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/formats/FormatSamples.h"
 #include "mcp/tools/formats/FormatTools.h"
 #include "workspace/model/Workspace.h"
@@ -119,6 +121,10 @@ ToolOutcome getSourceSample(std::string_view text, const InvestigationEnvironmen
       cut = true;
       break;
     }
+    // The source's own format says which values its field names mark, though the text shows no name;
+    // the record before may end in the name of a value this one opens with.
+    if (session->format()) noteFormatFieldSecrets(*session->format(), record.text);
+    noteValueLeftBefore(*session, record.start, record.text);
     bool shortened = false;
     const bool cutByReader = record.textTruncated || record.status == RecordSpanStatus::split;
     const std::u16string recordText =
@@ -281,6 +287,12 @@ ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment&
     if (run.records.empty())
       return makeToolError("unavailable", run.message.empty() ? u"The source is empty." : run.message);
     writeSourceFormat(out, environment, *workspace, *session, documentId);
+    // The format tried may not know the log's column names (from below a header, or a pattern that names
+    // them otherwise): the log's own format still says which values they mark.
+    for (const ToolRecord& record : run.records) {
+      if (session->format()) noteFormatFieldSecrets(*session->format(), record.text);
+      noteValueLeftBefore(*session, record.start, record.text);
+    }
     sample = sampleOfRecords(run, session->fileName());
   }
 

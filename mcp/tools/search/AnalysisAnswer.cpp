@@ -9,6 +9,7 @@
 #include "documents/session/DocumentSession.h"
 #include "mcp/tools/blocks/EvidenceRef.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
+#include "mcp/tools/blocks/RecordReading.h"
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
 #include "mcp/tools/blocks/SourceIds.h"
@@ -54,6 +55,16 @@ void writeGroupReference(JsonOut& out, const InvestigationEnvironment& environme
     writeSearchedRecordRef(out, searchId, static_cast<std::uint32_t>(entry.source), entry.recordStart,
                            entry.lineStart);
   }
+}
+
+// The group's first record of an open log, read whole before its preview is sent: a value only its
+// column's name marks is known then, while the group's keys are masked already and tell nothing.
+void noteGroupRecord(Workspace& workspace, const qv::SourceRecord& source, const ResultEntry& entry) {
+  const auto documentId = static_cast<std::uint32_t>(source.documentId);
+  DocumentSession* document =
+      !source.event && documentId != 0 ? workspace.findEntryById(documentId) : nullptr;
+  if (!document || !document->isOpen() || document->generation() != source.contentGeneration) return;
+  noteRecordSecrets(readRecordAt(*document, entry.recordStart));
 }
 
 struct AnalysisFacts {
@@ -152,6 +163,8 @@ bool writeTopGroups(JsonOut& out, const InvestigationEnvironment& environment, W
     if (index < snapshot.entries.size()) {
       const ResultEntry& entry = snapshot.entries[index];
       if (!allMatches) out.numberMember("firstResultIndex", entry.index);
+      if (entry.source >= 0 && static_cast<std::size_t>(entry.source) < snapshot.sources.size())
+        noteGroupRecord(workspace, snapshot.sources[static_cast<std::size_t>(entry.source)], entry);
       bool shortened = false;
       out.member("preview",
                  prefixWithinUtf8Bytes(protectedExcerpt(entry.text), kGroupPreviewBytes, shortened));

@@ -159,6 +159,54 @@ TEST(RedactionSetTest, ALineARuleCannotFinishIsWithheldWhole) {
   EXPECT_EQ(statsOf(*set, u"builtin:password-assignment").replacements, 0u);
 }
 
+TEST(RedactionSetTest, ATextCutInsideASecretLosesWhatTheCutLeftOfIt) {
+  struct Case {
+    std::u16string text;  // owned: some are built
+    std::u16string_view redacted;
+  };
+  const Case cases[] = {
+      {u"push with ghp_QWXZJ0QWXZJ", u"push with [REDACTED:api-key-shapes]"},
+      {u"t=eyJhbGciOiJIUzI1NiJ9.eyJzdWIi", u"t=[REDACTED:jwt]"},
+      {u"key AKIAIOSFOD", u"key [REDACTED:api-key-shapes]"},
+      // A whole secret is replaced once, and a text ending in words keeps them.
+      {u"login password=hunter2", u"login password=[REDACTED:password-assignment]"},
+      {u"nothing secret here", u"nothing secret here"},
+  };
+  for (const Case& c : cases) {
+    RedactionSet set = builtinSet();
+    std::u16string text = c.text;
+    set.redactLine(text);
+    set.redactCutEnd(text);
+    EXPECT_EQ(text, c.redacted) << toUtf8(c.text);
+  }
+}
+
+TEST(RedactionSetTest, LinesReadButNotWrittenCarryTheirStateAndCountNothing) {
+  RedactionSet set = builtinSet();
+  set.followLine(u"db login with password=");
+  std::u16string value = u"hunter2hunter2";
+  EXPECT_EQ(set.redactLine(value), 1u);
+  EXPECT_EQ(value, u"[REDACTED:password-assignment]");
+  set.followLine(u"-----BEGIN RSA PRIVATE KEY-----");
+  std::u16string inside = u"MIIEabcdefgh";
+  set.redactLine(inside);
+  EXPECT_EQ(inside, u"[REDACTED:private-key]");
+  set.followLine(u"-----END RSA PRIVATE KEY-----");
+  std::u16string after = u"done";
+  EXPECT_EQ(set.redactLine(after), 0u);
+  // Only what was written counts.
+  EXPECT_EQ(statsOf(set, u"builtin:password-assignment").replacements, 1u);
+  EXPECT_EQ(statsOf(set, u"builtin:private-key").replacements, 1u);
+}
+
+TEST(RedactionSetTest, NamedValuesTakeTheAssignmentMarker) {
+  RedactionSet set = builtinSet();
+  std::u16string text = u"bob,QWXZ1234,db1";
+  EXPECT_EQ(set.redactNamedValues(text, {{4, 12}}), 1u);
+  EXPECT_EQ(text, u"bob,[REDACTED:password-assignment],db1");
+  EXPECT_EQ(statsOf(set, u"builtin:password-assignment").replacements, 1u);
+}
+
 TEST(RedactionSetTest, UserRulesFollowTheBuiltInOnesWhenTheyApply) {
   RedactionRule sid = patternRule(u"sid", u"S-1-5-[0-9-]+");
   sid.replacement = RedactionRule::Replacement::Fixed;

@@ -26,7 +26,7 @@ Kept keep(const std::string& content, std::uint64_t length, std::u16string_view 
           const std::function<void(test::MemoryByteSource&, int)>& betweenSlices = {}) {
   Kept kept;
   test::MemoryByteSource file(std::vector<std::uint8_t>(content.begin(), content.end()));
-  kept.input = {&file, std::u16string(name), length, 1, 0, 1u << 30};
+  kept.input = {&file, std::u16string(name), length, 1, 0, 1u << 30, nullptr};
   auto redactor = compileRedactionRules({}, u"", u"");
   EXPECT_TRUE(redactor);
   WholeFileMember member(kept.input, std::move(*redactor));

@@ -379,6 +379,7 @@ class SecretWordRedactor final : public ILineRedactor {
       line.replace(at, 4, u"[R]");
     }
   }
+  void redactCutEnd(std::u16string&) override {}
   void clearBlock() override {}
 };
 
@@ -397,6 +398,7 @@ TEST(SavedResultsFileTest, RedactorCleansBothTextsOfEveryHit) {
 class ThrowingRedactor final : public ILineRedactor {
  public:
   void redactLine(std::u16string&) override { throw std::runtime_error("rules broke"); }
+  void redactCutEnd(std::u16string&) override { throw std::runtime_error("rules broke"); }
   void clearBlock() override {}
 };
 

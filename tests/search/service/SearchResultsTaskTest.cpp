@@ -33,6 +33,7 @@ class PinnedSecretRedactor final : public ILineRedactor {
     for (std::size_t at = line.find(u"secret"); at != std::u16string::npos; at = line.find(u"secret", at))
       line.replace(at, 6, u"[X]");
   }
+  void redactCutEnd(std::u16string&) override {}
   void clearBlock() override {}
 };
 

@@ -1,0 +1,52 @@
+#include "evidence/redactionrules/SecretFieldValues.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ai/redaction/JsonSecretMembers.h"
+#include "ai/redaction/RedactionSet.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
+
+namespace qv {
+
+namespace {
+
+bool namesSecret(const RecordField& field) {
+  return isBuiltinSecretName(field.name) || (!field.alias.empty() && isBuiltinSecretName(field.alias));
+}
+
+}  // namespace
+
+std::size_t redactSecretFieldValues(std::u16string& text, const FormatContext& format,
+                                    RedactionSet& redactor) {
+  ParsedRecord parsed;
+  if (!format.parseLine(text, parsed) || parsed.fields.empty()) return 0;
+  std::vector<std::pair<std::size_t, std::size_t>> values;
+  bool header = true;
+  bool unplaced = false;
+  for (const RecordField& field : parsed.fields) {
+    if (field.value != field.name) header = false;
+    if (!namesSecret(field) || field.value.empty() || field.value == u"-" ||
+        field.value.find(u"[REDACTED:") != std::u16string_view::npos)
+      continue;
+    if (field.valueEnd > field.valueBegin) {
+      values.emplace_back(field.valueBegin, std::min<std::size_t>(field.valueEnd, text.size()));
+    } else if (const std::size_t at = text.find(field.value); at != std::u16string::npos) {
+      // A value the parser copied (unquoted, unescaped): found where it stands in the text.
+      values.emplace_back(at, at + field.value.size());
+    } else {
+      unplaced = true;
+    }
+  }
+  if (header) return 0;
+  if (unplaced) {
+    // Its text stands in the record in another form: nothing of the record is written.
+    text.assign(kUncheckedLineMarker);
+    return 1;
+  }
+  return redactor.redactNamedValues(text, values);
+}
+
+}  // namespace qv

@@ -1,0 +1,80 @@
+// Secrets whose name ends one record and whose value opens the next, as an AI client meets them: the
+// TypeScript SDK's client through `varnek mcp --stdio` against a window that shows a plain log (one
+// record a line) where "password=" and "Authorization: Bearer" end their lines and the values stand alone
+// on the lines after. Each record is asked for on its own, around itself, in samples, as a search result
+// and through a format tried on it; no answer and no journal line may hold six characters of a value.
+//
+// usage: node secret-boundaries-tools.mjs write LOG                 (writes the log)
+//        node secret-boundaries-tools.mjs check LOG VARNEK SCOPE    (checks the tools' answers)
+//        node secret-boundaries-tools.mjs journal FOLDER            (checks the investigation journals)
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+const [mode, target, varnek, scope] = process.argv.slice(2);
+
+// Secret bodies use Q, W, X, Z and J: nothing else in the log has them.
+const SECRETS = ["QWXZJ7QWXZJ8QWXZ", "JZXWQ1JZXWQ2JZXW", "XQZJW3XQZJW4XQZJ"];
+const LOG =
+  "boot ok\n" +
+  `db login with password=\n${SECRETS[0]}\n` +
+  `connect Authorization: Bearer\n${SECRETS[1]}\n` +
+  `config {"api_key":\n"${SECRETS[2]}"}\n` +
+  "done\n";
+const LINES = LOG.split("\n").length - 1;
+
+function leak(text) {
+  for (const planted of SECRETS)
+    for (let at = 0; at + 6 <= planted.length; at++) {
+      const piece = planted.slice(at, at + 6);
+      const found = text.indexOf(piece);
+      if (found >= 0) return `${piece} of ${planted} in …${text.slice(Math.max(0, found - 80), found + 40)}…`;
+    }
+  return null;
+}
+const clean = (what, text) => assert.equal(leak(text), null, `${what} shows part of a secret: ${leak(text)}`);
+
+if (mode === "write") {
+  writeFileSync(target, LOG);
+  process.exit(0);
+}
+if (mode === "journal") {
+  const journals = readdirSync(target).filter((name) => /^inv-.*\.jsonl$/.test(name));
+  assert.ok(journals.length > 0, `no journal in ${target}`);
+  for (const name of journals) clean(`journal ${name}`, readFileSync(join(target, name), "utf8"));
+  console.log(`secret-boundaries-tools: ${journals.length} journals hold no secret`);
+  process.exit(0);
+}
+
+const { connectToWindow, until } = await import("./window-client.mjs");
+const { client } = await connectToWindow(varnek, scope, "varnek-secret-boundaries-test");
+let calls = 0;
+async function answer(name, args) {
+  const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 120_000 });
+  calls++;
+  clean(`${name} ${JSON.stringify(args)}`, JSON.stringify(result));
+  assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${JSON.stringify(result.structuredContent)}`);
+  return result.structuredContent;
+}
+
+const listed = await until("the log is listed", () => answer("varnek_list_sources", {}),
+  (got) => got.sources.length === 1 && got.sources[0].file.sizeBytes > 0);
+const sourceId = listed.sources[0].sourceId;
+// Each value's line is a record of its own, not a part of the line before.
+const alone = await answer("varnek_get_record", { sourceId, line: 3 });
+assert.equal(alone.record.lineCount ?? 1, 1, JSON.stringify(alone).slice(0, 400));
+for (let line = 1; line <= LINES; line++) {
+  await answer("varnek_get_record", { sourceId, line });
+  await answer("varnek_get_records_around", { sourceId, line, before: 0, after: 0 });
+  await answer("varnek_get_source_sample", { sourceId, line, records: 1 });
+  await answer("varnek_preview_format", { sourceId, formatId: "builtin:text", line, maxRecords: 1 });
+}
+// Searched by a letter only the values have: every value's line is a result of its own.
+const search = await until("the search ends",
+  () => answer("varnek_search", { definition: { sources: [{ kind: "open" }], predicate: { text: "Q" } }, waitMs: 5000 }),
+  (got) => got.state === "completed");
+assert.ok(search.counts.matches >= 3, JSON.stringify(search.counts));
+await answer("varnek_get_search_results", { searchId: search.searchId, offset: 0, maxResults: 10, withFields: true });
+await client.close();
+console.log(`secret-boundaries-tools: ${calls} calls, no secret shown`);
+process.exit(0);
