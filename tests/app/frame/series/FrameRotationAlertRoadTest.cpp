@@ -124,7 +124,9 @@ TEST_F(FrameRotationAlertRoadTest, ALogRewrittenLongerThanBeforeFiresItsNewMatch
   const auto record = recordOf("disk full new");
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->offset, rewritten.find("disk full new"));
-  if (record->line) EXPECT_EQ(*record->line, 3u);
+  if (record->line) {
+    EXPECT_EQ(*record->line, 3u);
+  }
 }
 
 // Deleted, then made again under its name: the new file's match fires once, at its place in the new file.
@@ -139,7 +141,9 @@ TEST_F(FrameRotationAlertRoadTest, ALogDeletedAndMadeAgainFiresTheNewFilesMatchO
   const auto record = recordOf("disk full new");
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->offset, again.find("disk full new"));
-  if (record->line) EXPECT_EQ(*record->line, 2u);
+  if (record->line) {
+    EXPECT_EQ(*record->line, 2u);
+  }
 }
 
 // The log's folder goes away (a share unmounted, a volume gone) and comes back with the file grown
@@ -170,7 +174,9 @@ TEST_F(FrameRotationAlertRoadTest, AMatchAfterACopyAndTruncateIsPlacedInTheNewCo
   const auto record = recordOf("disk full new");
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->offset, 6u);
-  if (record->line) EXPECT_EQ(*record->line, 2u);
+  if (record->line) {
+    EXPECT_EQ(*record->line, 2u);
+  }
 }
 
 // A record of megabytes written just before a rename rotation, seen with it: it fires once, from the renamed
