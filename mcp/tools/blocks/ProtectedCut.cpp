@@ -59,7 +59,11 @@ std::u16string protectedPrefix(std::u16string_view text, std::size_t byteBudget,
   // A UTF-8 byte budget never keeps more UTF-16 units than it has bytes.
   const std::size_t seen = byteBudget + kMaskedBeyondCut;
   const bool longer = text.size() > seen;
-  const std::u16string safe = masked(longer ? text.substr(0, seen) : text, cutBefore || longer);
+  // A cut its maker marked with an ellipsis (an excerpt kept for a record that could not be read): the
+  // secret the cut left open ends before the mark.
+  const bool marked = cutBefore && !longer && !text.empty() && text.back() == kEllipsis;
+  const std::u16string safe =
+      marked ? protectedExcerpt(text) : masked(longer ? text.substr(0, seen) : text, cutBefore || longer);
   std::u16string kept = prefixWithinUtf8Bytes(safe, byteBudget, shortened);
   shortened = shortened || longer;
   return kept;

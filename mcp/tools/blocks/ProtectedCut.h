@@ -43,7 +43,8 @@ class AnswerProtectionScope {
 };
 
 // The text masked, then its prefix within `byteBudget` UTF-8 bytes (`shortened` as prefixWithinUtf8Bytes).
-// `cutBefore`: the text came already cut at its end (a reader's limit), so a secret it left open is masked.
+// `cutBefore`: the text came already cut at its end (a reader's limit, or an excerpt's ellipsis), so a
+// secret it left open is masked.
 std::u16string protectedPrefix(std::u16string_view text, std::size_t byteBudget, bool& shortened,
                                bool cutBefore = false);
 

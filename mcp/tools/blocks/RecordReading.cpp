@@ -21,7 +21,12 @@ void noteValueLeftBefore(DocumentSession& session, std::uint64_t recordStart, st
   if (recordStart == 0 || text.empty()) return;
   const RecordSnapshot before = readSessionRecord(session, recordStart - 1, kToolRecordTextUnits);
   if (!before.ok || before.text.empty() || before.rangeEnd > recordStart) return;
-  std::u16string_view tail = before.text;
+  noteValueLeftBefore(before.text, text);
+}
+
+void noteValueLeftBefore(std::u16string_view before, std::u16string_view text) {
+  if (before.empty() || text.empty()) return;
+  std::u16string_view tail = before;
   if (tail.size() > kBoundaryUnits) tail.remove_prefix(tail.size() - kBoundaryUnits);
   std::u16string joined(tail);
   joined += u'\n';

@@ -23,6 +23,8 @@ RecordSnapshot readRecordAt(DocumentSession& session, std::uint64_t position);
 // the value on the next line): the end of that record and the start of this one are read together for
 // secrets, so that the value is known to the answer.
 void noteValueLeftBefore(DocumentSession& session, std::uint64_t recordStart, std::u16string_view text);
+// The same, with the record before already read (`before`: its text, which need not be whole).
+void noteValueLeftBefore(std::u16string_view before, std::u16string_view text);
 
 // The start of the line holding `position` (looked up no further than the known bytes) when it lies
 // inside the record, else the record's first byte.

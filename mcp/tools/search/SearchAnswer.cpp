@@ -18,8 +18,10 @@
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
 #include "mcp/tools/blocks/SourceIds.h"
+#include "mcp/tools/search/AiRulesFileFilter.h"
 #include "mcp/tools/search/AnalysisAnswer.h"
 #include "mcp/tools/search/SearchProtection.h"
+#include "mcp/tools/search/SearchedValueBefore.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/RequestDescription.h"
@@ -285,7 +287,19 @@ constexpr ContextLimits kResultFieldLimits{0, 256, 8'192};
 struct FieldReading {
   std::uint64_t bytesRead = 0;
   bool skipped = false;
+  // The record before a result of a file no tab shows is read again as the search read it.
+  std::shared_ptr<const FileAccessFilter> accessFilter;
+  ProbeOptions probe;
+  ValueBeforeBudget valueBefore;
 };
+
+FieldReading answerReading(const InvestigationEnvironment& environment, const SearchService& service,
+                           std::uint64_t number) {
+  FieldReading reading;
+  reading.accessFilter = aiAccessFilter(environment);
+  if (const auto session = service.findSession(number)) reading.probe = session->openOptions.probe;
+  return reading;
+}
 
 // "severity" and the record's fields, or only the named ones as "values", while the read budget lasts.
 void writeResultFields(JsonOut& out, const RecordSnapshot& record, const PagingOptions& paging,
@@ -350,9 +364,16 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
   const bool readsRecord =
       state.open && !state.record.event && (paging.preview || paging.withFields || !paging.fields.empty());
   const RecordSnapshot record = readsRecord ? readRecordAt(*state.open, hit.recordStart) : RecordSnapshot{};
+  // Without a tab that still shows the file, its value may stand alone on the hit's line: the record
+  // before is read from the file first, and a preview it cannot be read for is not shown.
+  const bool previewWithheld =
+      paging.preview && !state.record.event && !state.open && hit.recordStart != 0 &&
+      !(state.fileStillMatches && noteSearchedValueLeftBefore(reading.accessFilter, state.record,
+                                                              reading.probe, hit, reading.valueBefore));
   // The preview is masked here, before the answer is: the match text that showed a secret in the preview
   // must go too, and only the unmasked preview tells.
-  const std::u16string preview = paging.preview ? cutText(hit.text, kPreviewBytes, previewCut) : u"";
+  const std::u16string preview =
+      paging.preview && !previewWithheld ? cutText(hit.text, kPreviewBytes, previewCut) : u"";
   const auto shownMatch = [&](std::u16string_view matchText) {
     return paging.preview ? protectedMatchText(matchText, hit.text, preview) : std::u16string(matchText);
   };
@@ -408,6 +429,7 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
   if (paging.preview) {
     out.member("preview", preview);
     if (previewCut) out.boolMember("previewTruncated", true);
+    if (previewWithheld) out.boolMember("previewWithheld", true);
   }
   if (state.open && (paging.withFields || !paging.fields.empty()))
     writeResultFields(out, record, paging, reading);
@@ -466,7 +488,7 @@ void writeResultPage(JsonOut& out, const InvestigationEnvironment& environment, 
   SourceStates states(service, workspace, summary.id);
   std::map<std::int32_t, SourceStates::State> written;
   std::uint64_t returned = 0;
-  FieldReading reading;
+  FieldReading reading = answerReading(environment, service, summary.id);
   out.key("results").beginArray();
   for (const ResultEntry& hit : page.hits) {
     if (returned >= paging.maxResults || out.text.size() > kResultPageBytes) break;
@@ -493,7 +515,7 @@ void writeSequencePage(JsonOut& out, const InvestigationEnvironment& environment
   std::map<std::int32_t, SourceStates::State> written;
   std::uint64_t returned = 0;
   bool cut = false;
-  FieldReading reading;
+  FieldReading reading = answerReading(environment, service, summary.id);
   out.key("sequences").beginArray();
   for (const SequencePageEntry& sequence : page.sequences) {
     if (returned >= paging.maxResults) break;

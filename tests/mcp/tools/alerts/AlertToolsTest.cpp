@@ -279,6 +279,27 @@ TEST_F(AlertTools, AnIncidentShowsItsTriggerItemsTraceAndEvidencePages) {
             "unavailable");
 }
 
+// The file went before its record was read: the incident keeps the alert's excerpt of the line, cut
+// inside a token and marked with an ellipsis. No part of the token reaches the AI client.
+TEST_F(AlertTools, AnExcerptCutInsideATokenShowsNoPartOfIt) {
+  const AlertDefinition alert = saveAlert(u"Disk full");
+  AlertOccurrence occurrence = incident(alert, 8);
+  const std::u16string token = u"ghp_QWXZJ0QWXZJ1QWXZJ2QWXZJ3QWXZJ4QWXZJ5Q";
+  occurrence.state = IncidentState::partial;
+  occurrence.trigger.readProblem = u"the file was replaced before the record could be read";
+  occurrence.trigger.record.text = u"ERROR disk full, push with token " + token.substr(0, 15) + u"\u2026";
+  occurrence.trigger.record.cut = true;
+  occurrence.trigger.record.match = {{6, 15}};
+  ASSERT_TRUE(incidents_->writeManifest(occurrence));
+  const ToolOutcome outcome = getAlertOccurrence(R"({"occurrenceId":"0000000000000008"})", environment_);
+  const JsonNode got = answer(outcome);
+  const std::u16string text = JsonNode::textAt(&got, {u"trigger", u"record", u"text"});
+  EXPECT_TRUE(text.starts_with(u"ERROR disk full, push with token ")) << toUtf8(text);
+  EXPECT_EQ(JsonNode::textAt(&got, {u"trigger", u"record", u"textTruncated"}), u"true");
+  for (std::size_t at = 0; at + 6 <= token.size(); ++at)
+    EXPECT_EQ(outcome.answer.find(toUtf8(token.substr(at, 6))), std::string::npos) << outcome.answer;
+}
+
 TEST_F(AlertTools, ChangesNeedThePermissionAndTheVersionRead) {
   AlertDefinition alert = saveAlert(u"Disk full");
   const std::string named = fmt::format("\"alertId\":\"{}\"", toUtf8(alert.id));
