@@ -43,6 +43,9 @@ class WholeFileMember {
     std::uint32_t sourceIndex = 1;
     std::uint64_t readRate = kDefaultWholeFileReadRate;  // bytes per second; 0 is unpaced
     std::uint64_t packageLimit = 0;                      // for the message when the member outgrows it
+    // An archive entry or compressed log: read until it ends, wherever that lies (its decoded length is
+    // not known beforehand, and it does not grow); `lengthAtCapture` becomes where it ended.
+    bool toItsEnd = false;
   };
   WholeFileMember(Input input, RedactionSet redactor);
 
@@ -56,6 +59,8 @@ class WholeFileMember {
   // Once written: the member's record, and the source's single range and note.
   const ManifestArtifact& artifact() const { return artifact_; }
   const ManifestRange& range() const { return range_; }
+  // The bytes read: the length at capture, or where an entry read to its end ended.
+  std::uint64_t length() const { return input_.lengthAtCapture; }
   const RedactionSet& redactor() const { return redactor_; }
   std::uint64_t lines() const { return lines_; }
 

@@ -21,6 +21,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
@@ -132,13 +133,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
   // the status says why).
   std::optional<EvidenceEntry> saveAsEvidence() {
     test::saveShownSearchAsEvidence(*frame);
-    EXPECT_TRUE(test::waitForQtCondition(
-        [&] {
-          const std::u16string& text = frame->status().statusText();
-          return text.starts_with(u"Evidence saved: ") || text.starts_with(u"Evidence not saved: ");
-        },
-        std::chrono::seconds(240)))
-        << toUtf8(frame->status().statusText());
+    test::waitForEvidenceOutcome(*frame);
     const auto listing = store().list(0, 10);
     if (listing.entries.empty()) return std::nullopt;
     return listing.entries.front();
