@@ -62,9 +62,7 @@ void FileHashComponent::hashThisFile() {
         u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.", true);
     return;
   }
-  // An archive entry's or a compressed log's fingerprint is that of the file on disk that holds it.
-  const auto& member = document->options().archiveMember;
-  requestFileHashes({member ? member->archivePath : document->path()});
+  requestFileHashes({document->filePathOnDisk()});
 }
 
 void FileHashComponent::requestFileHashes(const std::vector<std::u16string>& paths) {

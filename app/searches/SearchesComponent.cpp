@@ -92,7 +92,7 @@ void SearchesComponent::addSearchViews() {
   };
   ask.currentFolder = [this] {
     const DocumentSession* document = active_.activeDocument();
-    return document != nullptr ? parentPath(document->path()) : std::u16string();
+    return document != nullptr ? parentPath(document->filePathOnDisk()) : std::u16string();
   };
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
   ask.savedSearches = [this] { return savedSearches(); };

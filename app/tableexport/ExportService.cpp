@@ -202,7 +202,7 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   for (const DocumentExportPart& part : request.parts) question.choices.push_back(part.label);
   question.choiceIndex = std::min(request.defaultPart, request.parts.size() - 1);
   question.defaultName = documentExportName(fileName);
-  question.folder = std::u16string(parentPath(session.path()));
+  question.folder = std::u16string(parentPath(session.filePathOnDisk()));
   const std::optional<ExportChoice> chosen = askTarget(owner_, question);
   if (!chosen) return;
 
