@@ -215,6 +215,8 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
   if (!sink) return;
   RecordExportSource input;
+  // A part that runs to the end of a log still being decompressed runs to the log's end.
+  if (part.end >= session.size() && !session.decodedWhole()) input.decoding = duplicate->get();
   input.source = std::move(*duplicate);
   input.encoding = session.encoding();
   input.maxLineLength = session.scanner().maxLineLength();

@@ -155,6 +155,43 @@ TEST_F(FrameDocumentExportTest, AnArchiveEntryExportsFromTheArchivesFolder) {
   }
 }
 
+// The whole of a compressed log is exported to its end, also while its tab is still decompressing it;
+// so are the lines a find matches.
+TEST_F(FrameDocumentExportTest, AWholeCompressedLogIsExportedToItsEnd) {
+  const std::string last = "2026-12-14 11:41:00 ERROR the last line\n";
+  const std::string text = test::numberedLines(40u << 20) + "\n" + last;
+  const struct {
+    const char* name;
+    const char16_t* find;  // the find set in the tab; its matching lines are exported
+    std::string expected;
+  } cases[] = {{"whole.log.gz", u"", text}, {"matching.log.gz", u"the last line", last}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string gz = folder.path(c.name);
+    test::writeCompressed(gz, test::Filter::Gzip, text);
+    ASSERT_NE(test::openArchiveTab(*frame, utf8ToUtf16(gz)), nullptr);
+    ASSERT_FALSE(frame->activeDocument()->decodedWhole()) << "the tab has decoded it all already";
+    frame->workspace()->activeView()->findQuery.text = c.find;
+    // The part chosen by its label: which others the tab offers depends on where its caret is.
+    const std::u16string_view wanted = *c.find == 0 ? u"Whole file (" : u"Lines matching ";
+    bool offered = false;
+    frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+      for (std::size_t i = 0; i < question.choices.size(); ++i)
+        if (question.choices[i].starts_with(wanted)) {
+          offered = true;
+          return ExportChoice{utf8ToUtf16(target), 0, i};
+        }
+      return std::nullopt;
+    };
+    frame->dispatchCommand(cmd::kExport);
+    ASSERT_TRUE(offered);
+    const std::string exportedText = exported();
+    EXPECT_EQ(exportedText.size(), c.expected.size());
+    EXPECT_TRUE(exportedText == c.expected);
+    frame->tableExport().askFile = nullptr;
+  }
+}
+
 TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffersTheMatchingLines) {
   frame->dispatchCommand(kRecordPaneCommand);
   ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
