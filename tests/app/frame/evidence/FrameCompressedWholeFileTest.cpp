@@ -68,6 +68,14 @@ class FrameCompressedWholeFileTest : public ::testing::Test {
     return toUtf8(frame->evidence().evidenceStore()->packagePath(entry.id));
   }
 
+  // The whole-file member's bytes, NUL bytes included.
+  std::string memberOf(const EvidenceEntry& entry, const std::string& name) {
+    const std::string out = folder.path("member.out");
+    test::commandOutput("unzip -p '" + packagePath(entry) + "' 'sources/source-001/" + name + "' > '" + out +
+                        "'");
+    return test::readFile(out);
+  }
+
   EvidenceManifest manifestOf(const EvidenceEntry& entry) {
     auto manifest = parseEvidenceManifest(
         utf8ToUtf16(test::commandOutput("unzip -p '" + packagePath(entry) + "' manifest.json")));
@@ -114,8 +122,7 @@ TEST_F(FrameCompressedWholeFileTest, AWholeCompressedLogIsKeptDecompressedToItsE
     const std::optional<EvidenceEntry> entry = saveWholeFile(tab++);
     ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
     EXPECT_EQ(frame->evidence().evidenceStore()->verify(entry->id)->verdict, EvidenceVerdict::valid);
-    const std::string kept =
-        test::commandOutput("unzip -p '" + packagePath(*entry) + "' sources/source-001/" + c.member);
+    const std::string kept = memberOf(*entry, c.member);
     EXPECT_TRUE(kept.starts_with(body)) << kept.substr(0, 80);
     EXPECT_TRUE(kept.ends_with(" connected\n"))
         << kept.substr(kept.size() - std::min<std::size_t>(kept.size(), 80));
@@ -132,35 +139,55 @@ TEST_F(FrameCompressedWholeFileTest, AWholeCompressedLogIsKeptDecompressedToItsE
   }
 }
 
-// A log cut short is kept up to the cut, as its tab shows it, and the package says it is not whole and
-// why: partial, never complete, and never a failure for the lines that could be read.
+// A log cut short, or a bomb a safety limit stopped, is kept up to the stop, as its tab shows it, and the
+// package says it is not whole and why: partial, never complete, and never a failure for what was read.
 TEST_F(FrameCompressedWholeFileTest, ACutCompressedLogIsKeptToTheCutAndSaidToBePartial) {
   const std::string text = test::numberedLines(4u << 20);
-  const std::string cut = folder.path("cut.log.gz");
-  test::writeCutGzip(cut, text);
-  DocumentSession* session = openTab(utf8ToUtf16(cut));
-  ASSERT_NE(session, nullptr);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return session->decodedWhole(); }));
-  ASSERT_EQ(session->readStopped(), ArchiveFailure::Damaged);
-  const std::uint64_t shown = session->size();
+  // Zeros compress beyond the expansion ratio: a bomb to the limit.
+  const std::string bomb = "2026-01-02 10:00:00 INFO the bomb starts\n" + std::string(4u << 20, '\0');
+  const struct {
+    const char* name;
+    const char* member;
+    const std::string& content;
+    ArchiveFailure stop;
+    const char16_t* note;
+  } cases[] = {
+      {"cut.log.gz", "cut.log", text, ArchiveFailure::Damaged,
+       u"not read to its end: the archive is damaged or truncated"},
+      {"bomb.log.gz", "bomb.log", bomb, ArchiveFailure::SafetyLimit,
+       u"not read to its end: a safety limit stopped reading it (entries, size, expansion ratio or decoder "
+       u"memory)"},
+  };
+  std::size_t tab = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.path(c.name);
+    if (c.stop == ArchiveFailure::Damaged)
+      test::writeCutGzip(path, c.content);
+    else
+      test::writeCompressed(path, test::Filter::Gzip, c.content);
+    DocumentSession* session = openTab(utf8ToUtf16(path));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return session->decodedWhole(); }));
+    ASSERT_EQ(session->readStopped(), c.stop);
+    const std::uint64_t shown = session->size();
 
-  const std::optional<EvidenceEntry> entry = saveWholeFile(0);
-  ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
-  EXPECT_TRUE(frame->status().statusText().ends_with(u" (with limitations - see Output)"))
-      << toUtf8(frame->status().statusText());
-  EXPECT_EQ(frame->evidence().evidenceStore()->verify(entry->id)->verdict, EvidenceVerdict::valid);
-  const std::string kept =
-      test::commandOutput("unzip -p '" + packagePath(*entry) + "' sources/source-001/cut.log");
-  EXPECT_EQ(kept.size(), shown);
-  EXPECT_TRUE(kept == text.substr(0, shown));
-  const EvidenceManifest manifest = manifestOf(*entry);
-  ASSERT_EQ(manifest.sources.size(), 1u);
-  EXPECT_EQ(manifest.sources.front().state, u"partial");
-  EXPECT_EQ(manifest.sources.front().lengthAtCapture, shown);
-  ASSERT_FALSE(manifest.sources.front().notes.empty());
-  EXPECT_EQ(manifest.sources.front().notes.back(),
-            u"not read to its end: the archive is damaged or truncated");
-  EXPECT_FALSE(manifest.completeness.complete);
+    const std::optional<EvidenceEntry> entry = saveWholeFile(tab++);
+    ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(frame->status().statusText().ends_with(u" (with limitations - see Output)"))
+        << toUtf8(frame->status().statusText());
+    EXPECT_EQ(frame->evidence().evidenceStore()->verify(entry->id)->verdict, EvidenceVerdict::valid);
+    const std::string kept = memberOf(*entry, c.member);
+    EXPECT_EQ(kept.size(), shown);
+    EXPECT_TRUE(kept == c.content.substr(0, shown));
+    const EvidenceManifest manifest = manifestOf(*entry);
+    ASSERT_EQ(manifest.sources.size(), 1u);
+    EXPECT_EQ(manifest.sources.front().state, u"partial");
+    EXPECT_EQ(manifest.sources.front().lengthAtCapture, shown);
+    ASSERT_FALSE(manifest.sources.front().notes.empty());
+    EXPECT_EQ(manifest.sources.front().notes.back(), c.note);
+    EXPECT_FALSE(manifest.completeness.complete);
+  }
 }
 
 // Calculate SHA-256 of This File on an entry's tab or a compressed log's: the fingerprint of the archive
