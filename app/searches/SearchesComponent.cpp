@@ -162,6 +162,10 @@ void SearchesComponent::addSearchViews() {
                              bool wholeLine) {
     host_.copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
   };
+  show.copyFromMember = [this](const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
+                               bool wholeLine) {
+    host_.copyResultFromMember(member, offset, length, wholeLine);
+  };
   show.exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
   show.saveSearch = [this](std::uint64_t session) { saveSearch(session, false); };
   show.saveEffectiveSearch = [this](std::uint64_t session) { saveSearch(session, true); };
