@@ -62,7 +62,7 @@ void FileHashComponent::hashThisFile() {
         u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.", true);
     return;
   }
-  requestFileHashes({document->path()});
+  requestFileHashes({document->filePathOnDisk()});
 }
 
 void FileHashComponent::requestFileHashes(const std::vector<std::u16string>& paths) {

@@ -16,6 +16,7 @@ class QWidget;
 namespace qv {
 class SavedSearchStore;
 class Workspace;
+struct CompressedMemberRef;
 struct FileIdentity;
 struct IpcCommand;
 }  // namespace qv
@@ -51,6 +52,9 @@ class ISearchesHost {
   virtual void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
                                   const std::u16string& path, const FileIdentity& identity,
                                   std::uint64_t offset, std::uint64_t length, bool wholeLine) = 0;
+  // A result in a compressed log or an archive entry, read where it lies up to the result.
+  virtual void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset,
+                                    std::uint64_t length, bool wholeLine) = 0;
   virtual void exportTable(TableExportRequest request) = 0;
   virtual void saveSearchResultsAsEvidence(std::uint64_t session,
                                            const std::vector<std::uint64_t>& results) = 0;

@@ -92,7 +92,7 @@ void SearchesComponent::addSearchViews() {
   };
   ask.currentFolder = [this] {
     const DocumentSession* document = active_.activeDocument();
-    return document != nullptr ? parentPath(document->path()) : std::u16string();
+    return document != nullptr ? parentPath(document->filePathOnDisk()) : std::u16string();
   };
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
   ask.savedSearches = [this] { return savedSearches(); };
@@ -161,6 +161,10 @@ void SearchesComponent::addSearchViews() {
                              const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                              bool wholeLine) {
     host_.copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+  };
+  show.copyFromMember = [this](const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
+                               bool wholeLine) {
+    host_.copyResultFromMember(member, offset, length, wholeLine);
   };
   show.exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
   show.saveSearch = [this](std::uint64_t session) { saveSearch(session, false); };

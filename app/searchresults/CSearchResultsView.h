@@ -67,6 +67,11 @@ struct SearchResultsHooks {
                      const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                      bool wholeLine)>
       copyFromFile;
+  // The same for a result in a compressed log or an archive entry that no tab holds: read where it lies,
+  // in the background, up to the result.
+  std::function<void(const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
+                     bool wholeLine)>
+      copyFromMember;
   // Asks for the format and the file and writes the table in the background.
   std::function<void(TableExportRequest request)> exportTable;
   std::function<void(std::uint64_t session)> saveSearch;

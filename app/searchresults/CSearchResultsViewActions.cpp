@@ -362,6 +362,10 @@ void CSearchResultsView::OnContextMenu(QPoint screen) {
 void CSearchResultsView::copyFromSource(const ResultRow& row, bool wholeLine) {
   if (!hooks.copyFromFile || !row.hasLine || row.isEvent) return;
   const ResultSource& source = sourceOf(row.source);
+  if (source.member && source.documentId == 0 && hooks.copyFromMember) {
+    hooks.copyFromMember(*source.member, row.matchOffset, row.matchLength, wholeLine);
+    return;
+  }
   hooks.copyFromFile(source.documentId, source.documentGeneration, source.fullPath, source.identity,
                      row.matchOffset, row.matchLength, wholeLine);
 }

@@ -202,7 +202,7 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   for (const DocumentExportPart& part : request.parts) question.choices.push_back(part.label);
   question.choiceIndex = std::min(request.defaultPart, request.parts.size() - 1);
   question.defaultName = documentExportName(fileName);
-  question.folder = std::u16string(parentPath(session.path()));
+  question.folder = std::u16string(parentPath(session.filePathOnDisk()));
   const std::optional<ExportChoice> chosen = askTarget(owner_, question);
   if (!chosen) return;
 
@@ -215,6 +215,8 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
   if (!sink) return;
   RecordExportSource input;
+  // A part that runs to the end of a log still being decompressed runs to the log's end.
+  if (part.end >= session.size() && !session.decodedWhole()) input.decoding = duplicate->get();
   input.source = std::move(*duplicate);
   input.encoding = session.encoding();
   input.maxLineLength = session.scanner().maxLineLength();

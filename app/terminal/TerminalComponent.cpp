@@ -59,7 +59,7 @@ void TerminalComponent::addTerminalView() {
 
 std::u16string TerminalComponent::terminalFolder() const {
   if (const DocumentSession* document = active_.activeDocument()) {
-    std::u16string folder = folderOf(document->path());
+    std::u16string folder = folderOf(document->filePathOnDisk());
     if (isUsableWorkingDirectory(folder)) return folder;
   }
   if (std::u16string explorer = host_.explorerFolder(); isUsableWorkingDirectory(explorer)) return explorer;
@@ -96,7 +96,7 @@ bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
     case cmd::kTerminalInFileFolder:
       // The folder of the active file itself: a folder that has gone is said so, not replaced by another.
       if (const DocumentSession* document = active_.activeDocument())
-        openTerminalHere(folderOf(document->path()));
+        openTerminalHere(folderOf(document->filePathOnDisk()));
       return true;
     default:
       return false;

@@ -260,6 +260,12 @@ class DocumentSession final : private IFollowedDocument {
   // Where the file the document reads now really lies, through its open handle; empty when it has no
   // name left or cannot be asked (an archive entry).
   std::u16string currentRealPath() const;
+  // The file on disk that holds the document: the archive file of an archive entry or a compressed log
+  // (whose path names the entry, "logs.zip::api/app.log"), else the document's path. Folders and
+  // fingerprints are taken from it.
+  const std::u16string& filePathOnDisk() const {
+    return options_.archiveMember ? options_.archiveMember->archivePath : path_;
+  }
   std::uint64_t size() const override { return size_; }
   std::uint64_t generation() const { return generation_; }
   std::uint64_t formatRevision() const { return formatRevision_; }

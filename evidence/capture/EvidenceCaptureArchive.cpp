@@ -33,28 +33,41 @@ void describeArchiveMember(const CompressedMemberRef& member, ManifestSource& li
                          (member.entry.empty() ? u"stream" : u"entry") + u", not of the archive file");
 }
 
-ArchiveEntryOpening openArchiveEntry(EvidenceCaptureSource& source) {
-  ArchiveEntryOpening opening;
-  const CompressedMemberRef& member = *source.member;
+ArchiveEntryStart startArchiveEntry(const CompressedMemberRef& member) {
+  ArchiveEntryStart start;
   auto archive = FileSource::open(member.archivePath);
   if (!archive) {
-    opening.problem = std::u16string(kArchiveUnreadable) + errorText(archive.error());
-    return opening;
+    start.problem = std::u16string(kArchiveUnreadable) + errorText(archive.error());
+    return start;
   }
   auto identity = (*archive)->identity();
   if (isIdentityKnown(member.identity) && (!identity || *identity != member.identity)) {
-    opening.problem = u"another archive is at that path now - the one searched is gone";
-    return opening;
+    start.problem = u"another archive is at that path now - the one searched is gone";
+    return start;
   }
   std::unique_ptr<ArchiveEntrySource> entry = makeArchiveEntrySource(member);
   ArchiveFailure failure = ArchiveFailure::None;
   if (Status prepared = entry->prepare(&failure); !prepared) {
     if (failure == ArchiveFailure::ReadersBusy)
-      opening.busy = true;
+      start.busy = true;
     else
-      opening.problem = failureText(failure, prepared.error());
+      start.problem = failureText(failure, prepared.error());
+    return start;
+  }
+  start.entry = std::move(entry);
+  return start;
+}
+
+ArchiveEntryOpening openArchiveEntry(EvidenceCaptureSource& source) {
+  ArchiveEntryOpening opening;
+  const CompressedMemberRef& member = *source.member;
+  ArchiveEntryStart start = startArchiveEntry(member);
+  if (!start.entry) {
+    opening.busy = start.busy;
+    opening.problem = std::move(start.problem);
     return opening;
   }
+  std::unique_ptr<ArchiveEntrySource> entry = std::move(start.entry);
   if (!source.format) {
     // Searched in a folder and never opened as a tab: read as its content says.
     const SourceProbe probe = probeSourceOfSize(*entry, source.lengthAtCapture, member.displayPath(), {});

@@ -24,6 +24,7 @@
 
 namespace qv {
 
+class ArchiveEntrySource;
 class EvidenceStore;
 class PackageFileSink;
 class RecordFileReader;
@@ -44,6 +45,14 @@ struct EvidenceCaptureEnvironment {
   bool helperThread = true;
 };
 
+// An archive entry opened where it lies, once the archive is the one searched and its first byte is
+// decoded; or that the archive readers are busy, or why it cannot be read.
+struct ArchiveEntryStart {
+  std::unique_ptr<ArchiveEntrySource> entry;
+  bool busy = false;
+  std::u16string problem;
+};
+ArchiveEntryStart startArchiveEntry(const CompressedMemberRef& member);
 // An archive entry opened again for a capture: its reader, or that the archive readers are busy, or why
 // it cannot be read.
 struct ArchiveEntryOpening {

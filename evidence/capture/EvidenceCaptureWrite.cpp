@@ -14,6 +14,9 @@
 #include "formats/record/ParsedRecord.h"
 #include "incidents/capture/RecordFileReader.h"
 #include "incidents/model/OccurrenceJson.h"
+#include "sources/archive/ArchiveEntrySource.h"
+#include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/ArchiveKind.h"
 #include "sources/file/FileSource.h"
 #include "sources/text/TextEncoding.h"
 
@@ -267,17 +270,35 @@ bool EvidenceCaptureJob::writeWholeFile() {
   const EvidenceCaptureSource& source = request_.sources.front();
   ManifestSource& listed = request_.manifest.sources.front();
   if (!wholeMember_) {
-    auto file = FileSource::open(source.path);
-    if (!file)
-      return fail(u"The file cannot be read: " + errorText(file.error()),
-                  EvidenceFailureKind::sourceUnavailable);
-    wholeFile_ = std::move(*file);
+    if (source.member) {
+      // The entry's decoded text, as its tab shows it: the archive file's own bytes are not the log, and
+      // would pass the redaction unread.
+      ArchiveEntryStart start = startArchiveEntry(*source.member);
+      if (start.busy) {
+        std::lock_guard lock(mutex_);
+        delayMs_ = kSourceWaitMs;
+        return true;
+      }
+      if (!start.entry)
+        return fail(u"The file cannot be read: " + start.problem, EvidenceFailureKind::sourceUnavailable);
+      wholeFile_ = std::move(start.entry);
+    } else {
+      auto file = FileSource::open(source.path);
+      if (!file)
+        return fail(u"The file cannot be read: " + errorText(file.error()),
+                    EvidenceFailureKind::sourceUnavailable);
+      wholeFile_ = std::move(*file);
+    }
     std::optional<RedactionSet> redactor = memberRedactor(source.formatId, source.path);
     if (!redactor) return false;
     WholeFileMember::Input input;
     input.file = wholeFile_.get();
-    input.displayName = source.name;
-    input.lengthAtCapture = source.lengthAtCapture;
+    // A compressed log is kept decompressed, so its member takes the name of what it holds.
+    input.displayName = source.member && source.member->entry.empty()
+                            ? std::u16string(stripCompressionSuffix(source.name))
+                            : source.name;
+    input.lengthAtCapture = source.member ? UINT64_MAX : source.lengthAtCapture;
+    input.toItsEnd = source.member.has_value();
     input.sourceIndex = 1;
     input.readRate = environment_.fullFileReadRate;
     input.packageLimit = packageLimit();
@@ -294,6 +315,9 @@ bool EvidenceCaptureJob::writeWholeFile() {
         : failure->code == "evidence_limit_exceeded" ? EvidenceFailureKind::limitExceeded
         : failure->code == "cancelled"               ? EvidenceFailureKind::cancelled
                                                      : EvidenceFailureKind::packageWriteFailed;
+    if (const ArchiveFailure stop = wholeFile_->readStopped();
+        failure->code == "source_unavailable" && stop != ArchiveFailure::None)
+      return fail(u"The file could not be read to its end: " + archiveErrorText(stop), kind);
     return fail(failure->message, kind);
   }
   if (more) {
@@ -304,6 +328,12 @@ bool EvidenceCaptureJob::writeWholeFile() {
   ManifestArtifact artifact = wholeMember_->artifact();
   listed.ranges.push_back(wholeMember_->range());
   listed.notes.push_back(u"records are not counted for a whole file (its lines are)");
+  listed.lengthAtCapture = wholeMember_->length();
+  // What came before the stop is kept; the package says the entry is not whole, and why.
+  if (const ArchiveFailure stop = wholeFile_->readStopped(); stop != ArchiveFailure::None) {
+    listed.state = u"partial";
+    listed.notes.push_back(u"not read to its end: " + archiveErrorText(stop));
+  }
   listed.exactSourceBytes = artifact.exactSourceBytes;
   listed.records = wholeMember_->lines();
   request_.manifest.artifacts.push_back(artifact);

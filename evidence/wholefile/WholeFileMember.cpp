@@ -75,6 +75,11 @@ bool WholeFileMember::nextLine(std::string& line) {
       buffer_.resize(static_cast<std::size_t>(want));
       bufferStart_ = position_;
       auto got = input_.file->readAt(position_, buffer_);
+      if (got && *got == 0 && input_.toItsEnd) {
+        buffer_.clear();
+        input_.lengthAtCapture = position_;
+        return true;
+      }
       if (!got || *got == 0) return fail("source_unavailable", asciiToUtf16(kTruncated));
       buffer_.resize(static_cast<std::size_t>(*got));
     }
@@ -95,9 +100,10 @@ bool WholeFileMember::step(ZipWriter& writer, const std::atomic<bool>* cancel) {
   const std::uint64_t sliceFrom = position_;
   const std::uint64_t sliceEnd = std::min(position_ + kWholeFileSliceBytes, input_.lengthAtCapture);
   std::string line;
-  while (position_ < sliceEnd) {
+  while (position_ < std::min(sliceEnd, input_.lengthAtCapture)) {
     if (cancel != nullptr && cancel->load()) return fail("cancelled", u"Cancelled - no package was saved");
     if (!nextLine(line)) return false;
+    if (line.empty()) break;  // an entry read to its end ended here
     sourceHash_.update(line);
     // A byte-order mark at the start is kept as it is, outside the first line's text.
     std::string_view body = line;

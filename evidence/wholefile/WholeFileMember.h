@@ -47,6 +47,9 @@ class WholeFileMember {
     std::uint64_t packageLimit = 0;                      // for the message when the member outgrows it
     // The file's format, when known: a value only its field's name marks (a CSV column) is redacted too.
     std::shared_ptr<const FormatContext> format;
+    // An archive entry or compressed log: read until it ends, wherever that lies (its decoded length is
+    // not known beforehand, and it does not grow); `lengthAtCapture` becomes where it ended.
+    bool toItsEnd = false;
   };
   WholeFileMember(Input input, RedactionSet redactor);
 
@@ -60,6 +63,8 @@ class WholeFileMember {
   // Once written: the member's record, and the source's single range and note.
   const ManifestArtifact& artifact() const { return artifact_; }
   const ManifestRange& range() const { return range_; }
+  // The bytes read: the length at capture, or where an entry read to its end ended.
+  std::uint64_t length() const { return input_.lengthAtCapture; }
   const RedactionSet& redactor() const { return redactor_; }
   std::uint64_t lines() const { return lines_; }
 

@@ -22,6 +22,7 @@
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/archive/BusyRead.h"
+#include "sources/file/FileSource.h"
 
 namespace qv::scan {
 
@@ -157,7 +158,31 @@ ScanOutcome FileScan::failRead(const Error& error) {
 }
 
 bool FileScan::streamOpen() const {
-  return stream_ != nullptr && !stream_->atEnd();
+  return (stream_ != nullptr && !stream_->atEnd()) || entry_ != nullptr;
+}
+
+std::optional<ScanOutcome> FileScan::followEntry(ScanContext& context) {
+  // Decoding is asked for only up to a lead ahead of the scan: a window decoded further ahead would drop
+  // the bytes the scan has still to read, and reading them would begin the entry again.
+  const std::uint64_t wanted = position_ + 4 * (lineLimit_ + kStreamLead);
+  Result<std::uint64_t> available = entry_->size();
+  if (available && *available < wanted && !entry_->isComplete())
+    available = entry_->advance(wanted - *available);
+  if (!available) {
+    const ArchiveFailure failure = entry_->readStopped();
+    message = name_ + u": " +
+              archiveErrorText(failure == ArchiveFailure::None ? ArchiveFailure::Unreadable : failure);
+    return ScanOutcome::failed;
+  }
+  if (entry_->isComplete()) {
+    // Its end is known: the scan reads to it as to a file's, and a stop short of it is said.
+    if (const ArchiveFailure stop = entry_->readStopped(); stop != ArchiveFailure::None)
+      stopReason_ = archiveErrorText(stop);
+    entry_ = nullptr;
+  }
+  dataEnd_ = scanner_.seekBlock(*available);
+  context.sourceTable->setSizeReached(ledgerIndex_, dataEnd_);
+  return std::nullopt;
 }
 
 std::optional<ScanOutcome> FileScan::watchSource(ScanContext& context) {
@@ -168,6 +193,7 @@ std::optional<ScanOutcome> FileScan::watchSource(ScanContext& context) {
       return fail(u": its format changed during the search");
     }
   }
+  if (entry_ != nullptr) return followEntry(context);
   if (streamOpen()) {
     auto available = stream_->decodeTo(position_ + 4 * (lineLimit_ + kStreamLead));
     if (!available) {
@@ -197,8 +223,8 @@ void FileScan::firstStep(ScanContext& context) {
       !framing_.multiLine)
     queryFilter = makeQueryByteFilter(context.query);
   // The find path skips the record assembly that offers matches to an analysis.
-  findPath_ =
-      !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate && !context.analysis && !queryFilter;
+  findPath_ = !followsDecoding() && !context.hasTimeWindow && useMatcher_ && !predicate &&
+              !context.analysis && !queryFilter;
   if (findPath_) return;
   plans_ = makeFieldParsePlans(predicate, *format_,
                                context.analysisNeedsFields ? context.analysis.get() : nullptr);
@@ -225,7 +251,7 @@ void FileScan::firstStep(ScanContext& context) {
   // Lines without a prefix are only counted: runs of them need not be framed one by one. A stream's
   // lines near its decoded end may still grow, and are left to the line-by-line test.
   skipsRuns_ = byteFilter_ && byteFilter_->needles.empty() && byteFilter_->columnTests.empty() &&
-               !byteFilter_->regexPrefixes.empty() && !framesOnBytes_ && !stream_;
+               !byteFilter_->regexPrefixes.empty() && !framesOnBytes_ && !followsDecoding();
   // A simple query counts undated records of a time window on every line: those lines are tested.
   if (sequential_ && predicate && framing_.multiLine && !recordScope_ && !context.sequenceStep &&
       !context.timeWindows) {
@@ -241,7 +267,7 @@ void FileScan::firstStep(ScanContext& context) {
   // Small enough to stay in the processor's cache between the read's copy and the search; a line that
   // does not fit makes it grow. A file whose data is known in full needs no more than its size.
   std::uint64_t bufferBytes = kSequentialReadBytes;
-  if (!stream_) bufferBytes = std::min(bufferBytes, dataEnd_ - position_);
+  if (!followsDecoding()) bufferBytes = std::min(bufferBytes, dataEnd_ - position_);
   if (sequential_) {
     buffer_.reserve(bufferBytes);
   }

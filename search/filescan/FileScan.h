@@ -38,7 +38,8 @@
 
 namespace qv {
 class ArchiveStreamSource;
-}
+class FileSource;
+}  // namespace qv
 
 namespace qv::scan {
 
@@ -68,6 +69,10 @@ class FileScan final : public Scan {
   // An open document whose decoding stopped for good before its end: the scan reads what was decoded
   // and then ends as incomplete with the reason.
   void setStopReason(std::u16string reason) { stopReason_ = std::move(reason); }
+  // An open archive entry or compressed log whose end is not decoded yet: `entry` is the scan's own
+  // source, and its data end follows the decoding to the entry's end, as a stream's does, instead of
+  // stopping at the part its tab had decoded at launch.
+  void followDecoding(FileSource& entry) { entry_ = &entry; }
   // How many threads scan slices of a large file at once (0: as many as the process may run on, 1: one
   // thread) and how large a slice is; takes effect at the first step.
   void setSliceThreads(unsigned threads, std::uint64_t sliceBytes = FileScanSlices::kDefaultSliceBytes) {
@@ -119,6 +124,10 @@ class FileScan final : public Scan {
   std::optional<ScanOutcome> watchSource(ScanContext& context);
   void firstStep(ScanContext& context);
   bool streamOpen() const;
+  // The data end moves with a decoding (a stream's or an entry's), so nothing may rely on it yet.
+  bool followsDecoding() const { return stream_ != nullptr || entry_ != nullptr; }
+  // Moves the data end on with an entry's decoding; a value ends the step.
+  std::optional<ScanOutcome> followEntry(ScanContext& context);
   ScanOutcome fail(std::u16string_view reason);
   // A busy read ends the step waiting (see BusyRead), to be made again; none for any other error.
   std::optional<ScanOutcome> waitForBusy(const Error& error);
@@ -212,6 +221,7 @@ class FileScan final : public Scan {
 
   std::unique_ptr<ByteSource> source_;
   ArchiveStreamSource* stream_ = nullptr;  // the source given, when it is still being decoded
+  FileSource* entry_ = nullptr;            // the source given, an entry followed to its end
   LineNumbering* numbering_ = nullptr;     // source_ itself when it numbers the lines
   std::uint64_t lineBase_ = 0;             // the lines before where the numbering starts
   BlockReader cache_;

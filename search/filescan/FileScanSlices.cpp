@@ -34,7 +34,7 @@ unsigned FileScanSlices::availableThreads() {
 
 std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const ScanContext& context,
                                                      unsigned threads, std::uint64_t sliceBytes) {
-  if (threads < 2 || sliceBytes == 0 || owner.sliced_ || owner.stream_ ||
+  if (threads < 2 || sliceBytes == 0 || owner.sliced_ || owner.followsDecoding() ||
       !owner.plainSource().readsConcurrently())
     return nullptr;
   // Lines are found by their byte terminators, and each line must be its own record unless the find path

@@ -369,6 +369,7 @@ std::uint64_t SearchService::addDocumentScans(Session& session, const SearchDefi
         session.storage->addSource(documentSourceRecord(*document, std::move(formatId), mask));
     session.ledger->markInScope(index);
     const SharedDocumentLiveState& live = document->liveState();
+    FileSource& source = **reader;
     auto fileScan = std::make_unique<scan::FileScan>(
         std::move(*reader), document->encoding(), document->size(), document->options().lineLimit,
         document->format(), live, live ? live->formatRevision.load() : 0, index, document->fileName(),
@@ -376,6 +377,8 @@ std::uint64_t SearchService::addDocumentScans(Session& session, const SearchDefi
     fileScan->setSourceBits(mask);
     if (const ArchiveFailure stop = document->readStopped(); stop != ArchiveFailure::None)
       fileScan->setStopReason(archiveErrorText(stop));
+    else if (!document->decodedWhole())
+      fileScan->followDecoding(source);
     scopeBytes += document->size();
     job.scans.push_back(std::move(fileScan));
   }

@@ -1,6 +1,7 @@
 #include "sources/archive/MemberExcerptReader.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "sources/lines/BlockReader.h"
@@ -192,6 +193,9 @@ std::u16string excerptErrorText(const Error& error) {
     case ErrorKind::FileChanged:
       return u"the archive was replaced since the search - search again";
     case ErrorKind::InvalidData:
+      // The archive reader's own contexts: the log is damaged, not its line too long.
+      if (std::string_view(error.context).starts_with("archive"))
+        return archiveErrorText(ArchiveFailure::Damaged);
       return u"the line is too long to show from here";
     case ErrorKind::Cancelled:
       return u"cancelled";

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/base/Result.h"
@@ -21,6 +22,9 @@ struct ExcerptRange {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
 };
+
+// Copy Line and Copy Match may read this far into a member for their excerpt.
+inline constexpr std::uint64_t kCopyExcerptBudget = 134'217'728;
 
 struct MemberExcerptRequest {
   CompressedMemberRef member;  // its identity is the archive's when the search read it

@@ -8,6 +8,7 @@
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/TextMatcher.h"
 #include "sources/archive/BusyRead.h"
+#include "sources/file/FileSource.h"
 #include "sources/lines/BlockReader.h"
 #include "sources/lines/LineScanner.h"
 
@@ -133,6 +134,26 @@ bool RecordExport::locateFirstLine() {
   return true;
 }
 
+bool RecordExport::followDecoding() {
+  const std::uint64_t wanted = position_ + kPieceBytes + scanner_->maxLineLength();
+  if (input_.rangeEnd >= wanted) return true;
+  FileSource& entry = *input_.decoding;
+  Result<std::uint64_t> known = entry.size();
+  if (known && *known < wanted && !entry.isComplete()) known = entry.advance(wanted - *known);
+  if (!known) {
+    readFailed(known.error());
+    return false;
+  }
+  const bool ended = entry.isComplete();
+  if (ended) input_.decoding = nullptr;
+  if (*known > input_.rangeEnd) {
+    input_.rangeEnd = scanner_->seekBlock(*known);
+    total_ = input_.rangeEnd > input_.rangeStart ? input_.rangeEnd - input_.rangeStart : 0;
+  }
+  // A line near the decoded end may still grow: it waits for the next slice's decoding.
+  return ended || input_.rangeEnd >= wanted;
+}
+
 RecordExport::State RecordExport::step(const std::atomic<bool>& cancel) {
   if (state_ != State::running) return state_;
   retryAfterMs_ = 0;
@@ -144,6 +165,7 @@ RecordExport::State RecordExport::step(const std::atomic<bool>& cancel) {
       return state_;
     }
     if (!locateFirstLine()) return state_;
+    if (input_.decoding != nullptr && !followDecoding()) return state_;
     if (position_ >= input_.rangeEnd) {
       writePendingRecord();
       if (!flush(true)) return state_;

@@ -25,6 +25,7 @@ namespace qv {
 
 struct FormatContext;
 class BlockReader;
+class FileSource;
 class LineScanner;
 class TextMatcher;
 
@@ -48,6 +49,9 @@ struct RecordExportSource {
   std::shared_ptr<const FormatContext> format;  // empty without a record format
   std::uint64_t rangeStart = 0;
   std::uint64_t rangeEnd = 0;  // exclusive
+  // The source itself when it is an archive entry or a compressed log still being decoded and the range
+  // runs to its end: the range's end then follows the decoding to the entry's end.
+  FileSource* decoding = nullptr;
 };
 
 class RecordExport {
@@ -86,6 +90,9 @@ class RecordExport {
   State readFailed(const Error& error);
   // The first line's start, for an export by lines; false when the step must end.
   bool locateFirstLine();
+  // Moves the range's end on with the entry's decoding, a lead ahead of the export; false when the step
+  // must end (the decoding is behind, busy, or failed).
+  bool followDecoding();
   bool flush(bool always);
   bool lineBased() const;
   bool writeLine(std::uint64_t start, std::uint64_t contentEnd, std::uint64_t end);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,15 @@ inline std::string readFile(const std::string& path) {
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A gzip log of `text` cut at half its compressed bytes, as a copy that stopped short leaves it.
+inline void writeCutGzip(const std::string& path, const std::string& text) {
+  const std::string whole = path + ".whole";
+  writeCompressed(whole, Filter::Gzip, text);
+  const std::string compressed = readFile(whole);
+  std::remove(whole.c_str());
+  writeFile(path, compressed.substr(0, compressed.size() / 2));
 }
 
 // Numbered text lines: every line differs, so a wrong offset shows.

@@ -190,11 +190,15 @@ TEST(MemberExcerptReaderTest, ErrorSentences) {
   struct Case {
     ErrorKind kind;
     std::u16string expected;
+    const char* context = "x";
   };
   const Case kCases[] = {
       {ErrorKind::NotFound, u"the archive or its entry is no longer there"},
       {ErrorKind::FileChanged, u"the archive was replaced since the search - search again"},
       {ErrorKind::InvalidData, u"the line is too long to show from here"},
+      // The archive reader's own: a damaged archive, whatever the length of its lines.
+      {ErrorKind::InvalidData, archiveErrorText(ArchiveFailure::Damaged), "archive_read_data"},
+      {ErrorKind::InvalidData, archiveErrorText(ArchiveFailure::Damaged), "archive source"},
       {ErrorKind::Cancelled, u"cancelled"},
       {ErrorKind::Unsupported, archiveErrorText(ArchiveFailure::Unsupported)},
       {ErrorKind::LimitExceeded, archiveErrorText(ArchiveFailure::SafetyLimit)},
@@ -204,7 +208,8 @@ TEST(MemberExcerptReaderTest, ErrorSentences) {
       {ErrorKind::ForensicRefused, archiveErrorText(ArchiveFailure::Damaged)},
       {static_cast<ErrorKind>(40), archiveErrorText(ArchiveFailure::Damaged)},
   };
-  for (const auto& c : kCases) EXPECT_EQ(excerptErrorText(makeError(c.kind, "x")), c.expected) << int(c.kind);
+  for (const auto& c : kCases)
+    EXPECT_EQ(excerptErrorText(makeError(c.kind, c.context)), c.expected) << int(c.kind) << " " << c.context;
 }
 
 }  // namespace

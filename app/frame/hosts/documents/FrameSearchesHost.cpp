@@ -12,6 +12,8 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "search/saved/SavedSearchStore.h"
+#include "sources/archive/ArchiveKind.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -73,6 +75,20 @@ void FrameSearchesHost::copyResultFromFile(std::uint32_t documentId, std::uint64
                                            const std::u16string& path, const FileIdentity& identity,
                                            std::uint64_t offset, std::uint64_t length, bool wholeLine) {
   frame_.copy().copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+}
+
+void FrameSearchesHost::copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset,
+                                             std::uint64_t length, bool wholeLine) {
+  ArchiveMemberJobs* jobs = frame_.archiveJobs();
+  if (jobs == nullptr) return;
+  MemberExcerptRequest request;
+  request.member = member;
+  request.range = {offset, offset + length};
+  request.wholeLines = wholeLine;
+  request.budget = kCopyExcerptBudget;
+  std::u16string name(fileNamePart(member.archivePath));
+  if (!member.entry.empty()) name += u" :: " + member.entry;
+  jobs->readMemberExcerpt(std::move(request), std::move(name), true, wholeLine ? u"the line" : u"the match");
 }
 
 void FrameSearchesHost::exportTable(TableExportRequest request) {

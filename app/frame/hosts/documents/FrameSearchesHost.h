@@ -24,6 +24,8 @@ class FrameSearchesHost final : public ISearchesHost {
   void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) override;
   bool revealPath(const std::u16string& path) override;
   void revealPathInExplorer(const std::u16string& path) override;
+  void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
+                            bool wholeLine) override;
   void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                           const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                           bool wholeLine) override;

@@ -17,6 +17,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
@@ -26,6 +27,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
+#include "sources/archive/ArchiveFixtures.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
@@ -130,6 +132,64 @@ TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChose
   frame->dispatchCommand(cmd::kExport);
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+}
+
+// An archive entry's tab proposes the folder of the archive file, whatever the entry's name says (one
+// that climbs out of its folder included), and writes the entry's own decompressed lines.
+TEST_F(FrameDocumentExportTest, AnArchiveEntryExportsFromTheArchivesFolder) {
+  int archives = 0;
+  for (const char* entry : {"api/app.log", "../../../../../../../../etc/app.log"}) {
+    SCOPED_TRACE(entry);
+    const std::string zip = folder.path("logs" + std::to_string(++archives) + ".zip");
+    test::writeArchive(zip, test::Format::Zip, test::Filter::None, {{entry, kExportLog}});
+    ASSERT_NE(test::openArchiveTab(*frame, utf8ToUtf16(zip) + u"::" + utf8ToUtf16(entry)), nullptr);
+    asked.clear();
+    answer = ExportChoice{utf8ToUtf16(target), 0, 2};  // original bytes of the whole file
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, folder.wide());
+    EXPECT_EQ(asked[0].defaultName, u"app-export");
+    ASSERT_EQ(asked[0].choices.size(), 3u);
+    EXPECT_EQ(asked[0].choices[2].substr(0, 12), u"Whole file (");
+    EXPECT_EQ(exported(), kExportLog);
+  }
+}
+
+// The whole of a compressed log is exported to its end, also while its tab is still decompressing it;
+// so are the lines a find matches.
+TEST_F(FrameDocumentExportTest, AWholeCompressedLogIsExportedToItsEnd) {
+  const std::string last = "2026-12-14 11:41:00 ERROR the last line\n";
+  const std::string text = test::numberedLines(40u << 20) + "\n" + last;
+  const struct {
+    const char* name;
+    const char16_t* find;  // the find set in the tab; its matching lines are exported
+    std::string expected;
+  } cases[] = {{"whole.log.gz", u"", text}, {"matching.log.gz", u"the last line", last}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string gz = folder.path(c.name);
+    test::writeCompressed(gz, test::Filter::Gzip, text);
+    ASSERT_NE(test::openArchiveTab(*frame, utf8ToUtf16(gz)), nullptr);
+    ASSERT_FALSE(frame->activeDocument()->decodedWhole()) << "the tab has decoded it all already";
+    frame->workspace()->activeView()->findQuery.text = c.find;
+    // The part chosen by its label: which others the tab offers depends on where its caret is.
+    const std::u16string_view wanted = *c.find == 0 ? u"Whole file (" : u"Lines matching ";
+    bool offered = false;
+    frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+      for (std::size_t i = 0; i < question.choices.size(); ++i)
+        if (question.choices[i].starts_with(wanted)) {
+          offered = true;
+          return ExportChoice{utf8ToUtf16(target), 0, i};
+        }
+      return std::nullopt;
+    };
+    frame->dispatchCommand(cmd::kExport);
+    ASSERT_TRUE(offered);
+    const std::string exportedText = exported();
+    EXPECT_EQ(exportedText.size(), c.expected.size());
+    EXPECT_TRUE(exportedText == c.expected);
+    frame->tableExport().askFile = nullptr;
+  }
 }
 
 TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffersTheMatchingLines) {

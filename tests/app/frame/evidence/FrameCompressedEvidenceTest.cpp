@@ -21,6 +21,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
@@ -132,13 +133,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
   // the status says why).
   std::optional<EvidenceEntry> saveAsEvidence() {
     test::saveShownSearchAsEvidence(*frame);
-    EXPECT_TRUE(test::waitForQtCondition(
-        [&] {
-          const std::u16string& text = frame->status().statusText();
-          return text.starts_with(u"Evidence saved: ") || text.starts_with(u"Evidence not saved: ");
-        },
-        std::chrono::seconds(240)))
-        << toUtf8(frame->status().statusText());
+    test::waitForEvidenceOutcome(*frame);
     const auto listing = store().list(0, 10);
     if (listing.entries.empty()) return std::nullopt;
     return listing.entries.front();
@@ -326,6 +321,34 @@ TEST_F(FrameCompressedEvidenceTest, EveryHitOfAFolderHasItsLineAndIsKeptAsEviden
   }
   for (const ManifestSource& source : m.sources)
     EXPECT_EQ(source.lengthAtCapture, decoded[source.name]) << toUtf8(source.name);
+}
+
+// Copy Line on a hit of the folder search in an archive member no tab holds: the member is read where it
+// lies, up to the hit (here one damaged further on), and the line is copied; the archive is not taken
+// for a file that has gone.
+TEST_F(FrameCompressedEvidenceTest, CopyLineReadsAnArchiveMemberWhereItLies) {
+  std::string text;
+  for (int copy = 0; copy < 20; ++copy) text += numberedLog("zip");
+  const std::string zip = logs + "/damaged.zip";
+  test::writeArchive(zip, test::Format::Zip, test::Filter::None, {{"app.log", text}});
+  std::string bytes = test::readFile(zip);
+  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+    bytes[i] = static_cast<char>(~bytes[i]);
+  test::writeFile(zip, bytes);
+  searchFolder("NEEDLE");
+  const ResultsModel& model = results()->model();
+  ASSERT_GT(model.rowCount(), 0);
+  const int last = model.rowCount() - 1;
+  const QString preview = QString::fromStdU16String(model.rows()[static_cast<std::size_t>(last)].preview);
+  QApplication::clipboard()->clear();
+  ASSERT_TRUE(menuCommand(last, CSearchResultsView::kMenuCopyLine));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return !QApplication::clipboard()->text().isEmpty() ||
+           frame->status().statusText().starts_with(u"Cannot read");
+  })) << toUtf8(frame->status().statusText());
+  EXPECT_EQ(QApplication::clipboard()->text(), preview) << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Copied the line"))
+      << toUtf8(frame->status().statusText());
 }
 
 }  // namespace

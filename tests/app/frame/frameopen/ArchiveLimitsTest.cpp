@@ -134,11 +134,8 @@ TEST_F(ArchiveLimitsTest, ABombOfEveryKindStopsAtTheLimitAndItsTabShowsWhatWasRe
 // that opened it does not stay completed.
 TEST_F(ArchiveLimitsTest, ACutStreamShowsTheLinesBeforeTheCutAndSaysItIsDamaged) {
   const std::string text = test::numberedLines(4u << 20);
-  const std::string whole = folder.path("whole.log.gz");
-  test::writeCompressed(whole, test::Filter::Gzip, text);
-  const std::string compressed = test::readFile(whole);
   const std::string cut = folder.path("cut.log.gz");
-  test::writeFile(cut, compressed.substr(0, compressed.size() / 2));
+  test::writeCutGzip(cut, text);
   const std::u16string key = utf8ToUtf16(cut);
   requestOpen(key);
   DocumentSession* session = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
@@ -29,19 +30,7 @@ namespace {
 
 class ArchiveReadFailuresTest : public test::OpenFrameFixture {
  protected:
-  DocumentSession* openTab(const std::u16string& key) {
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths.push_back(key);
-    frame->handleIpcCommand(open);
-    DocumentSession* session = nullptr;
-    EXPECT_TRUE(test::waitForQtCondition([&] {
-      session = frame->workspace()->sessionByPath(key);
-      return session != nullptr && frame->activeView() != nullptr &&
-             frame->activeView()->documentId == session->id();
-    })) << toUtf8(frame->status().statusText());
-    return session;
-  }
+  DocumentSession* openTab(const std::u16string& key) { return test::openArchiveTab(*frame, key); }
 
   std::u16string problemText(std::u16string_view kind, const std::u16string& path) {
     const Problem* problem = frame->problems().problems().find(problemKey(kind, path));
