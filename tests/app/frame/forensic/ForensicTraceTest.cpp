@@ -34,7 +34,10 @@
 #include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -48,6 +51,7 @@
 #include "app/investigation/InvestigationComponent.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
+#include "app/settings/CSettingsDlg.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
@@ -56,6 +60,7 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/views/state/TailViewState.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -586,6 +591,124 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   EXPECT_EQ(frame->status().statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
   EXPECT_EQ(frame->evidence().evidenceStore(), nullptr);
+}
+
+// A memory-only session where the user changes what Varnek would keep: an alert that fires, a saved
+// search, a setting, a refused export. Nothing is made or changed anywhere outside the logs read.
+TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
+  const std::u16string data = utf8ToUtf16(home + "/.local/share/Varnek");
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, data, data);
+  start.settings.monitoring.pollInterval = 50;
+  const std::string logs = folder.path("logs");
+  const std::string plain = logs + "/plain.log";
+  test::writeFile(plain, "service started\nsensor overheat warning\n");
+  test::writeCompressed(logs + "/old.log.gz", test::Filter::Gzip, "2024-03-10T08:00:00Z ERROR older\n");
+  const std::vector<std::string> outside = {home, folder.path("tmp"), folder.path("run"),
+                                            folder.path("case")};
+  const Snapshot before = snapshot(outside);
+  CreationWatch watch(outside);
+  ASSERT_TRUE(watch.watching());
+
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  open(logs + "/old.log.gz");
+  open(plain);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() >= 2; }))
+      << utf16ToUtf8(frame->status().statusText());
+  // The plain log in front: the decoded one may have opened after it.
+  open(plain);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->activeDocument() != nullptr && frame->activeDocument()->fileName() == u"plain.log";
+  }));
+
+  // "overheat" selected, Ctrl+Shift+A, OK: the alert watches the log and fires on a new line.
+  const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+  TailViewState* tail = frame->currentDocument(viewId).view;
+  ASSERT_NE(tail, nullptr);
+  tail->anchor = 23;
+  tail->caret = 31;
+  frame->onCaretMoved(viewId);
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+      ASSERT_NE(editor, nullptr) << dialog.windowTitle().toStdString();
+      QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    }});
+    QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_EQ(frame->alerts().alertStore()->definitions().size(), 1u);
+  std::ofstream(plain, std::ios::binary | std::ios::app) << "fan overheat again\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText().starts_with(u"Alert: overheat");
+  })) << utf16ToUtf8(frame->status().statusText());
+
+  // Search > Advanced Search: a query saved as a saved search.
+  chooseMenuItem(cmd::kAdvancedSearch);
+  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
+  search->askName = [](const std::u16string&, const std::u16string&, const std::u16string&) {
+    return std::optional<SavedSearchName>(SavedSearchName{u"Overheats", u""});
+  };
+  search->queryBox()->setFocus();
+  QTest::keyClicks(search->queryBox(), "overheat");
+  QTest::mouseClick(search->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(search->stateLabel()->text(), QStringLiteral("Saved \u201COverheats\u201D"));
+
+  // Settings (Ctrl+,): the font size changed, OK.
+  {
+    test::ModalAnswers answers({[](QWidget& widget) {
+      auto* dialog = qobject_cast<CSettingsDlg*>(&widget);
+      ASSERT_NE(dialog, nullptr) << widget.windowTitle().toStdString();
+      const SettingsRow* row = dialog->rowOf(u"appearance.fontSize");
+      ASSERT_NE(row, nullptr);
+      auto* edit = qobject_cast<QLineEdit*>(row->control);
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, "14");
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    }});
+    chooseMenuItem(cmd::kSettings);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(frame->settings().appearance.fontSize, 14.0f);
+
+  // File > Export... (Ctrl+Shift+S): whatever comes up is closed; nothing may be written.
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+    }});
+    frame->activateWindow();
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  }
+
+  // File > Exit: the question about the running alert, answered by closing.
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Close and Stop Alerts"))
+          QTest::mouseClick(button, Qt::LeftButton);
+    }});
+    chooseMenuItem(kExit);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->isVisible(); }));
+  frame.reset();
+  QCoreApplication::processEvents();
+  removeSessionRuntimeFolder();
+
+  const std::vector<std::string> changed = differences(before, snapshot(outside));
+  EXPECT_TRUE(changed.empty()) << "changed on this computer: " << changed.front();
+  std::vector<std::string> created = watch.created();
+  std::erase(created, folder.path("run") + "/Varnek");
+  EXPECT_TRUE(created.empty()) << "made on this computer, even for a moment: " << created.front();
+  // What would have been written stands in the session's record as kept in memory.
+  const ForensicWriteLog record = forensicWriteSnapshot();
+  EXPECT_GT(record.keptInMemory, 0u);
 }
 
 // The first modal window a road brings up must be the warning before the desktop's Open dialog; it is
