@@ -51,6 +51,12 @@ int showStartupError(const cli::GlobalOptions& global, const cli::CliError& erro
   return code;
 }
 
+// A help text or the version: printed with no write test of the data folder and no look for a window.
+bool printsOnly(const cli::ParsedCommandLine& parsed) {
+  return std::holds_alternative<cli::HelpRequest>(parsed.request) ||
+         std::holds_alternative<cli::VersionRequest>(parsed.request);
+}
+
 int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const DataPaths& paths,
             const std::u16string& productName, const WindowSide& window) {
   const cli::Role role = cli::chooseRole(parsed);
@@ -93,6 +99,9 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   environment.dataFolder = paths;
   environment.productName = productName;
   StdCliOutput out;
+  // A help text or the version is printed without looking for a window: the link would make the
+  // runtime folder, which a start that only prints (a Forensic Mode one least of all) leaves alone.
+  if (printsOnly(parsed)) return cli::runHeadless(parsed, environment, out);
   // Headless commands see the link too: diagnostics reports whether a window runs.
   PipeInstanceLink link(productName);
   environment.instance = &link;
@@ -198,9 +207,10 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   // command here, a start once it knows it is the window. One that only hands its request to a running
   // window writes nothing, beside a Forensic Mode window least of all.
   const std::u16string programPath = window.programPath.empty() ? ownExecutablePath() : window.programPath;
-  const DataPaths paths = resolveDataPaths(
-      programPath, parsed.global.portable,
-      !parsed.global.forensic && !relayOrKnowledge && cli::chooseRole(parsed) == cli::Role::Headless);
+  const DataPaths paths =
+      resolveDataPaths(programPath, parsed.global.portable,
+                       !parsed.global.forensic && !relayOrKnowledge && !printsOnly(parsed) &&
+                           cli::chooseRole(parsed) == cli::Role::Headless);
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
   // anything makes the trace buffer from the environment.

@@ -1,12 +1,13 @@
 #include "eventlog/evtx/EvtxFile.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "eventlog/channel/EventLogError.h"
@@ -88,9 +89,10 @@ Result<std::unique_ptr<EvtxFile>> EvtxFile::open(const std::string& path) {
 std::unique_ptr<EvtxFile> EvtxFile::openPadded(const std::string& path, std::uint64_t paddedSize) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return nullptr;
-  std::error_code ignored;
-  std::string copy = (std::filesystem::temp_directory_path(ignored) / "varnek-evtx-XXXXXX").string();
-  const int descriptor = ::mkstemp(copy.data());
+  // The copy lives in memory only: a file in a temporary folder would put the log's records on this
+  // computer's disk (a Forensic Mode session writes nothing there) and stay behind when the reader is
+  // killed before it could remove it.
+  const int descriptor = ::memfd_create("varnek-evtx", MFD_CLOEXEC);
   if (descriptor < 0) {
     std::fclose(in);
     return nullptr;
@@ -104,13 +106,12 @@ std::unique_ptr<EvtxFile> EvtxFile::openPadded(const std::string& path, std::uin
   }
   std::fclose(in);
   ok = ok && written <= paddedSize && ::ftruncate(descriptor, static_cast<off_t>(paddedSize)) == 0;
-  ::close(descriptor);
   std::unique_ptr<EvtxFile> evtx;
   if (ok) {
-    if (auto opened = open(copy)) evtx = std::move(*opened);
+    // The library opens by name and keeps its own handle; the copy goes with the last handle.
+    if (auto opened = open("/proc/self/fd/" + std::to_string(descriptor))) evtx = std::move(*opened);
   }
-  // The library keeps its own handle: the copy's name goes at once.
-  ::unlink(copy.c_str());
+  ::close(descriptor);
   return evtx;
 }
 

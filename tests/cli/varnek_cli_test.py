@@ -346,6 +346,32 @@ class VarnekCli(unittest.TestCase):
         _, out, _ = self.run_varnek("startup", "status", "--output", "json")
         self.assertEqual((json.loads(out)["autostart"], json.loads(out)["mode"]), ("absent", "none"))
 
+    def test_a_forensic_start_that_only_prints_leaves_nothing(self):
+        # Help and refusals on the computer under investigation: no data folder, nothing left in the
+        # runtime or temporary folder.
+        tmp = os.path.join(self.root, "tmp")
+        os.makedirs(tmp, mode=0o700)
+        self.env["TMPDIR"] = tmp
+        case = os.path.join(self.root, "case")
+        os.makedirs(case)
+        log = os.path.join(case, "app.log")
+        with open(log, "w", encoding="utf-8") as f:
+            f.write("one line\n")
+        for args, code in ((("--forensic", "--help"), 0),
+                           (("--forensic", log), 5),  # no desktop session here
+                           (("--forensic", "eventlog", "--help"), 0),
+                           (("--forensic", "--output-root", case, "alerts", "--help"), 0),
+                           (("--forensic", "version"), 2),
+                           (("--forensic", "--output-root", case, "settings", "list"), 2)):
+            done, out, err = self.run_varnek(*args)
+            self.assertEqual(done, code, (args, err))
+            self.assertTrue(out or err, args)
+            left = [os.path.join(folder, name) for folder, subs, files in os.walk(self.root)
+                    for name in subs + files]
+            self.assertEqual(sorted(left), sorted(os.path.join(self.root, sub) for sub in
+                                                  ("home", "data", "config", "run", "tmp", "case", "case/app.log")),
+                             args)
+
     def test_startup_enable_keeps_the_users_switch(self):
         entry = os.path.join(self.env["XDG_CONFIG_HOME"], "autostart", "varnek.desktop")
         code, _, _ = self.run_varnek("startup", "enable")

@@ -16,12 +16,16 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +34,10 @@
 #include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -44,6 +51,7 @@
 #include "app/investigation/InvestigationComponent.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
+#include "app/settings/CSettingsDlg.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
@@ -52,13 +60,16 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/views/state/TailViewState.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/evtx/EvtxChunkScan.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
+#include "ipc/runtime/RuntimeFolder.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/SharedFixtures.h"
 #include "support/files/TempFolder.h"
@@ -83,7 +94,7 @@ constexpr std::uint32_t kExit = 40006;
 constexpr std::uint32_t kForensicReport = 40877;
 
 constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                      "XDG_STATE_HOME", "TMPDIR",          "SHELL"};
+                                      "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR",        "SHELL"};
 
 // Every entry below the folders with its size and modification time.
 using Snapshot = std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>;
@@ -101,6 +112,58 @@ Snapshot snapshot(const std::vector<std::string>& roots) {
   }
   return out;
 }
+
+// Every name created or moved into the folders below the roots while the watch lives, also one that is
+// gone again before the snapshot after: a file left for a moment is a write all the same.
+class CreationWatch {
+ public:
+  explicit CreationWatch(const std::vector<std::string>& roots)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    for (const auto& root : roots) {
+      add(root);
+      std::error_code error;
+      for (auto it = fs::recursive_directory_iterator(root, error);
+           !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) add(it->path().string());
+      }
+    }
+  }
+  ~CreationWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CreationWatch(const CreationWatch&) = delete;
+  CreationWatch& operator=(const CreationWatch&) = delete;
+
+  bool watching() const { return fd_ >= 0 && !folders_.empty(); }
+
+  // The full paths created since the last call; a folder created is watched from then on.
+  std::vector<std::string> created() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        at += sizeof(inotify_event) + event->len;
+        const auto folder = folders_.find(event->wd);
+        if (folder == folders_.end() || event->len == 0) continue;
+        const std::string path = folder->second + "/" + event->name;
+        names.push_back(path);
+        if ((event->mask & IN_ISDIR) != 0) add(path);
+      }
+    }
+    return names;
+  }
+
+ private:
+  void add(const std::string& folder) {
+    const int wd = ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    if (wd >= 0) folders_[wd] = folder;
+  }
+
+  int fd_;
+  std::map<int, std::string> folders_;
+};
 
 // What the terminal's screen shows, row by row.
 std::string screenText(const TerminalSession& session) {
@@ -138,6 +201,8 @@ class ForensicTraceTest : public ::testing::Test {
     for (const char* sub : {"", "/.config", "/.local/share/Varnek", "/.cache", "/.local/state"})
       fs::create_directories(home + sub);
     fs::create_directories(folder.path("tmp"));
+    fs::create_directories(folder.path("run"));
+    fs::permissions(folder.path("run"), fs::perms::owner_all);
     fs::create_directories(folder.path("case"));
     fs::create_directories(folder.path("logs"));
     ::setenv("HOME", home.c_str(), 1);
@@ -146,6 +211,7 @@ class ForensicTraceTest : public ::testing::Test {
     ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
     ::setenv("TMPDIR", folder.path("tmp").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder.path("run").c_str(), 1);
     // What a process started on this home would use for Qt's own settings.
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
       QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(home + "/.config"));
@@ -221,7 +287,16 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   test::writeCompressed(logs + "/old.log.gz", test::Filter::Gzip, "2024-03-10T08:00:00Z ERROR older\n");
   test::writeArchive(logs + "/bundle.zip", test::Format::Zip, test::Filter::None,
                      {{"inner.log", "2024-03-09T08:00:00Z ERROR zipped\n"}});
-  const Snapshot before = snapshot({home, folder.path("tmp")});
+  // A saved event log cut inside its second chunk: the whole records before the cut are read from a copy.
+  if (const std::string sysmon = test::sharedFixture("evtx/sysmon.evtx"); !sysmon.empty()) {
+    std::ifstream in(sysmon, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    test::writeFile(logs + "/cut.evtx", bytes.substr(0, kEvtxFileHeaderBytes + kEvtxChunkBytes + 30'000));
+  }
+  const std::vector<std::string> outside = {home, folder.path("tmp"), folder.path("run")};
+  const Snapshot before = snapshot(outside);
+  CreationWatch watch(outside);
+  ASSERT_TRUE(watch.watching());
 
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
@@ -231,9 +306,19 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   open(logs + "/bundle.zip::inner.log");
   const std::string evtx = test::sharedFixture("evtx/Application_no_crc32.evtx");
   if (!evtx.empty()) open(evtx);
+  const bool cutLog = fs::exists(logs + "/cut.evtx");
+  if (cutLog) open(logs + "/cut.evtx");
   open(logs + "/plain.log");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() >= 3; }))
       << utf16ToUtf8(frame->status().statusText());
+  if (cutLog) {
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
+      return std::any_of(tabs.begin(), tabs.end(), [](const DocTabItem& tab) {
+        return tab.title.find(u"cut.evtx") != std::u16string::npos;
+      });
+    })) << utf16ToUtf8(frame->status().statusText());
+  }
   // The plain log in front: the decoded ones may have opened after it.
   open(logs + "/plain.log");
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -400,9 +485,15 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->isVisible(); }));
   frame.reset();
   QCoreApplication::processEvents();
+  // As the program's end does: the session's own runtime folder goes.
+  removeSessionRuntimeFolder();
 
-  const std::vector<std::string> changed = differences(before, snapshot({home, folder.path("tmp")}));
+  const std::vector<std::string> changed = differences(before, snapshot(outside));
   EXPECT_TRUE(changed.empty()) << "changed outside the output root: " << changed.front();
+  // The runtime folder of the session (its lock and socket) is the one place made there, and it is gone.
+  std::vector<std::string> created = watch.created();
+  std::erase(created, folder.path("run") + "/Varnek");
+  EXPECT_TRUE(created.empty()) << "made outside the output root, even for a moment: " << created.front();
 }
 
 // What AI clients asked of event logs stands in the report, under the log's name, once per kind of answer.
@@ -500,6 +591,124 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   EXPECT_EQ(frame->status().statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
   EXPECT_EQ(frame->evidence().evidenceStore(), nullptr);
+}
+
+// A memory-only session where the user changes what Varnek would keep: an alert that fires, a saved
+// search, a setting, a refused export. Nothing is made or changed anywhere outside the logs read.
+TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
+  const std::u16string data = utf8ToUtf16(home + "/.local/share/Varnek");
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, data, data);
+  start.settings.monitoring.pollInterval = 50;
+  const std::string logs = folder.path("logs");
+  const std::string plain = logs + "/plain.log";
+  test::writeFile(plain, "service started\nsensor overheat warning\n");
+  test::writeCompressed(logs + "/old.log.gz", test::Filter::Gzip, "2024-03-10T08:00:00Z ERROR older\n");
+  const std::vector<std::string> outside = {home, folder.path("tmp"), folder.path("run"),
+                                            folder.path("case")};
+  const Snapshot before = snapshot(outside);
+  CreationWatch watch(outside);
+  ASSERT_TRUE(watch.watching());
+
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  open(logs + "/old.log.gz");
+  open(plain);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() >= 2; }))
+      << utf16ToUtf8(frame->status().statusText());
+  // The plain log in front: the decoded one may have opened after it.
+  open(plain);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->activeDocument() != nullptr && frame->activeDocument()->fileName() == u"plain.log";
+  }));
+
+  // "overheat" selected, Ctrl+Shift+A, OK: the alert watches the log and fires on a new line.
+  const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+  TailViewState* tail = frame->currentDocument(viewId).view;
+  ASSERT_NE(tail, nullptr);
+  tail->anchor = 23;
+  tail->caret = 31;
+  frame->onCaretMoved(viewId);
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+      ASSERT_NE(editor, nullptr) << dialog.windowTitle().toStdString();
+      QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    }});
+    QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_EQ(frame->alerts().alertStore()->definitions().size(), 1u);
+  std::ofstream(plain, std::ios::binary | std::ios::app) << "fan overheat again\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText().starts_with(u"Alert: overheat");
+  })) << utf16ToUtf8(frame->status().statusText());
+
+  // Search > Advanced Search: a query saved as a saved search.
+  chooseMenuItem(cmd::kAdvancedSearch);
+  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
+  search->askName = [](const std::u16string&, const std::u16string&, const std::u16string&) {
+    return std::optional<SavedSearchName>(SavedSearchName{u"Overheats", u""});
+  };
+  search->queryBox()->setFocus();
+  QTest::keyClicks(search->queryBox(), "overheat");
+  QTest::mouseClick(search->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(search->stateLabel()->text(), QStringLiteral("Saved \u201COverheats\u201D"));
+
+  // Settings (Ctrl+,): the font size changed, OK.
+  {
+    test::ModalAnswers answers({[](QWidget& widget) {
+      auto* dialog = qobject_cast<CSettingsDlg*>(&widget);
+      ASSERT_NE(dialog, nullptr) << widget.windowTitle().toStdString();
+      const SettingsRow* row = dialog->rowOf(u"appearance.fontSize");
+      ASSERT_NE(row, nullptr);
+      auto* edit = qobject_cast<QLineEdit*>(row->control);
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, "14");
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    }});
+    chooseMenuItem(cmd::kSettings);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(frame->settings().appearance.fontSize, 14.0f);
+
+  // File > Export... (Ctrl+Shift+S): whatever comes up is closed; nothing may be written.
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+    }});
+    frame->activateWindow();
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  }
+
+  // File > Exit: the question about the running alert, answered by closing.
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Close and Stop Alerts"))
+          QTest::mouseClick(button, Qt::LeftButton);
+    }});
+    chooseMenuItem(kExit);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->isVisible(); }));
+  frame.reset();
+  QCoreApplication::processEvents();
+  removeSessionRuntimeFolder();
+
+  const std::vector<std::string> changed = differences(before, snapshot(outside));
+  EXPECT_TRUE(changed.empty()) << "changed on this computer: " << changed.front();
+  std::vector<std::string> created = watch.created();
+  std::erase(created, folder.path("run") + "/Varnek");
+  EXPECT_TRUE(created.empty()) << "made on this computer, even for a moment: " << created.front();
+  // What would have been written stands in the session's record as kept in memory.
+  const ForensicWriteLog record = forensicWriteSnapshot();
+  EXPECT_GT(record.keptInMemory, 0u);
 }
 
 // The first modal window a road brings up must be the warning before the desktop's Open dialog; it is
