@@ -1,6 +1,7 @@
-// A stored package damaged after it was saved, in the real main window: Open Evidence says the package
-// is damaged (and Verify says how), never that the disk refused the text, and no text is left behind.
+// A stored package damaged after it was saved, in the real main window: Open Evidence and Create
+// Shareable Copy say the package is damaged (and Verify says how), never that the disk refused a write.
 
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include "evidence/zip/ZipReader.h"
 #include "sources/file/FileSource.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FileDialogAnswer.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
@@ -100,6 +102,23 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
   const std::u16string said = frame->status().statusText();
   EXPECT_NE(said.find(u"is damaged in the package"), std::u16string::npos) << toUtf8(said);
   EXPECT_EQ(said.find(u"could not be written"), std::u16string::npos) << toUtf8(said);
+
+  // Nor is a shareable copy made of it: the package is said to be damaged, and nothing is left behind.
+  const std::string shared = folder.path("shared");
+  std::filesystem::create_directories(shared);
+  {
+    test::ModalAnswers chosen({[&](QWidget& dialog) {
+      test::pickFileIn(static_cast<QFileDialog&>(dialog), QString::fromStdString(shared));
+    }});
+    QTest::mouseClick(test::headerButtonOf(panel, kEvidenceShareable), Qt::LeftButton);
+    EXPECT_EQ(chosen.unanswered(), 0u);
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText().starts_with(u"The shareable copy was not made: ");
+  })) << toUtf8(frame->status().statusText());
+  EXPECT_NE(frame->status().statusText().find(u"the package is damaged ("), std::u16string::npos)
+      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(std::filesystem::is_empty(shared));
 
   QTest::mouseClick(test::headerButtonOf(panel, kEvidenceVerify), Qt::LeftButton);
   ASSERT_TRUE(test::waitForQtCondition([&] {
