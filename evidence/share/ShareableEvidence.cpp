@@ -73,30 +73,67 @@ class InventoryRewrite {
   std::uint64_t bytes_ = 0;
 };
 
-// Writes every member and the manifest; false at the first failure.
-bool writeCopy(const OpenedEvidencePackage& original, EvidenceManifest& copy, ZipWriter& writer) {
+enum class CopyOutcome : std::uint8_t { written, failed, changed, damaged };
+
+struct CopyResult {
+  CopyOutcome outcome = CopyOutcome::failed;
+  std::u16string changedPath;  // the member that is not what the manifest lists, or does not read back
+};
+
+// A read that failed on the original's own bytes (CRC-32, size, an unreadable line), not on the copy's.
+bool damagedRead(const Status& status) {
+  return !status &&
+         (status.error().kind == ErrorKind::InvalidData || status.error().kind == ErrorKind::FileChanged);
+}
+
+// Writes every member and the manifest; stops at the first failure. Each member is hashed as it is read:
+// one that is not what the original's manifest lists is never handed on (the inventory is rewritten and
+// hashed anew, so the copy's own verification could not tell).
+CopyResult writeCopy(const OpenedEvidencePackage& original, EvidenceManifest& copy, ZipWriter& writer) {
   std::vector<ManifestArtifact> records;
   for (const auto& artifact : original.manifest.artifacts) {
     if (artifact.role == u"readme") continue;
     const auto entry = original.reader.find(artifact.path);
-    if (!entry || !writer.beginEntry(artifact.path)) return false;
+    if (!entry || !writer.beginEntry(artifact.path)) return {};
     ManifestArtifact record = artifact;
+    Sha256 read;
+    std::uint64_t readBytes = 0;
+    const auto take = [&](std::span<const std::uint8_t> piece) {
+      read.update(piece);
+      readBytes += piece.size();
+    };
     if (artifact.role == u"scope") {
       InventoryRewrite rewrite(writer);
-      auto read = original.reader.read(
-          *entry, [&](std::span<const std::uint8_t> piece) { return rewrite.consume(piece); },
+      auto status = original.reader.read(
+          *entry,
+          [&](std::span<const std::uint8_t> piece) {
+            take(piece);
+            return rewrite.consume(piece);
+          },
           kMaxCopiedMember);
-      if (!read || !rewrite.finish()) return false;
+      if (damagedRead(status)) return {CopyOutcome::damaged, utf8ToUtf16(artifact.path)};
+      if (!status || !rewrite.finish()) return {};
       auto digest = rewrite.hash().finish();
-      if (!digest) return false;
+      if (!digest) return {};
       record.bytes = rewrite.bytes();
       record.sha256 = digestHex(*digest);
     } else {
-      auto read = original.reader.read(
-          *entry, [&](std::span<const std::uint8_t> piece) { return writer.write(piece); }, kMaxCopiedMember);
-      if (!read) return false;
+      auto status = original.reader.read(
+          *entry,
+          [&](std::span<const std::uint8_t> piece) {
+            take(piece);
+            return writer.write(piece);
+          },
+          kMaxCopiedMember);
+      if (damagedRead(status)) return {CopyOutcome::damaged, utf8ToUtf16(artifact.path)};
+      if (!status) return {};
     }
-    if (!writer.endEntry()) return false;
+    auto digest = read.finish();
+    if (!digest) return {};
+    if (readBytes != artifact.bytes || digestHex(*digest) != artifact.sha256) {
+      return {CopyOutcome::changed, utf8ToUtf16(artifact.path)};
+    }
+    if (!writer.endEntry()) return {};
     records.push_back(std::move(record));
   }
   copy.artifacts = std::move(records);
@@ -111,10 +148,12 @@ bool writeCopy(const OpenedEvidencePackage& original, EvidenceManifest& copy, Zi
   readmeRecord.storedEncoding = u"UTF-8";
   copy.artifacts.push_back(std::move(readmeRecord));
   const std::string manifest = utf16ToUtf8(writeEvidenceManifest(copy));
-  return writer.addEntry("README.txt", readmeBytes) &&
-         writer.addEntry("manifest.json", std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()),
-                                                    manifest.size())) &&
-         writer.finish();
+  const bool written =
+      writer.addEntry("README.txt", readmeBytes) &&
+      writer.addEntry("manifest.json",
+                      std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size())) &&
+      writer.finish();
+  return {written ? CopyOutcome::written : CopyOutcome::failed, {}};
 }
 
 }  // namespace
@@ -153,14 +192,27 @@ Checked<std::u16string> writeShareableEvidence(std::u16string_view originalPath,
 
   auto file = createFileChecked(workPath, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (!file) return fail(u"the copy cannot be written in " + base + u": " + errorText(file.error()));
-  bool written = false;
+  CopyResult result;
   {
     PackageFileSink sink(std::move(*file));
     ZipWriter writer(sink, fileTimeToLocal(createdTicks).value_or(createdTicks));
-    written = writeCopy(**original, copy, writer) && sink.flush();
+    result = writeCopy(**original, copy, writer);
+    if (result.outcome == CopyOutcome::written && !sink.flush()) result.outcome = CopyOutcome::failed;
   }
-  if (!written) {
+  if (result.outcome != CopyOutcome::written) {
     (void)deleteFileChecked(workPath);
+    if (result.outcome == CopyOutcome::changed) {
+      return Refusal{u"the package was changed after it was saved (" + result.changedPath +
+                         u" is not the file its manifest lists) - Verify says what is wrong",
+                     makeError(ErrorKind::InvalidData, "evidence package")};
+    }
+    if (result.outcome == CopyOutcome::damaged) {
+      return Refusal{
+          u"the package is damaged (" + result.changedPath +
+              u" does not read back whole: its CRC-32 or size does not match the archive) - Verify "
+              u"says what is wrong",
+          makeError(ErrorKind::InvalidData, "evidence package")};
+    }
     return fail(u"the copy could not be written in " + base);
   }
   EvidenceVerification verification;

@@ -23,14 +23,24 @@ bool fileExists(std::u16string_view path) {
   return ::stat(utf16ToUtf8(path).c_str(), &info) == 0;
 }
 
-// Writes the member to `target` unless a file is there already (a package never changes).
-bool extractMember(const ZipReader& reader, const ZipEntryInfo& entry, const std::u16string& target) {
-  if (fileExists(target)) return true;
+enum class Extracted : std::uint8_t { written, damaged, tooLarge, unreadable, notWritten };
+
+// Writes the member to `target` unless a file is there already (a package never changes). A member that
+// does not read back whole is the package's fault, not the folder's, and is said so.
+Extracted extractMember(const ZipReader& reader, const ZipEntryInfo& entry, const std::u16string& target) {
+  if (fileExists(target)) return Extracted::written;
   auto bytes = reader.readAll(entry, kMaxExtractBytes);
-  if (!bytes) return false;
+  if (!bytes) {
+    if (bytes.error().kind == ErrorKind::LimitExceeded) return Extracted::tooLarge;
+    return bytes.error().kind == ErrorKind::InvalidData || bytes.error().kind == ErrorKind::FileChanged
+               ? Extracted::damaged
+               : Extracted::unreadable;
+  }
   // Log text: its user's alone, wherever the folder lies.
-  return static_cast<bool>(writeFileAtomic(
-      target, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 0600));
+  return writeFileAtomic(target,
+                         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 0600)
+             ? Extracted::written
+             : Extracted::notWritten;
 }
 
 }  // namespace
@@ -76,6 +86,20 @@ Checked<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view 
   const auto fail = [](std::u16string sentence) {
     return Refusal{std::move(sentence), makeError(ErrorKind::IoError, "evidence extract")};
   };
+  const auto refuseMember = [&](Extracted done, const std::u16string& what, const std::u16string& where) {
+    if (done == Extracted::damaged) {
+      return Refusal{what +
+                         u" is damaged in the package (its CRC-32 or size does not match the archive)"
+                         u" - Verify says what is wrong",
+                     makeError(ErrorKind::InvalidData, "evidence package")};
+    }
+    if (done == Extracted::tooLarge) {
+      return Refusal{what + u" is larger than 512 MiB, the most that is opened from a package",
+                     makeError(ErrorKind::LimitExceeded, "evidence package")};
+    }
+    if (done == Extracted::unreadable) return fail(what + u" could not be read from the package");
+    return fail(what + u" could not be written to " + where);
+  };
   if (const Status made = ensurePrivateDirectory(folder); !made)
     return fail(u"the folder " + std::u16string(folder) + u" cannot be kept private: " +
                 errorText(made.error()));
@@ -85,8 +109,8 @@ Checked<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view 
   if (package.manifest.scope.present) {
     if (const auto entry = package.reader.find(package.manifest.scope.artifact)) {
       const std::u16string target = base + u"/scope-inventory.jsonl";
-      if (!extractMember(package.reader, *entry, target))
-        return fail(u"the scope inventory could not be written to " + base);
+      const Extracted done = extractMember(package.reader, *entry, target);
+      if (done != Extracted::written) return refuseMember(done, u"the scope inventory", base);
       written.push_back(target);
     }
   }
@@ -100,9 +124,8 @@ Checked<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view 
     if (!entry) continue;
     const std::u16string target =
         format(u"{}/source-{:03} {}.log", base, source.index, safeSourceFileName(source.name));
-    if (!extractMember(package.reader, *entry, target)) {
-      return fail(u"the text of " + source.name + u" could not be written to " + base);
-    }
+    const Extracted done = extractMember(package.reader, *entry, target);
+    if (done != Extracted::written) return refuseMember(done, u"the text of " + source.name, base);
     written.push_back(target);
   }
   return written;

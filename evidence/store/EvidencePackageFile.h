@@ -27,8 +27,9 @@ struct OpenedEvidencePackage {
 Checked<std::unique_ptr<OpenedEvidencePackage>> openEvidencePackage(std::u16string_view path);
 
 // "<folder>/source-NNN <name>.log" for each file source's original.txt, after "scope-inventory.jsonl"
-// when the package has one; a text extracted earlier is kept and listed. Refused as the package is, or
-// caused by an I/O error ("evidence extract").
+// when the package has one; a text extracted earlier is kept and listed. Refused as the package is; as
+// invalid data or a limit ("evidence package") when a member does not read back whole or is too large;
+// or caused by an I/O error ("evidence extract").
 Checked<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view path,
                                                             std::u16string_view folder);
 

@@ -144,5 +144,26 @@ TEST_F(ShareableEvidenceTest, MissingMembersAndTakenNames) {
   EXPECT_FALSE(std::filesystem::exists(folder.path("out/" + toUtf8(next) + ".zip.partial")));
 }
 
+// An original whose inventory or log text was altered after it was saved (its CRC-32 made to fit) is
+// never handed on as a copy that verifies.
+TEST_F(ShareableEvidenceTest, AChangedOriginalIsRefusedAndNoCopyIsLeft) {
+  const auto members = identifyingMembers();
+  const std::pair<std::size_t, std::string> cases[] = {{2, "app"}, {0, "line"}};
+  for (const auto& [changed, word] : cases) {
+    auto altered = members;
+    const auto at = altered[changed].bytes.find(word);
+    ASSERT_NE(at, std::string::npos);
+    altered[changed].bytes[at] = 'X';
+    const auto path = original(members, identifyingManifest(), &altered);
+    auto copy = writeShareableEvidence(path, kGivenSha, folder.wide("out"), test::kPackageCreated + 7);
+    ASSERT_FALSE(copy) << toUtf8(*copy);
+    EXPECT_EQ(copy.error(), makeError(ErrorKind::InvalidData, "evidence package"));
+    EXPECT_EQ(copy.problem(), u"the package was changed after it was saved (" +
+                                  utf8ToUtf16(members[changed].path) +
+                                  u" is not the file its manifest lists) - Verify says what is wrong");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path("out")));
+  }
+}
+
 }  // namespace
 }  // namespace qv
