@@ -9,10 +9,12 @@
 // usage: node secret-boundaries-tools.mjs write LOG                 (writes the log)
 //        node secret-boundaries-tools.mjs check LOG VARNEK SCOPE    (checks the tools' answers)
 //        node secret-boundaries-tools.mjs journal FOLDER            (checks the investigation journals)
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { gzipSync } from "node:zlib";
 import assert from "node:assert/strict";
+
+import { checkedCaller, checkJournals, secretChecks } from "./secret-checks.mjs";
 
 const [mode, target, varnek, scope] = process.argv.slice(2);
 
@@ -26,16 +28,7 @@ const LOG =
   "done\n";
 const LINES = LOG.split("\n").length - 1;
 
-function leak(text) {
-  for (const planted of SECRETS)
-    for (let at = 0; at + 6 <= planted.length; at++) {
-      const piece = planted.slice(at, at + 6);
-      const found = text.indexOf(piece);
-      if (found >= 0) return `${piece} of ${planted} in …${text.slice(Math.max(0, found - 80), found + 40)}…`;
-    }
-  return null;
-}
-const clean = (what, text) => assert.equal(leak(text), null, `${what} shows part of a secret: ${leak(text)}`);
+const { clean } = secretChecks(SECRETS);
 
 if (mode === "write") {
   writeFileSync(target, LOG);
@@ -46,23 +39,13 @@ if (mode === "write") {
   process.exit(0);
 }
 if (mode === "journal") {
-  const journals = readdirSync(target).filter((name) => /^inv-.*\.jsonl$/.test(name));
-  assert.ok(journals.length > 0, `no journal in ${target}`);
-  for (const name of journals) clean(`journal ${name}`, readFileSync(join(target, name), "utf8"));
-  console.log(`secret-boundaries-tools: ${journals.length} journals hold no secret`);
+  checkJournals(target, clean, "secret-boundaries-tools");
   process.exit(0);
 }
 
 const { connectToWindow, until } = await import("./window-client.mjs");
 const { client } = await connectToWindow(varnek, scope, "varnek-secret-boundaries-test");
-let calls = 0;
-async function answer(name, args) {
-  const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 120_000 });
-  calls++;
-  clean(`${name} ${JSON.stringify(args)}`, JSON.stringify(result));
-  assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${JSON.stringify(result.structuredContent)}`);
-  return result.structuredContent;
-}
+const { answer, count } = checkedCaller(client, clean);
 
 const listed = await until("the log is listed", () => answer("varnek_list_sources", {}),
   (got) => got.sources.length === 1 && got.sources[0].file.sizeBytes > 0);
@@ -108,5 +91,5 @@ for (const hit of after.results) {
   assert.equal(hit.preview === "", gone, JSON.stringify(hit));
 }
 await client.close();
-console.log(`secret-boundaries-tools: ${calls} calls, no secret shown`);
+console.log(`secret-boundaries-tools: ${count()} calls, no secret shown`);
 process.exit(0);

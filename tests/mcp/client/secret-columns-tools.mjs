@@ -6,9 +6,10 @@
 // usage: node secret-columns-tools.mjs write LOG                 (writes the log)
 //        node secret-columns-tools.mjs check LOG VARNEK SCOPE    (checks the tools' answers)
 //        node secret-columns-tools.mjs journal FOLDER            (checks the investigation journals)
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
+
+import { checkedCaller, checkJournals, secretChecks } from "./secret-checks.mjs";
 
 const [mode, target, varnek, scope] = process.argv.slice(2);
 
@@ -20,39 +21,20 @@ const LOG =
   `2026-01-01 10:00:01,bob,hunter-two,db1,${SECRETS[1]}\n` +
   `2026-01-01 10:00:02,carol,"${SECRETS[2]}",db2,none\n`;
 
-function leak(text) {
-  for (const planted of [...SECRETS, "hunter-two"])
-    for (let at = 0; at + 6 <= planted.length; at++) {
-      const piece = planted.slice(at, at + 6);
-      const found = text.indexOf(piece);
-      if (found >= 0) return `${piece} of ${planted} in …${text.slice(Math.max(0, found - 80), found + 40)}…`;
-    }
-  return null;
-}
-const clean = (what, text) => assert.equal(leak(text), null, `${what} shows part of a secret: ${leak(text)}`);
+const { clean } = secretChecks([...SECRETS, "hunter-two"]);
 
 if (mode === "write") {
   writeFileSync(target, LOG);
   process.exit(0);
 }
 if (mode === "journal") {
-  const journals = readdirSync(target).filter((name) => /^inv-.*\.jsonl$/.test(name));
-  assert.ok(journals.length > 0, `no journal in ${target}`);
-  for (const name of journals) clean(`journal ${name}`, readFileSync(join(target, name), "utf8"));
-  console.log(`secret-columns-tools: ${journals.length} journals hold no secret`);
+  checkJournals(target, clean, "secret-columns-tools");
   process.exit(0);
 }
 
 const { connectToWindow, until } = await import("./window-client.mjs");
 const { client } = await connectToWindow(varnek, scope, "varnek-secret-columns-test");
-let calls = 0;
-async function answer(name, args) {
-  const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 120_000 });
-  calls++;
-  clean(`${name} ${JSON.stringify(args)}`, JSON.stringify(result));
-  assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${JSON.stringify(result.structuredContent)}`);
-  return result.structuredContent;
-}
+const { answer, count } = checkedCaller(client, clean);
 
 const listed = await until("the log is listed", () => answer("varnek_list_sources", {}),
   (got) => got.sources.length === 1 && got.sources[0].file.sizeBytes > 0);
@@ -83,5 +65,5 @@ const renaming = {
 const renamed = await answer("varnek_preview_format", { definition: renaming, sourceId, maxRecords: 4 });
 assert.ok(renamed.records.length >= 3, JSON.stringify(renamed).slice(0, 400));
 await client.close();
-console.log(`secret-columns-tools: ${calls} calls, no secret shown`);
+console.log(`secret-columns-tools: ${count()} calls, no secret shown`);
 process.exit(0);

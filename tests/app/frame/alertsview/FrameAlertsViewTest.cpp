@@ -98,6 +98,22 @@ class FrameAlertsViewTest : public ::testing::Test {
 
   void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
 
+  // Open of the selected event; true once the tab in front shows `path`.
+  bool opensTabOf(CAlertsView& view, const std::string& path) {
+    view.runHeaderAction(CAlertsView::kActionOpen);
+    return test::waitForQtCondition([&] {
+      const DocumentSession* opened = frame->activeDocument();
+      return opened != nullptr && utf16ToUtf8(opened->path()) == path;
+    });
+  }
+
+  bool selectionStartsAt(std::uint64_t offset) {
+    return test::waitForQtCondition([&] {
+      const ViewState* active = frame->workspace()->activeView();
+      return active != nullptr && std::min(active->caret, active->anchor) == offset;
+    });
+  }
+
   CAlertsView* showAlerts() {
     QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kShowAlerts);
     EXPECT_NE(item, nullptr);
@@ -415,15 +431,8 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedThenCompressedLogOpensTheCompressed
   std::string compressed;
   CAlertsView* view = eventOfARenamedThenCompressedLog("", compressed);
   ASSERT_NE(view, nullptr);
-  view->runHeaderAction(CAlertsView::kActionOpen);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const DocumentSession* opened = frame->activeDocument();
-    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
-  })) << utf16ToUtf8(frame->status().statusText());
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const ViewState* active = frame->workspace()->activeView();
-    return active != nullptr && std::min(active->caret, active->anchor) == kViewLogStart.size();
-  })) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(selectionStartsAt(kViewLogStart.size())) << utf16ToUtf8(frame->status().statusText());
   // Copy Line and Copy Match read the decoded copy.
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
       << utf16ToUtf8(frame->status().statusText());
@@ -523,15 +532,8 @@ TEST_F(FrameAlertsViewTest, AnEventReadFromTheRenamedFileOpensItsCompressedCopyL
   view->selectRow(0);
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
       << utf16ToUtf8(frame->status().statusText());
-  view->runHeaderAction(CAlertsView::kActionOpen);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const DocumentSession* opened = frame->activeDocument();
-    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
-  })) << utf16ToUtf8(frame->status().statusText());
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const ViewState* active = frame->workspace()->activeView();
-    return active != nullptr && std::min(active->caret, active->anchor) == kViewLogStart.size();
-  }));
+  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(selectionStartsAt(kViewLogStart.size()));
 }
 
 // Renamed and compressed at once, before the window looked again (logrotate's compress without
@@ -559,11 +561,7 @@ TEST_F(FrameAlertsViewTest, AnEventOfALogRenamedAndCompressedAtOnceFindsTheCompr
   view->selectRow(0);
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
       << utf16ToUtf8(frame->status().statusText());
-  view->runHeaderAction(CAlertsView::kActionOpen);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const DocumentSession* opened = frame->activeDocument();
-    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
-  })) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->status().statusText());
 }
 
 // A tab that follows the original file through a rename: Copy Line of its event reads the renamed file the
@@ -631,25 +629,33 @@ TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
   EXPECT_EQ(reloaded.nextNumber(), 3u);
 }
 
-// Without the alert history no incident is kept: the incident actions of an event say so.
-TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
-  test::TempFolder folder;
-  WindowStartRequest start;
-  test::useTestDataFolder(start, folder);
-  start.settings.monitoring.pollInterval = 50;
-  start.settings.alerts.history = false;
-  const std::string logPath = folder.write("app.log", kViewLogStart);
-  {
+// A window whose alert history is off, with a log open in a tab that an alert watches.
+class FrameAlertsViewNoHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.settings.monitoring.pollInterval = 50;
+    start.settings.alerts.history = false;
+    logPath = folder.write("app.log", kViewLogStart);
     AlertDefinitionStore store(folder.wide("data/Alerts"));
     store.load();
     AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
     alert.triggerKind = TriggerKind::everyMatch;
     ASSERT_TRUE(store.save(alert));
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+    ASSERT_NE(frame, nullptr);
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    test::openFileInFrame(*frame, logPath);
   }
-  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
-  ASSERT_NE(frame, nullptr);
-  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  test::openFileInFrame(*frame, logPath);
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::string logPath;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+// Without the alert history no incident is kept: the incident actions of an event say so.
+TEST_F(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   frame->alertEvents().showAlertsView();
   CAlertsView* view = frame->alertEvents().alertsView();
   ASSERT_NE(view, nullptr);
@@ -665,24 +671,7 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
 
 // Without a history, an event of the running session opens its tab at the match, but not once the file
 // was truncated and written again: other lines stand at its offset then.
-TEST(FrameAlertsViewNoHistoryTest, AnEventOfATruncatedFileSelectsNothingInTheNewLines) {
-  test::TempFolder folder;
-  WindowStartRequest start;
-  test::useTestDataFolder(start, folder);
-  start.settings.monitoring.pollInterval = 50;
-  start.settings.alerts.history = false;
-  const std::string logPath = folder.write("app.log", kViewLogStart);
-  {
-    AlertDefinitionStore store(folder.wide("data/Alerts"));
-    store.load();
-    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
-    alert.triggerKind = TriggerKind::everyMatch;
-    ASSERT_TRUE(store.save(alert));
-  }
-  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
-  ASSERT_NE(frame, nullptr);
-  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  test::openFileInFrame(*frame, logPath);
+TEST_F(FrameAlertsViewNoHistoryTest, AnEventOfATruncatedFileSelectsNothingInTheNewLines) {
   DocumentSession* session = frame->activeDocument();
   ASSERT_NE(session, nullptr);
   frame->alertEvents().showAlertsView();

@@ -69,6 +69,16 @@ struct RotationWindow {
     EXPECT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
   }
 
+  // Writes the trigger line; true once its incident waits for the records after it.
+  bool triggerAndWaitForCapture() {
+    std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
+    const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
+    return test::waitForQtCondition([&] {
+      const auto listed = store->summaries(IncidentQuery{}).summaries;
+      return listed.size() == 1 && listed[0].state == IncidentState::capturing;
+    });
+  }
+
   // The one incident once its capture finished, with what it kept of the trigger and around it.
   void expectCompleteIncident() {
     const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
@@ -153,12 +163,7 @@ TEST(FrameRotationIncidentTest, RecordsAfterTheTriggerACopyAndTruncateTookAreRea
   test::TempFolder folder;
   RotationWindow window(folder, 2);
   ASSERT_NE(window.session, nullptr);
-  std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = window.frame->incidents().incidentStore();
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto listed = store->summaries(IncidentQuery{}).summaries;
-    return listed.size() == 1 && listed[0].state == IncidentState::capturing;
-  }));
+  ASSERT_TRUE(window.triggerAndWaitForCapture());
   std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "after one\nafter two\n";
   std::filesystem::copy_file(window.logPath, folder.path("live.log.1"));
   std::ofstream(window.logPath, std::ios::binary | std::ios::trunc).flush();
@@ -173,12 +178,7 @@ TEST(FrameRotationIncidentTest, RecordsAfterTheTriggerFollowARenameIntoTheNewFil
   test::TempFolder folder;
   RotationWindow window(folder, 3);
   ASSERT_NE(window.session, nullptr);
-  std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = window.frame->incidents().incidentStore();
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto listed = store->summaries(IncidentQuery{}).summaries;
-    return listed.size() == 1 && listed[0].state == IncidentState::capturing;
-  }));
+  ASSERT_TRUE(window.triggerAndWaitForCapture());
   std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "after one\n";
   std::filesystem::rename(folder.path("live.log"), folder.path("live.log.1"));
   folder.write("live.log", "after two\nafter three\n");
@@ -193,12 +193,7 @@ TEST(FrameRotationIncidentTest, AFileWithoutATabKeepsTheRecordsAroundItsTriggerA
     test::TempFolder folder;
     RotationWindow window(folder, 2, false);
     ASSERT_NE(window.session, nullptr);
-    std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-    const std::shared_ptr<IncidentStore>& store = window.frame->incidents().incidentStore();
-    ASSERT_TRUE(test::waitForQtCondition([&] {
-      const auto listed = store->summaries(IncidentQuery{}).summaries;
-      return listed.size() == 1 && listed[0].state == IncidentState::capturing;
-    }));
+    ASSERT_TRUE(window.triggerAndWaitForCapture());
     std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "after one\n";
     std::filesystem::rename(folder.path("live.log"), folder.path("live.log.1"));
     folder.write("live.log", "after two\n");
@@ -305,12 +300,7 @@ TEST(FrameRotationIncidentTest, RecordsAfterTheTriggerOfALogRewrittenLongerComeF
   test::TempFolder folder;
   RotationWindow window(folder, 2);
   ASSERT_NE(window.session, nullptr);
-  std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = window.frame->incidents().incidentStore();
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto listed = store->summaries(IncidentQuery{}).summaries;
-    return listed.size() == 1 && listed[0].state == IncidentState::capturing;
-  }));
+  ASSERT_TRUE(window.triggerAndWaitForCapture());
   window.frame->dispatchCommand(cmd::kPauseAllMonitoring);
   std::string rewritten;
   for (int i = 0; i < 10; ++i) rewritten += "the rewritten log, line " + std::to_string(i) + "\n";
@@ -318,6 +308,7 @@ TEST(FrameRotationIncidentTest, RecordsAfterTheTriggerOfALogRewrittenLongerComeF
   window.frame->dispatchCommand(cmd::kPauseAllMonitoring);
   window.expectCompleteIncident();
   EXPECT_EQ(window.records, 5u);
+  const std::shared_ptr<IncidentStore>& store = window.frame->incidents().incidentStore();
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.front();
   const auto occurrence = store->readOccurrenceManifest(summary.id);
   ASSERT_TRUE(occurrence);
