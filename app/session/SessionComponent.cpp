@@ -574,11 +574,12 @@ RestoreOpened SessionComponent::openRestoredView(std::uint32_t paneId,
       auto opened = workspace->openDocument(file.path, options);
       if (!opened) {
         const ErrorKind kind = opened.error().kind;
-        // A FIFO or a device saved by an older version is named for what it is, never opened.
+        // A FIFO or a device saved by an older version is named for what it is, never opened; any
+        // other failure says its cause (no access, a link loop), which decides what the user can do.
         answer.reason = kind == ErrorKind::NotFound ? std::u16string(u"the file is not there any more")
                         : kind == ErrorKind::NotRegularFile || kind == ErrorKind::IsFolder
                             ? errorText(opened.error())
-                            : std::u16string(u"the file cannot be opened");
+                            : u"the file cannot be opened: " + errorText(opened.error());
         return answer;
       }
       if (ViewState* view = workspace->findView(opened->viewId)) {

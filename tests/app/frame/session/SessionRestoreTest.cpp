@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -644,6 +645,49 @@ TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {
   for (int y = plot.top(); y < plot.bottom() && !varied; ++y)
     varied = image.pixelColor(plot.center().x(), y) != corner;
   EXPECT_TRUE(varied);
+}
+
+// Between the sessions a tab's file became something that cannot be read: the tab says which, the
+// other tab opens, and nothing is opened in its place.
+TEST_F(SessionRestoreTest, ATabWhoseFileCannotBeReadNowSaysWhyAndTheRestOpens) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    std::u16string reason;
+  };
+  std::vector<Case> cases = {
+      {"folder",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       u"a folder, not a file"},
+      {"loop",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(path, path);
+       },
+       u"the file cannot be opened: Too many levels of symbolic links"},
+  };
+  // Permissions do not stop root.
+  if (::geteuid() != 0)
+    cases.push_back({"no access", [](const std::string& path) { ::chmod(path.c_str(), 0); },
+                     u"the file cannot be opened: Permission denied"});
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    const std::string kept = folder.write(std::string(one.name) + "-kept.log", "kept\n");
+    const std::string changed = folder.write(std::string(one.name) + ".log", "changed\n");
+    writeWorkspace({liveFileTab(kept), liveFileTab(changed)}, 1);
+    one.change(changed);
+    auto restored = startMainWindow();
+    EXPECT_EQ(restored->status().statusText(),
+              u"Workspace restored: 1 tab; not available: other (" + one.reason + u")");
+    EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
+    const std::u16string key = problemKey(u"open", utf8ToUtf16(changed));
+    ASSERT_TRUE(restored->problems().problems().contains(key));
+    EXPECT_EQ(restored->problems().problems().find(key)->description,
+              u"Not restored from the last session: " + one.reason);
+  }
 }
 
 }  // namespace
