@@ -38,6 +38,7 @@
 #include "jobs/joblist/JobList.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/service/MetricService.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
@@ -688,6 +689,47 @@ TEST_F(SessionRestoreTest, ATabWhoseFileCannotBeReadNowSaysWhyAndTheRestOpens) {
     EXPECT_EQ(restored->problems().problems().find(key)->description,
               u"Not restored from the last session: " + one.reason);
   }
+}
+
+// The archive is still there but no longer holds the saved entry, or was cut short: the tab
+// says so and the archive's other entry comes back.
+TEST_F(SessionRestoreTest, AnArchiveEntryThatIsGoneOrDamagedIsReportedAndTheOtherEntryOpens) {
+  const std::string bundle = folder.path("bundle.zip");
+  test::writeArchive(bundle, test::Format::Zip, test::Filter::None,
+                     {{"kept.log", "kept\n"}, {"gone.log", "soon gone\n"}});
+  const std::string broken = folder.path("broken.zip");
+  test::writeArchive(broken, test::Format::Zip, test::Filter::None, {{"inner.log", "inner\n"}});
+  const std::u16string keptPath = utf8ToUtf16(bundle + "::kept.log");
+  const std::u16string gonePath = utf8ToUtf16(bundle + "::gone.log");
+  const std::u16string brokenPath = utf8ToUtf16(broken + "::inner.log");
+  const auto opened = [](CMainFrame& frame, const std::u16string& path) {
+    return test::waitForQtCondition([&] { return frame.workspace()->sessionByPath(path) != nullptr; });
+  };
+  {
+    auto frame = startMainWindow();
+    for (const std::u16string& entry : {keptPath, gonePath, brokenPath}) {
+      openInFrame(*frame, toUtf8(entry));
+      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->status().statusText());
+    }
+    frame->session().saveWorkspace();
+  }
+  test::writeArchive(bundle, test::Format::Zip, test::Filter::None, {{"kept.log", "kept\n"}});
+  std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 2);
+  auto restored = startMainWindow();
+  EXPECT_TRUE(opened(*restored, keptPath)) << toUtf8(restored->status().statusText());
+  const std::vector<std::pair<std::u16string, ArchiveFailure>> lost = {{gonePath, ArchiveFailure::NotThere},
+                                                                       {brokenPath, ArchiveFailure::Damaged}};
+  for (const auto& [path, failure] : lost) {
+    const std::u16string key = problemKey(u"open", path);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }))
+        << toUtf8(path);
+    EXPECT_EQ(restored->problems().problems().find(key)->description,
+              u"Not restored from the last session: " + archiveErrorText(failure));
+    EXPECT_EQ(restored->workspace()->sessionByPath(path), nullptr);
+  }
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return restored->status().statusText() == u"Workspace restored: 1 tab; 2 not available (see Problems)";
+  })) << toUtf8(restored->status().statusText());
 }
 
 }  // namespace
