@@ -732,5 +732,24 @@ TEST_F(SessionRestoreTest, AnArchiveEntryThatIsGoneOrDamagedIsReportedAndTheOthe
   })) << toUtf8(restored->status().statusText());
 }
 
+// A save while a restored tab still waits for its share (the window closed at once, the periodic save)
+// keeps that tab in workspace.json: the next start tries it again.
+TEST_F(SessionRestoreTest, ASaveWhileARestoredTabWaitsForItsShareKeepsThatTab) {
+  ::mkdir(folder.path("share").c_str(), 0700);
+  const std::string local = folder.write("local.log", "local\n");
+  const std::string slow = folder.write("share/slow.log", "from the share\n");
+  writeWorkspace({liveFileTab(local), liveFileTab(slow)}, 0);
+  setSlowIoSimulation(folder.wide("share"), 600);
+  auto restored = startMainWindow();
+  ASSERT_EQ(restored->session().pendingRestoreProbes(), 1u);
+  restored->session().saveWorkspace();
+  const std::string saved = fileTextOf(folder.path("data/workspace.json"));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return restored->session().pendingRestoreProbes() == 0; }));
+  setSlowIoSimulation(u"", 0);
+  // In its place: after the local tab, as it was saved.
+  EXPECT_NE(saved.find("share/slow.log"), std::string::npos) << saved;
+  EXPECT_LT(saved.find("local.log"), saved.find("share/slow.log")) << saved;
+}
+
 }  // namespace
 }  // namespace qv::app
