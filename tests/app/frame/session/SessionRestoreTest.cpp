@@ -751,5 +751,23 @@ TEST_F(SessionRestoreTest, ASaveWhileARestoredTabWaitsForItsShareKeepsThatTab) {
   EXPECT_LT(saved.find("local.log"), saved.find("share/slow.log")) << saved;
 }
 
+// Linux allows any character but "/" and NUL in a name: a tab of a log whose name holds a line break
+// or a tab comes back, and the other tabs with it.
+TEST_F(SessionRestoreTest, ATabOfAFileWithAControlCharacterInItsNameComesBack) {
+  const std::string plain = folder.write("plain.log", "plain\n");
+  const std::string odd = folder.write("two\nlines\t.log", "odd name\n");
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, plain);
+    openInFrame(*frame, odd);
+    ASSERT_EQ(frame->workspace()->fileDocumentIds().size(), 2u) << toUtf8(frame->status().statusText());
+    frame->session().saveWorkspace();
+  }
+  auto restored = startMainWindow();
+  EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 2 tabs");
+  EXPECT_TRUE(restored->workspace()->findOpenDocument(utf8ToUtf16(odd)).has_value());
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json.bad")));
+}
+
 }  // namespace
 }  // namespace qv::app
