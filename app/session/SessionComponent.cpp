@@ -475,7 +475,11 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
     }
     MemberOpenRequest request;
     request.keepActive = true;
-    request.opened = [this, slot = openingSlot_, tab, key](std::uint32_t documentId, std::uint32_t viewId) {
+    const std::uint64_t late = ++lastLateTab_;
+    lateTabs_[late] = WaitingTab{openingSlot_, tab};
+    request.opened = [this, slot = openingSlot_, tab, key, late](std::uint32_t documentId,
+                                                                 std::uint32_t viewId) {
+      lateTabs_.erase(late);
       Workspace* workspace = host_.workspace();
       const ViewState* active = workspace->activeView();
       const std::optional<std::uint32_t> previous =
@@ -489,7 +493,8 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
       lateTabAnswered(std::nullopt);
       answerArchiveTabsWaiting(key, documentId, nullptr);
     };
-    request.failed = [this, tab, key](const std::u16string& reason) {
+    request.failed = [this, tab, key, late](const std::u16string& reason) {
+      lateTabs_.erase(late);
       const NotRestoredTab failed{tab.kind, tab.caption, tab.file.path, reason};
       reportNotRestored(failed);
       lateTabAnswered(failed);
@@ -499,17 +504,24 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
     archiveTabsWaiting_[key];
     if (archiveJobs->openArchivePath(tab.file.path, request)) return RestoreOpened{0, {}, true};
     archiveTabsWaiting_.erase(key);
+    lateTabs_.erase(late);
     --pendingLateTabs_;
   }
   // A tab on a network share that does not answer at once opens later, when it does; it is neither
   // counted nor reported now.
-  if (tab.kind == ViewKind::File &&
-      host_.probeNetworkPath(absolutePath(tab.file.path), [this, paneId, tab](const PathObservation& seen) {
-        onRestoreProbeAnswered(paneId, tab, seen);
-      })) {
-    ++pendingRestoreProbes_;
-    ++pendingLateTabs_;
-    return RestoreOpened{0, {}, true};
+  if (tab.kind == ViewKind::File) {
+    const std::uint64_t late = ++lastLateTab_;
+    lateTabs_[late] = WaitingTab{openingSlot_, tab};
+    if (host_.probeNetworkPath(absolutePath(tab.file.path),
+                               [this, paneId, tab, late](const PathObservation& seen) {
+                                 lateTabs_.erase(late);
+                                 onRestoreProbeAnswered(paneId, tab, seen);
+                               })) {
+      ++pendingRestoreProbes_;
+      ++pendingLateTabs_;
+      return RestoreOpened{0, {}, true};
+    }
+    lateTabs_.erase(late);
   }
   RestoreOpened opened = openRestoredView(paneId, tab);
   if (opened.viewId != 0 && tab.kind == ViewKind::File)
@@ -574,11 +586,12 @@ RestoreOpened SessionComponent::openRestoredView(std::uint32_t paneId,
       auto opened = workspace->openDocument(file.path, options);
       if (!opened) {
         const ErrorKind kind = opened.error().kind;
-        // A FIFO or a device saved by an older version is named for what it is, never opened.
+        // A FIFO or a device saved by an older version is named for what it is, never opened; any
+        // other failure says its cause (no access, a link loop), which decides what the user can do.
         answer.reason = kind == ErrorKind::NotFound ? std::u16string(u"the file is not there any more")
                         : kind == ErrorKind::NotRegularFile || kind == ErrorKind::IsFolder
                             ? errorText(opened.error())
-                            : std::u16string(u"the file cannot be opened");
+                            : u"the file cannot be opened: " + errorText(opened.error());
         return answer;
       }
       if (ViewState* view = workspace->findView(opened->viewId)) {
@@ -693,7 +706,9 @@ void SessionComponent::saveWorkspace() {
       !host_.sessionPersistenceEnabled())
     return;
   const auto started = std::chrono::steady_clock::now();
-  const std::string text = writeWorkspaceFile(host_.workspace()->layoutSnapshot());
+  LayoutSnapshotNode snapshot = host_.workspace()->layoutSnapshot();
+  keepWaitingTabs(snapshot);
+  const std::string text = writeWorkspaceFile(snapshot);
   if (text == lastSavedWorkspace_) return;
   const std::u16string& data = start_.paths.dataFolder;
   Status written = ensureDirectory(data);
@@ -713,6 +728,42 @@ void SessionComponent::saveWorkspace() {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
           .count();
   appLogDebug(LogCategory::Application, format(u"Workspace saved in {} us ({} bytes)", micros, text.size()));
+}
+
+namespace {
+
+void collectPanesOf(LayoutSnapshotNode& node, std::vector<LayoutSnapshotNode*>& out) {
+  if (!node.isSplit()) {
+    out.push_back(&node);
+    return;
+  }
+  collectPanesOf(*node.first, out);
+  collectPanesOf(*node.second, out);
+}
+
+}  // namespace
+
+void SessionComponent::keepWaitingTabs(LayoutSnapshotNode& snapshot) const {
+  if (lateTabs_.empty() && archiveTabsWaiting_.empty()) return;
+  std::vector<LayoutSnapshotNode*> panes;
+  collectPanesOf(snapshot, panes);
+  // The snapshot lists the panes in the layout's order.
+  const std::vector<std::uint32_t> paneIds = host_.workspace()->layout().paneIds();
+  const auto keep = [&](const WaitingTab& waiting) {
+    const auto found = std::find(paneIds.begin(), paneIds.end(), waiting.slot.paneId);
+    // A pane closed meanwhile: the tab lands in the active one, as it would when it opens.
+    std::size_t index = found != paneIds.end() ? static_cast<std::size_t>(found - paneIds.begin())
+                                               : static_cast<std::size_t>(snapshot.activePane);
+    if (index >= panes.size()) index = 0;
+    LayoutSnapshotNode& pane = *panes[index];
+    const std::size_t at = std::min(waiting.slot.order, pane.tabs.size());
+    if (!pane.tabs.empty() && at <= pane.active) ++pane.active;
+    if (waiting.slot.selected) pane.active = at;
+    pane.tabs.insert(pane.tabs.begin() + static_cast<std::ptrdiff_t>(at), waiting.tab);
+  };
+  for (const auto& [number, waiting] : lateTabs_) keep(waiting);
+  for (const auto& [key, waiting] : archiveTabsWaiting_)
+    for (const WaitingTab& one : waiting) keep(one);
 }
 
 void SessionComponent::holdRequests(std::vector<IpcCommand> arrived) {

@@ -109,6 +109,8 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
     RestoreSlot slot;
     ViewTransferDescriptor tab;
   };
+  // Puts the saved tabs that have not landed yet back into `snapshot`, each in its pane at its place.
+  void keepWaitingTabs(LayoutSnapshotNode& snapshot) const;
 
   const WindowStartRequest& start_;
   ISessionHost& host_;
@@ -131,6 +133,10 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
   std::uint32_t pendingLateTabs_ = 0;
   // By the lower-case path of a compressed log the restore is opening: its other saved tabs.
   std::map<std::u16string, std::vector<WaitingTab>> archiveTabsWaiting_;
+  // The restored tabs still opening in the background (a share, an archive), by a number of their own:
+  // a save meanwhile keeps them, so that they are tried again at the next start.
+  std::map<std::uint64_t, WaitingTab> lateTabs_;
+  std::uint64_t lastLateTab_ = 0;
   bool requestsHeld_ = false;
   std::vector<IpcCommand> heldRequests_;
   std::string lastSavedWorkspace_;

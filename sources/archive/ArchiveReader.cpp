@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -122,8 +123,19 @@ class ReaderBytes final : public ByteSource {
 constexpr std::uint16_t kInflaterZipFlags = 0x0002 | 0x0004 | 0x0008 | 0x0800;
 constexpr std::uint16_t kDeflateMethod = 8;
 
-// The failure of an open that the decoder refused, with its diagnostic written.
-Error openFailed(ArchiveReader& reader, std::u16string_view path, const char* text, ArchiveFailure* failure) {
+// The seekable ZIP reader knows an archive by its central directory at the end: one that begins with a
+// ZIP entry header but lost its end (cut short, a copy broken off) is damaged, not of an unknown kind.
+bool beginsAsZip(int file) {
+  constexpr std::array<std::uint8_t, 4> kLocalHeader = {'P', 'K', 3, 4};
+  std::array<std::uint8_t, 4> head{};
+  const auto got = sys::readFullyAt(file, head.data(), head.size(), 0, "archive signature");
+  return got && *got == head.size() && head == kLocalHeader;
+}
+
+// The failure of an open that the decoder refused, with its diagnostic written. `ownSignature`: the
+// file begins as its kind does, so a decoder that does not recognise it found it damaged.
+Error openFailed(ArchiveReader& reader, std::u16string_view path, const char* text, ArchiveFailure* failure,
+                 bool ownSignature = false) {
   ArchiveFailure kept;
   if (reader.cancelRequested()) {
     kept = ArchiveFailure::Cancelled;
@@ -131,7 +143,7 @@ Error openFailed(ArchiveReader& reader, std::u16string_view path, const char* te
     kept = ArchiveFailure::Unreadable;
   } else if (takeAllocationRefused()) {
     kept = ArchiveFailure::SafetyLimit;
-  } else if (unrecognised(text)) {
+  } else if (unrecognised(text) && !ownSignature) {
     kept = ArchiveFailure::Unsupported;
   } else {
     kept = ArchiveFailure::Damaged;
@@ -490,7 +502,8 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
     openResult = archive_read_open1(library);
   }
   if (openResult == ARCHIVE_OK || openResult == ARCHIVE_WARN) return reader;
-  return openFailed(*reader, path, archive_error_string(library), failure);
+  return openFailed(*reader, path, archive_error_string(library), failure,
+                    kind == ArchiveKind::Zip && beginsAsZip(reader->file_));
 }
 
 std::optional<std::u16string> archiveEntryName(archive_entry* entry, std::uint32_t maxLength) {

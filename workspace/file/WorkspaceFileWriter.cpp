@@ -17,6 +17,15 @@ bool carriesSeries(const ViewTransferDescriptor& tab) {
          file.seriesManaged || file.pinnedGeneration;
 }
 
+// The caption as the reader takes it: a control character of a file's name (a line break) becomes a
+// space, so that such a tab never makes the whole file unreadable.
+std::u16string captionText(std::u16string_view caption) {
+  std::u16string text(caption.substr(0, kMaxTabCaption));
+  std::replace_if(
+      text.begin(), text.end(), [](char16_t c) { return c < 0x20; }, u' ');
+  return text;
+}
+
 void writeNode(const LayoutSnapshotNode& node, std::u16string& out) {
   if (node.isSplit()) {
     out += format(u"{{\"split\":\"{}\",\"ratio\":{:.4f},\"first\":",
@@ -33,7 +42,7 @@ void writeNode(const LayoutSnapshotNode& node, std::u16string& out) {
     out += i == 0 ? u"\n{\"kind\":" : u",\n{\"kind\":";
     json::appendQuoted(out, viewKindName(tab.kind));
     out += u",\"caption\":";
-    json::appendQuoted(out, std::u16string_view(tab.caption).substr(0, kMaxTabCaption));
+    json::appendQuoted(out, captionText(tab.caption));
     out += u",\"view\":";
     writeViewStateJson(out, tab);
     out += u'}';

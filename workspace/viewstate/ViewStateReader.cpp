@@ -159,7 +159,8 @@ bool readFile(json::FieldFaults& faults, const JsonNode& node, FileViewState& fi
                hScroll, timeKind, time, stoppedByLimit))
     return false;
 
-  if (hasCharBelow32(*path) || hasCharBelow32(*format))
+  // A Linux name may hold any character but "/" and NUL (a line break, a tab): only NUL is no path.
+  if (path->find(u'\0') != std::u16string::npos || hasCharBelow32(*format))
     return found.noteFirstFieldError(u"file: a control character");
   file.path = *path;
   file.format = *format;

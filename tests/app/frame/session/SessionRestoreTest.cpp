@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "jobs/joblist/JobList.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/service/MetricService.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
@@ -644,6 +646,127 @@ TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {
   for (int y = plot.top(); y < plot.bottom() && !varied; ++y)
     varied = image.pixelColor(plot.center().x(), y) != corner;
   EXPECT_TRUE(varied);
+}
+
+// Between the sessions a tab's file became something that cannot be read: the tab says which, the
+// other tab opens, and nothing is opened in its place.
+TEST_F(SessionRestoreTest, ATabWhoseFileCannotBeReadNowSaysWhyAndTheRestOpens) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    std::u16string reason;
+  };
+  std::vector<Case> cases = {
+      {"folder",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       u"a folder, not a file"},
+      {"loop",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(path, path);
+       },
+       u"the file cannot be opened: Too many levels of symbolic links"},
+  };
+  // Permissions do not stop root.
+  if (::geteuid() != 0)
+    cases.push_back({"no access", [](const std::string& path) { ::chmod(path.c_str(), 0); },
+                     u"the file cannot be opened: Permission denied"});
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    const std::string kept = folder.write(std::string(one.name) + "-kept.log", "kept\n");
+    const std::string changed = folder.write(std::string(one.name) + ".log", "changed\n");
+    writeWorkspace({liveFileTab(kept), liveFileTab(changed)}, 1);
+    one.change(changed);
+    auto restored = startMainWindow();
+    EXPECT_EQ(restored->status().statusText(),
+              u"Workspace restored: 1 tab; not available: other (" + one.reason + u")");
+    EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
+    const std::u16string key = problemKey(u"open", utf8ToUtf16(changed));
+    ASSERT_TRUE(restored->problems().problems().contains(key));
+    EXPECT_EQ(restored->problems().problems().find(key)->description,
+              u"Not restored from the last session: " + one.reason);
+  }
+}
+
+// The archive is still there but no longer holds the saved entry, or was cut short: the tab
+// says so and the archive's other entry comes back.
+TEST_F(SessionRestoreTest, AnArchiveEntryThatIsGoneOrDamagedIsReportedAndTheOtherEntryOpens) {
+  const std::string bundle = folder.path("bundle.zip");
+  test::writeArchive(bundle, test::Format::Zip, test::Filter::None,
+                     {{"kept.log", "kept\n"}, {"gone.log", "soon gone\n"}});
+  const std::string broken = folder.path("broken.zip");
+  test::writeArchive(broken, test::Format::Zip, test::Filter::None, {{"inner.log", "inner\n"}});
+  const std::u16string keptPath = utf8ToUtf16(bundle + "::kept.log");
+  const std::u16string gonePath = utf8ToUtf16(bundle + "::gone.log");
+  const std::u16string brokenPath = utf8ToUtf16(broken + "::inner.log");
+  const auto opened = [](CMainFrame& frame, const std::u16string& path) {
+    return test::waitForQtCondition([&] { return frame.workspace()->sessionByPath(path) != nullptr; });
+  };
+  {
+    auto frame = startMainWindow();
+    for (const std::u16string& entry : {keptPath, gonePath, brokenPath}) {
+      openInFrame(*frame, toUtf8(entry));
+      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->status().statusText());
+    }
+    frame->session().saveWorkspace();
+  }
+  test::writeArchive(bundle, test::Format::Zip, test::Filter::None, {{"kept.log", "kept\n"}});
+  std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 2);
+  auto restored = startMainWindow();
+  EXPECT_TRUE(opened(*restored, keptPath)) << toUtf8(restored->status().statusText());
+  const std::vector<std::pair<std::u16string, ArchiveFailure>> lost = {{gonePath, ArchiveFailure::NotThere},
+                                                                       {brokenPath, ArchiveFailure::Damaged}};
+  for (const auto& [path, failure] : lost) {
+    const std::u16string key = problemKey(u"open", path);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }))
+        << toUtf8(path);
+    EXPECT_EQ(restored->problems().problems().find(key)->description,
+              u"Not restored from the last session: " + archiveErrorText(failure));
+    EXPECT_EQ(restored->workspace()->sessionByPath(path), nullptr);
+  }
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return restored->status().statusText() == u"Workspace restored: 1 tab; 2 not available (see Problems)";
+  })) << toUtf8(restored->status().statusText());
+}
+
+// A save while a restored tab still waits for its share (the window closed at once, the periodic save)
+// keeps that tab in workspace.json: the next start tries it again.
+TEST_F(SessionRestoreTest, ASaveWhileARestoredTabWaitsForItsShareKeepsThatTab) {
+  ::mkdir(folder.path("share").c_str(), 0700);
+  const std::string local = folder.write("local.log", "local\n");
+  const std::string slow = folder.write("share/slow.log", "from the share\n");
+  writeWorkspace({liveFileTab(local), liveFileTab(slow)}, 0);
+  setSlowIoSimulation(folder.wide("share"), 600);
+  auto restored = startMainWindow();
+  ASSERT_EQ(restored->session().pendingRestoreProbes(), 1u);
+  restored->session().saveWorkspace();
+  const std::string saved = fileTextOf(folder.path("data/workspace.json"));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return restored->session().pendingRestoreProbes() == 0; }));
+  setSlowIoSimulation(u"", 0);
+  // In its place: after the local tab, as it was saved.
+  EXPECT_NE(saved.find("share/slow.log"), std::string::npos) << saved;
+  EXPECT_LT(saved.find("local.log"), saved.find("share/slow.log")) << saved;
+}
+
+// Linux allows any character but "/" and NUL in a name: a tab of a log whose name holds a line break
+// or a tab comes back, and the other tabs with it.
+TEST_F(SessionRestoreTest, ATabOfAFileWithAControlCharacterInItsNameComesBack) {
+  const std::string plain = folder.write("plain.log", "plain\n");
+  const std::string odd = folder.write("two\nlines\t.log", "odd name\n");
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, plain);
+    openInFrame(*frame, odd);
+    ASSERT_EQ(frame->workspace()->fileDocumentIds().size(), 2u) << toUtf8(frame->status().statusText());
+    frame->session().saveWorkspace();
+  }
+  auto restored = startMainWindow();
+  EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 2 tabs");
+  EXPECT_TRUE(restored->workspace()->findOpenDocument(utf8ToUtf16(odd)).has_value());
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json.bad")));
 }
 
 }  // namespace
