@@ -142,7 +142,11 @@ TEST_F(FrameDocumentExportTest, AnArchiveEntryExportsFromTheArchivesFolder) {
     SCOPED_TRACE(entry);
     const std::string zip = folder.path("logs" + std::to_string(++archives) + ".zip");
     test::writeArchive(zip, test::Format::Zip, test::Filter::None, {{entry, kExportLog}});
-    ASSERT_NE(test::openArchiveTab(*frame, utf8ToUtf16(zip) + u"::" + utf8ToUtf16(entry)), nullptr);
+    DocumentSession* session = test::openArchiveTab(*frame, utf8ToUtf16(zip) + u"::" + utf8ToUtf16(entry));
+    ASSERT_NE(session, nullptr);
+    // The parts offered are those of what the tab has decoded: the whole entry, first.
+    ASSERT_TRUE(
+        test::waitForQtCondition([&] { return session->size() == std::string_view(kExportLog).size(); }));
     asked.clear();
     answer = ExportChoice{utf8ToUtf16(target), 0, 2};  // original bytes of the whole file
     QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
