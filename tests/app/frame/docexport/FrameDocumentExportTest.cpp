@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -137,24 +138,31 @@ TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChose
 // An archive entry's tab proposes the folder of the archive file, whatever the entry's name says (one
 // that climbs out of its folder included), and writes the entry's own decompressed lines.
 TEST_F(FrameDocumentExportTest, AnArchiveEntryExportsFromTheArchivesFolder) {
+  // A folder of their own, apart from the log the fixture opened, so that the folder proposed tells the
+  // tabs apart.
+  std::filesystem::create_directories(folder.path("archives"));
+  // The whole file, wherever the dialog lists it (the line and record parts come with the caret's line).
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    asked.push_back(question);
+    for (std::size_t i = 0; i < question.choices.size(); ++i) {
+      if (question.choices[i].starts_with(u"Whole file (")) return ExportChoice{utf8ToUtf16(target), 0, i};
+    }
+    return std::nullopt;
+  };
   int archives = 0;
   for (const char* entry : {"api/app.log", "../../../../../../../../etc/app.log"}) {
     SCOPED_TRACE(entry);
-    const std::string zip = folder.path("logs" + std::to_string(++archives) + ".zip");
+    const std::string zip = folder.path("archives/logs" + std::to_string(++archives) + ".zip");
     test::writeArchive(zip, test::Format::Zip, test::Filter::None, {{entry, kExportLog}});
     DocumentSession* session = test::openArchiveTab(*frame, utf8ToUtf16(zip) + u"::" + utf8ToUtf16(entry));
     ASSERT_NE(session, nullptr);
-    // The parts offered are those of what the tab has decoded: the whole entry, first.
     ASSERT_TRUE(
         test::waitForQtCondition([&] { return session->size() == std::string_view(kExportLog).size(); }));
     asked.clear();
-    answer = ExportChoice{utf8ToUtf16(target), 0, 2};  // original bytes of the whole file
     QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].folder, folder.wide());
+    EXPECT_EQ(asked[0].folder, utf8ToUtf16(folder.path("archives")));
     EXPECT_EQ(asked[0].defaultName, u"app-export");
-    ASSERT_EQ(asked[0].choices.size(), 3u);
-    EXPECT_EQ(asked[0].choices[2].substr(0, 12), u"Whole file (");
     EXPECT_EQ(exported(), kExportLog);
   }
 }
