@@ -241,6 +241,17 @@ class ForensicTraceTest : public ::testing::Test {
     }
   }
 
+  // Once the window is gone: nothing under `outside` changed or was made, even for a moment, but the
+  // session's own runtime folder (its lock and socket), which is gone again.
+  void expectNothingLeft(const Snapshot& before, const std::vector<std::string>& outside,
+                         CreationWatch& watch, const std::string& where) {
+    const std::vector<std::string> changed = differences(before, snapshot(outside));
+    EXPECT_TRUE(changed.empty()) << "changed " << where << ": " << changed.front();
+    std::vector<std::string> created = watch.created();
+    std::erase(created, folder.path("run") + "/Varnek");
+    EXPECT_TRUE(created.empty()) << "made " << where << ", even for a moment: " << created.front();
+  }
+
   // A menu bar item as the user chooses it: its popup opened, the item enabled.
   void chooseMenuItem(std::uint32_t id) {
     QAction* item = test::openedMenuItem(*frame->menuBar(), id);
@@ -488,12 +499,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   // As the program's end does: the session's own runtime folder goes.
   removeSessionRuntimeFolder();
 
-  const std::vector<std::string> changed = differences(before, snapshot(outside));
-  EXPECT_TRUE(changed.empty()) << "changed outside the output root: " << changed.front();
-  // The runtime folder of the session (its lock and socket) is the one place made there, and it is gone.
-  std::vector<std::string> created = watch.created();
-  std::erase(created, folder.path("run") + "/Varnek");
-  EXPECT_TRUE(created.empty()) << "made outside the output root, even for a moment: " << created.front();
+  expectNothingLeft(before, outside, watch, "outside the output root");
 }
 
 // What AI clients asked of event logs stands in the report, under the log's name, once per kind of answer.
@@ -701,11 +707,7 @@ TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
   QCoreApplication::processEvents();
   removeSessionRuntimeFolder();
 
-  const std::vector<std::string> changed = differences(before, snapshot(outside));
-  EXPECT_TRUE(changed.empty()) << "changed on this computer: " << changed.front();
-  std::vector<std::string> created = watch.created();
-  std::erase(created, folder.path("run") + "/Varnek");
-  EXPECT_TRUE(created.empty()) << "made on this computer, even for a moment: " << created.front();
+  expectNothingLeft(before, outside, watch, "on this computer");
   // What would have been written stands in the session's record as kept in memory.
   const ForensicWriteLog record = forensicWriteSnapshot();
   EXPECT_GT(record.keptInMemory, 0u);
