@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
@@ -12,7 +13,7 @@
 #include "core/time/LocalTime.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/channel/OpenEventChannel.h"
-#include "eventlog/evtx/EvtxFile.h"
+#include "eventlog/evtx/EvtxReaderProcess.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/journal/JournalEventXml.h"
 #include "eventlog/journal/JournalHandle.h"
@@ -97,7 +98,11 @@ EventChannelProperties readChannelProperties(const EventLogSource& source) {
   if (const auto oldest = (*channel)->oldestEvent(); oldest && oldest->has_value())
     properties.oldestRecord = (*oldest)->recordId;
   if (savedLog && !source.path.ends_with(u".journal") && !S_ISDIR(info.st_mode)) {
-    if (auto file = EvtxFile::open(path)) properties.recordCount = (*file)->recordCount();
+    // Counted by a reader process, as every read of a saved log is: the file may be hostile.
+    if (auto reader = EvtxReaderProcess::open(path, 0)) {
+      properties.recordCount = (*reader)->recordCount();
+      EvtxReaderProcess::release(std::move(*reader));
+    }
   }
   return properties;
 }
