@@ -101,6 +101,7 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   target.linesAfter = [session](std::uint64_t offset) { return session->linesAfter(offset); };
   target.tabWidth = state_->settings_.viewer.tabWidth;
   target.offline = session->liveStatus() == LiveStatus::Offline;
+  target.followed = !session->options().archiveMember;
   target.lastStatusTime = session->lastEventTime();
   target.statusBanner =
       noticeText(session->liveStatus(), session->lastEvent(), session->lastEventTime(), preciseNow());

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/views/logview/CTailView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -153,6 +155,31 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return frame->status().statusText() == u"Workspace restored: 6 tabs";
   })) << toUtf8(frame->status().statusText());
+  // What the decoder read after the saved place is no news: the compressed log and the entry did not
+  // change, and neither is followed. A plain file is.
+  for (const std::u16string& path : {gzipPath, entryPath, last}) {
+    const std::uint32_t viewId = tabOf(*frame, path)->viewId;
+    frame->workspace()->activateDocument(viewId);
+    frame->refreshWorkspaceView();
+    CTailView* tail = frame->findTailViewOf(viewId);
+    ASSERT_NE(tail, nullptr) << toUtf8(path);
+    const std::u16string expected = path == last ? u"LIVE" : u"PAUSED";
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      tail->update();
+      return tail->shownBadgeText() == expected;
+    })) << toUtf8(path)
+        << " " << toUtf8(tail->shownBadgeText());
+  }
+  // Followed to its end, the entry reads as what it is, never LIVE.
+  const std::uint32_t entryView = tabOf(*frame, entryPath)->viewId;
+  frame->workspace()->activateDocument(entryView);
+  frame->refreshWorkspaceView();
+  frame->dispatchCommand(cmd::kGoLive);
+  CTailView* entryTail = frame->findTailViewOf(entryView);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    entryTail->invalidateLogView();
+    return entryTail->shownBadgeText() == u"READ-ONLY";
+  })) << toUtf8(entryTail->shownBadgeText());
 }
 
 // A larger workspace whose files moved on since the save: files of its dated series were compressed by
