@@ -93,7 +93,9 @@ bool SearchService::SequenceJob::scanSlice() {
   }
   if (current_ >= scans_.size()) return addStepMatches();
   scan::Scan& scan = *scans_[current_];
+  const std::uint64_t tooLargeBefore = context_.counters[scan::Counter::recordsTooLargeForFields];
   const ScanOutcome outcome = scan.step(context_);
+  scanTooLarge_ += context_.counters[scan::Counter::recordsTooLargeForFields] - tooLargeBefore;
   switch (outcome) {
     case ScanOutcome::more:
       flushCounters();
@@ -108,10 +110,12 @@ bool SearchService::SequenceJob::scanSlice() {
     case ScanOutcome::failed: {
       flushCounters();
       const bool failed = outcome == ScanOutcome::failed;
+      // A record whose fields were never read leaves its source incomplete; the reason counts them.
+      const bool tooLarge = std::exchange(scanTooLarge_, 0) > 0;
       {
         std::lock_guard lock(session_->mutex);
         session_->totals.sourcesDone += scanWeights_[current_];
-        if (failed) ++session_->totals.sourcesIncomplete;
+        if (failed || tooLarge) ++session_->totals.sourcesIncomplete;
         session_->changed = true;
       }
       if (failed) noteEndedEarly(format(u"step {}: {}", step_ + 1, scan.message));

@@ -152,6 +152,7 @@ class SearchService::SequenceJob : public std::enable_shared_from_this<SequenceJ
   std::uint64_t keptSoFar_ = 0;
   std::vector<std::u16string> notes_;
   std::u16string earlyNote_;
+  std::uint64_t scanTooLarge_ = 0;  // records of the current scan whose fields could not be read
   bool totalNoted_ = false;
   SequenceAssembler assembler_;
   bool assemblyOver_ = false;

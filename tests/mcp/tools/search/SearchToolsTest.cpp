@@ -13,6 +13,7 @@
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/SearchAnswer.h"
+#include "search/scan/Scan.h"
 #include "search/service/SearchService.h"
 #include "support/protocol/ParsedJson.h"
 #include "support/search/FinishedSearch.h"
@@ -126,6 +127,52 @@ TEST_F(SearchTools, AnEndedWaitAnswersTheRunningStateAndLeavesTheSearchRunning) 
     if (later != u"running") break;
   }
   EXPECT_EQ(later, u"completed");
+}
+
+// A search over a log of many slices tells a polling client how far it has come, in lines and bytes,
+// and its finished counts agree with the log: every line and every byte searched.
+TEST_F(SearchTools, ALongSearchShowsItsProgressGrowAndEndsWithTheWholeCounts) {
+  const std::string line = "2026-12-30 10:00:00 INFO request served in 12 ms by worker 7\n";
+  const std::size_t lines = 6 * scan::kSliceBudget / line.size();
+  std::string log;
+  log.reserve(lines * line.size());
+  for (std::size_t n = 0; n < lines; ++n) log += line;
+  ASSERT_NE(openFile("big.log", log).documentId, 0u);
+  ToolStart start = callHandler("varnek_search", searchFor("no such text", 5, R"(,"waitMs":0)"), environment_,
+                                workspace_.get());
+  std::string searchId;
+  if (start.pending) {
+    start.pending->cancel();
+    const std::optional<ToolOutcome> ended = start.pending->poll(workspace_.get(), false);
+    ASSERT_TRUE(ended.has_value());
+    searchId = utf16ToUtf8(at(test::parsedJson(utf8ToUtf16(ended->answer)), {u"searchId"}));
+  } else {
+    searchId = utf16ToUtf8(at(test::parsedJson(utf8ToUtf16(start.outcome.answer)), {u"searchId"}));
+  }
+  ASSERT_FALSE(searchId.empty());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;  // lines, bytes while it ran
+  JsonNode state;
+  for (;;) {
+    state = answer("varnek_get_search", R"({"searchId":)" + searchId + R"(,"waitMs":0})");
+    if (at(state, {u"state"}) != u"running") break;
+    const std::uint64_t records = std::stoull(utf16ToUtf8(at(state, {u"counts", u"linesScanned"})));
+    const std::uint64_t bytes = std::stoull(utf16ToUtf8(at(state, {u"counts", u"bytesScanned"})));
+    if (seen.empty() || seen.back() != std::pair{records, bytes}) seen.emplace_back(records, bytes);
+  }
+  EXPECT_EQ(at(state, {u"state"}), u"completed");
+  EXPECT_EQ(at(state, {u"counts", u"linesScanned"}), utf8ToUtf16(std::to_string(lines)));
+  EXPECT_EQ(at(state, {u"counts", u"bytesScanned"}), utf8ToUtf16(std::to_string(log.size())));
+  // Each slice adds its lines and bytes: the counts rise together and never fall.
+  std::size_t between = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(seen[i].first, seen[i - 1].first);
+      EXPECT_GE(seen[i].second, seen[i - 1].second);
+    }
+    EXPECT_EQ(seen[i].first == 0, seen[i].second == 0) << seen[i].first << " lines, " << seen[i].second;
+    if (seen[i].second > 0 && seen[i].second < log.size()) ++between;
+  }
+  EXPECT_GE(between, 1u) << "no count between the start and the end was seen";
 }
 
 TEST_F(SearchTools, ASearchFindsWhatThePlainCountFindsAndPagesItsResults) {
