@@ -109,7 +109,8 @@ SliceRun scanWith(const std::string& bytes, const Query& query, unsigned threads
   context.query.text = query.text;
   context.query.regex = query.regex;
   context.query.matchCase = query.matchCase;
-  context.matcher = std::move(*makeTextMatcher(context.query));
+  // An empty query matches every record, without a matcher.
+  if (!query.text.empty()) context.matcher = std::move(*makeTextMatcher(context.query));
   SearchSession session;
   session.maxStored = 1'000'000;
   SliceRun run;
@@ -219,6 +220,54 @@ TEST(FileScanSlicesTest, MultiLineRecordsOnTheFindPathKeepTheirStarts) {
   ASSERT_GT(one.stored.size(), 100u);
   EXPECT_NE(one.stored[0].recordStart, one.stored[0].lineStart);
   expectSameRun(one, scanWith(log, query, 4, 500, 1'000'000, format), "app log");
+}
+
+// The find path passes lines by their ends; where records span lines it counts the records as the record
+// assembly frames them (an empty query, which matches every record, goes through that assembly), on one
+// thread and in slices, whichever way a line ends or however long it is.
+TEST(FileScanSlicesTest, TheFindPathCountsTheRecordsTheRecordAssemblyFrames) {
+  std::string appLog;
+  for (int i = 0; i < 300; ++i) {
+    appLog += "2024-05-01 10:00:0" + std::to_string(i % 10) + ".000 ERROR [main] request " +
+              std::to_string(i) + (i % 4 == 0 ? "\r\n" : "\n");
+    if (i % 3 == 0) appLog += "\tat com.example.Service.run(Service.java:10) timeout\n\tat next line\r";
+    if (i % 7 == 0) appLog += "caus\xc3\xa9 par: timeout\n\n";
+    if (i == 100) appLog += std::string(2'500, 'x') + " timeout\n";  // cut at the line limit
+    if (i == 200) appLog += "2024-05-01 10:00:00.000 INFO [main] " + std::string(300'000, 'y') + " timeout\n";
+  }
+  appLog += "2024-05-01 10:00:09.000 WARN [main] last, timeout";  // no terminator
+  std::string cri;
+  for (int i = 0; i < 200; ++i) {
+    const char flag = i % 3 == 2 ? 'F' : 'P';
+    cri += "2024-05-01T10:00:00.000000000Z stdout " + std::string(1, flag) + " piece " + std::to_string(i) +
+           " timeout\n";
+  }
+  struct Case {
+    const char* name;
+    FormatKind kind;
+    const std::string& log;
+  };
+  for (const Case& c : {Case{"app log", kFormatAppLog, appLog}, Case{"cri", kFormatCri, cri}}) {
+    auto format = std::make_shared<FormatContext>(
+        makeFormatContext(c.kind, utf8ToUtf16(c.log.substr(0, 4'000)), FormatContextOptions{}));
+    ASSERT_TRUE(recordFramingLimits(*format).multiLine) << c.name;
+    const SliceRun framed = scanWith(c.log, {u""}, 1, 0, 1'000'000, format);
+    ASSERT_EQ(framed.outcome, ScanOutcome::done) << c.name;
+    const std::uint64_t records = framed.totals.counters[Counter::recordsSearched];
+    ASSERT_GT(records, 50u) << c.name;
+    ASSERT_LT(records, framed.totals.counters[Counter::linesSearched]) << c.name;
+    EXPECT_EQ(framed.totals.counters[Counter::matches], records) << c.name;
+    for (std::uint64_t sliceBytes : {0, 700, 5'000}) {
+      const SliceRun found =
+          scanWith(c.log, {u"timeout"}, sliceBytes == 0 ? 1 : 4, sliceBytes, 1'000'000, format);
+      ASSERT_EQ(found.outcome, ScanOutcome::done) << c.name;
+      EXPECT_EQ(found.totals.counters[Counter::recordsSearched], records)
+          << c.name << " slices " << sliceBytes;
+      EXPECT_EQ(found.totals.counters[Counter::linesSearched], framed.totals.counters[Counter::linesSearched])
+          << c.name;
+      EXPECT_EQ(found.totals.counters[Counter::bytesSearched], c.log.size()) << c.name;
+    }
+  }
 }
 
 TEST(FileScanSlicesTest, ALimitOnResultsKeepsTheFirstInFileOrder) {
