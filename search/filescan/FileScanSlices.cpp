@@ -45,6 +45,9 @@ std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const Scan
       holdsLineEnd(context.query.text))
     return nullptr;
   if (owner.dataEnd_ <= owner.position_ || owner.dataEnd_ - owner.position_ <= sliceBytes) return nullptr;
+  const std::uint64_t perSlice =
+      (owner.dataEnd_ - owner.position_) / (std::uint64_t{threads} * kSlicesPerWorker);
+  sliceBytes = std::clamp(perSlice, std::min(kMinSliceBytes, sliceBytes), sliceBytes);
   std::vector<std::unique_ptr<Lane>> lanes;
   // Twice as many lanes as workers: a worker that finished its slice takes the next one while the job's
   // thread still waits for an earlier, slower one.

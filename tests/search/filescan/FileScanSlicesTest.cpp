@@ -270,6 +270,35 @@ TEST(FileScanSlicesTest, TheFindPathCountsTheRecordsTheRecordAssemblyFrames) {
   }
 }
 
+// A large file is cut finer than its slice size allows, so that a search's counts grow slice by slice: with
+// two workers a 20 MiB file is merged in many steps, not in the one or two its 8 MiB slices would give.
+TEST(FileScanSlicesTest, ALargeFilesCountsGrowSliceBySlice) {
+  const std::string line = "2024-05-01 10:00:00.000 INFO [main] request served in 12 ms\n";
+  std::string log;
+  log.reserve(20 << 20);
+  while (log.size() < (20u << 20)) log += line;
+  auto source = std::make_unique<WatchedSource>(log, true);
+  FileScan scan(std::move(source), {}, log.size(), kLineLimit, nullptr, nullptr, 1, 3, u"big.log");
+  scan.setSliceThreads(2, 8 << 20);
+  ScanContext context;
+  context.resultAllowance = 10;
+  context.query.text = u"no such text";
+  context.matcher = std::move(*makeTextMatcher(context.query));
+  SearchSession session;
+  std::vector<std::uint64_t> bytes;
+  ScanOutcome outcome = ScanOutcome::more;
+  for (int steps = 0; outcome == ScanOutcome::more && steps < 10'000; ++steps) {
+    outcome = scan.step(context);
+    session.mergeStep(context);
+    if (bytes.empty() || bytes.back() != session.totals.counters[Counter::bytesSearched])
+      bytes.push_back(session.totals.counters[Counter::bytesSearched]);
+  }
+  ASSERT_EQ(outcome, ScanOutcome::done);
+  EXPECT_EQ(session.totals.counters[Counter::bytesSearched], log.size());
+  EXPECT_EQ(session.totals.counters[Counter::linesSearched], log.size() / line.size());
+  EXPECT_GE(bytes.size(), 6u) << "the counts grew in " << bytes.size() << " steps";
+}
+
 TEST(FileScanSlicesTest, ALimitOnResultsKeepsTheFirstInFileOrder) {
   const std::string log = manyLines(12'000, 8);
   for (const Query& query : {Query{u"timeout", false, true}, Query{u"ERROR.*timeout", true, true}}) {
