@@ -443,6 +443,42 @@ class VarnekCli(unittest.TestCase):
         # Nothing of the user's home, data or configuration folders was touched.
         self.assertEqual(self.home_files(), before)
 
+    def test_each_integration_action_answers_in_json_when_asked(self):
+        self.env["TMPDIR"] = os.path.join(self.root, "tmp")
+        os.makedirs(self.env["TMPDIR"])
+        # The Varnek menu needs a file manager to write it for.
+        tools = os.path.join(self.root, "bin")
+        os.makedirs(tools)
+        with open(os.path.join(tools, "nautilus"), "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(tools, "nautilus"), 0o755)
+        self.env["PATH"] = tools + os.pathsep + self.env.get("PATH", "")
+        before = self.home_files()
+
+        def answer(*args):
+            code, out, err = self.sandboxed("integration", *args, "--output", "json")
+            try:
+                return code, json.loads(out)
+            except json.JSONDecodeError as error:
+                self.fail(" ".join(args) + ": " + repr(out) + " " + err + " -> " + str(error))
+
+        for component in ("open-with", "explorer", "start-menu", "desktop"):
+            code, planned = answer(component, "enable", "--dry-run")
+            self.assertEqual((code, planned["component"], planned["action"], planned["dryRun"], planned["state"]),
+                             (0, component, "enable", True, "absent"))
+            self.assertTrue(planned["plan"])
+            for action, state in (("enable", "registered"), ("repair", "registered"), ("disable", "absent"),
+                                  ("disable", "absent")):
+                code, done = answer(component, action)
+                self.assertEqual((code, done["component"], done["action"], done["state"]),
+                                 (0, component, action, state), (component, action))
+            code, status = answer(component, "status")
+            self.assertEqual((code, status["state"], status["description"]), (0, "absent", "Not installed"))
+        # A refusal is JSON too: the error object on standard output.
+        code, refused = answer("send-to", "enable")
+        self.assertEqual((code, refused["error"]["code"]), (8, "IntegrationFailed"))
+        self.assertEqual(self.home_files(), before)
+
     def test_alerts_list_reads_the_alerts_folder(self):
         alerts = os.path.join(self.data, "Alerts")
         os.makedirs(alerts)
