@@ -814,6 +814,51 @@ class VarnekCli(unittest.TestCase):
         code, out, err = self.run_varnek("formats", "detect", log, "--output", "json")
         self.assertEqual((code, json.loads(out)["format"]), (0, "custom:billing"), err)
 
+    def test_an_imported_profile_says_which_warnings_its_installed_copy_keeps(self):
+        # A warning of each kind validate gives: unknown settings (which the installed copy leaves out) and
+        # what is wrong in what the copy keeps.
+        profile = {"schemaVersion": 1, "id": "warny", "name": "Warny", "colour": "red",
+                   "fileMatch": {"extensions": [".wlog"], "shade": 1},
+                   "framing": {"kind": "line"},
+                   "envelope": {"pattern": "^(?<level>[A-Z]+) (?<message>.*)$"},
+                   "fields": [{"id": "level", "group": "level", "role": "severity", "override": True},
+                              {"id": "message", "group": "message", "role": "message"}],
+                   "recordTypes": [{"id": "other", "fallback": True, "match": "^X",
+                                    "fields": [{"id": "extra", "group": "message", "override": True}]}]}
+        path = os.path.join(self.root, "warny.vnkformat.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(profile, f)
+        code, out, _ = self.run_varnek("formats", "custom", "validate", path, "--output", "json")
+        given = [(d["location"], d["message"]) for d in json.loads(out)["diagnostics"] if d["severity"] == "warning"]
+        unknown = [w for w in given if w[1].startswith("Unknown setting")]
+        self.assertEqual([w[0] for w in unknown], ["colour", "fileMatch.shade"])
+        self.assertEqual(len(given), 6)
+
+        code, out, err = self.run_varnek("formats", "custom", "import", path, "--output", "json")
+        self.assertEqual(code, 0, err)
+        installed = json.loads(out)
+        self.assertEqual((installed["warnings"], installed["installedWarnings"]), (6, 4))
+        for location, message in given:
+            self.assertIn("Warning: %s: %s\n" % (location, message), err)
+        self.assertIn('Warning: 2 of these 6 warnings concern settings the installed copy leaves out; '
+                      '"varnek formats custom list" counts the 4 that apply to it\n', err)
+        code, out, _ = self.run_varnek("formats", "custom", "list", "--output", "json")
+        (listed,) = json.loads(out)["customFormats"]
+        self.assertEqual((listed["id"], listed["warnings"], listed["errors"]), ("warny", 4, 0))
+        # The installed file says the same when validated on its own.
+        code, out, _ = self.run_varnek("formats", "custom", "validate", listed["file"], "--output", "json")
+        kept = [(d["location"], d["message"]) for d in json.loads(out)["diagnostics"] if d["severity"] == "warning"]
+        self.assertEqual(kept, [w for w in given if w not in unknown])
+
+        # A profile whose warnings all stay with it says nothing more.
+        del profile["colour"], profile["fileMatch"]["shade"]
+        profile["id"] = "kept"
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(profile, f)
+        code, out, err = self.run_varnek("formats", "custom", "import", path, "--output", "json")
+        self.assertEqual((code, json.loads(out)["warnings"], json.loads(out)["installedWarnings"]), (0, 4, 4), err)
+        self.assertNotIn("leaves out", err)
+
     def test_open_with_a_custom_format_that_does_not_exist_is_refused(self):
         with open(os.path.join(self.root, "a.log"), "w", encoding="utf-8") as f:
             f.write("one\n")
