@@ -80,14 +80,6 @@ bool mayHoldAuthorization(std::u16string_view line) {
   return mayAssignAfter(line, kEndings);
 }
 
-// password, passwd and pwd, passphrase, secret and its compounds, token and its compounds, the keys and
-// the access key ids.
-bool mayHoldPasswordAssignment(std::u16string_view line) {
-  static constexpr std::array<std::u16string_view, 9> kEndings = {
-      u"word", u"wd", u"phrase", u"secret", u"token", u"key", u"keyid", u"key_id", u"key-id"};
-  return mayAssignAfter(line, kEndings);
-}
-
 // AccountKey and SharedAccessKey, SharedSecretValue, SharedAccessSignature, and "sig" after ? or &. The
 // pattern takes no quote before the '=': allowing one only lets more lines through.
 bool mayHoldStorageKey(std::u16string_view line) {
@@ -134,7 +126,7 @@ bool mayHoldKeyShape(std::u16string_view line) {
           return true;
         break;
       default:
-        if (at >= 3 && line.substr(at - 3, 4) == u"npm_") return true;
+        if (at >= 3 && (line.substr(at - 3, 4) == u"npm_" || line.substr(at - 3, 4) == u"vnk_")) return true;
         break;
     }
   }
@@ -148,7 +140,6 @@ struct LineTestOf {
 
 constexpr LineTestOf kLineTests[] = {
     {u"authorization-header", mayHoldAuthorization},
-    {u"password-assignment", mayHoldPasswordAssignment},
     {u"storage-key", mayHoldStorageKey},
     {u"api-key-shapes", mayHoldKeyShape},
     {u"session-cookie", mayHoldSessionCookie},
