@@ -50,7 +50,7 @@ bool escapeAt(std::u16string_view text, std::size_t at, char16_t& unit, std::siz
   if (c == u'%') {
     const int value = hexValue(text, at + 1, 2);
     // Bytes above ASCII are pieces of UTF-8 sequences: left as they stand.
-    if (value < 0x20 || value >= 0x80) return false;
+    if (value == 0 || value >= 0x80) return false;
     unit = static_cast<char16_t>(value);
     length = 3;
     return true;

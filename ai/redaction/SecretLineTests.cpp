@@ -80,6 +80,14 @@ bool mayHoldAuthorization(std::u16string_view line) {
   return mayAssignAfter(line, kEndings);
 }
 
+// password, passwd and pwd, passphrase, secret and its compounds, token and its compounds, the keys and
+// the access key ids.
+bool mayHoldPasswordAssignment(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 9> kEndings = {
+      u"word", u"wd", u"phrase", u"secret", u"token", u"key", u"keyid", u"key_id", u"key-id"};
+  return mayAssignAfter(line, kEndings);
+}
+
 // AccountKey and SharedAccessKey, SharedSecretValue, SharedAccessSignature, and "sig" after ? or &. The
 // pattern takes no quote before the '=': allowing one only lets more lines through.
 bool mayHoldStorageKey(std::u16string_view line) {
@@ -146,6 +154,10 @@ constexpr LineTestOf kLineTests[] = {
 };
 
 }  // namespace
+
+SecretLineTest assignmentPatternLineTest() {
+  return mayHoldPasswordAssignment;
+}
 
 SecretLineTest secretLineTestFor(std::u16string_view pattern, bool matchCase) {
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {

@@ -91,6 +91,23 @@ bool isStemWord(const std::vector<std::u16string>& words, std::size_t i) {
                      [&word](std::u16string_view stem) { return word.find(stem) != std::u16string::npos; });
 }
 
+// Every stem holds one of these pieces: a name without any of them (most words of a log line) is turned
+// away before it is split into words. A name with a unit outside ASCII takes the whole test.
+bool mayHoldStem(std::u16string_view name) {
+  static constexpr std::u16string_view kPieces[] = {u"pw",   u"pass",   u"secret",  u"token", u"auth",
+                                                    u"cred", u"cookie", u"session", u"otp",   u"pin",
+                                                    u"sig",  u"key",    u"jwt"};
+  char16_t lower[kMaxSecretNameUnits];
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] >= 0x80) return true;
+    lower[i] = lowerAsciiUnit(name[i]);
+  }
+  const std::u16string_view folded(lower, name.size());
+  return std::any_of(std::begin(kPieces), std::end(kPieces), [folded](std::u16string_view piece) {
+    return folded.find(piece) != std::u16string_view::npos;
+  });
+}
+
 }  // namespace
 
 bool isInvisibleUnit(char16_t c) {
@@ -101,6 +118,7 @@ bool isInvisibleUnit(char16_t c) {
 }
 
 bool isNameUnit(char16_t c) {
+  if (c < 0x80) return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'-' || c == u'.';
   if (isInvisibleUnit(c)) return true;
   c = foldedUnit(c);
   return isWordUnit(c) || c == u'_' || c == u'-' || c == u'.';
@@ -137,7 +155,7 @@ std::vector<std::u16string> nameWords(std::u16string_view name) {
 }
 
 bool isSecretName(std::u16string_view name) {
-  if (name.empty() || name.size() > kMaxSecretNameUnits) return false;
+  if (name.empty() || name.size() > kMaxSecretNameUnits || !mayHoldStem(name)) return false;
   const std::vector<std::u16string> words = nameWords(name);
   std::optional<std::size_t> lastStem;
   for (std::size_t i = 0; i < words.size(); ++i)

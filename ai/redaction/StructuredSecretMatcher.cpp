@@ -1,6 +1,7 @@
 #include "ai/redaction/StructuredSecretMatcher.h"
 
 #include "ai/redaction/RuleChecks.h"
+#include "ai/redaction/SecretLineTests.h"
 #include "ai/redaction/SecretNames.h"
 #include "ai/redaction/SecretSpans.h"
 
@@ -39,6 +40,7 @@ Status StructuredSecretMatcher::prepare() {
   failed_.reset();
   spans_ = findStructuredSecrets(text_);
   std::vector<SecretSpan> matched;
+  if (!assignmentPatternLineTest()(text_)) return {};
   if (Status collected = collectSecretSpans(*pattern_, text_, 0, matched); !collected) {
     failed_ = collected.error();
     return collected;

@@ -92,15 +92,26 @@ constexpr Program kPrograms[] = {
     {u"useradd usermod", {{u"-p", false, true, 0}}},
 };
 
-bool programNamed(const Program& program, std::u16string_view name) {
-  std::u16string_view names = program.names;
-  while (!names.empty()) {
-    const std::size_t space = names.find(u' ');
-    if (names.substr(0, space) == name) return true;
-    if (space == kNone) break;
-    names.remove_prefix(space + 1);
-  }
-  return false;
+// The programs by each of their names, sorted for a lookup per word of a line.
+const Program* programNamed(std::u16string_view name) {
+  static const std::vector<std::pair<std::u16string_view, const Program*>> byName = [] {
+    std::vector<std::pair<std::u16string_view, const Program*>> list;
+    for (const Program& program : kPrograms) {
+      std::u16string_view names = program.names;
+      while (!names.empty()) {
+        const std::size_t space = names.find(u' ');
+        list.emplace_back(names.substr(0, space), &program);
+        if (space == kNone) break;
+        names.remove_prefix(space + 1);
+      }
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+  }();
+  const auto found =
+      std::lower_bound(byName.begin(), byName.end(), name,
+                       [](const auto& entry, std::u16string_view key) { return entry.first < key; });
+  return found != byName.end() && found->first == name ? found->second : nullptr;
 }
 
 struct Token {
@@ -305,7 +316,10 @@ class Scanner {
   void scanIndirectPairs() {
     for (std::size_t k = 0; k < pairs_.size(); ++k) {
       const Pair& naming = pairs_[k];
-      if (naming.valueEnd <= naming.valueBegin || !isNamingWord(nameWords(naming.name))) continue;
+      // The naming words are short: longer names are turned away before they are split.
+      if (naming.valueEnd <= naming.valueBegin || naming.name.size() > 10 ||
+          !isNamingWord(nameWords(naming.name)))
+        continue;
       if (!isSecretName(text_.substr(naming.valueBegin, naming.valueEnd - naming.valueBegin))) continue;
       bool held = false;
       for (std::size_t m = k + 1; m < pairs_.size() && m <= k + kMaxIndirectPairs; ++m) {
@@ -419,15 +433,18 @@ class Scanner {
   void commandAt(const std::vector<Token>& tokens, std::size_t t) {
     std::u16string_view word = tokenText(tokens[t]);
     if (const std::size_t slash = word.find_last_of(u"/\\"); slash != kNone) word.remove_prefix(slash + 1);
-    std::u16string program = toLowerAscii(word);
-    if (program.ends_with(u".exe")) program.resize(program.size() - 4);
+    // Program names are short: a longer word is no program of the table, and is never copied.
+    constexpr std::size_t kMaxProgramName = 20;
+    if (word.empty() || word.size() > kMaxProgramName) return;
+    char16_t lower[kMaxProgramName];
+    for (std::size_t i = 0; i < word.size(); ++i) lower[i] = lowerAsciiUnit(word[i]);
+    std::u16string_view program(lower, word.size());
+    if (program.ends_with(u".exe")) program.remove_suffix(4);
     if (program == u"net" || program == u"net1") {
       netCommand(tokens, t);
       return;
     }
-    const Program* known = nullptr;
-    for (const Program& entry : kPrograms)
-      if (programNamed(entry, program)) known = &entry;
+    const Program* known = programNamed(program);
     if (known == nullptr) return;
     for (std::size_t a = t + 1; a < tokens.size(); ++a) {
       const std::u16string_view arg = tokenText(tokens[a]);
