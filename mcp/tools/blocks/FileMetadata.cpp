@@ -56,7 +56,7 @@ void writeArchiveMember(JsonOut& out, const CompressedMemberRef& member) {
   out.member("archiveFormat", archiveFormatName(member.kind));
   out.member("storageKind", storageKindName(storageKindOfArchive(member.kind)));
   if (!member.entry.empty()) out.member("entry", member.entry);
-  const std::u16string identity = formatIdShort(member.identity);
+  const std::u16string identity = formatId(member.identity);
   if (!identity.empty()) out.member("containerIdentity", identity);
   out.endObject();
 }
@@ -143,7 +143,7 @@ void writeRotation(JsonOut& out, const DocumentSession& session,
 void writeFileMetadata(JsonOut& out, DocumentSession& session, const InvestigationEnvironment& environment,
                        const Workspace& workspace) {
   out.key("file").beginObject().member("path", session.path()).member("fileName", session.fileName());
-  const std::u16string identity = formatIdShort(session.identity());
+  const std::u16string identity = formatId(session.identity());
   if (!identity.empty()) out.member("fileIdentity", identity);
   if (session.options().archiveMember) writeArchiveMember(out, *session.options().archiveMember);
 
