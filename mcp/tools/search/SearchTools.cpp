@@ -11,6 +11,7 @@
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/search/AiRulesFileFilter.h"
+#include "mcp/tools/search/AiSearchHitGuard.h"
 #include "mcp/tools/search/AnalysisSecretGuard.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchAnswer.h"
@@ -143,6 +144,7 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
   request.savedSearchVersion = savedSearchVersion;
   request.description = std::move(description);
   request.accessFilter = aiAccessFilter(environment);
+  request.hitGuard = searchHitGuardFor(environment);
   std::optional<AnalysisRequest> guarded = analysis;
   if (guarded) guarded->valueGuard = analysisGuardFor(environment);
   const SearchService::Started started =
