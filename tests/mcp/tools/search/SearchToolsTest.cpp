@@ -11,6 +11,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/run/ToolRunner.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/SearchAnswer.h"
 #include "search/service/SearchService.h"
@@ -306,6 +307,31 @@ TEST_F(SearchTools, AMaskedValueCannotBeRebuiltFromPiecesGroupsOrCounts) {
   EXPECT_EQ(count(R"({"regex":"password=K"})"), u"0");
   EXPECT_EQ(count(R"({"all":[{"text":"action=login"},{"text":"password=KvP","case":true}]})"), u"0");
   EXPECT_EQ(count(R"({"all":[{"text":"action=login"},{"text":"password="}]})"), u"4");
+}
+
+// A search label is the client's query and Varnek's own count: the answer's masking reads the query
+// alone, so "token=" before the count does not take the count for its value, and a secret in the query
+// is still masked.
+TEST_F(SearchTools, ALabelKeepsItsCountAndMasksTheQuery) {
+  openFile("app.log", "a token=x1 b\nc token=x2 d\n");
+  for (const char16_t* text : {u"token=", u"password=Hunter2Secret"}) {
+    SearchRequest users;  // the window's own search: its label shows the query as typed
+    users.query.text = text;
+    const auto started = workspace_->searchService().startRequest(users);
+    ASSERT_NE(started.session, 0u);
+    test::finishedSearch(workspace_->searchService(), started.session);
+  }
+  ToolStart listed = runTool("varnek_get_search", "{}", environment_, workspace_.get());
+  ASSERT_FALSE(listed.pending);
+  ASSERT_FALSE(listed.outcome.isError()) << utf16ToUtf8(listed.outcome.message);
+  const JsonNode searches = test::parsedJson(utf8ToUtf16(listed.outcome.answer));
+  const JsonNode* list = JsonNode::find(&searches, u"searches");
+  ASSERT_TRUE(list && list->children.size() == 2);
+  const std::u16string secretLabel = at(list->children[0], {u"label"});
+  const std::u16string tokenLabel = at(list->children[1], {u"label"});
+  EXPECT_TRUE(tokenLabel.ends_with(u"\u2014 token=  (2)")) << utf16ToUtf8(tokenLabel);
+  EXPECT_EQ(secretLabel.find(u"Hunter2Secret"), std::u16string::npos) << utf16ToUtf8(secretLabel);
+  EXPECT_TRUE(secretLabel.ends_with(u"  (0)")) << utf16ToUtf8(secretLabel);
 }
 
 TEST_F(SearchTools, TheSixthAiSearchClosesTheOldestAndTheGoneNumberSaysWhy) {
