@@ -310,18 +310,23 @@ const mappings = [
   { input: "text", extract: "regex", pattern: secretLetters, group: "v", case: true, normalize: [{ op: "lower" }] },
 ];
 const summed = { input: "text", extract: "regex", pattern: 'token": (?<n>[0-9]+)', group: "n" };
-for (const mapping of mappings) {
-  const grouped = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: [mapping], top: 100, waitMs: 5000 });
-  assert.ok(grouped.top.length > 0, JSON.stringify(grouped).slice(0, 400));
-  await answer("varnek_search", { definition, aggregate: { groupBy: [mapping], top: 100 }, waitMs: 5000 });
-}
+// The keys come from the records as the client sees them: the value after a secret's name is its mask,
+// and the secret's letters are nowhere to be cut out.
+const [afterName, byLetters] = mappings;
+const afterGroups = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: [afterName], top: 100, waitMs: 5000 });
+assert.ok(afterGroups.top.length > 0, JSON.stringify(afterGroups).slice(0, 400));
+const letterGroups = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: [byLetters], top: 100, waitMs: 5000 });
+assert.ok(letterGroups.caveats.some((caveat) => /have no value for a key/.test(caveat)), JSON.stringify(letterGroups).slice(0, 400));
+for (const mapping of mappings) await answer("varnek_search", { definition, aggregate: { groupBy: [mapping], top: 100 }, waitMs: 5000 });
 // A piece of the bearer token too short to be known by its fragments, cut out by its position.
 const at = LOG.split("\n")[0].indexOf(SECRETS[0]);
 const cut = await answer("varnek_aggregate",
   { searchId: search.searchId, groupBy: [{ input: "text", extract: "substring", index: at + 2, length: 5 }], top: 100, waitMs: 5000 });
 assert.ok(!JSON.stringify(cut.top).includes(SECRETS[0].slice(2, 7)), JSON.stringify(cut.top).slice(0, 400));
+// A secret read as a number is its mask, which is no number: nothing of it is summed.
 const sum = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: ["level"], number: summed, order: "sum", waitMs: 5000 });
-assert.ok(sum.caveats.some((caveat) => /held a secret/.test(caveat)), JSON.stringify(sum.caveats));
+assert.ok(!JSON.stringify(sum).includes("73919284650"), JSON.stringify(sum).slice(0, 400));
+assert.ok(sum.top.every((group) => group.number.count === 0), JSON.stringify(sum.top).slice(0, 400));
 const capturing = {
   schemaVersion: 1, id: "probe.capture", name: "Capture", framing: { kind: "line" },
   envelope: { pattern: `^(?<m>.*?)${secretLetters}.*$` },
