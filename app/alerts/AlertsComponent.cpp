@@ -47,6 +47,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/extraction/FieldCondition.h"
 #include "search/checks/DefinitionChecks.h"
+#include "search/describe/DescriptionTexts.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "search/matchers/TextMatcher.h"
 #include "search/service/IncompleteTexts.h"
