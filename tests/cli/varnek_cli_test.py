@@ -422,17 +422,20 @@ class VarnekCli(unittest.TestCase):
                 found.update(os.path.join(folder, name) for name in names)
         return found
 
-    def test_the_sandbox_keeps_every_integration_write_and_the_integration_round_trips(self):
-        self.env["TMPDIR"] = os.path.join(self.root, "tmp")
-        os.makedirs(self.env["TMPDIR"])
-        sandbox = os.path.join(self.env["TMPDIR"], "Varnek-Sandbox", "t1")
-        # A file manager found on PATH gets the Varnek menu in its own action folder.
+    def file_manager_on_path(self):
         tools = os.path.join(self.root, "bin")
         os.makedirs(tools)
         with open(os.path.join(tools, "nautilus"), "w") as f:
             f.write("#!/bin/sh\n")
         os.chmod(os.path.join(tools, "nautilus"), 0o755)
         self.env["PATH"] = tools + os.pathsep + self.env.get("PATH", "")
+
+    def test_the_sandbox_keeps_every_integration_write_and_the_integration_round_trips(self):
+        self.env["TMPDIR"] = os.path.join(self.root, "tmp")
+        os.makedirs(self.env["TMPDIR"])
+        sandbox = os.path.join(self.env["TMPDIR"], "Varnek-Sandbox", "t1")
+        # A file manager found on PATH gets the Varnek menu in its own action folder.
+        self.file_manager_on_path()
         before = self.home_files()
         code, out, err = self.sandboxed("startup", "enable", "--tray")
         self.assertEqual((code, out, err), (0, "Varnek will start when you log in (in the tray).\n", ""))
@@ -473,12 +476,7 @@ class VarnekCli(unittest.TestCase):
         self.env["TMPDIR"] = os.path.join(self.root, "tmp")
         os.makedirs(self.env["TMPDIR"])
         # The Varnek menu needs a file manager to write it for.
-        tools = os.path.join(self.root, "bin")
-        os.makedirs(tools)
-        with open(os.path.join(tools, "nautilus"), "w") as f:
-            f.write("#!/bin/sh\n")
-        os.chmod(os.path.join(tools, "nautilus"), 0o755)
-        self.env["PATH"] = tools + os.pathsep + self.env.get("PATH", "")
+        self.file_manager_on_path()
         before = self.home_files()
 
         def answer(*args):
