@@ -176,9 +176,10 @@ void TaskExecutor::workerLoop(const std::shared_ptr<State>& state, std::size_t s
     if (requeue) {
       state->runQueue.push_back(std::move(task));
       state->workAvailable.notify_one();
-    }
-    state->workerFinished.notify_all();
-    if (!requeue) {  // its captures may be heavy or post in their destructors: release outside the lock
+      state->workerFinished.notify_all();
+    } else {
+      state->workerFinished.notify_all();
+      // Its captures may be heavy or post in their destructors: released outside the lock.
       lock.unlock();
       task.run = nullptr;
       lock.lock();
