@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/system/NamedThread.h"
 #include "core/system/UsableCores.h"
 #include "search/filescan/FileScan.h"
 #include "search/filescan/ScanLane.h"
@@ -71,7 +72,7 @@ FileScanSlices::FileScanSlices(FileScan& owner, std::vector<std::unique_ptr<Lane
   for (const auto& lane : lanes_) free_.push_back(lane.get());
   for (unsigned i = 0; i < workers; ++i) {
     try {
-      workers_.emplace_back([this] { work(); });
+      workers_.push_back(sys::startNamedThread("scan-slice", [this] { work(); }));
     } catch (const std::system_error&) {
       break;  // fewer workers; the job's thread scans what none takes
     }
