@@ -11,10 +11,7 @@
 int main(int argc, char** argv) {
   const std::string programPath = qv::utf16ToUtf8(qv::app::ownExecutablePath());
   if (const auto query = qv::app::plainSavedLogQuery(argc, argv, environ)) {
-    // The answer is written (straight to the descriptors). The reader ends on its own once its socket
-    // closes with this process: ending it here would wait for its teardown before the shell gets its
-    // answer.
-    if (const auto answered = qv::app::answerSavedLogQuery(programPath, *query)) ::_exit(*answered);
+    if (const auto answered = qv::app::answerSavedLogQuery(programPath, *query)) return *answered;
   }
   return qv::app::handOverToCommands(programPath, argc, argv);
 }
