@@ -39,8 +39,8 @@ usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only 
              its ratio.
 
 Saved event logs (../shared/fixtures/evtx): every event of sysmon.evtx made into rows beside
-`evtxexport -f xml`, and `varnek eventlog query` of a small saved log as a whole process beside
-`evtxexport -f xml` of the same file; `--xml` of sysmon.evtx (every event's XML printed) beside it, and
+`evtxexport -f xml`, and `varnek eventlog query` of two small saved logs (one of them Security_short_selected,
+7 events), each as a whole process beside `evtxexport -f xml` of the same file; `--xml` of sysmon.evtx (every event's XML printed) beside it, and
 the small saved logs of the folder queried one by one beside evtxexport run on each.
 """
 
@@ -79,7 +79,7 @@ ROWS = [
 # The saved event logs of ../shared beside the checkout (--fixtures names another folder).
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "fixtures")
 SAVED_LOG = "evtx/sysmon.evtx"
-SMALL_SAVED_LOG = "evtx/Application_no_crc32.evtx"
+SMALL_SAVED_LOGS = ("evtx/Application_no_crc32.evtx", "evtx/Security_short_selected.evtx")
 # The rows read again on the --big log, with the kind of figure each gives.
 BIG_ROWS = ("literal", "line index", "field condition")
 
@@ -92,9 +92,9 @@ GOALS = {
     "folder search": 1.2,
     "folder search, cores": 2.2,
     "line index": 1.0,
-    "saved event log": 1.2,
-    # The whole process within 1.5 times the peer's wall time.
-    "eventlog query, small log": 1 / 1.5,
+    "saved event log": 1.5,
+    # The whole process, by the small log's name.
+    "eventlog query, small log": 1.0,
     # Each event's XML printed, the whole process, and the small logs of a folder queried one by one.
     "eventlog query --xml": 1.0,
     "small saved logs, each": 1.0,
@@ -245,20 +245,21 @@ def millis(run, key="real_time"):
     return run[key] * scale
 
 
-def small_query_row(args, cpus):
-    """`varnek eventlog query` of a small saved log, the whole process, beside evtxexport."""
-    row = "eventlog query, small log"
-    if args.only and args.only not in row:
-        return
+def small_query_rows(args, cpus):
+    """`varnek eventlog query` of each small saved log, the whole process, beside evtxexport."""
     varnek = os.path.join(args.build, "varnek")
-    if not os.path.exists(args.small_saved_log) or not os.path.exists(varnek) or shutil.which("evtxexport") is None:
-        print(f"{row:24} needs the built varnek, evtxexport and ../shared/fixtures/evtx")
-        return
-    runs = max(args.runs, 10)  # a few milliseconds a run: more runs for a steady median
-    ours, ours_cpu = time_peer([varnek, "eventlog", "query", args.small_saved_log], cpus, runs)
-    wall, cpu = time_peer(["evtxexport", "-f", "xml", args.small_saved_log], cpus, runs)
-    print(f"{row:24} {ours:9.1f} {ours_cpu:6.1f} {'evtxexport -f xml':>28} {wall:8.1f} {cpu:6.1f} "
-          f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
+    for log in args.small_saved_logs:
+        row = f"eventlog query, {os.path.basename(log)}"
+        if args.only and args.only not in row:
+            continue
+        if not os.path.exists(log) or not os.path.exists(varnek) or shutil.which("evtxexport") is None:
+            print(f"{row:24} needs the built varnek, evtxexport and ../shared/fixtures/evtx")
+            continue
+        runs = max(args.runs, 10)  # a few milliseconds a run: more runs for a steady median
+        ours, ours_cpu = time_peer([varnek, "eventlog", "query", log], cpus, runs)
+        wall, cpu = time_peer(["evtxexport", "-f", "xml", log], cpus, runs)
+        print(f"{row:24} {ours:9.1f} {ours_cpu:6.1f} {'evtxexport -f xml':>28} {wall:8.1f} {cpu:6.1f} "
+              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text('eventlog query, small log', wall / ours)}")
 
 
 def xml_query_rows(args, cpus):
@@ -441,7 +442,7 @@ def main():
     parser.add_argument("--fixtures", default=FIXTURES)
     args = parser.parse_args()
     args.saved_log = os.path.join(args.fixtures, SAVED_LOG)
-    args.small_saved_log = os.path.join(args.fixtures, SMALL_SAVED_LOG)
+    args.small_saved_logs = [os.path.join(args.fixtures, log) for log in SMALL_SAVED_LOGS]
     if not os.path.exists(args.log):
         sys.exit(f"no log at {args.log}")
     env = dict(os.environ, VARNEK_BENCH_LOG=args.log, QT_QPA_PLATFORM="offscreen",
@@ -542,7 +543,7 @@ def main():
         figures[row] = wall / ours
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
               f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
-    small_query_row(args, cpus=args.cpus)
+    small_query_rows(args, cpus=args.cpus)
     xml_query_rows(args, cpus=args.cpus)
     if args.big:
         big_rows(args, env, figures)

@@ -10,8 +10,8 @@
 
 int main(int argc, char** argv) {
   const std::string programPath = qv::utf16ToUtf8(qv::app::ownExecutablePath());
-  if (const auto log = qv::app::plainSavedLogQuery(argc, argv, environ)) {
-    if (const auto answered = qv::app::answerSavedLogQuery(programPath, *log)) return *answered;
+  if (const auto query = qv::app::plainSavedLogQuery(argc, argv, environ)) {
+    if (const auto answered = qv::app::answerSavedLogQuery(programPath, *query)) return *answered;
   }
   return qv::app::handOverToCommands(programPath, argc, argv);
 }

@@ -26,8 +26,8 @@ constexpr std::size_t kMaxFilterText = 4'096;
 
 using Source = std::variant<EventLogSource, cli::Request, cli::Refusal>;
 
-// A relative path with a "/" that names a file or folder ("data/journal"); a channel name with a "/" names
-// nothing in the working folder.
+// A relative path that names a file or folder ("data/journal", "journal"); a channel's name names nothing
+// in the working folder.
 bool pathExists(std::u16string_view text) {
   struct stat info {};
   return ::stat(utf16ToUtf8(text).c_str(), &info) == 0;
@@ -55,11 +55,11 @@ Source readSource(std::u16string_view text) {
     source.path = fullPathName(text);
     return source;
   }
-  // A bare word is a channel's name ("Journal"), even where a folder of that name is in the working folder;
-  // a relative path with a "/" is a path when it names something there.
+  // What is there is a path, relative or not, folder or file; a text that names nothing there is a
+  // channel's name unless it is written as a path ("/", "./", "../"), which is then said not to be there.
   // A path is a file whatever its name: a saved log renamed, or one that is not there, which is said so.
-  const bool pathText = text.starts_with(u'/') || text.starts_with(u"./") || text.starts_with(u"../") ||
-                        (text.find(u'/') != std::u16string_view::npos && pathExists(text));
+  const bool pathText =
+      text.starts_with(u'/') || text.starts_with(u"./") || text.starts_with(u"../") || pathExists(text);
   if (pathText || text.ends_with(u".journal")) {
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;

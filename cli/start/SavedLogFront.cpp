@@ -34,6 +34,27 @@ bool isSavedLogPath(std::string_view text) {
   return cli::isSavedLogPathText(path) && !cli::isEventSourceAddress(path);
 }
 
+// The count of --last as the full program takes it, written plainly (1 to 1,000,000).
+std::optional<std::uint32_t> lastCount(std::string_view text) {
+  constexpr std::uint32_t kMostLast = 1'000'000;
+  if (text.empty() || text.size() > 7 || text.front() == '0') return std::nullopt;
+  std::uint32_t count = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    count = count * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (count > kMostLast) return std::nullopt;
+  return count;
+}
+
+// The output format by its name, in the order of cli::OutputFormat.
+std::optional<std::uint8_t> outputFormat(std::string_view text) {
+  constexpr std::string_view kFormats[] = {"text", "json", "jsonl", "csv"};
+  for (std::uint8_t i = 0; i < std::size(kFormats); ++i)
+    if (text == kFormats[i]) return i;
+  return std::nullopt;
+}
+
 // The answer's text in the order it was written, for standard output and standard error.
 class KeptCliOutput final : public CliOutput {
  public:
@@ -56,33 +77,62 @@ class KeptCliOutput final : public CliOutput {
 
 }  // namespace
 
-std::optional<std::string> plainSavedLogQuery(int argc, const char* const* argv,
-                                              const char* const* environment) {
-  if (argc != 4 || std::string_view(argv[1]) != "eventlog" || std::string_view(argv[2]) != "query" ||
-      !isSavedLogPath(argv[3]))
+std::optional<FrontSavedLogQuery> plainSavedLogQuery(int argc, const char* const* argv,
+                                                     const char* const* environment) {
+  if (argc < 4 || std::string_view(argv[1]) != "eventlog" || std::string_view(argv[2]) != "query")
     return std::nullopt;
   for (const char* const* variable = environment; variable != nullptr && *variable != nullptr; ++variable) {
     if (std::string_view(*variable).starts_with("VARNEK_")) return std::nullopt;
   }
-  return std::string(argv[3]);
+  FrontSavedLogQuery query;
+  bool pathGiven = false;
+  // Anything else, an option given twice or a combination the full program refuses included, is the full
+  // program's to answer or refuse.
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--all-history" && !query.allHistory && !query.last) {
+      query.allHistory = true;
+    } else if (argument == "--xml" && !query.xml) {
+      query.xml = true;
+    } else if (argument == "--last" && hasValue && !query.allHistory && !query.last) {
+      query.last = lastCount(argv[++i]);
+      if (!query.last) return std::nullopt;
+    } else if (argument == "--output" && hasValue && !query.output) {
+      query.output = outputFormat(argv[++i]);
+      if (!query.output) return std::nullopt;
+    } else if (!pathGiven && isSavedLogPath(argument)) {
+      query.path = std::string(argument);
+      pathGiven = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!pathGiven) return std::nullopt;
+  return query;
 }
 
-std::optional<int> answerSavedLogQuery(const std::string& programPath, const std::string& logPath) {
+std::optional<int> answerSavedLogQuery(const std::string& programPath, const FrontSavedLogQuery& query) {
   // Anything but a file (a pipe above all, whose bytes a first reading would take) is left untouched.
   struct stat facts {};
-  if (::stat(logPath.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  if (::stat(query.path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
   setEvtxReaderExecutable(evtxReaderBeside(programPath));
   if (static_cast<std::uint64_t>(facts.st_size) <= kForkedReaderMostBytes)
     setEvtxReaderForked(&runEvtxReaderChild);
-  // The request the parser makes of "eventlog query LOG".
+  // The request the parser makes of this command line.
   cli::EventLogRequest request;
   request.mode = cli::modes::kEventLogQuery;
-  request.positionals = {utf8ToUtf16(logPath)};
-  request.history = cli::EventHistoryKind::Newest;
-  request.count = cli::modes::kEventQueryDefaultCount;
+  request.positionals = {utf8ToUtf16(query.path)};
+  request.history = query.allHistory ? cli::EventHistoryKind::All : cli::EventHistoryKind::Newest;
+  request.count = query.last.value_or(cli::modes::kEventQueryDefaultCount);
+  request.xml = query.xml;
   request.source.kind = EventLogSourceKind::LogFile;
   request.source.path = fullPathName(request.positionals.front());
   cli::ParsedCommandLine parsed;
+  if (query.output) {
+    parsed.global.output = static_cast<cli::OutputFormat>(*query.output);
+    parsed.global.outputGiven = true;
+  }
   parsed.request = request;
 
   auto opened = openEvtxChannel(request.source);

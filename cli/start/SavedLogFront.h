@@ -4,6 +4,7 @@
 // command line, with the arguments, environment and standard streams as they are. The full program's
 // libraries cost several times such a query to load.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,14 +17,22 @@ inline constexpr std::string_view kCommandsProgram = "varnek-commands";
 // then the arguments.
 inline constexpr std::string_view kFrontStartRole = "--internal-front-start";
 
-// The saved log of "eventlog query LOG", the one form the front answers: LOG names a saved log by its
-// path, no option is given and no VARNEK_ variable asks the full program for its diagnostics.
-std::optional<std::string> plainSavedLogQuery(int argc, const char* const* argv,
-                                              const char* const* environment);
+// The forms of "eventlog query LOG" the front answers: LOG names a saved log by its path, with at most
+// one each of --all-history or --last N, --xml and --output FORMAT, each as the full program reads it;
+// no VARNEK_ variable asks the full program for its diagnostics.
+struct FrontSavedLogQuery {
+  std::string path;
+  bool allHistory = false;
+  std::optional<std::uint32_t> last;
+  bool xml = false;
+  std::optional<std::uint8_t> output;  // text, json, jsonl, csv
+};
+std::optional<FrontSavedLogQuery> plainSavedLogQuery(int argc, const char* const* argv,
+                                                     const char* const* environment);
 
 // The query's answer and exit code, printed only once it is whole; nothing where the full program is to
 // answer instead, which says any failure in its own words.
-std::optional<int> answerSavedLogQuery(const std::string& programPath, const std::string& logPath);
+std::optional<int> answerSavedLogQuery(const std::string& programPath, const FrontSavedLogQuery& query);
 
 // Replaces this process with the full program; returns only when that cannot start, with the exit code
 // of the error it printed.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -138,16 +139,35 @@ std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16str
     return std::nullopt;
   }
   std::uint64_t id = 0;
-  std::size_t size = 0;
-  if (evtxCalls().recordIdentifier(holder.record, &id, &error) != 1 ||
-      evtxCalls().xmlStringSize(holder.record, &size, &error) != 1 || size == 0) {
+  if (evtxCalls().recordIdentifier(holder.record, &id, &error) != 1) {
     dropError(error);
     return std::nullopt;
   }
-  xml.resize(size);
-  if (evtxCalls().xmlString(holder.record, reinterpret_cast<std::uint16_t*>(xml.data()), size, &error) != 1) {
-    dropError(error);
-    return std::nullopt;
+  // The library works out the XML's size by making it once without keeping it, which costs about as
+  // much as making it: a record that fits the buffer kept for them is made once. One the buffer cannot
+  // hold is refused by the library and made again at its size, and the buffer grows for the next.
+  if (scratch_.empty()) scratch_.resize(kFirstScratchUnits);
+  const std::u16string_view made(reinterpret_cast<const char16_t*>(scratch_.data()), scratch_.size());
+  std::size_t end = std::u16string_view::npos;
+  if (evtxCalls().xmlString(holder.record, scratch_.data(), scratch_.size(), &error) == 1)
+    end = made.find(u'\0');
+  dropError(error);
+  if (end != std::u16string_view::npos) {
+    xml.assign(made.substr(0, end));
+  } else {
+    std::size_t size = 0;
+    if (evtxCalls().xmlStringSize(holder.record, &size, &error) != 1 || size == 0) {
+      dropError(error);
+      return std::nullopt;
+    }
+    xml.resize(size);
+    if (evtxCalls().xmlString(holder.record, reinterpret_cast<std::uint16_t*>(xml.data()), size, &error) !=
+        1) {
+      dropError(error);
+      return std::nullopt;
+    }
+    if (scratch_.size() < kMostScratchUnits)
+      scratch_.resize(std::min(kMostScratchUnits, std::max(size, 2 * scratch_.size())));
   }
   while (!xml.empty() && (xml.back() == 0 || xml.back() == u'\n')) xml.pop_back();
   return id;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/Result.h"
 
@@ -30,8 +31,12 @@ class EvtxFile {
 
  private:
   EvtxFile() = default;
+  // Room for a record's XML, kept between records: a few thousand units each, grown to the largest met.
+  static constexpr std::size_t kFirstScratchUnits = 2'048;
+  static constexpr std::size_t kMostScratchUnits = 1 << 20;
   void* file_ = nullptr;  // libevtx_file_t
   std::size_t count_ = 0;
+  std::vector<std::uint16_t> scratch_;
 };
 
 }  // namespace qv

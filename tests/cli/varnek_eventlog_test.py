@@ -220,12 +220,13 @@ class EventLogCli(unittest.TestCase):
         # Named from the working folder, as a path: the folder, not a channel of that name.
         code, out, err = self.run_varnek("eventlog", "query", "./journal", "--provider", "cron", "--output", "jsonl")
         self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
-        # A relative path with a slash is a path too, with or without "./".
+        # A relative path is a path too, with or without "./", a bare name of a folder there included.
         os.makedirs(os.path.join(self.root, "saved"))
         os.symlink(folder, os.path.join(self.root, "saved", "journal"))
-        code, out, err = self.run_varnek("eventlog", "query", "saved/journal", "--provider", "cron", "--output",
-                                         "jsonl")
-        self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
+        for named in ("saved/journal", "journal"):
+            code, out, err = self.run_varnek("eventlog", "query", named, "--provider", "cron", "--output", "jsonl")
+            self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]),
+                             named + ": " + err)
         # A copy cut short beside it is left out and said to be; a folder of nothing else is an error,
         # never an empty log.
         with open(os.path.join(folder, "x.journal"), "rb") as f:

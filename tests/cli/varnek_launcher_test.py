@@ -146,15 +146,19 @@ class Launcher(unittest.TestCase):
         front = os.path.join(alone, "varnek")
         logs = [os.path.join(SAVED_LOGS, name) for name in sorted(os.listdir(SAVED_LOGS)) if name.endswith(".evtx")]
         self.assertGreater(len(logs), 2)
+        # The forms the front answers, options before or after the log, each as the full program answers.
+        forms = [(), ("--all-history",), ("--last", "3"), ("--xml",), ("--output", "jsonl"),
+                 ("--output", "csv", "--last", "2"), ("--all-history", "--xml", "--output", "json")]
         for log in logs + [os.path.join(SAVED_LOGS, "hostile", "template-values.evtx")]:
-            with self.subTest(log=os.path.basename(log)):
-                full = said(self.run_program(commands, "eventlog", "query", log))
-                answer = said(self.run_program(front, "eventlog", "query", log))
-                if full[0] in (0, 1):
-                    self.assertEqual(answer, full)
-                else:  # a reader that the log crashed under a sanitizer: the failure is handed over
-                    self.assertEqual(answer[:2], (5, ""))
-                    self.assertIn("varnek-commands is neither beside", answer[2][0])
+            for form in forms:
+                with self.subTest(log=os.path.basename(log), form=form):
+                    full = said(self.run_program(commands, "eventlog", "query", log, *form))
+                    answer = said(self.run_program(front, "eventlog", "query", *form, log))
+                    if full[0] in (0, 1):
+                        self.assertEqual(answer, full)
+                    else:  # a reader that the log crashed under a sanitizer: the failure is handed over
+                        self.assertEqual(answer[:2], (5, ""))
+                        self.assertIn("varnek-commands is neither beside", answer[2][0])
         # A small log is read by a reader forked from the front: a front alone answers it. A larger one
         # needs the reader beside it, and without one the front hands the query over.
         only = os.path.join(self.root, "only-front")
@@ -180,7 +184,12 @@ class Launcher(unittest.TestCase):
         os.mkfifo(pipe)
         for args in (("eventlog", "query", os.path.join(self.root, "missing.evtx")), ("eventlog", "query", pipe),
                      ("version",),
-                     ("eventlog", "query", "--last", "5", logs[0])):
+                     ("eventlog", "query", "--level", "error", logs[0]),
+                     ("eventlog", "query", logs[0], "--last", "0"),
+                     ("eventlog", "query", logs[0], "--last", "5", "--all-history"),
+                     ("eventlog", "query", logs[0], "--xml", "--xml"),
+                     ("eventlog", "query", logs[0], "--output", "JSON"),
+                     ("eventlog", "query", logs[0], logs[0])):
             with self.subTest(args=args):
                 code, out, err = self.run_program(front, *args)
                 self.assertEqual((code, out), (5, ""))

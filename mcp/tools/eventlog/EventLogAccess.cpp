@@ -2,6 +2,7 @@
 
 #include "ai/access/AccessMasks.h"
 #include "ai/access/AiAccessDecision.h"
+#include "ai/access/AiAccessRule.h"
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiPathRequest.h"
 #include "core/text/CaseText.h"
@@ -53,6 +54,19 @@ std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_vi
       return id;
   }
   return 0;
+}
+
+bool namesEventLogPath(const InvestigationEnvironment& environment, const Workspace* workspace,
+                       std::u16string_view named) {
+  if (named.starts_with(u'/') || named.starts_with(u"./") || named.starts_with(u"../") ||
+      isSavedEventLogPath(named))
+    return true;
+  if (named.find(u'/') == std::u16string_view::npos || openChannelDocument(workspace, named) != 0)
+    return false;
+  for (const AiAccessRule& rule : environment.accessRules) {
+    if (rule.eventLog && equalsIgnoreCase(rule.path, named)) return false;
+  }
+  return true;
 }
 
 std::variant<EventLogAccess, ToolOutcome> checkSavedEventLogAccess(

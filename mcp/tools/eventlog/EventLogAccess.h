@@ -37,6 +37,12 @@ std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment
 // The first event-log tab reading the saved log at exactly this path; 0 when none.
 std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_view path);
 
+// Whether the "channel" an AI client gave names a saved log or a folder of journal files by its path: an
+// absolute or relative path, or a saved log's name. A name with a "/" is a channel's only where a tab shows
+// that channel or a rule names it; nothing on the disk is looked at for it before the file rules allow it.
+bool namesEventLogPath(const InvestigationEnvironment& environment, const Workspace* workspace,
+                       std::u16string_view named);
+
 // A saved log (an .evtx or a journal file) named by its absolute path: readable when a tab shows it, else
 // when the file rules allow it (the access's channel is then the canonical path). Never a channel.
 std::variant<EventLogAccess, ToolOutcome> checkSavedEventLogAccess(

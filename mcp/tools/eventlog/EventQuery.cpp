@@ -12,7 +12,6 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/filter/EventFilterText.h"
-#include "eventlog/history/EventSourceNames.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
@@ -225,9 +224,7 @@ ToolStart queryEventLog(std::string_view text, const InvestigationEnvironment& e
   std::optional<EventLogAccess> access;
   // A path (absolute, relative, or a saved log's name) is decided by the file rules, which say that they
   // take absolute paths; never a channel name.
-  const std::u16string_view named = channel->text;
-  if (named.starts_with(u'/') || named.starts_with(u"./") || named.starts_with(u"../") ||
-      isSavedEventLogPath(named)) {
+  if (namesEventLogPath(environment, workspace, channel->text)) {
     auto checked = checkSavedEventLogAccess(environment, workspace, channel->text);
     if (auto* refused = std::get_if<ToolOutcome>(&checked)) return std::move(*refused);
     access = std::move(std::get<EventLogAccess>(checked));

@@ -164,6 +164,8 @@ const errors = await answer("varnek_query_event_log", {
 assert.ok(errors.events.length <= 3 && errors.events.every((event) => event.level === "error"), JSON.stringify(errors.events));
 await refused("varnek_query_event_log", { channel: `${logs}/forbidden/copy.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z" }, "outside_investigation_access");
 await refused("varnek_query_event_log", { channel: "Journal", lastMinutes: 5, to: "2026-01-01T00:00:00Z" }, "invalid_arguments", "one way");
+// A relative path is a path, never a channel's name: the file rules ask for it absolute.
+await refused("varnek_query_event_log", { channel: "data/journal", lastMinutes: 5 }, "scope_not_allowed", "absolute path");
 
 // A hostile saved log takes down only its reader process: the query answers with that log's error, and the
 // window goes on answering.

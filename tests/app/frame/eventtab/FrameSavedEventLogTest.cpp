@@ -116,10 +116,23 @@ TEST_F(FrameSavedEventLogTest, EverySavedLogShowsEachEventsMessage) {
       EXPECT_EQ(events[i]->recordId, firstRead[i].row.recordId);
       EXPECT_EQ(eventMessageCell(*events[i]), firstRead[i].row.message) << "record " << events[i]->recordId;
     }
-    ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + rows.count() - 1));
-    ASSERT_TRUE(
-        test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
-    EXPECT_EQ(frame->eventTabs().selectedEventRecord()->record.text.rfind(u"<Event ", 0), 0u);
+    // The Record pane shows each event of a small log (the newest of a large one) as read again, never a
+    // note that it is gone.
+    constexpr std::uint64_t kEveryRowUpTo = 64;
+    for (std::uint64_t i = rows.count() <= kEveryRowUpTo ? 0 : rows.count() - 1; i < rows.count(); ++i) {
+      if (!rows.row(i).isEvent()) continue;
+      const std::uint64_t recordId = rows.row(i).recordId;
+      ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + i));
+      ASSERT_TRUE(test::waitForQtCondition([&] {
+        const auto selected = frame->eventTabs().selectedEvent();
+        return selected.row.recordId == recordId && !selected.reading &&
+               frame->eventTabs().selectedEventRecord() != nullptr;
+      })) << "record "
+          << recordId;
+      EXPECT_TRUE(frame->eventTabs().selectedEvent().details.has_value()) << "record " << recordId;
+      EXPECT_EQ(frame->eventTabs().selectedEventRecord()->record.text.rfind(u"<Event ", 0), 0u)
+          << "record " << recordId;
+    }
     frame->dispatchCommand(cmd::kClose);
   }
 }

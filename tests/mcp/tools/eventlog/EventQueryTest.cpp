@@ -135,7 +135,7 @@ TEST_F(EventQueryTool, ATabsChannelIsReadableInSafeModeAndWithoutRules) {
   EXPECT_EQ(JsonNode::textAt(&got, {u"query", u"text"}), u"provider-3");
 
   // Not open and in safe mode: refused before any rule is looked at.
-  const mcp::ToolOutcome closed = call("{\"channel\":" + jsonString(kQueriedChannel) + "}");
+  const mcp::ToolOutcome closed = call(R"({"channel":"System"})");
   EXPECT_EQ(closed.category, "scope_not_allowed");
   EXPECT_NE(closed.details.find("event_log_not_open"), std::string::npos);
 }
@@ -163,6 +163,12 @@ TEST_F(EventQueryTool, BadArgumentsWindowsAndChannelsAreRefusedAsTheySay) {
       {R"({"channel":"Microsoft-Windows-*"})", "invalid_arguments", u"no wildcard"},
       {R"({"channel":"System"})", "outside_investigation_access", u"no AI access rule"},
       {R"({"channel":"Security"})", "outside_investigation_access", u"only by a rule that names it"},
+      // A relative path is a path, with or without "./": the file rules take it absolute.
+      {R"({"channel":"data/journal"})", "scope_not_allowed", u"Give an absolute path"},
+      {R"({"channel":"./data/journal"})", "scope_not_allowed", u"Give an absolute path"},
+      {R"({"channel":"cases/x.evtx"})", "scope_not_allowed", u"Give an absolute path"},
+      // A name with a "/" that no rule names and no tab shows is taken as a path too.
+      {R"({"channel":"Varnek-Synthetic/history=3"})", "scope_not_allowed", u"Give an absolute path"},
   };
   for (const auto& c : cases) {
     const mcp::ToolOutcome outcome = call(c.arguments);
