@@ -13,6 +13,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/McpSearchEvidence.h"
 #include "app/frame/support/McpWindow.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -47,15 +48,7 @@ class FrameMcpUntestedRecordTest : public ::testing::Test {
     {
       AlertDefinitionStore store(window.folder.wide("data/Alerts"));
       store.load();
-      AlertDefinition alert = test::diskFullAlert(2, utf8ToUtf16(path));
-      alert.name = u"Mallory";
-      alert.triggerKind = TriggerKind::everyMatch;
-      FieldCondition user;
-      user.field = u"user";
-      user.op = FieldConditionOp::Equals;
-      user.value = u"mallory";
-      alert.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(user)});
-      ASSERT_TRUE(store.save(alert));
+      ASSERT_TRUE(store.save(test::malloryAlert(2, utf8ToUtf16(path))));
     }
     ASSERT_TRUE(window.start());
     frame().settings().mcp.allowWindow = true;
@@ -108,39 +101,22 @@ TEST_F(FrameMcpUntestedRecordTest, ASearchAndItsEvidenceSayTheSourceWasNotSearch
     const DocumentSession* session = frame().workspace()->sessionByPath(utf8ToUtf16(path));
     return session != nullptr && session->size() == std::filesystem::file_size(path);
   }));
-  const mcp::ToolOutcome found = test::callOverSocket(
-      window.coordinator, u"search",
-      R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"field":{"name":"user","op":"eq","value":"mallory"}}},"waitMs":5000})");
-  ASSERT_FALSE(found.isError()) << toUtf8(found.message);
-  const std::string searchId = toUtf8(memberAt(found.answer, {u"searchId"}));
-  mcp::ToolOutcome status;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    status = test::callOverSocket(window.coordinator, u"search_get", R"({"searchId":)" + searchId + "}");
-    return memberAt(status.answer, {u"state"}) != u"running";
-  }));
-  EXPECT_EQ(memberAt(status.answer, {u"state"}), u"incomplete") << status.answer;
-  EXPECT_EQ(memberAt(status.answer, {u"message"}), utf8ToUtf16(kTooLarge)) << status.answer;
-  EXPECT_EQ(memberAt(status.answer, {u"counts", u"sourcesIncomplete"}), u"1") << status.answer;
-  EXPECT_EQ(memberAt(status.answer, {u"counts", u"recordsTooLargeForFields"}), u"1") << status.answer;
-  EXPECT_NE(memberAt(status.answer, {u"summary"}).find(u"; 1 record too large to read as fields"),
+  const std::string status = test::searchToItsEnd(
+      window, R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"field":{"name":"user","op":"eq",)"
+              R"("value":"mallory"}}},"waitMs":5000})");
+  EXPECT_EQ(memberAt(status, {u"state"}), u"incomplete") << status;
+  EXPECT_EQ(memberAt(status, {u"message"}), utf8ToUtf16(kTooLarge)) << status;
+  EXPECT_EQ(memberAt(status, {u"counts", u"sourcesIncomplete"}), u"1") << status;
+  EXPECT_EQ(memberAt(status, {u"counts", u"recordsTooLargeForFields"}), u"1") << status;
+  EXPECT_NE(memberAt(status, {u"summary"}).find(u"; 1 record too large to read as fields"),
             std::u16string::npos)
-      << status.answer;
+      << status;
 
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame().evidence().evidenceService() != nullptr; }));
-  const mcp::ToolOutcome saved = test::callOverSocket(window.coordinator, u"evidence_save",
-                                                      R"({"searchId":)" + searchId + R"(,"waitMs":5000})");
-  ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
-  const std::u16string packageId = memberAt(saved.answer, {u"packageId"});
-  ASSERT_FALSE(packageId.empty()) << saved.answer;
-  EvidenceStore& store = *frame().evidence().evidenceStore();
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const mcp::ToolOutcome got = test::callOverSocket(window.coordinator, u"evidence_get",
-                                                      R"({"packageId":")" + toUtf8(packageId) + "\"}");
-    return store.find(packageId).has_value() || memberAt(got.answer, {u"state"}) == u"failed";
-  }));
-  ASSERT_TRUE(store.find(packageId).has_value());
-  const std::string manifest =
-      test::commandOutput("unzip -p '" + toUtf8(store.packagePath(packageId)) + "' manifest.json");
+  const std::u16string packageId = test::evidenceSavedOf(window, memberAt(status, {u"searchId"}));
+  ASSERT_FALSE(packageId.empty());
+  const std::string manifest = test::commandOutput(
+      "unzip -p '" + toUtf8(frame().evidence().evidenceStore()->packagePath(packageId)) + "' manifest.json");
   EXPECT_EQ(memberAt(manifest, {u"scope", u"search", u"state"}), u"incomplete") << manifest;
   EXPECT_EQ(memberAt(manifest, {u"scope", u"search", u"message"}), utf8ToUtf16(kTooLarge)) << manifest;
   EXPECT_EQ(memberAt(manifest, {u"scope", u"sources", u"incomplete"}), u"1") << manifest;
