@@ -92,6 +92,12 @@ bool InvestigationTraceService::keepsOnDisk(std::u16string_view id) const {
   return persistent_ && entry != nullptr && entry->hasJournal;
 }
 
+std::uint64_t InvestigationTraceService::eventsNotWritten(std::u16string_view id) const {
+  std::lock_guard lock(mutex_);
+  const Entry* entry = find(id);
+  return entry != nullptr ? entry->unwritten : 0;
+}
+
 void InvestigationTraceService::waitForLoad() {
   if (!load_) return;
   std::unique_lock lock(load_->mutex);
@@ -114,10 +120,11 @@ std::size_t InvestigationTraceService::keptLimit() const {
   return persistent_ ? config_.keptEvents : std::min(config_.keptEventsTotal, config_.maxEvents);
 }
 
-void InvestigationTraceService::appendLine(Entry& entry, const std::string& line) {
-  if (!persistent_ || !entry.hasJournal) return;
-  if (broker_->append(investigationJournalName(entry.info.id), line + "\n"))
-    entry.info.bytes += line.size() + 1;
+Status InvestigationTraceService::appendLine(Entry& entry, const std::string& line) {
+  if (!persistent_ || !entry.hasJournal) return ok();
+  Status written = broker_->append(investigationJournalName(entry.info.id), line + "\n");
+  if (written) entry.info.bytes += line.size() + 1;
+  return written;
 }
 
 void InvestigationTraceService::removeAt(std::size_t index) {
@@ -135,7 +142,7 @@ void InvestigationTraceService::endInvestigation(Entry& entry, InvestigationEndR
   entry.info.ended = at != 0 ? at : entry.info.lastActivity;
   std::erase_if(clients_, [&entry](const auto& client) { return client.second == entry.info.id; });
   if (persistent_ && entry.hasJournal) {
-    appendLine(entry, investigationEndLine(entry.info));
+    (void)appendLine(entry, investigationEndLine(entry.info));
     broker_->closeAppendHandle(investigationJournalName(entry.info.id));
     entry.kept.clear();  // the journal holds them
   }
@@ -166,7 +173,7 @@ void InvestigationTraceService::mergeLoaded() {
     // A journal without an end line gets one now, so that it reads as ended from here on.
     if (entry.info.reason == InvestigationEndReason::interrupted &&
         entry.info.ended == entry.info.lastActivity) {
-      appendLine(entry, investigationEndLine(entry.info));
+      (void)appendLine(entry, investigationEndLine(entry.info));
       broker_->closeAppendHandle(investigationJournalName(entry.info.id));
     }
     loaded.push_back(std::move(entry));
@@ -273,7 +280,12 @@ std::uint64_t InvestigationTraceService::record(TraceEvent event) {
   if (event.status == TraceStatus::denied) ++info.denied;
   if (event.status == TraceStatus::failed) ++info.failed;
   info.lastActivity = std::max({info.lastActivity, event.started, event.finished});
-  appendLine(*entry, investigationEventLine(event));
+  // The journal keeps whole lines only: an event it could not take is counted, and said once in the log.
+  if (Status written = appendLine(*entry, investigationEventLine(event)); !written && entry->unwritten++ == 0)
+    appLogError(LogCategory::Application,
+                u"The AI investigation's journal could not take an event: " + errorText(written.error()) +
+                    u" - it holds none of those it could not take",
+                investigationJournalName(info.id));
 
   const std::uint64_t seq = event.seq;
   entry->kept.push_back(std::move(event));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ai/trace/TraceRecords.h"
+#include "core/base/Result.h"
 
 namespace qv {
 
@@ -60,6 +61,8 @@ class InvestigationTraceService {
   bool keepsOnDisk() const;
   // Whether this investigation's journal is on disk (false when its first line could not be written).
   bool keepsOnDisk(std::u16string_view id) const;
+  // How many of this investigation's events its journal could not take (a full disk).
+  std::uint64_t eventsNotWritten(std::u16string_view id) const;
 
   // The investigation a call of `origin` belongs to, started when needed; empty while recording is off.
   std::u16string findOrStartInvestigation(const TraceOrigin& origin, bool startNew,
@@ -86,6 +89,7 @@ class InvestigationTraceService {
     InvestigationInfo info;
     std::deque<TraceEvent> kept;
     bool hasJournal = false;
+    std::uint64_t unwritten = 0;  // events its journal could not take (a full disk)
   };
 
   void maintain(std::int64_t now);
@@ -93,7 +97,7 @@ class InvestigationTraceService {
   void endInvestigation(Entry& entry, InvestigationEndReason reason, std::int64_t at);
   void endIdle(std::int64_t now);
   void removeAt(std::size_t index);
-  void appendLine(Entry& entry, const std::string& line);
+  Status appendLine(Entry& entry, const std::string& line);
   Entry* find(std::u16string_view id);
   const Entry* find(std::u16string_view id) const;
   std::size_t keptLimit() const;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -130,8 +131,12 @@ Status PersistenceBroker::append(std::u16string_view name, std::string_view byte
   recentOrder_.push_back(key);
 
   // One writer at a time under the mutex: lines of several threads never interleave.
+  struct stat before {};
+  const bool sized = ::fstat(open->second.get(), &before) == 0;
   if (Status written = sys::writeAll(open->second.get(), bytes, "persistence: append"); !written) {
     ++counters_.failures;
+    // A write a full disk stopped short leaves no torn line for the next one to run on from.
+    if (sized) (void)::ftruncate(open->second.get(), before.st_size);
     return written;
   }
   ++counters_.appends;

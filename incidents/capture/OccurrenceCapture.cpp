@@ -107,6 +107,12 @@ bool OccurrenceCapture::addMatch(std::uint64_t count, std::int64_t triggerTime) 
   return finished_;
 }
 
+bool OccurrenceCapture::addNote(std::u16string text, std::int64_t time) {
+  std::lock_guard lock(counterMutex_);
+  pendingNotes_.emplace_back(std::move(text), time);
+  return finished_;
+}
+
 bool OccurrenceCapture::isFinished() const {
   std::lock_guard lock(counterMutex_);
   return finished_;
@@ -121,7 +127,7 @@ void OccurrenceCapture::writeUpdate() {
   std::lock_guard lock(sliceMutex_);
   {
     std::lock_guard counters(counterMutex_);
-    if (!finished_ || pendingMatches_ == 0) return;
+    if (!finished_ || (pendingMatches_ == 0 && pendingNotes_.empty())) return;
   }
   mergeMatches();
   if (!environment_.store) return;
@@ -132,11 +138,17 @@ void OccurrenceCapture::writeUpdate() {
 }
 
 void OccurrenceCapture::mergeMatches() {
-  std::lock_guard lock(counterMutex_);
-  if (pendingMatches_ == 0) return;
-  occurrence_.matchCount += pendingMatches_;
-  occurrence_.lastMatch = std::max(occurrence_.lastMatch, latestMatch_);
-  pendingMatches_ = 0;
+  std::vector<std::pair<std::u16string, std::int64_t>> notes;
+  {
+    std::lock_guard lock(counterMutex_);
+    notes = std::exchange(pendingNotes_, {});
+    if (pendingMatches_ != 0) {
+      occurrence_.matchCount += pendingMatches_;
+      occurrence_.lastMatch = std::max(occurrence_.lastMatch, latestMatch_);
+      pendingMatches_ = 0;
+    }
+  }
+  for (auto& [text, time] : notes) addDiagnostic(std::move(text), time);
 }
 
 void OccurrenceCapture::writeOccurrence(std::int64_t now, bool noteFailure) {
@@ -1019,7 +1031,7 @@ void OccurrenceCapture::finish(std::int64_t now) {
   {
     std::lock_guard lock(counterMutex_);
     finished_ = true;
-    again = pendingMatches_ > 0;
+    again = pendingMatches_ > 0 || !pendingNotes_.empty();
   }
   if (again && written) writeOccurrence(now, false);
   appLog(

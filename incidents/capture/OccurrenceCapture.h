@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "incidents/capture/CaptureEnvironment.h"
@@ -53,6 +54,9 @@ class OccurrenceCapture {
   void setTriggerOnly(std::u16string reason);
   // Returns whether the capture had already finished (then an update is due).
   bool addMatch(std::uint64_t count, std::int64_t triggerTime);
+  // A note a joined firing brings (a record the alert could not test), kept with the next write; returns
+  // as addMatch does.
+  bool addNote(std::u16string text, std::int64_t time);
   // After the finish: merges pending matches and writes the occurrence.
   void writeUpdate();
   bool isFinished() const;
@@ -112,6 +116,7 @@ class OccurrenceCapture {
   mutable std::mutex sliceMutex_;
   mutable std::mutex counterMutex_;
   std::uint64_t pendingMatches_ = 0;
+  std::vector<std::pair<std::u16string, std::int64_t>> pendingNotes_;
   std::int64_t latestMatch_ = 0;
   bool finished_ = false;
   AlertOccurrence occurrence_;

@@ -122,7 +122,10 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     if (incident.version == definition.version && definition.cooldownMs != 0 &&
         trigger - incident.lastMatch <= cooldown && trigger - incident.firstTrigger < kJoinWindowTicks) {
       incident.lastMatch = std::max(incident.lastMatch, trigger);
-      if (incident.capture->addMatch(count, trigger)) {
+      // A record the alert could not test that joins an incident is said in it, not only counted.
+      const bool noted =
+          event.location.untested && incident.capture->addNote(u"untested: " + event.location.text, now);
+      if (incident.capture->addMatch(count, trigger) || noted) {
         std::shared_ptr<OccurrenceCapture> capture = incident.capture;
         if (executor_ != nullptr)
           executor_->post(

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -45,6 +46,28 @@ bool isFinished(const OccurrenceSummary& summary) {
 
 std::filesystem::path fsPath(std::u16string_view path) {
   return std::filesystem::path(utf16ToUtf8(path));
+}
+
+// Whether the folder surely holds no manifest: a manifest that cannot be read (too large, a read error)
+// is no proof that none is there.
+bool hasNoManifest(std::u16string_view folder) {
+  struct stat info {};
+  return ::lstat(utf16ToUtf8(std::u16string(folder) + u"/manifest.json").c_str(), &info) != 0 &&
+         errno == ENOENT;
+}
+
+// An incident folder whose manifest was never written is not an incident: nothing lists it or points to
+// what it holds. What the store itself writes there (payloads, cut saves) goes, then the folder; anything
+// else keeps it.
+void removeFolderWithoutManifest(std::u16string_view folder) {
+  if (!hasNoManifest(folder)) return;
+  if (auto listing = listDirectory(folder, true)) {
+    for (const FileEntry& entry : *listing)
+      if (S_ISREG(entry.attributes) && isPayloadName(entry.name))
+        (void)deleteFileChecked(std::u16string(folder) + u"/" + entry.name);
+  }
+  (void)removeInterruptedSaves(folder, preciseNow(), 0);
+  (void)removeEmptyFolder(folder);
 }
 
 }  // namespace
@@ -118,8 +141,7 @@ Status IncidentStore::open() {
       auto text = readFileBytes(occurrenceFolder(name) + u"/manifest.json", kMaxManifestBytes);
       if (!text) {
         // A first write that a kill or a full disk cut: the journal's lock is ours, so no one fills it now.
-        (void)removeInterruptedSaves(occurrenceFolder(name), preciseNow(), 0);
-        (void)removeEmptyFolder(occurrenceFolder(name));
+        removeFolderWithoutManifest(occurrenceFolder(name));
         continue;
       }
       auto record = parseOccurrenceJson(utf8ToUtf16(*text));
@@ -189,14 +211,13 @@ Status IncidentStore::writeManifest(const AlertOccurrence& occurrence) {
     if (!state_->open) return makeError(ErrorKind::InvalidArgument, kStoreContext);
   }
   const std::u16string folder = occurrenceFolder(occurrence.id);
-  std::error_code existsError;
-  const bool newFolder = !std::filesystem::exists(fsPath(folder), existsError) && !existsError;
   if (Status made = ensureDirectory(folder); !made) return made;
   if (Status written =
           writeFileAtomic(folder + u"/manifest.json", utf16ToUtf8(writeOccurrenceJson(occurrence)));
       !written) {
-    // An incident that could not be written leaves nothing; the failed write took its temporary away.
-    if (newFolder) (void)removeEmptyFolder(folder);
+    // An incident never written leaves no folder; the failed write took its temporary away. Payloads
+    // stay for a later manifest write.
+    if (hasNoManifest(folder)) (void)removeEmptyFolder(folder);
     return written;
   }
   {
@@ -420,7 +441,10 @@ Status IncidentStore::writePayload(std::u16string_view id, std::u16string_view n
   if (Status made = ensureDirectory(folder); !made) return made;
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\n";
-  return writeFileAtomic(folder + u"/" + std::u16string(name), bytes);
+  Status written = writeFileAtomic(folder + u"/" + std::u16string(name), bytes);
+  // A payload of an incident whose manifest a full disk refused too would leave its folder empty.
+  if (!written && hasNoManifest(folder)) (void)removeEmptyFolder(folder);
+  return written;
 }
 
 Result<std::string> IncidentStore::readPayload(std::u16string_view id, std::u16string_view name) const {

@@ -337,6 +337,21 @@ TEST_F(CaptureFixture, FiringsJoinWithinTheCooldownOfTheSameVersion) {
   EXPECT_EQ(occurrence->matchCount, 3u);  // 2 and a count of 0 taken as 1
   EXPECT_EQ(occurrence->lastMatch, now);
 
+  // A record the alert could not test joins too, and the incident says which, once written again.
+  AlertEvent untested = eventAt("disk full", 1);
+  untested.location.untested = true;
+  untested.location.text = u"1 record too large to test: line 3, 5.0 MiB";
+  EXPECT_EQ(service->onAlert(definition, untested, captureFile(), 0, nullptr), first);
+  runNow();
+  occurrence = store->readOccurrenceManifest(first);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->matchCount, 4u);
+  EXPECT_TRUE(std::any_of(occurrence->diagnostics.begin(), occurrence->diagnostics.end(),
+                          [](const std::u16string& line) {
+                            return line.ends_with(u"untested: 1 record too large to test: line 3, 5.0 MiB");
+                          }))
+      << utf16ToUtf8(occurrence->diagnostics.empty() ? u"" : occurrence->diagnostics.back());
+
   // An edited alert, or a cooldown of 0, starts a new incident.
   definition.version = 2;
   const std::u16string second = service->onAlert(definition, eventAt("disk full"), captureFile(), 0, nullptr);

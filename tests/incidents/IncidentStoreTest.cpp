@@ -87,15 +87,33 @@ TEST_F(StoreFixture, AnIncidentThatCouldNotBeWrittenLeavesNoFolder) {
     test::FullDisk full(0);
     ASSERT_TRUE(full.active());
     EXPECT_FALSE(store->writeManifest(incident(1, IncidentState::capturing)));
+    // A payload the capture writes after a refused first manifest makes no folder either.
+    EXPECT_FALSE(store->writePayload(u"0000000000000001", u"item-0.pre.jsonl", {"{\"line\":1}"}));
+    EXPECT_FALSE(store->writeManifest(incident(1, IncidentState::complete)));
   }
   EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/0000000000000001")));
   EXPECT_FALSE(store->find(u"0000000000000001"));
-  // A folder an earlier run began, holding only the temporary a kill cut, goes at the next opening.
+  // A refused rewrite keeps the incident that was written.
+  ASSERT_TRUE(store->writeManifest(incident(3, IncidentState::capturing)));
+  {
+    test::FullDisk full(0);
+    EXPECT_FALSE(store->writeManifest(incident(3, IncidentState::complete)));
+  }
+  EXPECT_TRUE(std::filesystem::exists(temp.path("Incidents/0000000000000003/manifest.json")));
+
+  // Folders an earlier run began without a manifest (a cut temporary, a payload written before the
+  // manifest was refused) go at the next opening; one holding a file the store never writes stays.
   store.reset();
-  std::filesystem::create_directories(temp.path("Incidents/0000000000000002"));
+  for (const char* id : {"0000000000000002", "0000000000000004", "0000000000000005"})
+    std::filesystem::create_directories(temp.path("Incidents/") + id);
   temp.write("Incidents/0000000000000002/manifest.json.2147483600-4.tmp", "{\"id\":");
+  temp.write("Incidents/0000000000000004/item-0.pre.jsonl", "{\"line\":1}\n");
+  temp.write("Incidents/0000000000000005/notes.txt", "the user's own\n");
   ASSERT_TRUE(makeStore()->open());
   EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/0000000000000002")));
+  EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/0000000000000004")));
+  EXPECT_TRUE(std::filesystem::exists(temp.path("Incidents/0000000000000005/notes.txt")));
+  EXPECT_TRUE(std::filesystem::exists(temp.path("Incidents/0000000000000003/manifest.json")));
 }
 
 TEST_F(StoreFixture, ASecondRunCannotOpenTheStore) {

@@ -1,6 +1,8 @@
 // varnek_start_investigation and varnek_get_investigation: an AI client begins a new investigation of its
 // own or reads its own record - never another client's.
 
+#include <fmt/format.h>
+
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "core/text/Utf.h"
@@ -23,12 +25,20 @@ std::string_view recordingOf(const InvestigationTraceService& service, std::u16s
   return service.keepsOnDisk(id) ? "kept" : "memoryOnly";
 }
 
-// Said beside "memoryOnly" when the user asked for a record on disk and its journal could not be written.
+// Said when the user asked for a record on disk and its journal could not be written: beside
+// "memoryOnly" when its first line failed, beside "kept" when it could not take some events.
 void writeJournalProblem(JsonOut& out, const InvestigationTraceService& service, std::u16string_view id) {
-  if (service.keepsOnDisk() && !service.keepsOnDisk(id))
+  if (service.keepsOnDisk() && !service.keepsOnDisk(id)) {
     out.textMember("warning",
                    "Varnek could not write this investigation's journal (Output > Application says why): "
                    "it is kept in memory only, until Varnek closes.");
+  } else if (const std::uint64_t missing = service.eventsNotWritten(id); missing > 0) {
+    out.textMember("warning",
+                   fmt::format("Varnek could not write {} to this investigation's journal (Output > "
+                               "Application says why): the journal does not hold {}.",
+                               missing == 1 ? std::string("1 event") : fmt::format("{} events", missing),
+                               missing == 1 ? "it" : "them"));
+  }
 }
 
 ToolOutcome recordingOff(std::string_view note) {

@@ -206,18 +206,26 @@ TEST(ArchiveStreamSourceTest, ExpansionRatioIsCheckedOnlyBeyondOneMebibyte) {
   EXPECT_FALSE((*bombSource)->restart());
 }
 
+// The size limit is what bounds a stream whose format cannot pass the ratio (LZ4), so every filter has it.
 TEST(ArchiveStreamSourceTest, EntrySizeLimitStopsDecoding) {
   test::TempFolder folder;
-  std::string path = folder.path("app.log.gz");
-  test::writeCompressed(path, Filter::Gzip, test::numberedLines(300'000));
-  ArchiveLimits limits;
-  limits.maxEntrySize = 200'000;
-  auto source = openStream(path, "", nullptr, limits);
-  ASSERT_TRUE(source);
-  auto reached = (*source)->decodeTo(1'000'000);
-  ASSERT_FALSE(reached);
-  EXPECT_STREQ(reached.error().context, "archive uncompressed size");
-  EXPECT_EQ((*source)->failure(), ArchiveFailure::SafetyLimit);
+  const std::string lines = test::numberedLines(300'000);
+  for (const auto& [name, filter] :
+       {std::pair{"app.log.gz", Filter::Gzip}, std::pair{"app.log.xz", Filter::Xz},
+        std::pair{"app.log.zst", Filter::Zstd}, std::pair{"app.log.bz2", Filter::Bzip2},
+        std::pair{"app.log.lz4", Filter::Lz4}}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.path(name);
+    test::writeCompressed(path, filter, lines);
+    ArchiveLimits limits;
+    limits.maxEntrySize = 200'000;
+    auto source = openStream(path, "", nullptr, limits);
+    ASSERT_TRUE(source);
+    auto reached = (*source)->decodeTo(1'000'000);
+    ASSERT_FALSE(reached);
+    EXPECT_STREQ(reached.error().context, "archive uncompressed size");
+    EXPECT_EQ((*source)->failure(), ArchiveFailure::SafetyLimit);
+  }
 }
 
 TEST(ArchiveStreamSourceTest, HeaderLimitCountsFromTheFirstHeader) {

@@ -28,6 +28,19 @@ inline AlertDefinition diskFullAlert(std::uint32_t number, std::u16string path) 
   return alert;
 }
 
+// "Mallory": every record of a JSON log at `path` whose user field is mallory.
+inline AlertDefinition malloryAlert(std::uint32_t number, std::u16string path) {
+  AlertDefinition alert = diskFullAlert(number, std::move(path));
+  alert.name = u"Mallory";
+  alert.triggerKind = TriggerKind::everyMatch;
+  FieldCondition user;
+  user.field = u"user";
+  user.op = FieldConditionOp::Equals;
+  user.value = u"mallory";
+  alert.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(user)});
+  return alert;
+}
+
 // An alert on the machine's available memory that holds while it is above `threshold` bytes.
 inline AlertDefinition memoryAlert(double threshold) {
   AlertDefinition alert;

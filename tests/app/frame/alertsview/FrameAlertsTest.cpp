@@ -98,15 +98,7 @@ class FrameAlertsTest : public ::testing::Test {
     {
       AlertDefinitionStore store(folder.wide("data/Alerts"));
       store.load();
-      AlertDefinition alert = test::diskFullAlert(2, utf8ToUtf16(path));
-      alert.name = u"Mallory";
-      alert.triggerKind = TriggerKind::everyMatch;
-      FieldCondition user;
-      user.field = u"user";
-      user.op = FieldConditionOp::Equals;
-      user.value = u"mallory";
-      alert.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(user)});
-      EXPECT_TRUE(store.save(alert));
+      EXPECT_TRUE(store.save(test::malloryAlert(2, utf8ToUtf16(path))));
     }
     makeFrame();
     test::openFileInFrame(*frame, path);

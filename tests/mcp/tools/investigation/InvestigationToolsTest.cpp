@@ -122,6 +122,29 @@ TEST_F(InvestigationTools, AJournalThatCannotBeWrittenIsSaidAndNotLeftEmpty) {
   EXPECT_EQ(JsonNode::find(&onDisk, u"warning"), nullptr);
   EXPECT_GT(journalBytes(onDisk), 0);
 
+  // An event the disk takes only part of leaves no torn line: the next one is read back whole, and the
+  // answer says what the journal lacks.
+  const std::u16string keptId = JsonNode::textAt(&onDisk, {u"investigationId"});
+  kept.record(test::tracedCall(keptId, now_, u"varnek_search"));
+  {
+    test::FullDisk cut(static_cast<std::uint64_t>(journalBytes(onDisk)) + 20);
+    ASSERT_TRUE(cut.active());
+    kept.record(test::tracedCall(keptId, now_ + 1, u"varnek_list_sources"));
+  }
+  kept.record(test::tracedCall(keptId, now_ + 2, u"varnek_status"));
+  std::vector<std::u16string> readBack;
+  EXPECT_TRUE(kept.forEachEvent(keptId, [&](const TraceEvent& event) {
+    readBack.push_back(event.tool);
+    return true;
+  }));
+  EXPECT_EQ(readBack, (std::vector<std::u16string>{u"varnek_search", u"varnek_status"}));
+  environment_.investigationId = keptId;
+  const JsonNode partly = test::parsedJson(utf8ToUtf16(call("varnek_get_investigation", "{}").answer));
+  EXPECT_EQ(JsonNode::textAt(&partly, {u"recording"}), u"kept");
+  EXPECT_EQ(JsonNode::textAt(&partly, {u"warning"}),
+            u"Varnek could not write 1 event to this investigation's journal (Output > Application says "
+            u"why): the journal does not hold it.");
+
   test::FullDisk full(0);
   ASSERT_TRUE(full.active());
   const JsonNode refused = started();
