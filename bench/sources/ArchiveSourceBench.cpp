@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchVectorLevel.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveEntrySource.h"
