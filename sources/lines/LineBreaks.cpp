@@ -224,8 +224,12 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::uint64_t lineFeedsOfBloc
     crs |= _mm512_cmpeq_epi8_mask(v0, cr);
   }
   sawCr = crs != 0;
-  return static_cast<std::uint64_t>(
-      _mm512_reduce_add_epi64(_mm512_sad_epu8(_mm512_add_epi8(even, odd), _mm512_setzero_si512())));
+  // Summed through memory once a block: GCC 12 warns of its own undefined lanes in the reduce intrinsic.
+  alignas(64) std::uint64_t sums[8];
+  _mm512_store_si512(sums, _mm512_sad_epu8(_mm512_add_epi8(even, odd), _mm512_setzero_si512()));
+  std::uint64_t total = 0;
+  for (const std::uint64_t sum : sums) total += sum;
+  return total;
 }
 
 // 64 bytes a compare, and the last short step as a masked load, which reads no byte past `n`.
