@@ -724,8 +724,10 @@ TEST_F(FrameMenuWalkTest, NoTwoItemsOfAMenuShareAnAccessKey) {
   keyClashes << contextMenuClashes("log view", [&] { frame->showViewMenu(logViewId, inside); });
   keyClashes << contextMenuClashes("tab", [&] { frame->showTabMenu(logViewId, inside); });
   ASSERT_NE(logView(), nullptr);
-  // The log view's menu with a selection within one line, and with one over several lines.
-  selectToLineEnd();
+  // The log view's menu with a selection within one line, and with one over several lines. The keys go
+  // to the view itself: after the menus the offscreen window may hold no focus widget.
+  QTest::keyClick(logView(), Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_TRUE(frame->workspace()->activeView()->caret != frame->workspace()->activeView()->anchor);
   keyClashes << contextMenuClashes("log view, selection", [&] { frame->showViewMenu(logViewId, inside); });
   QTest::keyClick(logView(), Qt::Key_Home);
   QTest::keyClick(logView(), Qt::Key_Down, Qt::ShiftModifier);

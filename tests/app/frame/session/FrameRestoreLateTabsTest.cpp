@@ -20,6 +20,7 @@
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
+#include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -212,6 +213,8 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
   std::filesystem::remove(toUtf8(rotated));
   std::filesystem::remove(toUtf8(older));
   {
+    const std::uint64_t logBefore =
+        AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
     auto frame = startMainWindow();
     const auto notRestored = [&](const std::u16string& path) {
       const Problem* problem = frame->problems().problems().find(problemKey(u"open", path));
@@ -223,6 +226,14 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
     })) << toUtf8(frame->status().statusText());
     EXPECT_TRUE(notRestored(older));
     EXPECT_TRUE(notRestored(rotated));
+    // The log's line of the restore counts the tabs that landed in the background too, once.
+    std::vector<std::u16string> restoreLines;
+    for (const LogEntry& entry :
+         AppLog::instance().entriesSince(logBefore, LogCategory::Application, LogLevel::Debug).entries)
+      if (entry.text.starts_with(u"Workspace restored in ")) restoreLines.push_back(entry.text);
+    ASSERT_EQ(restoreLines.size(), 1u);
+    EXPECT_NE(restoreLines.front().find(u": 25 tab(s), 2 not available"), std::u16string::npos)
+        << toUtf8(restoreLines.front());
     for (const std::u16string& path : plain) EXPECT_NE(tabOf(*frame, path), nullptr) << toUtf8(path);
     EXPECT_NE(tabOf(*frame, dated), nullptr);
     const DocumentSession* compressed = frame->workspace()->sessionByPath(gzipPath);
