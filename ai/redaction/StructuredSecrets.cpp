@@ -133,6 +133,11 @@ class Scanner {
     return std::move(found_);
   }
   bool opensBlock() const { return opensBlock_; }
+  // Whether a block of secret lines opens: only a name's pair finds one, so the other scans are left.
+  bool scanOpensBlock() {
+    scanPairs();
+    return opensBlock_;
+  }
 
  private:
   std::u16string_view text_;
@@ -568,17 +573,27 @@ std::vector<StructuredSecret> findStructuredSecrets(std::u16string_view text) {
 
 std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line) {
   constexpr std::u16string_view kLines = u"Private-Lines:";
-  if (const std::size_t at = line.find(kLines); at != kNone) {
-    std::size_t p = at + kLines.size();
+  // One pass for both marks: this runs for every line followed or redacted. A block opens at a "|" or
+  // ">" indicator only, so most lines of a log are not scanned.
+  std::size_t lines = kNone;
+  bool indicator = false;
+  for (std::size_t i = 0; i < line.size() && lines == kNone; ++i) {
+    const char16_t c = line[i];
+    indicator = indicator || c == u'|' || c == u'>';
+    if (c == u'P' && line.substr(i).starts_with(kLines)) lines = i;
+  }
+  if (lines != kNone) {
+    std::size_t p = lines + kLines.size();
     while (p < line.size() && isBlank(line[p])) ++p;
     std::size_t count = 0;
     while (p < line.size() && isAsciiDigit(line[p]) && count <= kMaxPrivateLines)
       count = count * 10 + static_cast<std::size_t>(line[p++] - u'0');
     if (count > 0) return SecretLinesOpened{std::nullopt, std::min(count, kMaxPrivateLines)};
+    indicator = indicator || line.substr(lines).find_first_of(u"|>") != kNone;
   }
+  if (!indicator) return std::nullopt;
   Scanner scanner(line);
-  scanner.run();
-  if (scanner.opensBlock()) return SecretLinesOpened{lineIndent(line), 0};
+  if (scanner.scanOpensBlock()) return SecretLinesOpened{lineIndent(line), 0};
   return std::nullopt;
 }
 
