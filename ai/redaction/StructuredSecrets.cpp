@@ -248,12 +248,13 @@ class Scanner {
         separated = true;
       }
     }
-    const bool secret = isSecretName(name);
     if (!separated) {
-      if (!secret || q >= size() || isLineEnd(text_[q]) || blanks == 0) return;
+      if (q >= size() || isLineEnd(text_[q]) || blanks == 0) return;
       // "--password X": an option's value after one blank; a tab or a run of blanks otherwise, with a
-      // registry dump's value type between ("DefaultPassword    REG_SZ    value").
+      // registry dump's value type between ("DefaultPassword    REG_SZ    value"). Most words of a line
+      // end here, before their name is judged.
       if (dashes == 0 && !tab && blanks < 2) return;
+      if (!isSecretName(name)) return;
       if (dashes == 0 && text_.substr(q).starts_with(u"REG_")) {
         while (q < size() && !isBlank(text_[q]) && !isLineEnd(text_[q])) ++q;
         q = skipBlanks(q);
@@ -263,6 +264,7 @@ class Scanner {
       addUnlessBenign(name, value);
       return;
     }
+    const bool secret = isSecretName(name);
     q = skipBlanks(q);
     if (q >= size() || isLineEnd(text_[q])) {
       if (!secret) {
