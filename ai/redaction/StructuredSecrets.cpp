@@ -172,12 +172,14 @@ class Scanner {
   Token valueAt(std::size_t at) const {
     if (at >= size()) return {at, at};
     const char16_t c = text_[at];
-    const std::size_t lineEnd = lineEndFrom(at);
     if (c == u'\\' && at + 1 < size() && text_[at + 1] == u'"') {
+      const std::size_t lineEnd = lineEndFrom(at);
       const std::size_t close = text_.substr(0, lineEnd).find(u"\\\"", at + 2);
       return {at + 2, close == kNone ? lineEnd : close};
     }
     if (c == u'"' || c == u'\'') {
+      // Only a quoted value needs its line's end.
+      const std::size_t lineEnd = lineEndFrom(at);
       std::size_t close = at + 1;
       while (close < lineEnd && text_[close] != c) close += text_[close] == u'\\' && c == u'"' ? 2 : 1;
       return {at + 1, std::min(close, lineEnd)};
@@ -512,6 +514,8 @@ class Scanner {
 
   // A PuTTY key file: its private lines after "Private-Lines: N", and its MAC or hash.
   void scanPrivateLines() {
+    // Each mark begins so: a text without it, as most are, is searched once.
+    if (text_.find(u"Private-") == kNone) return;
     constexpr std::u16string_view kLines = u"Private-Lines:";
     for (std::size_t at = text_.find(kLines); at != kNone; at = text_.find(kLines, at + 1)) {
       std::size_t p = skipBlanks(at + kLines.size());
