@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/system/FileCalls.h"
+#include "core/system/NamedThread.h"
 #include "core/text/CaseText.h"
 #include "core/time/TimeValue.h"
 
@@ -19,7 +20,7 @@ constexpr std::size_t kMaxLineBytes = 65'536;
 }  // namespace
 
 AlertHistory::AlertHistory(AlertHistoryOptions options) : options_(std::move(options)) {
-  writer_ = std::thread([this] { writerLoop(); });
+  writer_ = sys::startNamedThread("alert-history", [this] { writerLoop(); });
 }
 
 AlertHistory::~AlertHistory() {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/run/DataPaths.h"
-#include "cli/text/HelpText.h"
+#include "core/base/BuildIdentity.h"
 
 class QLabel;
 class QPlainTextEdit;

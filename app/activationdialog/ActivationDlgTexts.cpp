@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
@@ -18,10 +19,6 @@ std::u16string_view trimmed(std::u16string_view text) {
   while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
   return text;
-}
-
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
 }
 
 }  // namespace
@@ -56,11 +53,11 @@ std::optional<std::int64_t> readWallClockTime(std::u16string_view text) {
 std::optional<std::uint16_t> readTimeOfDay(std::u16string_view text) {
   text = trimmed(text);
   if (text.size() == 4) {
-    if (!isDigit(text[0])) return std::nullopt;
+    if (!isAsciiDigit(text[0])) return std::nullopt;
     return readTimeOfDay(u"0" + std::u16string(text));
   }
-  if (text.size() != 5 || text[2] != u':' || !isDigit(text[0]) || !isDigit(text[1]) || !isDigit(text[3]) ||
-      !isDigit(text[4]))
+  if (text.size() != 5 || text[2] != u':' || !isAsciiDigit(text[0]) || !isAsciiDigit(text[1]) ||
+      !isAsciiDigit(text[3]) || !isAsciiDigit(text[4]))
     return std::nullopt;
   const int hours = (text[0] - u'0') * 10 + (text[1] - u'0');
   const int minutes = (text[3] - u'0') * 10 + (text[4] - u'0');

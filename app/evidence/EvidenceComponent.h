@@ -15,7 +15,7 @@
 #include "app/evidence/IEvidenceHost.h"
 #include "app/framehost/IFrameComponent.h"
 #include "cli/run/DataPaths.h"
-#include "cli/text/HelpText.h"
+#include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv {

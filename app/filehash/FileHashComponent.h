@@ -13,7 +13,7 @@
 #include "app/filehash/FileHashJobFeed.h"
 #include "app/filehash/IFileHashHost.h"
 #include "app/framehost/IFrameComponent.h"
-#include "cli/text/HelpText.h"
+#include "core/base/BuildIdentity.h"
 
 namespace qv {
 class FileHashService;

@@ -11,7 +11,7 @@
 #include "app/entry/PlacementRects.h"
 #include "cli/parse/ParsedCommandLine.h"
 #include "cli/run/DataPaths.h"
-#include "cli/text/HelpText.h"
+#include "core/base/BuildIdentity.h"
 #include "core/settings/Settings.h"
 
 namespace qv::app {

@@ -10,7 +10,7 @@
 
 #include "cli/parse/GlobalOptions.h"
 #include "cli/run/DataPaths.h"
-#include "cli/text/HelpText.h"
+#include "core/base/BuildIdentity.h"
 #include "core/settings/Settings.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 #include "ipc/message/IpcCommand.h"

@@ -16,7 +16,7 @@
 #include "app/incidents/IIncidentsHost.h"
 #include "app/incidents/IncidentJobFeed.h"
 #include "cli/run/DataPaths.h"
-#include "cli/text/HelpText.h"
+#include "core/base/BuildIdentity.h"
 #include "incidents/model/AlertOccurrence.h"
 
 namespace qv {

@@ -15,7 +15,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/mcpcalls/McpTraceCall.h"
-#include "cli/text/HelpText.h"
+#include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv {

@@ -120,6 +120,16 @@ int importDefinition(const cli::ParsedCommandLine& parsed, const cli::FormatsReq
   for (const FormatDiagnostic& finding : definition.diagnostics) {
     if (finding.severity == DiagnosticSeverity::Warning) out.warning(parsed, definitionFindingText(finding));
   }
+  // The store writes the profile as Varnek reads it: a setting it ignores is not in the installed copy, and
+  // neither is the warning about it, which the listing of that copy would not count.
+  const std::uint64_t given = countFindings(definition.diagnostics, DiagnosticSeverity::Warning);
+  const CustomFormatEntry* entry = store.entryById(installed->id);
+  const std::uint64_t kept = entry ? countFindings(entry->diagnostics, DiagnosticSeverity::Warning) : given;
+  if (kept < given) {
+    out.warning(parsed, format(u"{} of these {} warnings concern settings the installed copy leaves out; "
+                               u"\"varnek formats custom list\" counts the {} that apply to it",
+                               given - kept, given, kept));
+  }
   if (isText(parsed)) {
     out.writeLine(parsed,
                   format(u"{} custom format '{}' ({})", installed->replaced ? u"Replaced" : u"Installed",
@@ -128,7 +138,9 @@ int importDefinition(const cli::ParsedCommandLine& parsed, const cli::FormatsReq
     out.printObject(parsed.global.output, {{"id", installed->id},
                                            {"file", installed->path},
                                            {"replaced", installed->replaced},
-                                           {"copied", installed->copied}});
+                                           {"copied", installed->copied},
+                                           {"warnings", given},
+                                           {"installedWarnings", kept}});
   }
   return cli::Success;
 }

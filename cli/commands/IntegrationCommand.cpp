@@ -161,9 +161,17 @@ int runIntegrationCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
     return cli::Success;
   }
   const bool enable = request.action == kEnable || request.action == kRepair;
+  const std::u16string action = request.action == kEnable    ? u"enable"
+                                : request.action == kDisable ? u"disable"
+                                                             : u"repair";
   if (parsed.global.dryRun) {
-    out.writeLine(parsed, format(u"Would {} (current state: {}).", component.plan(enable),
-                                 integrationStateName(state)));
+    out.answer(parsed,
+               format(u"Would {} (current state: {}).", component.plan(enable), integrationStateName(state)),
+               {{"component", std::u16string(component.name)},
+                {"action", action},
+                {"dryRun", true},
+                {"plan", component.plan(enable)},
+                {"state", std::u16string(integrationStateName(state))}});
     return cli::Success;
   }
   // Repair rewrites only what starts another executable; an item that is fine or absent stays so.
@@ -177,7 +185,11 @@ int runIntegrationCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
     }
   }
   const std::uint8_t now = component.state();
-  out.writeLine(parsed, format(u"{}: {}", component.name, integrationStateDescription(now)));
+  out.answer(parsed, format(u"{}: {}", component.name, integrationStateDescription(now)),
+             {{"component", std::u16string(component.name)},
+              {"action", action},
+              {"state", std::u16string(integrationStateName(now))},
+              {"description", std::u16string(integrationStateDescription(now))}});
   return cli::Success;
 }
 

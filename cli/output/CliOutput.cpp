@@ -116,6 +116,12 @@ void CliOutput::writeLine(const cli::ParsedCommandLine& parsed, std::u16string_v
   writeOut(std::u16string(text) + u"\n");
 }
 
+void CliOutput::answer(const cli::ParsedCommandLine& parsed, std::u16string_view sentence,
+                       const CliRecord& record) {
+  if (parsed.global.output == OutputFormat::Text) return writeLine(parsed, sentence);
+  printObject(parsed.global.output, record);
+}
+
 void CliOutput::warning(const cli::ParsedCommandLine& parsed, std::u16string_view text) {
   if (parsed.global.quiet) return;
   writeErr(u"Warning: " + consoleText(text, true) + u"\n");

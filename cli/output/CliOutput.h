@@ -22,6 +22,9 @@ class CliOutput {
 
   // Unless --quiet: the text and a line feed on standard output.
   void writeLine(const cli::ParsedCommandLine& parsed, std::u16string_view text);
+  // The answer of a command that did its work: in text mode the sentence, as writeLine writes it; in the
+  // other modes the record, as printObject prints it, so that a script reads its answer as it asked.
+  void answer(const cli::ParsedCommandLine& parsed, std::u16string_view sentence, const CliRecord& record);
   // Unless --quiet: "Warning: " and the text on standard error.
   void warning(const cli::ParsedCommandLine& parsed, std::u16string_view text);
   // Always printed; in json and jsonl modes also the error object on standard output. Returns

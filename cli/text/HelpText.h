@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "cli/table/CommandSpec.h"
+#include "core/base/BuildIdentity.h"
 
 namespace qv {
 
 // Nothing when the topic names no command, word or topic.
 std::optional<std::u16string> usageText(const std::vector<std::u16string>& topic, bool all,
                                         std::u16string_view version);
-
-struct BuildIdentity {
-  std::u16string version;
-  std::u16string commit;
-  std::u16string build;
-  std::u16string architecture;
-  std::u16string buildDate;
-  std::u16string toolchain;
-};
 
 std::u16string versionText(const BuildIdentity& identity, bool verbose);
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/system/NamedThread.h"
+
 extern char** environ;
 
 namespace qv::sys {
@@ -18,7 +20,7 @@ Result<std::uint32_t> startDetachedProcess(std::vector<std::string> arguments, c
   pid_t child = 0;
   if (const int failed = ::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ); failed != 0)
     return errorFromCode(failed, context);
-  std::thread([child] {
+  startNamedThread("child-reaper", [child] {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

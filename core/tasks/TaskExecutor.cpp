@@ -3,13 +3,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <thread>
 
 #include "core/base/SaturatingAdd.h"
+#include "core/log/AppLog.h"
+#include "core/system/NamedThread.h"
 #include "core/system/ThreadPriority.h"
 #include "core/tasks/IoCancellation.h"
+#include "core/text/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
 
@@ -20,6 +24,12 @@ namespace {
 constexpr std::int64_t kDestructorShutdownMs = 2000;
 
 using Clock = std::chrono::steady_clock;
+
+void logTaskFailure(const char* taskName, const char* what) {
+  appLogError(LogCategory::Application, u"A background task failed: " +
+                                            utf8ToUtf16(taskName != nullptr ? taskName : "unnamed") + u": " +
+                                            utf8ToUtf16(what));
+}
 
 Clock::time_point timePointOf(std::int64_t ns) {
   return Clock::time_point(std::chrono::nanoseconds(ns));
@@ -89,7 +99,8 @@ TaskExecutor::TaskExecutor(std::size_t workerCount, bool background) : state_(st
   state_->slots.resize(count);
   try {
     for (std::size_t slot = 0; slot < count; ++slot) {
-      state_->slots[slot].thread = std::thread(&TaskExecutor::workerLoop, state_, slot, background);
+      state_->slots[slot].thread = sys::startNamedThread(background ? "bg-worker" : "worker",
+                                                         &TaskExecutor::workerLoop, state_, slot, background);
       ++state_->liveWorkers;
     }
   } catch (...) {
@@ -144,10 +155,16 @@ void TaskExecutor::workerLoop(const std::shared_ptr<State>& state, std::size_t s
     lock.unlock();
 
     bool again = false;
+    // A task that throws has finished and the worker goes on, but the failure is logged: a swallowed
+    // exception is a fault nobody would hear of.
     try {
       again = task.run();
-    } catch (...) {  // a task that throws has finished; the worker goes on
+    } catch (const std::exception& failure) {
       again = false;
+      logTaskFailure(task.name, failure.what());
+    } catch (...) {
+      again = false;
+      logTaskFailure(task.name, "an exception of no standard type");
     }
     // Between tasks a background worker gives the core to a waiting window thread, instead of keeping
     // it for the rest of its time slice.
@@ -159,9 +176,10 @@ void TaskExecutor::workerLoop(const std::shared_ptr<State>& state, std::size_t s
     if (requeue) {
       state->runQueue.push_back(std::move(task));
       state->workAvailable.notify_one();
-    }
-    state->workerFinished.notify_all();
-    if (!requeue) {  // its captures may be heavy or post in their destructors: release outside the lock
+      state->workerFinished.notify_all();
+    } else {
+      state->workerFinished.notify_all();
+      // Its captures may be heavy or post in their destructors: released outside the lock.
       lock.unlock();
       task.run = nullptr;
       lock.lock();

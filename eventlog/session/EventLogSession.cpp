@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/system/NamedThread.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/journal/JournalChannel.h"
 #include "eventlog/session/EventLogReader.h"
@@ -57,7 +58,7 @@ void EventLogSession::start(EventChannelFactory factory, NotifyCallback notify) 
   if (!wake)
     throw std::system_error(static_cast<int>(wake.error().code), std::generic_category(), "CreateEvent");
   shared_ = std::make_shared<Shared>(std::move(*wake), id_, std::move(notify), source_, options_);
-  reader_ = std::thread(&Reader::readerEntry, shared_, std::move(factory));
+  reader_ = sys::startNamedThread("event-reader", &Reader::readerEntry, shared_, std::move(factory));
 }
 
 void EventLogSession::startGeneration() {

@@ -214,6 +214,8 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
         if (!text.empty() && text.back() == u'\r' && !lineEnd.empty() && lineEnd.front() == '\r')
           lineEnd.remove_prefix(1);
         line += lineEnd;
+        // Around it the range keeps the log's own bytes: the manifest names what redaction changed.
+        if (utf8) range.noteChanged({position, record->end, memberBytes_, line.size()});
       }
       if (!writeHashed(line)) return false;
       ++range.records;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/system/NamedThread.h"
 #include "evidence/zip/PackageFileSink.h"
 #include "evidence/zip/ZipWriter.h"
 
@@ -87,7 +88,7 @@ void MemberPipe::handOver() {
   if (!thread_.joinable()) {
     try {
       // Made by the capture's thread, the helper runs at its priority.
-      thread_ = std::thread([this] { serve(); });
+      thread_ = sys::startNamedThread("member-pipe", [this] { serve(); });
     } catch (const std::system_error&) {
       helper_ = false;  // the pieces are written here, as without a helper
     }

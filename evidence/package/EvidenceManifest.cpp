@@ -5,6 +5,20 @@
 
 namespace qv {
 
+void ManifestRange::noteChanged(const ManifestSpan& span) {
+  if (!changed.empty()) {
+    ManifestSpan& last = changed.back();
+    const bool follows = last.sourceEnd == span.sourceStart &&
+                         last.artifactOffset + last.artifactLength == span.artifactOffset;
+    if (follows || changed.size() >= kMaxChangedSpans) {
+      last.sourceEnd = span.sourceEnd;
+      last.artifactLength = span.artifactOffset + span.artifactLength - last.artifactOffset;
+      return;
+    }
+  }
+  changed.push_back(span);
+}
+
 void addRedactionTallies(EvidenceManifest& manifest, const std::vector<RedactionTally>& tallies) {
   auto& rules = manifest.redaction.rules;
   for (const auto& tally : tallies) {

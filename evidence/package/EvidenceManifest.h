@@ -15,6 +15,18 @@ inline constexpr std::uint32_t kNewestManifestSchema = 3;
 
 enum class ManifestSourceKind : std::uint8_t { file = 0, eventLog = 1, metrics = 2 };
 
+// Bytes of a range that redaction changed: [sourceStart, sourceEnd) of the source is stored as
+// [artifactOffset, artifactOffset + artifactLength) of the member.
+struct ManifestSpan {
+  std::uint64_t sourceStart = 0;
+  std::uint64_t sourceEnd = 0;
+  std::uint64_t artifactOffset = 0;
+  std::uint64_t artifactLength = 0;
+};
+
+// At most this many changed spans a range names; past them its last span grows to take the later changes.
+inline constexpr std::size_t kMaxChangedSpans = 256;
+
 struct ManifestRange {
   std::uint64_t sourceStart = 0;
   std::uint64_t sourceEnd = 0;
@@ -25,6 +37,12 @@ struct ManifestRange {
   std::uint64_t firstLine = 0;
   RecordTime firstTime;
   RecordTime lastTime;
+  // Where a range stored as the source's own bytes holds bytes redaction changed: every byte outside
+  // these spans is the source's.
+  std::vector<ManifestSpan> changed;
+
+  // Notes a changed span, joined to the last when it follows it.
+  void noteChanged(const ManifestSpan& span);
 };
 
 struct ManifestMetric {

@@ -46,9 +46,11 @@ constexpr std::array<std::u16string_view, 28> kSourceMembers{u"index",          
                                                              u"from",           u"to",
                                                              u"notes",          u"metricSet",
                                                              u"metrics",        u"ranges"};
-constexpr std::array<std::u16string_view, 9> kRangeMembers{u"sourceStart",    u"sourceEnd", u"artifactOffset",
-                                                           u"artifactLength", u"records",   u"lines",
-                                                           u"firstLine",      u"firstTime", u"lastTime"};
+constexpr std::array<std::u16string_view, 10> kRangeMembers{
+    u"sourceStart", u"sourceEnd", u"artifactOffset", u"artifactLength", u"records",
+    u"lines",       u"firstLine", u"firstTime",      u"lastTime",       u"changed"};
+constexpr std::array<std::u16string_view, 4> kSpanMembers{u"sourceStart", u"sourceEnd", u"artifactOffset",
+                                                          u"artifactLength"};
 constexpr std::array<std::u16string_view, 11> kHitMembers{
     u"source",     u"resultIndex", u"kind",  u"recordId", u"recordStart", u"lineStart",
     u"matchBegin", u"matchEnd",    u"range", u"line",     u"time"};
@@ -422,6 +424,31 @@ bool ManifestReader::readRange(const JsonNode& node, ManifestRange& r, json::Fie
   }
   if (r.sourceEnd < r.sourceStart) {
     return e.noteFirstFieldError(u"it ends before it starts");
+  }
+  const JsonNode* changed = JsonNode::member(node, u"changed");
+  if (changed == nullptr) return true;
+  if (changed->kind != JsonKind::Array || changed->children.size() > kMaxChangedSpans)
+    return e.noteFirstFieldError(u"\"changed\" must be a list");
+  // The spans lie in the range, in order, each after the one before it, in the source and in the member.
+  std::uint64_t sourceFrom = r.sourceStart;
+  std::uint64_t artifactFrom = r.artifactOffset;
+  for (const JsonNode& element : changed->children) {
+    ManifestSpan span;
+    if (!members(element, kSpanMembers, u"changed span", e) ||
+        !e.read(span.sourceStart, readJsonIntegerField(element, u"sourceStart", true)) ||
+        !e.read(span.sourceEnd, readJsonIntegerField(element, u"sourceEnd", true)) ||
+        !e.read(span.artifactOffset, readJsonIntegerField(element, u"artifactOffset", true)) ||
+        !e.read(span.artifactLength, readJsonIntegerField(element, u"artifactLength", true))) {
+      return false;
+    }
+    const std::uint64_t artifactEnd = r.artifactOffset + r.artifactLength;
+    if (span.sourceStart < sourceFrom || span.sourceEnd < span.sourceStart || span.sourceEnd > r.sourceEnd ||
+        span.artifactOffset < artifactFrom || span.artifactOffset > artifactEnd ||
+        span.artifactLength > artifactEnd - span.artifactOffset)
+      return e.noteFirstFieldError(u"a changed span lies outside its range or before the one it follows");
+    sourceFrom = span.sourceEnd;
+    artifactFrom = span.artifactOffset + span.artifactLength;
+    r.changed.push_back(span);
   }
   return true;
 }

@@ -122,6 +122,18 @@ void writeSource(JsonWriter& w, const ManifestSource& s, std::uint32_t schema) {
       numberIfNotZero(w, u"firstLine", r.firstLine);
       recordTime(w, u"firstTime", r.firstTime);
       recordTime(w, u"lastTime", r.lastTime);
+      if (!r.changed.empty()) {
+        open(w, u"changed", u'[');
+        for (const ManifestSpan& span : r.changed) {
+          open(w, {}, u'{');
+          w.numberMember(u"sourceStart", span.sourceStart);
+          w.numberMember(u"sourceEnd", span.sourceEnd);
+          w.numberMember(u"artifactOffset", span.artifactOffset);
+          w.numberMember(u"artifactLength", span.artifactLength);
+          close(w, u'}');
+        }
+        close(w, u']');
+      }
       close(w, u'}');
     }
     close(w, u']');

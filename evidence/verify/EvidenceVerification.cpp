@@ -119,6 +119,7 @@ class Verifier {
     checkNumbering();
     checkResults();
     checkArtifactSources();
+    checkChangedSpans();
     checkScope();
     checkCompletenessClaim();
   }
@@ -158,6 +159,29 @@ class Verifier {
     for (const auto& artifact : m_.artifacts) {
       if (artifact.source > m_.sources.size()) {
         return inconsistent(u"an artifact names a source it does not list: " + utf8ToUtf16(artifact.path));
+      }
+    }
+  }
+
+  // A range that names what redaction changed keeps every other byte as the source's: outside its spans it
+  // is as long in the member as in the source.
+  void checkChangedSpans() {
+    for (const ManifestSource& source : m_.sources) {
+      if (source.state != u"complete") continue;
+      for (const ManifestRange& range : source.ranges) {
+        if (range.changed.empty()) continue;
+        std::uint64_t sourceChanged = 0;
+        std::uint64_t storedChanged = 0;
+        for (const ManifestSpan& span : range.changed) {
+          sourceChanged += span.sourceEnd - span.sourceStart;
+          storedChanged += span.artifactLength;
+        }
+        if (range.sourceEnd - range.sourceStart - sourceChanged != range.artifactLength - storedChanged) {
+          return inconsistent(
+              format(u"a range of source {} keeps other bytes than the source's outside what it "
+                     u"says redaction changed",
+                     source.index));
+        }
       }
     }
   }

@@ -122,8 +122,10 @@ bool WholeFileMember::step(ZipWriter& writer, const std::atomic<bool>* cancel) {
     }
     exact_ = false;
     replacements_ += replaced;
-    if (!put(writer, std::string(prefix) + utf16ToUtf8(text) + std::string(body.substr(textEnd))))
-      return false;
+    const std::string stored = std::string(prefix) + utf16ToUtf8(text) + std::string(body.substr(textEnd));
+    // Every other line is kept as the file's bytes: the manifest names the lines redaction changed.
+    changed_.noteChanged({position_ - line.size(), position_, memberBytes_, stored.size()});
+    if (!put(writer, stored)) return false;
   }
   if (input_.readRate > 0) {
     const auto deserved = std::chrono::milliseconds((position_ - sliceFrom) * 1000 / input_.readRate);
@@ -155,7 +157,8 @@ bool WholeFileMember::finishMember(ZipWriter& writer) {
   artifact_.exactSourceBytes = exact_ && replacements_ == 0;
   artifact_.originalSha256 = digestHex(*sourceDigest);
   range_ = ManifestRange{
-      0, input_.lengthAtCapture, 0, memberBytes_, 0, static_cast<std::uint32_t>(lines_), 0, {}, {}};
+      0,  input_.lengthAtCapture,     0, memberBytes_, 0, static_cast<std::uint32_t>(lines_), 0, {},
+      {}, std::move(changed_.changed)};
   written_ = true;
   delay_ = std::chrono::milliseconds(0);
   return false;

@@ -94,6 +94,7 @@ class WholeFileMember {
   std::chrono::milliseconds delay_{0};
   ManifestArtifact artifact_;
   ManifestRange range_;
+  ManifestRange changed_;  // the spans redaction changed, gathered as the lines are written
 };
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "core/log/AppLog.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileLock.h"
+#include "core/system/NamedThread.h"
 #include "ipc/instance/InstanceServerState.h"
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/pipe/PipeClient.h"
@@ -178,7 +179,7 @@ bool InstanceCoordinator::startServer(std::function<void()> onRequest,
   server->onRequest = std::move(onRequest);
   server->endpointFilter = std::move(endpointFilter);
   server->running = true;
-  server->thread = std::thread([this, server] { run(server); });
+  server->thread = sys::startNamedThread("ipc-server", [this, server] { run(server); });
   server_ = std::move(server);
   return true;
 }

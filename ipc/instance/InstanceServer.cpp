@@ -15,6 +15,7 @@
 
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/system/NamedThread.h"
 #include "core/system/ProcessIds.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -132,10 +133,11 @@ void InstanceCoordinator::run(const std::shared_ptr<ServerState>& server) {
       continue;
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, server, done, served = std::move(client)]() mutable {
-      serveClient(server, std::move(served));
-      done->store(true);
-    });
+    std::thread thread =
+        sys::startNamedThread("ipc-client", [this, server, done, served = std::move(client)]() mutable {
+          serveClient(server, std::move(served));
+          done->store(true);
+        });
     server->workers.push_back({std::move(thread), std::move(done)});
   }
   // A worker waiting for an answer sees the server stop and ends within one answer step.

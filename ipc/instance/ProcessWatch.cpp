@@ -1,4 +1,5 @@
 #include "ipc/instance/ProcessWatch.h"
+#include "core/system/NamedThread.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -29,7 +30,7 @@ std::unique_ptr<ProcessWatch> ProcessWatch::watch(std::uint32_t processId, std::
   std::unique_ptr<ProcessWatch> made(new ProcessWatch(processId, std::move(process), std::move(wake)));
   const int processFd = made->process_.get();
   const int wakeFd = made->wake_.get();
-  made->waiter_ = std::thread([processFd, wakeFd, callback = std::move(onEnded)] {
+  made->waiter_ = sys::startNamedThread("process-watch", [processFd, wakeFd, callback = std::move(onEnded)] {
     pollfd fds[2] = {{processFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     for (;;) {
       const int ready = ::poll(fds, 2, -1);

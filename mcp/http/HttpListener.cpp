@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/base/Format.h"
+#include "core/system/NamedThread.h"
 #include "mcp/http/HttpConnectionLoop.h"
 #include "mcp/http/HttpResponseWriter.h"
 #include "mcp/http/SocketIo.h"
@@ -93,7 +94,7 @@ Status HttpListener::start(Options options, Handler handler) {
   stopEvent_ = std::make_unique<WakeEvent>(std::move(*event));
   running_ = true;
   try {
-    acceptThread_ = std::thread([this] { acceptLoop(); });
+    acceptThread_ = sys::startNamedThread("http-accept", [this] { acceptLoop(); });
   } catch (const std::system_error&) {
     running_ = false;
     closeListeningSockets();
@@ -217,7 +218,7 @@ void HttpListener::admit(int socket, std::string peer) {
   notify({connection->number, EventKind::Accepted, connection->peer, {}, 0, 0, 0});
   std::lock_guard lock(mutex_);
   try {
-    connection->thread = std::thread([this, connection] {
+    connection->thread = sys::startNamedThread("http-client", [this, connection] {
       ConnectionLoop loop(*this, *connection, connection->socket, connection->number, connection->peer);
       loop.run();
       closeConnection(*connection);

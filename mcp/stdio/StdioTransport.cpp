@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/json/JsonParser.h"
+#include "core/system/NamedThread.h"
 #include "core/text/Utf.h"
 #include "mcp/server/JsonRpcError.h"
 
@@ -177,7 +178,7 @@ int runMcpStdio(McpServer& server, StdioHandles handles) {
   ReaderState state;
   std::thread reader;
   try {
-    reader = std::thread([&state, &handles] { runReader(state, handles.input); });
+    reader = sys::startNamedThread("stdio-reader", [&state, &handles] { runReader(state, handles.input); });
   } catch (...) {
     writeStderr(diagnostics, "stopped: the input reader could not be started");
     return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 namespace {
@@ -34,10 +35,6 @@ constexpr UnitSuffix kCountSuffixes[] = {{u"", 1.0}};
 
 bool isBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00a0';
-}
-
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
 }
 
 std::u16string_view trimmedStart(std::u16string_view text) {
@@ -85,7 +82,7 @@ std::optional<std::size_t> readNumber(std::u16string_view text, std::string& num
   bool grouped = false;
   for (; at < text.size(); ++at) {
     const char16_t c = text[at];
-    if (isDigit(c)) {
+    if (isAsciiDigit(c)) {
       number += static_cast<char>(c);
       ++digits;
       ++group;
@@ -102,7 +99,7 @@ std::optional<std::size_t> readNumber(std::u16string_view text, std::string& num
     number += '.';
     ++at;
     const std::size_t fractionStart = at;
-    for (; at < text.size() && isDigit(text[at]); ++at) number += static_cast<char>(text[at]);
+    for (; at < text.size() && isAsciiDigit(text[at]); ++at) number += static_cast<char>(text[at]);
     if (at == fractionStart) return std::nullopt;
   }
   return at;

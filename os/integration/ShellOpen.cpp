@@ -16,6 +16,7 @@
 
 #include "core/base/Format.h"
 #include "core/help/ProductWebAddress.h"
+#include "core/system/NamedThread.h"
 #include "core/text/Utf.h"
 #include "os/integration/DesktopTools.h"
 #include "os/integration/FileManagerBus.h"
@@ -106,7 +107,7 @@ std::u16string runXdgOpen(std::u16string_view target) {
     if (done < 0 && errno != EINTR) break;
     if (std::chrono::steady_clock::now() >= deadline) {
       // Still running: it runs the program it chose. Someone must still collect it when it ends.
-      std::thread([child] {
+      sys::startNamedThread("shell-reaper", [child] {
         int ended = 0;
         while (::waitpid(child, &ended, 0) < 0 && errno == EINTR) {
         }

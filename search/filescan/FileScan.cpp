@@ -332,6 +332,13 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
       spent += reached - findAccounted_;
       findAccounted_ = reached;
     }
+    if (framing_.multiLine) {
+      std::uint64_t records = 0;
+      const Status counted = countRecordStarts(
+          state == FinderState::exhausted ? dataEnd_ : std::min(reached, dataEnd_), records);
+      context.counters[Counter::recordsSearched] += records;
+      if (!counted) return failRead(counted.error());
+    }
     const std::uint64_t lines = finder_->linesTested() - findLinesSeen_;
     if (lines > 0) {
       context.counters[Counter::linesSearched] += lines;

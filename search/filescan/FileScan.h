@@ -134,6 +134,17 @@ class FileScan final : public Scan {
   ScanOutcome failRead(const Error& error);
 
   ScanOutcome scanBlock(ScanContext& context);
+  // The find path passes lines by their ends: where a record may span lines, the records are counted by
+  // the lines that start one, as the record assembly frames them (FileScanRecordStarts.cpp). Adds to
+  // `records` those among the lines from where the count stands that begin before `to`.
+  Status countRecordStarts(std::uint64_t to, std::uint64_t& records);
+  // The same over the bytes read straight from the source, for a UTF-8 log whose lines each decide alone
+  // whether they start a record.
+  Status countRecordStartsOnBytes(std::uint64_t to, std::uint64_t& records);
+  // The same line by line through the scanner, for every other log.
+  Status countRecordStartsByLines(std::uint64_t to, std::uint64_t& records);
+  // Whether the line `content` (its first bytes, at most the line limit) continues the record before it.
+  bool lineContinuesRecord(std::span<const std::uint8_t> content, bool ascii);
   // None once stored; else how the step ends.
   std::optional<ScanOutcome> storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end);
   Result<std::uint64_t> recordStartBefore(std::uint64_t lineStart, std::u16string_view lineText);
@@ -254,6 +265,24 @@ class FileScan final : public Scan {
   std::unique_ptr<LineFinder> finder_;
   std::uint64_t findAccounted_ = 0;
   std::uint64_t findLinesSeen_ = 0;
+  // The find path's count of record starts: the next line it looks at, whether a line came before it,
+  // whether that one was cut (its rest starts nothing) and its text where the framing reads it.
+  struct RecordStartCount {
+    bool started = false;
+    std::uint64_t position = 0;
+    bool havePrevious = false;
+    bool insideLine = false;  // the bytes read are the rest of a line longer than the buffer
+    bool restOfCut = false;
+    std::u16string previous;
+    std::u16string text;
+    std::vector<std::uint8_t> bytes;
+    PageMatchedBuffer buffer;
+    const std::uint8_t* data = nullptr;
+    std::uint64_t bufferStart = 0;
+    std::uint64_t bufferLength = 0;
+    LineMasks masks;
+  };
+  RecordStartCount recordStarts_;
   std::shared_ptr<const RecordByteFilter> byteFilter_;
   std::optional<NeedleLookahead> lookahead_;  // the filter's needles over the buffer
   bool skipsRuns_ = false;                    // the filter has prefixes only: see skipLinesWithoutPrefixes

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/system/NamedThread.h"
 #include "core/system/UsableCores.h"
 #include "search/filescan/FileScan.h"
 #include "search/filescan/ScanLane.h"
@@ -45,6 +46,9 @@ std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const Scan
       holdsLineEnd(context.query.text))
     return nullptr;
   if (owner.dataEnd_ <= owner.position_ || owner.dataEnd_ - owner.position_ <= sliceBytes) return nullptr;
+  const std::uint64_t perSlice =
+      (owner.dataEnd_ - owner.position_) / (std::uint64_t{threads} * kSlicesPerWorker);
+  sliceBytes = std::clamp(perSlice, std::min(kMinSliceBytes, sliceBytes), sliceBytes);
   std::vector<std::unique_ptr<Lane>> lanes;
   // Twice as many lanes as workers: a worker that finished its slice takes the next one while the job's
   // thread still waits for an earlier, slower one.
@@ -68,7 +72,7 @@ FileScanSlices::FileScanSlices(FileScan& owner, std::vector<std::unique_ptr<Lane
   for (const auto& lane : lanes_) free_.push_back(lane.get());
   for (unsigned i = 0; i < workers; ++i) {
     try {
-      workers_.emplace_back([this] { work(); });
+      workers_.push_back(sys::startNamedThread("scan-slice", [this] { work(); }));
     } catch (const std::system_error&) {
       break;  // fewer workers; the job's thread scans what none takes
     }

@@ -28,6 +28,10 @@ class FileScanSlices {
  public:
   static constexpr std::uint64_t kDefaultSliceBytes = 32 << 20;
   static constexpr unsigned kMaxThreads = 8;
+  // A file is cut into at least this many slices per worker, none smaller than kMinSliceBytes, so that
+  // its counts grow slice by slice while it is searched instead of all at once at its end.
+  static constexpr std::uint64_t kSlicesPerWorker = 8;
+  static constexpr std::uint64_t kMinSliceBytes = 1 << 20;
 
   // The threads this process may run on (its CPU affinity), at most kMaxThreads.
   static unsigned availableThreads();

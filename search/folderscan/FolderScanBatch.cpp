@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/base/Format.h"
+#include "core/system/NamedThread.h"
 #include "core/text/DisplayText.h"
 #include "search/filescan/FileScanSlices.h"
 #include "search/folderscan/FolderScan.h"
@@ -45,7 +46,8 @@ bool FolderScan::batching(const ScanContext& context) {
   laneCancel_ = cancelFlagOf(context);
   for (const std::unique_ptr<ScanLane>& lane : batchLanes_) {
     try {
-      laneThreads_.emplace_back([this, lane = lane.get()] { laneLoop(*lane); });
+      laneThreads_.push_back(
+          sys::startNamedThread("folder-lane", [this, lane = lane.get()] { laneLoop(*lane); }));
     } catch (const std::system_error&) {
       break;
     }

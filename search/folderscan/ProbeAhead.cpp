@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/system/NamedThread.h"
 #include "search/filescan/ScanLane.h"
 #include "sources/file/HeldPrefixSource.h"
 
@@ -39,7 +40,8 @@ ProbeAhead::ProbeAhead(ProbeOptions options, std::size_t threads, std::size_t de
   threads = std::max<std::size_t>(threads, 1);
   threads_.reserve(threads);
   try {
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < threads; ++i)
+      threads_.push_back(sys::startNamedThread("probe-ahead", [this] { work(); }));
   } catch (...) {
     // Fewer helpers only make the scan probe more files itself.
     if (threads_.empty()) throw;

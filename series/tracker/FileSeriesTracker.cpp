@@ -9,6 +9,7 @@
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/CharClass.h"
 #include "core/text/DisplayText.h"
 #include "core/text/PathText.h"
 #include "core/time/SteadyClock.h"
@@ -98,10 +99,9 @@ std::u16string seriesScanWildcard(std::u16string_view fileName, const std::optio
     if (chosen->match(fileName).status == NameMatch::Status::NoMatch) return {};
     return chosen->wildcardText();
   }
-  const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-  const auto first = std::find_if(fileName.begin(), fileName.end(), isDigit);
+  const auto first = std::find_if(fileName.begin(), fileName.end(), isAsciiDigit);
   if (first == fileName.end()) return std::u16string(fileName);
-  const auto last = std::find_if(fileName.rbegin(), fileName.rend(), isDigit).base();
+  const auto last = std::find_if(fileName.rbegin(), fileName.rend(), isAsciiDigit).base();
   std::u16string mask(fileName.begin(), first);
   mask += u'*';
   mask.append(last, fileName.end());

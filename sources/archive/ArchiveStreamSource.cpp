@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/base/SaturatingAdd.h"
+#include "core/system/NamedThread.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 
 namespace qv {
@@ -400,7 +401,7 @@ void ArchiveStreamSource::decodeAhead(std::uint64_t aheadBytes) {
   if (helper_.joinable()) return;
   helperMayRun_ = true;
   try {
-    helper_ = std::thread([this] { helperLoop(); });
+    helper_ = sys::startNamedThread("archive-reader", [this] { helperLoop(); });
   } catch (const std::system_error&) {
     // Without a helper the readers decode each step themselves, as before.
     helperMayRun_ = false;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/system/NamedThread.h"
 #include "core/system/UsableCores.h"
 
 namespace qv {
@@ -45,7 +46,7 @@ class Pool {
     const unsigned helpers = std::min(sys::usableCores() - 1, kMaxHelpers);
     for (unsigned i = 0; i < helpers; ++i) {
       try {
-        threads_.emplace_back([this] { serve(); });
+        threads_.push_back(sys::startNamedThread("line-count", [this] { serve(); }));
       } catch (const std::system_error&) {
         break;  // fewer helpers: the callers run the rest
       }

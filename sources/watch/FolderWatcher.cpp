@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/system/NamedThread.h"
 #include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
 
@@ -126,7 +127,7 @@ void FolderWatcher::setFolder(std::u16string_view folder) {
     state_->folder = folder;
     state_->folderChanged = true;
     if (!state_->thread.joinable() && !folder.empty()) {
-      state_->thread = std::thread([state = state_] { state->run(); });
+      state_->thread = sys::startNamedThread("folder-watch", [state = state_] { state->run(); });
     }
   }
   state_->wake();

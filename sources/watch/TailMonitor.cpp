@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/diagnostics/LiveTrace.h"
+#include "core/system/NamedThread.h"
 #include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
 #include "core/text/Wildcard.h"
@@ -606,7 +607,8 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
     jobs.push_back(std::move(job));
     if (idleWorkers < jobs.size() && workers.size() < kMaxWorkers) {
       try {
-        workers.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+        workers.push_back(
+            sys::startNamedThread("tail-worker", [self = shared_from_this()] { self->workerLoop(); }));
         std::lock_guard<std::mutex> statsLock(mutex);
         ++stats.workerThreads;
       } catch (const std::system_error&) {
@@ -891,7 +893,7 @@ void TailMonitor::start(ChangeCallback onChange, TailMonitorOptions options, std
   impl->inotifyFd.reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (!impl->wakeFd) throw std::system_error(errno, std::generic_category(), "TailMonitor: eventfd");
   // Without inotify every folder watch fails and the watches poll.
-  impl->probeThread = std::thread([impl] { impl->run(); });
+  impl->probeThread = sys::startNamedThread("tail-probe", [impl] { impl->run(); });
   impl_ = std::move(impl);
 }
 

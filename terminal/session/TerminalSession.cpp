@@ -1,4 +1,5 @@
 #include "terminal/session/TerminalSession.h"
+#include "core/system/NamedThread.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -87,10 +88,11 @@ std::unique_ptr<TerminalSession> TerminalSession::launch(const TerminalLaunchReq
   session->process_ = std::move(*process);
   session->processId_ = session->process_->processId();
   const int master = session->process_->master();
-  session->readerThread_ = std::thread(readerLoop, session->shared_, master);
-  session->writerThread_ = std::thread(writerLoop, session->shared_, master);
+  session->readerThread_ = sys::startNamedThread("term-reader", readerLoop, session->shared_, master);
+  session->writerThread_ = sys::startNamedThread("term-writer", writerLoop, session->shared_, master);
   if (session->process_->pidfd() >= 0) {
-    session->exitWait_ = std::thread(exitWaitLoop, session->shared_, session->process_->pidfd());
+    session->exitWait_ =
+        sys::startNamedThread("term-exit-wait", exitWaitLoop, session->shared_, session->process_->pidfd());
   }
   session->state_ = State::running;
   return session;

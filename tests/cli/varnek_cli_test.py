@@ -422,17 +422,20 @@ class VarnekCli(unittest.TestCase):
                 found.update(os.path.join(folder, name) for name in names)
         return found
 
-    def test_the_sandbox_keeps_every_integration_write_and_the_integration_round_trips(self):
-        self.env["TMPDIR"] = os.path.join(self.root, "tmp")
-        os.makedirs(self.env["TMPDIR"])
-        sandbox = os.path.join(self.env["TMPDIR"], "Varnek-Sandbox", "t1")
-        # A file manager found on PATH gets the Varnek menu in its own action folder.
+    def file_manager_on_path(self):
         tools = os.path.join(self.root, "bin")
         os.makedirs(tools)
         with open(os.path.join(tools, "nautilus"), "w") as f:
             f.write("#!/bin/sh\n")
         os.chmod(os.path.join(tools, "nautilus"), 0o755)
         self.env["PATH"] = tools + os.pathsep + self.env.get("PATH", "")
+
+    def test_the_sandbox_keeps_every_integration_write_and_the_integration_round_trips(self):
+        self.env["TMPDIR"] = os.path.join(self.root, "tmp")
+        os.makedirs(self.env["TMPDIR"])
+        sandbox = os.path.join(self.env["TMPDIR"], "Varnek-Sandbox", "t1")
+        # A file manager found on PATH gets the Varnek menu in its own action folder.
+        self.file_manager_on_path()
         before = self.home_files()
         code, out, err = self.sandboxed("startup", "enable", "--tray")
         self.assertEqual((code, out, err), (0, "Varnek will start when you log in (in the tray).\n", ""))
@@ -467,6 +470,37 @@ class VarnekCli(unittest.TestCase):
                      "data/nautilus/scripts/Varnek/Open"):
             self.assertFalse(os.path.exists(os.path.join(sandbox, name)), name)
         # Nothing of the user's home, data or configuration folders was touched.
+        self.assertEqual(self.home_files(), before)
+
+    def test_each_integration_action_answers_in_json_when_asked(self):
+        self.env["TMPDIR"] = os.path.join(self.root, "tmp")
+        os.makedirs(self.env["TMPDIR"])
+        # The Varnek menu needs a file manager to write it for.
+        self.file_manager_on_path()
+        before = self.home_files()
+
+        def answer(*args):
+            code, out, err = self.sandboxed("integration", *args, "--output", "json")
+            try:
+                return code, json.loads(out)
+            except json.JSONDecodeError as error:
+                self.fail(" ".join(args) + ": " + repr(out) + " " + err + " -> " + str(error))
+
+        for component in ("open-with", "explorer", "start-menu", "desktop"):
+            code, planned = answer(component, "enable", "--dry-run")
+            self.assertEqual((code, planned["component"], planned["action"], planned["dryRun"], planned["state"]),
+                             (0, component, "enable", True, "absent"))
+            self.assertTrue(planned["plan"])
+            for action, state in (("enable", "registered"), ("repair", "registered"), ("disable", "absent"),
+                                  ("disable", "absent")):
+                code, done = answer(component, action)
+                self.assertEqual((code, done["component"], done["action"], done["state"]),
+                                 (0, component, action, state), (component, action))
+            code, status = answer(component, "status")
+            self.assertEqual((code, status["state"], status["description"]), (0, "absent", "Not installed"))
+        # A refusal is JSON too: the error object on standard output.
+        code, refused = answer("send-to", "enable")
+        self.assertEqual((code, refused["error"]["code"]), (8, "IntegrationFailed"))
         self.assertEqual(self.home_files(), before)
 
     def test_alerts_list_reads_the_alerts_folder(self):
@@ -803,6 +837,51 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual((code, out), (0, "Removed custom format 'billing-copy'\n"), err)
         code, out, err = self.run_varnek("formats", "detect", log, "--output", "json")
         self.assertEqual((code, json.loads(out)["format"]), (0, "custom:billing"), err)
+
+    def test_an_imported_profile_says_which_warnings_its_installed_copy_keeps(self):
+        # A warning of each kind validate gives: unknown settings (which the installed copy leaves out) and
+        # what is wrong in what the copy keeps.
+        profile = {"schemaVersion": 1, "id": "warny", "name": "Warny", "colour": "red",
+                   "fileMatch": {"extensions": [".wlog"], "shade": 1},
+                   "framing": {"kind": "line"},
+                   "envelope": {"pattern": "^(?<level>[A-Z]+) (?<message>.*)$"},
+                   "fields": [{"id": "level", "group": "level", "role": "severity", "override": True},
+                              {"id": "message", "group": "message", "role": "message"}],
+                   "recordTypes": [{"id": "other", "fallback": True, "match": "^X",
+                                    "fields": [{"id": "extra", "group": "message", "override": True}]}]}
+        path = os.path.join(self.root, "warny.vnkformat.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(profile, f)
+        code, out, _ = self.run_varnek("formats", "custom", "validate", path, "--output", "json")
+        given = [(d["location"], d["message"]) for d in json.loads(out)["diagnostics"] if d["severity"] == "warning"]
+        unknown = [w for w in given if w[1].startswith("Unknown setting")]
+        self.assertEqual([w[0] for w in unknown], ["colour", "fileMatch.shade"])
+        self.assertEqual(len(given), 6)
+
+        code, out, err = self.run_varnek("formats", "custom", "import", path, "--output", "json")
+        self.assertEqual(code, 0, err)
+        installed = json.loads(out)
+        self.assertEqual((installed["warnings"], installed["installedWarnings"]), (6, 4))
+        for location, message in given:
+            self.assertIn("Warning: %s: %s\n" % (location, message), err)
+        self.assertIn('Warning: 2 of these 6 warnings concern settings the installed copy leaves out; '
+                      '"varnek formats custom list" counts the 4 that apply to it\n', err)
+        code, out, _ = self.run_varnek("formats", "custom", "list", "--output", "json")
+        (listed,) = json.loads(out)["customFormats"]
+        self.assertEqual((listed["id"], listed["warnings"], listed["errors"]), ("warny", 4, 0))
+        # The installed file says the same when validated on its own.
+        code, out, _ = self.run_varnek("formats", "custom", "validate", listed["file"], "--output", "json")
+        kept = [(d["location"], d["message"]) for d in json.loads(out)["diagnostics"] if d["severity"] == "warning"]
+        self.assertEqual(kept, [w for w in given if w not in unknown])
+
+        # A profile whose warnings all stay with it says nothing more.
+        del profile["colour"], profile["fileMatch"]["shade"]
+        profile["id"] = "kept"
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(profile, f)
+        code, out, err = self.run_varnek("formats", "custom", "import", path, "--output", "json")
+        self.assertEqual((code, json.loads(out)["warnings"], json.loads(out)["installedWarnings"]), (0, 4, 4), err)
+        self.assertNotIn("leaves out", err)
 
     def test_open_with_a_custom_format_that_does_not_exist_is_refused(self):
         with open(os.path.join(self.root, "a.log"), "w", encoding="utf-8") as f:

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/system/NamedThread.h"
 #include "core/text/CaseText.h"
 #include "core/text/NaturalOrder.h"
 #include "core/text/Utf.h"
@@ -111,9 +112,9 @@ std::vector<std::size_t> collatedOrderOf(const std::vector<Name>& names) {
   std::vector<KeyRun> keyRuns(runs);
   std::vector<std::thread> threads;
   for (std::size_t run = 1; run < runs; ++run) {
-    threads.emplace_back([&names, &keyRun = keyRuns[run], run, runs] {
+    threads.push_back(sys::startNamedThread("name-keys", [&names, &keyRun = keyRuns[run], run, runs] {
       collateRun(names, names.size() * run / runs, names.size() * (run + 1) / runs, keyRun);
-    });
+    }));
   }
   collateRun(names, 0, names.size() / runs, keyRuns[0]);
   for (std::thread& thread : threads) thread.join();

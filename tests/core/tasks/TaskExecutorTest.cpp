@@ -1,6 +1,7 @@
 #include "core/tasks/TaskExecutor.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/log/AppLog.h"
 #include "core/tasks/IoCancellation.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
@@ -281,6 +283,38 @@ TEST(TaskExecutorTest, BackgroundWorkersRunAtTheLowestPriority) {
   EXPECT_EQ(low.policy, SCHED_IDLE);
   EXPECT_EQ(usual.nice, threadPriority().nice);
   EXPECT_EQ(usual.policy, threadPriority().policy);
+}
+
+TEST(TaskExecutorTest, WorkersCarryANameAndAThrowingTaskIsLogged) {
+  const auto threadName = [] {
+    char name[16] = {};
+    ::pthread_getname_np(::pthread_self(), name, sizeof name);
+    return std::string(name);
+  };
+  const std::uint64_t before =
+      AppLog::instance().entriesSince(0, LogCategory::Application, LogLevel::Error).lastSequence;
+  TaskExecutor background(1, true);
+  TaskExecutor normal(1, false);
+  std::promise<std::string> backgroundName;
+  std::promise<std::string> normalName;
+  background.post([&] {
+    backgroundName.set_value(threadName());
+    return false;
+  });
+  normal.post([]() -> bool { throw std::runtime_error("disk gone"); }, "hash files");
+  normal.post([&] {
+    normalName.set_value(threadName());
+    return false;
+  });
+  EXPECT_EQ(backgroundName.get_future().get(), "bg-worker");
+  EXPECT_EQ(normalName.get_future().get(), "worker");
+
+  std::vector<std::u16string> errors;
+  for (const LogEntry& entry :
+       AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Error).entries)
+    errors.push_back(entry.text);
+  EXPECT_NE(std::find(errors.begin(), errors.end(), u"A background task failed: hash files: disk gone"),
+            errors.end());
 }
 
 }  // namespace

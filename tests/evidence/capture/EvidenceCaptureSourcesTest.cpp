@@ -211,6 +211,51 @@ TEST_F(EvidenceCaptureSourcesTest, OriginalTextKeepsTheLogsOwnBytesOrSaysItDoesN
   }
 }
 
+// One record of a UTF-8 log holds a secret: the manifest names exactly that record's bytes as changed,
+// every other range (and the rest of the record's own range) is the log's bytes, and the package verifies.
+TEST_F(EvidenceCaptureSourcesTest, TheManifestNamesTheBytesRedactionChanged) {
+  std::string logText;
+  std::vector<std::uint64_t> starts;
+  for (int i = 0; i < 6; ++i) {
+    starts.push_back(logText.size());
+    logText += stamp(i * 10) + (i == 3 ? " ERROR login password=Hunter2Secret\r\n" : " INFO app line\r\n");
+  }
+  EvidenceCaptureRequest request = newRequest();
+  EvidenceCaptureSource source = logSource("app.log", logText, u"hits");
+  for (const int i : {1, 3, 5}) {
+    EvidenceCaptureHit hit;
+    hit.recordStart = starts[i];
+    source.hits.push_back(hit);
+  }
+  request.sources.push_back(std::move(source));
+  const std::u16string id = capture(std::move(request));
+  expectValid(id);
+  const EvidenceManifest m = manifestOf(id);
+  ASSERT_EQ(m.sources.size(), 1u);
+  const ManifestSource& listed = m.sources[0];
+  EXPECT_FALSE(listed.exactSourceBytes);
+  ASSERT_EQ(listed.ranges.size(), 3u);
+  const std::string original = member(id, "sources/source-001/original.txt");
+  for (std::size_t r = 0; r < listed.ranges.size(); ++r) {
+    const ManifestRange& range = listed.ranges[r];
+    const std::string stored = original.substr(range.artifactOffset, range.artifactLength);
+    const std::string onDisk = logText.substr(range.sourceStart, range.sourceEnd - range.sourceStart);
+    if (range.sourceStart != starts[3]) {
+      EXPECT_TRUE(range.changed.empty()) << r;
+      EXPECT_EQ(stored, onDisk) << r;
+      continue;
+    }
+    ASSERT_EQ(range.changed.size(), 1u);
+    const ManifestSpan& span = range.changed[0];
+    EXPECT_EQ(span.sourceStart, starts[3]);
+    EXPECT_EQ(span.sourceEnd, starts[4]);
+    EXPECT_EQ(span.artifactOffset, range.artifactOffset);
+    EXPECT_EQ(span.artifactLength, range.artifactLength);
+    EXPECT_EQ(stored.find("Hunter2Secret"), std::string::npos);
+    EXPECT_TRUE(stored.ends_with("\r\n")) << stored;
+  }
+}
+
 // Counted context steps over records of several lines, over one too long to frame whole (its 2,101 lines
 // are framed as pieces of at most 2,000), and up to the file's first record.
 TEST_F(EvidenceCaptureSourcesTest, RecordContextCountsMultiLineAndSplitRecords) {

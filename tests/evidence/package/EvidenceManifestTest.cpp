@@ -37,8 +37,16 @@ EvidenceManifest fullManifest() {
   file.state = u"complete";
   file.records = 12;
   file.notes = {u"rotated once"};
-  file.ranges.push_back(
-      {100, 900, 0, 800, 12, 12, 5, {TimeKind::instant, kCreated}, {TimeKind::timeOfDay, 36'000}});
+  file.ranges.push_back({100,
+                         900,
+                         0,
+                         800,
+                         12,
+                         12,
+                         5,
+                         {TimeKind::instant, kCreated},
+                         {TimeKind::timeOfDay, 36'000},
+                         {{200, 300, 100, 90}, {500, 510, 390, 20}}});
   ManifestSource metrics;
   metrics.index = 2;
   metrics.kind = ManifestSourceKind::metrics;
@@ -130,6 +138,10 @@ TEST(EvidenceManifestTest, AManifestReadsBackAsWritten) {
   EXPECT_EQ(file.ranges[0].sourceEnd, 900u);
   EXPECT_EQ(file.ranges[0].firstTime, (RecordTime{TimeKind::instant, kCreated}));
   EXPECT_EQ(file.ranges[0].lastTime, (RecordTime{TimeKind::timeOfDay, 36'000}));
+  ASSERT_EQ(file.ranges[0].changed.size(), 2u);
+  EXPECT_EQ(file.ranges[0].changed[1].sourceStart, 500u);
+  EXPECT_EQ(file.ranges[0].changed[1].artifactOffset, 390u);
+  EXPECT_EQ(file.ranges[0].changed[1].artifactLength, 20u);
   EXPECT_EQ(back->sources[1].kind, ManifestSourceKind::metrics);
   EXPECT_EQ(back->sources[1].metrics[0].definition, u"{\"counter\":\"cpu\"}");
   ASSERT_EQ(back->hits.size(), 2u);
@@ -221,6 +233,10 @@ TEST(EvidenceManifestTest, TheFirstDefectRefusesTheWholeManifest) {
       {manifestReplaced(text, u"0123456789abcdef-", u"0123456789abcdef+"), u"source: unreadable \"fileId\""},
       {manifestReplaced(text, u"\"sourceEnd\": 900", u"\"sourceEnd\": 99"),
        u"range: it ends before it starts"},
+      {manifestReplaced(text, u"\"sourceStart\": 500", u"\"sourceStart\": 250"),
+       u"range: a changed span lies outside its range or before the one it follows"},
+      {manifestReplaced(text, u"\"sourceEnd\": 510", u"\"sourceEnd\": 950"),
+       u"range: a changed span lies outside its range or before the one it follows"},
       {manifestReplaced(text, u"\"kind\": \"timeOfDay\"", u"\"kind\": \"tod\""),
        u"range: unknown time kind \"tod\""},
       {manifestReplaced(text, u"\"kind\": \"event\"", u"\"kind\": \"line\""),

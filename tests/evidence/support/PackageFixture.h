@@ -53,7 +53,7 @@ inline EvidenceManifest packageManifest() {
   source.role = u"hits";
   source.state = u"complete";
   source.records = 2;
-  source.ranges.push_back({0, 40, 0, 40, 2, 2, 1, {}, {}});
+  source.ranges.push_back({0, 40, 0, 40, 2, 2, 1, {}, {}, {}});
   m.sources.push_back(source);
   ManifestHit hit;
   hit.source = 1;

@@ -30,6 +30,12 @@ TEST(EvidenceVerificationTest, AnUntouchedPackageIsValid) {
   const auto result = verify(bytes);
   EXPECT_EQ(result.verdict, EvidenceVerdict::valid);
   EXPECT_TRUE(result.problems.empty()) << toUtf8(result.problems.front());
+  // A range that names what redaction changed, its lengths adding up, verifies as well.
+  auto named = test::packageManifest();
+  named.sources[0].ranges[0].changed = {{0, 10, 0, 14}, {20, 30, 24, 6}};
+  const auto withSpans = verify(test::packageBytes(test::packageMembers(), named));
+  EXPECT_EQ(withSpans.verdict, EvidenceVerdict::valid);
+  EXPECT_TRUE(withSpans.problems.empty()) << toUtf8(withSpans.problems.front());
   EXPECT_EQ(result.archiveSha256, hashOf(bytes));
   EXPECT_FALSE(result.archiveHashChecked);
   EXPECT_EQ(result.artifactsChecked, 4u);
@@ -132,6 +138,14 @@ TEST(EvidenceVerificationTest, EachChangeGivesItsVerdictAndNamesWhatChanged) {
        [] { return withManifest([](auto& m) { m.sources[0].state = u"partial"; }); },
        EvidenceVerdict::modified,
        u"manifest.json: it says the package is complete, but a source, a result or its scope is not", 4},
+      {"changed spans that leave other bytes than the source's around them",
+       [] { return withManifest([](auto& m) {
+              m.sources[0].ranges[0].changed = {{0, 10, 0, 12}};
+            }); },
+       EvidenceVerdict::modified,
+       u"manifest.json: a range of source 1 keeps other bytes than the source's outside what it says "
+       u"redaction changed",
+       4},
       {"results naming a source it does not list",
        [] { return withManifest([](auto& m) { m.hits[0].source = 9, m.hits[1].source = 9; }); },
        EvidenceVerdict::modified, u"manifest.json: result 0 names source 9, which it does not list", 4},

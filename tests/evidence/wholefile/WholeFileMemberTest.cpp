@@ -94,6 +94,23 @@ TEST(WholeFileMemberTest, PlantedSecretsDoNotSurvive) {
   EXPECT_GE(kept.artifact.replacements, 4u);
   EXPECT_EQ(kept.artifact.originalSha256, shaOf(content));  // of the file as read
   EXPECT_EQ(kept.range.lines, 8u);
+  // The range names the lines redaction changed; every byte between them is the file's own.
+  const std::vector<ManifestSpan>& changed = kept.range.changed;
+  ASSERT_GE(changed.size(), 2u);
+  EXPECT_LE(changed.size(), 5u);
+  std::uint64_t source = 0;
+  std::uint64_t stored = 0;
+  for (std::size_t i = 0; i <= changed.size(); ++i) {
+    const std::uint64_t sourceTo = i < changed.size() ? changed[i].sourceStart : content.size();
+    const std::uint64_t storedTo = i < changed.size() ? changed[i].artifactOffset : kept.member.size();
+    ASSERT_EQ(sourceTo - source, storedTo - stored) << i;
+    EXPECT_EQ(kept.member.substr(stored, storedTo - stored), content.substr(source, sourceTo - source)) << i;
+    if (i == changed.size()) break;
+    source = changed[i].sourceEnd;
+    stored = changed[i].artifactOffset + changed[i].artifactLength;
+  }
+  EXPECT_EQ(changed.front().sourceStart, 0u);           // the first line holds a password
+  EXPECT_LT(changed.back().sourceEnd, content.size());  // the last line is kept as it was
 }
 
 TEST(WholeFileMemberTest, TheLengthAtTheRequestIsTheEnd) {

@@ -53,7 +53,10 @@ assert.equal(seen.size, Number(errors));
 // Counting inside Varnek matches the plain counts.
 const searched = await answer("varnek_search", { definition: openText("msg=request"), waitMs: 5000, maxResults: 0 });
 assert.equal(searched.counts.matches, Number(requests));
-const counted = await answer("varnek_aggregate", { searchId: searched.searchId, groupBy: ["level"], waitMs: 5000 });
+// A busy machine may need more than one wait: ask again until the count is done.
+let counted = await answer("varnek_aggregate", { searchId: searched.searchId, groupBy: ["level"], waitMs: 5000 });
+for (let tries = 0; tries < 60 && counted.state === "running"; tries++)
+  counted = await answer("varnek_aggregate", { analysisId: counted.analysisId, waitMs: 5000 });
 assert.equal(counted.state, "completed");
 const byLevel = Object.fromEntries(counted.top.map((group) => [group.key[0], group.count]));
 assert.deepEqual(byLevel, { error: Number(errors), info: Number(infos) });

@@ -109,7 +109,8 @@ SliceRun scanWith(const std::string& bytes, const Query& query, unsigned threads
   context.query.text = query.text;
   context.query.regex = query.regex;
   context.query.matchCase = query.matchCase;
-  context.matcher = std::move(*makeTextMatcher(context.query));
+  // An empty query matches every record, without a matcher.
+  if (!query.text.empty()) context.matcher = std::move(*makeTextMatcher(context.query));
   SearchSession session;
   session.maxStored = 1'000'000;
   SliceRun run;
@@ -219,6 +220,83 @@ TEST(FileScanSlicesTest, MultiLineRecordsOnTheFindPathKeepTheirStarts) {
   ASSERT_GT(one.stored.size(), 100u);
   EXPECT_NE(one.stored[0].recordStart, one.stored[0].lineStart);
   expectSameRun(one, scanWith(log, query, 4, 500, 1'000'000, format), "app log");
+}
+
+// The find path passes lines by their ends; where records span lines it counts the records as the record
+// assembly frames them (an empty query, which matches every record, goes through that assembly), on one
+// thread and in slices, whichever way a line ends or however long it is.
+TEST(FileScanSlicesTest, TheFindPathCountsTheRecordsTheRecordAssemblyFrames) {
+  std::string appLog;
+  for (int i = 0; i < 300; ++i) {
+    appLog += "2024-05-01 10:00:0" + std::to_string(i % 10) + ".000 ERROR [main] request " +
+              std::to_string(i) + (i % 4 == 0 ? "\r\n" : "\n");
+    if (i % 3 == 0) appLog += "\tat com.example.Service.run(Service.java:10) timeout\n\tat next line\r";
+    if (i % 7 == 0) appLog += "caus\xc3\xa9 par: timeout\n\n";
+    if (i == 100) appLog += std::string(2'500, 'x') + " timeout\n";  // cut at the line limit
+    if (i == 200) appLog += "2024-05-01 10:00:00.000 INFO [main] " + std::string(300'000, 'y') + " timeout\n";
+  }
+  appLog += "2024-05-01 10:00:09.000 WARN [main] last, timeout";  // no terminator
+  std::string cri;
+  for (int i = 0; i < 200; ++i) {
+    const char flag = i % 3 == 2 ? 'F' : 'P';
+    cri += "2024-05-01T10:00:00.000000000Z stdout " + std::string(1, flag) + " piece " + std::to_string(i) +
+           " timeout\n";
+  }
+  struct Case {
+    const char* name;
+    FormatKind kind;
+    const std::string& log;
+  };
+  for (const Case& c : {Case{"app log", kFormatAppLog, appLog}, Case{"cri", kFormatCri, cri}}) {
+    auto format = std::make_shared<FormatContext>(
+        makeFormatContext(c.kind, utf8ToUtf16(c.log.substr(0, 4'000)), FormatContextOptions{}));
+    ASSERT_TRUE(recordFramingLimits(*format).multiLine) << c.name;
+    const SliceRun framed = scanWith(c.log, {u""}, 1, 0, 1'000'000, format);
+    ASSERT_EQ(framed.outcome, ScanOutcome::done) << c.name;
+    const std::uint64_t records = framed.totals.counters[Counter::recordsSearched];
+    ASSERT_GT(records, 50u) << c.name;
+    ASSERT_LT(records, framed.totals.counters[Counter::linesSearched]) << c.name;
+    EXPECT_EQ(framed.totals.counters[Counter::matches], records) << c.name;
+    for (std::uint64_t sliceBytes : {0, 700, 5'000}) {
+      const SliceRun found =
+          scanWith(c.log, {u"timeout"}, sliceBytes == 0 ? 1 : 4, sliceBytes, 1'000'000, format);
+      ASSERT_EQ(found.outcome, ScanOutcome::done) << c.name;
+      EXPECT_EQ(found.totals.counters[Counter::recordsSearched], records)
+          << c.name << " slices " << sliceBytes;
+      EXPECT_EQ(found.totals.counters[Counter::linesSearched], framed.totals.counters[Counter::linesSearched])
+          << c.name;
+      EXPECT_EQ(found.totals.counters[Counter::bytesSearched], c.log.size()) << c.name;
+    }
+  }
+}
+
+// A large file is cut finer than its slice size allows, so that a search's counts grow slice by slice: with
+// two workers a 20 MiB file is merged in many steps, not in the one or two its 8 MiB slices would give.
+TEST(FileScanSlicesTest, ALargeFilesCountsGrowSliceBySlice) {
+  const std::string line = "2024-05-01 10:00:00.000 INFO [main] request served in 12 ms\n";
+  std::string log;
+  log.reserve(20 << 20);
+  while (log.size() < (20u << 20)) log += line;
+  auto source = std::make_unique<WatchedSource>(log, true);
+  FileScan scan(std::move(source), {}, log.size(), kLineLimit, nullptr, nullptr, 1, 3, u"big.log");
+  scan.setSliceThreads(2, 8 << 20);
+  ScanContext context;
+  context.resultAllowance = 10;
+  context.query.text = u"no such text";
+  context.matcher = std::move(*makeTextMatcher(context.query));
+  SearchSession session;
+  std::vector<std::uint64_t> bytes;
+  ScanOutcome outcome = ScanOutcome::more;
+  for (int steps = 0; outcome == ScanOutcome::more && steps < 10'000; ++steps) {
+    outcome = scan.step(context);
+    session.mergeStep(context);
+    if (bytes.empty() || bytes.back() != session.totals.counters[Counter::bytesSearched])
+      bytes.push_back(session.totals.counters[Counter::bytesSearched]);
+  }
+  ASSERT_EQ(outcome, ScanOutcome::done);
+  EXPECT_EQ(session.totals.counters[Counter::bytesSearched], log.size());
+  EXPECT_EQ(session.totals.counters[Counter::linesSearched], log.size() / line.size());
+  EXPECT_GE(bytes.size(), 6u) << "the counts grew in " << bytes.size() << " steps";
 }
 
 TEST(FileScanSlicesTest, ALimitOnResultsKeepsTheFirstInFileOrder) {

@@ -1275,11 +1275,9 @@ TEST(FileScanTest, LinesFramedOnTheirBytesCountAsTheRecordAssemblyCountsThem) {
     EXPECT_GT(runs[1].totals.counters[Counter::recordsSearched], 1'000u) << c.label;
     for (Counter counter : {Counter::matches, Counter::linesSearched, Counter::recordsSearched,
                             Counter::bytesSearched, Counter::linesPrefiltered}) {
-      // A plain file's literal takes the find path, which frames only the lines it hits: it counts no
-      // records.
-      const std::uint64_t expected =
-          !c.compressed && counter == Counter::recordsSearched ? 0 : runs[1].totals.counters[counter];
-      EXPECT_EQ(runs[0].totals.counters[counter], expected)
+      // A plain file's literal takes the find path, which frames only the lines it hits but counts the
+      // records it passes all the same.
+      EXPECT_EQ(runs[0].totals.counters[counter], runs[1].totals.counters[counter])
           << c.label << ", counter " << static_cast<int>(counter);
     }
     expectSameHits(runs[0], runs[1], c.label);

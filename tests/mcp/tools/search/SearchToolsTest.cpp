@@ -134,8 +134,9 @@ TEST_F(SearchTools, AnEndedWaitAnswersTheRunningStateAndLeavesTheSearchRunning) 
   EXPECT_EQ(later, u"completed");
 }
 
-// A search over a log of many slices tells a polling client how far it has come, in lines and bytes,
-// and its finished counts agree with the log: every line and every byte searched.
+// A search over a log of many slices tells a polling client how far it has come, in records, lines and
+// bytes, and its finished counts agree with the log: every record, line and byte searched. The log is
+// timestamped, so its format lets a record span lines, and each of its lines starts one.
 TEST_F(SearchTools, ALongSearchShowsItsProgressGrowAndEndsWithTheWholeCounts) {
   const std::string line = "2026-12-30 10:00:00 INFO request served in 12 ms by worker 7\n";
   const std::size_t lines = 6 * scan::kSliceBudget / line.size();
@@ -155,27 +156,44 @@ TEST_F(SearchTools, ALongSearchShowsItsProgressGrowAndEndsWithTheWholeCounts) {
     searchId = utf16ToUtf8(at(test::parsedJson(utf8ToUtf16(start.outcome.answer)), {u"searchId"}));
   }
   ASSERT_FALSE(searchId.empty());
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;  // lines, bytes while it ran
+  struct Counts {
+    std::uint64_t records = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const Counts&) const = default;
+  };
+  const auto countsOf = [](const JsonNode& state) {
+    const auto number = [&](std::u16string_view name) {
+      return std::stoull(utf16ToUtf8(at(state, {u"counts", name})));
+    };
+    return Counts{number(u"recordsScanned"), number(u"linesScanned"), number(u"bytesScanned")};
+  };
+  std::vector<Counts> seen;  // while it ran
   JsonNode state;
   for (;;) {
     state = answer("varnek_get_search", R"({"searchId":)" + searchId + R"(,"waitMs":0})");
     if (at(state, {u"state"}) != u"running") break;
-    const std::uint64_t records = std::stoull(utf16ToUtf8(at(state, {u"counts", u"linesScanned"})));
-    const std::uint64_t bytes = std::stoull(utf16ToUtf8(at(state, {u"counts", u"bytesScanned"})));
-    if (seen.empty() || seen.back() != std::pair{records, bytes}) seen.emplace_back(records, bytes);
+    const Counts now = countsOf(state);
+    if (seen.empty() || !(seen.back() == now)) seen.push_back(now);
   }
   EXPECT_EQ(at(state, {u"state"}), u"completed");
-  EXPECT_EQ(at(state, {u"counts", u"linesScanned"}), utf8ToUtf16(std::to_string(lines)));
-  EXPECT_EQ(at(state, {u"counts", u"bytesScanned"}), utf8ToUtf16(std::to_string(log.size())));
-  // Each slice adds its lines and bytes: the counts rise together and never fall.
+  const Counts finished = countsOf(state);
+  EXPECT_EQ(finished.records, lines);
+  EXPECT_EQ(finished.lines, lines);
+  EXPECT_EQ(finished.bytes, log.size());
+  // Each slice adds its records, lines and bytes: the counts rise together and never fall.
   std::size_t between = 0;
   for (std::size_t i = 0; i < seen.size(); ++i) {
     if (i > 0) {
-      EXPECT_GE(seen[i].first, seen[i - 1].first);
-      EXPECT_GE(seen[i].second, seen[i - 1].second);
+      EXPECT_GE(seen[i].records, seen[i - 1].records);
+      EXPECT_GE(seen[i].lines, seen[i - 1].lines);
+      EXPECT_GE(seen[i].bytes, seen[i - 1].bytes);
     }
-    EXPECT_EQ(seen[i].first == 0, seen[i].second == 0) << seen[i].first << " lines, " << seen[i].second;
-    if (seen[i].second > 0 && seen[i].second < log.size()) ++between;
+    EXPECT_EQ(seen[i].lines == 0, seen[i].bytes == 0) << seen[i].lines << " lines, " << seen[i].bytes;
+    // Each line starts a record: a record is counted at its start, a line at its end.
+    EXPECT_TRUE(seen[i].records == seen[i].lines || seen[i].records == seen[i].lines + 1)
+        << seen[i].records << " records, " << seen[i].lines << " lines";
+    if (seen[i].bytes > 0 && seen[i].bytes < log.size()) ++between;
   }
   EXPECT_GE(between, 1u) << "no count between the start and the end was seen";
 }
