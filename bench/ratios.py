@@ -19,14 +19,16 @@ line.
 A row with a goal prints it after its ratios with "met" or "short": the wall-time ratio against it, or
 for a goal in milliseconds, the row's own wall time.
 
-usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only SUBSTRING] [--folder DIR]
-                       [--gz FILE] [--big FILE]
+usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--two 6-7] [--runs 3] [--only SUBSTRING]
+                       [--folder DIR] [--gz FILE] [--big FILE]
   BUILD_DIR  a release tree built with -DVARNEK_BENCH=ON and the target `benchmarks`
   LOG        the 2 GiB app log (seed 1 in the anchors)
   --folder   the folder of bench/make-folder-bench.sh, for the folder search rows
   --gz       a gzip-compressed log (gzip -c of a 200 MiB app log), for the .gz stream lines rows: read
              line by line through the archive stream source beside `zcat | wc -l` and
-             `igzip -d -c | wc -l` (Debian's isal)
+             `igzip -d -c | wc -l` (Debian's isal), both sides on the two cores of --two (default 6-7):
+             a compressed tab inflates on a helper thread while its lines are found, as the peers'
+             pipelines inflate in one process and count in another
   --fixtures the shared fixtures folder (default: ../shared/fixtures beside the checkout)
   --big      a log four times as large (the 2 GiB log four times over, 8 GiB): the literal count, the line
              index and the field condition again on it, each with its ratio beside the 2 GiB one; the
@@ -59,6 +61,8 @@ REGEX = "ERROR.*timeout after [0-9]+ms"
 # (row, bench program, benchmark filter, peer command or None, what the benchmark reports)
 ROWS = [
     ("literal", "FileScanBench", "BM_FileScanRareLiteral/", ["rg", "--no-mmap", "-c", "ERR-QX7781"], "time"),
+    # The limit of a pass on one core: reading the log from the page cache.
+    ("literal vs cat", "FileScanBench", "BM_FileScanRareLiteral/", ["cat"], "time"),
     ("ignoring case", "FileScanBench", "BM_FileScanLiteralIgnoringCase/", ["rg", "-ci", "quokka"], "time"),
     ("regex (search)", "FileScanBench", "BM_FileScanRegex/", ["grep", "-cE", REGEX], "time"),
     ("regex (search) vs rg", "FileScanBench", "BM_FileScanRegex/", ["rg", "-c", REGEX], "time"),
@@ -87,11 +91,16 @@ BIG_ROWS = ("literal", "line index", "field condition")
 # The least ratio (peer wall time / Varnek wall time) each row is to reach, by row name (the folder
 # search on several cores is matched by its prefix).
 GOALS = {
+    "literal": 1.2,
+    "literal vs cat": 0.8,
+    "ignoring case": 1.2,
+    "regex (search) vs rg": 2.0,
+    "regex (find bar)": 2.0,
     ".gz lines vs zcat": 3.5,
-    ".gz lines vs igzip": 1.0,
-    "folder search": 1.2,
-    "folder search, cores": 2.2,
-    "line index": 1.0,
+    ".gz lines vs igzip": 1.2,
+    "folder search": 2.5,
+    "folder search, cores": 3.0,
+    "line index": 1.1,
     "saved event log": 1.5,
     # The whole process, by the small log's name.
     "eventlog query, small log": 1.0,
@@ -101,7 +110,7 @@ GOALS = {
 }
 # The least rate in GB/s a row of bytes is to reach, by row name.
 GOALS_RATE = {
-    "field condition": 2.0,
+    "field condition": 2.5,
 }
 # A row read again on the --big log keeps at least this share of its 2 GiB ratio (or rate).
 BIG_KEEPS = 0.9
@@ -116,13 +125,18 @@ WARM_PASSES = 3
 GOALS_MS = {
     "time index, cores": 1000,
     "first Go To Time": 1000,
-    "evidence, 5,000 hits": 3000,
+    "evidence, 5,000 hits": 1500,
 }
 # The most mean and slowest frame wall time in milliseconds a frame row may take (None: no goal), by the
 # row name.
 GOALS_FRAMES = {
-    "LIVE": (None, 8.0),
-    "caret move, panels": (3.0, 5.0),
+    "full frame": (None, 4.0),
+    "full frame, page down": (None, 4.0),
+    "wheel, 3 rows a frame": (None, 4.0),
+    "scroll the log": (None, 4.0),
+    "long line": (None, 4.0),
+    "LIVE": (None, 4.0),
+    "caret move, panels": (3.0, 4.0),
 }
 # Rows that show a figure to compare with and have no goal of their own.
 NO_GOAL = (", in order",)
@@ -437,6 +451,7 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--folder", default="")
     parser.add_argument("--wide", default="0-3")
+    parser.add_argument("--two", default="6-7")
     parser.add_argument("--gz", default="")
     parser.add_argument("--big", default="")
     parser.add_argument("--fixtures", default=FIXTURES)
@@ -475,8 +490,8 @@ def main():
         env["VARNEK_BENCH_GZ"] = args.gz
         # Each pipeline gets the file as $0; the pipe to wc is what a reader of lines does with it.
         for peer, label in (("zcat", "zcat"), ("igzip -d -c", "igzip")):
-            rows.append((f".gz lines vs {label}", "ArchiveSourceBench", "BM_GzipStreamLines/",
-                         ["sh", "-c", f'{peer} "$0" | wc -l', args.gz], "time"))
+            wide_rows.append((f".gz lines vs {label}", "ArchiveSourceBench", "BM_GzipStreamLines/",
+                              ["sh", "-c", f'{peer} "$0" | wc -l', args.gz], args.two))
     if os.path.exists(args.saved_log):
         env["VARNEK_SHARED_FIXTURES"] = args.fixtures
         rows.append(("saved event log", "SavedEventLogBench", "BM_SavedLogAllEventsToRows",

@@ -92,20 +92,50 @@ bool isStemWord(const std::vector<std::u16string>& words, std::size_t i) {
 }
 
 // Every stem holds one of these pieces: a name without any of them (most words of a log line) is turned
-// away before it is split into words. A name with a unit outside ASCII takes the whole test.
+// away before it is split into words. A name with a unit outside ASCII takes the whole test. One pass
+// over the name, each place tried against the pieces that begin with its letter: this runs for every
+// word of every line redacted.
 bool mayHoldStem(std::u16string_view name) {
-  static constexpr std::u16string_view kPieces[] = {u"pw",   u"pass",   u"secret",  u"token", u"auth",
-                                                    u"cred", u"cookie", u"session", u"otp",   u"pin",
-                                                    u"sig",  u"key",    u"jwt"};
   char16_t lower[kMaxSecretNameUnits];
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] >= 0x80) return true;
     lower[i] = lowerAsciiUnit(name[i]);
   }
   const std::u16string_view folded(lower, name.size());
-  return std::any_of(std::begin(kPieces), std::end(kPieces), [folded](std::u16string_view piece) {
-    return folded.find(piece) != std::u16string_view::npos;
-  });
+  const auto at = [folded](std::size_t i, std::u16string_view piece) {
+    return folded.substr(i).starts_with(piece);
+  };
+  for (std::size_t i = 0; i + 1 < folded.size(); ++i) {
+    switch (folded[i]) {
+      case u'p':
+        if (at(i, u"pw") || at(i, u"pass") || at(i, u"pin")) return true;
+        break;
+      case u's':
+        if (at(i, u"secret") || at(i, u"session") || at(i, u"sig")) return true;
+        break;
+      case u't':
+        if (at(i, u"token")) return true;
+        break;
+      case u'a':
+        if (at(i, u"auth")) return true;
+        break;
+      case u'c':
+        if (at(i, u"cred") || at(i, u"cookie")) return true;
+        break;
+      case u'o':
+        if (at(i, u"otp")) return true;
+        break;
+      case u'k':
+        if (at(i, u"key")) return true;
+        break;
+      case u'j':
+        if (at(i, u"jwt")) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 }  // namespace

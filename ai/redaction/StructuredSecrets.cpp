@@ -133,6 +133,11 @@ class Scanner {
     return std::move(found_);
   }
   bool opensBlock() const { return opensBlock_; }
+  // Whether a block of secret lines opens: only a name's pair finds one, so the other scans are left.
+  bool scanOpensBlock() {
+    scanPairs();
+    return opensBlock_;
+  }
 
  private:
   std::u16string_view text_;
@@ -167,12 +172,14 @@ class Scanner {
   Token valueAt(std::size_t at) const {
     if (at >= size()) return {at, at};
     const char16_t c = text_[at];
-    const std::size_t lineEnd = lineEndFrom(at);
     if (c == u'\\' && at + 1 < size() && text_[at + 1] == u'"') {
+      const std::size_t lineEnd = lineEndFrom(at);
       const std::size_t close = text_.substr(0, lineEnd).find(u"\\\"", at + 2);
       return {at + 2, close == kNone ? lineEnd : close};
     }
     if (c == u'"' || c == u'\'') {
+      // Only a quoted value needs its line's end.
+      const std::size_t lineEnd = lineEndFrom(at);
       std::size_t close = at + 1;
       while (close < lineEnd && text_[close] != c) close += text_[close] == u'\\' && c == u'"' ? 2 : 1;
       return {at + 1, std::min(close, lineEnd)};
@@ -243,12 +250,13 @@ class Scanner {
         separated = true;
       }
     }
-    const bool secret = isSecretName(name);
     if (!separated) {
-      if (!secret || q >= size() || isLineEnd(text_[q]) || blanks == 0) return;
+      if (q >= size() || isLineEnd(text_[q]) || blanks == 0) return;
       // "--password X": an option's value after one blank; a tab or a run of blanks otherwise, with a
-      // registry dump's value type between ("DefaultPassword    REG_SZ    value").
+      // registry dump's value type between ("DefaultPassword    REG_SZ    value"). Most words of a line
+      // end here, before their name is judged.
       if (dashes == 0 && !tab && blanks < 2) return;
+      if (!isSecretName(name)) return;
       if (dashes == 0 && text_.substr(q).starts_with(u"REG_")) {
         while (q < size() && !isBlank(text_[q]) && !isLineEnd(text_[q])) ++q;
         q = skipBlanks(q);
@@ -258,6 +266,7 @@ class Scanner {
       addUnlessBenign(name, value);
       return;
     }
+    const bool secret = isSecretName(name);
     q = skipBlanks(q);
     if (q >= size() || isLineEnd(text_[q])) {
       if (!secret) {
@@ -505,6 +514,8 @@ class Scanner {
 
   // A PuTTY key file: its private lines after "Private-Lines: N", and its MAC or hash.
   void scanPrivateLines() {
+    // Each mark begins so: a text without it, as most are, is searched once.
+    if (text_.find(u"Private-") == kNone) return;
     constexpr std::u16string_view kLines = u"Private-Lines:";
     for (std::size_t at = text_.find(kLines); at != kNone; at = text_.find(kLines, at + 1)) {
       std::size_t p = skipBlanks(at + kLines.size());
@@ -568,17 +579,27 @@ std::vector<StructuredSecret> findStructuredSecrets(std::u16string_view text) {
 
 std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line) {
   constexpr std::u16string_view kLines = u"Private-Lines:";
-  if (const std::size_t at = line.find(kLines); at != kNone) {
-    std::size_t p = at + kLines.size();
+  // One pass for both marks: this runs for every line followed or redacted. A block opens at a "|" or
+  // ">" indicator only, so most lines of a log are not scanned.
+  std::size_t lines = kNone;
+  bool indicator = false;
+  for (std::size_t i = 0; i < line.size() && lines == kNone; ++i) {
+    const char16_t c = line[i];
+    indicator = indicator || c == u'|' || c == u'>';
+    if (c == u'P' && line.substr(i).starts_with(kLines)) lines = i;
+  }
+  if (lines != kNone) {
+    std::size_t p = lines + kLines.size();
     while (p < line.size() && isBlank(line[p])) ++p;
     std::size_t count = 0;
     while (p < line.size() && isAsciiDigit(line[p]) && count <= kMaxPrivateLines)
       count = count * 10 + static_cast<std::size_t>(line[p++] - u'0');
     if (count > 0) return SecretLinesOpened{std::nullopt, std::min(count, kMaxPrivateLines)};
+    indicator = indicator || line.substr(lines).find_first_of(u"|>") != kNone;
   }
+  if (!indicator) return std::nullopt;
   Scanner scanner(line);
-  scanner.run();
-  if (scanner.opensBlock()) return SecretLinesOpened{lineIndent(line), 0};
+  if (scanner.scanOpensBlock()) return SecretLinesOpened{lineIndent(line), 0};
   return std::nullopt;
 }
 

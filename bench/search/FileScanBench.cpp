@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/BenchVectorLevel.h"
 #include "core/text/Utf.h"
 #include "formats/extraction/FieldCondition.h"
 #include "formats/profile/FormatContext.h"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/BenchVectorLevel.h"
 #include "core/text/Utf.h"
 #include "search/linefinder/LineFinder.h"
 #include "sources/file/FileSource.h"

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchVectorLevel.h"
+#include "core/system/UsableCores.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveEntrySource.h"
@@ -146,6 +148,8 @@ void readLines(benchmark::State& state, const std::string& path, const std::stri
       state.SkipWithError("cannot open the compressed log");
       return;
     }
+    // As a compressed tab reads it: inflated on a helper thread ahead of the line scanner.
+    if (qv::sys::usableCores() > 1) (*source)->decodeAhead(qv::ArchiveEntrySource::kDecodeAheadBytes);
     qv::BlockReader cache(source->get(), kViewBlockBytes, kViewSlots);
     qv::LineScanner scanner(cache, kMaxLineLength);
     // The snapshot's end moves on as the decoding finds more, like a growing log's.

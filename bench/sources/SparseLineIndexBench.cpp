@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/BenchVectorLevel.h"
 #include "core/text/Utf.h"
 #include "sources/file/FileSource.h"
 #include "sources/lines/BlockReader.h"

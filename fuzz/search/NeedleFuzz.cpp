@@ -1,5 +1,6 @@
 // The byte needle and the masks of line ends against plain searches of arbitrary bytes: every occurrence of
-// the needle from every start, with and without case, and every line end and whether the line is ASCII.
+// the needle from every start, with and without case, every line end and whether the line is ASCII, and the
+// count of line ends; on each vector level this processor has (SSE2, AVX2, AVX-512).
 // Input: a flag byte (bit 0: ignore case), the needle's length byte, the needle, the text.
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <optional>
 #include <span>
 
+#include "core/base/CpuFeatures.h"
 #include "search/filescan/LineMasks.h"
 #include "search/prefilter/Needle.h"
+#include "sources/lines/LineBreaks.h"
 
 namespace {
 
@@ -17,14 +20,9 @@ std::uint8_t lowerByte(std::uint8_t b) {
   return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const bool ignoreCase = (data[0] & 1) != 0;
-  const std::size_t length = std::min<std::size_t>(data[1], size - 2);
-  const std::span<const std::uint8_t> needleBytes(data + 2, length);
-  const std::span<const std::uint8_t> text(data + 2 + length, size - 2 - length);
+void checkLevel(bool ignoreCase, std::span<const std::uint8_t> needleBytes,
+                std::span<const std::uint8_t> text) {
+  const std::size_t length = needleBytes.size();
   const qv::Needle needle(needleBytes, ignoreCase);
   for (std::size_t from = 0; from <= text.size() + 1; ++from) {
     std::optional<std::size_t> expected;
@@ -51,5 +49,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     from = end + 1;
   }
+  bool lastWasCR = false;
+  std::uint64_t ends = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || (text[i] == '\n' && !lastWasCR)) ++ends;
+    lastWasCR = text[i] == '\r';
+  }
+  bool countedCR = false;
+  if (qv::linebreaks::countLineEnds(text.data(), text.size(), qv::linebreaks::UnitOrder::Byte, countedCR) !=
+          ends ||
+      countedCR != lastWasCR) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const bool ignoreCase = (data[0] & 1) != 0;
+  const std::size_t length = std::min<std::size_t>(data[1], size - 2);
+  const std::span<const std::uint8_t> needleBytes(data + 2, length);
+  const std::span<const std::uint8_t> text(data + 2 + length, size - 2 - length);
+  for (const qv::VectorLevel level :
+       {qv::VectorLevel::Sse2, qv::VectorLevel::Avx2, qv::VectorLevel::Avx512}) {
+    if (level > qv::cpuVectorLevel()) break;
+    qv::capVectorLevel(level);
+    checkLevel(ignoreCase, needleBytes, text);
+  }
+  qv::capVectorLevel(qv::VectorLevel::Avx512);
   return 0;
 }

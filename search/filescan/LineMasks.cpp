@@ -56,6 +56,19 @@ __attribute__((target("avx2"))) void makeBlockMasksAvx2(const std::uint8_t* at, 
   }
 }
 
+// One load per block: the compares and the sign bits go straight into masks.
+__attribute__((target("avx512f,avx512bw"))) void makeBlockMasksAvx512(const std::uint8_t* at,
+                                                                      std::size_t blocks, std::uint64_t* ends,
+                                                                      std::uint64_t* high) {
+  const __m512i lf = _mm512_set1_epi8('\n');
+  const __m512i cr = _mm512_set1_epi8('\r');
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const __m512i v = _mm512_loadu_si512(at + 64 * i);
+    ends[i] = _mm512_cmpeq_epi8_mask(v, lf) | _mm512_cmpeq_epi8_mask(v, cr);
+    high[i] = _mm512_movepi8_mask(v);
+  }
+}
+
 }  // namespace
 
 void LineMasks::load(std::size_t block) {
@@ -64,7 +77,10 @@ void LineMasks::load(std::size_t block) {
   end_ = std::min(blocks, block + kBlocksMade);
   const std::size_t whole = std::min(end_, size_ / kBlock);
   if (whole > first_) {
-    if (cpuHasAvx2()) {
+    const VectorLevel level = vectorLevel();
+    if (level == VectorLevel::Avx512) {
+      makeBlockMasksAvx512(data_ + first_ * kBlock, whole - first_, ends_, high_);
+    } else if (level == VectorLevel::Avx2) {
       makeBlockMasksAvx2(data_ + first_ * kBlock, whole - first_, ends_, high_);
     } else {
       for (std::size_t i = first_; i < whole; ++i) {

@@ -26,6 +26,12 @@ __attribute__((target("avx2"))) std::uint64_t terminatorMaskAvx2(const std::uint
   return low | (static_cast<std::uint64_t>(high) << 32);
 }
 
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t terminatorMaskAvx512(const std::uint8_t* at) {
+  const __m512i v = _mm512_loadu_si512(at);
+  return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) |
+         _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r'));
+}
+
 }  // namespace
 
 LineRun wholeLinesBefore(const std::uint8_t* data, std::size_t size, const LineRunLimits& limits) {
@@ -33,12 +39,14 @@ LineRun wholeLinesBefore(const std::uint8_t* data, std::size_t size, const LineR
   if (limits.budget == 0) return run;
   // A taken line's terminator lies before `limits.before`; a CR needs the byte after it as well.
   const std::size_t searched = std::min(size, limits.before);
-  const bool avx2 = cpuHasAvx2();
+  const VectorLevel level = vectorLevel();
   // Every CR and LF in turn, 64 bytes at a time: the first at or after a line's start ends it.
   for (std::size_t chunk = 0; chunk < searched; chunk += kLineRunChunk) {
     std::uint64_t mask = 0;
     if (chunk + kLineRunChunk <= searched) {
-      mask = avx2 ? terminatorMaskAvx2(data + chunk) : terminatorMaskSse2(data + chunk);
+      mask = level == VectorLevel::Avx512 ? terminatorMaskAvx512(data + chunk)
+             : level == VectorLevel::Avx2 ? terminatorMaskAvx2(data + chunk)
+                                          : terminatorMaskSse2(data + chunk);
     } else {
       for (std::size_t i = chunk; i < searched; ++i) {
         if (data[i] == '\n' || data[i] == '\r') mask |= std::uint64_t{1} << (i - chunk);

@@ -116,6 +116,72 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(bool fold, bool
              : nextWideCandidates<false, false>(data, size, at, lastProbe, probes);
 }
 
+constexpr std::size_t kNeedleWidestLanes = 64;
+
+// Bit i set when the byte at `from` + i, ORed with `fold` unless `Fold` is false, equals `byte`.
+template <bool Fold>
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestProbeAgrees(const std::uint8_t* from,
+                                                                                   __m512i fold,
+                                                                                   __m512i byte) {
+  const __m512i lanes = _mm512_loadu_si512(from);
+  return _mm512_cmpeq_epi8_mask(Fold ? _mm512_or_si512(lanes, fold) : lanes, byte);
+}
+
+struct WidestProbes {
+  const std::uint8_t* at[3];
+  __m512i fold[3];
+  __m512i byte[3];
+};
+
+template <bool Fold, bool Two>
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestCandidates(const WidestProbes& probes,
+                                                                                  std::size_t at) {
+  const std::uint64_t rarest = widestProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]) &
+                               widestProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1]);
+  if constexpr (Two) return rarest;
+  return rarest & widestProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]);
+}
+
+// As nextWideCandidates, 64 starts at a time into a mask (two batches per test while they fit).
+template <bool Fold, bool Two>
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
+    const std::uint8_t* data, std::size_t size, std::size_t& at, std::size_t lastProbe,
+    const NeedleProbe (&probes)[3]) {
+  WidestProbes widest;
+  for (int i = 0; i < 3; ++i) {
+    widest.at[i] = data + probes[i].at;
+    widest.fold[i] = _mm512_set1_epi8(static_cast<char>(probes[i].fold));
+    widest.byte[i] = _mm512_set1_epi8(static_cast<char>(probes[i].byte));
+  }
+  std::size_t pos = at;
+  for (; pos + lastProbe + 2 * kNeedleWidestLanes <= size; pos += 2 * kNeedleWidestLanes) {
+    const std::uint64_t first = widestCandidates<Fold, Two>(widest, pos);
+    const std::uint64_t second = widestCandidates<Fold, Two>(widest, pos + kNeedleWidestLanes);
+    if ((first | second) == 0) continue;
+    at = first != 0 ? pos : pos + kNeedleWidestLanes;
+    return first != 0 ? first : second;
+  }
+  for (; pos + lastProbe + kNeedleWidestLanes <= size; pos += kNeedleWidestLanes) {
+    if (const std::uint64_t candidates = widestCandidates<Fold, Two>(widest, pos); candidates != 0) {
+      at = pos;
+      return candidates;
+    }
+  }
+  at = pos;
+  return 0;
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
+    bool fold, bool two, const std::uint8_t* data, std::size_t size, std::size_t& at, std::size_t lastProbe,
+    const NeedleProbe (&probes)[3]) {
+  if (fold) {
+    return two ? nextWidestCandidates<true, true>(data, size, at, lastProbe, probes)
+               : nextWidestCandidates<true, false>(data, size, at, lastProbe, probes);
+  }
+  return two ? nextWidestCandidates<false, true>(data, size, at, lastProbe, probes)
+             : nextWidestCandidates<false, false>(data, size, at, lastProbe, probes);
+}
+
 }  // namespace
 
 Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
@@ -190,22 +256,36 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
                                  {probe2_, bytes_[probe2_], fold_[probe2_]},
                                  {probe3_, bytes_[probe3_], fold_[probe3_]}};
   std::size_t at = from;
-  // Every probe load of a batch must lie inside the range.
-  if (cpuHasAvx2()) {
-    const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
-    // The two rarest probes pass most text with a third fewer compares; where they agree too often (a
-    // layout's brackets on every line) the third joins them for the rest of the text.
-    for (;;) {
-      const bool two = misses.twoProbe < kTwoProbeMisses;
-      std::uint32_t candidates = nextWideCandidates(fold, two, data, bytes.size(), at, lastProbe_, probes);
-      if (candidates == 0) break;
-      while (candidates != 0) {
-        const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(candidates));
-        candidates &= candidates - 1;
-        if (candidate > lastStart) return std::nullopt;
-        if (verify(data + candidate, end)) return candidate;
-        ++misses.twoProbe;
-      }
+  const VectorLevel level = vectorLevel();
+  const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
+  // The candidates of a wide batch (bit i: the start `at` + i) in order: `ended` once one passes the last
+  // start or is the needle, which it gives; each that fails counts as a miss of the two rarest probes.
+  bool ended = false;
+  const auto firstVerified = [&](std::uint64_t candidates) -> std::optional<std::size_t> {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctzll(candidates));
+      ended = candidate > lastStart || verify(data + candidate, end);
+      if (ended) return candidate > lastStart ? std::nullopt : std::optional<std::size_t>(candidate);
+      ++misses.twoProbe;
+    }
+    return std::nullopt;
+  };
+  // Every probe load of a batch must lie inside the range; what is left goes on in the narrower loops.
+  // The two rarest probes pass most text with a third fewer compares; where they agree too often (a
+  // layout's brackets on every line) the third joins them for the rest of the text.
+  if (level == VectorLevel::Avx512) {
+    while (const std::uint64_t candidates = nextWidestCandidates(
+               fold, misses.twoProbe < kTwoProbeMisses, data, bytes.size(), at, lastProbe_, probes)) {
+      const std::optional<std::size_t> hit = firstVerified(candidates);
+      if (ended) return hit;
+      at += kNeedleWidestLanes;
+    }
+  }
+  if (level >= VectorLevel::Avx2) {
+    while (const std::uint32_t candidates = nextWideCandidates(fold, misses.twoProbe < kTwoProbeMisses, data,
+                                                               bytes.size(), at, lastProbe_, probes)) {
+      const std::optional<std::size_t> hit = firstVerified(candidates);
+      if (ended) return hit;
       at += kNeedleWideLanes;
     }
   }

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/base/SaturatingAdd.h"
+#include "core/system/UsableCores.h"
 #include "core/time/SteadyClock.h"
 #include "sources/archive/IdleArchiveStreams.h"
 
@@ -117,6 +118,8 @@ Status ArchiveEntrySource::ensureStream() {
     }
   }
   stream_ = std::move(*opened);
+  // On one core the helper would only take turns with the reader.
+  if (sys::usableCores() > 1) stream_->decodeAhead(kDecodeAheadBytes);
   holdsStream_.store(true);
   seenDecoded_ = 0;
   seenRestarts_ = 0;

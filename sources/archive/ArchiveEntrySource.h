@@ -54,6 +54,9 @@ class ArchiveEntrySource : public FileSource {
 
   // Bytes one background slice of the document's indexing job decodes.
   static constexpr std::uint64_t kAdvanceSliceBytes = 8'388'608;
+  // Decoded on a helper thread ahead of what the tab asked for, where the process has two cores or more,
+  // so that inflating the entry and finding its lines run at once.
+  static constexpr std::uint64_t kDecodeAheadBytes = 4'194'304;
 
   explicit ArchiveEntrySource(std::shared_ptr<Shared> shared);
   ~ArchiveEntrySource() override;

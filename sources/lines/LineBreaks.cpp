@@ -21,6 +21,12 @@ inline std::uint64_t pairedCount(std::uint64_t lf, std::uint64_t cr, std::uint64
          __builtin_popcountll(crlf);
 }
 
+// The line ends of a one-byte chunk: its LFs alone while no CR is in it or pending before it.
+inline std::uint64_t byteChunkLineEnds(std::uint64_t lf, std::uint64_t cr, std::uint64_t& pending) {
+  if (cr == 0 && pending == 0) return static_cast<std::uint64_t>(__builtin_popcountll(lf));
+  return pairedCount(lf, cr, pending, 1);
+}
+
 struct Patterns {
   __m128i lf;
   __m128i cr;
@@ -91,11 +97,7 @@ __attribute__((target("avx2,popcnt"))) std::uint64_t pairedByteChunksAvx2(const 
                                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(
                                       _mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr))))
                                   << 32);
-    if (crMask == 0 && pending == 0) {
-      count += static_cast<std::uint64_t>(_mm_popcnt_u64(lfMask));
-    } else {
-      count += pairedCount(lfMask, crMask, pending, 1);
-    }
+    count += byteChunkLineEnds(lfMask, crMask, pending);
   }
   carry = pending;
   return count;
@@ -139,24 +141,27 @@ __attribute__((target("avx2"))) std::uint64_t lineFeedsOfBlockAvx2(const std::ui
          static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
 }
 
-// The hot loop of indexing one-byte text and of counting the lines a byte search passes. Text whose lines
-// end in LF alone is counted by sums in byte lanes. Once a CR is seen the rest is counted exactly, the
-// block it was in again, as text with one CR mostly has CR LF throughout; the first chunks are counted
-// exactly and looked at for one, so that CR LF text given a chunk at a time is not summed in vain first.
-__attribute__((target("avx2,popcnt"))) std::uint64_t countByteChunksAvx2(const std::uint8_t* data,
-                                                                         std::size_t chunks,
-                                                                         std::uint64_t& carry) {
+// The hot loop of indexing one-byte text and of counting the lines a byte search passes, with the exact
+// count and the line-feed sums of one vector width. Text whose lines end in LF alone is counted by sums in
+// byte lanes. Once a CR is seen the rest is counted exactly, the block it was in again, as text with one CR
+// mostly has CR LF throughout; the first chunks are counted exactly and looked at for one, so that CR LF
+// text given a chunk at a time is not summed in vain first.
+using PairedChunks = std::uint64_t (*)(const std::uint8_t*, std::size_t, std::uint64_t&);
+using BlockLineFeeds = std::uint64_t (*)(const std::uint8_t*, std::size_t, bool&);
+
+std::uint64_t countByteChunks(const std::uint8_t* data, std::size_t chunks, std::uint64_t& carry,
+                              PairedChunks paired, BlockLineFeeds lineFeedsOf, std::size_t blockChunks) {
   std::size_t c = std::min(kLeadChunks, chunks);
-  std::uint64_t count = pairedByteChunksAvx2(data, c, carry);
+  std::uint64_t count = paired(data, c, carry);
   bool sawCr = c > 0 && std::memchr(data, linebreaks::kCr, c * kChunk) != nullptr;
   while (c < chunks && !sawCr) {
-    const std::size_t n = std::min(kBlockChunks, chunks - c);
-    const std::uint64_t lineFeeds = lineFeedsOfBlockAvx2(data + c * kChunk, n, sawCr);
+    const std::size_t n = std::min(blockChunks, chunks - c);
+    const std::uint64_t lineFeeds = lineFeedsOf(data + c * kChunk, n, sawCr);
     if (sawCr) break;
     count += lineFeeds;
     c += n;
   }
-  return count + pairedByteChunksAvx2(data + c * kChunk, chunks - c, carry);
+  return count + paired(data + c * kChunk, chunks - c, carry);
 }
 
 // Line by line over one-byte text: 32 bytes a compare halves the steps over a line of a log.
@@ -176,12 +181,86 @@ __attribute__((target("avx2"))) std::size_t findByteTerminatorAvx2(const std::ui
   return n;
 }
 
+// As pairedByteChunksAvx2, a chunk in one compare per pattern straight into a mask.
+__attribute__((target("avx512f,avx512bw,popcnt"))) std::uint64_t pairedByteChunksAvx512(
+    const std::uint8_t* data, std::size_t chunks, std::uint64_t& carry) {
+  const __m512i lf = _mm512_set1_epi8(0x0A);
+  const __m512i cr = _mm512_set1_epi8(0x0D);
+  std::uint64_t count = 0;
+  std::uint64_t pending = carry;
+  for (const std::uint8_t *p = data, *end = data + chunks * kChunk; p != end; p += kChunk) {
+    const __m512i v = _mm512_loadu_si512(p);
+    const std::uint64_t lfMask = _mm512_cmpeq_epi8_mask(v, lf);
+    const std::uint64_t crMask = _mm512_cmpeq_epi8_mask(v, cr);
+    count += byteChunkLineEnds(lfMask, crMask, pending);
+  }
+  carry = pending;
+  return count;
+}
+
+// Chunks per block of the 512-bit sums: two accumulators, each chunk adds at most one to a lane of one.
+constexpr std::size_t kBlockChunks512 = 254;
+
+// As lineFeedsOfBlockAvx2: LFs added in byte lanes under their compare's mask, CRs only looked for.
+__attribute__((target("avx512f,avx512bw,popcnt"))) std::uint64_t lineFeedsOfBlockAvx512(
+    const std::uint8_t* data, std::size_t chunks, bool& sawCr) {
+  const __m512i lf = _mm512_set1_epi8(0x0A);
+  const __m512i cr = _mm512_set1_epi8(0x0D);
+  const __m512i one = _mm512_set1_epi8(1);
+  __m512i even = _mm512_setzero_si512();
+  __m512i odd = _mm512_setzero_si512();
+  __mmask64 crs = 0;
+  std::size_t c = 0;
+  for (; c + 2 <= chunks; c += 2) {
+    const __m512i v0 = _mm512_loadu_si512(data + c * kChunk);
+    const __m512i v1 = _mm512_loadu_si512(data + c * kChunk + kChunk);
+    even = _mm512_mask_add_epi8(even, _mm512_cmpeq_epi8_mask(v0, lf), even, one);
+    odd = _mm512_mask_add_epi8(odd, _mm512_cmpeq_epi8_mask(v1, lf), odd, one);
+    crs |= _mm512_cmpeq_epi8_mask(v0, cr) | _mm512_cmpeq_epi8_mask(v1, cr);
+  }
+  if (c < chunks) {
+    const __m512i v0 = _mm512_loadu_si512(data + c * kChunk);
+    even = _mm512_mask_add_epi8(even, _mm512_cmpeq_epi8_mask(v0, lf), even, one);
+    crs |= _mm512_cmpeq_epi8_mask(v0, cr);
+  }
+  sawCr = crs != 0;
+  // Summed through memory once a block: GCC 12 warns of its own undefined lanes in the reduce intrinsic.
+  alignas(64) std::uint64_t sums[8];
+  _mm512_store_si512(sums, _mm512_sad_epu8(_mm512_add_epi8(even, odd), _mm512_setzero_si512()));
+  std::uint64_t total = 0;
+  for (const std::uint64_t sum : sums) total += sum;
+  return total;
+}
+
+// 64 bytes a compare, and the last short step as a masked load, which reads no byte past `n`.
+__attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t findByteTerminatorAvx512(
+    const std::uint8_t* data, std::size_t n) {
+  const __m512i lf = _mm512_set1_epi8(0x0A);
+  const __m512i cr = _mm512_set1_epi8(0x0D);
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(data + i);
+    const std::uint64_t mask = _mm512_cmpeq_epi8_mask(v, lf) | _mm512_cmpeq_epi8_mask(v, cr);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctzll(mask));
+  }
+  if (i == n) return n;
+  const __mmask64 inside = (std::uint64_t{1} << (n - i)) - 1;
+  const __m512i v = _mm512_maskz_loadu_epi8(inside, data + i);
+  const std::uint64_t mask =
+      _mm512_mask_cmpeq_epi8_mask(inside, v, lf) | _mm512_mask_cmpeq_epi8_mask(inside, v, cr);
+  return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctzll(mask)) : n;
+}
+
 }  // namespace
 
 std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order) {
   const std::size_t unit = unitBytes(order);
   n -= n % unit;
-  if (order == UnitOrder::Byte && cpuHasAvx2()) return findByteTerminatorAvx2(data, n);
+  if (order == UnitOrder::Byte) {
+    const VectorLevel level = vectorLevel();
+    if (level == VectorLevel::Avx512) return findByteTerminatorAvx512(data, n);
+    if (level == VectorLevel::Avx2) return findByteTerminatorAvx2(data, n);
+  }
   const Patterns patterns = patternsFor(order);
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -222,9 +301,13 @@ std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder o
   n -= n % unit;
   const std::size_t chunks = n / kChunk;
   std::uint64_t carry = lastWasCR ? (unit == 1 ? 1 : 3) : 0;
-  std::uint64_t count = order == UnitOrder::Byte && cpuHasAvx2()
-                            ? countByteChunksAvx2(data, chunks, carry)
-                            : countChunksSse2(data, chunks, order, carry);
+  const VectorLevel level = order == UnitOrder::Byte ? vectorLevel() : VectorLevel::Sse2;
+  std::uint64_t count =
+      level == VectorLevel::Avx512 ? countByteChunks(data, chunks, carry, pairedByteChunksAvx512,
+                                                     lineFeedsOfBlockAvx512, kBlockChunks512)
+      : level == VectorLevel::Avx2
+          ? countByteChunks(data, chunks, carry, pairedByteChunksAvx2, lineFeedsOfBlockAvx2, kBlockChunks)
+          : countChunksSse2(data, chunks, order, carry);
   lastWasCR = carry != 0;
   for (std::size_t i = chunks * kChunk; i < n; i += unit) {
     const char16_t u = unitAt(data + i, order);

@@ -60,7 +60,9 @@ TEST(VarnekDataFoldersTest, OtherCopiesDataFoldersAreClosedWhateverTheRulesAllow
     EXPECT_EQ(decideAiFileAccess(states, tree.wide(c.path), AiAllowRoots::ResolvedOnly).allowed, c.open);
     const auto asked = checkAiPathRequest(states, tree.wide(c.path));
     EXPECT_EQ(std::holds_alternative<AiPathGrant>(asked), c.open);
-    if (!c.open) EXPECT_EQ(std::get<AiPathRefusal>(asked).message, kOutsideAccessMessage);
+    if (!c.open) {
+      EXPECT_EQ(std::get<AiPathRefusal>(asked).message, kOutsideAccessMessage);
+    }
   }
   // The folder itself is not granted for discovery either.
   EXPECT_TRUE(

@@ -69,6 +69,7 @@ const PlantedShape kShapes[] = {
     // Across line ends.
     {u"db:\n  password: |\n    QWXZJ8Q3W2w\n    QWXZJ9Q2W1x\n  host: db", u"QWXZJ8Q3W2w"},
     {u"db:\n  password: |\n    QWXZJ8Q3W2w\n    QWXZJ9Q2W1x\n  host: db", u"QWXZJ9Q2W1x"},
+    {u"db:\n  secret: >-\n    QWXZJ3Q6W7y\n  host: db", u"QWXZJ3Q6W7y"},
     {u"PuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nComment: k\nPublic-Lines: 1\nAAAAC3Nza\n"
      u"Private-Lines: 1\nQWXZJ0Q1W0yQWXZJ\nPrivate-MAC: 0a1b2c3d4e5f",
      u"QWXZJ0Q1W0yQWXZJ"},
@@ -173,6 +174,11 @@ TEST(SecretShapesTest, NamesAreJudgedByTheirWords) {
       {u"x-auth-token", true},
       {u"pass\u200Bword", true},
       {u"\uFF30\uFF37\uFF24", true},
+      // A piece after a false start of its letter, and at the very end.
+      {u"ppassword", true},
+      {u"ssecret", true},
+      {u"x_pw", true},
+      {u"db.jwt", true},
       {u"key", false},
       {u"monkey", false},
       {u"bypass", false},
