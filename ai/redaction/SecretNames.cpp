@@ -93,22 +93,31 @@ bool isStemWord(const std::vector<std::u16string>& words, std::size_t i) {
 
 // Every stem holds one of these pieces: a name without any of them (most words of a log line) is turned
 // away before it is split into words. A name with a unit outside ASCII takes the whole test.
+constexpr std::u16string_view kStemPieces[] = {u"pw",   u"pass",   u"secret",  u"token", u"auth",
+                                               u"cred", u"cookie", u"session", u"otp",   u"pin",
+                                               u"sig",  u"key",    u"jwt"};
+
 bool mayHoldStem(std::u16string_view name) {
-  static constexpr std::u16string_view kPieces[] = {u"pw",   u"pass",   u"secret",  u"token", u"auth",
-                                                    u"cred", u"cookie", u"session", u"otp",   u"pin",
-                                                    u"sig",  u"key",    u"jwt"};
   char16_t lower[kMaxSecretNameUnits];
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] >= 0x80) return true;
     lower[i] = lowerAsciiUnit(name[i]);
   }
   const std::u16string_view folded(lower, name.size());
-  return std::any_of(std::begin(kPieces), std::end(kPieces), [folded](std::u16string_view piece) {
+  return std::any_of(std::begin(kStemPieces), std::end(kStemPieces), [folded](std::u16string_view piece) {
     return folded.find(piece) != std::u16string_view::npos;
   });
 }
 
 }  // namespace
+
+std::span<const std::u16string_view> secretNamePieces() {
+  return kStemPieces;
+}
+
+char16_t foldedNameUnit(char16_t c) {
+  return toLowerUnit(foldedUnit(c));
+}
 
 bool isInvisibleUnit(char16_t c) {
   return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 ||
