@@ -51,6 +51,18 @@ constexpr std::u16string_view kAboutWords[] = {
     u"scala", u"rs", u"swift", u"pl", u"sh", u"json", u"jsonl", u"yaml", u"yml", u"xml", u"txt", u"log",
     u"conf", u"cfg", u"ini", u"csv", u"toml", u"gz", u"zip", u"html", u"md", u"so", u"dll", u"exe"};
 
+// The stems of secrets that people type, which may hold blanks: passwords, passphrases, secrets and
+// credentials.
+constexpr std::u16string_view kTypedPieces[] = {u"pass", u"pw", u"secret", u"cred"};
+
+// A value that tells what became of the secret, or whether there is one, is no value of it
+// ("Password: changed", "token=expired", "secret: none"), when it is all its field holds.
+constexpr std::u16string_view kStatusWords[] = {
+    u"changed", u"updated",  u"reset",    u"expired",  u"required", u"missing", u"invalid", u"incorrect",
+    u"wrong",   u"accepted", u"rejected", u"verified", u"unset",    u"empty",   u"none",    u"null",
+    u"true",    u"false",    u"enabled",  u"disabled", u"redacted", u"hidden",  u"removed", u"revoked"};
+constexpr std::size_t kLongestStatusWord = 9;
+
 template <std::size_t N>
 bool among(const std::u16string_view (&list)[N], std::u16string_view word) {
   return std::find(std::begin(list), std::end(list), word) != std::end(list);
@@ -183,10 +195,22 @@ bool isSecretName(std::u16string_view name) {
   return true;
 }
 
+bool isTypedSecretName(std::u16string_view name) {
+  if (!isSecretName(name)) return false;
+  std::u16string joined;
+  for (const std::u16string& word : nameWords(name)) joined += word;
+  return std::any_of(std::begin(kTypedPieces), std::end(kTypedPieces), [&joined](std::u16string_view piece) {
+    return joined.find(piece) != std::u16string::npos;
+  });
+}
+
 bool isBenignSecretValue(std::u16string_view name, std::u16string_view value) {
+  while (!value.empty() && (value.back() == u'.' || value.back() == u'!')) value.remove_suffix(1);
+  if (value.empty()) return false;
+  if (value.size() <= kLongestStatusWord && among(kStatusWords, toLowerAscii(value))) return true;
   const std::vector<std::u16string> words = nameWords(name);
   const bool folderName = words.size() == 1 && (words[0] == u"pwd" || words[0] == u"oldpwd");
-  return folderName && !value.empty() && (value.front() == u'/' || value.front() == u'~');
+  return folderName && (value.front() == u'/' || value.front() == u'~');
 }
 
 }  // namespace qv

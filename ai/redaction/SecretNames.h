@@ -22,7 +22,12 @@ std::vector<std::u16string> nameWords(std::u16string_view name);
 // secret rather than the secret itself ("token_type", "password_length").
 bool isSecretName(std::u16string_view name);
 
-// A secret name whose value is still no secret: PWD and OLDPWD holding a folder.
+// A secret name for what people type, whose value may hold blanks: a password, passphrase, secret or
+// credential, not a token or key.
+bool isTypedSecretName(std::u16string_view name);
+
+// A secret name whose value is still no secret: a status word that is all the value holds ("Password:
+// changed", "token=expired"), and PWD and OLDPWD holding a folder.
 bool isBenignSecretValue(std::u16string_view name, std::u16string_view value);
 
 // A character that can stand inside a name: a letter or digit of any script, '_', '-', '.', a full-width

@@ -274,18 +274,22 @@ class Scanner {
       ++q;
     }
     bool separated = false;
+    bool colonLike = false;  // ':', ':=' or '=>': a field of a header, YAML or a sentence
     if (q < size()) {
       const char16_t c = text_[q];
       const char16_t next = q + 1 < size() ? text_[q + 1] : u'\0';
       if ((c == u'=' && next == u'>') || (c == u':' && next == u'=')) {
         q += 2;
         separated = true;
+        colonLike = true;
       } else if (c == u'=' || c == 0xFF1D || c == 0xFF1A) {
+        colonLike = c == 0xFF1A;
         while (q < size() && (text_[q] == u'=' || text_[q] == 0xFF1D || text_[q] == 0xFF1A)) ++q;
         separated = true;
       } else if (c == u':' && next != u':' && !(next == u'/' && q + 2 < size() && text_[q + 2] == u'/')) {
         ++q;
         separated = true;
+        colonLike = true;
       }
     }
     if (!separated) {
@@ -300,11 +304,15 @@ class Scanner {
         q = skipBlanks(q);
       }
       if (q < size() && text_[q] == u'-' && dashes > 0) return;  // the next option, no value
-      const Token value = valueAt(q);
+      Token value = valueAt(q);
+      // An option's value is one word of the command line; a tabbed or registry value is the field.
+      if (dashes == 0) value = typedValue(name, q, value);
       addUnlessBenign(name, value);
       return;
     }
     const bool secret = isSecretName(name);
+    // "password=two words" is a pair and a word; "password = two words" and "password: two words" a field.
+    const bool field = colonLike || blanks > 0 || (q < size() && isBlank(text_[q]));
     q = skipBlanks(q);
     if (q >= size() || isLineEnd(text_[q])) {
       if (!secret) {
@@ -313,16 +321,49 @@ class Scanner {
       }
       // The value opens the next line.
       const std::size_t next = skipBlanks(nextLineStart(lineEndFrom(q)));
-      if (next > q && next < size() && !isLineEnd(text_[next])) addUnlessBenign(name, valueAt(next));
+      if (next > q && next < size() && !isLineEnd(text_[next]))
+        addUnlessBenign(name, typedValue(name, next, valueAt(next)));
       return;
     }
     if (secret && blockIndicatorAt(q)) {
       blockLinesAfter(nameBegin, q);
       return;
     }
-    const Token value = secret ? valueAfterScheme(q) : valueAt(q);
+    Token value = secret ? valueAfterScheme(q) : valueAt(q);
+    if (secret && field) value = typedValue(name, value.begin, value);
     pairs_.push_back({nameBegin, name, value.begin, value.end});
     if (secret) addUnlessBenign(name, value);
+  }
+
+  // A password or passphrase may hold blanks ("correct horse battery"): a bare value under such a name
+  // runs on over blanks to its field's end (the line's end, a unit that ends a bare value, the next
+  // pair's name). Tokens and keys are one word; a quoted value ends at its quote.
+  Token typedValue(std::u16string_view name, std::size_t at, Token value) const {
+    if (at >= size() || at != value.begin || !isTypedSecretName(name)) return value;
+    // A tab ends the field, as in a tab-separated record.
+    const auto inField = [this](std::size_t p) {
+      return p < size() && isBlank(text_[p]) && text_[p] != u'\t';
+    };
+    while (inField(value.end)) {
+      std::size_t word = value.end;
+      while (inField(word)) ++word;
+      if (word >= size() || endsBareValue(text_[word]) || pairStartsAt(word)) break;
+      value.end = valueAt(word).end;
+    }
+    return value;
+  }
+
+  // A name followed by a separator: the next pair of the line, where a value with blanks ends.
+  bool pairStartsAt(std::size_t at) const {
+    std::size_t p = at;
+    while (p < size() && isNameUnit(text_[p])) ++p;
+    if (p == at) return false;
+    if (p < size() && (text_[p] == u'"' || text_[p] == u'\'')) ++p;
+    p = skipBlanks(p);
+    if (p >= size()) return false;
+    const char16_t c = text_[p];
+    const char16_t next = p + 1 < size() ? text_[p + 1] : u'\0';
+    return c == u'=' || c == 0xFF1D || c == 0xFF1A || (c == u':' && next != u':' && next != u'/');
   }
 
   void addUnlessBenign(std::u16string_view name, Token value) {
