@@ -72,6 +72,7 @@ const PlantedShape kShapes[] = {
     {u"PuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nComment: k\nPublic-Lines: 1\nAAAAC3Nza\n"
      u"Private-Lines: 1\nQWXZJ0Q1W0yQWXZJ\nPrivate-MAC: 0a1b2c3d4e5f",
      u"QWXZJ0Q1W0yQWXZJ"},
+    {u"{&quot;credentials&quot;:\n    &quot;QWXZJ6Q5W4fQW&quot;} ok", u"QWXZJ6Q5W4fQW"},
     {u"---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\nQWXZJ1Q0W9zQWXZ\n---- END SSH2 ENCRYPTED PRIVATE KEY ----",
      u"QWXZJ1Q0W9zQWXZ"},
     // Values with blanks: a quoted value to its quote, a typed secret's field to its end.
