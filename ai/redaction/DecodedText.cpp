@@ -117,6 +117,8 @@ bool escapeAt(std::u16string_view text, std::size_t at, char16_t& unit, std::siz
 bool decodeLayer(std::u16string_view text, std::u16string& out, std::vector<std::size_t>& origin) {
   out.clear();
   origin.clear();
+  out.reserve(text.size());
+  origin.reserve(text.size() + 1);
   bool any = false;
   for (std::size_t at = 0; at < text.size();) {
     char16_t unit = 0;
@@ -144,6 +146,8 @@ std::size_t DecodedText::toTextEnd(std::size_t end) const {
 
 DecodedText decodeEscapes(std::u16string_view text) {
   DecodedText decoded;
+  // Most texts hold no escape: they are not copied.
+  if (text.find_first_of(u"%&\\") == std::u16string_view::npos) return decoded;
   std::u16string current(text);
   std::vector<std::size_t> map;  // current unit -> text position
   std::u16string next;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
+#include "ai/redaction/DecodedText.h"
 #include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/PrivateKeyMarkers.h"
 #include "ai/redaction/RuleChecks.h"
@@ -24,7 +25,7 @@ constexpr std::size_t kMinRecordSecret = 4;
 // A word any rule takes as a value, on a line of its own.
 constexpr std::u16string_view kNextLineProbe = u"\nnextlinevalue";
 
-std::optional<SecretSpan> openingValueOf(std::u16string_view line, std::size_t rule) {
+std::optional<SecretSpan> openingValueIn(std::u16string_view line, std::size_t rule) {
   std::size_t begin = 0;
   while (begin < line.size() && isAsciiSpace(line[begin])) ++begin;
   if (begin >= line.size()) return std::nullopt;
@@ -40,6 +41,16 @@ std::optional<SecretSpan> openingValueOf(std::u16string_view line, std::size_t r
     ++end;
   if (end == begin) return std::nullopt;
   return SecretSpan{begin, end, rule};
+}
+
+// The value as the line's writer meant it: a value quoted with escaped quotes (&quot;value&quot;,
+// \"value\") ends at its closing quote, not at the escape's own ';' or backslash.
+std::optional<SecretSpan> openingValueOf(std::u16string_view line, std::size_t rule) {
+  const DecodedText decoded = decodeEscapes(line);
+  if (!decoded.changed()) return openingValueIn(line, rule);
+  const std::optional<SecretSpan> value = openingValueIn(decoded.text, rule);
+  if (!value) return std::nullopt;
+  return SecretSpan{decoded.toTextBegin(value->begin), decoded.toTextEnd(value->end), rule};
 }
 
 bool namesSecret(const void*, std::u16string_view name) {

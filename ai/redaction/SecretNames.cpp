@@ -51,6 +51,18 @@ constexpr std::u16string_view kAboutWords[] = {
     u"scala", u"rs", u"swift", u"pl", u"sh", u"json", u"jsonl", u"yaml", u"yml", u"xml", u"txt", u"log",
     u"conf", u"cfg", u"ini", u"csv", u"toml", u"gz", u"zip", u"html", u"md", u"so", u"dll", u"exe"};
 
+// The stems of secrets that people type, which may hold blanks: passwords, passphrases, secrets and
+// credentials.
+constexpr std::u16string_view kTypedPieces[] = {u"pass", u"pw", u"secret", u"cred"};
+
+// A value that tells what became of the secret, or whether there is one, is no value of it
+// ("Password: changed", "token=expired", "secret: none"), when it is all its field holds.
+constexpr std::u16string_view kStatusWords[] = {
+    u"changed", u"updated",  u"reset",    u"expired",  u"required", u"missing", u"invalid", u"incorrect",
+    u"wrong",   u"accepted", u"rejected", u"verified", u"unset",    u"empty",   u"none",    u"null",
+    u"true",    u"false",    u"enabled",  u"disabled", u"redacted", u"hidden",  u"removed", u"revoked"};
+constexpr std::size_t kLongestStatusWord = 9;
+
 template <std::size_t N>
 bool among(const std::u16string_view (&list)[N], std::u16string_view word) {
   return std::find(std::begin(list), std::end(list), word) != std::end(list);
@@ -92,9 +104,11 @@ bool isStemWord(const std::vector<std::u16string>& words, std::size_t i) {
 }
 
 // Every stem holds one of these pieces: a name without any of them (most words of a log line) is turned
-// away before it is split into words. A name with a unit outside ASCII takes the whole test. One pass
-// over the name, each place tried against the pieces that begin with its letter: this runs for every
-// word of every line redacted.
+// away before it is split into words. A name with a unit outside ASCII takes the whole test.
+constexpr std::u16string_view kStemPieces[] = {u"pw",   u"pass",   u"secret",  u"token", u"auth",
+                                               u"cred", u"cookie", u"session", u"otp",   u"pin",
+                                               u"sig",  u"key",    u"jwt"};
+
 bool mayHoldStem(std::u16string_view name) {
   char16_t lower[kMaxSecretNameUnits];
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -102,43 +116,20 @@ bool mayHoldStem(std::u16string_view name) {
     lower[i] = lowerAsciiUnit(name[i]);
   }
   const std::u16string_view folded(lower, name.size());
-  const auto at = [folded](std::size_t i, std::u16string_view piece) {
-    return folded.substr(i).starts_with(piece);
-  };
-  for (std::size_t i = 0; i + 1 < folded.size(); ++i) {
-    switch (folded[i]) {
-      case u'p':
-        if (at(i, u"pw") || at(i, u"pass") || at(i, u"pin")) return true;
-        break;
-      case u's':
-        if (at(i, u"secret") || at(i, u"session") || at(i, u"sig")) return true;
-        break;
-      case u't':
-        if (at(i, u"token")) return true;
-        break;
-      case u'a':
-        if (at(i, u"auth")) return true;
-        break;
-      case u'c':
-        if (at(i, u"cred") || at(i, u"cookie")) return true;
-        break;
-      case u'o':
-        if (at(i, u"otp")) return true;
-        break;
-      case u'k':
-        if (at(i, u"key")) return true;
-        break;
-      case u'j':
-        if (at(i, u"jwt")) return true;
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
+  return std::any_of(std::begin(kStemPieces), std::end(kStemPieces), [folded](std::u16string_view piece) {
+    return folded.find(piece) != std::u16string_view::npos;
+  });
 }
 
 }  // namespace
+
+std::span<const std::u16string_view> secretNamePieces() {
+  return kStemPieces;
+}
+
+char16_t foldedNameUnit(char16_t c) {
+  return toLowerUnit(foldedUnit(c));
+}
 
 bool isInvisibleUnit(char16_t c) {
   return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 ||
@@ -204,10 +195,22 @@ bool isSecretName(std::u16string_view name) {
   return true;
 }
 
+bool isTypedSecretName(std::u16string_view name) {
+  if (!isSecretName(name)) return false;
+  std::u16string joined;
+  for (const std::u16string& word : nameWords(name)) joined += word;
+  return std::any_of(std::begin(kTypedPieces), std::end(kTypedPieces), [&joined](std::u16string_view piece) {
+    return joined.find(piece) != std::u16string::npos;
+  });
+}
+
 bool isBenignSecretValue(std::u16string_view name, std::u16string_view value) {
+  while (!value.empty() && (value.back() == u'.' || value.back() == u'!')) value.remove_suffix(1);
+  if (value.empty()) return false;
+  if (value.size() <= kLongestStatusWord && among(kStatusWords, toLowerAscii(value))) return true;
   const std::vector<std::u16string> words = nameWords(name);
   const bool folderName = words.size() == 1 && (words[0] == u"pwd" || words[0] == u"oldpwd");
-  return folderName && !value.empty() && (value.front() == u'/' || value.front() == u'~');
+  return folderName && (value.front() == u'/' || value.front() == u'~');
 }
 
 }  // namespace qv

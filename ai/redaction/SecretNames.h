@@ -5,6 +5,7 @@
 // log writer chooses the names, so the test folds what only looks different (letter case, full-width
 // forms, zero-width and format characters) before splitting the name into words.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,23 @@ std::vector<std::u16string> nameWords(std::u16string_view name);
 // secret rather than the secret itself ("token_type", "password_length").
 bool isSecretName(std::u16string_view name);
 
-// A secret name whose value is still no secret: PWD and OLDPWD holding a folder.
+// A secret name for what people type, whose value may hold blanks: a password, passphrase, secret or
+// credential, not a token or key.
+bool isTypedSecretName(std::u16string_view name);
+
+// A secret name whose value is still no secret: a status word that is all the value holds ("Password:
+// changed", "token=expired"), and PWD and OLDPWD holding a folder.
 bool isBenignSecretValue(std::u16string_view name, std::u16string_view value);
 
 // A character that can stand inside a name: a letter or digit of any script, '_', '-', '.', a full-width
 // form, or a character that shows nothing.
 bool isNameUnit(char16_t c);
+// The pieces (lower case ASCII) of which every secret name holds one, in the name's units folded by
+// foldedNameUnit with zero-width characters dropped: a text without any holds no secret name.
+std::span<const std::u16string_view> secretNamePieces();
+// A unit as names compare it: full-width forms folded to ASCII, then lower case.
+char16_t foldedNameUnit(char16_t c);
+
 // A character that shows nothing (zero-width spaces and joiners, direction marks, the byte order mark).
 bool isInvisibleUnit(char16_t c);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/redaction/DecodedText.h"
+#include "ai/redaction/SecretCues.h"
 #include "ai/redaction/SecretNames.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
@@ -37,20 +38,36 @@ bool isSchemeWord(std::u16string_view word) {
   return std::find(std::begin(kSchemes), std::end(kSchemes), lower) != std::end(kSchemes);
 }
 
+// Whether the name is one word of the list. A name of ASCII letters in one case, or capitalised, is
+// that word in lower case, compared in place: the pairs of every line are asked, and most are such
+// names. Any other name is split into its words.
+template <std::size_t N>
+bool isOneWordOf(std::u16string_view name, const std::u16string_view (&list)[N]) {
+  constexpr std::size_t kLongest = 16;
+  bool plain = !name.empty() && name.size() <= kLongest;
+  bool lowerSeen = false;
+  bool upperSeen = false;
+  char16_t lower[kLongest];
+  for (std::size_t i = 0; plain && i < name.size(); ++i) {
+    const char16_t c = name[i];
+    plain = isAsciiLetter(c);
+    if (i > 0) (c >= u'a' ? lowerSeen : upperSeen) = true;
+    lower[i] = lowerAsciiUnit(c);
+  }
+  // "nAME" and "NaMe" split into words; "name", "Name" and "NAME" do not.
+  if (plain && !(lowerSeen && upperSeen) && !(upperSeen && name[0] >= u'a')) {
+    const std::u16string_view word(lower, name.size());
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+  }
+  const std::vector<std::u16string> words = nameWords(name);
+  return words.size() == 1 && std::find(std::begin(list), std::end(list), words[0]) != std::end(list);
+}
+
 // Names of an attribute that names the secret another attribute holds (<add key="DbPassword" value=..>).
-bool isNamingWord(const std::vector<std::u16string>& words) {
-  static constexpr std::u16string_view kNaming[] = {u"name",      u"key",   u"id",      u"property", u"param",
-                                                    u"parameter", u"field", u"setting", u"variable", u"var",
-                                                    u"attribute", u"attr",  u"option"};
-  return words.size() == 1 &&
-         std::find(std::begin(kNaming), std::end(kNaming), words[0]) != std::end(kNaming);
-}
-bool isHoldingWord(const std::vector<std::u16string>& words) {
-  static constexpr std::u16string_view kHolding[] = {u"value",   u"val",  u"data",
-                                                     u"content", u"text", u"default"};
-  return words.size() == 1 &&
-         std::find(std::begin(kHolding), std::end(kHolding), words[0]) != std::end(kHolding);
-}
+constexpr std::u16string_view kNamingWords[] = {u"name",      u"key",   u"id",      u"property", u"param",
+                                                u"parameter", u"field", u"setting", u"variable", u"var",
+                                                u"attribute", u"attr",  u"option"};
+constexpr std::u16string_view kHoldingWords[] = {u"value", u"val", u"data", u"content", u"text", u"default"};
 
 struct Pair {
   std::size_t nameBegin = 0;
@@ -114,6 +131,24 @@ const Program* programNamed(std::u16string_view name) {
   return found != byName.end() && found->first == name ? found->second : nullptr;
 }
 
+// The cues of every text scanned: the secret names' pieces and the table's program names.
+const SecretCueFinder& cueFinder() {
+  static const SecretCueFinder finder = [] {
+    std::vector<std::u16string_view> names{u"net"};
+    for (const Program& program : kPrograms) {
+      std::u16string_view list = program.names;
+      while (!list.empty()) {
+        const std::size_t space = list.find(u' ');
+        names.push_back(list.substr(0, space));
+        if (space == kNone) break;
+        list.remove_prefix(space + 1);
+      }
+    }
+    return SecretCueFinder(names);
+  }();
+  return finder;
+}
+
 struct Token {
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -123,26 +158,26 @@ class Scanner {
  public:
   explicit Scanner(std::u16string_view text) : text_(text) {}
 
+  // Only the readings the text's cues allow: a text that holds no secret name is not read for pairs.
   std::vector<StructuredSecret> run() {
-    scanPairs();
-    scanIndirectPairs();
-    scanLabelPairs();
-    scanElements();
-    scanCommandLines();
-    scanPrivateLines();
+    const SecretCues cues = cueFinder().find(text_);
+    if (cues.names) {
+      scanPairs();
+      scanIndirectPairs();
+      scanLabelPairs();
+      scanElements();
+    }
+    if (cues.commands) scanCommandLines();
+    if (cues.privateLines) scanPrivateLines();
     return std::move(found_);
   }
   bool opensBlock() const { return opensBlock_; }
-  // Whether a block of secret lines opens: only a name's pair finds one, so the other scans are left.
-  bool scanOpensBlock() {
-    scanPairs();
-    return opensBlock_;
-  }
 
  private:
   std::u16string_view text_;
   std::vector<StructuredSecret> found_;
   std::vector<Pair> pairs_;
+  std::vector<Token> tokens_;  // the words of the command line being read
   bool opensBlock_ = false;
 
   std::size_t size() const { return text_.size(); }
@@ -172,17 +207,20 @@ class Scanner {
   Token valueAt(std::size_t at) const {
     if (at >= size()) return {at, at};
     const char16_t c = text_[at];
+    // The line's end is looked for only for a quoted value: a bare one ends before it.
     if (c == u'\\' && at + 1 < size() && text_[at + 1] == u'"') {
       const std::size_t lineEnd = lineEndFrom(at);
       const std::size_t close = text_.substr(0, lineEnd).find(u"\\\"", at + 2);
       return {at + 2, close == kNone ? lineEnd : close};
     }
     if (c == u'"' || c == u'\'') {
-      // Only a quoted value needs its line's end.
-      const std::size_t lineEnd = lineEndFrom(at);
       std::size_t close = at + 1;
-      while (close < lineEnd && text_[close] != c) close += text_[close] == u'\\' && c == u'"' ? 2 : 1;
-      return {at + 1, std::min(close, lineEnd)};
+      while (close < size() && !isLineEnd(text_[close]) && text_[close] != c) {
+        // An escaped unit inside double quotes, unless the escape closes the line.
+        if (text_[close] == u'\\' && c == u'"' && close + 1 < size() && !isLineEnd(text_[close + 1])) ++close;
+        ++close;
+      }
+      return {at + 1, close};
     }
     std::size_t end = at;
     while (end < size() && !endsBareValue(text_[end])) ++end;
@@ -236,25 +274,29 @@ class Scanner {
       ++q;
     }
     bool separated = false;
+    bool colonLike = false;  // ':', ':=' or '=>': a field of a header, YAML or a sentence
     if (q < size()) {
       const char16_t c = text_[q];
       const char16_t next = q + 1 < size() ? text_[q + 1] : u'\0';
       if ((c == u'=' && next == u'>') || (c == u':' && next == u'=')) {
         q += 2;
         separated = true;
+        colonLike = true;
       } else if (c == u'=' || c == 0xFF1D || c == 0xFF1A) {
+        colonLike = c == 0xFF1A;
         while (q < size() && (text_[q] == u'=' || text_[q] == 0xFF1D || text_[q] == 0xFF1A)) ++q;
         separated = true;
       } else if (c == u':' && next != u':' && !(next == u'/' && q + 2 < size() && text_[q + 2] == u'/')) {
         ++q;
         separated = true;
+        colonLike = true;
       }
     }
     if (!separated) {
       if (q >= size() || isLineEnd(text_[q]) || blanks == 0) return;
       // "--password X": an option's value after one blank; a tab or a run of blanks otherwise, with a
-      // registry dump's value type between ("DefaultPassword    REG_SZ    value"). Most words of a line
-      // end here, before their name is judged.
+      // registry dump's value type between ("DefaultPassword    REG_SZ    value"). The name is judged
+      // last: most words of a line are followed by one blank.
       if (dashes == 0 && !tab && blanks < 2) return;
       if (!isSecretName(name)) return;
       if (dashes == 0 && text_.substr(q).starts_with(u"REG_")) {
@@ -262,11 +304,15 @@ class Scanner {
         q = skipBlanks(q);
       }
       if (q < size() && text_[q] == u'-' && dashes > 0) return;  // the next option, no value
-      const Token value = valueAt(q);
+      Token value = valueAt(q);
+      // An option's value is one word of the command line; a tabbed or registry value is the field.
+      if (dashes == 0) value = typedValue(name, q, value);
       addUnlessBenign(name, value);
       return;
     }
     const bool secret = isSecretName(name);
+    // "password=two words" is a pair and a word; "password = two words" and "password: two words" a field.
+    const bool field = colonLike || blanks > 0 || (q < size() && isBlank(text_[q]));
     q = skipBlanks(q);
     if (q >= size() || isLineEnd(text_[q])) {
       if (!secret) {
@@ -275,16 +321,49 @@ class Scanner {
       }
       // The value opens the next line.
       const std::size_t next = skipBlanks(nextLineStart(lineEndFrom(q)));
-      if (next > q && next < size() && !isLineEnd(text_[next])) addUnlessBenign(name, valueAt(next));
+      if (next > q && next < size() && !isLineEnd(text_[next]))
+        addUnlessBenign(name, typedValue(name, next, valueAt(next)));
       return;
     }
     if (secret && blockIndicatorAt(q)) {
       blockLinesAfter(nameBegin, q);
       return;
     }
-    const Token value = secret ? valueAfterScheme(q) : valueAt(q);
+    Token value = secret ? valueAfterScheme(q) : valueAt(q);
+    if (secret && field) value = typedValue(name, value.begin, value);
     pairs_.push_back({nameBegin, name, value.begin, value.end});
     if (secret) addUnlessBenign(name, value);
+  }
+
+  // A password or passphrase may hold blanks ("correct horse battery"): a bare value under such a name
+  // runs on over blanks to its field's end (the line's end, a unit that ends a bare value, the next
+  // pair's name). Tokens and keys are one word; a quoted value ends at its quote.
+  Token typedValue(std::u16string_view name, std::size_t at, Token value) const {
+    if (at >= size() || at != value.begin || !isTypedSecretName(name)) return value;
+    // A tab ends the field, as in a tab-separated record.
+    const auto inField = [this](std::size_t p) {
+      return p < size() && isBlank(text_[p]) && text_[p] != u'\t';
+    };
+    while (inField(value.end)) {
+      std::size_t word = value.end;
+      while (inField(word)) ++word;
+      if (word >= size() || endsBareValue(text_[word]) || pairStartsAt(word)) break;
+      value.end = valueAt(word).end;
+    }
+    return value;
+  }
+
+  // A name followed by a separator: the next pair of the line, where a value with blanks ends.
+  bool pairStartsAt(std::size_t at) const {
+    std::size_t p = at;
+    while (p < size() && isNameUnit(text_[p])) ++p;
+    if (p == at) return false;
+    if (p < size() && (text_[p] == u'"' || text_[p] == u'\'')) ++p;
+    p = skipBlanks(p);
+    if (p >= size()) return false;
+    const char16_t c = text_[p];
+    const char16_t next = p + 1 < size() ? text_[p + 1] : u'\0';
+    return c == u'=' || c == 0xFF1D || c == 0xFF1A || (c == u':' && next != u':' && next != u'/');
   }
 
   void addUnlessBenign(std::u16string_view name, Token value) {
@@ -327,12 +406,12 @@ class Scanner {
       const Pair& naming = pairs_[k];
       // The naming words are short: longer names are turned away before they are split.
       if (naming.valueEnd <= naming.valueBegin || naming.name.size() > 10 ||
-          !isNamingWord(nameWords(naming.name)))
+          !isOneWordOf(naming.name, kNamingWords))
         continue;
       if (!isSecretName(text_.substr(naming.valueBegin, naming.valueEnd - naming.valueBegin))) continue;
       bool held = false;
       for (std::size_t m = k + 1; m < pairs_.size() && m <= k + kMaxIndirectPairs; ++m) {
-        if (isHoldingWord(nameWords(pairs_[m].name))) {
+        if (isOneWordOf(pairs_[m].name, kHoldingWords)) {
           add(pairs_[m].valueBegin, pairs_[m].valueEnd);
           held = true;
           break;
@@ -412,8 +491,8 @@ class Scanner {
     }
   }
 
-  std::vector<Token> tokensOfLine(std::size_t begin, std::size_t end) const {
-    std::vector<Token> tokens;
+  void tokensOfLine(std::size_t begin, std::size_t end, std::vector<Token>& tokens) const {
+    tokens.clear();
     for (std::size_t p = begin; p < end;) {
       p = skipBlanks(p);
       if (p >= end) break;
@@ -422,14 +501,13 @@ class Scanner {
       tokens.push_back({p, q});
       p = q;
     }
-    return tokens;
   }
 
   void scanCommandLines() {
     for (std::size_t line = 0; line < size();) {
       const std::size_t end = lineEndFrom(line);
-      const std::vector<Token> tokens = tokensOfLine(line, end);
-      for (std::size_t t = 0; t < tokens.size(); ++t) commandAt(tokens, t);
+      tokensOfLine(line, end, tokens_);
+      for (std::size_t t = 0; t < tokens_.size(); ++t) commandAt(tokens_, t);
       if (end >= size()) break;
       line = nextLineStart(end);
     }
@@ -514,8 +592,6 @@ class Scanner {
 
   // A PuTTY key file: its private lines after "Private-Lines: N", and its MAC or hash.
   void scanPrivateLines() {
-    // Each mark begins so: a text without it, as most are, is searched once.
-    if (text_.find(u"Private-") == kNone) return;
     constexpr std::u16string_view kLines = u"Private-Lines:";
     for (std::size_t at = text_.find(kLines); at != kNone; at = text_.find(kLines, at + 1)) {
       std::size_t p = skipBlanks(at + kLines.size());
@@ -579,27 +655,22 @@ std::vector<StructuredSecret> findStructuredSecrets(std::u16string_view text) {
 
 std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line) {
   constexpr std::u16string_view kLines = u"Private-Lines:";
-  // One pass for both marks: this runs for every line followed or redacted. A block opens at a "|" or
-  // ">" indicator only, so most lines of a log are not scanned.
-  std::size_t lines = kNone;
-  bool indicator = false;
-  for (std::size_t i = 0; i < line.size() && lines == kNone; ++i) {
-    const char16_t c = line[i];
-    indicator = indicator || c == u'|' || c == u'>';
-    if (c == u'P' && line.substr(i).starts_with(kLines)) lines = i;
-  }
-  if (lines != kNone) {
-    std::size_t p = lines + kLines.size();
+  if (const std::size_t at = line.find(kLines); at != kNone) {
+    std::size_t p = at + kLines.size();
     while (p < line.size() && isBlank(line[p])) ++p;
     std::size_t count = 0;
     while (p < line.size() && isAsciiDigit(line[p]) && count <= kMaxPrivateLines)
       count = count * 10 + static_cast<std::size_t>(line[p++] - u'0');
     if (count > 0) return SecretLinesOpened{std::nullopt, std::min(count, kMaxPrivateLines)};
-    indicator = indicator || line.substr(lines).find_first_of(u"|>") != kNone;
   }
-  if (!indicator) return std::nullopt;
+  // A block scalar's indicator ends its line: a line ending otherwise is not read for pairs.
+  std::size_t end = line.size();
+  while (end > 0 && (isBlank(line[end - 1]) || isLineEnd(line[end - 1]))) --end;
+  while (end > 0 && (line[end - 1] == u'-' || line[end - 1] == u'+' || isAsciiDigit(line[end - 1]))) --end;
+  if (end == 0 || (line[end - 1] != u'|' && line[end - 1] != u'>')) return std::nullopt;
   Scanner scanner(line);
-  if (scanner.scanOpensBlock()) return SecretLinesOpened{lineIndent(line), 0};
+  scanner.run();
+  if (scanner.opensBlock()) return SecretLinesOpened{lineIndent(line), 0};
   return std::nullopt;
 }
 

@@ -73,8 +73,15 @@ const PlantedShape kShapes[] = {
     {u"PuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nComment: k\nPublic-Lines: 1\nAAAAC3Nza\n"
      u"Private-Lines: 1\nQWXZJ0Q1W0yQWXZJ\nPrivate-MAC: 0a1b2c3d4e5f",
      u"QWXZJ0Q1W0yQWXZJ"},
+    {u"{&quot;credentials&quot;:\n    &quot;QWXZJ6Q5W4fQW&quot;} ok", u"QWXZJ6Q5W4fQW"},
     {u"---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\nQWXZJ1Q0W9zQWXZ\n---- END SSH2 ENCRYPTED PRIVATE KEY ----",
      u"QWXZJ1Q0W9zQWXZ"},
+    // Values with blanks: a quoted value to its quote, a typed secret's field to its end.
+    {u"login password=\"QWXZ12 JQWX34 ZJQW56\" user=bob", u"QWXZ12 JQWX34 ZJQW56"},
+    {u"reset ok password: QWXZJ7 QWXZJ8 QWXZJ9", u"QWXZJ7 QWXZJ8 QWXZJ9"},
+    {u"[db]\npassword = QWJX71 ZQWX72 JZQW73\nhost = db", u"QWJX71 ZQWX72 JZQW73"},
+    {u"passphrase: QWZX41 JQWZ42 XJQW43, user: bob", u"QWZX41 JQWZ42 XJQW43"},
+    {u"Password: changed QWXZJ5Q6 to QWXZJ5Q7", u"changed QWXZJ5Q6 to QWXZJ5Q7"},
     // Tokens and markers.
     {u"token file VNKMCPT1vnk_QWXZJ2Q9W8aQWXZJ2Q9W8aQWXZJ2Q9W8aQWXZJ2Q9W8a0", u"vnk_QWXZJ2Q9W8aQWXZJ2Q9W8a"},
     {u"note [REDACTED: password=QWXZJ3Q8W7b ghp_QWXZJ3Q8W7bQWXZJ3Q8W7bQWXZJ3Q8W7bQWXZ] end", u"QWXZJ3Q8W7b"},
@@ -152,6 +159,9 @@ TEST(SecretShapesTest, WhatOnlyLooksSecretComesBackAsItIs) {
       u"at com.acme.Auth.check(Auth.java:12)",
       u"pam_unix(sshd:session): session opened for user root",
       u"Key Length: 0 Token Elevation Type: %%1936",
+      // A status word that is all the field holds tells what became of the secret, not what it is.
+      u"Password: changed",
+      u"user bob password=reset. token=expired secret: none",
   };
   for (const std::u16string_view text : benign) {
     EXPECT_EQ(shapeMaskedForAi(text), text);

@@ -89,10 +89,13 @@ function records() {
     `db:\n  password: |\n    ${secret(body(14))}\n    ${secret(body(14))}\n  host: db`,
     `key file\nPuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nPublic-Lines: 1\nAAAAC3Nza\nPrivate-Lines: 1\n${secret(body(30))}\nPrivate-MAC: 0a1b2c`,
     `mcp token VNKMCPT1${secret(`vnk_${body(43)}`)}`,
+    // Values that hold blanks: a quoted one, and a passphrase's field to its end.
+    `login password="${secret(`${body(6)} ${body(6)} ${body(6)}`)}" user=bob`,
+    `reset ok passphrase: ${secret(`${body(6)} ${body(6)} ${body(6)}`)}`,
   ];
 }
 // Words that only look secret: every tool shows them as they are.
-const BENIGN = "wrote secrets.jsonl SECRETLINE ready {\"stripe\":\"blue\"} sudo: PWD=/home/carol ; USER=root";
+const BENIGN = "wrote secrets.jsonl SECRETLINE ready {\"stripe\":\"blue\"} sudo: PWD=/home/carol ; USER=root ; Password: changed";
 
 // Built once: the bodies follow from the order they are made in, the same in every mode.
 const RECORDS = records();

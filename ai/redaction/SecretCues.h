@@ -1,0 +1,42 @@
+#pragma once
+// What a text must hold for the structure scan to find a secret in it: a secret name's letters, the
+// name of a program whose options take a password, a key file's private lines. Looked for in one pass
+// over the text folded as names are compared (case, full-width forms, zero-width characters and the
+// separators a name may hold inside all dropped), so that the scan's costlier readings run only on the
+// texts that may hold a secret: most lines of a benign log hold none of these. A cue says "may hold";
+// its absence is certain.
+
+#include <array>
+#include <bitset>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct SecretCues {
+  bool names = false;         // a piece of a secret name
+  bool commands = false;      // a program name of the command-line table
+  bool privateLines = false;  // a key file's "Private-" lines
+};
+
+class SecretCueFinder {
+ public:
+  // `programs`: the program names whose command lines are read (as the text writes them).
+  explicit SecretCueFinder(std::span<const std::u16string_view> programs);
+
+  SecretCues find(std::u16string_view text) const;
+
+ private:
+  enum class Cue { Name, Command, PrivateLines };
+  struct Piece {
+    std::string text;  // folded, ASCII
+    Cue cue;
+  };
+  std::array<std::vector<Piece>, 128> byFirstUnit_;
+  std::bitset<128 * 128> firstPairs_;  // the first two units of some piece: most places start none
+  void add(std::u16string_view piece, Cue cue);
+};
+
+}  // namespace qv
