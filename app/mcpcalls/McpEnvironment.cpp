@@ -258,7 +258,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   if (const std::shared_ptr<IncidentStore> store = host_.incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
   if (const AlertEvaluator* evaluator = host_.alertEvaluator())
-    environment.alertLiveStatuses = evaluator->reportableStates();
+    environment.alertLiveStatuses = evaluator->statuses();
 
   const std::weak_ptr<bool> alive = lifetime_;
   if (!safe) environment.alertDefinitionsToChange = host_.alertStore();

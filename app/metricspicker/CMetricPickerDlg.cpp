@@ -297,9 +297,9 @@ void CMetricPickerDlg::selectObject(const std::u16string& name) {
 }
 
 bool CMetricPickerDlg::matchesFind(const CatalogEntry& entry) const {
-  const std::u16string filter = lowerCaseCopy(ui::fromQString(find_->text()));
-  return filter.empty() || lowerCaseCopy(entry.name).find(filter) != std::u16string::npos ||
-         lowerCaseCopy(entry.englishName).find(filter) != std::u16string::npos;
+  const std::u16string filter = toLowerCopy(ui::fromQString(find_->text()));
+  return filter.empty() || toLowerCopy(entry.name).find(filter) != std::u16string::npos ||
+         toLowerCopy(entry.englishName).find(filter) != std::u16string::npos;
 }
 
 void CMetricPickerDlg::fillObjectList() {

@@ -33,7 +33,7 @@ constexpr int kResultColumnWidths[kResultColumnCount] = {170, 64, 160, 440, 300}
 constexpr std::uint32_t kResultOpenInSplit = 4;
 
 bool sameResultPath(std::u16string_view a, std::u16string_view b) {
-  return lowerCaseCopy(a) == lowerCaseCopy(b);
+  return toLowerCopy(a) == toLowerCopy(b);
 }
 
 }  // namespace

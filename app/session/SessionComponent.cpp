@@ -459,7 +459,7 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
   // one; like a tab on a slow share it lands later and is neither counted nor reported now. One that
   // fails is reported as any tab that was not restored.
   if (tab.kind == ViewKind::File && archiveJobs != nullptr) {
-    const std::u16string key = lowerCaseCopy(fullReferencePath(tab.file.path));
+    const std::u16string key = toLowerCopy(fullReferencePath(tab.file.path));
     // The archive's opening gives one tab; the log's other saved tabs wait for it instead of asking
     // for it again, which would not answer.
     if (const auto waiting = archiveTabsWaiting_.find(key); waiting != archiveTabsWaiting_.end()) {

@@ -107,8 +107,8 @@ Result<std::vector<CustomFormatListingEntry>> CustomFormatStore::listFormats() c
   }
   std::sort(listing.begin(), listing.end(),
             [](const CustomFormatListingEntry& a, const CustomFormatListingEntry& b) {
-              if (lessIgnoreCase(a.name, b.name)) return true;
-              if (lessIgnoreCase(b.name, a.name)) return false;
+              if (lessOrdinalIgnoreCase(a.name, b.name)) return true;
+              if (lessOrdinalIgnoreCase(b.name, a.name)) return false;
               return a.name < b.name;  // names that differ in case only: still one fixed order
             });
   return listing;

@@ -226,7 +226,7 @@ std::optional<OccurrenceSummary> IncidentStore::find(std::u16string_view id) con
 }
 
 IncidentPage IncidentStore::summaries(const IncidentQuery& query) const {
-  const std::u16string needle = lowerCaseCopy(query.text);
+  const std::u16string needle = toLowerCopy(query.text);
   IncidentPage page;
   std::lock_guard lock(state_->mutex);
   for (auto it = state_->summaries.rbegin(); it != state_->summaries.rend(); ++it) {
@@ -241,8 +241,8 @@ IncidentPage IncidentStore::summaries(const IncidentQuery& query) const {
                                                summary.severity) == query.severities.end())
       continue;
     if (query.newOnly && summary.acknowledged) continue;
-    if (!needle.empty() && lowerCaseCopy(summary.alertName).find(needle) == std::u16string::npos &&
-        lowerCaseCopy(summary.trigger).find(needle) == std::u16string::npos)
+    if (!needle.empty() && toLowerCopy(summary.alertName).find(needle) == std::u16string::npos &&
+        toLowerCopy(summary.trigger).find(needle) == std::u16string::npos)
       continue;
     ++page.total;
     if (page.total > query.offset && page.summaries.size() < query.limit) page.summaries.push_back(summary);

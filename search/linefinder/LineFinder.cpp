@@ -36,7 +36,7 @@ LineFinder::LineFinder(ByteSource& source, Params params)
       params_(std::move(params)),
       cache_(&source, params_.blockSize, params_.blocksKept),
       scanner_(cache_, params_.lineLimit) {
-  params_.end = scanner_.setBlock(params_.encoding, params_.end);
+  params_.end = scanner_.reset(params_.encoding, params_.end);
 }
 
 FinderState LineFinder::prepare() {
