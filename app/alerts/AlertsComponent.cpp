@@ -308,7 +308,7 @@ void AlertsComponent::applyDocumentLiveAlerts(std::uint32_t documentId) {
     liveAlertScanners_.erase(documentId);
 }
 
-void AlertsComponent::takeLiveAlertMatches(std::uint32_t documentId) {
+void AlertsComponent::takeAlertMatches(std::uint32_t documentId) {
   const auto found = liveAlertScanners_.find(documentId);
   if (found == liveAlertScanners_.end()) return;
   DocumentSession* session = host_.findAnySession(documentId);

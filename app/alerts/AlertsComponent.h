@@ -130,7 +130,7 @@ class AlertsComponent : public IFrameComponent,
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const override;
   void forgetLiveAlerts(std::uint32_t documentId) override;
   // The matches of a document's live alerts handed to the engine.
-  void takeLiveAlertMatches(std::uint32_t documentId) override;
+  void takeAlertMatches(std::uint32_t documentId) override;
   // A file a document followed away from at a rotation, kept in the history when it lives on under
   // another name, so that its earlier alert events find it there.
   void recordRotations(const std::vector<ReplacedFile>& generations) override;

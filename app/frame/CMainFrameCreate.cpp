@@ -238,7 +238,7 @@ void CMainFrame::createServices() {
   };
   SearchService::Setup& searches = callbacks.searches;
   searches.jobs = &state_->jobList_;
-  searches.pinnedRedactor = makeBuiltinRuleSetRedactor;
+  searches.pinnedRedactor = makeBuiltinRedactor;
   searches.savedSearchLookup = [this](std::u16string_view id) {
     return components_->searches_->savedSearchName(id);
   };

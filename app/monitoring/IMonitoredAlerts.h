@@ -36,7 +36,7 @@ class IMonitoredAlerts {
   // Live alerts of a document: applied (with the series' pattern when it has one), their pending matches
   // taken, the lines their scanner went through, and forgotten with the document.
   virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
-  virtual void takeLiveAlertMatches(std::uint32_t documentId) = 0;
+  virtual void takeAlertMatches(std::uint32_t documentId) = 0;
   virtual std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const = 0;
   virtual void forgetLiveAlerts(std::uint32_t documentId) = 0;
   // The files a background document followed away from at a rotation, for the alert history.

@@ -46,7 +46,7 @@ cli::CliError invalid(std::u16string_view message) {
 }
 
 int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error, const WindowSide& window) {
-  const int code = printStartupError(global, error);
+  const int code = reportStartupError(global, error);
   window.showMessageBox(error.message);
   return code;
 }
@@ -131,7 +131,7 @@ cli::GlobalOptions outputOfArguments(const std::vector<std::u16string>& argument
 
 }  // namespace
 
-int printStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
+int reportStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
   cli::ParsedCommandLine parsed;
   parsed.global = global;
   StdCliOutput out;

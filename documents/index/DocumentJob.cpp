@@ -228,7 +228,7 @@ void DocumentJob::finishIdle(const Snapshot& snap) {
 }
 
 void DocumentJob::publishCounters(const Snapshot& snap, std::uint64_t micros, std::uint64_t bytesRead) {
-  PerfCounterBlock* counters = perfCounters();
+  PerfCounterBlock* counters = openPerfCounters();
   if (!counters) return;
   perfCount(counters->indexSteps);
   perfCount(counters->indexMicros, micros);

@@ -425,7 +425,7 @@ void DocumentSession::restartIndex(std::uint64_t alertPosition, bool newSource) 
     job_->alertPosition = alertPosition;
     job_->changed = true;
   }
-  if (PerfCounterBlock* counters = perfCounters()) {
+  if (PerfCounterBlock* counters = openPerfCounters()) {
     perfGauge(counters->followEnd, end);
     perfGauge(counters->indexGauges[0], tailStart);
   }

@@ -113,7 +113,7 @@ bool EvidenceCaptureJob::runSlice() {
         std::lock_guard lock(mutex_);
         status_.estimatedBytes = estimate;
       }
-      const EvidenceQuotaAnswer quota = checkEvidenceQuota(*environment_.store, estimate, request_.wholeFile);
+      const EvidenceQuotaAnswer quota = checkQuota(*environment_.store, estimate, request_.wholeFile);
       if (!quota.allowed) return fail(u"Not saved: " + quota.refusal, EvidenceFailureKind::quotaExceeded);
       if (!quota.warning.empty()) {
         std::lock_guard lock(mutex_);
