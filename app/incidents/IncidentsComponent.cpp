@@ -253,7 +253,7 @@ void IncidentsComponent::refreshIncidentCounts() {
     strip_.updateStatusStrip();
   }
   if (incidentsView_ == nullptr) return;
-  incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
+  incidentsView_->setNewCount(incidentStore_ ? incidentStore_->unacknowledgedCount() : 0);
   incidentsView_->markStale();
   if (incidentsView_->active()) incidentsView_->refresh();
   host_.repaintToolPanel();

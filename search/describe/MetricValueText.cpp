@@ -15,33 +15,6 @@ constexpr std::size_t kMaxByteDivisions = 5;
 constexpr std::array<std::u16string_view, kMaxByteDivisions> kBytePrefixes = {u"KiB", u"MiB", u"GiB", u"TiB",
                                                                               u"PiB"};
 
-std::u16string formatGroupedInteger(double value) {
-  const std::u16string digits = format(u"{:.0f}", std::fabs(value));
-  std::u16string text = value < 0 ? u"-" : u"";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += u',';
-    text += digits[i];
-  }
-  return text;
-}
-
-std::u16string formatShortNumber(double value) {
-  const double magnitude = std::fabs(value);
-  if (magnitude < 10) return format(u"{:.2f}", value);
-  if (magnitude < 100) return format(u"{:.1f}", value);
-  return formatGroupedInteger(value);
-}
-
-std::u16string formatByteQuantity(double value, std::u16string_view suffix) {
-  if (std::fabs(value) < 1'024) return format(u"{:.0f} B{}", value, suffix);
-  std::size_t divisions = 0;
-  do {
-    value /= 1'024;
-    ++divisions;
-  } while (std::fabs(value) >= 1'024 && divisions < kMaxByteDivisions);
-  return format(u"{} {}{}", formatShortNumber(value), kBytePrefixes[divisions - 1], suffix);
-}
-
 std::u16string secondsText(double value) {
   const double magnitude = std::fabs(value);
   if (value == 0) return u"0 s";
@@ -80,6 +53,33 @@ void dropMinusZero(std::u16string& text) {
 }
 
 }  // namespace
+
+std::u16string formatGroupedInteger(double value) {
+  const std::u16string digits = format(u"{:.0f}", std::fabs(value));
+  std::u16string text = value < 0 ? u"-" : u"";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += u',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::u16string formatShortNumber(double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude < 10) return format(u"{:.2f}", value);
+  if (magnitude < 100) return format(u"{:.1f}", value);
+  return formatGroupedInteger(value);
+}
+
+std::u16string formatByteQuantity(double value, std::u16string_view suffix) {
+  if (std::fabs(value) < 1'024) return format(u"{:.0f} B{}", value, suffix);
+  std::size_t divisions = 0;
+  do {
+    value /= 1'024;
+    ++divisions;
+  } while (std::fabs(value) >= 1'024 && divisions < kMaxByteDivisions);
+  return format(u"{} {}{}", formatShortNumber(value), kBytePrefixes[divisions - 1], suffix);
+}
 
 std::u16string formatMetricValue(double value, MetricUnit unit) {
   if (!std::isfinite(value)) return u"-";
