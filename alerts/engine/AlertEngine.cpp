@@ -18,6 +18,7 @@ AlertLocation locationOf(const LiveAlertOccurrence& occurrence) {
   location.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(occurrence.length, UINT32_MAX));
   location.time = occurrence.time;
   location.text = occurrence.excerpt;
+  location.untested = occurrence.untestedBytes != 0;
   return location;
 }
 
@@ -114,8 +115,13 @@ std::vector<AlertEvent> AlertEngine::onMatches(std::u16string_view fileName, std
     fileNames_[match.first.docId] = std::u16string(fileName);
     // A copy: the actions may change the engine's rules (an alert edited from a notification).
     const AlertRule fired = *rule;
-    if (const auto firing = trigger(fired, match, now))
+    // A record the alert could not test is an event of its own whatever the trigger: no match was
+    // decided, so neither does it take a trigger's first match or interval.
+    if (match.first.untested) {
+      events.push_back(makeEvent(fired, Firing{match.count, false, match.first}, foreground));
+    } else if (const auto firing = trigger(fired, match, now)) {
       events.push_back(makeEvent(fired, *firing, foreground));
+    }
   }
   matches.clear();
   return events;

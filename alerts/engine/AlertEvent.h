@@ -21,6 +21,8 @@ struct AlertLocation {
   std::u16string text;    // the matching line as a display excerpt
   // Why a metric alert fired; null for a match in a log.
   std::shared_ptr<const AlertMetricHit> hit;
+  // A record the alert could not test (too large to read as fields): `text` says which, no match.
+  bool untested = false;
 
   friend bool operator==(const AlertLocation&, const AlertLocation&) = default;
 };

@@ -32,6 +32,9 @@ NotificationRequest showAlertToast(const AlertEvent& event, const AlertRule& rul
       request.text +=
           format(u" during the last {} s", (static_cast<std::uint64_t>(rule.intervalMs) + 999) / 1000);
     }
+  } else if (event.location.untested) {
+    // Not a trigger: the note names the record that went untested and holds none of its text.
+    request.text = event.file + u"\n" + event.location.text;
   } else if (showText && rule.detail != static_cast<std::uint8_t>(NotificationDetail::ruleNameOnly)) {
     request.text = event.file + u"\n" + event.location.text;
   } else {

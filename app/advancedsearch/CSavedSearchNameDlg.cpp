@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "search/saved/SavedSearchRules.h"
@@ -29,8 +31,14 @@ CSavedSearchNameDlg::CSavedSearchNameDlg(QWidget* owner, const std::u16string& t
   layout->addWidget(new QLabel(QStringLiteral("&Description (optional):"), this));
   description_ = new QPlainTextEdit(this);
   description_->setObjectName(QStringLiteral("description"));
-  description_->setPlainText(ui::toQString(description));
   layout->addWidget(description_);
+  descriptionNote_ = new QLabel(this);
+  descriptionNote_->setObjectName(QStringLiteral("descriptionNote"));
+  descriptionNote_->setWordWrap(true);
+  descriptionNote_->hide();
+  layout->addWidget(descriptionNote_);
+  QObject::connect(description_, &QPlainTextEdit::textChanged, this, [this] { limitDescription(); });
+  description_->setPlainText(ui::toQString(description));
   note_ = new QLabel(ui::toQString(note), this);
   note_->setObjectName(QStringLiteral("note"));
   note_->setWordWrap(true);
@@ -42,6 +50,21 @@ CSavedSearchNameDlg::CSavedSearchNameDlg(QWidget* owner, const std::u16string& t
   name_->setFocus();
   name_->selectAll();
   ui::prepareDialog(this, true);
+}
+
+// The box stops at the limit as a single-line field does: what a paste or typing brings beyond it is
+// not kept, and the line under the box says so.
+void CSavedSearchNameDlg::limitDescription() {
+  const QString text = description_->toPlainText();
+  if (text.size() <= kMaxDescription) return;
+  qsizetype kept = kMaxDescription;
+  if (text.at(kept - 1).isHighSurrogate()) --kept;  // a character is kept whole or not at all
+  const QSignalBlocker quiet(description_);
+  description_->setPlainText(text.left(kept));
+  description_->moveCursor(QTextCursor::End);
+  descriptionNote_->setText(
+      QStringLiteral("A description holds at most 2,000 characters: the text after them was not kept."));
+  descriptionNote_->show();
 }
 
 SavedSearchName CSavedSearchNameDlg::chosen() const {

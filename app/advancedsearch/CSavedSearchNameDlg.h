@@ -36,6 +36,8 @@ class CSavedSearchNameDlg : public QDialog {
   QLineEdit* nameBox() const { return name_; }
   QPlainTextEdit* descriptionBox() const { return description_; }
   QLabel* noteLabel() const { return note_; }
+  // Under the description box: shown once the box cut what was typed or pasted at its limit.
+  QLabel* descriptionNote() const { return descriptionNote_; }
 
   void accept() override;
 
@@ -43,7 +45,10 @@ class CSavedSearchNameDlg : public QDialog {
   QLineEdit* name_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
   QLabel* note_ = nullptr;
+  QLabel* descriptionNote_ = nullptr;
   NameRule validator_;
+
+  void limitDescription();
 };
 
 // Runs the dialog modally; nothing when it was cancelled.

@@ -47,6 +47,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/extraction/FieldCondition.h"
 #include "search/checks/DefinitionChecks.h"
+#include "search/describe/DescriptionTexts.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "search/matchers/TextMatcher.h"
 #include "search/service/IncompleteTexts.h"
@@ -327,6 +328,8 @@ void AlertsComponent::takeAlertMatches(std::uint32_t documentId) {
          ProblemTarget{ProblemTargetKind::File, session->path(), std::nullopt}},
         false);
   std::vector<LiveAlertMatch> matches = found->second->takeMatches();
+  for (LiveAlertMatch& match : matches)
+    if (match.untested) describeUntested(*session, match);
   if (matches.empty() || !alertEngine_) return;
   // Until the hand-over closes it, a background document may still read a file a tab opened since: the
   // tab reports those lines, so the same line never fires twice.
@@ -339,6 +342,32 @@ void AlertsComponent::takeAlertMatches(std::uint32_t documentId) {
   }
   onAlertsFired(
       alertEngine_->onLiveMatches(session->fileName(), std::move(matches), preciseNow(), isUserLooking()));
+}
+
+void AlertsComponent::describeUntested(DocumentSession& session, LiveAlertMatch& match) {
+  // "1 record too large to test: line 20,001, 5.0 MiB": where the first such record of the slice begins.
+  const std::optional<std::uint64_t> line = session.lineNumberAt(match.first.offset);
+  const std::uint64_t bytes = match.first.untestedBytes;
+  const std::u16string where = line ? format(u"line {}", formatThousands(*line))
+                                    : format(u"at byte {}", formatThousands(match.first.offset));
+  const std::u16string size = format(u"{}.{} MiB", bytes / 1'048'576, (bytes % 1'048'576) * 10 / 1'048'576);
+  std::u16string text =
+      format(u"{} too large to test: {}, {}", countText(match.count, u"record", u"records"), where, size);
+  const AlertDefinition* definition = alertEngine_ ? alertEngine_->findDefinition(match.alertId) : nullptr;
+  logToOutput(LogCategory::Alerts,
+              format(u"Alert \"{}\" on {}: {}", definition ? definition->name : std::u16string(u"?"),
+                     session.fileName(), text),
+              session.path());
+  untestedNotes_[{session.id(), match.alertId}] = text;
+  match.first.excerpt = text;
+  match.last.excerpt = std::move(text);
+}
+
+std::optional<std::u16string> AlertsComponent::untestedNote(std::uint32_t documentId,
+                                                            std::uint32_t alertNumber) const {
+  const auto found = untestedNotes_.find({documentId, alertNumber});
+  if (found == untestedNotes_.end()) return std::nullopt;
+  return found->second;
 }
 
 void AlertsComponent::recordRotations(const std::vector<ReplacedFile>& generations) {
@@ -420,7 +449,10 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
     record.fpAfter = around.fpAfter;
   }
   const std::uint8_t preview = settings_.settings().alerts.historyPreview;
-  if (preview == kPreviewFull) {
+  if (event.location.untested) {
+    // The note names a record the alert could not test and holds none of its text.
+    record.preview = event.location.text;
+  } else if (preview == kPreviewFull) {
     record.preview = event.location.text;
   } else if (preview == kPreviewMatch && sameFile) {
     const std::uint64_t offset = event.location.offset;

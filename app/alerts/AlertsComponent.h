@@ -23,6 +23,7 @@
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
+#include "search/livealerts/LiveAlertMatch.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QMenu;
@@ -104,6 +105,8 @@ class AlertsComponent : public IFrameComponent,
                                       std::int64_t now) override;
   // The history id of the event's record, or 0 when no history is kept.
   std::uint64_t recordAlertEvent(const AlertEvent& event);
+  // Gives a record the alert could not test its note, logs it and keeps it for the alert's status.
+  void describeUntested(DocumentSession& session, LiveAlertMatch& match);
   // Unread events of the history, or of the engine's recent events without a history.
   std::uint64_t unreadAlertCount() const override;
   // Every event read (Mark All Alerts as Read).
@@ -131,6 +134,8 @@ class AlertsComponent : public IFrameComponent,
   void forgetLiveAlerts(std::uint32_t documentId) override;
   // The matches of a document's live alerts handed to the engine.
   void takeAlertMatches(std::uint32_t documentId) override;
+  std::optional<std::u16string> untestedNote(std::uint32_t documentId,
+                                             std::uint32_t alertNumber) const override;
   // A file a document followed away from at a rotation, kept in the history when it lives on under
   // another name, so that its earlier alert events find it there.
   void recordRotations(const std::vector<ReplacedFile>& generations) override;
@@ -203,6 +208,8 @@ class AlertsComponent : public IFrameComponent,
   std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
   // Per document, the count of records too large to read as fields the Problems list says now.
   std::map<std::uint32_t, std::uint64_t> tooLargeShown_;
+  // Per document and alert, the newest record the alert could not test, as its status says it.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::u16string> untestedNotes_;
   std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
   std::u16string alertHistoryHealthShown_;
   FeatureTimer summaryTimer_{FeatureTimer::Kind::OneShot, [this] { onSummaryTimer(); }};

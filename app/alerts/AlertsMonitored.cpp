@@ -37,6 +37,7 @@ std::optional<std::uint64_t> AlertsComponent::linesEvaluated(std::uint32_t docum
 
 void AlertsComponent::forgetLiveAlerts(std::uint32_t documentId) {
   liveAlertScanners_.erase(documentId);
+  std::erase_if(untestedNotes_, [documentId](const auto& note) { return note.first.first == documentId; });
 }
 
 }  // namespace qv::app

@@ -181,6 +181,25 @@ void FolderConfigComponent::editLocalConfiguration(std::u16string folder) {
   saveLocalConfiguration(localConfig->saveConfig(folder, *edited), u"configuration");
 }
 
+bool FolderConfigComponent::confirmAssociationWrite(QWidget* parent, bool currentFile,
+                                                    const std::u16string& path, const std::u16string& id) {
+  const std::u16string folder = parentFolder(path);
+  ui::MessageDlgOptions options;
+  options.title = currentFile ? u"Apply to Current File" : u"Set as Folder Default";
+  options.icon = 1;
+  options.heading = format(u"Write {}?", folderConfigPath(folder));
+  options.text =
+      (currentFile ? format(u"{} will be read with custom:{}.", fileNameOfPath(path), id)
+                   : format(u"Files in {} and its subfolders will be read with custom:{}, unless a rule or a "
+                            u".varnek closer to them says otherwise.",
+                            folder, id)) +
+      u" The choice is kept in this local configuration file in the log's folder, where Varnek reads it "
+      u"whenever it opens files there.";
+  options.buttons = {{1, u"&Write"}};
+  options.defaultButton = 1;
+  return ui::showMessageDlg(parent != nullptr ? parent : &host_.window(), options).button == 1;
+}
+
 std::optional<Result<std::u16string>> FolderConfigComponent::applyStudioAssociation(
     FormatStudioCallbacks::Association association, const std::u16string& id, QWidget* parent) {
   using Association = FormatStudioCallbacks::Association;
@@ -190,6 +209,10 @@ std::optional<Result<std::u16string>> FolderConfigComponent::applyStudioAssociat
   const std::u16string path = fullPathName(document->path());
   const std::u16string folder = parentFolder(path);
   const FormatReference profile{kFormatCustom, id};
+  // A file written beside the log (in an investigation, into the case folder) is named before it is.
+  if (association != Association::FolderRule &&
+      !confirmAssociationWrite(parent, association == Association::CurrentFile, path, id))
+    return std::nullopt;
   std::optional<Result<std::u16string>> written;
   switch (association) {
     case Association::CurrentFile:

@@ -55,6 +55,10 @@ class FolderConfigComponent : public IFrameComponent {
   // was done (no document, safe mode, the rule dialog cancelled), else the written .varnek or why not.
   std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,
                                                                const std::u16string& id, QWidget* parent);
+  // Asks before a file association or folder default writes the .varnek beside the log at `path`,
+  // naming that file; true when the user chose to write it.
+  bool confirmAssociationWrite(QWidget* parent, bool currentFile, const std::u16string& path,
+                               const std::u16string& id);
   // Reports a write of a .varnek ("Saved " and its path, or why not) and has the documents that depend
   // on it choose their format again.
   void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);

@@ -34,6 +34,7 @@
 #include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/commands/PlacesCommands.h"

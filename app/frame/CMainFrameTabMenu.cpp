@@ -66,7 +66,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, tabLive(viewId) ? u"&Pause" : u"Go &Live", cmd::kToggleLive, true);
   const std::uint8_t rotation = tabMarkers(viewId)[2];
   if (rotation == 2)
-    addItem(menu, u"Go to &Current Generation", cmd::kGoToCurrentGeneration,
+    addItem(menu, u"Go to C&urrent Generation", cmd::kGoToCurrentGeneration,
             available(cmd::kGoToCurrentGeneration));
   if (rotation != 0)
     addItem(menu, rotation == 3 ? u"Pinned Generation..." : u"Rotation &History...", cmd::kRotationHistory,
@@ -86,7 +86,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Open &Terminal Here", cmd::kTerminalInFileFolder, available(cmd::kTerminalInFileFolder));
   menu.addSeparator();
   addItem(menu, u"Copy File &Name", cmd::kCopyFileName, true);
-  addItem(menu, u"Copy Full &Path", cmd::kCopyFilePath, true);
+  addItem(menu, u"Copy Full Path", cmd::kCopyFilePath, true);
   menu.addSeparator();
   const ViewState* view = state_->workspace_->findView(viewId);
   const std::uint32_t documentId = view != nullptr ? view->documentId : 0;
@@ -102,7 +102,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   const std::u16string filePath = onDisk ? document->path() : std::u16string();
   if (!filePath.empty() && state_->role_ != WindowRole::Linked) {
     const AiAccessView access = components_->aiAccess_->aiAccessView(filePath, false);
-    QMenu* ai = menu.addMenu(QStringLiteral("AI A&ccess"));
+    QMenu* ai = menu.addMenu(QStringLiteral("AI Access"));
     ai->addAction(ui::toQString(ui::escapeMenuText(access.stateLine)))->setEnabled(false);
     ai->addSeparator();
     addItem(*ai, u"Allow AI Access to This &File", kAiAccessMenuFirst + int(AiAccessAction::AllowFiles),
@@ -140,7 +140,7 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   addItem(*split, u"&Bottom", cmd::kMoveTabToNewSplitBottom, true);
   split->setEnabled(several);
 
-  QMenu* panes = menu.addMenu(ui::toQString(u"Mo&ve to Pane"));
+  QMenu* panes = menu.addMenu(ui::toQString(u"Move to Pane"));
   const std::vector<std::uint32_t> order = state_->workspace_->layout().paneIds();
   for (std::size_t i = 0; i < order.size() && i < kMaxPaneEntries; ++i) {
     if (order[i] == leaf.paneId) continue;

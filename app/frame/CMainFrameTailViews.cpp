@@ -74,10 +74,12 @@ std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
                              session->format().get(),
                              ++state_->currentRecordSerial_,
                              state_->activeCaret_.caret};
-  const CurrentRecordSource source{
-      session->scanner(), session->format(), state_->recordScratch_,
-      [session](std::uint64_t position) { return session->lineNumberAt(position); },
-      builtinRecordPresenters()};
+  const CurrentRecordSource source{session->scanner(),
+                                   session->format(),
+                                   state_->recordScratch_,
+                                   [session](std::uint64_t position) { return session->lineNumberAt(position); },
+                                   builtinRecordPresenters(),
+                                   session->options().archiveMember && session->decodedWhole()};
   state_->activeCaret_.record = readCurrentRecord(source, key);
   return state_->activeCaret_.record;
 }

@@ -101,6 +101,7 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   target.linesAfter = [session](std::uint64_t offset) { return session->linesAfter(offset); };
   target.tabWidth = state_->settings_.viewer.tabWidth;
   target.offline = session->liveStatus() == LiveStatus::Offline;
+  target.followed = !session->options().archiveMember;
   target.lastStatusTime = session->lastEventTime();
   target.statusBanner =
       noticeText(session->liveStatus(), session->lastEvent(), session->lastEventTime(), preciseNow());
@@ -153,8 +154,15 @@ void CMainFrame::onPaneActivated(std::uint32_t paneId) {
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   if (!state_->workspace_->activatePane(paneId)) return;
   const ViewState* after = state_->workspace_->activeView();
-  components_->status_->dropStatusOfTab(previous, after != nullptr ? after->viewId : 0);
+  const std::uint32_t next = after != nullptr ? after->viewId : 0;
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->setActivePane(paneId);
+  // Another pane's tab is another active view for everyone who follows it (status strip, find bar,
+  // Inspector, Explorer, Metrics, Session), as a tab chosen in the same pane is.
+  if (next != previous) {
+    if (next != 0) state_->lastActivatedView_ = next;
+    state_->events_.activeViewChanged.notify(previous, next);
+    return;
+  }
   components_->findBar_->syncFindBar();
   components_->status_->updateWindowTitle();
   components_->status_->updateStatusStrip();

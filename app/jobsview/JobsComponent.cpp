@@ -21,6 +21,7 @@
 #include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -140,6 +141,7 @@ void JobsComponent::openJobHistory() {
   const Status folder = ensureDirectory(start_.paths.dataFolder);
   Result<JobHistoryLoad> load = folder ? store->open() : Result<JobHistoryLoad>(folder.error());
   if (!load) {
+    perfMark(u"job history");
     logToOutput(LogCategory::Application,
                 u"The Jobs history is not kept in this session: " + errorText(load.error()), path);
     return;
@@ -152,6 +154,7 @@ void JobsComponent::openJobHistory() {
   for (const Job& job : jobList.jobs())
     if (job.instance == jobList.instance()) store->record(jobList, job);
   jobHistory_ = std::move(store);
+  perfMark(u"job history");
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   appLog(LogCategory::Application, loadSummary(*load, adopted, ms, compacting), path);

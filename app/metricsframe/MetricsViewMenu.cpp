@@ -27,7 +27,7 @@ QAction* addItem(QMenu& into, std::uint32_t id, std::u16string_view text, bool e
 void addZoomMenu(QMenu& menu, const MetricsViewMenuFacts& facts) {
   QMenu* zoom = menu.addMenu(QStringLiteral("&Zoom"));
   const char16_t* const lengths[] = {u"Last &30 seconds", u"Last &1 minute",   u"Last &5 minutes",
-                                     u"Last 1&5 minutes", u"Last 3&0 minutes", u"Last &60 minutes"};
+                                     u"Last 15 &minutes", u"Last 3&0 minutes", u"Last &60 minutes"};
   for (std::size_t i = 0; i < kMetricWindowLengths.size(); ++i)
     addItem(*zoom, cmd::kMetricsSpanFirst + static_cast<std::uint32_t>(i), lengths[i], true,
             facts.span == kMetricWindowLengths[i]);

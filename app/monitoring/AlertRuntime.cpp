@@ -144,10 +144,14 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
   // Previous files of rotated logs still read to their end are listed last, as "previous".
   std::vector<std::pair<const DocumentSession*, std::uint64_t>> previousFiles;
   // The scanner's count of lines and the background monitor's checks of the file.
-  const auto checksOf = [this](AlertWatchedFile& watch, const DocumentSession& session,
-                               std::uint64_t watchKey) {
+  const auto checksOf = [this, &definition](AlertWatchedFile& watch, const DocumentSession& session,
+                                            std::uint64_t watchKey) {
     if (const std::optional<std::uint64_t> lines = alerts_.linesEvaluated(session.id()))
       watch.linesEvaluated = *lines;
+    // A record the alert could not test is said where a reading problem of the file would be.
+    if (const std::optional<std::u16string> untested = alerts_.untestedNote(session.id(), definition.number);
+        untested && watch.lastError.empty())
+      watch.lastError = *untested;
     if (host_.tailMonitor() == nullptr || watchKey == 0) return;
     if (const std::optional<TailWatchStatus> checked = host_.tailMonitor()->status(watchKey)) {
       watch.lastCheckAt = checked->lastLook;

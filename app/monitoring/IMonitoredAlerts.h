@@ -38,6 +38,9 @@ class IMonitoredAlerts {
   virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
   virtual void takeAlertMatches(std::uint32_t documentId) = 0;
   virtual std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const = 0;
+  // The newest record an alert could not test in the document ("1 record too large to test: ..."), if any.
+  virtual std::optional<std::u16string> untestedNote(std::uint32_t documentId,
+                                                     std::uint32_t alertNumber) const = 0;
   virtual void forgetLiveAlerts(std::uint32_t documentId) = 0;
   // The files a background document followed away from at a rotation, for the alert history.
   virtual void recordRotations(const std::vector<ReplacedFile>& generations) = 0;

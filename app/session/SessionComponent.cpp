@@ -170,14 +170,9 @@ void SessionComponent::restoreSession() {
   host_.scheduleTrayRefresh(kTrayRefreshAfterRestoreMs);
   perfMark(u"restore: the workspace restored");
 
-  const auto elapsedMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-          .count();
-  appLog(LogCategory::Application,
-         format(u"Workspace restored in {} ms: {} tab(s), {} not available, {} moved to the nearest time",
-                elapsedMs, result.restored, result.notAvailable.size(), result.moved.size()));
   // Tabs that failed in the background before the restore ended are counted already.
   restoredActive_ = result.activeView;
+  restoreStarted_ = started;
   tally_.restored += result.restored;
   tally_.notAvailable.insert(tally_.notAvailable.begin(), result.notAvailable.begin(),
                              result.notAvailable.end());
@@ -185,6 +180,18 @@ void SessionComponent::restoreSession() {
   tally_.positionsNotKept += result.positionsNotKept;
   const auto [status, attention] = restoreStatusText(tally_);
   status_.setStatus(status, attention);
+  if (pendingLateTabs_ == 0) logRestoreCounts();
+}
+
+void SessionComponent::logRestoreCounts() const {
+  // Written once every tab has answered, tabs opened in the background too, so that the log counts
+  // what the status strip counts.
+  const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - restoreStarted_)
+                             .count();
+  appLog(LogCategory::Application,
+         format(u"Workspace restored in {} ms: {} tab(s), {} not available, {} moved to the nearest time",
+                elapsedMs, tally_.restored, tally_.notAvailable.size(), tally_.moved));
 }
 
 std::pair<std::u16string, bool> restoreStatusText(const RestoreTally& tally) {
@@ -214,6 +221,7 @@ void SessionComponent::lateTabAnswered(std::optional<NotRestoredTab> failed) {
   if (pendingLateTabs_ != 0 || sessionRestoreRunning_) return;
   const auto [status, attention] = restoreStatusText(tally_);
   status_.setStatus(status, attention);
+  logRestoreCounts();
 }
 
 void SessionComponent::answerArchiveTabsWaiting(const std::u16string& key, std::uint32_t documentId,

@@ -6,6 +6,7 @@
 // workspace.json.bad. Requests of other processes that arrive while the restore is pending are held
 // here and run after it. The window makes it; the save timers are its own.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -100,6 +101,8 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
   std::optional<std::uint32_t> selectedTabOf(std::uint32_t paneId);
   // A late tab landed or failed: once none is left, the status counts every tab of the restore.
   void lateTabAnswered(std::optional<NotRestoredTab> failed);
+  // The application log's line of the whole restore, with the counts the status strip shows.
+  void logRestoreCounts() const;
   // The further saved tabs of a compressed log being opened: views of its document once it opened, or
   // not restored for its reason.
   void answerArchiveTabsWaiting(const std::u16string& key, std::uint32_t documentId,
@@ -130,6 +133,7 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
   std::optional<std::uint32_t> restoredActive_;
   // The restore's counts while tabs opened in the background are still to land.
   RestoreTally tally_;
+  std::chrono::steady_clock::time_point restoreStarted_;
   std::uint32_t pendingLateTabs_ = 0;
   // By the lower-case path of a compressed log the restore is opening: its other saved tabs.
   std::map<std::u16string, std::vector<WaitingTab>> archiveTabsWaiting_;

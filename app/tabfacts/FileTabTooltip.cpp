@@ -16,7 +16,9 @@ std::u16string fileTabTooltip(const DocumentSession& session, const ICustomProfi
   text +=
       format(u"{}  ·  {}  ·  {}\n", formatByteSize(session.size()), encodingDisplayName(session.encoding()),
              formatReferenceName(session.formatReference(), profiles));
-  if (facts.paused) {
+  if (session.options().archiveMember) {
+    text.pop_back();  // read-only and not followed, as said above: neither LIVE nor new lines
+  } else if (facts.paused) {
     text += u"PAUSED";
     if (facts.linesSincePause && *facts.linesSincePause != 0)
       text += format(u" - +{} new line{}", *facts.linesSincePause, *facts.linesSincePause == 1 ? u"" : u"s");

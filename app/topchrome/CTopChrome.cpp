@@ -41,7 +41,7 @@ constexpr MenuRow kBottomPanelMenu[] = {
     {cmd::kShowAlerts, u"&Alerts"},        {cmd::kIncidentsView, u"&Incidents"},
     {cmd::kEvidenceView, u"&Evidence"},    {cmd::kJobsView, u"&Jobs"},
     {cmd::kTerminalView, u"&Terminal"},    {0, nullptr},
-    {cmd::kBottomPanel, u"Bottom &Panel"}, {cmd::kMaximizeBottomPanel, u"Ma&ximize Bottom Panel"},
+    {cmd::kBottomPanel, u"&Bottom Panel"}, {cmd::kMaximizeBottomPanel, u"Ma&ximize Bottom Panel"},
 };
 
 int line() {

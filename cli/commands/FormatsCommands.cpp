@@ -109,10 +109,16 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnviron
   CliValue size = detectedSizeValue(parsed, out, path, **source, probe->size);
   const ContentDetection& detection = probe->format.detection;
   DetectionFacts facts = detectionFacts(*probe, path, customFormats.get());
+  // No format reads such a file: the verdict is said instead of the plain text it falls back to.
+  if (probe->isBinary) {
+    facts.formatName = u"Binary (not text)";
+    facts.evidence = u"binary content: the head holds NUL bytes (over 1 %) or control bytes (over 10 %)";
+  }
   CliRecord record{
       {"file", path},
       {"size", std::move(size)},
       {"encoding", encodingDisplayName(probe->encoding)},
+      {"binary", probe->isBinary},
       {"format", std::move(facts.format)},
       {"formatName", std::move(facts.formatName)},
       {"formatStatus", std::u16string(formatStatusText(builtinFormatInfo(detection.kind).status))},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/parse/OutputOfArguments.h"
 #include "cli/parse/ParsedArgs.h"
 #include "cli/parse/Suggestions.h"
 #include "cli/table/CommandTable.h"
@@ -327,6 +328,8 @@ std::variant<cli::ParsedCommandLine, CliError> parseCommandLine(const CommandLin
   walk.commandName = std::u16string(command.name);
   if (command.availability == cli::Availability::Reserved) {
     walk.result.request = cli::NotImplementedRequest{walk.commandName, true};
+    // No option of it is checked, but a script that asked for JSON still gets the error object.
+    walk.result.global.output = cli::outputOfArguments(arguments);
     return walk.result;
   }
 
@@ -366,9 +369,12 @@ std::variant<cli::ParsedCommandLine, CliError> parseCommandLine(const CommandLin
   if (auto* version = std::get_if<cli::VersionRequest>(&walk.result.request)) {
     version->verbose = walk.result.global.verbose;
   }
-  if (auto* missing = std::get_if<cli::NotImplementedRequest>(&walk.result.request)) {
-    if (missing->name.empty()) missing->name = walk.commandName;
-  }
+  auto* missing = std::get_if<cli::NotImplementedRequest>(&walk.result.request);
+  if (missing && missing->name.empty()) missing->name = walk.commandName;
+  // A command without the output option (export's own --output is its destination) answers its
+  // refusal in the format the arguments ask for all the same.
+  if ((missing || command.availability == cli::Availability::Planned) && !walk.result.global.outputGiven)
+    walk.result.global.output = cli::outputOfArguments(arguments);
   return walk.result;
 }
 

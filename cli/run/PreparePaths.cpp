@@ -6,6 +6,7 @@
 #include "cli/parse/Suggestions.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/run/PathChecks.h"
+#include "cli/run/UnknownCommandWord.h"
 #include "core/base/Format.h"
 #include "core/system/FileFacts.h"
 #include "core/system/RegularFile.h"
@@ -71,8 +72,7 @@ namespace qv::cli {
 std::optional<CliError> checkImplicitOpen(ParsedCommandLine& parsed, std::vector<std::u16string>& files) {
   if (parsed.implicitOpen && files.size() == 1) {
     const std::u16string& word = files.front();
-    const bool bare = word.find_first_of(u"\\/:.*?") == std::u16string::npos;
-    if (bare && !pathExists(fullPathName(word))) {
+    if (isBareMissingWord(word)) {
       if (auto suggestion = suggestCommand(word)) {
         return CliError{
             format(

@@ -6,16 +6,17 @@
 #include "cli/mcprelay/McpRelay.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
+#include "cli/parse/OutputOfArguments.h"
 #include "cli/parse/ResponseFiles.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/run/PipeInstanceLink.h"
+#include "cli/run/UnknownCommandWord.h"
 #include "cli/start/DataFolder.h"
 #include "cli/start/EngineSettingChecks.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/CaseText.h"
 #include "core/text/Utf.h"
 #include "eventlog/evtx/EvtxReaderChild.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
@@ -108,25 +109,8 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
   // Carried out here when no window runs: the data folder is this process's then.
   if (role == cli::Role::InstanceOrHeadless && !parsed.global.forensic && !link.primaryExists())
-    environment.dataFolder = resolveDataPaths(paths.executablePath, parsed.global.portable, true);
+    environment.dataFolder = resolveDataPaths(paths.executablePath, parsed.global.portable, true, false);
   return sendToRunningInstance(parsed, environment, out);
-}
-
-// A parse failure has no parsed options; a script that asked for JSON still gets the error object.
-cli::GlobalOptions outputOfArguments(const std::vector<std::u16string>& arguments) {
-  cli::GlobalOptions global;
-  for (std::size_t i = 0; i < arguments.size() && arguments[i] != u"--"; ++i) {
-    std::u16string_view value;
-    if (arguments[i] == u"--output" && i + 1 < arguments.size()) {
-      value = arguments[i + 1];
-    } else if (arguments[i].starts_with(u"--output=")) {
-      value = std::u16string_view(arguments[i]).substr(9);
-    }
-    const std::u16string lower = toLowerAscii(value);
-    if (lower == u"json") global.output = cli::OutputFormat::Json;
-    if (lower == u"jsonl") global.output = cli::OutputFormat::Jsonl;
-  }
-  return global;
 }
 
 }  // namespace
@@ -174,8 +158,11 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   if (auto* error = std::get_if<cli::CliError>(&expanded)) return showStartupError({}, *error, window);
   auto parsedOrError = parseCommandLine(std::get<std::vector<std::u16string>>(expanded));
   if (auto* error = std::get_if<cli::CliError>(&parsedOrError)) {
-    return showStartupError(outputOfArguments(std::get<std::vector<std::u16string>>(expanded)), *error,
-                            window);
+    const auto& words = std::get<std::vector<std::u16string>>(expanded);
+    // A parse failure has no parsed options; a script that asked for JSON still gets the error object.
+    cli::GlobalOptions global;
+    global.output = cli::outputOfArguments(words);
+    return showStartupError(global, cli::unknownCommandWord(words, *error).value_or(*error), window);
   }
   cli::ParsedCommandLine parsed = std::move(std::get<cli::ParsedCommandLine>(parsedOrError));
   const bool relayOrKnowledge = std::holds_alternative<cli::McpRequest>(parsed.request) ||
@@ -203,14 +190,16 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
       mode = PersistenceMode::RestrictedOutput;
     }
   }
-  // The write test of the data folder is made by the process that keeps its data there: a headless
-  // command here, a start once it knows it is the window. One that only hands its request to a running
-  // window writes nothing, beside a Forensic Mode window least of all.
+  // Whether the data folder takes writes is asked by the process that keeps its data there: a headless
+  // command here, a start once it knows it is the window. A command asks the system without writing a
+  // test file: it may run beside a Forensic Mode window, whose data folder nothing may change. One that
+  // only hands its request to a running window asks nothing.
   const std::u16string programPath = window.programPath.empty() ? ownExecutablePath() : window.programPath;
   const DataPaths paths =
       resolveDataPaths(programPath, parsed.global.portable,
                        !parsed.global.forensic && !relayOrKnowledge && !printsOnly(parsed) &&
-                           cli::chooseRole(parsed) == cli::Role::Headless);
+                           cli::chooseRole(parsed) == cli::Role::Headless,
+                       false);
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
   // anything makes the trace buffer from the environment.

@@ -130,7 +130,9 @@ Checked<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std
 
   std::unique_ptr<pcre2_compile_context_16, CompileContextDeleter> context(
       pcre2_compile_context_create_16(nullptr));
-  if (!context) return Refusal{u"Out of memory for the regular expression"};
+  if (!context)
+    return Refusal{u"Out of memory for the regular expression",
+                   makeError(ErrorKind::Internal, "compileRegex: allocation")};
   pcre2_set_newline_16(context.get(), PCRE2_NEWLINE_ANYCRLF);
 
   std::uint32_t options = kDialectOptions | extraOptions | (matchCase ? 0u : PCRE2_CASELESS);
@@ -140,6 +142,10 @@ Checked<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std
       pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(translated.c_str()), translated.size(), options,
                        &errorCode, &errorOffset, context.get());
   if (compiled == nullptr) {
+    // Memory that ran out is no fault of the pattern: it is said as what it is.
+    if (errorCode == PCRE2_ERROR_HEAP_FAILED)
+      return Refusal{u"Out of memory for the regular expression",
+                     makeError(ErrorKind::Internal, "compileRegex: allocation")};
     std::array<PCRE2_UCHAR16, kErrorTextUnits> buffer{};
     int length = pcre2_get_error_message_16(errorCode, buffer.data(), buffer.size());
     std::u16string_view text(reinterpret_cast<const char16_t*>(buffer.data()),

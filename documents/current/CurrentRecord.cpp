@@ -42,6 +42,8 @@ std::shared_ptr<const CurrentRecord> readCurrentRecord(const CurrentRecordSource
     return current;
   }
   current->ok = true;
+  if (source.dataFinal && current->record.framingStatus == RecordSpanStatus::open)
+    current->record.framingStatus = RecordSpanStatus::closed;
   const auto line = source.lineNumberAt ? source.lineNumberAt(current->record.start) : std::nullopt;
   current->lineNumber = line.value_or(0);
   current->lineNumberKnown = line.has_value();

@@ -58,6 +58,9 @@ struct CurrentRecordSource {
   std::vector<std::uint8_t>& scratch;
   LineNumberLookup lineNumberAt;
   const RecordPresenters& presenters;
+  // The data ends here for good (an archive entry or compressed log decoded to its end): a record that
+  // reaches the end is whole.
+  bool dataFinal = false;
 };
 
 // A read failure is no error to the caller: the record then has `ok` false and the error text.

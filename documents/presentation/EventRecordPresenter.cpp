@@ -67,8 +67,9 @@ RecordSummary::Section firstSection(const EventPresentation& event) {
   if (const RecordField* time = fields.fieldByName(u"TimeCreated")) {
     SummaryItem item = makeSummaryItem(*time, u"Time");
     if (event.hasTime) {
-      item.rawValue = time->value;
       item.value = formatLocalTimestamp(event.timeCreated);
+      // The field holds this same local time with its "(local)" mark: the time is shown once.
+      item.rawValue = time->value.starts_with(item.value) ? std::u16string() : time->value;
       item.meaning.clear();
     }
     section.items.push_back(std::move(item));

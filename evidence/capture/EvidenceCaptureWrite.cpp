@@ -64,6 +64,23 @@ void followRecordsBefore(RecordFileReader& reader, std::uint64_t start, Redactio
   }
 }
 
+// The line end that closes a record's bytes ("\r\n", "\n", "\r" or none), as UTF-8.
+std::string_view lineEndOf(const std::vector<std::uint8_t>& raw, const TextEncoding& encoding) {
+  const std::size_t unit =
+      encoding.kind == EncodingKind::Utf16Le || encoding.kind == EncodingKind::Utf16Be ? 2 : 1;
+  const auto unitAt = [&](std::size_t fromEnd) -> int {
+    if (raw.size() < fromEnd * unit) return -1;
+    const std::size_t at = raw.size() - fromEnd * unit;
+    if (unit == 1) return raw[at];
+    const bool little = encoding.kind == EncodingKind::Utf16Le;
+    const unsigned value = little ? raw[at] | (raw[at + 1] << 8) : (raw[at] << 8) | raw[at + 1];
+    return static_cast<int>(value);
+  };
+  if (unitAt(1) == '\n') return unitAt(2) == '\r' ? "\r\n" : "\n";
+  if (unitAt(1) == '\r') return "\r";
+  return {};
+}
+
 }  // namespace
 
 std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor) {
@@ -145,6 +162,12 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
   setPhase(u"writing " + source.name);
   if (!beginMember(packageMemberPath(entry.number, "original.txt"))) return false;
   std::uint64_t replacements = 0;
+  // A UTF-8 log's records that redaction left alone are written as the log's own bytes, line ends and
+  // all, so that a range's hash is the hash of those bytes on disk; any other record is its text as
+  // UTF-8, closed by the line end it had.
+  const bool utf8 = source.encoding.kind == EncodingKind::Utf8;
+  bool exact = utf8;
+  std::vector<std::uint8_t> raw;
   for (const auto& [start, end] : entry.ranges) {
     followRecordsBefore(*reader, start, *redactor);
     ManifestRange range;
@@ -171,10 +194,27 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
         addTime(listed, time);
       }
       std::u16string& text = record->text;
-      replacements += redactTextBlock(text, *redactor);
-      if (source.format) replacements += redactSecretFieldValues(text, *source.format, *redactor);
-      std::string line = utf16ToUtf8(text);
-      line += '\n';
+      std::size_t changed = redactTextBlock(text, *redactor);
+      if (source.format) changed += redactSecretFieldValues(text, *source.format, *redactor);
+      replacements += changed;
+      if (const Status read = reader->readBytes(position, record->end, raw); !read) {
+        listed.state = u"partial";
+        listed.notes.push_back(u"the file could not be read to the end of a range: " +
+                               errorText(read.error()));
+        break;
+      }
+      std::string line;
+      if (utf8 && changed == 0) {
+        line.assign(raw.begin(), raw.end());
+      } else {
+        exact = false;
+        line = utf16ToUtf8(text);
+        std::string_view lineEnd = lineEndOf(raw, source.encoding);
+        // A record's text may keep the carriage return of its line end.
+        if (!text.empty() && text.back() == u'\r' && !lineEnd.empty() && lineEnd.front() == '\r')
+          lineEnd.remove_prefix(1);
+        line += lineEnd;
+      }
       if (!writeHashed(line)) return false;
       ++range.records;
       range.lines += static_cast<std::uint32_t>(std::max<std::uint64_t>(record->lineCount, 1));
@@ -191,6 +231,8 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
   artifact.sourceEncoding = encodingDisplayName(source.encoding);
   artifact.redacted = true;
   artifact.replacements = replacements;
+  artifact.exactSourceBytes = exact && replacements == 0;
+  listed.exactSourceBytes = artifact.exactSourceBytes;
   if (!endMember(std::move(artifact))) return false;
   addRedactionTallies(request_.manifest, redactionTalliesOf(*redactor));
   addHits(true);

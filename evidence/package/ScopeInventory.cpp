@@ -189,6 +189,9 @@ void addToScopeCounts(ScopeCounts& c, const ScopeInventoryLine& line) {
   const bool read = line.outcome == ScopeOutcome::searched || line.outcome == ScopeOutcome::incomplete;
   if (read && line.matches > 0) ++c.withMatches;
   if (line.evidenceSource != 0) ++c.evidenceSources;
+  // Only a source that was read has matches to count, exactly or not; its line keeps them alone, so a
+  // package counts the same from the lines it wrote as from the lines read back.
+  if (!read) return;
   c.matches += line.matches;
   c.matchesExact = c.matchesExact && line.matchesExact;
 }

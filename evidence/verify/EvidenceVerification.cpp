@@ -1,6 +1,7 @@
 #include "evidence/verify/EvidenceVerification.h"
 
 #include <set>
+#include <utility>
 
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
@@ -33,6 +34,38 @@ std::optional<std::u16string> hashArchive(ByteSource& source, std::uint64_t size
   auto digest = hash.finish();
   if (!digest) return std::nullopt;
   return digestHex(*digest);
+}
+
+// "skipped (0 in the inventory, 1 in the manifest), matchesExact (...)": each count the two disagree on.
+std::u16string differingCounts(const ScopeCounts& held, const ScopeCounts& said) {
+  const std::pair<std::u16string_view, std::uint64_t ScopeCounts::*> counts[] = {
+      {u"entries", &ScopeCounts::entries},
+      {u"searched", &ScopeCounts::searched},
+      {u"incomplete", &ScopeCounts::incomplete},
+      {u"failed", &ScopeCounts::failed},
+      {u"skipped", &ScopeCounts::skipped},
+      {u"excluded", &ScopeCounts::excluded},
+      {u"notRead", &ScopeCounts::notRead},
+      {u"withMatches", &ScopeCounts::withMatches},
+      {u"evidenceSources", &ScopeCounts::evidenceSources},
+      {u"file", &ScopeCounts::file},
+      {u"compressed", &ScopeCounts::compressed},
+      {u"archiveEntry", &ScopeCounts::archiveEntry},
+      {u"archive", &ScopeCounts::archive},
+      {u"folder", &ScopeCounts::folder},
+      {u"eventLog", &ScopeCounts::eventLog},
+      {u"matches", &ScopeCounts::matches}};
+  std::u16string text;
+  const auto add = [&](std::u16string_view name, const std::u16string& inventory,
+                       const std::u16string& manifest) {
+    if (!text.empty()) text += u", ";
+    text += format(u"{} ({} in the inventory, {} in the manifest)", name, inventory, manifest);
+  };
+  for (const auto& [name, member] : counts)
+    if (held.*member != said.*member) add(name, format(u"{}", held.*member), format(u"{}", said.*member));
+  if (held.matchesExact != said.matchesExact)
+    add(u"matchesExact", held.matchesExact ? u"true" : u"false", said.matchesExact ? u"true" : u"false");
+  return text;
 }
 
 class Verifier {
@@ -147,12 +180,17 @@ class Verifier {
     result_.inventoryCounts = held;
     const ScopeCounts& said = m_.scope.counts;
     if (held != said) {
-      inconsistent(
-          format(u"the scope inventory holds {} sources ({} searched, {} failed, {} with matches, {} with "
-                 u"evidence) - not what the manifest says ({} sources, {} searched, {} failed, {} with "
-                 u"matches, {} with evidence)",
-                 held.entries, held.searched, held.failed, held.withMatches, held.evidenceSources,
-                 said.entries, said.searched, said.failed, said.withMatches, said.evidenceSources));
+      std::u16string sentence = format(
+          u"the scope inventory holds {} sources ({} searched, {} failed, {} with matches, {} with "
+          u"evidence) - not what the manifest says ({} sources, {} searched, {} failed, {} with "
+          u"matches, {} with evidence)",
+          held.entries, held.searched, held.failed, held.withMatches, held.evidenceSources, said.entries,
+          said.searched, said.failed, said.withMatches, said.evidenceSources);
+      // Where the five counts the sentence shows agree, it names the ones that differ.
+      if (held.entries == said.entries && held.searched == said.searched && held.failed == said.failed &&
+          held.withMatches == said.withMatches && held.evidenceSources == said.evidenceSources)
+        sentence += u"; they differ in " + differingCounts(held, said);
+      inconsistent(std::move(sentence));
     }
   }
 

@@ -7,6 +7,7 @@
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
+#include "core/time/TimestampParse.h"
 #include "core/time/TimestampPieces.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/record/ParsedRecord.h"
@@ -16,6 +17,9 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kLongestNumberText = 400;
+constexpr std::u16string_view kNotATimestampNote =
+    u"not a timestamp (YYYY-MM-DDThh:mm:ss[.fff][Z|+hh:mm], dd/Mon/yyyy:hh:mm:ss +hhmm, epoch seconds or "
+    u"milliseconds, hh:mm:ss) - the raw value is kept";
 
 // Only the shape; the conversion decides the value.
 bool hasNumberShape(std::u16string_view text, bool decimals) {
@@ -102,9 +106,10 @@ void FieldValue::convert(const FieldDefinition& definition) {
       break;
     }
     case FieldType::Timestamp:
-      if (!looksLikeTimestamp(raw)) {
-        failConversion(*this,
-                       u"not a timestamp (YYYY-MM-DDThh:mm:ss[.fff][Z|+hh:mm]) - the raw value is kept");
+      // Every layout the record times are read in: ISO dates, the access log's 10/Oct/2000:13:55:36
+      // -0700, epoch seconds or milliseconds, a time of day.
+      if (!looksLikeTimestamp(raw) && parseTimestamp(raw).kind == TimeKind::none) {
+        failConversion(*this, kNotATimestampNote);
       }
       break;
     case FieldType::DurationMs:

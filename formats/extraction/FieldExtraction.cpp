@@ -160,24 +160,30 @@ Checked<std::unique_ptr<CaptureExtractor>> makeCaptureExtractor(std::u16string_v
                                                                 std::u16string_view captureName,
                                                                 bool caseSensitive) {
   if (pattern.empty()) {
-    return Refusal{u"Type the regular expression"};
+    return Refusal{u"Type the regular expression",
+                   makeError(ErrorKind::InvalidArgument, "makeCaptureExtractor: empty")};
   }
   if (captureName.empty()) {
-    return Refusal{u"Name the capture that holds the value - (?<id>...)"};
+    return Refusal{u"Name the capture that holds the value - (?<id>...)",
+                   makeError(ErrorKind::InvalidArgument, "makeCaptureExtractor: no group")};
   }
+  const Refusal outOfMemory{u"Out of memory for the regular expression",
+                            makeError(ErrorKind::Internal, "makeCaptureExtractor: regex allocation")};
   auto code = compileRegex(pattern, caseSensitive);
-  if (!code) return code.refusal();
+  if (!code) {
+    if (code.hasCause() && code.refusal().cause->kind == ErrorKind::Internal) return outOfMemory;
+    return code.refusal();
+  }
   const std::u16string name(captureName);
   const auto group = code->groupNumber(name);
   if (!group) {
     return Refusal{
-        format(u"The regular expression has no capture named \"{}\" - write (?<{}>...)", name, name)};
+        format(u"The regular expression has no capture named \"{}\" - write (?<{}>...)", name, name),
+        makeError(ErrorKind::InvalidData, "makeCaptureExtractor: unknown group")};
   }
   std::u16string literal = caseSensitive ? regexLiteralPrefix(pattern) : std::u16string();
   auto regex = CaptureRegex::create(std::move(*code), *group, std::move(literal));
-  if (!regex) {
-    return Refusal{u"Out of memory for the regular expression"};
-  }
+  if (!regex) return outOfMemory;
   return std::unique_ptr<CaptureExtractor>(std::make_unique<RegexCaptureExtractor>(std::move(*regex)));
 }
 
@@ -189,7 +195,7 @@ Checked<CompiledFieldExtraction> compileFieldExtraction(const FieldExtraction& e
     compiled.extractor = std::shared_ptr<CaptureExtractor>(std::move(*extractor));
   }
   if (extraction.input == ExtractionInput::Field && extraction.field.empty()) {
-    return Refusal{u"name the field to read"};
+    return Refusal{u"name the field to read", makeError(ErrorKind::InvalidArgument, "value mapping")};
   }
   compiled.definition = extraction;
   return compiled;

@@ -75,6 +75,10 @@ class RecordFileReader {
   // The trigger's match as characters of the record's text: [begin, end) clipped to the text.
   Result<std::optional<MatchRange>> matchInRecord(std::uint64_t recordStart, std::uint64_t matchBegin,
                                                   std::uint64_t matchEnd);
+  // The file's own bytes of [start, end), as read for the records.
+  Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes) {
+    return scanner_.readBytes(start, end, bytes);
+  }
   // The time of a record from its first line; kind none when the format gives none.
   RecordTime timeOf(std::u16string_view recordText);
 

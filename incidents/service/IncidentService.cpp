@@ -193,11 +193,16 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     } else {
       triggerRecord.source.name = event.file;
     }
+    // A record the alert could not test says so in place of the condition, and its note is no line.
     triggerRecord.description =
-        cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
+        cutText(format(u"{} - {}", triggerRecord.source.name,
+                       event.location.untested ? event.location.text : occurrence.conditionText),
+                200);
+    if (event.location.untested)
+      occurrence.diagnostics.push_back(diagnosticLine(u"untested: " + event.location.text, now));
     // The line as the alert read it stands for the record until the record itself is read: a file that
     // is truncated or replaced first still leaves the incident that much. Preview settings keep less.
-    if (!event.location.text.empty() && environment_.previewMode == 0) {
+    if (!event.location.untested && !event.location.text.empty() && environment_.previewMode == 0) {
       triggerRecord.record.start = event.location.offset;
       triggerRecord.record.lines = 1;
       triggerRecord.record.text = event.location.text;

@@ -72,6 +72,8 @@ Status MetricsDocument::setMetrics(std::vector<MetricDefinition> metrics) {
       return registered;
   }
   metrics_ = std::move(metrics);
+  // A series taken out takes its colour and name with it; added back, it starts as a new series.
+  styles_.keepOnly(metrics_);
   return ok();
 }
 

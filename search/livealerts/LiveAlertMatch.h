@@ -16,6 +16,9 @@ struct LiveAlertOccurrence {
   std::uint64_t length = 0;
   std::int64_t time = 0;  // system time of the slice
   std::u16string excerpt;
+  // Not 0: no match but a record of this many bytes whose fields could not be read, so the alert's
+  // condition was never tested on it; `offset` is where the record begins.
+  std::uint64_t untestedBytes = 0;
 };
 
 struct LiveAlertMatch {
@@ -23,6 +26,7 @@ struct LiveAlertMatch {
   LiveAlertOccurrence first;
   LiveAlertOccurrence last;
   std::uint64_t count = 0;
+  bool untested = false;  // records the alert could not test, not matches
 };
 
 }  // namespace qv

@@ -65,6 +65,11 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
     r.bytes = 0;
     r.matchedAlerts.clear();
     r.cut = cutHere;
+    if (!cutHere) {
+      r.wholeStart = start;
+      r.wholeBytes = 0;
+      r.untestedSaid = false;
+    }
   }
   const std::size_t room = kRecordTextBudget - std::min(kRecordTextBudget, r.text.size());
   r.text.append(lineText_, 0, std::min(room, lineText_.size()));
@@ -73,6 +78,7 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
   ++r.lines;
   const std::uint64_t bytesBefore = r.bytes;
   r.bytes += nextStart - start;
+  r.wholeBytes += nextStart - start;
   // Past the framing's bytes the record's fields cannot be read: counted once, as it crosses them.
   if (!r.cut && bytesBefore <= framing_.maxBytes && r.bytes > framing_.maxBytes &&
       (evaluator_->needsFields || evaluator_->needsTime))
@@ -80,6 +86,27 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
   r.previousLine = lineText_;
   r.previousEnd = nextStart;
   r.previousUnterminated = !terminated;
+}
+
+void LiveAlertScanner::noteUntested(const DocumentJob::AlertSliceInput& input, std::int64_t sliceTime,
+                                    AlertScan& untested) {
+  RecordState& r = record_;
+  if (r.untestedSaid || r.wholeBytes <= framing_.maxBytes) return;
+  r.untestedSaid = true;
+  for (const auto& entry : evaluator_->entries) {
+    if (entry.predicate->recordParseCount == 0 && entry.predicate->timeCount == 0) continue;
+    // What its first piece's fields matched was tested as far as it could be.
+    if (std::find(r.matchedAlerts.begin(), r.matchedAlerts.end(), entry.id) != r.matchedAlerts.end())
+      continue;
+    LiveAlertOccurrence occurrence;
+    occurrence.documentId = input.documentId;
+    occurrence.generation = input.generation;
+    occurrence.identity = input.identity;
+    occurrence.offset = r.wholeStart;
+    occurrence.time = sliceTime;
+    occurrence.untestedBytes = r.wholeBytes;
+    untested.recordMatch(entry.id, std::move(occurrence));
+  }
 }
 
 std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::AlertSliceInput& input) {
@@ -92,6 +119,7 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
   const std::int64_t sliceTime = preciseNow();
 
   AlertScan found;
+  AlertScan untested;
   stagedTooLarge_ = 0;
   std::uint64_t position = std::max(input.from, dataStart);
   std::uint64_t consumed = 0;
@@ -156,12 +184,19 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
       occurrence.excerpt = lineExcerpt(lineText_, static_cast<std::size_t>(hit.begin), showSoh);
       found.recordMatch(hit.alertId, std::move(occurrence));
     });
+    // A record's size is known once its last line ends: past the framing the next line begins another.
+    if (withRecord && terminated && (evaluator_->needsFields || evaluator_->needsTime))
+      noteUntested(input, sliceTime, untested);
     consumed += extent->nextStart - extent->start;
     position = extent->nextStart;
     ++lines;
   }
   stagedLines_ = lines;
   staged_ = found.takeMatches();
+  for (LiveAlertMatch& match : untested.takeMatches()) {
+    match.untested = true;
+    staged_.push_back(std::move(match));
+  }
   // A read error ends the slice; what was evaluated before it still counts.
   if (failed && position <= input.from) return std::nullopt;
   return position;

@@ -14,6 +14,7 @@
 
 #include "documents/index/DocumentAlertEvaluator.h"
 #include "formats/record/MultiLineRecord.h"
+#include "search/livealerts/AlertScan.h"
 #include "search/livealerts/LiveAlertCondition.h"
 #include "search/livealerts/LiveAlertEvaluator.h"
 #include "search/livealerts/LiveAlertMatch.h"
@@ -52,6 +53,11 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
     std::u16string text;
     std::uint64_t lines = 0;
     std::uint64_t bytes = 0;
+    // The whole record as it was written, a cut record's rest included: where it begins, its bytes so
+    // far and whether it was said to be untested.
+    std::uint64_t wholeStart = 0;
+    std::uint64_t wholeBytes = 0;
+    bool untestedSaid = false;
     std::u16string previousLine;
     std::uint64_t previousEnd = 0;  // where the previous line ended, its terminator included
     bool previousUnterminated = false;
@@ -65,6 +71,9 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
   bool needsRecord() const;
   // Joins the line to the record being assembled, or starts a new record with it.
   void assemble(std::uint64_t generation, std::uint64_t start, std::uint64_t nextStart, bool terminated);
+  // A record past the framing ended: every alert whose condition reads fields or times is told that
+  // this record went untested.
+  void noteUntested(const DocumentJob::AlertSliceInput& input, std::int64_t sliceTime, AlertScan& untested);
 
   std::vector<LiveAlertCondition> conditions_;
   std::shared_ptr<const FormatContext> format_;

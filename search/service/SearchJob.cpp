@@ -95,7 +95,9 @@ bool SearchJob::runSlice() {
     lastStarted = static_cast<std::int64_t>(current);
   }
   const std::uint64_t matchesBefore = context.counters[Counter::matches];
+  const std::uint64_t tooLargeBefore = context.counters[Counter::recordsTooLargeForFields];
   const ScanOutcome outcome = scan.step(context);
+  scanTooLarge += context.counters[Counter::recordsTooLargeForFields] - tooLargeBefore;
   if (ledgerIndex != -1)
     context.ledger->addMatches(ledgerIndex, context.counters[Counter::matches] - matchesBefore);
   if (tracing) {
@@ -140,15 +142,21 @@ bool SearchJob::afterStep(ScanOutcome outcome, std::int32_t ledgerIndex) {
 
 void SearchJob::closeScan(bool failed, std::int32_t ledgerIndex) {
   scan::Scan& scan = *scans[current];
+  // A record whose fields were never read was not searched: its source ends incomplete, saying why.
+  const std::uint64_t tooLarge = std::exchange(scanTooLarge, 0);
+  const bool incomplete = failed || tooLarge > 0;
   {
     std::lock_guard lock(session->mutex);
     ++session->totals.sourcesDone;
-    if (failed) ++session->totals.sourcesIncomplete;
+    if (incomplete) ++session->totals.sourcesIncomplete;
     session->changed = true;
   }
   if (failed && firstReason.empty()) firstReason = scan.message;
   if (ledgerIndex != -1)
-    context.ledger->finishTarget(ledgerIndex, !failed, failed ? std::u16string_view(scan.message) : u"");
+    context.ledger->finishTarget(ledgerIndex, !incomplete,
+                                 failed       ? scan.message
+                                 : incomplete ? tooLargeForFieldsText(tooLarge)
+                                              : std::u16string());
   scans[current].reset();
   ++current;
 }
@@ -180,8 +188,10 @@ void SearchJob::complete() {
   }
   const std::uint64_t overLimit = totals.counters[Counter::linesOverRegexLimit];
   const std::uint64_t cut = totals.counters[Counter::recordsCutUndecided];
+  const std::uint64_t large = totals.counters[Counter::recordsTooLargeForFields];
   if (totals.sourcesIncomplete > 0) {
-    finish(SessionState::incomplete, firstReason);
+    // Sources left incomplete only by records too large for their fields have no failure of their own.
+    finish(SessionState::incomplete, firstReason.empty() ? tooLargeForFieldsText(large) : firstReason);
   } else if (overLimit > 0) {
     finish(SessionState::incomplete,
            format(u"{} skipped: Regex complexity limit exceeded - simplify the pattern",
@@ -191,7 +201,7 @@ void SearchJob::complete() {
            format(u"{} longer than the record bound (the format's framing: 2,000 lines / 4 MiB by default) "
                   u"examined in parts: a whole-record condition found in no part is not known",
                   countText(cut, u"record", u"records")));
-  } else if (const std::uint64_t large = totals.counters[Counter::recordsTooLargeForFields]; large > 0) {
+  } else if (large > 0) {
     finish(SessionState::incomplete, tooLargeForFieldsText(large));
   } else if (totals.counters[Counter::parentResultsUnchecked] > 0) {
     finish(SessionState::incomplete, firstReason);

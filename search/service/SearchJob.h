@@ -44,6 +44,8 @@ class SearchJob : public std::enable_shared_from_this<SearchJob> {
   std::int64_t lastStarted = -1;
   scan::ScanContext context;  // its ledger is the job's; none for a search within results
   std::u16string firstReason;
+  // Records of the current scan whose fields could not be read: such a source was not searched whole.
+  std::uint64_t scanTooLarge = 0;
   std::int64_t lastNotify = 0;  // steady nanoseconds
   std::int64_t startedAt = 0;
   bool refinesSequence = false;

@@ -32,6 +32,12 @@ void appendRegexLimitNote(std::u16string& line, const scan::ScanCounters& c) {
                     u" skipped: regex complexity limit");
 }
 
+// Records past the format's framing were never tested against a field condition.
+void appendTooLargeNote(std::u16string& line, const scan::ScanCounters& c) {
+  appendCountedNote(line, c[Counter::recordsTooLargeForFields], u"record", u"records",
+                    u" too large to read as fields (the format's framing: 4 MiB by default) - not tested");
+}
+
 void appendOtherFormatNote(std::u16string& line, const scan::ScanCounters& c) {
   appendCountedNote(line, c[Counter::filesOtherFormat], u"file", u"files", u" of other formats skipped");
 }
@@ -80,6 +86,7 @@ std::u16string plainSummaryLine(const SearchSession& session, std::uint64_t sour
   std::u16string line = format(u"{} {}", countText(c[Counter::matches], u"match", u"matches"),
                                plainScopePhrase(session, sourceRecords));
   appendRegexLimitNote(line, c);
+  appendTooLargeNote(line, c);
   appendCountedNote(line, c[Counter::undatedRecords], u"record", u"records",
                     u" without a comparable time (time of day only or none) - not in the range");
   appendCountedNote(line, c[Counter::eventsWithoutMessage], u"event", u"events",
@@ -119,6 +126,7 @@ std::u16string sequenceSummaryLine(const SearchSession& session, std::uint64_t s
   appendCountedNote(line, totals.sequence.keylessItems, u"item", u"items",
                     u" without a correlation value - cannot join");
   appendRegexLimitNote(line, c);
+  appendTooLargeNote(line, c);
   appendOtherFormatNote(line, c);
   appendArchiveNotes(line, totals);
   appendTruncatedNote(line, session.truncated, session.sequences.size());

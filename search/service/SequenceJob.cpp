@@ -93,7 +93,9 @@ bool SearchService::SequenceJob::scanSlice() {
   }
   if (current_ >= scans_.size()) return addStepMatches();
   scan::Scan& scan = *scans_[current_];
+  const std::uint64_t tooLargeBefore = context_.counters[scan::Counter::recordsTooLargeForFields];
   const ScanOutcome outcome = scan.step(context_);
+  scanTooLarge_ += context_.counters[scan::Counter::recordsTooLargeForFields] - tooLargeBefore;
   switch (outcome) {
     case ScanOutcome::more:
       flushCounters();
@@ -108,10 +110,12 @@ bool SearchService::SequenceJob::scanSlice() {
     case ScanOutcome::failed: {
       flushCounters();
       const bool failed = outcome == ScanOutcome::failed;
+      // A record whose fields were never read leaves its source incomplete; the reason counts them.
+      const bool tooLarge = std::exchange(scanTooLarge_, 0) > 0;
       {
         std::lock_guard lock(session_->mutex);
         session_->totals.sourcesDone += scanWeights_[current_];
-        if (failed) ++session_->totals.sourcesIncomplete;
+        if (failed || tooLarge) ++session_->totals.sourcesIncomplete;
         session_->changed = true;
       }
       if (failed) noteEndedEarly(format(u"step {}: {}", step_ + 1, scan.message));
@@ -136,6 +140,7 @@ void SearchService::SequenceJob::rereadStep() {
   collector_->reset(step_, correlation, toUtc_, std::max<std::uint64_t>(limit, 1));
   const std::shared_ptr<const CompiledPredicate>& predicate = predicates[step_];
   context_.predicate = predicate;
+  context_.hitGuard = hitGuard;
   context_.timeWindows = step_ == 0 ? nullptr : windows_;
   // From step 2 on the window set bounds the step even without a time range of its own: a window
   // without bounds lets the file scans skip, by their time index, the stretches the set does not meet.

@@ -94,6 +94,7 @@ class SearchService::SequenceJob : public std::enable_shared_from_this<SequenceJ
   std::unordered_set<std::u16string> doNotQueue;
   bool skipReparsePoints = false;
   std::shared_ptr<const FileAccessFilter> accessFilter;
+  std::shared_ptr<const SearchHitGuard> hitGuard;
   FolderLimits folderLimits;
   std::shared_ptr<CompiledCorrelation> correlation = std::make_shared<CompiledCorrelation>();
   std::uint64_t limit = kSequenceStepLimit;  // candidates per step; 0 counts as 1
@@ -152,6 +153,7 @@ class SearchService::SequenceJob : public std::enable_shared_from_this<SequenceJ
   std::uint64_t keptSoFar_ = 0;
   std::vector<std::u16string> notes_;
   std::u16string earlyNote_;
+  std::uint64_t scanTooLarge_ = 0;  // records of the current scan whose fields could not be read
   bool totalNoted_ = false;
   SequenceAssembler assembler_;
   bool assemblyOver_ = false;

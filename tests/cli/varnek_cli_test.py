@@ -372,6 +372,32 @@ class VarnekCli(unittest.TestCase):
                                                   ("home", "data", "config", "run", "tmp", "case", "case/app.log")),
                              args)
 
+    def test_reading_commands_make_no_file_in_the_data_folder(self):
+        # A command beside a Forensic Mode window must not touch its data folder: not even a test file
+        # made and removed at once, which the kernel's own watch of the folder would see.
+        import ctypes
+        os.makedirs(self.data, mode=0o700)
+        libc = ctypes.CDLL(None, use_errno=True)
+        in_nonblock, in_create, in_moved_to, in_delete = 0o4000, 0x100, 0x80, 0x200
+        watch = libc.inotify_init1(in_nonblock)
+        self.assertGreaterEqual(watch, 0)
+        try:
+            self.assertGreaterEqual(libc.inotify_add_watch(watch, self.data.encode(),
+                                                           in_create | in_moved_to | in_delete), 0)
+            for args in (("settings", "get", "general.closeAction"), ("recent", "files"),
+                         ("settings", "list"), ("diagnostics", "--output", "json")):
+                code, _, err = self.run_varnek(*args)
+                self.assertEqual(code, 0, (args, err))
+            try:
+                events = os.read(watch, 65536)
+            except BlockingIOError:
+                events = b""
+            self.assertEqual(events, b"", "files made or removed in the data folder")
+            _, out, _ = self.run_varnek("diagnostics", "--output", "json")
+            self.assertIs(json.loads(out)["dataWritable"], True)  # asked, not tried
+        finally:
+            os.close(watch)
+
     def test_startup_enable_keeps_the_users_switch(self):
         entry = os.path.join(self.env["XDG_CONFIG_HOME"], "autostart", "varnek.desktop")
         code, _, _ = self.run_varnek("startup", "enable")
@@ -631,6 +657,90 @@ class VarnekCli(unittest.TestCase):
                     rows = list(csv.reader(io.StringIO(out)))
                     self.assertGreaterEqual(len(rows), 2, where)
                     self.assertEqual({len(row) for row in rows}, {len(rows[0])}, where)
+
+    def command_names(self):
+        """Every row of the command table, as the help texts list them: a command added later joins."""
+        _, general, _ = self.run_varnek("help", "--all")
+        words = re.findall(r"^  ([a-z][a-z-]*)  ", general.split("\nCommon options:")[0], re.M)
+        self.assertIn("export", words)
+        names = []
+        for word in words:
+            _, text, _ = self.run_varnek("help", word, "--all")
+            listed = text.split("\nCommands:\n", 1)[1].split("\n\n", 1)[0] if "\nCommands:\n" in text else ""
+            rows = re.findall(r"^  varnek ((?:[a-z][a-z-]*)(?: [a-z][a-z-]*)*)", listed, re.M)
+            names.extend(rows or [word])
+        self.assertIn("workspace list", names)
+        self.assertIn("terminal list", names)
+        return sorted(set(names))
+
+    def test_every_command_answers_output_json_with_json(self):
+        exit_codes = {}
+        _, table, _ = self.run_varnek("help", "exit-codes")
+        for number, name in re.findall(r"^\s+(\d+)\s+(\S+)", table, re.M):
+            exit_codes[int(number)] = name
+        # No positional arguments: what needs them refuses, what needs a window refuses without one, and
+        # what runs here answers; in every case stdout holds one JSON object.
+        for name in self.command_names() + ["help", "nosuchcmd"]:
+            code, out, err = self.run_varnek(*name.split(), "--output", "json")
+            where = name + ": exit %d, stderr %r, stdout %r" % (code, err, out[:300])
+            try:
+                answer = json.loads(out)
+            except json.JSONDecodeError as error:
+                self.fail(where + " -> " + str(error))
+            self.assertIsInstance(answer, dict, where)
+            if code == 0:
+                self.assertNotIn("error", answer, where)
+            else:
+                self.assertEqual(answer.get("schemaVersion"), 1, where)
+                self.assertEqual(answer["error"]["code"], exit_codes[code], where)
+                self.assertIn("Error: " + answer["error"]["message"] + "\n", err, where)
+        # Refusals name the mistake: help takes no output format, an unknown word is an unknown command,
+        # and a command not available yet says so in JSON whatever took its --output.
+        cases = [(["help", "--output", "json"], 2, "unknown option '--output' for 'help'"),
+                 (["nosuchcmd", "--output", "json"], 2,
+                  "unknown command 'nosuchcmd' (\"varnek help\" lists the commands; to open a file with this "
+                  "name: varnek open nosuchcmd)"),
+                 (["setings", "--output=json"], 2,
+                  "unknown command 'setings' - did you mean 'settings'? (to open a file with this name: "
+                  "varnek open setings)"),
+                 (["export", "x", "--output", "json"], 9, "'export' is planned but not available in this version"),
+                 (["workspace", "list", "--output", "json"], 9,
+                  "'workspace list' is reserved for a future version of Varnek"),
+                 (["terminal", "list", "--output", "jsonl"], 9,
+                  "'terminal list' is reserved for a future version of Varnek")]
+        for args, expected_code, message in cases:
+            code, out, err = self.run_varnek(*args)
+            self.assertEqual((code, json.loads(out)["error"]["message"]), (expected_code, message), args)
+        # A file of that name is opened, so its option is the mistake again.
+        with open(os.path.join(self.root, "nosuchcmd"), "w", encoding="utf-8") as f:
+            f.write("x\n")
+        code, out, err = self.run_varnek("nosuchcmd", "--output", "json")
+        self.assertEqual((code, json.loads(out)["error"]["message"]), (2, "unknown option '--output' for 'open'"))
+        # Text output stays text only.
+        code, out, err = self.run_varnek("workspace", "list")
+        self.assertEqual((code, out), (9, ""))
+
+    def test_formats_detect_says_binary_content_is_binary(self):
+        import random
+        generator = random.Random(90)
+        samples = {"random.bin": bytes(generator.getrandbits(8) for _ in range(200000)),
+                   "zeros.bin": bytes(300000),
+                   # UTF-16 text is full of NUL bytes and is text all the same.
+                   "wide.log": "2024-03-11T08:00:00Z INFO  [main] hello\n".encode("utf-16-le") * 200,
+                   "plain.log": b"2024-03-11T08:00:00Z INFO  [main] hello\n" * 200}
+        for name, data in samples.items():
+            with open(os.path.join(self.root, name), "wb") as f:
+                f.write(data)
+            code, out, err = self.run_varnek("formats", "detect", name, "--output", "json")
+            self.assertEqual(code, 0, err)
+            facts = json.loads(out)
+            binary = name.endswith(".bin")
+            self.assertIs(facts["binary"], binary, name)
+            self.assertEqual(facts["formatName"] == "Binary (not text)", binary, (name, facts["formatName"]))
+            if binary:
+                self.assertTrue(facts["evidence"].startswith("binary content"), facts["evidence"])
+        code, out, _ = self.run_varnek("formats", "detect", "zeros.bin")
+        self.assertIn("\nbinary:            true\n", out)
 
     def test_a_profile_is_read_checked_installed_copied_and_claims_its_files(self):
         def write(name, text, bom=False):

@@ -34,7 +34,7 @@ struct EventMenuBuilder {
       check(add(history, cmd::kEventHistoryLiveOnly, u"LIVE &only (no history)", true),
             kind == EventHistoryKind::Live);
     const std::pair<std::uint32_t, const char16_t*> lasts[] = {
-        {100, u"Last &100 events"}, {1'000, u"Last 1,&000 events"}, {10'000, u"Last 1&0,000 events"}};
+        {100, u"Last &100 events"}, {1'000, u"Last 1,&000 events"}, {10'000, u"Last 10,000 &events"}};
     std::uint32_t id = cmd::kEventHistoryLast100;
     for (const auto& [count, text] : lasts)
       check(add(history, id++, text, true), kind == EventHistoryKind::Last && current.count == count);
@@ -53,8 +53,8 @@ void buildEventLogMenu(QMenu& menu, const EventMenuFacts& facts) {
   b.add(cmd::kCopyEventMessage, u"Copy &Message", facts.detailsReady || facts.detailsReading);
   b.add(cmd::kCopyEventFields, u"Copy &Fields", facts.detailsReady || facts.detailsReading);
   b.add(cmd::kCopyEventXml, u"Copy &XML", facts.detailsReady || facts.detailsReading);
-  b.add(cmd::kCopyEventId, u"Copy Event &ID", facts.eventSelected);
-  b.add(cmd::kCopyEventProvider, u"Copy &Provider", facts.eventSelected);
+  b.add(cmd::kCopyEventId, u"Copy Event I&D", facts.eventSelected);
+  b.add(cmd::kCopyEventProvider, u"Copy Pro&vider", facts.eventSelected);
   b.add(cmd::kExportEvents, u"&Export Events...", facts.rowsHeld);
   menu.addSeparator();
   b.add(cmd::kEditEventFilter, u"Fil&ter...", true);
@@ -67,7 +67,7 @@ void buildEventLogMenu(QMenu& menu, const EventMenuFacts& facts) {
     b.add(cmd::kShowOnlyEventId, u"Show Only This Event ID", false);
     b.add(cmd::kShowOnlyLevel, u"Show Only This Level", false);
   }
-  b.add(cmd::kClearEventFilter, u"&Clear Filter", facts.hasFilter);
+  b.add(cmd::kClearEventFilter, u"Cle&ar Filter", facts.hasFilter);
   menu.addSeparator();
   if (facts.paused) {
     b.add(cmd::kGoLive, u"Go &Live", true);
@@ -81,8 +81,8 @@ void buildEventLogMenu(QMenu& menu, const EventMenuFacts& facts) {
   b.add(cmd::kRefreshEvents, u"&Refresh", true);
   menu.addSeparator();
   b.add(cmd::kInspectRecord, u"&Inspect Event (RECORD)", facts.eventSelected);
-  b.add(cmd::kShowMetricsAroundTime, u"Show &Metrics Around This Event", facts.eventSelected);
-  b.add(cmd::kEventProperties, u"P&roperties", true);
+  b.add(cmd::kShowMetricsAroundTime, u"Show Metrics Aro&und This Event", facts.eventSelected);
+  b.add(cmd::kEventProperties, u"Pr&operties", true);
 }
 
 }  // namespace qv::app

@@ -7,6 +7,9 @@
 
 namespace qv::app {
 
+// The badge of a document that is not followed (an archive entry, a compressed log).
+inline constexpr std::u16string_view kReadOnlyBadge = u"READ-ONLY";
+
 // `newLines`: complete lines since the pause, when known; `newBytes`: data that arrived since then.
 std::u16string badgeText(bool paused, bool showNewLines, std::optional<std::uint64_t> newLines,
                          std::uint64_t newBytes);

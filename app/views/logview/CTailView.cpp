@@ -348,8 +348,12 @@ void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string
   std::optional<std::uint64_t> newLines;
   if (view.paused && bound.target.linesAfter) newLines = bound.target.linesAfter(view.pausedAt);
   const ViewerOptions options = host_.viewerOptions();
-  frame.badgeText = badgeText(view.paused, options.newLinesWhenPaused, newLines, newBytes);
-  frame.live = !view.paused;
+  // What a read-only entry decodes after the pause is not new lines, and it is never live.
+  if (!bound.target.followed)
+    frame.badgeText = view.paused ? badgeText(true, false, std::nullopt, 0) : std::u16string(kReadOnlyBadge);
+  else
+    frame.badgeText = badgeText(view.paused, options.newLinesWhenPaused, newLines, newBytes);
+  frame.live = !view.paused && bound.target.followed;
   if (focused_) {
     frame.caretRow = shownRows_.caretRow;
     frame.caretColumn = shownRows_.caretColumn;

@@ -98,6 +98,10 @@ class CTailView : public QAbstractScrollArea {
   // Those rows' text as Copy Visible Lines takes it (app/views/copy/VisibleLinesText.h); empty without
   // a document.
   std::u16string visibleLinesText();
+  // The badge of the last painted frame (LIVE, PAUSED and what arrived since, READ-ONLY); empty before.
+  std::u16string shownBadgeText() const {
+    return shownFrameValid_ ? shownFrame_.badgeText : std::u16string();
+  }
   const LineRenderer& renderer() const { return renderer_; }
   const QTimer& timer(int number) const { return *timers_.at(static_cast<std::size_t>(number - 1)); }
   bool caretShown() const { return blink_.shown(); }

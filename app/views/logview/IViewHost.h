@@ -38,6 +38,8 @@ struct TailViewTarget {
   std::function<std::optional<std::uint64_t>(std::uint64_t)> linesAfter;
   // The time of the document's last status change, 100-ns ticks; 0 for none.
   std::int64_t lastStatusTime = 0;
+  // False for an archive entry or a compressed log: decoded once, read-only, its end never grows.
+  bool followed = true;
 };
 
 struct ViewerOptions {

@@ -29,14 +29,14 @@ void addEncodings(QMenu& menu) {
 void buildLogViewMenu(QMenu& menu, const LogViewMenuFacts& facts,
                       const std::function<void(QMenu&)>& fillViewAs) {
   const bool spans = facts.hasSelection && facts.selectionSpansLines;
-  if (facts.hasSelection) add(menu, kCommandCopy, u"&Copy");
+  if (facts.hasSelection) add(menu, kCommandCopy, u"Cop&y");
   if (spans) {
-    add(menu, kCommandCopyFullSelectedLines, u"Copy &Full Selected Lines");
+    add(menu, kCommandCopyFullSelectedLines, u"Copy Full Selecte&d Lines");
     add(menu, kCommandCopyFullSelectedLinesNumbered, u"Copy Full Selected Lines with Line &Numbers");
   } else if (facts.hasSelection) {
-    add(menu, kCommandCopyLine, u"Copy &Full Line");
+    add(menu, kCommandCopyLine, u"Copy Full Line");
   } else {
-    add(menu, kCommandCopyLine, u"Copy Current &Line");
+    add(menu, kCommandCopyLine, u"Cop&y Current Line");
   }
   if (facts.hasSelection) add(menu, kCommandCopyWithLineNumbers, u"Copy with Line N&umbers");
   menu.addSeparator();
@@ -50,28 +50,28 @@ void buildLogViewMenu(QMenu& menu, const LogViewMenuFacts& facts,
   if (spans) {
     add(menu, kCommandExpandSelection, u"E&xpand Selection to Full Lines");
   } else {
-    add(menu, kCommandSelectLine, u"Select Lin&e");
+    add(menu, kCommandSelectLine, u"Select Li&ne");
   }
   add(menu, kCommandSelectAll, u"Select &All");
   add(menu, kCommandShowFullLine, u"Show Full Line");
   add(menu, kCommandWordWrap, u"Word &Wrap", facts.wordWrap, true);
   menu.addSeparator();
   add(menu, kCommandFind, u"&Find...");
-  add(menu, kCommandAddAlert, u"Add &Alert for Selection...");
+  add(menu, kCommandAddAlert, u"Add Alert for &Selection...");
   add(menu, kCommandInspectRecord, u"&Inspect Record");
   add(menu, kCommandPreviousRecord, u"Pre&vious Record");
-  add(menu, kCommandNextRecord, u"Ne&xt Record");
-  add(menu, kCommandGoToTime, u"Go To &Time...");
+  add(menu, kCommandNextRecord, u"Next Rec&ord");
+  add(menu, kCommandGoToTime, u"&Go To Time...");
   add(menu, kCommandShowMetrics, u"Show &Metrics Around This Time");
   menu.addSeparator();
   add(menu, kCommandGoLive, u"Go &Live");
   add(menu, kCommandPause, u"&Pause");
   menu.addSeparator();
   addEncodings(menu);
-  QMenu* viewAs = menu.addMenu(QStringLiteral("View &As"));
+  QMenu* viewAs = menu.addMenu(QStringLiteral("View As"));
   if (fillViewAs) fillViewAs(*viewAs);
   menu.addSeparator();
-  add(menu, kCommandCopyFilePath, u"Copy File &Path");
+  add(menu, kCommandCopyFilePath, u"Copy File Pat&h");
 }
 
 int commandOf(const QAction* action) {

@@ -18,6 +18,7 @@
 #include "app/views/logview/IViewHost.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
 #include "core/settings/Settings.h"
+#include "core/time/TimeValue.h"
 #include "metrics/definition/MetricNames.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
@@ -75,6 +76,14 @@ CMetricsView::Target CMetricsView::target() const {
   found.document = document;
   found.service = &workspace->metricService();
   return found;
+}
+
+CMetricsView::SeriesRowTexts CMetricsView::seriesRowTexts(std::size_t index) const {
+  const Target t = target();
+  if (t.view == nullptr || index >= t.document->metrics().size()) return {};
+  const std::int64_t interval = static_cast<std::int64_t>(t.document->intervalMs()) * kTicksPerMillisecond;
+  return rowTexts(*t.service, t.document->metrics()[index], t.view->metrics.cursor, t.service->now(),
+                  interval);
 }
 
 bool CMetricsView::repaintTimerRunning() const {
@@ -283,6 +292,13 @@ void CMetricsView::keyPressEvent(QKeyEvent* e) {
   const Target t = target();
   if (t.view == nullptr) {
     QAbstractScrollArea::keyPressEvent(e);
+    return;
+  }
+  if (e->key() == Qt::Key_S && e->modifiers() == Qt::ControlModifier) {
+    // Save keeps the chart in the user's set it came from, else saves it as a new set.
+    const bool ownSet = t.document->origin().hasSet() && !t.document->origin().builtIn;
+    host_.runViewCommand(ownSet ? cmd::kSaveToMetricSet : cmd::kSaveMetricSet);
+    e->accept();
     return;
   }
   MetricsViewState& state = t.view->metrics;

@@ -73,6 +73,16 @@ class CMetricsView : public QAbstractScrollArea {
   // The selected range, else 30 s either side of the cursor, else none.
   std::optional<std::pair<std::int64_t, std::int64_t>> searchWindow() const;
   std::u16string seriesLabel(std::size_t index) const;
+  // What a lane's row shows beside a series' label: its value, or the state in place of one.
+  struct SeriesRowTexts {
+    std::u16string value;
+    std::u16string state;
+  };
+  static SeriesRowTexts rowTexts(const MetricService& service, const MetricDefinition& metric,
+                                 const std::optional<std::int64_t>& cursor, std::int64_t now,
+                                 std::int64_t interval);
+  // The same for a series of this view now, as the next paint draws it; empty without a document.
+  SeriesRowTexts seriesRowTexts(std::size_t index) const;
 
   // What the last paint left for the mouse.
   const QRectF& plotRect() const { return plot_; }

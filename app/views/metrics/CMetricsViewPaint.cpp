@@ -174,6 +174,27 @@ void CMetricsView::paint(QPainter& painter) {
   updateScrollBar();
 }
 
+CMetricsView::SeriesRowTexts CMetricsView::rowTexts(const MetricService& service,
+                                                    const MetricDefinition& metric,
+                                                    const std::optional<std::int64_t>& cursor,
+                                                    std::int64_t now, std::int64_t interval) {
+  std::optional<MetricSample> sample;
+  if (cursor) {
+    sample = service.sampleAt(metric.key, *cursor);
+  } else if (const auto info = service.series(metric.key)) {
+    sample = info->newest;
+  }
+  SeriesRowTexts texts;
+  if (!sample)
+    texts.state = u"no sample yet";
+  else if (sample->quality == MetricQuality::Valid)
+    texts.value = formatMetricValue(sample->value, metric.unit);
+  else
+    texts.state = std::u16string(metricValueStateName(sample->quality));
+  if (!cursor && sample && now - sample->time > 3 * interval) texts.state = u"stale";
+  return texts;
+}
+
 void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& colors, double width,
                               double height) {
   const MetricsViewState& state = t.view->metrics;
@@ -433,21 +454,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
     for (std::size_t k = 0; k < lane.series.size() && bottom - y > 16; ++k) {
       const std::size_t index = lane.series[k];
       const MetricDefinition& metric = metrics[index];
-      std::optional<MetricSample> sample;
-      if (state.cursor) {
-        sample = service.sampleAt(metric.key, *state.cursor);
-      } else if (const auto info = service.series(metric.key)) {
-        sample = info->newest;
-      }
-      std::u16string valueText;
-      std::u16string stateText;
-      if (!sample)
-        stateText = u"no sample yet";
-      else if (sample->quality == MetricQuality::Valid)
-        valueText = formatMetricValue(sample->value, metric.unit);
-      else
-        stateText = std::u16string(metricValueStateName(sample->quality));
-      if (!state.cursor && sample && now - sample->time > 3 * interval) stateText = u"stale";
+      const auto [valueText, stateText] = rowTexts(service, metric, state.cursor, now, interval);
       const std::uint32_t rgb = seriesColors[index];
       const QRectF swatch(QPointF(7, y + 4), QPointF(13, y + 14));
       painter.fillRect(swatch, metricsRgb(rgb));

@@ -13,6 +13,9 @@ MetricTimeWindow metricTimeWindow(const MetricsViewState& state, std::int64_t no
 
 void setMetricsLive(MetricsViewState& state, bool live, std::int64_t now) {
   if (state.live && !live) state.end = now;
+  // Going live follows the present: a cursor left in the past would keep the labels on its time,
+  // reading no sample there while the chart shows the newest values.
+  if (live) state.cursor.reset();
   state.live = live;
 }
 

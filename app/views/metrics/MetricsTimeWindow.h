@@ -21,7 +21,7 @@ struct MetricTimeWindow {
 
 // The right edge is now when live; a paused view's end when set and earlier than now, else now.
 MetricTimeWindow metricTimeWindow(const MetricsViewState& state, std::int64_t now);
-// Pausing a live view fixes its end at now.
+// Pausing a live view fixes its end at now; going live drops the cursor.
 void setMetricsLive(MetricsViewState& state, bool live, std::int64_t now);
 // A paused view keeps its middle (the cursor when there is one) unless that passes now.
 void setMetricsSpan(MetricsViewState& state, std::int64_t span, std::int64_t now);

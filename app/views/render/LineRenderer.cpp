@@ -23,8 +23,16 @@ constexpr float kMessageInset = 24;
 constexpr float kBannerTop = 8;
 constexpr float kBadgeBottomGap = 14;
 constexpr float kBadgeRightGap = 8;
-constexpr float kBadgePadding = 6;
-constexpr float kBadgeStrip = 3;
+constexpr float kBadgeExtraWidth = 22;  // the text's width plus its paddings and accent bar
+constexpr float kBadgeSideMargin = 16;  // a badge is at most the view's width less this
+constexpr float kBadgeExtraHeight = 6;
+constexpr float kBadgeRadius = 6;
+constexpr float kBadgeBarLeft = 4;
+constexpr float kBadgeBarRight = 7;
+constexpr float kBadgeBarInset = 5;
+constexpr float kBadgeTextLeft = 12;
+constexpr float kBadgeTextTop = 3;
+constexpr float kBadgeTextRight = 4;
 constexpr float kUnlimitedWidth = 1e7f;
 constexpr char16_t kZeroWidthJoiner = 0x200D;
 constexpr int kMaxStyle = 15;  // entry 17 + 16 is the palette's empty entry
@@ -276,7 +284,7 @@ void LineRenderer::paintGutterCell(QPainter& painter, const VisibleRow& row, std
 }
 
 float LineRenderer::badgeHeight() const {
-  return static_cast<float>(QFontMetricsF(context_.headerFormat.font).height()) + 4;
+  return rowHeight() + kBadgeExtraHeight;
 }
 
 float LineRenderer::cornerBadgeTop(float height) const {
@@ -287,8 +295,36 @@ QRectF LineRenderer::badgeBand(QSizeF size) const {
   return QRectF(0, cornerBadgeTop(static_cast<float>(size.height())), size.width(), badgeHeight());
 }
 
+QRectF noticeBadgeRect(float textWidth, float top, float viewWidth, float lineHeight, bool rightAligned) {
+  // A long text is cut rather than run off a narrow view's left edge.
+  const float width = std::max(0.0f, std::min(textWidth + kBadgeExtraWidth, viewWidth - kBadgeSideMargin));
+  const float left = rightAligned ? viewWidth - kBadgeRightGap - width : (viewWidth - width) / 2;
+  return QRectF(left, top, width, lineHeight + kBadgeExtraHeight);
+}
+
+void drawNoticeBadge(const NoticeBadgePaint& paint, const QString& text, const QRectF& box,
+                     const QColor& accent) {
+  if (text.isEmpty() || box.width() <= 0) return;
+  QPainter& painter = paint.painter;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(paint.background);
+  painter.drawRoundedRect(box, kBadgeRadius, kBadgeRadius);
+  painter.fillRect(QRectF(QPointF(box.left() + kBadgeBarLeft, box.top() + kBadgeBarInset),
+                          QPointF(box.left() + kBadgeBarRight, box.bottom() - kBadgeBarInset)),
+                   accent);
+  const QRectF textBox(QPointF(box.left() + kBadgeTextLeft, box.top() + kBadgeTextTop),
+                       QPointF(box.right() - kBadgeTextRight, box.bottom()));
+  painter.setClipRect(textBox, Qt::IntersectClip);
+  painter.setFont(paint.font);
+  painter.setPen(paint.textColor);
+  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text);
+  painter.restore();
+}
+
 void LineRenderer::paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y,
-                              float right, bool centred, int stripEntry, float width, const QRegion& dirty) {
+                              bool rightAligned, int stripEntry, float width, const QRegion& dirty) {
   if (text.empty()) return;
   BadgeLook& look = badges_.at(slot);
   if (look.text != text || look.generation != context_.generation() || look.label.isEmpty()) {
@@ -297,22 +333,14 @@ void LineRenderer::paintBadge(QPainter& painter, std::size_t slot, const std::u1
     look.generation = context_.generation();
     look.label = ui::toQString(text);
     look.textWidth = static_cast<float>(fm.horizontalAdvance(look.label));
-    look.height = badgeHeight();
   }
-  const float boxWidth = look.textWidth + 2 * kBadgePadding + kBadgeStrip;
-  const float x = centred ? (width - boxWidth) / 2 : right - boxWidth;
-  const QRectF box(x, y, boxWidth, look.height);
+  const QRectF box = noticeBadgeRect(look.textWidth, y, width, rowHeight(), rightAligned);
   overlays_ = overlays_.united(box);
   // The painter is clipped to the rows a partial frame repaints: a badge away from them is left as it is.
   if (!dirty.isEmpty() && !dirty.intersects(box.toAlignedRect())) return;
-  const QString& label = look.label;
-  const float boxHeight = look.height;
-  painter.setFont(context_.headerFormat.font);
-  painter.fillRect(box, context_.color(kPaletteBadge));
-  painter.fillRect(QRectF(x, y, kBadgeStrip, boxHeight), context_.color(stripEntry));
-  painter.setPen(context_.color(kPaletteBadgeText));
-  painter.drawText(box.adjusted(kBadgeStrip + kBadgePadding, 0, -kBadgePadding, 0),
-                   Qt::AlignLeft | Qt::AlignVCenter, label);
+  drawNoticeBadge(
+      {painter, context_.headerFormat.font, context_.color(kPaletteBadge), context_.color(kPaletteBadgeText)},
+      look.label, box, context_.color(stripEntry));
 }
 
 bool LineRenderer::sameSettings(const LineFrame& frame, QSizeF size, qreal ratio) const {
@@ -655,8 +683,8 @@ bool LineRenderer::finishFrame(QPainter& painter, float width, float height, con
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ui::toQString(frame.message));
   }
   paintBadge(painter, 0, frame.statusText, kBannerTop + static_cast<float>(frame.statusBelowRows) * rowHeight,
-             width, true, kPaletteBanner, width, frame.dirty);
-  paintBadge(painter, 1, frame.badgeText, cornerBadgeTop(height), width - kBadgeRightGap, false,
+             false, kPaletteBanner, width, frame.dirty);
+  paintBadge(painter, 1, frame.badgeText, cornerBadgeTop(height), true,
              frame.live ? kPaletteLive : kPalettePaused, width, frame.dirty);
   frameMicros_ = static_cast<double>(timer.nsecsElapsed()) / 1'000.0;
   return true;

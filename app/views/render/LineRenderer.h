@@ -43,6 +43,22 @@ struct RowGeometry {
   std::uint32_t columnAt(float x) const;
 };
 
+// What a notice badge (the banner over the rows, the LIVE or PAUSED badge in the corner) is painted
+// with: the view's painter, its header font and the badge's background and text colours.
+struct NoticeBadgePaint {
+  QPainter& painter;
+  const QFont& font;
+  QColor background;
+  QColor textColor;
+};
+
+// A badge's box: the text's width plus its paddings, at most the view's width less 16; right-aligned 8
+// from the view's right edge, else centred; a line high plus 6.
+QRectF noticeBadgeRect(float textWidth, float top, float viewWidth, float lineHeight, bool rightAligned);
+// A rounded box with the accent bar at its left and the text clipped to it.
+void drawNoticeBadge(const NoticeBadgePaint& paint, const QString& text, const QRectF& box,
+                     const QColor& accent);
+
 class LineRenderer {
  public:
   explicit LineRenderer(const RenderContext& context);
@@ -128,8 +144,8 @@ class LineRenderer {
   float cornerBadgeTop(float height) const;
   // The banner (slot 0) or the badge (slot 1), measured again only when its text or the fonts changed;
   // not drawn where the frame repaints only rows away from it.
-  void paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y, float right,
-                  bool centred, int stripEntry, float width, const QRegion& dirty);
+  void paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y, bool rightAligned,
+                  int stripEntry, float width, const QRegion& dirty);
   // Draws a row whose every character has a glyph of the text font on the column grid; false (nothing
   // drawn) when one has none.
   bool paintGridRow(QPainter& painter, const VisibleRow& row, const RowGeometry& g, float y);
@@ -147,7 +163,6 @@ class LineRenderer {
     std::uint64_t generation = 0;
     QString label;
     float textWidth = 0;
-    float height = 0;
   };
 
   const RenderContext& context_;

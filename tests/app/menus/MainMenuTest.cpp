@@ -50,13 +50,13 @@ TEST(MainMenu, FileMenuOrderTextsAndPlaceholders) {
   for (QAction* action : file->actions()) texts << (action->isSeparator() ? QString("-") : action->text());
   EXPECT_EQ(
       texts,
-      QStringList({"&Open...\tCtrl+O", "Open &Folder...\tCtrl+Shift+O", "Recent &Files", "Recent Fol&ders",
+      QStringList({"&Open...\tCtrl+O", "Open &Folder...\tCtrl+Shift+O", "Recent F&iles", "Recent Fol&ders",
                    "-", "New Linked &Window...\tCtrl+Shift+N", "Linked Wi&ndows", "-",
                    "&Export...\tCtrl+Shift+S", "Calculate SHA-&256 of This File", "-", "&Close\tCtrl+W",
-                   "Close A&ll\tCtrl+Shift+W", "-", "&Hide to Notification Area", "When Closing the &Window",
+                   "Close A&ll\tCtrl+Shift+W", "-", "&Hide to Notification Area", "When Closing &the Window",
                    "When Exiting with Lin&ked Windows", "&Reopen Workspace at Start", "E&xit"}));
   const std::pair<const char*, const char*> placeholders[] = {
-      {"Recent &Files", "(empty)"}, {"Recent Fol&ders", "(empty)"}, {"Linked Wi&ndows", "(none)"}};
+      {"Recent F&iles", "(empty)"}, {"Recent Fol&ders", "(empty)"}, {"Linked Wi&ndows", "(none)"}};
   for (const auto& [title, text] : placeholders) {
     QMenu* sub = popupNamed(file, title);
     ASSERT_NE(sub, nullptr) << title;
@@ -64,7 +64,7 @@ TEST(MainMenu, FileMenuOrderTextsAndPlaceholders) {
     EXPECT_EQ(sub->actions()[0]->text(), text);
     EXPECT_FALSE(sub->actions()[0]->isEnabled());
   }
-  EXPECT_EQ(commandIdOf(popupNamed(file, "Recent &Files")->menuAction()), 40200u);
+  EXPECT_EQ(commandIdOf(popupNamed(file, "Recent F&iles")->menuAction()), 40200u);
   EXPECT_EQ(commandIdOf(popupNamed(file, "Recent Fol&ders")->menuAction()), 40250u);
 }
 
@@ -85,7 +85,7 @@ TEST(MainMenu, ItemsCarryIdsAndShortcutTexts) {
       {40077, "Windows-125&2 (Western European)"},
       {40689, "System Language + E&nglish"},
       {40140, "&About Varnek..."},
-      {40750, "Allow AI to Sa&ve Custom Formats"},
+      {40750, "Allo&w AI to Save Custom Formats"},
   };
   for (const auto& [id, text] : cases) {
     ASSERT_TRUE(byId.count(id)) << id;
@@ -103,7 +103,7 @@ TEST(MainMenu, ForensicLabelsChosenAtBuild) {
   auto bar = buildMainMenu(options);
   std::map<std::uint32_t, QAction*> byId;
   collect(topMenus(*bar)[4], byId);
-  EXPECT_EQ(byId[40750]->text(), "Allow AI to Sa&ve Custom Formats (This Session Only)");
+  EXPECT_EQ(byId[40750]->text(), "Allo&w AI to Save Custom Formats (This Session Only)");
   EXPECT_EQ(byId[40133]->text(), "&Settings... (This Session Only)\tCtrl+,");
 }
 

@@ -72,6 +72,9 @@ class FakeMonitoringHost : public IMonitoringHost,
   void takeAlertMatches(std::uint32_t) override {}
   void recordRotations(const std::vector<ReplacedFile>&) override {}
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t) const override { return std::nullopt; }
+  std::optional<std::u16string> untestedNote(std::uint32_t, std::uint32_t) const override {
+    return std::nullopt;
+  }
   void forgetLiveAlerts(std::uint32_t) override {}
   void forgetPendingRead(std::uint32_t) override {}
   std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }

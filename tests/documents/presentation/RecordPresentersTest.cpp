@@ -274,6 +274,19 @@ TEST(RecordPresentersTest, EventRowsAndDataItems) {
                 "note: The XML was read partially: unexpected end\n");
 }
 
+TEST(RecordPresentersTest, AnEventTimeAlreadyWrittenAsLocalTimeIsShownOnce) {
+  EventPresentation event;
+  event.hasTime = true;
+  event.timeCreated = 133'540'416'000'000'000;
+  const std::u16string local = formatLocalTimestamp(event.timeCreated);
+  addEventFields(event, {{u"TimeCreated", local + u" (local)"}, {u"Message", u"m"}});
+  RecordSummary summary;
+  ASSERT_TRUE(presentEventRecord(event, summary));
+  const SummaryItem& time = summary.sections.at(0).items.at(0);
+  EXPECT_EQ(time.value, local);
+  EXPECT_EQ(time.rawValue, u"");
+}
+
 TEST(RecordPresentersTest, EventWithoutProviderTextShowsItsDataAsTheMessage) {
   EventPresentation event;
   event.messageMissing = true;

@@ -162,6 +162,55 @@ TEST_F(EvidenceCaptureSourcesTest, ATimeWindowKeepsExactlyTheLinesOfItsSecondsIn
   EXPECT_TRUE(m.completeness.complete);
 }
 
+// A UTF-8 log with nothing to redact is kept as its own bytes, CRLF line ends and all, so that a range's
+// hash is the hash of those bytes on disk; a UTF-16 LE log is kept as UTF-8 (as the package's text members
+// are) with its line ends as they were, and says it is not the log's own bytes.
+TEST_F(EvidenceCaptureSourcesTest, OriginalTextKeepsTheLogsOwnBytesOrSaysItDoesNot) {
+  const std::string lines[] = {stamp(0) + " INFO app line 0", stamp(10) + " INFO app line 1",
+                               stamp(20) + " INFO app line 2"};
+  const auto utf16le = [](const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string end;
+    bool utf16;
+  };
+  for (const Case& c :
+       {Case{"crlf.log", "\r\n", false}, Case{"lf.log", "\n", false}, Case{"utf16.log", "\r\n", true}}) {
+    SCOPED_TRACE(c.name);
+    std::string utf8Text;
+    for (const std::string& line : lines) utf8Text += line + c.end;
+    const std::string text = c.utf16 ? "\xff\xfe" + utf16le(utf8Text) : utf8Text;
+    EvidenceCaptureRequest request = newRequest();
+    EvidenceCaptureSource source = logSource(c.name, text, u"hits");
+    if (c.utf16) source.encoding = TextEncoding{EncodingKind::Utf16Le, 0, true};
+    EvidenceCaptureHit hit;
+    hit.recordStart = c.utf16 ? 2 + utf16le(lines[0] + c.end).size() : (lines[0] + c.end).size();
+    source.hits.push_back(hit);
+    request.manifest.context.recordsBefore = 1;
+    request.manifest.context.recordsAfter = 1;
+    request.sources.push_back(std::move(source));
+    const std::u16string id = capture(std::move(request));
+    expectValid(id);
+    const EvidenceManifest m = manifestOf(id);
+    ASSERT_EQ(m.sources.size(), 1u);
+    ASSERT_EQ(m.sources[0].ranges.size(), 1u);
+    const ManifestRange& range = m.sources[0].ranges[0];
+    const std::string original = member(id, "sources/source-001/original.txt");
+    if (c.utf16) {
+      EXPECT_EQ(original, utf8Text);
+      EXPECT_FALSE(m.sources[0].exactSourceBytes);
+    } else {
+      EXPECT_EQ(original, text.substr(range.sourceStart, range.sourceEnd - range.sourceStart));
+      EXPECT_EQ(original, text);
+      EXPECT_TRUE(m.sources[0].exactSourceBytes);
+    }
+  }
+}
+
 // Counted context steps over records of several lines, over one too long to frame whole (its 2,101 lines
 // are framed as pieces of at most 2,000), and up to the file's first record.
 TEST_F(EvidenceCaptureSourcesTest, RecordContextCountsMultiLineAndSplitRecords) {

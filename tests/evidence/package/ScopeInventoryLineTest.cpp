@@ -43,5 +43,28 @@ TEST(ScopeInventoryLine, ReadsBackAWrittenLineAndSaysWhyItRefusesOthers) {
   }
 }
 
+// A line of a source not read keeps no match count: the counts of the lines written and of the lines
+// read back are the same whatever such a line held in memory, as the verification compares them.
+TEST(ScopeInventoryLine, LinesOfSourcesNotReadCountTheSameWrittenAndReadBack) {
+  for (const ScopeOutcome outcome :
+       {ScopeOutcome::failed, ScopeOutcome::skipped, ScopeOutcome::excluded, ScopeOutcome::notRead}) {
+    ScopeInventoryLine written;
+    written.n = 1;
+    written.kind = ScopeEntryKind::archive;
+    written.outcome = outcome;
+    written.name = u"x.zip";
+    written.matches = 2;
+    written.matchesExact = false;
+    const auto read = scopeInventoryLine(writeScopeInventoryLine(written));
+    ASSERT_TRUE(read) << utf16ToUtf8(read.problem());
+    ScopeCounts fromMemory, fromFile;
+    addToScopeCounts(fromMemory, written);
+    addToScopeCounts(fromFile, *read);
+    EXPECT_TRUE(fromMemory == fromFile) << static_cast<int>(outcome);
+    EXPECT_TRUE(fromFile.matchesExact);
+    EXPECT_EQ(fromFile.matches, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qv

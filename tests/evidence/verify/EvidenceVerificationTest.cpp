@@ -141,6 +141,12 @@ TEST(EvidenceVerificationTest, EachChangeGivesItsVerdictAndNamesWhatChanged) {
        u"evidence) "
        u"- not what the manifest says (2 sources, 2 searched, 1 failed, 1 with matches, 1 with evidence)",
        4},
+      {"an inventory the manifest counts otherwise where the sentence does not look",
+       [] { return withManifest([](auto& m) { m.scope.counts.skipped = 1; }); }, EvidenceVerdict::modified,
+       u"manifest.json: the scope inventory holds 2 sources (2 searched, 0 failed, 1 with matches, 1 with "
+       u"evidence) - not what the manifest says (2 sources, 2 searched, 0 failed, 1 with matches, 1 with "
+       u"evidence); they differ in skipped (0 in the inventory, 1 in the manifest)",
+       4},
       {"an inventory line that names the wrong source",
        [] {
          return withMembers([](auto& members) {

@@ -8,6 +8,10 @@
 namespace qv {
 namespace {
 
+constexpr std::u16string_view kNotATimestamp =
+    u"not a timestamp (YYYY-MM-DDThh:mm:ss[.fff][Z|+hh:mm], dd/Mon/yyyy:hh:mm:ss +hhmm, epoch seconds or "
+    u"milliseconds, hh:mm:ss) - the raw value is kept";
+
 FieldDefinition stepDefinition(std::u16string id, FieldType type, std::int32_t group = 1,
                                std::u16string groupName = {}) {
   FieldDefinition d;
@@ -46,12 +50,22 @@ TEST(ExtractionStepTest, ConvertsByType) {
        u"2024-01-02T03:04:05.123+01:00",
        {},
        u""},
+      // The layouts record times are read in, beyond ISO: an access log's time with or without its
+      // brackets, epoch seconds and milliseconds, a compact date, a time of day.
+      {T::Timestamp, u"10/Oct/2000:13:55:36 -0700", S::Extracted, u"10/Oct/2000:13:55:36 -0700", {}, u""},
+      {T::Timestamp, u"[10/Oct/2000:13:55:36 -0700]", S::Extracted, u"[10/Oct/2000:13:55:36 -0700]", {}, u""},
+      {T::Timestamp, u"1700000000123", S::Extracted, u"1700000000123", {}, u""},
+      {T::Timestamp, u"20240501-10:00:00.5", S::Extracted, u"20240501-10:00:00.5", {}, u""},
+      {T::Timestamp, u"9:05:07", S::Extracted, u"9:05:07", {}, u""},
+      {T::Timestamp, u"yesterday", S::ConversionFailed, u"yesterday", {}, kNotATimestamp},
+      // A month name in the wrong case and a nine-digit count are no time in any layout.
       {T::Timestamp,
-       u"yesterday",
+       u"10/oct/2000:13:55:36 -0700",
        S::ConversionFailed,
-       u"yesterday",
+       u"10/oct/2000:13:55:36 -0700",
        {},
-       u"not a timestamp (YYYY-MM-DDThh:mm:ss[.fff][Z|+hh:mm]) - the raw value is kept"},
+       kNotATimestamp},
+      {T::Timestamp, u"123456789", S::ConversionFailed, u"123456789", {}, kNotATimestamp},
       {T::DurationMs, u"1500", S::Extracted, u"1500 ms", 1500, u""},
       {T::DurationMs,
        u"fast",

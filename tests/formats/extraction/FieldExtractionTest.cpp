@@ -141,16 +141,18 @@ TEST(FieldExtractionTest, RegexCapturesAndTheirFailures) {
     std::u16string_view pattern;
     std::u16string_view group;
     std::u16string_view field;
+    ErrorKind kind;
     const char* context;
     std::u16string_view message;
   };
   const Refusal kRefusals[] = {
-      {u"", u"id", u"f", "makeCaptureExtractor: empty", u"Type the regular expression"},
-      {u"x", u"", u"f", "makeCaptureExtractor: no group",
+      {u"", u"id", u"f", ErrorKind::InvalidArgument, "makeCaptureExtractor: empty",
+       u"Type the regular expression"},
+      {u"x", u"", u"f", ErrorKind::InvalidArgument, "makeCaptureExtractor: no group",
        u"Name the capture that holds the value - (?<id>...)"},
-      {u"(?<a>x)", u"id", u"f", "makeCaptureExtractor: unknown group",
+      {u"(?<a>x)", u"id", u"f", ErrorKind::InvalidData, "makeCaptureExtractor: unknown group",
        u"The regular expression has no capture named \"id\" - write (?<id>...)"},
-      {u"(?<id>x)", u"id", u"", "value mapping", u"name the field to read"},
+      {u"(?<id>x)", u"id", u"", ErrorKind::InvalidArgument, "value mapping", u"name the field to read"},
   };
   for (const auto& r : kRefusals) {
     FieldExtraction bad;
@@ -161,6 +163,9 @@ TEST(FieldExtractionTest, RegexCapturesAndTheirFailures) {
     auto result = compileFieldExtraction(bad);
     ASSERT_FALSE(result) << r.context;
     EXPECT_EQ(result.problem(), r.message) << r.context;
+    // The refusal carries what it is, for callers that tell a bad pattern from a failure.
+    ASSERT_TRUE(result.hasCause()) << r.context;
+    EXPECT_EQ(*result.refusal().cause, makeError(r.kind, r.context));
   }
   FieldExtraction invalid;
   invalid.field = u"f";

@@ -46,6 +46,26 @@ TEST_F(MetricsDocumentServiceTest, TheDocumentCollectsUntilItGoes) {
   EXPECT_EQ(service.statusSummary().activeSeries, 0u);
 }
 
+// A series taken out of the list takes its colour and name with it: added back, it is a new series
+// with its own name and an automatic colour.
+TEST_F(MetricsDocumentServiceTest, ARemovedSeriesLeavesItsColourAndNameBehind) {
+  auto document = MetricsDocument::open(3, hostInit(), service);
+  ASSERT_TRUE(document);
+  MetricsDocument& metrics = **document;
+  metrics.setSeriesName(0, u"My CPU");
+  SeriesStyles styles = metrics.styles();
+  styles.setColor(cpu.key, 0xE15759);
+  styles.setAlias(memory.key, u"Free");
+  metrics.setStyles(styles);
+  ASSERT_TRUE(metrics.setMetrics({memory}));
+  EXPECT_TRUE(metrics.styles().get(cpu.key).alias.empty());
+  EXPECT_FALSE(metrics.styles().get(cpu.key).hasColor);
+  EXPECT_EQ(metrics.styles().get(memory.key).alias, u"Free");  // a kept series keeps its own
+  ASSERT_TRUE(metrics.setMetrics({memory, cpu}));
+  EXPECT_TRUE(metrics.styles().get(cpu.key).alias.empty());
+  EXPECT_FALSE(metrics.styles().get(cpu.key).hasColor);
+}
+
 TEST_F(MetricsDocumentServiceTest, TheServiceRefusalIsTheError) {
   MetricsDocumentInit tooLong = hostInit();
   tooLong.intervalMs = 1500;

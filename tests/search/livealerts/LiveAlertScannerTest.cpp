@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -184,8 +185,19 @@ TEST(LiveAlertScannerTest, ARecordPastTheFramingIsCountedOnceAndTheNextOneMatche
       blocks.invalidate();
       slices();
     }
-    const auto matches = scanner.takeMatches();
+    // The padded record is handed over once, untested, with where it begins and its whole size; the
+    // next record is a match.
+    std::vector<LiveAlertMatch> matches = scanner.takeMatches();
+    const auto untested = std::find_if(matches.begin(), matches.end(),
+                                       [](const LiveAlertMatch& match) { return match.untested; });
+    ASSERT_NE(untested, matches.end());
+    EXPECT_EQ(untested->alertId, 6u);
+    EXPECT_EQ(untested->count, 1u);
+    EXPECT_EQ(untested->first.offset, head.size());
+    EXPECT_EQ(untested->first.untestedBytes, huge.size());
+    matches.erase(untested);
     ASSERT_EQ(matches.size(), 1u);
+    EXPECT_FALSE(matches[0].untested);
     EXPECT_EQ(matches[0].count, 1u);
     EXPECT_GE(matches[0].first.offset, head.size() + huge.size());
     EXPECT_LT(matches[0].first.offset, head.size() + huge.size() + next.size());

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
@@ -20,11 +22,13 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "core/base/Format.h"
+#include "core/log/AppLog.h"
 #include "core/problems/ProblemList.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -226,16 +230,30 @@ TEST_F(FrameAlertsTest, AFieldConditionFiresOnAHugeJsonRecord) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
 }
 
-// A record past the framing cannot be read as fields: the alert goes on with the next record, and the
-// Problems list says how many records it skipped, as a search says it.
-TEST_F(FrameAlertsTest, ARecordPastTheFramingIsCountedAndSaidWhileTheNextOneFires) {
+// A record past the framing cannot be read as fields: the alert cannot test it, and that is an event of
+// its own in the history, the application log and the alert's status; the alert goes on with the next
+// record, and the Problems list says how many records it skipped, as a search says it.
+TEST_F(FrameAlertsTest, ARecordPastTheFramingIsAnUntestedEventWhileTheNextOneFires) {
   const std::string path = openUserAlertLog();
+  const std::uint64_t logBefore =
+      AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
   std::ofstream(path, std::ios::binary | std::ios::app)
       << malloryRecord(5 * 1024 * 1024, "10:00:01") << malloryRecord(4, "10:00:02");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  const std::string note = "1 record too large to test: line 2,001, 5.0 MiB";
   const std::string history = historyText();
   EXPECT_NE(history.find("10:00:02"), std::string::npos) << history.substr(0, 2'000);
-  EXPECT_EQ(history.find("10:00:01"), std::string::npos) << history.substr(0, 2'000);
+  EXPECT_NE(history.find(note), std::string::npos) << history.substr(0, 2'000);
+  const AppLog::Batch logged =
+      AppLog::instance().entriesSince(logBefore, LogCategory::Alerts, LogLevel::Warn);
+  EXPECT_TRUE(std::any_of(logged.entries.begin(), logged.entries.end(), [&](const LogEntry& entry) {
+    return entry.text == u"Alert \"Mallory\" on huge.jsonl: " + utf8ToUtf16(note);
+  }));
+  const std::vector<AlertRuntimeStatus> statuses = frame->monitoring().alertRuntimeStatuses();
+  const auto mallory = std::find_if(statuses.begin(), statuses.end(),
+                                    [](const AlertRuntimeStatus& status) { return status.number == 2; });
+  ASSERT_NE(mallory, statuses.end());
+  EXPECT_EQ(mallory->lastError, utf8ToUtf16(note));
   const std::u16string key = u"alert-large|" + utf8ToUtf16(path);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(key); }));
   const Problem* problem = frame->problems().problems().find(key);

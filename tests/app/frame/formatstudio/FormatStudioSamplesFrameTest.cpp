@@ -328,19 +328,54 @@ TEST_F(FormatStudioSamplesFrameTest, UseForWritesTheAssociationsAndMarksTheProfi
   ASSERT_EQ(studio().statusText(), u"Saved");
 
   const std::string config = folder.path("logs/.varnek");
+  // The .varnek beside the log is named and asked for before it is written: a No writes nothing.
+  const auto asked = [](std::string& shown, int button) {
+    return [&shown, button](QWidget& dialog) {
+      auto* message = qobject_cast<ui::CMessageDlg*>(&dialog);
+      ASSERT_NE(message, nullptr) << dialog.metaObject()->className();
+      for (const QLabel* label : dialog.findChildren<QLabel*>()) shown += label->text().toStdString() + "|";
+      ASSERT_NE(message->button(button), nullptr);
+      message->button(button)->click();
+    };
+  };
+  std::string declinedText;
+  ModalAnswers declined({asked(declinedText, ui::kIdCancel)});
   useFor([&](QMenu& menu) -> QAction* {
     EXPECT_EQ(item(menu, 210)->text().toStdString(), "Apply to Current &File  (jobs.log)");
+    return item(menu, 210);
+  });
+  EXPECT_EQ(declined.unanswered(), 0u);
+  EXPECT_NE(declinedText.find("Write " + config + "?"), std::string::npos) << declinedText;
+  EXPECT_NE(declinedText.find("jobs.log will be read with custom:jobs."), std::string::npos) << declinedText;
+  EXPECT_FALSE(std::filesystem::exists(config));
+  EXPECT_NE(frame->activeDocument()->formatReference().customId, u"jobs");
+
+  std::string fileText;
+  ModalAnswers wrote({asked(fileText, 1)});
+  useFor([&](QMenu& menu) -> QAction* { return item(menu, 210); });
+  EXPECT_EQ(wrote.unanswered(), 0u);
+  EXPECT_EQ(studio().statusText(), u"Saved " + utf8ToUtf16(config) + u" (custom:jobs)");
+  EXPECT_EQ(frame->activeDocument()->formatReference().customId, u"jobs");
+  EXPECT_EQ(frame->activeDocument()->detected().source, FormatSource::FileRule);
+
+  std::string folderText;
+  ModalAnswers folderDefault({asked(folderText, 1)});
+  useFor([&](QMenu& menu) -> QAction* {
     EXPECT_EQ(item(menu, 211)->text().toStdString(), "Set as Folder &Default  (" + folder.path("logs") + ")");
     EXPECT_TRUE(item(menu, 211)->isEnabled());
     EXPECT_FALSE(item(menu, 213)->isChecked());
     return item(menu, 211);
   });
+  EXPECT_EQ(folderDefault.unanswered(), 0u);
+  EXPECT_NE(folderText.find("Write " + config + "?"), std::string::npos) << folderText;
   EXPECT_EQ(studio().statusText(), u"Saved " + utf8ToUtf16(config) + u" (custom:jobs)");
   std::ifstream in(config);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"custom:jobs\""), std::string::npos) << text;
   EXPECT_EQ(frame->activeDocument()->formatReference().customId, u"jobs");
-  EXPECT_EQ(frame->activeDocument()->detected().source, FormatSource::FolderDefault);
+  // The file's own rule, written first, still decides for this file.
+  EXPECT_EQ(frame->activeDocument()->detected().source, FormatSource::FileRule);
+  EXPECT_NE(text.find("\"defaults\""), std::string::npos) << text;
 
   // A folder rule the user cancels writes and reports nothing.
   ModalAnswers cancel({[](QWidget& dialog) {

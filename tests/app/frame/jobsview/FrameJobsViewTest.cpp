@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "alerts/store/AlertDefinitionStore.h"
@@ -33,6 +37,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
@@ -248,6 +253,21 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
       << items.join('|').toStdString();
   EXPECT_TRUE(frame->jobList().jobs().empty());
   EXPECT_EQ(view->model()->rowCount(), 0);
+}
+
+// The start-up marks of a window started with a diagnostics file time the job history's load too.
+TEST_F(FrameJobsViewTest, TheStartUpMarksTimeTheJobHistorysLoad) {
+  frame.reset();
+  const std::string marks = folder.path("perf.log");
+  ASSERT_TRUE(openDiagnosticsFile(utf8ToUtf16(marks)));
+  frame = test::makeShownFrame(start, folder);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
+  closeDiagnosticsFile();
+  std::ifstream in(marks);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(perf: +[0-9.]+ ms  job history\n)"))) << text.str();
 }
 
 TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {

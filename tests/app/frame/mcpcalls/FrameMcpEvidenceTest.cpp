@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "ai/access/AiAccessRuleList.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -260,6 +261,48 @@ TEST_F(FrameMcpEvidenceTest, AClientsCaptureLinkedToAnIncidentNamesItInItsJob) {
   EXPECT_EQ(job->description, u"Evidence of 1 record");
   EXPECT_EQ(job->scope.kind, JobScopeKind::Sources);
   EXPECT_EQ(job->scope.summary, u"1 record");
+}
+
+// A folder search that left an archive out (archive contents off): its evidence saves, and the scope
+// inventory it keeps counts as the manifest says.
+TEST_F(FrameMcpEvidenceTest, EvidenceOfAFolderSearchThatSkippedAnArchiveVerifies) {
+  const std::string logs = window.folder.path("logs");
+  std::filesystem::create_directories(logs);
+  AiAccessRule rule;
+  rule.id = u"root-1";
+  rule.path = utf8ToUtf16(logs);
+  storeAiAccessRules(frame().settings(), {rule});
+  std::ofstream(logs + "/a.log", std::ios::binary) << "one error\ntwo ok\n";
+  // An empty archive: its end record alone. Archive contents off, it is listed, never opened.
+  std::ofstream(logs + "/x.zip", std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+  const mcp::ToolOutcome found =
+      test::callOverSocket(window.coordinator, u"search",
+                           R"({"definition":{"sources":[{"kind":"folder","path":")" + logs +
+                               R"(","archives":false}],"predicate":{"text":"error"}},"waitMs":5000})");
+  ASSERT_FALSE(found.isError()) << toUtf8(found.message);
+  const std::string searchId = toUtf8(memberAt(found.answer, {u"searchId"}));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const mcp::ToolOutcome status =
+        test::callOverSocket(window.coordinator, u"search_get", R"({"searchId":)" + searchId + "}");
+    return memberAt(status.answer, {u"state"}) != u"running";
+  }));
+  const mcp::ToolOutcome saved = test::callOverSocket(window.coordinator, u"evidence_save",
+                                                      R"({"searchId":)" + searchId + R"(,"waitMs":5000})");
+  ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
+  const std::u16string packageId = memberAt(saved.answer, {u"packageId"});
+  ASSERT_FALSE(packageId.empty()) << saved.answer;
+  EvidenceStore& store = *frame().evidence().evidenceStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const mcp::ToolOutcome status = test::callOverSocket(window.coordinator, u"evidence_get",
+                                                         R"({"packageId":")" + toUtf8(packageId) + "\"}");
+    return store.find(packageId).has_value() || memberAt(status.answer, {u"state"}) == u"failed";
+  })) << toUtf8(frame().status().statusText());
+  ASSERT_TRUE(store.find(packageId).has_value()) << toUtf8(frame().status().statusText());
+  const std::string manifest = packageMember(packageId, "manifest.json");
+  EXPECT_EQ(memberAt(manifest, {u"scope", u"sources", u"entries"}), u"2") << manifest;
+  EXPECT_EQ(memberAt(manifest, {u"scope", u"sources", u"excluded"}), u"1") << manifest;
+  const std::string inventory = packageMember(packageId, "scope/sources.jsonl");
+  EXPECT_NE(inventory.find("\"outcome\":\"excluded\""), std::string::npos) << inventory;
 }
 
 }  // namespace

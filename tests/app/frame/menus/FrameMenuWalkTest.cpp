@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -153,6 +154,45 @@ QAction* childNamed(const QList<QAction*>& actions, const QString& text) {
   for (QAction* action : actions)
     if (!action->isSeparator() && action->text() == text) return action;
   return nullptr;
+}
+
+// The letter a menu item's text marks with "&" (a doubled "&" is a plain one), in lower case; none
+// without one.
+std::optional<QChar> accessKeyOf(const QString& text) {
+  const QString label = text.section(QLatin1Char('\t'), 0, 0);
+  for (qsizetype i = 0; i + 1 < label.size(); ++i) {
+    if (label[i] != QLatin1Char('&')) continue;
+    if (label[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return label[i + 1].toLower();
+  }
+  return std::nullopt;
+}
+
+// "menu: 'a' is A and B" for every letter two visible items of this menu share.
+QStringList accessKeyClashes(const QMenu& menu, const QString& where) {
+  std::map<QChar, QStringList> byKey;
+  for (const QAction* action : menu.actions())
+    if (!action->isSeparator() && action->isVisible())
+      if (const std::optional<QChar> key = accessKeyOf(action->text())) byKey[*key] << action->text();
+  QStringList clashes;
+  for (const auto& [key, texts] : byKey)
+    if (texts.size() > 1)
+      clashes << QStringLiteral("%1: '%2' is %3").arg(where, QString(key), texts.join(" and "));
+  return clashes;
+}
+
+// The same for a context menu and every submenu below it, each filled as it is when it opens.
+QStringList accessKeyClashesBelow(QMenu& menu, const QString& where) {
+  QStringList clashes = accessKeyClashes(menu, where);
+  for (QAction* action : menu.actions())
+    if (QMenu* sub = action->menu()) {
+      Q_EMIT sub->aboutToShow();
+      clashes << accessKeyClashesBelow(*sub, where + QStringLiteral(" > ") + action->text());
+    }
+  return clashes;
 }
 
 // Words for what this system does not have. A text about a saved event log may name the Windows
@@ -360,6 +400,9 @@ class FrameMenuWalkTest : public ::testing::Test {
   }
 
   void visit(QMenu& menu, std::vector<QString>& path, std::vector<WalkItem>& items) {
+    QString where;
+    for (const QString& title : path) where += (where.isEmpty() ? QString() : QStringLiteral(" > ")) + title;
+    keyClashes << accessKeyClashes(menu, where);
     for (QAction* action : menu.actions()) {
       if (action->isSeparator() || !action->isVisible()) continue;
       if (action->menu() != nullptr) {
@@ -603,6 +646,23 @@ class FrameMenuWalkTest : public ::testing::Test {
   ShellOpener replacedOpener;
   std::vector<std::u16string> opened;
   DialogCloser closer;
+  // What the walks found of two items of one menu sharing an access key.
+  QStringList keyClashes;
+
+  // The clashes of the context menu the call opens, with its submenus.
+  QStringList contextMenuClashes(const QString& where, const std::function<void()>& open) {
+    auto found = std::make_shared<QStringList>();
+    auto seen = std::make_shared<bool>(false);
+    ui::test::whenMenuOpens([found, seen, where](QMenu& menu) {
+      *found = accessKeyClashesBelow(menu, where);
+      *seen = true;
+      menu.close();
+    });
+    open();
+    EXPECT_TRUE(test::waitForQtCondition([&] { return *seen; })) << where.toStdString();
+    closePopups();
+    return *found;
+  }
 };
 
 TEST_F(FrameMenuWalkTest, WithoutATab) {
@@ -637,6 +697,51 @@ TEST_F(FrameMenuWalkTest, WithAMetricsTabInFront) {
   WindowFacts facts{true};
   facts.metrics = true;
   walkIn(facts, [this] { openMetrics(); });
+}
+
+// A keyboard user presses a letter once: no two items of one menu may mark the same one, in the menu
+// bar (every popup and submenu, opened through the bar) nor in the context menus of a log, a tab, an
+// event log and a metrics chart.
+TEST_F(FrameMenuWalkTest, NoTwoItemsOfAMenuShareAnAccessKey) {
+  const auto walkKeys = [this] {
+    for (QAction* top : frame->menuBar()->actions()) {
+      QMenu* menu = openTitle(top->text());
+      ASSERT_NE(menu, nullptr) << top->text().toStdString();
+      std::vector<QString> path{top->text()};
+      std::vector<WalkItem> items;
+      visit(*menu, path, items);
+      closePopups();
+    }
+  };
+  const auto logView = [this] {
+    const LogPaneView* pane = frame->workspaceView()->logViewOf(frame->workspace()->activePaneId());
+    return pane != nullptr ? pane->tailView() : nullptr;
+  };
+  openLog();
+  walkKeys();
+  const std::uint32_t logViewId = frame->workspace()->activeView()->viewId;
+  const QPoint inside = frame->mapToGlobal(frame->rect().center());
+  keyClashes << contextMenuClashes("log view", [&] { frame->showViewMenu(logViewId, inside); });
+  keyClashes << contextMenuClashes("tab", [&] { frame->showTabMenu(logViewId, inside); });
+  ASSERT_NE(logView(), nullptr);
+  // The log view's menu with a selection within one line, and with one over several lines. The keys go
+  // to the view itself: after the menus the offscreen window may hold no focus widget.
+  QTest::keyClick(logView(), Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_TRUE(frame->workspace()->activeView()->caret != frame->workspace()->activeView()->anchor);
+  keyClashes << contextMenuClashes("log view, selection", [&] { frame->showViewMenu(logViewId, inside); });
+  QTest::keyClick(logView(), Qt::Key_Home);
+  QTest::keyClick(logView(), Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(logView(), Qt::Key_Down, Qt::ShiftModifier);
+  keyClashes << contextMenuClashes("log view, lines", [&] { frame->showViewMenu(logViewId, inside); });
+
+  openEventLog();
+  const std::uint32_t eventViewId = frame->workspace()->activeView()->viewId;
+  keyClashes << contextMenuClashes("event log", [&] { frame->showViewMenu(eventViewId, inside); });
+  openMetrics();
+  walkKeys();
+  const std::uint32_t metricsViewId = frame->workspace()->activeView()->viewId;
+  keyClashes << contextMenuClashes("metrics", [&] { frame->showViewMenu(metricsViewId, inside); });
+  EXPECT_TRUE(keyClashes.isEmpty()) << keyClashes.join("\n").toStdString();
 }
 
 TEST_F(FrameMenuWalkTest, WhileASearchRuns) {
@@ -826,7 +931,7 @@ TEST_F(FrameMenuWalkTest, PanelHeadersWithASearchsResults) {
 TEST_F(FrameMenuWalkTest, IncidentsItemsShowTheIncidentsView) {
   const WalkItem fromTools{{QStringLiteral("&Tools")}, QStringLiteral("&Incidents"), 40794};
   const WalkItem fromToolViews{
-      {QStringLiteral("&View"), QStringLiteral("Too&l Views")}, QStringLiteral("&Incidents"), 40794};
+      {QStringLiteral("&View"), QStringLiteral("Tool &Views")}, QStringLiteral("&Incidents"), 40794};
   for (const WalkItem& item : {fromTools, fromToolViews}) {
     if (frame->bottomPanel().toolPanel() != nullptr) frame->bottomPanel().toolPanel()->selectView(u"output");
     ASSERT_TRUE(choose(item)) << pathText(item);

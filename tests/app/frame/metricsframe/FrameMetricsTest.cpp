@@ -595,6 +595,35 @@ TEST_F(FrameMetricsTest, PauseStopsTheChartAndGoLiveResumesIt) {
   }));
 }
 
+// A click sets the cursor left of the first sample; after Space, + and End the chart is live again and
+// every lane's row reads the newest value, not the cursor's "no sample yet".
+TEST_F(FrameMetricsTest, GoingLiveAfterACursorShowsTheNewestValues) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  const std::u16string key = hostBasicsSet().metrics[0].key;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto series = frame->workspace()->metricService().series(key);
+    return series && series->newest && series->newest->quality == MetricQuality::Valid;
+  }));
+  chart->viewport()->repaint();
+  const QRectF plot = chart->plotRect();
+  const QPoint left(static_cast<int>(plot.left()) + 2, static_cast<int>(plot.center().y()));
+  QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, left);
+  ASSERT_TRUE(activeState().cursor.has_value());
+  ASSERT_EQ(chart->seriesRowTexts(0).state, u"no sample yet");  // nothing at or before the cursor
+  QTest::keyClick(chart, Qt::Key_Space);
+  EXPECT_FALSE(activeState().live);
+  QTest::keyClick(chart, Qt::Key_Plus);
+  QTest::keyClick(chart, Qt::Key_End);
+  EXPECT_TRUE(activeState().live);
+  EXPECT_FALSE(activeState().cursor.has_value());
+  for (std::size_t i = 0; i < hostBasicsSet().metrics.size(); ++i) {
+    const CMetricsView::SeriesRowTexts row = chart->seriesRowTexts(i);
+    EXPECT_NE(row.state, u"no sample yet") << i;
+  }
+  EXPECT_FALSE(chart->seriesRowTexts(0).value.empty());
+}
+
 TEST_F(FrameMetricsTest, TheMenuBarsPauseAndGoLiveShowAndSetTheChartsLiveState) {
   CMetricsView* chart = openHostBasics();
   ASSERT_NE(chart, nullptr);

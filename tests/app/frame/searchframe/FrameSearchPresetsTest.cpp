@@ -3,6 +3,7 @@
 // never overwritten, and choosing a saved search in the Preset list asks before it replaces unsaved work.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,6 +359,25 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
   ASSERT_EQ(view->binding()->bound(), nullptr);
   jobs->showContextMenu(QPoint(0, 0));
   EXPECT_FALSE(originEnabled);
+}
+
+// The description box stops at 2,000 characters as the name box stops at 120: a longer paste keeps the
+// first 2,000, the line under the box says so, and OK gives what the box shows.
+TEST(SavedSearchNameDlgTest, ThePastedDescriptionStopsAtItsLimitAndSaysSo) {
+  CSavedSearchNameDlg dialog(nullptr, u"Save Search As", u"Disk", u"", checkSavedSearchName, u"");
+  dialog.show();
+  EXPECT_FALSE(dialog.descriptionNote()->isVisible());
+  QApplication::clipboard()->setText(QString(2050, QLatin1Char('d')));
+  dialog.descriptionBox()->setFocus();
+  dialog.descriptionBox()->paste();
+  EXPECT_EQ(dialog.descriptionBox()->toPlainText().size(), 2000);
+  EXPECT_TRUE(dialog.descriptionNote()->isVisible());
+  EXPECT_TRUE(dialog.descriptionNote()->text().contains(QStringLiteral("2,000")));
+  // Typing at the limit adds nothing.
+  QTest::keyClicks(dialog.descriptionBox(), QStringLiteral("xyz"));
+  EXPECT_EQ(dialog.descriptionBox()->toPlainText().size(), 2000);
+  dialog.accept();
+  EXPECT_EQ(dialog.chosen().description.size(), 2000u);
 }
 
 TEST(SavedSearchNameDlgTest, RefusesBadNamesInPlaceAndKeepsTheDescriptionsLineBreaks) {

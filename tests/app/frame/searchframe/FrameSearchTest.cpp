@@ -362,6 +362,13 @@ TEST_F(FrameSearchTest, AFieldConditionReadsAHugeRecordOrSaysItCouldNot) {
     EXPECT_EQ(summary->totals.counters[scan::Counter::matches], c.matches) << c.padding;
     EXPECT_EQ(summary->state, c.state) << c.padding;
     EXPECT_EQ(summary->statusText, c.statusText) << c.padding;
+    // The record not read is a source not searched whole, and the summary line says why.
+    const bool untested = c.state == SessionState::incomplete;
+    EXPECT_EQ(summary->totals.sourcesIncomplete, untested ? 1u : 0u) << c.padding;
+    EXPECT_EQ(summary->summary.find(u"; 1 record too large to read as fields (the format's framing: 4 MiB by "
+                                    u"default) - not tested") != std::u16string::npos,
+              untested)
+        << toUtf8(summary->summary);
   }
 }
 

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/views/logview/CTailView.h"
+#include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -153,6 +156,31 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return frame->status().statusText() == u"Workspace restored: 6 tabs";
   })) << toUtf8(frame->status().statusText());
+  // What the decoder read after the saved place is no news: the compressed log and the entry did not
+  // change, and neither is followed. A plain file is.
+  for (const std::u16string& path : {gzipPath, entryPath, last}) {
+    const std::uint32_t viewId = tabOf(*frame, path)->viewId;
+    frame->workspace()->activateDocument(viewId);
+    frame->refreshWorkspaceView();
+    CTailView* tail = frame->findTailViewOf(viewId);
+    ASSERT_NE(tail, nullptr) << toUtf8(path);
+    const std::u16string expected = path == last ? u"LIVE" : u"PAUSED";
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      tail->update();
+      return tail->shownBadgeText() == expected;
+    })) << toUtf8(path)
+        << " " << toUtf8(tail->shownBadgeText());
+  }
+  // Followed to its end, the entry reads as what it is, never LIVE.
+  const std::uint32_t entryView = tabOf(*frame, entryPath)->viewId;
+  frame->workspace()->activateDocument(entryView);
+  frame->refreshWorkspaceView();
+  frame->dispatchCommand(cmd::kGoLive);
+  CTailView* entryTail = frame->findTailViewOf(entryView);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    entryTail->invalidateLogView();
+    return entryTail->shownBadgeText() == u"READ-ONLY";
+  })) << toUtf8(entryTail->shownBadgeText());
 }
 
 // A larger workspace whose files moved on since the save: files of its dated series were compressed by
@@ -185,6 +213,8 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
   std::filesystem::remove(toUtf8(rotated));
   std::filesystem::remove(toUtf8(older));
   {
+    const std::uint64_t logBefore =
+        AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
     auto frame = startMainWindow();
     const auto notRestored = [&](const std::u16string& path) {
       const Problem* problem = frame->problems().problems().find(problemKey(u"open", path));
@@ -196,6 +226,14 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
     })) << toUtf8(frame->status().statusText());
     EXPECT_TRUE(notRestored(older));
     EXPECT_TRUE(notRestored(rotated));
+    // The log's line of the restore counts the tabs that landed in the background too, once.
+    std::vector<std::u16string> restoreLines;
+    for (const LogEntry& entry :
+         AppLog::instance().entriesSince(logBefore, LogCategory::Application, LogLevel::Debug).entries)
+      if (entry.text.starts_with(u"Workspace restored in ")) restoreLines.push_back(entry.text);
+    ASSERT_EQ(restoreLines.size(), 1u);
+    EXPECT_NE(restoreLines.front().find(u": 25 tab(s), 2 not available"), std::u16string::npos)
+        << toUtf8(restoreLines.front());
     for (const std::u16string& path : plain) EXPECT_NE(tabOf(*frame, path), nullptr) << toUtf8(path);
     EXPECT_NE(tabOf(*frame, dated), nullptr);
     const DocumentSession* compressed = frame->workspace()->sessionByPath(gzipPath);

@@ -21,6 +21,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tabdrag/TabDragComponent.h"
@@ -191,6 +192,41 @@ TEST_F(FrameTabsTest, ATabDroppedOnAnotherPaneOrOnAnEdgeLandsThere) {
   EXPECT_TRUE(tabMovesLoggedSince(since).empty());
 }
 
+// A click on the other half of a split makes its tab the active view for everyone who follows it: the
+// Inspector, Explorer, Metrics and Session hear of it as they do of a tab chosen in the same pane.
+TEST_F(FrameTabsTest, AClickIntoTheOtherHalfOfASplitTellsEveryoneOfTheActiveView) {
+  open("a.log");
+  open("c.log", IpcFlag::SplitRight);
+  const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
+  ASSERT_EQ(panes.size(), 2u);
+  const std::uint32_t leftView = frame->workspace()->layout().findPane(panes[0])->pane().tabs[0];
+  const std::uint32_t rightView = frame->workspace()->layout().findPane(panes[1])->pane().tabs[0];
+  ASSERT_EQ(frame->workspace()->activeView()->viewId, rightView);
+  // Shared: the subscription lives as long as the window, past this test's body.
+  auto heardBox = std::make_shared<std::vector<std::pair<std::uint32_t, std::uint32_t>>>();
+  auto& heard = *heardBox;
+  frame->state().events_.activeViewChanged.subscribe(
+      [heardBox](std::uint32_t previous, std::uint32_t next) { heardBox->emplace_back(previous, next); });
+
+  // The left pane's tab is already the one it shows: the click changes the pane, not the tab.
+  CDocTabStrip& strip = stripOf(panes[0]);
+  QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.tabRects()[0].center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame->workspace()->activeView()->viewId, leftView);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), std::make_pair(rightView, leftView));
+  EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("a.log"))) << frame->windowTitle().toStdString();
+
+  // And back, by a click into the right pane's empty strip area.
+  heard.clear();
+  CDocTabStrip& right = stripOf(panes[1]);
+  QTest::mouseClick(&right, Qt::LeftButton, Qt::NoModifier, QPoint(right.width() - 5, right.height() / 2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame->workspace()->activeView()->viewId, rightView);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), std::make_pair(leftView, rightView));
+}
+
 TEST_F(FrameTabsTest, AnotherWindowsTabIsRefusedWithTheReason) {
   open("a.log");
   ViewDragTicket foreign;
@@ -222,7 +258,7 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
       (action->isEnabled() ? enabled : grayed).push_back(action->text());
     }
     for (QAction* action : menu.actions()) {
-      if (action->text() != QStringLiteral("Mo&ve to Pane")) continue;
+      if (action->text() != QStringLiteral("Move to Pane")) continue;
       menu.setActiveAction(action);
       QTest::keyClick(&menu, Qt::Key_Right);
       QMenu* entries = action->menu();

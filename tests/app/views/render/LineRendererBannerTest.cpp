@@ -54,5 +54,30 @@ TEST(LineRendererBannerTest, TheBannerKeepsTheRowsItIsAskedToKeepClear) {
   EXPECT_FALSE(sameRows(plain, painted(*context, frame), 0, header));
 }
 
+// The corner badge of a narrow view is cut to the view's width less 16 instead of running off its left
+// edge; a short one is its text plus 22, 8 from the right edge, a line high plus 6.
+TEST(LineRendererBannerTest, TheNoticeBadgeKeepsWithinANarrowView) {
+  std::unique_ptr<RenderContext> context = RenderContext::create().value();
+  std::vector<VisibleRow> rows(1);
+  rows[0].text = u"a line";
+  LineFrame frame;
+  frame.rows = &rows;
+  frame.count = rows.size();
+  frame.badgeText = u"PAUSED \u00B7 +1,234,567 new lines since the pause - press End to follow again";
+  QImage image(200, 120, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  LineRenderer renderer(*context);
+  renderer.paintFrame(painter, QSizeF(200, 120), frame);
+  EXPECT_DOUBLE_EQ(renderer.overlayArea().width(), 200.0 - 16);
+  EXPECT_DOUBLE_EQ(renderer.overlayArea().right(), 200.0 - 8);
+
+  const QRectF shortBadge = noticeBadgeRect(50, 10, 600, 16, true);
+  EXPECT_DOUBLE_EQ(shortBadge.width(), 72);
+  EXPECT_DOUBLE_EQ(shortBadge.right(), 592);
+  EXPECT_DOUBLE_EQ(shortBadge.height(), 22);
+  const QRectF centred = noticeBadgeRect(50, 8, 600, 16, false);
+  EXPECT_DOUBLE_EQ(centred.left(), (600 - 72) / 2.0);
+}
+
 }  // namespace
 }  // namespace qv
