@@ -192,9 +192,15 @@ void AlertsComponent::startAlertServices() {
   refreshAlertRuleProblems();
   activations_.loadMonitoring();
   disableUnapprovedAiAlerts();
+  if (!createAlertHistory()) return;
+  host_.startIncidentStore();
+}
+
+bool AlertsComponent::createAlertHistory() {
   const Settings& settings = settings_.settings();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
-  if (alertHistory_ || start_.global.safeMode || !settings.alerts.history || host_.forensicMode()) return;
+  if (alertHistory_ || start_.global.safeMode || !settings.alerts.history || host_.forensicMode())
+    return false;
   AlertHistoryOptions options;
   options.path = start_.paths.dataFolder + u"/alerts.jsonl";
   options.maxRecords = settings.alerts.historyMaxRecords;
@@ -214,7 +220,7 @@ void AlertsComponent::startAlertServices() {
     // Said once: the history's own report of the same fault does not replace it.
     alertHistoryHealthShown_ = alertHistory_->healthText();
   }
-  host_.startIncidentStore();
+  return true;
 }
 
 void AlertsComponent::refreshAlertRuleProblems() {

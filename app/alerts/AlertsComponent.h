@@ -95,6 +95,9 @@ class AlertsComponent : public IFrameComponent,
 
   // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
   void startAlertServices();
+  // Makes the alert history unless there is one, it is switched off, or the window runs in safe or
+  // Forensic Mode; false when none was made now.
+  bool createAlertHistory();
   // The alert definitions of the data folder (none in safe mode); the alert history, the incident
   // store and the alert engine, once per data folder: not in a linked window.
   void servicesStarted() override;

@@ -136,7 +136,7 @@ mcp::InvestigationEnvironment McpCallsComponent::mcpEnvironment() {
 
   const ForensicSession& forensic = forensicSession();
   environment.runtimeMode = forensic.active ? u"forensic" : u"normal";
-  environment.persistenceMode = std::u16string(persistenceModeName(forensic.mode));
+  environment.persistenceMode = std::u16string(outputModeName(forensic.mode));
   environment.outputRootAllowed = !forensic.outputRoot.empty();
   // Where a copy an AI client asks for may be written in a session with an output root.
   if (forensic.active && forensic.hasOutputRoot)
@@ -230,8 +230,8 @@ void McpCallsComponent::addMonitoringRoads(mcp::InvestigationEnvironment& enviro
                                {}};
   };
   environment.startMetricMonitoring =
-      [this, alive,
-       gone](const AiMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
+      [this, alive, gone](
+          const MetricMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
     return host_.startAiMetricMonitoring(request);
   };

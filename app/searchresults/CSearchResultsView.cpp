@@ -284,7 +284,7 @@ void CSearchResultsView::loadRows() {
   std::vector<ResultRow> batch;
   bool pageEmpty = false;
   while (loadedCount_ < kept) {
-    SearchService::HitPage page = searches->hitPage(shownSession_, loadedCount_);
+    SearchService::HitPage page = searches->viewPage(shownSession_, loadedCount_);
     if (page.hits.empty()) {
       pageEmpty = true;
       break;

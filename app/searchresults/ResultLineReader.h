@@ -12,7 +12,7 @@
 
 #include "app/searchresults/ResultRow.h"
 #include "search/reread/ReopenedSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {

@@ -150,10 +150,9 @@ void SessionComponent::restoreSession() {
   perfMark(u"restore: the snapshot read");
 
   sessionRestoreRunning_ = true;
-  const RestoreResult result =
-      restoreLayout(*load.snapshot, [this](std::uint32_t paneId, const ViewTransferDescriptor& tab) {
-        return openRestoreTab(paneId, tab);
-      });
+  const RestoreResult result = restoreLayout(
+      *load.snapshot,
+      [this](std::uint32_t paneId, const ViewTransferDescriptor& tab) { return openSavedView(paneId, tab); });
   sessionRestoreRunning_ = false;
 
   for (const MovedView& moved : result.moved) pendingTimePositions_[moved.viewId] = moved.time;
@@ -459,7 +458,7 @@ bool SessionComponent::applyTransferredPosition(ViewState& view, const FileViewS
   return holds;
 }
 
-RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+RestoreOpened SessionComponent::openSavedView(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
   if (tab.kind == ViewKind::File && stillStoppedByLimit(tab.file))
     return RestoreOpened{0, archiveErrorText(ArchiveFailure::SafetyLimit), false};
   ArchiveMemberJobs* archiveJobs = host_.archiveJobs();

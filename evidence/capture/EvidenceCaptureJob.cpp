@@ -126,7 +126,7 @@ bool EvidenceCaptureJob::runSlice() {
     case sources:
       if (request_.wholeFile) return writeWholeFile();
       if (cursor_ < plan_.size()) {
-        if (!writeSource(plan_[cursor_])) return false;
+        if (!writeOriginalText(plan_[cursor_])) return false;
         if (!retry_) ++cursor_;
         std::lock_guard lock(mutex_);
         if (status_.firstData == 0 && !request_.manifest.artifacts.empty()) status_.firstData = preciseNow();
