@@ -394,8 +394,8 @@ void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   // has other bytes at its offset: the tab is shown without a selection.
   if (session->identity() == event.location.fileIdentity &&
       session->generation() == event.location.fileGeneration)
-    host_.selectInActiveView(event.location.offset,
-                             event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
+    host_.goToRange(event.location.offset,
+                    event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
   host_.bringToFront();
 }
 
@@ -536,7 +536,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
     return;
   }
   const FileAlertOccurrence& found = occurrences[*chosen];
-  host_.selectInActiveView(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
+  host_.goToRange(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
   if (found.historyId != 0 && alertHistory_) {
     alertHistory_->markRead(found.historyId);
     host_.refreshAlertViews();
