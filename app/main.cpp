@@ -47,5 +47,5 @@ int main(int argc, char** argv) {
   window.programPath = qv::utf8ToUtf16(argv[2]);
   window.runWindow = runWindowRole;
   window.showMessageBox = showStartupMessageBox;
-  return runProgram(arguments, programBuildIdentity(), window);
+  return runProgram(arguments, buildIdentity(), window);
 }

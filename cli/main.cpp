@@ -35,5 +35,5 @@ int main(int argc, char** argv) {
     given.emplace_back(argv[i]);
   }
   const qv::app::WindowSide window = qv::app::windowProgramSide(programPath, std::move(given));
-  return qv::app::runProgram(arguments, qv::app::programBuildIdentity(), window);
+  return qv::app::runProgram(arguments, qv::app::buildIdentity(), window);
 }

@@ -72,7 +72,7 @@ StoredAiAccessRule storedFromAiAccessRule(const AiAccessRule& rule) {
 std::u16string nextAiAccessRuleId(const std::vector<AiAccessRule>& rules) {
   std::uint64_t largest = 0;
   for (const AiAccessRule& rule : rules) {
-    if (!isRootId(rule.id)) continue;
+    if (!isAiAccessRuleId(rule.id)) continue;
     std::uint64_t number = 0;
     for (const char16_t c : std::u16string_view(rule.id).substr(kAiAccessRuleIdPrefix.size())) {
       number = number * 10 + static_cast<std::uint64_t>(c - u'0');  // at most 11 digits: no overflow

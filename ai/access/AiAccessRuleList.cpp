@@ -59,7 +59,7 @@ std::vector<AiAccessRule> sanitizeAiAccessRules(const std::vector<AiAccessRule>&
                     [&](const AiAccessRule& r) { return sameAiAccessRule(r, rule); })) {
       continue;
     }
-    if (!isRootId(rule.id) || findAiAccessRuleById(result, rule) != nullptr) {
+    if (!isAiAccessRuleId(rule.id) || findAiAccessRuleById(result, rule) != nullptr) {
       if (!rule.deny) continue;
       std::vector<AiAccessRule> taken = result;
       taken.insert(taken.end(), rules.begin(), rules.end());

@@ -256,7 +256,7 @@ void writeInvestigationEvent(JsonWriter& writer, const TraceEvent& event,
   writer.member(u"operation", activityKindName(event.operation));
   writer.memberIfNotEmpty(u"activity", event.activity);
   writer.memberIfNotEmpty(u"phase", event.phase);
-  writer.member(u"status", traceStatusName(event.status));
+  writer.member(u"status", investigationOutcomeName(event.status));
   writer.memberIfNotEmpty(u"category", event.category);
   const bool decisions =
       shows(&InvestigationReportOptions::includeDecisions) || event.decision != AiAccessOutcome::Allowed;

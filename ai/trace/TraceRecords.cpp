@@ -45,7 +45,7 @@ bool operator==(const TraceOrigin& a, const TraceOrigin& b) {
 std::u16string_view endReasonName(InvestigationEndReason reason) {
   return nameIn(kEndReasonNames, reason);
 }
-std::u16string_view traceStatusName(TraceStatus status) {
+std::u16string_view investigationOutcomeName(TraceStatus status) {
   return nameIn(kStatusNames, status);
 }
 std::u16string_view accessOutcomeName(AiAccessOutcome outcome) {

@@ -126,7 +126,7 @@ struct InvestigationInfo {
 
 // The wire names every journal line stores; a number never is.
 std::u16string_view endReasonName(InvestigationEndReason reason);
-std::u16string_view traceStatusName(TraceStatus status);
+std::u16string_view investigationOutcomeName(TraceStatus status);
 std::u16string_view accessOutcomeName(AiAccessOutcome outcome);
 std::u16string_view activityKindName(ActivityKind operation);
 // The names read back; an unknown name gives nothing.

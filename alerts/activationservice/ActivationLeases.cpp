@@ -131,7 +131,7 @@ Checked<ActivationLease> ActivationService::startMonitorForClient(std::u16string
 bool ActivationService::revokeLease(std::u16string_view leaseId, std::int64_t now,
                                     std::u16string_view reason) {
   const auto found = std::find_if(leases_.begin(), leases_.end(), [leaseId, now](const ActivationLease& l) {
-    return l.id == leaseId && isLeaseActiveAt(l, now);
+    return l.id == leaseId && isActiveAt(l, now);
   });
   if (found == leases_.end()) return false;
   found->state = LeaseState::revoked;
@@ -146,7 +146,7 @@ bool ActivationService::revokeLease(std::u16string_view leaseId, std::int64_t no
 std::size_t ActivationService::stopByUser(ActivationTarget kind, std::u16string_view id, std::int64_t now) {
   std::vector<std::u16string> ids;
   for (const ActivationLease& lease : leases_)
-    if (lease.target == kind && lease.targetId == id && isLeaseActiveAt(lease, now)) ids.push_back(lease.id);
+    if (lease.target == kind && lease.targetId == id && isActiveAt(lease, now)) ids.push_back(lease.id);
   std::size_t ended = 0;
   for (const std::u16string& leaseId : ids)
     if (revokeLease(leaseId, now, u"stopped by the user")) ++ended;

@@ -89,7 +89,7 @@ ActivationStatus ActivationService::statusOf(const Target& target, std::int64_t 
     }
   }
   for (const ActivationLease& lease : leases_) {
-    if (lease.target != target.kind || lease.targetId != target.id || !isLeaseActiveAt(lease, now)) continue;
+    if (lease.target != target.kind || lease.targetId != target.id || !isActiveAt(lease, now)) continue;
     std::u16string text;
     if (lease.origin == LeaseOrigin::user) {
       text = u"Started by the user";
@@ -181,7 +181,7 @@ std::int64_t ActivationService::nextChange(std::int64_t now) {
     if (t > now && (next == 0 || t < next)) next = t;
   };
   for (const ActivationLease& lease : leases_)
-    if (isLeaseActiveAt(lease, now)) consider(lease.expires);
+    if (isActiveAt(lease, now)) consider(lease.expires);
   for (const Target& target : targets_) {
     if (target.activation.base != ActivationBase::scheduled || !rules_) continue;
     const ScheduleState& state = scheduleState(target, now);
@@ -193,7 +193,7 @@ std::int64_t ActivationService::nextChange(std::int64_t now) {
 std::vector<std::u16string> ActivationService::chainFor(std::u16string_view alertId, std::int64_t now) const {
   const ActivationLease* latest = nullptr;
   for (const ActivationLease& lease : leases_) {
-    if (lease.target != ActivationTarget::alert || lease.targetId != alertId || !isLeaseActiveAt(lease, now))
+    if (lease.target != ActivationTarget::alert || lease.targetId != alertId || !isActiveAt(lease, now))
       continue;
     if (latest == nullptr || lease.activated >= latest->activated) latest = &lease;
   }
@@ -205,14 +205,13 @@ std::vector<std::u16string> ActivationService::chainFor(std::u16string_view aler
 
 std::size_t ActivationService::activeLeaseCount(std::int64_t now) const {
   return static_cast<std::size_t>(std::count_if(
-      leases_.begin(), leases_.end(), [now](const ActivationLease& l) { return isLeaseActiveAt(l, now); }));
+      leases_.begin(), leases_.end(), [now](const ActivationLease& l) { return isActiveAt(l, now); }));
 }
 
 std::size_t ActivationService::activeClientLeaseCount(std::int64_t now) const {
-  return static_cast<std::size_t>(
-      std::count_if(leases_.begin(), leases_.end(), [now](const ActivationLease& l) {
-        return l.origin == LeaseOrigin::aiClient && isLeaseActiveAt(l, now);
-      }));
+  return static_cast<std::size_t>(std::count_if(
+      leases_.begin(), leases_.end(),
+      [now](const ActivationLease& l) { return l.origin == LeaseOrigin::aiClient && isActiveAt(l, now); }));
 }
 
 std::vector<ActivationLease> ActivationService::leasesOf(ActivationTarget kind,

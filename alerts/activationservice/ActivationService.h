@@ -93,7 +93,7 @@ class ActivationService {
   bool hasPendingWrites() const;
   bool writesFiles() const;
 
-  static bool isLeaseActiveAt(const ActivationLease& lease, std::int64_t t) {
+  static bool isActiveAt(const ActivationLease& lease, std::int64_t t) {
     return lease.state == LeaseState::active && (lease.expires == 0 || t < lease.expires);
   }
 

@@ -34,7 +34,7 @@ struct AiMetricMonitoring {
 };
 
 // What an AI client asks for.
-struct AiMonitoringRequest {
+struct MetricMonitoringRequest {
   std::u16string setId;
   std::u16string target;
   // The process (a process set) or the instance (an instance set) the set is applied to; a pid above 0

@@ -206,10 +206,10 @@ std::size_t AlertEngine::liveRuleCount() const {
 }
 
 std::vector<AlertRule> AlertEngine::rulesForPath(std::u16string_view path) const {
-  const std::u16string lowered = lowerCaseCopy(path);
+  const std::u16string lowered = toLowerCopy(path);
   std::vector<AlertRule> out;
   for (const AlertRule& rule : rules_) {
-    if (rule.enabled && lowerCaseCopy(rule.path) == lowered) out.push_back(rule);
+    if (rule.enabled && toLowerCopy(rule.path) == lowered) out.push_back(rule);
   }
   return out;
 }

@@ -166,11 +166,10 @@ void AlertHistory::recordRotation(RotationRecord rotation) {
   std::string line = rotationLine(rotation);
   {
     std::lock_guard lock(mutex_);
-    const std::u16string from = lowerCaseCopy(rotation.from);
+    const std::u16string from = toLowerCopy(rotation.from);
     rotations_.push_back(std::move(rotation));
-    const auto samePath = std::count_if(rotations_.begin(), rotations_.end(), [&](const RotationRecord& r) {
-      return lowerCaseCopy(r.from) == from;
-    });
+    const auto samePath = std::count_if(rotations_.begin(), rotations_.end(),
+                                        [&](const RotationRecord& r) { return toLowerCopy(r.from) == from; });
     if (static_cast<std::uint64_t>(samePath) > options_.rotationsPerPath) requestCompactionLocked();
     queueLocked(std::move(line), 0);
   }
@@ -221,7 +220,7 @@ std::size_t AlertHistory::unreadCount() const {
 }
 
 std::vector<AlertHistoryEntry> AlertHistory::query(const AlertHistoryFilter& filter) const {
-  const std::u16string text = lowerCaseCopy(filter.text);
+  const std::u16string text = toLowerCopy(filter.text);
   std::lock_guard lock(mutex_);
   std::vector<AlertHistoryEntry> out;
   for (auto it = entries_.rbegin(); it != entries_.rend() && out.size() < filter.limit; ++it) {
@@ -231,7 +230,7 @@ std::vector<AlertHistoryEntry> AlertHistory::query(const AlertHistoryFilter& fil
     if (filter.unreadOnly && entry.acked) continue;
     if (filter.from != 0 && entry.utc < filter.from) continue;
     if (filter.to != 0 && entry.utc > filter.to) continue;
-    if (!text.empty() && lowerCaseCopy(texts_[entry.path]).find(text) == std::u16string::npos) continue;
+    if (!text.empty() && toLowerCopy(texts_[entry.path]).find(text) == std::u16string::npos) continue;
     out.push_back(entry);
   }
   return out;
@@ -294,11 +293,11 @@ std::optional<RotationRecord> AlertHistory::lastRotationOf(const FileIdentity& i
 }
 
 std::vector<RotationRecord> AlertHistory::rotationsFrom(std::u16string_view path) const {
-  const std::u16string lowered = lowerCaseCopy(path);
+  const std::u16string lowered = toLowerCopy(path);
   std::lock_guard lock(mutex_);
   std::vector<RotationRecord> out;
   for (auto it = rotations_.rbegin(); it != rotations_.rend(); ++it) {
-    if (lowerCaseCopy(it->from) == lowered) out.push_back(*it);
+    if (toLowerCopy(it->from) == lowered) out.push_back(*it);
   }
   return out;
 }

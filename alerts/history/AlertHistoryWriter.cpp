@@ -159,7 +159,7 @@ void AlertHistory::compact() {
     }
     std::map<std::u16string, std::uint32_t> perPath;
     for (auto it = rotations_.rbegin(); it != rotations_.rend(); ++it) {
-      if (++perPath[lowerCaseCopy(it->from)] <= options_.rotationsPerPath) keptRotations.push_back(*it);
+      if (++perPath[toLowerCopy(it->from)] <= options_.rotationsPerPath) keptRotations.push_back(*it);
     }
     std::reverse(keptRotations.begin(), keptRotations.end());
   }

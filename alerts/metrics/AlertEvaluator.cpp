@@ -282,7 +282,7 @@ std::shared_ptr<const AlertMetricHit> AlertEvaluator::makeHit(const AlertState& 
   return hit;
 }
 
-std::vector<MetricAlertStatus> AlertEvaluator::reportableStates() const {
+std::vector<MetricAlertStatus> AlertEvaluator::statuses() const {
   std::vector<MetricAlertStatus> out;
   for (const auto& [number, state] : states_)
     if (state.hasMetricConditions) out.push_back(state.status);

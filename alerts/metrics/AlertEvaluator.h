@@ -43,7 +43,7 @@ class AlertEvaluator {
   // `now` in 100-ns ticks by the metric service's clock; the hits in ascending alert number.
   std::vector<Hit> evaluate(std::int64_t now);
   // The last decision of every alert that has metric conditions, ascending by number.
-  std::vector<MetricAlertStatus> reportableStates() const;
+  std::vector<MetricAlertStatus> statuses() const;
   // The metrics an evidence item of kind metrics names (its set's, then its own); a missing set is told
   // in the note beside them.
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const;

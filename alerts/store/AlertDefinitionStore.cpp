@@ -24,7 +24,7 @@ constexpr std::size_t kMaxAlertProblemLength = 300;
 constexpr std::size_t kMaxClaimedNumberDigits = 9;
 
 // Problems are listed beside the file in one line: a long parser message is cut.
-std::u16string shortenAlertProblem(std::u16string text) {
+std::u16string shortenProblemText(std::u16string text) {
   if (text.size() <= kMaxAlertProblemLength) return text;
   text.resize(kMaxAlertProblemLength - 1);
   text += u'\u2026';
@@ -82,7 +82,7 @@ AlertDefinitionEntry AlertDefinitionStore::readEntry(std::u16string path, std::u
   const std::u16string text = utf8ToUtf16(*bytes);
   auto definition = parseAlertDefinition(text);
   if (!definition) {
-    entry.problem = shortenAlertProblem(definition.problem());
+    entry.problem = shortenProblemText(definition.problem());
   } else if (std::any_of(entries_.begin(), entries_.end(), [&](const AlertDefinitionEntry& other) {
                return other.loaded && other.definition.id == definition->id;
              })) {

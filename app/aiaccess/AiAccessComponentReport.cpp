@@ -105,6 +105,15 @@ AiAccessReportInput reportInputOf(const AiAccessState& state) {
   return input;
 }
 
+// The Save As of a text file, in the Documents folder under the suggested name; empty when cancelled.
+std::u16string pickTextFileToSave(QWidget* owner, const std::u16string& suggestedName) {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString picked = QFileDialog::getSaveFileName(
+      owner, QStringLiteral("Save the AI Access Report"),
+      documents + QLatin1Char('/') + ui::toQString(suggestedName), QStringLiteral("Text (*.txt)"));
+  return ui::fromQString(picked);
+}
+
 }  // namespace
 
 AiAccessState AiAccessComponent::aiAccessStateNow() {
@@ -181,11 +190,7 @@ void AiAccessComponent::saveAiAccessReport() {
     if (chooseAiReportFile) {
       chosen = chooseAiReportFile(name);
     } else {
-      const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-      const QString picked = QFileDialog::getSaveFileName(
-          host_.dialogOwner(), QStringLiteral("Save the AI Access Report"),
-          documents + QLatin1Char('/') + ui::toQString(name), QStringLiteral("Text (*.txt)"));
-      if (!picked.isEmpty()) chosen = ui::fromQString(picked);
+      chosen = pickTextFileToSave(host_.dialogOwner(), name);
     }
     if (!chosen || chosen->empty()) return;
     path = *chosen;

@@ -37,6 +37,16 @@ constexpr int kAllowButton = 1001;
 constexpr int kExcludeButton = 1002;
 constexpr std::u16string_view kEventLogTitle = u"AI Access - systemd journal";
 
+// The files the user picks for exact-file rules; none when the picker is closed.
+std::vector<std::u16string> chooseFilesForAiAccess(QWidget* parent) {
+  QFileDialog dialog(parent, QStringLiteral("Allow AI clients to read exactly these files"));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (!ui::prepareFileDialog(parent, dialog) || dialog.exec() != QDialog::Accepted) return {};
+  std::vector<std::u16string> files;
+  for (const QString& file : dialog.selectedFiles()) files.push_back(ui::fromQString(file));
+  return files;
+}
+
 class CInvestigationRootsDlg : public QDialog {
  public:
   CInvestigationRootsDlg(QWidget* parent, std::vector<AiAccessRule> rules, std::u16string_view notice)
@@ -233,12 +243,9 @@ class CInvestigationRootsDlg : public QDialog {
   }
 
   void addFileRules() {
-    QFileDialog dialog(this, QStringLiteral("Allow AI clients to read exactly these files"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (!ui::prepareFileDialog(this, dialog) || dialog.exec() != QDialog::Accepted) return;
-    for (const QString& file : dialog.selectedFiles()) {
+    for (std::u16string& file : chooseFilesForAiAccess(this)) {
       AiAccessRule rule;
-      rule.path = ui::fromQString(file);
+      rule.path = std::move(file);
       rule.kind = AiAccessRule::Kind::File;
       rule.recursive = false;
       addRule(std::move(rule));

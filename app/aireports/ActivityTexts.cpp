@@ -26,7 +26,7 @@ std::u16string eventDetailsText(const TraceEvent& event, const ActivityTimeText&
   line(u"Tool:        ", event.tool + u" (" + std::u16string(operationDisplayName(event.operation)) + u")");
   if (!event.activity.empty())
     line(u"Activity:    ", event.activity + (event.phase.empty() ? u"" : u" - " + event.phase));
-  line(u"Status:      ", traceStatusName(event.status));
+  line(u"Status:      ", investigationOutcomeName(event.status));
   line(u"Decision:    ", std::u16string(accessDecisionText(event.decision)) +
                              (event.decisionDetail.empty() ? u"" : u" (" + event.decisionDetail + u")"));
   line(u"Summary:     ", event.summary);
@@ -46,7 +46,7 @@ std::u16string eventDetailsText(const TraceEvent& event, const ActivityTimeText&
 }
 
 std::u16string activityStatusText(const TraceEvent& event) {
-  std::u16string text(traceStatusName(event.status));
+  std::u16string text(investigationOutcomeName(event.status));
   if (event.decision != AiAccessOutcome::Allowed)
     text += u" - " + std::u16string(accessDecisionText(event.decision));
   return text;

@@ -181,7 +181,7 @@ void AlertsComponent::reevaluateAlerts() {
   // The main window evaluates the rules; it learns of their changes itself.
   if (role_ == WindowRole::Linked) return;
   // Matches the old scanners found but the engine has not taken yet would go with them.
-  for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
+  for (const auto& held : std::map(liveAlertScanners_)) takeAlertMatches(held.first);
   if (alertStore_) alertDefinitions_ = activations_.runningAlertDefinitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
   if (Workspace* workspace = host_.workspace()) {

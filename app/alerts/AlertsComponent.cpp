@@ -192,9 +192,15 @@ void AlertsComponent::startAlertServices() {
   refreshAlertRuleProblems();
   activations_.loadMonitoring();
   disableUnapprovedAiAlerts();
+  if (!createAlertHistory()) return;
+  host_.startIncidentStore();
+}
+
+bool AlertsComponent::createAlertHistory() {
   const Settings& settings = settings_.settings();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
-  if (alertHistory_ || start_.global.safeMode || !settings.alerts.history || host_.forensicMode()) return;
+  if (alertHistory_ || start_.global.safeMode || !settings.alerts.history || host_.forensicMode())
+    return false;
   AlertHistoryOptions options;
   options.path = start_.paths.dataFolder + u"/alerts.jsonl";
   options.maxRecords = settings.alerts.historyMaxRecords;
@@ -214,7 +220,7 @@ void AlertsComponent::startAlertServices() {
     // Said once: the history's own report of the same fault does not replace it.
     alertHistoryHealthShown_ = alertHistory_->healthText();
   }
-  host_.startIncidentStore();
+  return true;
 }
 
 void AlertsComponent::refreshAlertRuleProblems() {
@@ -309,7 +315,7 @@ void AlertsComponent::applyDocumentLiveAlerts(std::uint32_t documentId) {
     liveAlertScanners_.erase(documentId);
 }
 
-void AlertsComponent::takeLiveAlertMatches(std::uint32_t documentId) {
+void AlertsComponent::takeAlertMatches(std::uint32_t documentId) {
   const auto found = liveAlertScanners_.find(documentId);
   if (found == liveAlertScanners_.end()) return;
   DocumentSession* session = host_.findAnySession(documentId);
@@ -388,8 +394,8 @@ void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   // has other bytes at its offset: the tab is shown without a selection.
   if (session->identity() == event.location.fileIdentity &&
       session->generation() == event.location.fileGeneration)
-    host_.selectInActiveView(event.location.offset,
-                             event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
+    host_.goToRange(event.location.offset,
+                    event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
   host_.bringToFront();
 }
 
@@ -530,7 +536,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
     return;
   }
   const FileAlertOccurrence& found = occurrences[*chosen];
-  host_.selectInActiveView(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
+  host_.goToRange(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
   if (found.historyId != 0 && alertHistory_) {
     alertHistory_->markRead(found.historyId);
     host_.refreshAlertViews();

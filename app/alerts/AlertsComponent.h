@@ -95,6 +95,9 @@ class AlertsComponent : public IFrameComponent,
 
   // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
   void startAlertServices();
+  // Makes the alert history unless there is one, it is switched off, or the window runs in safe or
+  // Forensic Mode; false when none was made now.
+  bool createAlertHistory();
   // The alert definitions of the data folder (none in safe mode); the alert history, the incident
   // store and the alert engine, once per data folder: not in a linked window.
   void servicesStarted() override;
@@ -133,7 +136,7 @@ class AlertsComponent : public IFrameComponent,
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const override;
   void forgetLiveAlerts(std::uint32_t documentId) override;
   // The matches of a document's live alerts handed to the engine.
-  void takeLiveAlertMatches(std::uint32_t documentId) override;
+  void takeAlertMatches(std::uint32_t documentId) override;
   std::optional<std::u16string> untestedNote(std::uint32_t documentId,
                                              std::uint32_t alertNumber) const override;
   // A file a document followed away from at a rotation, kept in the history when it lives on under

@@ -52,7 +52,7 @@ class IAlertsHost {
   // The document's first tab in front; false when it has none.
   virtual bool activateDocumentTab(std::uint32_t documentId) = 0;
   virtual const TailViewState& tailStateOf(std::uint32_t viewId) = 0;
-  virtual void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) = 0;
+  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
 
   // The keys listed in Problems now.
   virtual std::vector<std::u16string> problemKeys() const = 0;

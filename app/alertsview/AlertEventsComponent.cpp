@@ -183,7 +183,7 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
   if (where.kind == AlertFileKind::moved || where.kind == AlertFileKind::renamed)
     session->follow().setRotationFollowMode(DocumentFollower::kFollowOriginalFile);
   if (row.offset < session->size())
-    host_.selectInActiveView(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
+    host_.goToRange(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
   else
     status_.setStatus(u"The alert's position is past the end of the file now (the file was truncated).",
                       true);

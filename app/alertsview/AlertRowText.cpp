@@ -18,7 +18,7 @@ std::u16string alertTimeText(const AlertRow& row, bool withMillis) {
 }
 
 bool containsLowered(std::u16string_view text, std::u16string_view lowerFilter) {
-  return lowerCaseCopy(text).find(lowerFilter) != std::u16string::npos;
+  return toLowerCopy(text).find(lowerFilter) != std::u16string::npos;
 }
 
 }  // namespace

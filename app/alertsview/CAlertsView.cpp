@@ -83,7 +83,7 @@ void CAlertsView::OnCreate() {
   filter_->setMaxLength(kFilterMaxChars);
   filter_->setClearButtonEnabled(true);
   QObject::connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    filterText_ = lowerCaseCopy(ui::fromQString(text));
+    filterText_ = toLowerCopy(ui::fromQString(text));
     rebuild(selectedRow());
   });
   unreadButton_ = new ui::CIconButton(this, kUnreadOnlyButtonId, kUnreadOnlyGlyph,

@@ -33,7 +33,7 @@ class IAlertEventsHost {
   virtual void openFiles(const IpcCommand& command) = 0;
   // The document's first tab in front; false when it has none.
   virtual bool activateDocumentTab(std::uint32_t documentId) = 0;
-  virtual void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) = 0;
+  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
   virtual void focusActiveView() = 0;
   virtual void revealPathInExplorer(const std::u16string& path) = 0;
 

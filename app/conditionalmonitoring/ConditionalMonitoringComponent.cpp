@@ -367,7 +367,7 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
 }
 
 AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
-    const AiMonitoringRequest& request) {
+    const MetricMonitoringRequest& request) {
   if (!activationService_ || !host_.workspace() || host_.exiting())
     return refusal(u"unavailable",
                    u"Metric monitoring runs in the main Varnek window - it cannot start now.");

@@ -99,7 +99,7 @@ class ConditionalMonitoringComponent : public IFrameComponent,
 
   // AI clients' metric monitorings: a temporary monitor held by the client's lease, with its job; the
   // started or stopped monitoring, or the refusal.
-  AiMonitoringOutcome startAiMetricMonitoring(const AiMonitoringRequest& request);
+  AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest& request);
   AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason);
   // Ends the monitorings whose lease no longer runs, with their jobs.
   void expireAiMonitorings();

@@ -175,7 +175,7 @@ void CopyComponent::runLineCommand(std::uint16_t id) {
   if (!result->status.empty()) status_.setStatus(result->status, result->statusIsError);
   if (result->copy)
     copySelectedText({result->copy->start, result->copy->end, result->withLineNumbers, result->description});
-  if (result->selectionChanged) host_.selectInActiveView(tail.anchor, tail.caret);
+  if (result->selectionChanged) host_.goToRange(tail.anchor, tail.caret);
 }
 
 void CopyComponent::copyCurrentRecord() {
@@ -204,7 +204,7 @@ bool CopyComponent::dispatchEditCommand(std::uint16_t id) {
     }
     case cmd::kSelectAll:
       if (copyOrSelectAllInPanel(true)) return true;
-      if (session != nullptr) host_.selectInActiveView(session->scanner().dataStart(), session->size());
+      selectAllInDocument();
       return true;
     case cmd::kCopyFilePath:
       copySourcePath();
@@ -252,6 +252,11 @@ void CopyComponent::copyVisible() {
   CTailView* view = host_.findTailViewOf(active->viewId);
   if (view == nullptr) return;
   ui::copyTextToClipboard(view->visibleLinesText(), u"the visible lines", true, false);
+}
+
+void CopyComponent::selectAllInDocument() {
+  if (DocumentSession* session = active_.activeDocument())
+    host_.goToRange(session->scanner().dataStart(), session->size());
 }
 
 }  // namespace qv::app

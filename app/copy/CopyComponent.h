@@ -44,6 +44,8 @@ class CopyComponent : public IFrameComponent {
   bool copyOrSelectAllInPanel(bool selectAll);
   // The active document's path, or an archive entry's path inside its archive.
   void copySourcePath();
+  // The document part of Select All: the whole data of the active document.
+  void selectAllInDocument();
   // The lines the active log view shows, read from the document.
   void copyVisible();
   // (CopyResultFromFile.cpp) Copy Match and Copy Line of a search result: the bytes read from the source

@@ -93,7 +93,7 @@ void CopyComponent::copyResultFromFile(std::uint32_t documentId, std::uint64_t g
   DocumentSession* document = documentId != 0 ? host_.findDocument(documentId) : nullptr;
   if (documentId != 0) {
     // The result was found in an open document: only that document, as it was searched, answers.
-    if (document == nullptr || lowerCaseCopy(document->path()) != lowerCaseCopy(path) ||
+    if (document == nullptr || toLowerCopy(document->path()) != toLowerCopy(path) ||
         document->generation() != generation) {
       status_.setStatus(std::u16string(kChangedSinceSearch), true);
       return;

@@ -29,7 +29,7 @@ class ICopyHost {
   virtual DocumentSession* findDocument(std::uint32_t documentId) const = 0;
   // The view the bottom panel shows; null without the panel.
   virtual IToolView* currentToolView() const = 0;
-  virtual void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) = 0;
+  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
   // Export... of the active log view with `given` proposed (see DocumentExportComponent::showExport).
   virtual void showExport(std::uint8_t kind, const DocumentExportPart* given) = 0;
 };

@@ -20,7 +20,7 @@ std::uint32_t parseForcedDpi(std::string_view text) {
   return value >= kMinForcedDpi ? value : 0;
 }
 
-std::uint32_t forcedDpi() {
+std::uint32_t readDpiOverride() {
   const char* text = std::getenv("VARNEK_DPI");
   return text != nullptr ? parseForcedDpi(text) : 0;
 }

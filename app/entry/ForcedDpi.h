@@ -14,6 +14,6 @@ inline constexpr std::uint32_t kMaxForcedDpi = 480;
 std::uint32_t parseForcedDpi(std::string_view text);
 
 // The override of this process; 0 when the variable is not set or not a usable number.
-std::uint32_t forcedDpi();
+std::uint32_t readDpiOverride();
 
 }  // namespace qv::app

@@ -68,7 +68,7 @@ std::optional<MonitorArea> nearestMonitor(const ScreenRect& rect, const std::vec
   return *best;
 }
 
-SavedPlacement usablePlacement(const Settings& settings, const std::vector<MonitorArea>& monitors) {
+SavedPlacement savedPlacement(const Settings& settings, const std::vector<MonitorArea>& monitors) {
   SavedPlacement placement;
   const WindowPlacement& saved = settings.window.placement;
   if (!settings.general.restoreWindow || !saved.valid) return placement;

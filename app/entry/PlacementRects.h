@@ -47,7 +47,7 @@ ScreenRect scaleRectForDpi(const ScreenRect& rect, std::uint32_t fromDpi, std::u
 // The saved placement to use: only with general.restoreWindow, a saved placement of at least
 // 200 x 150 pixels that touches an attached monitor; clamped to the work area of the monitor it
 // overlaps most. Invalid otherwise.
-SavedPlacement usablePlacement(const Settings& settings, const std::vector<MonitorArea>& monitors);
+SavedPlacement savedPlacement(const Settings& settings, const std::vector<MonitorArea>& monitors);
 
 // Where a window without a saved placement opens: three quarters of the work area each way, centred,
 // as a desktop's default placement gives; Qt would otherwise size it to its widgets' hints.

@@ -29,7 +29,7 @@ void showStartupMessageBox(std::u16string_view text) {
 }
 
 int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
-  const int code = printStartupError(global, error);
+  const int code = reportStartupError(global, error);
   showStartupMessageBox(error.message);
   return code;
 }

@@ -46,7 +46,7 @@ std::string_view controlNameOf(const QWidget& widget) {
 
 }  // namespace
 
-std::uint32_t rankOfClassName(std::string_view name) {
+std::uint32_t windowClassRank(std::string_view name) {
   if (name.empty() || name.size() > kMaxClassNameChars) return 0;
   for (const auto& [className, rank] : kWindowRanks)
     if (className == name) return rank;
@@ -63,8 +63,8 @@ std::uint32_t windowKindCode(const QObject* receiver) {
         widget->parentWidget() != nullptr ? windowKindCode(widget->parentWidget()) : 0;
     return parentRank + kIconButtonRankOffset;
   }
-  if (const std::uint32_t rank = rankOfClassName(name)) return rank;
-  if (const std::uint32_t rank = rankOfClassName(controlNameOf(*widget))) return rank;
+  if (const std::uint32_t rank = windowClassRank(name)) return rank;
+  if (const std::uint32_t rank = windowClassRank(controlNameOf(*widget))) return rank;
   return kUnknownWindowRank;
 }
 

@@ -18,6 +18,6 @@ std::uint32_t windowKindCode(const QObject* receiver);
 
 // The table alone: the rank of a class name, 0 when the name is not in it. Names compare exactly, at
 // most 64 characters read.
-std::uint32_t rankOfClassName(std::string_view name);
+std::uint32_t windowClassRank(std::string_view name);
 
 }  // namespace qv::app

@@ -88,7 +88,7 @@ std::vector<IpcCommand> windowRequests(const cli::ParsedCommandLine& parsed) {
   } else {
     // Monitoring, favourites, settings, app and dialog commands: the same requests the command line
     // hands a running window.
-    for (const WindowCommand& command : cli::windowCommandsForRequest(request))
+    for (const WindowCommand& command : cli::ipcCommandsForRequest(request))
       requests.push_back(ipcCommandOf(command));
   }
   return requests;

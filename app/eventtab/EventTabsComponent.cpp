@@ -115,7 +115,7 @@ void EventTabsComponent::registerCommands(CommandTable& table) {
   // The window carries them out whenever they arrive; without an event tab they do nothing. The tab's
   // menu sets their items from the selected event; elsewhere the history items show the tab's choice.
   table.add(
-      cmd::kCopyEventMessage, cmd::kExportEvents, [this](std::uint16_t id) { dispatchEventCommand(id); },
+      cmd::kCopyEventMessage, cmd::kExportEvents, [this](std::uint16_t id) { eventLogCommand(id); },
       [this](std::uint16_t id) {
         CommandItemState state;
         state.enabled = isEventCommand(id);
@@ -448,11 +448,27 @@ void EventTabsComponent::openEventSource(std::u16string_view sourceUri, std::uin
   setStatus(u"Reading " + name + u" - the event is selected when it is read", false);
 }
 
-bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
+EventLogSession* EventTabsComponent::activeEventLogDocument() const {
   const ViewState* active = activeView();
-  EventLogSession* session = active != nullptr ? workspace()->findEntry(active->documentId) : nullptr;
+  return active != nullptr ? workspace()->findEntry(active->documentId) : nullptr;
+}
+
+CEventLogView* EventTabsComponent::activeEventLogView() const {
+  const ViewState* active = activeView();
+  return active != nullptr ? findEventLogViewOf(active->viewId) : nullptr;
+}
+
+void EventTabsComponent::setEventLogFollowing(bool follow) {
+  if (CEventLogView* view = activeEventLogView()) view->goToEnd(follow);
+  host_.refreshTabStrips();
+  strip_.updateStatusStrip();
+}
+
+bool EventTabsComponent::eventLogCommand(std::uint16_t id) {
+  const ViewState* active = activeView();
+  EventLogSession* session = activeEventLogDocument();
   if (session == nullptr || !isEventCommand(id)) return false;
-  CEventLogView* view = findEventLogViewOf(active->viewId);
+  CEventLogView* view = activeEventLogView();
   const bool paused = active->paused == FollowState::Paused;
   EventFilter filter = session->options().filter;
   switch (id) {
@@ -470,9 +486,7 @@ bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
     case cmd::kGoToEnd:
     case cmd::kPause:
     case cmd::kToggleLive:
-      if (view != nullptr) view->goToEnd(id == cmd::kPause ? false : id == cmd::kToggleLive ? paused : true);
-      host_.refreshTabStrips();
-      strip_.updateStatusStrip();
+      setEventLogFollowing(id == cmd::kPause ? false : id == cmd::kToggleLive ? paused : true);
       return true;
     case cmd::kInspectRecord:
       return host_.dispatchPanelCommand(id);

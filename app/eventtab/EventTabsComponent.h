@@ -56,7 +56,7 @@ class EventTabsComponent : public IFrameComponent {
   EventTabsComponent& operator=(const EventTabsComponent&) = delete;
 
   // The commands only an event tab has (cmd::kCopyEventMessage-cmd::kExportEvents). Copy, Select All, the
-  // follow commands, the record steps and Export are the window's too: it hands them to dispatchEventCommand
+  // follow commands, the record steps and Export are the window's too: it hands them to eventLogCommand
   // first.
   void registerCommands(CommandTable& table) override;
   // Timer 1: a copy or export waiting for messages goes on, and a find waiting for them goes on
@@ -110,7 +110,12 @@ class EventTabsComponent : public IFrameComponent {
   // Opens the tab of a search result's event source and selects the record there, now or once read.
   void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId);
   // The commands of the active event tab; false when the active tab is no event tab or the id is not one.
-  bool dispatchEventCommand(std::uint16_t id);
+  bool eventLogCommand(std::uint16_t id);
+  // The event-log document of the active tab and the view that shows it, or null.
+  EventLogSession* activeEventLogDocument() const;
+  CEventLogView* activeEventLogView() const;
+  // Go Live (true) or Pause (false) of the active event-log tab.
+  void setEventLogFollowing(bool follow);
   static bool isEventCommand(std::uint32_t id);
   // Restored event tabs select their saved record once their document has read it.
   void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId);

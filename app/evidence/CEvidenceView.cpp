@@ -391,9 +391,9 @@ void CEvidenceView::refresh() {
 
 void CEvidenceView::applyFilter(const std::u16string& selectKey) {
   if (list_ == nullptr) return;
-  const std::u16string needle = lowerCaseCopy(ui::fromQString(filter_->text()));
+  const std::u16string needle = toLowerCopy(ui::fromQString(filter_->text()));
   const auto contains = [&](std::u16string_view field) {
-    return lowerCaseCopy(field).find(needle) != std::u16string::npos;
+    return toLowerCopy(field).find(needle) != std::u16string::npos;
   };
   visible_.clear();
   for (std::size_t i = 0; i < rows_.size(); ++i) {

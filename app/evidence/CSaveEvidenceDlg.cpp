@@ -50,7 +50,7 @@ QLabel* wrappedLabel(QWidget* parent, std::u16string_view text) {
 
 }  // namespace
 
-bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenceChoices& choices) {
+bool askSaveEvidence(QWidget* owner, const SaveEvidenceDialogInput& input, SaveEvidenceChoices& choices) {
   QDialog dialog(owner);
   dialog.setObjectName(QStringLiteral("saveEvidenceDialog"));
   dialog.setWindowTitle(QStringLiteral("Save as Evidence"));

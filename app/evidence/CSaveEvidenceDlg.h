@@ -12,7 +12,7 @@ class QWidget;
 
 namespace qv::app {
 
-struct SaveEvidenceInput {
+struct SaveEvidenceDialogInput {
   std::u16string headline;
   std::u16string redactionText;
   std::u16string storeText;
@@ -36,6 +36,6 @@ struct SaveEvidenceChoices {
 };
 
 // False when the user cancelled; `choices` are the starting values and the answer.
-bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenceChoices& choices);
+bool askSaveEvidence(QWidget* owner, const SaveEvidenceDialogInput& input, SaveEvidenceChoices& choices);
 
 }  // namespace qv::app

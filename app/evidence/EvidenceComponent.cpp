@@ -159,6 +159,11 @@ void EvidenceComponent::startEvidenceServices() {
 }
 
 void EvidenceComponent::onEvidenceServices() {
+  evidenceStoreOpened();
+  evidenceWorkDone();
+}
+
+void EvidenceComponent::evidenceStoreOpened() {
   if (evidenceStoreOpening_ && evidenceStore_) {
     if (const std::optional<std::u16string> outcome = evidenceStoreOpening_->outcome()) {
       const std::u16string error = *outcome;
@@ -207,6 +212,9 @@ void EvidenceComponent::onEvidenceServices() {
       }
     }
   }
+}
+
+void EvidenceComponent::evidenceWorkDone() {
   if (evidenceService_) {
     for (const EvidenceJobStatus& status : evidenceService_->takeFinished()) {
       if (status.state == EvidenceJobState::saved && status.entry) {
@@ -517,7 +525,7 @@ void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
   for (const std::int32_t source : withHits)
     if (const std::optional<SourceRecord> record = session->storage->source(source))
       covered.insert(record->documentId);
-  SaveEvidenceInput input;
+  SaveEvidenceDialogInput input;
   for (const std::uint32_t documentId : host_.workspace()->fileDocumentIds())
     if (DocumentSession* document = host_.workspace()->findEntryById(documentId);
         document != nullptr && covered.count(documentId) == 0)

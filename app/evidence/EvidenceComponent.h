@@ -64,6 +64,10 @@ class EvidenceComponent : public IFrameComponent {
   void subscribe(FrameEvents& events) override;
   // Takes what the evidence services finished: the store's opening, ended captures, outcomes.
   void onEvidenceServices();
+  // The result of opening the store: the evidence service starts, or the store's fault is reported.
+  void evidenceStoreOpened();
+  // Finished captures and other outcomes of the evidence work, reported on the window thread.
+  void evidenceWorkDone();
   void beginEvidenceShutdown();
   void backgroundWorkStops() override { beginEvidenceShutdown(); }
   // An empty list keeps every stored result of the search.

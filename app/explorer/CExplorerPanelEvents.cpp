@@ -78,7 +78,7 @@ void CExplorerPanel::onEventChannels() {
     const std::lock_guard lock(discovery_->mutex);
     if (!discovery_->done) return;
     channels_ = std::move(discovery_->channels);
-    for (const std::u16string& name : discovery_->denied) deniedChannels_.insert(lowerCaseCopy(name));
+    for (const std::u16string& name : discovery_->denied) deniedChannels_.insert(toLowerCopy(name));
     eventLogsError_ = discovery_->error ? errorText(*discovery_->error) : std::u16string();
     eventLogsState_ = discovery_->error ? 3 : 2;
   }
@@ -99,7 +99,7 @@ void CExplorerPanel::fillEventLogs() {
         return equalsIgnoreCase(info.name, classic);
       });
       if (found == channels_.end()) continue;
-      const bool denied = deniedChannels_.contains(lowerCaseCopy(found->name));
+      const bool denied = deniedChannels_.contains(toLowerCopy(found->name));
       std::u16string label = found->name == u"ForwardedEvents" ? u"Forwarded Events" : found->name;
       if (denied) label += kDeniedSuffix;
       Node& node = addNode(eventRoot_, kEventLog, Group::None, label, {}, after);
@@ -128,13 +128,13 @@ void CExplorerPanel::fillEventGroup(Node& node) {
     if (!segmentsStart(place.groups, node.segments)) continue;
     if (place.groups.size() > node.segments.size()) {
       const std::u16string& next = place.groups[node.segments.size()];
-      subgroups.emplace(lowerCaseCopy(next), next);
+      subgroups.emplace(toLowerCopy(next), next);
     } else {
       logs.emplace_back(std::move(place.logName), &channel);
     }
   }
   std::stable_sort(logs.begin(), logs.end(),
-                   [](const auto& a, const auto& b) { return lessIgnoreCase(a.first, b.first); });
+                   [](const auto& a, const auto& b) { return lessOrdinalIgnoreCase(a.first, b.first); });
   QTreeWidgetItem* after = nullptr;
   const std::vector<std::u16string> segments = node.segments;
   QTreeWidgetItem* parent = node.item;
@@ -146,7 +146,7 @@ void CExplorerPanel::fillEventGroup(Node& node) {
     after = group.item;
   }
   for (const auto& [logName, info] : logs) {
-    const bool denied = deniedChannels_.contains(lowerCaseCopy(info->name));
+    const bool denied = deniedChannels_.contains(toLowerCopy(info->name));
     Node& log = addNode(parent, kEventLog, Group::None,
                         denied ? logName + std::u16string(kDeniedSuffix) : logName, {}, after);
     log.channel = info->name;
@@ -167,7 +167,7 @@ void CExplorerPanel::openEventNode(const Node& node, bool liveOnly) {
 }
 
 void CExplorerPanel::markChannelDenied(const std::u16string& channel) {
-  if (!deniedChannels_.insert(lowerCaseCopy(channel)).second) return;
+  if (!deniedChannels_.insert(toLowerCopy(channel)).second) return;
   for (auto& [id, node] : nodes_) {
     if (node.kind != kEventLog || node.denied || !equalsIgnoreCase(node.channel, channel)) continue;
     node.denied = true;

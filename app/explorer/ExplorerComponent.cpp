@@ -123,7 +123,7 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   };
   call.revealInFileManager = [this](const std::u16string& path) { host_.revealPath(path); };
   call.showProperties = [this](const std::u16string& path) {
-    if (!showFilePropertiesDlg(host_.dialogOwner(), path))
+    if (!showFileProperties(host_.dialogOwner(), path))
       status_.setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
   };
   call.openTerminal = [this](const std::u16string& folder) { host_.openTerminalHere(folder); };
@@ -182,7 +182,7 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
       const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
       const std::u16string file = member ? member->archivePath : document->path();
       if (id == cmd::kFileProperties) {
-        if (!showFilePropertiesDlg(host_.dialogOwner(), file))
+        if (!showFileProperties(host_.dialogOwner(), file))
           status_.setStatus(u"The properties of " + file + u" cannot be read: the file is gone.", true);
         return true;
       }

@@ -80,7 +80,7 @@ std::vector<FilePropertyRow> filePropertyRows(const std::u16string& path) {
   return rows;
 }
 
-bool showFilePropertiesDlg(QWidget* parent, const std::u16string& path) {
+bool showFileProperties(QWidget* parent, const std::u16string& path) {
   const std::vector<FilePropertyRow> rows = filePropertyRows(path);
   if (rows.empty()) return false;
   QDialog dialog(parent);

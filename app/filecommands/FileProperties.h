@@ -20,7 +20,7 @@ std::vector<FilePropertyRow> filePropertyRows(const std::u16string& path);
 
 // The properties dialog, modal over `parent`: each value selectable, closed with Close or Esc. Answers
 // false, showing nothing, when the file cannot be read.
-bool showFilePropertiesDlg(QWidget* parent, const std::u16string& path);
+bool showFileProperties(QWidget* parent, const std::u16string& path);
 
 // Why Open Containing Folder cannot run: nothing can hand the folder to a file manager. Empty when it
 // can.

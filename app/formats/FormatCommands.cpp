@@ -117,7 +117,7 @@ void FormatCommands::prepareMenu(QMenu& popup) {
   }
   if (!isCustomFormatsMenu(popup)) return;
   host_.reloadCustomFormats(true);
-  buildCustomFormatMenu(popup, customFormatItems());
+  buildCustomFormatMenu(popup, customFormatMenuEntries());
 }
 
 std::optional<FormatItemState> FormatCommands::menuItemState(std::uint32_t id) const {
@@ -149,9 +149,9 @@ std::optional<FormatItemState> FormatCommands::menuItemState(std::uint32_t id) c
   return formatMenuItemState(id, facts);
 }
 
-std::vector<FormatMenuItem> FormatCommands::customFormatItems() const {
+std::vector<FormatMenuEntry> FormatCommands::customFormatMenuEntries() const {
   const CustomFormatStore* store = host_.customFormatStore();
-  return store != nullptr ? app::customFormatItems(store->entries()) : std::vector<FormatMenuItem>{};
+  return store != nullptr ? app::customFormatItems(store->entries()) : std::vector<FormatMenuEntry>{};
 }
 
 void FormatCommands::setViewAsFormat(std::optional<FormatKind> kind) {
@@ -256,8 +256,8 @@ std::u16string FormatCommands::favouriteName(const std::u16string& idText, bool*
   return name;
 }
 
-std::vector<FormatMenuItem> FormatCommands::favoriteFormatItems() const {
-  std::vector<FormatMenuItem> items;
+std::vector<FormatMenuEntry> FormatCommands::favoriteFormatItems() const {
+  std::vector<FormatMenuEntry> items;
   for (const std::u16string& idText : host_.favoriteFormats()) {
     bool usable = false;
     std::u16string name = favouriteName(idText, &usable);

@@ -72,7 +72,7 @@ class FormatCommands {
   // A menu that is about to open: the Custom submenu is filled again from the current entries.
   void prepareMenu(QMenu& popup);
   std::optional<FormatItemState> menuItemState(std::uint32_t id) const;
-  std::vector<FormatMenuItem> customFormatItems() const;
+  std::vector<FormatMenuEntry> customFormatMenuEntries() const;
 
   // Auto (none) or a built-in kind, chosen by hand, for the active document.
   void setViewAsFormat(std::optional<FormatKind> kind);
@@ -92,7 +92,7 @@ class FormatCommands {
   // the custom profiles in store order.
   std::vector<FavoriteCandidate> favoriteFormatCandidates() const;
   // One item per favourite: its display name, enabled when it can be chosen.
-  std::vector<FormatMenuItem> favoriteFormatItems() const;
+  std::vector<FormatMenuEntry> favoriteFormatItems() const;
 
   void setDialogs(FormatDialogs dialogs) { dialogs_ = std::move(dialogs); }
 

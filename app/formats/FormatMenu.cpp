@@ -117,7 +117,7 @@ QMenu* buildFormatMenu(QWidget* parent) {
   return menu;
 }
 
-void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuItem>& items) {
+void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuEntry>& items) {
   menu.clear();
   for (const BuiltinFormat& info : builtinFormats())
     if (info.category == FormatCategory::Custom && info.kind != kFormatCustom)
@@ -131,21 +131,21 @@ void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuItem>& items
   addFormatMenuRows(menu, kCustomCommandRows);
 }
 
-std::vector<FormatMenuItem> customFormatItems(const std::vector<CustomFormatEntry>& entries) {
-  std::vector<FormatMenuItem> items;
+std::vector<FormatMenuEntry> customFormatItems(const std::vector<CustomFormatEntry>& entries) {
+  std::vector<FormatMenuEntry> items;
   items.reserve(entries.size());
   for (const CustomFormatEntry& entry : entries) {
     const std::u16string_view name =
         !entry.name.empty() ? std::u16string_view(entry.name) : fileNameOfPath(entry.path);
     // A disabled profile reads no file by itself but may still be chosen here, named as disabled.
-    FormatMenuItem item{ui::escapeMenuText(name), entry.isUsable()};
+    FormatMenuEntry item{ui::escapeMenuText(name), entry.isUsable()};
     if (!entry.isChoosable()) item.text += u"  (" + entry.stateText() + u")";
     items.push_back(std::move(item));
   }
   return items;
 }
 
-void insertFavoriteFormatItems(QMenu& menu, const std::vector<FormatMenuItem>& items) {
+void insertFavoriteFormatItems(QMenu& menu, const std::vector<FormatMenuEntry>& items) {
   QAction* before = nullptr;
   for (QAction* action : menu.actions()) {
     const std::uint32_t id = commandIdOf(action);

@@ -224,6 +224,8 @@ class CMainFrame : public QMainWindow,
   // The active tab's view and its document; null without one.
   ViewState* activeView() const override;
   DocumentSession* activeDocument() const override;
+  // Closes every tab and every source the window reads.
+  void closeAllViews();
   // Closes the other tabs of the active tab's pane, or only those after it.
   void closeOtherViews(bool toTheRight);
   void splitActiveView(bool down);
@@ -233,11 +235,17 @@ class CMainFrame : public QMainWindow,
   void stepTab(int step);
   // Next Pane (+1) and Previous Pane (-1): the focus moves around the ring of the workspace view, the
   // bottom tool panel and the Inspector, as far as they are shown.
-  void stepPane(int step);
+  void focusNextPane(int step);
   // The commands on the active log view (go to, display options, encodings); false for any other id.
   bool dispatchViewCommand(std::uint16_t id);
-  // 0 go live, 1 pause, 2 toggle.
-  void setActiveLiveState(int mode);
+  // The page and the caret of the active log view to the data's start, or to its end.
+  void goToDocumentEdge(bool end);
+  // Line Numbers (true) or Observation Time (false), of the active tab and of new views.
+  void toggleViewOption(bool lineNumbers);
+  // 1 go live, 0 pause, 2 toggle.
+  void setLiveMode(int mode);
+  // The About dialog, modal over the window.
+  void showAbout();
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
   // Moves the active tab into a new pane beside its own (placements 1-4 of the layout).

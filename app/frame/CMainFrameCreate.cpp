@@ -69,7 +69,7 @@ constexpr std::size_t kSearchExecutorWorkers = 2;
 
 // Qt scales by the device pixel ratio itself: the DPI the chrome is sized for is the logical one.
 std::uint32_t screenDpi(const QWidget& window) {
-  if (const std::uint32_t forced = forcedDpi()) return forced;
+  if (const std::uint32_t forced = readDpiOverride()) return forced;
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return 96;
   return static_cast<std::uint32_t>(std::lround(screen->logicalDotsPerInch()));
@@ -239,7 +239,7 @@ void CMainFrame::createServices() {
   };
   SearchService::Setup& searches = callbacks.searches;
   searches.jobs = &state_->jobList_;
-  searches.pinnedRedactor = makeBuiltinRuleSetRedactor;
+  searches.pinnedRedactor = makeBuiltinRedactor;
   searches.savedSearchLookup = [this](std::u16string_view id) {
     return components_->searches_->savedSearchName(id);
   };

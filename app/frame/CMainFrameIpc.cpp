@@ -57,7 +57,7 @@ void CMainFrame::handleIpcCommand(const IpcCommand& command) {
 void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   if (!state_->customFormats_ || !state_->workspace_) return;
   if (onlyWhenChanged) {
-    auto changed = state_->customFormats_->refreshIfChanged();
+    auto changed = state_->customFormats_->reloadIfChanged();
     if (!changed || !*changed) return;
   } else if (auto reloaded = state_->customFormats_->reload(); !reloaded) {
     return;

@@ -217,7 +217,7 @@ void CMainFrame::recreateFrameFonts() {
 
 void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   // A forced scale stays whatever screen the window moves to.
-  const std::uint32_t forced = forcedDpi();
+  const std::uint32_t forced = readDpiOverride();
   const std::uint32_t wanted = forced != 0 ? forced : dpi;
   if (wanted == 0 || wanted == state_->dpi_) return;
   state_->dpi_ = wanted;

@@ -261,7 +261,7 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   const ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
   DocumentSession* session = view != nullptr ? state_->workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr && view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr)
-    return components_->metrics_->metricsTabTooltip(viewId);
+    return components_->metrics_->metricsPanelTooltip(viewId);
   if (session == nullptr) return components_->eventTabs_->eventTabTooltip(viewId);
   const std::array<std::uint8_t, 3> markers = tabMarkers(viewId);
   FileTabTooltipFacts facts;

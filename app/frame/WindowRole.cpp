@@ -238,7 +238,7 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   std::optional<QRect> rect;
   SavedPlacement placement;
   if (!start->linked) {
-    placement = usablePlacement(start->settings, attachedMonitors());
+    placement = savedPlacement(start->settings, attachedMonitors());
     if (placement.valid) {
       rect = qRectOf(placement.rect);
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -319,14 +319,14 @@ void CIncidentsView::showIncident(const std::u16string& id) {
 void CIncidentsView::applyFilter(const std::u16string& selectId) {
   if (list_ == nullptr) return;
   const auto minimum = static_cast<std::uint8_t>(std::max(severity_->currentIndex(), 0));
-  const std::u16string needle = lowerCaseCopy(ui::fromQString(filter_->text()));
+  const std::u16string needle = toLowerCopy(ui::fromQString(filter_->text()));
   visible_.clear();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const OccurrenceSummary& row = rows_[i];
     if (newOnlyOn_ && row.acknowledged) continue;
     if (static_cast<std::uint8_t>(row.severity) < minimum) continue;
-    if (!needle.empty() && lowerCaseCopy(row.alertName).find(needle) == std::u16string::npos &&
-        lowerCaseCopy(row.trigger).find(needle) == std::u16string::npos)
+    if (!needle.empty() && toLowerCopy(row.alertName).find(needle) == std::u16string::npos &&
+        toLowerCopy(row.trigger).find(needle) == std::u16string::npos)
       continue;
     visible_.push_back(i);
   }
@@ -394,7 +394,9 @@ void CIncidentsView::sortVisible() {
     if (sortColumn_ == 1 || sortColumn_ == 6) {
       const std::u16string& leftText = sortColumn_ == 1 ? left.alertName : left.trigger;
       const std::u16string& rightText = sortColumn_ == 1 ? right.alertName : right.trigger;
-      order = lessIgnoreCase(leftText, rightText) ? -1 : lessIgnoreCase(rightText, leftText) ? 1 : 0;
+      order = lessOrdinalIgnoreCase(leftText, rightText)   ? -1
+              : lessOrdinalIgnoreCase(rightText, leftText) ? 1
+                                                           : 0;
     } else {
       const std::int64_t leftKey = key(left);
       const std::int64_t rightKey = key(right);

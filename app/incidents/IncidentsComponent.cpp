@@ -56,6 +56,37 @@ constexpr std::size_t kMaxEventIncidents = 200;
 constexpr std::uint64_t kIncidentBytesPerMB = 1'048'576;
 constexpr int kIdDeleteIncidents = 1001;
 
+// The snapshot of an event's document that its capture reads; none while the document has no format.
+// A match in the file a rotation left is read from that file, as the document still holds it.
+std::optional<CaptureFile> captureSourceOf(DocumentSession& session, const AlertEvent& event) {
+  std::optional<HeldGeneration> held;
+  if (event.location.fileGeneration != session.generation())
+    held = session.heldGeneration(event.location.fileGeneration);
+  CaptureFile file;
+  file.path = session.path();
+  file.name = session.fileName();
+  if (held && held->format) {
+    file.identity = held->identity;
+    file.generation = static_cast<std::uint32_t>(held->generation);
+    file.encoding = held->encoding;
+    file.format = held->format;
+    file.formatId = formatIdTextOf(*held->format);
+    file.held = std::move(held);
+  } else if (session.format()) {
+    file.identity = session.identity();
+    file.generation = static_cast<std::uint32_t>(session.generation());
+    file.encoding = session.encoding();
+    file.format = session.format();
+    file.formatId = formatIdText(session.detected().format);
+    file.fallback = session.keptBytesHolding(event.location.offset);
+    if (!session.sequential())
+      if (auto own = session.duplicateSource()) file.descriptor = std::move(*own);
+  }
+  file.encodingName = encodingDisplayName(file.encoding);
+  if (!file.format) return std::nullopt;
+  return file;
+}
+
 }  // namespace
 
 IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
@@ -168,34 +199,8 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
     // The file's document, whether a tab shows it or it is watched in the background.
-    if (DocumentSession* session = host_.findAnySession(event.location.docId); session != nullptr) {
-      // A match in the file a rotation left is read from that file, as the document still holds it.
-      std::optional<HeldGeneration> held;
-      if (event.location.fileGeneration != session->generation())
-        held = session->heldGeneration(event.location.fileGeneration);
-      CaptureFile file;
-      file.path = session->path();
-      file.name = session->fileName();
-      if (held && held->format) {
-        file.identity = held->identity;
-        file.generation = static_cast<std::uint32_t>(held->generation);
-        file.encoding = held->encoding;
-        file.format = held->format;
-        file.formatId = formatIdTextOf(*held->format);
-        file.held = std::move(held);
-      } else if (session->format()) {
-        file.identity = session->identity();
-        file.generation = static_cast<std::uint32_t>(session->generation());
-        file.encoding = session->encoding();
-        file.format = session->format();
-        file.formatId = formatIdText(session->detected().format);
-        file.fallback = session->keptBytesHolding(event.location.offset);
-        if (!session->sequential())
-          if (auto own = session->duplicateSource()) file.descriptor = std::move(*own);
-      }
-      file.encodingName = encodingDisplayName(file.encoding);
-      if (file.format) captureFile = std::move(file);
-    }
+    if (DocumentSession* session = host_.findAnySession(event.location.docId); session != nullptr)
+      captureFile = captureSourceOf(*session, event);
     bool started = false;
     // Why the alert ran, kept with its incident, and what its firing starts.
     std::optional<IncidentService::ActivationHook> hook;
@@ -253,7 +258,7 @@ void IncidentsComponent::refreshIncidentCounts() {
     strip_.updateStatusStrip();
   }
   if (incidentsView_ == nullptr) return;
-  incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
+  incidentsView_->setNewCount(incidentStore_ ? incidentStore_->unacknowledgedCount() : 0);
   incidentsView_->markStale();
   if (incidentsView_->active()) incidentsView_->refresh();
   host_.repaintToolPanel();

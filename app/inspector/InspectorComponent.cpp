@@ -137,7 +137,7 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
         active != nullptr && active_.activeDocument() != nullptr)
       markFieldRange(host_.tailStateOf(active->viewId), range.begin, range.end,
                      active_.activeDocument()->size());
-    host_.selectInActiveView(range.begin, range.end);
+    host_.goToRange(range.begin, range.end);
   };
   view.setToggledSections(settings_.settings().window.inspectorSections);
   view.onSectionsToggled = [this](std::uint32_t mask) {

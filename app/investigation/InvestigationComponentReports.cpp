@@ -145,7 +145,7 @@ InvestigationReportContext InvestigationComponent::investigationReportContext() 
   context.accessPolicyNow = host_.accessPolicyNow();
   if (forensicSession().active) {
     context.runtimeMode = u"forensic";
-    context.persistenceMode = std::u16string(persistenceModeName(forensicSession().mode));
+    context.persistenceMode = std::u16string(outputModeName(forensicSession().mode));
   }
   auto snapshot = std::make_shared<ReferenceSnapshot>();
   for (const Job& job : host_.jobList().jobs()) {

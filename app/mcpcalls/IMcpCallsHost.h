@@ -71,7 +71,7 @@ class IMcpCallsHost {
 
   // AI metric monitoring and conditional monitoring's activations.
   virtual std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
-      const AiMonitoringRequest& request) = 0;
+      const MetricMonitoringRequest& request) = 0;
   virtual std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
       const std::u16string& id, const std::u16string& reason) = 0;
   virtual bool hasActivationService() = 0;

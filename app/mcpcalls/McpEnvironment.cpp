@@ -136,7 +136,7 @@ mcp::InvestigationEnvironment McpCallsComponent::mcpEnvironment() {
 
   const ForensicSession& forensic = forensicSession();
   environment.runtimeMode = forensic.active ? u"forensic" : u"normal";
-  environment.persistenceMode = std::u16string(persistenceModeName(forensic.mode));
+  environment.persistenceMode = std::u16string(outputModeName(forensic.mode));
   environment.outputRootAllowed = !forensic.outputRoot.empty();
   // Where a copy an AI client asks for may be written in a session with an output root.
   if (forensic.active && forensic.hasOutputRoot)
@@ -230,8 +230,8 @@ void McpCallsComponent::addMonitoringRoads(mcp::InvestigationEnvironment& enviro
                                {}};
   };
   environment.startMetricMonitoring =
-      [this, alive,
-       gone](const AiMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
+      [this, alive, gone](
+          const MetricMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
     return host_.startAiMetricMonitoring(request);
   };
@@ -258,7 +258,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   if (const std::shared_ptr<IncidentStore> store = host_.incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
   if (const AlertEvaluator* evaluator = host_.alertEvaluator())
-    environment.alertLiveStatuses = evaluator->reportableStates();
+    environment.alertLiveStatuses = evaluator->statuses();
 
   const std::weak_ptr<bool> alive = lifetime_;
   if (!safe) environment.alertDefinitionsToChange = host_.alertStore();

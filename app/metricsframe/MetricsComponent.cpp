@@ -187,7 +187,7 @@ void MetricsComponent::openMetricsViewFor(const std::u16string& title,
   openMetricsView(request, std::nullopt, false);
 }
 
-std::u16string MetricsComponent::metricsTabTooltip(std::uint32_t viewId) const {
+std::u16string MetricsComponent::metricsPanelTooltip(std::uint32_t viewId) const {
   const ViewState* view = host_.workspace() ? host_.workspace()->findView(viewId) : nullptr;
   const MetricsDocument* document =
       view != nullptr ? host_.workspace()->documentById(view->documentId) : nullptr;

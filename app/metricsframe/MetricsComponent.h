@@ -68,7 +68,7 @@ class MetricsComponent : public IFrameComponent {
   static bool isMetricsCommand(std::uint32_t id);
   void metricsViewMenu(std::uint32_t viewId, QPoint screen);
   // The tooltip of a Metrics View's tab: its title, interval, up to 12 series and live or paused.
-  std::u16string metricsTabTooltip(std::uint32_t viewId) const;
+  std::u16string metricsPanelTooltip(std::uint32_t viewId) const;
   // A new Metrics View tab (or the open one of the same metrics and set); with `moment` it shows the
   // minute either side of it, paused with the cursor on it. Failures go to the status text.
   void openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment, bool split);

@@ -118,10 +118,10 @@ void CMetricChooseDlg::onEntries() {
 }
 
 void CMetricChooseDlg::fillList() {
-  const std::u16string filter = lowerCaseCopy(ui::fromQString(filter_->text()));
+  const std::u16string filter = toLowerCopy(ui::fromQString(filter_->text()));
   list_->clear();
   for (const ProcessEntry& entry : entries_) {
-    if (!filter.empty() && lowerCaseCopy(entry.name).find(filter) == std::u16string::npos) continue;
+    if (!filter.empty() && toLowerCopy(entry.name).find(filter) == std::u16string::npos) continue;
     QStringList columns{ui::toQString(entry.name)};
     if (processMode()) columns << QString::number(entry.pid);
     auto* item = new QTreeWidgetItem(list_, columns);

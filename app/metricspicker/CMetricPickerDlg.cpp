@@ -169,18 +169,18 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   connect(find_, &QLineEdit::textChanged, this, [this] { fillObjectList(); });
   connect(nameDisplay_, &QComboBox::currentIndexChanged, this,
           [this](int index) { onNameDisplayChanged(index); });
-  connect(objects_, &QListWidget::itemSelectionChanged, this, [this] { onObjectChanged(); });
+  connect(objects_, &QListWidget::itemSelectionChanged, this, [this] { OnObjectChanged(); });
   connect(counters_, &QListWidget::itemSelectionChanged, this, [this] { onListsChanged(); });
   connect(instances_, &QListWidget::itemSelectionChanged, this, [this] { onListsChanged(); });
   // A double-click on a counter or an instance adds what the lists describe.
   connect(counters_, &QListWidget::itemDoubleClicked, this, [this] {
-    if (add_->isEnabled()) addListed();
+    if (add_->isEnabled()) addToSelection();
   });
   connect(instances_, &QListWidget::itemDoubleClicked, this, [this] {
-    if (add_->isEnabled()) addListed();
+    if (add_->isEnabled()) addToSelection();
   });
   connect(follow_, &QRadioButton::toggled, this, [this] { onListsChanged(); });
-  connect(add_, &QPushButton::clicked, this, [this] { addListed(); });
+  connect(add_, &QPushButton::clicked, this, [this] { addToSelection(); });
   connect(selectedList_, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
   connect(selectedList_, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { showRowMenu(selectedList_->viewport()->mapToGlobal(at)); });
@@ -297,9 +297,9 @@ void CMetricPickerDlg::selectObject(const std::u16string& name) {
 }
 
 bool CMetricPickerDlg::matchesFind(const CatalogEntry& entry) const {
-  const std::u16string filter = lowerCaseCopy(ui::fromQString(find_->text()));
-  return filter.empty() || lowerCaseCopy(entry.name).find(filter) != std::u16string::npos ||
-         lowerCaseCopy(entry.englishName).find(filter) != std::u16string::npos;
+  const std::u16string filter = toLowerCopy(ui::fromQString(find_->text()));
+  return filter.empty() || toLowerCopy(entry.name).find(filter) != std::u16string::npos ||
+         toLowerCopy(entry.englishName).find(filter) != std::u16string::npos;
 }
 
 void CMetricPickerDlg::fillObjectList() {
@@ -379,7 +379,7 @@ void CMetricPickerDlg::onNameDisplayChanged(int index) {
   refreshSelected();
 }
 
-void CMetricPickerDlg::onObjectChanged() {
+void CMetricPickerDlg::OnObjectChanged() {
   const QList<QListWidgetItem*> chosen = objects_->selectedItems();
   if (chosen.isEmpty()) return;
   const std::u16string object = ui::fromQString(chosen.front()->data(Qt::UserRole).toString());
@@ -547,7 +547,7 @@ void CMetricPickerDlg::onListsChanged() {
   updateButtons();
 }
 
-void CMetricPickerDlg::addListed() {
+void CMetricPickerDlg::addToSelection() {
   std::vector<MetricDefinition> metrics = listedMetrics();
   if (metrics.size() > kMaxMetricsPerList) metrics.resize(kMaxMetricsPerList);
   const std::size_t added = selection_.add(metrics);

@@ -84,7 +84,7 @@ class CMetricPickerDlg : public QDialog {
 
   // By this system's name of the object.
   void selectObject(const std::u16string& name);
-  void addListed();
+  void addToSelection();
 
   // Saves the placement and closes the catalogue state, whichever way the dialog ends.
   void done(int result) override;
@@ -97,7 +97,7 @@ class CMetricPickerDlg : public QDialog {
   void onCatalogObjects();
   void onCatalogItems(std::uint64_t generation);
   void onAvailability();
-  void onObjectChanged();
+  void OnObjectChanged();
   void onListsChanged();
   // The Object list under the Find text, then the Counter and Instance lists.
   void fillObjectList();

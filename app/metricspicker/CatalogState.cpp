@@ -126,7 +126,7 @@ void readChoices(CatalogState& state, bool processes, const std::u16string& obje
   // Sorted outside both locks: the window waits for neither.
   std::vector<std::pair<std::u16string, std::size_t>> order;
   order.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(lowerCaseCopy(entries[i].name), i);
+  for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(toLowerCopy(entries[i].name), i);
   std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
     const bool aTotal = entries[a.second].name == u"_Total";
     const bool bTotal = entries[b.second].name == u"_Total";

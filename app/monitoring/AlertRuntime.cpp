@@ -93,7 +93,7 @@ std::vector<AlertRuntimeStatus> MonitoringComponent::alertRuntimeStatuses() {
   const std::optional<std::vector<AlertDefinition>> stored = alerts_.storedAlerts();
   if (!stored) return statuses;
   const std::vector<MetricAlertStatus> metricStatuses =
-      alertEvaluator_ ? alertEvaluator_->reportableStates() : std::vector<MetricAlertStatus>{};
+      alertEvaluator_ ? alertEvaluator_->statuses() : std::vector<MetricAlertStatus>{};
   const std::int64_t now = preciseNow();
   for (const AlertDefinition& definition : *stored) {
     AlertRuntimeStatus status;

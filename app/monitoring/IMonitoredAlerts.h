@@ -36,7 +36,7 @@ class IMonitoredAlerts {
   // Live alerts of a document: applied (with the series' pattern when it has one), their pending matches
   // taken, the lines their scanner went through, and forgotten with the document.
   virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
-  virtual void takeLiveAlertMatches(std::uint32_t documentId) = 0;
+  virtual void takeAlertMatches(std::uint32_t documentId) = 0;
   virtual std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const = 0;
   // The newest record an alert could not test in the document ("1 record too large to test: ..."), if any.
   virtual std::optional<std::u16string> untestedNote(std::uint32_t documentId,

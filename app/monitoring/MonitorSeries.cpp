@@ -233,7 +233,7 @@ void MonitoringComponent::closeReadBackgroundPreviousFiles(std::int64_t now) {
     }
     if (session == nullptr) continue;
     // Matches of its last lines that the alerts have not taken yet go to them first.
-    alerts_.takeLiveAlertMatches(file.sessionId);
+    alerts_.takeAlertMatches(file.sessionId);
     closeBackgroundDocument(file.path);
   }
   series_.state()->backgroundPreviousFiles = std::move(waiting);

@@ -334,7 +334,7 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
     // The watch looks again soon; a share that was slow to answer is asked once more then.
     if (result.retry) host_.tailMonitor()->markChanged(document->watch);
   }
-  alerts_.takeLiveAlertMatches(session.id());
+  alerts_.takeAlertMatches(session.id());
 }
 
 bool MonitoringComponent::onBackgroundDocumentChanged(std::uint32_t documentId) {
@@ -342,7 +342,7 @@ bool MonitoringComponent::onBackgroundDocumentChanged(std::uint32_t documentId) 
   DocumentSession* session = findAnySession(documentId);
   if (session == nullptr || host_.exiting()) return true;
   (void)session->takeChanges();
-  alerts_.takeLiveAlertMatches(documentId);
+  alerts_.takeAlertMatches(documentId);
   return true;
 }
 

@@ -37,7 +37,7 @@ constexpr int kChannelWidth = 180;
 constexpr int kListTop = 36;
 
 std::string_view channelKey(int channel) {
-  return logCategoryKey(static_cast<LogCategory>(channel));
+  return logCategoryName(static_cast<LogCategory>(channel));
 }
 
 }  // namespace

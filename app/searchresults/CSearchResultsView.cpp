@@ -33,7 +33,7 @@ constexpr int kResultColumnWidths[kResultColumnCount] = {170, 64, 160, 440, 300}
 constexpr std::uint32_t kResultOpenInSplit = 4;
 
 bool sameResultPath(std::u16string_view a, std::u16string_view b) {
-  return lowerCaseCopy(a) == lowerCaseCopy(b);
+  return toLowerCopy(a) == toLowerCopy(b);
 }
 
 }  // namespace
@@ -284,7 +284,7 @@ void CSearchResultsView::loadRows() {
   std::vector<ResultRow> batch;
   bool pageEmpty = false;
   while (loadedCount_ < kept) {
-    SearchService::HitPage page = searches->hitPage(shownSession_, loadedCount_);
+    SearchService::HitPage page = searches->viewPage(shownSession_, loadedCount_);
     if (page.hits.empty()) {
       pageEmpty = true;
       break;

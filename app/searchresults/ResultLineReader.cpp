@@ -55,9 +55,9 @@ LineScanner* ResultLineReader::reopenedScanner(std::int32_t sourceIndex) {
   reopened.source = rereadResultRecord(*record, ProbeOptions{}, {}, shareBusy);
   if (!reopened.source) return nullptr;
   reopened.blocks =
-      std::make_unique<BlockReader>(reopened.source->source.get(), kReopenedBlockBytes, kReopenedBlocksKept);
+      std::make_unique<BlockCache>(reopened.source->source.get(), kReopenedBlockBytes, kReopenedBlocksKept);
   reopened.scanner = std::make_unique<LineScanner>(*reopened.blocks, kReopenedLineLimit);
-  reopened.scanner->setBlock(reopened.source->encoding, reopened.source->length);
+  reopened.scanner->reset(reopened.source->encoding, reopened.source->length);
   return reopened.scanner.get();
 }
 

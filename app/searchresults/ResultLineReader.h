@@ -12,7 +12,7 @@
 
 #include "app/searchresults/ResultRow.h"
 #include "search/reread/ReopenedSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -37,7 +37,7 @@ class ResultLineReader {
  private:
   struct Reopened {
     std::optional<ReopenedSource> source;
-    std::unique_ptr<BlockReader> blocks;
+    std::unique_ptr<BlockCache> blocks;
     std::unique_ptr<LineScanner> scanner;
   };
   LineScanner* reopenedScanner(std::int32_t sourceIndex);

@@ -67,7 +67,7 @@ class ISeriesHost {
 
   // Live alerts: their pending matches taken, and the alerts applied again to a tab's document or to a
   // document open without a tab (with the series' pattern when it has one).
-  virtual void takeLiveAlertMatches(std::uint32_t documentId) = 0;
+  virtual void takeAlertMatches(std::uint32_t documentId) = 0;
   virtual void applyDocumentLiveAlerts(std::uint32_t documentId) = 0;
   virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
 

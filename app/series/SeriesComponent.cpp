@@ -269,7 +269,7 @@ void SeriesComponent::OnSeriesResults() {
     if (patternText != binding.patternText) {
       binding.patternText = std::move(patternText);
       // Alerts that name another file of the series apply to this one once its pattern is known.
-      host_.takeLiveAlertMatches(binding.documentKey);
+      host_.takeAlertMatches(binding.documentKey);
       host_.applyDocumentLiveAlerts(binding.documentKey);
       refresh = true;
     }
@@ -294,7 +294,7 @@ void SeriesComponent::followedWithoutTab(SeriesBinding& binding, const FileSerie
   binding.patternText = std::move(patternText);
   // Alerts that name another file of the series apply to this one once its pattern is known.
   const std::optional<NamePattern> pattern = seriesPatternOf(binding.documentKey);
-  host_.takeLiveAlertMatches(session->id());
+  host_.takeAlertMatches(session->id());
   host_.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
 }
 

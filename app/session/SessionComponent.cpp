@@ -150,10 +150,9 @@ void SessionComponent::restoreSession() {
   perfMark(u"restore: the snapshot read");
 
   sessionRestoreRunning_ = true;
-  const RestoreResult result =
-      restoreLayout(*load.snapshot, [this](std::uint32_t paneId, const ViewTransferDescriptor& tab) {
-        return openRestoreTab(paneId, tab);
-      });
+  const RestoreResult result = restoreLayout(
+      *load.snapshot,
+      [this](std::uint32_t paneId, const ViewTransferDescriptor& tab) { return openSavedView(paneId, tab); });
   sessionRestoreRunning_ = false;
 
   for (const MovedView& moved : result.moved) pendingTimePositions_[moved.viewId] = moved.time;
@@ -459,7 +458,7 @@ bool SessionComponent::applyTransferredPosition(ViewState& view, const FileViewS
   return holds;
 }
 
-RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+RestoreOpened SessionComponent::openSavedView(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
   if (tab.kind == ViewKind::File && stillStoppedByLimit(tab.file))
     return RestoreOpened{0, archiveErrorText(ArchiveFailure::SafetyLimit), false};
   ArchiveMemberJobs* archiveJobs = host_.archiveJobs();
@@ -467,7 +466,7 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
   // one; like a tab on a slow share it lands later and is neither counted nor reported now. One that
   // fails is reported as any tab that was not restored.
   if (tab.kind == ViewKind::File && archiveJobs != nullptr) {
-    const std::u16string key = lowerCaseCopy(fullReferencePath(tab.file.path));
+    const std::u16string key = toLowerCopy(fullReferencePath(tab.file.path));
     // The archive's opening gives one tab; the log's other saved tabs wait for it instead of asking
     // for it again, which would not answer.
     if (const auto waiting = archiveTabsWaiting_.find(key); waiting != archiveTabsWaiting_.end()) {

@@ -88,7 +88,7 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
  private:
   // The restore's opening step for one saved tab, and a late answer of the network share of a
   // deferred one.
-  RestoreOpened openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab);
+  RestoreOpened openSavedView(std::uint32_t paneId, const ViewTransferDescriptor& tab);
   void onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
                               const PathObservation& seen);
   // A tab opened in the background (an archive entry or a compressed log) lands: its saved place in

@@ -397,7 +397,7 @@ void CSettingsDlg::fillValues() {
       case Kind::Check: {
         auto* box = static_cast<QCheckBox*>(row.control);
         if (!item.key.empty())
-          box->setChecked(lowerCaseCopy(keyText(item.key)) == u"true");
+          box->setChecked(toLowerCopy(keyText(item.key)) == u"true");
         else if (isIntegrationCheck(item.host))
           box->setChecked(integrationChoice(integration_, item.host));
         break;
@@ -409,7 +409,7 @@ void CSettingsDlg::fillValues() {
                                                                          : u"tray";
         int selected = -1;
         for (std::size_t i = 0; i < item.choices.size(); ++i)
-          if (lowerCaseCopy(item.choices[i].value) == lowerCaseCopy(value)) {
+          if (toLowerCopy(item.choices[i].value) == toLowerCopy(value)) {
             selected = static_cast<int>(i);
             break;
           }

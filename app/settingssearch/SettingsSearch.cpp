@@ -9,7 +9,7 @@ namespace qv::app {
 namespace {
 
 std::vector<std::u16string> queryWords(std::u16string_view query) {
-  const std::u16string lowered = lowerCaseCopy(query);
+  const std::u16string lowered = toLowerCopy(query);
   std::vector<std::u16string> words;
   std::size_t at = 0;
   while (at < lowered.size()) {
@@ -27,7 +27,7 @@ std::u16string searchTextOf(const std::u16string& caption, const std::u16string&
     if (*part) text += u" " + **part;
   }
   for (const std::u16string& choice : item.choices) text += u" " + choice;
-  return lowerCaseCopy(text);
+  return toLowerCopy(text);
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ RecordPaneTarget ToolPanelComponent::recordPaneTarget() {
   return target;
 }
 
-void ToolPanelComponent::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
+void ToolPanelComponent::goToRange(std::uint64_t anchor, std::uint64_t caret) {
   const ViewState* active = active_.activeView();
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
@@ -315,13 +315,13 @@ void ToolPanelComponent::selectInActiveView(std::uint64_t anchor, std::uint64_t 
 void ToolPanelComponent::wireLineView(CLineView& view) {
   CLineView::Callbacks c;
   c.currentTarget = [this] { return recordPaneTarget(); };
-  c.setCaret = [this](std::uint64_t position) { selectInActiveView(position, position); };
+  c.setCaret = [this](std::uint64_t position) { goToRange(position, position); };
   c.selectRange = [this](ByteRange range) {
     if (const ViewState* active = active_.activeView();
         active != nullptr && active_.activeDocument() != nullptr)
       markFieldRange(host_.tailStateOf(active->viewId), range.begin, range.end,
                      active_.activeDocument()->size());
-    selectInActiveView(range.begin, range.end);
+    goToRange(range.begin, range.end);
   };
   c.showInViewer = [this] {
     if (const ViewState* active = active_.activeView()) host_.refreshViewsOfDocument(active->documentId);
@@ -335,10 +335,10 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
     if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
     settings_.scheduleSettingsSave();
   };
-  c.selectBetween = [this](std::uint64_t from, std::uint64_t to) { selectInActiveView(from, to); };
+  c.selectBetween = [this](std::uint64_t from, std::uint64_t to) { goToRange(from, to); };
   c.extendSelection = [this](std::uint64_t position) {
     if (const ViewState* active = active_.activeView())
-      selectInActiveView(host_.tailStateOf(active->viewId).anchor, position);
+      goToRange(host_.tailStateOf(active->viewId).anchor, position);
   };
   c.selectWordAt = [this](std::uint64_t position) {
     DocumentSession* session = active_.activeDocument();
@@ -346,7 +346,7 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
     const auto word = session->wordAt(position);
     // Between words (on a space or a line end) nothing is selected, as in the log view.
     if (!word || word->end <= word->begin) return;
-    selectInActiveView(word->begin, word->end);
+    goToRange(word->begin, word->end);
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
   // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.

@@ -43,7 +43,7 @@ const std::string& linePath() {
 
 struct OpenLine {
   std::unique_ptr<qv::FileSource> source;
-  std::unique_ptr<qv::BlockReader> cache;
+  std::unique_ptr<qv::BlockCache> cache;
   std::unique_ptr<qv::LineScanner> scanner;
   qv::LineExtent line;
 };
@@ -52,9 +52,9 @@ OpenLine openLine() {
   OpenLine open;
   open.source = std::move(qv::FileSource::open(qv::utf8ToUtf16(linePath())).value());
   const std::uint64_t size = open.source->size().value();
-  open.cache = std::make_unique<qv::BlockReader>(open.source.get(), 65'536, 64);
+  open.cache = std::make_unique<qv::BlockCache>(open.source.get(), 65'536, 64);
   open.scanner = std::make_unique<qv::LineScanner>(*open.cache, 64ull << 20);
-  open.scanner->setBlock({}, size);
+  open.scanner->reset({}, size);
   open.line = open.scanner->lineAt(0).value();
   return open;
 }
@@ -96,9 +96,9 @@ BENCHMARK(BM_PositionAtColumnIn10MBLine)->Unit(benchmark::kMicrosecond);
 // The caret at the line's last piece: the job walks back over every earlier piece.
 void BM_ColumnJobTo10MBDeep(benchmark::State& state) {
   OpenLine open = openLine();
-  qv::BlockReader cache(open.source.get(), 65'536, 16);
+  qv::BlockCache cache(open.source.get(), 65'536, 16);
   qv::LineScanner pieces(cache, kMaxLineLength);
-  pieces.setBlock({}, open.scanner->dataEnd());
+  pieces.reset({}, open.scanner->dataEnd());
   const std::uint64_t target = pieces.lineStartOf(open.line.contentEnd - 1).value();
   for (auto _ : state) {
     qv::ColumnJobSetup setup;

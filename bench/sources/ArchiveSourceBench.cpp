@@ -24,7 +24,7 @@
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveStreamSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace {
@@ -150,10 +150,10 @@ void readLines(benchmark::State& state, const std::string& path, const std::stri
     }
     // As a compressed tab reads it: inflated on a helper thread ahead of the line scanner.
     if (qv::sys::usableCores() > 1) (*source)->decodeAhead(qv::ArchiveEntrySource::kDecodeAheadBytes);
-    qv::BlockReader cache(source->get(), kViewBlockBytes, kViewSlots);
+    qv::BlockCache cache(source->get(), kViewBlockBytes, kViewSlots);
     qv::LineScanner scanner(cache, kMaxLineLength);
     // The snapshot's end moves on as the decoding finds more, like a growing log's.
-    std::uint64_t end = scanner.setBlock(qv::TextEncoding{}, 0);
+    std::uint64_t end = scanner.reset(qv::TextEncoding{}, 0);
     std::uint64_t position = 0;
     lines = 0;
     for (;;) {
@@ -164,7 +164,7 @@ void readLines(benchmark::State& state, const std::string& path, const std::stri
           return;
         }
         if (*reached <= end) break;
-        end = scanner.seekBlock(*reached);
+        end = scanner.setDataEnd(*reached);
         auto [base, known] = (*source)->decodedWindow();
         widestWindow = std::max(widestWindow, known - base);
         continue;
@@ -179,7 +179,7 @@ void readLines(benchmark::State& state, const std::string& path, const std::stri
         auto reached = (*source)->decodeTo(end + kViewBlockBytes);
         if (!reached) return state.SkipWithError("decoding failed");
         if (*reached > end) {
-          end = scanner.seekBlock(*reached);
+          end = scanner.setDataEnd(*reached);
           continue;
         }
       }

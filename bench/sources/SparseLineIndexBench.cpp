@@ -12,7 +12,7 @@
 #include "bench/support/BenchVectorLevel.h"
 #include "core/text/Utf.h"
 #include "sources/file/FileSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/lines/SparseLineIndex.h"
 #include "sources/text/TextEncoding.h"
@@ -48,7 +48,7 @@ std::unique_ptr<qv::FileSource> openLog(benchmark::State& state, std::uint64_t& 
   return std::move(*source);
 }
 
-qv::Status buildIndex(qv::BlockReader& cache, qv::SparseLineIndex& index, std::uint64_t size) {
+qv::Status buildIndex(qv::BlockCache& cache, qv::SparseLineIndex& index, std::uint64_t size) {
   std::vector<qv::LineCheckpoint> found;
   while (index.state().position < size) {
     const qv::LineScanState before = index.state();
@@ -81,7 +81,7 @@ void BM_BuildSparseLineIndex(benchmark::State& state) {
   std::size_t indexBytes = 0;
   std::uint64_t lines = 0;
   for (auto _ : state) {
-    qv::BlockReader cache(source.get(), blockBytes, 2);
+    qv::BlockCache cache(source.get(), blockBytes, 2);
     qv::SparseLineIndex index(kIndexInterval);
     if (!buildIndex(cache, index, size)) state.SkipWithError("indexing failed");
     indexBytes = index.memoryBytes();
@@ -101,15 +101,15 @@ void BM_RandomLineRead(benchmark::State& state) {
   if (!source) return;
   qv::SparseLineIndex index(kIndexInterval);
   {
-    qv::BlockReader indexCache(source.get(), kIndexBlockBytes, 2);
+    qv::BlockCache indexCache(source.get(), kIndexBlockBytes, 2);
     if (!buildIndex(indexCache, index, size)) {
       state.SkipWithError("indexing failed");
       return;
     }
   }
-  qv::BlockReader cache(source.get(), kViewBlockBytes, kViewSlots);
+  qv::BlockCache cache(source.get(), kViewBlockBytes, kViewSlots);
   qv::LineScanner scanner(cache, kMaxLineLength);
-  scanner.setBlock(kUtf8, size);
+  scanner.reset(kUtf8, size);
   std::mt19937_64 random(1);
   std::vector<double> micros;
   std::vector<std::uint8_t> bytes;

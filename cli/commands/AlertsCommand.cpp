@@ -30,7 +30,7 @@ std::u16string_view triggerText(TriggerKind kind) {
   }
 }
 
-std::u16string actionsText(std::uint32_t bits) {
+std::u16string alertActionsText(std::uint32_t bits) {
   std::u16string out;
   constexpr std::pair<std::uint32_t, std::u16string_view> kNames[] = {
       {1, u"notify"}, {2, u"tray"}, {4, u"sound"}, {8, u"focus"}};
@@ -88,7 +88,7 @@ CliRecord rowOf(const AlertDefinition& definition) {
           {"trigger", std::u16string(triggerText(definition.triggerKind))},
           {"intervalMs", std::uint64_t{definition.intervalMs}},
           {"cooldownMs", std::uint64_t{definition.cooldownMs}},
-          {"actions", actionsText(rule.actions)},
+          {"actions", alertActionsText(rule.actions)},
           {"evidence", evidenceText(definition.capture)},
           {"evaluated", problems.empty() ? std::u16string(u"yes") : u"no - " + problems.front()}};
 }

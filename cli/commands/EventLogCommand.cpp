@@ -49,7 +49,7 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
   if (!opened) return eventLogFailure(parsed, out, opened.error(), source);
   EventTextTest textTest;
   if (!request.filter.text.empty()) {
-    textTest = [lowerText = lowerCaseCopy(request.filter.text)](const ChannelEvent& event) {
+    textTest = [lowerText = toLowerCopy(request.filter.text)](const ChannelEvent& event) {
       return event.matchesText(lowerText);
     };
   }

@@ -43,7 +43,7 @@ int listFormats(const cli::ParsedCommandLine& parsed, CliOutput& out) {
                        {"name", std::u16string(format.name)},
                        {"category", std::u16string(formatCategoryName(format.category))},
                        {"family", std::u16string(formatFamilyName(format.family))},
-                       {"status", std::u16string(formatStatusText(format.status))},
+                       {"status", std::u16string(formatStatusName(format.status))},
                        {"capabilities", formatCapabilitiesText(format.capabilities)},
                        {"extensions", std::u16string(format.extensions)}});
   }
@@ -121,7 +121,7 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnviron
       {"binary", probe->isBinary},
       {"format", std::move(facts.format)},
       {"formatName", std::move(facts.formatName)},
-      {"formatStatus", std::u16string(formatStatusText(builtinFormatInfo(detection.kind).status))},
+      {"formatStatus", std::u16string(formatStatusName(builtinFormatInfo(detection.kind).status))},
       {"confidence", static_cast<std::uint64_t>(std::max(detection.score, 0))},
       {"confidenceLevel", std::move(facts.confidenceLevel)},
       {"evidence", std::move(facts.evidence)},

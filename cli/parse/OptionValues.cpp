@@ -42,7 +42,7 @@ OptionValue<std::uint8_t> encodingOption(const ParsedArgs& args, std::u16string_
 OptionValue<FormatReference> formatOption(const ParsedArgs& args, std::u16string_view name) {
   const auto text = args.value(name);
   if (!text) return std::optional<FormatReference>();
-  const std::u16string lowered = lowerCaseCopy(*text);
+  const std::u16string lowered = toLowerCopy(*text);
   if (auto reference = parseFormatReference(lowered))
     return std::optional<FormatReference>(std::move(*reference));
   if (lowered == u"custom") {
@@ -68,7 +68,7 @@ OptionValue<FormatReference> builtInFormatOption(const ParsedArgs& args, std::u1
 
 std::variant<std::u16string, std::u16string> customFormatIdArgument(const ParsedArgs& args) {
   const std::u16string typed = args.positional(0);
-  std::u16string id = lowerCaseCopy(typed);
+  std::u16string id = toLowerCopy(typed);
   if (!isValidFormatId(id)) {
     return std::variant<std::u16string, std::u16string>(
         std::in_place_index<1>,

@@ -107,7 +107,7 @@ int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& envir
   return notAvailableHere(parsed, out);
 }
 
-std::vector<WindowCommand> windowCommandsForRequest(const Request& request) {
+std::vector<WindowCommand> ipcCommandsForRequest(const Request& request) {
   std::vector<WindowCommand> commands;
   if (const auto* app = std::get_if<AppRequest>(&request)) {
     constexpr std::uint8_t kAppKinds[] = {kActivate, kHide, kSendToTray, kExit};
@@ -161,7 +161,7 @@ int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::Comma
     if (!windowOnly) return cli::runHeadless(parsed, environment, out);
     return out.error(parsed, cli::NotRunning, u"Varnek is not running", {}, 0);
   }
-  const std::vector<WindowCommand> commands = cli::windowCommandsForRequest(parsed.request);
+  const std::vector<WindowCommand> commands = cli::ipcCommandsForRequest(parsed.request);
   if (commands.empty()) {
     if (!windowOnly) return cli::runHeadless(parsed, environment, out);
     // Nothing was handed over, so nothing may be reported as done.

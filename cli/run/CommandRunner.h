@@ -35,7 +35,7 @@ std::optional<CliError> checkImplicitOpen(ParsedCommandLine& parsed, std::vector
 int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& environment, CliOutput& out);
 
 // The commands a request gives the running window (empty: none).
-std::vector<WindowCommand> windowCommandsForRequest(const Request& request);
+std::vector<WindowCommand> ipcCommandsForRequest(const Request& request);
 
 }  // namespace qv::cli
 

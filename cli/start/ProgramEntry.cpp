@@ -47,7 +47,7 @@ cli::CliError invalid(std::u16string_view message) {
 }
 
 int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error, const WindowSide& window) {
-  const int code = printStartupError(global, error);
+  const int code = reportStartupError(global, error);
   window.showMessageBox(error.message);
   return code;
 }
@@ -115,7 +115,7 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
 
 }  // namespace
 
-int printStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
+int reportStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
   cli::ParsedCommandLine parsed;
   parsed.global = global;
   StdCliOutput out;

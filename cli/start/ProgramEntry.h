@@ -18,7 +18,7 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
 
 // Prints the error as the command line's error output (the JSON error object in json and jsonl
 // modes); returns its exit code.
-int printStartupError(const cli::GlobalOptions& global, const cli::CliError& error);
+int reportStartupError(const cli::GlobalOptions& global, const cli::CliError& error);
 
 // The checks and effects of the internal switches; the first refusal is returned.
 std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global,

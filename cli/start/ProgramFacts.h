@@ -7,7 +7,7 @@
 
 namespace qv::app {
 
-BuildIdentity programBuildIdentity();
+BuildIdentity buildIdentity();
 
 // Registers the embedded knowledge pack and the web addresses; called first in main.
 void registerProgramResources();

@@ -34,16 +34,16 @@ cli::CliError missingWindowProgram(const std::string& programPath) {
 int handOverToWindow(const cli::GlobalOptions& global, const std::string& programPath,
                      const std::vector<std::string>& arguments) {
   const std::optional<std::string> window = sys::privateProgramBeside(programPath, kWindowProgram);
-  if (!window) return printStartupError(global, missingWindowProgram(programPath));
+  if (!window) return reportStartupError(global, missingWindowProgram(programPath));
   std::vector<std::string> command = {*window, std::string(kWindowStartRole), programPath,
                                       std::to_string(processStartTime())};
   command.insert(command.end(), arguments.begin(), arguments.end());
   ::execv(window->c_str(), argumentVector(command).data());
   const std::string reason = std::strerror(errno);
-  return printStartupError(global, cli::CliError{u"the Varnek window cannot start (" + utf8ToUtf16(reason) +
-                                                     u"): " + utf8ToUtf16(*window),
-                                                 {},
-                                                 cli::OperationFailed});
+  return reportStartupError(global, cli::CliError{u"the Varnek window cannot start (" + utf8ToUtf16(reason) +
+                                                      u"): " + utf8ToUtf16(*window),
+                                                  {},
+                                                  cli::OperationFailed});
 }
 
 // The box is the window executable's; this process waits for the user to close it.

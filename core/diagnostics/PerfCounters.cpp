@@ -83,7 +83,7 @@ PerfCounterBlock* mapPerfCounterBlock(std::u16string_view name) {
   return block;
 }
 
-PerfCounterBlock* perfCounters() {
+PerfCounterBlock* openPerfCounters() {
   static PerfCounterBlock* const block = []() -> PerfCounterBlock* {
     const char* value = std::getenv("VARNEK_PERF_COUNTERS");
     if (value == nullptr) return nullptr;

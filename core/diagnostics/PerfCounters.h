@@ -64,7 +64,7 @@ std::string perfCounterShmName(std::u16string_view name);
 
 // The process's block, made on first use from VARNEK_PERF_COUNTERS and kept for the process; null
 // means no counting.
-PerfCounterBlock* perfCounters();
+PerfCounterBlock* openPerfCounters();
 // Creates or opens the block `name` (mode 0600, and only one this user owns), maps it, zeroes it and
 // writes the header. Null when the name is invalid, Forensic Mode refuses the object, or the system
 // fails. The mapping stays for the life of the process.

@@ -63,7 +63,7 @@ class PersistenceBroker {
   // Disk enabled and not a Forensic Mode session.
   bool writable() const { return diskEnabled_ && forensicMode_ == PersistenceMode::Normal; }
   PersistenceMode forensicMode() const { return forensicMode_; }
-  std::u16string_view forensicModeName() const { return persistenceModeName(forensicMode_); }
+  std::u16string_view forensicModeName() const { return outputModeName(forensicMode_); }
   const std::u16string& folder() const { return folder_; }
 
   std::u16string pathOf(std::u16string_view name) const;

@@ -72,7 +72,7 @@ ForensicSession& forensicSession() {
   return session;
 }
 
-std::u16string_view persistenceModeName(PersistenceMode mode) {
+std::u16string_view outputModeName(PersistenceMode mode) {
   switch (mode) {
     case PersistenceMode::Normal:
       return u"normal";

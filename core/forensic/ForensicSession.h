@@ -73,7 +73,7 @@ struct ForensicSession {
 ForensicSession& forensicSession();
 
 // "normal", "memoryOnly", "restrictedOutput".
-std::u16string_view persistenceModeName(PersistenceMode mode);
+std::u16string_view outputModeName(PersistenceMode mode);
 
 // Fills the record at program start (a normal start passes Normal). The root is kept only in
 // RestrictedOutput. Starting again replaces the record and empties the write log; that is only sound

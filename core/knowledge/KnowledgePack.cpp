@@ -57,7 +57,7 @@ Result<std::shared_ptr<const KnowledgePack>> KnowledgePack::load(std::span<const
   auto pack = std::make_shared<KnowledgePack>();
   pack->file_ = std::move(*file);
   pack->build_ = build;
-  if (const KnowledgeTopic* policy = pack->findTopic(u"data/tool-policy")) {
+  if (const KnowledgeTopic* policy = pack->findPackedTopic(u"data/tool-policy")) {
     if (auto text = pack->readTopic(*policy)) {
       JsonParseResult parsed = parseJson(utf8ToUtf16(*text), {4'194'304, 128, 100'000});
       if (parsed.node) pack->toolPolicy_ = std::move(*parsed.node);
@@ -81,7 +81,7 @@ const KnowledgeEntry* KnowledgePack::findEntry(std::u16string_view id) const {
   return nullptr;
 }
 
-const KnowledgeTopic* KnowledgePack::findTopic(std::u16string_view id) const {
+const KnowledgeTopic* KnowledgePack::findPackedTopic(std::u16string_view id) const {
   for (const auto& topic : file_.topics) {
     if (topic.id == id) return &topic;
   }

@@ -69,7 +69,7 @@ class KnowledgePack {
   // The text of a pack topic, decompressed and checked against its digest on every call.
   Result<std::string> readTopic(const KnowledgeTopic& topic) const;
   const KnowledgeEntry* findEntry(std::u16string_view id) const;
-  const KnowledgeTopic* findTopic(std::u16string_view id) const;
+  const KnowledgeTopic* findPackedTopic(std::u16string_view id) const;
   // A generated entry's text made again from the tables, else readTopic.
   Result<std::string> topicText(const KnowledgeEntry& entry) const;
   // Empty for an id it does not know and for a tool page of a tool the table lacks.

@@ -31,7 +31,7 @@ const CategoryNames& namesOf(LogCategory category) {
 
 }  // namespace
 
-std::string_view logCategoryKey(LogCategory category) {
+std::string_view logCategoryName(LogCategory category) {
   return namesOf(category).key;
 }
 

@@ -31,7 +31,7 @@ struct LogEntry {
 };
 
 // "application", "monitoring", ...: the key written to the file; an unknown code reads "application".
-std::string_view logCategoryKey(LogCategory category);
+std::string_view logCategoryName(LogCategory category);
 // "Application", "File Monitoring", ...: the name the Output view lists.
 std::u16string_view logCategoryDisplayName(LogCategory category);
 // Five characters wide: "TRACE", "DEBUG", "INFO ", "WARN ", "ERROR"; above ERROR reads "ERROR".

@@ -42,7 +42,7 @@ std::string formatLogLine(const LogEntry& entry, bool includePaths) {
   line += ' ';
   line += logLevelName(entry.level);
   line += " [";
-  line += logCategoryKey(entry.category);
+  line += logCategoryName(entry.category);
   line += "] ";
   appendUtf8(line, sanitizeLogText(entry.text));
   if (!entry.detail.empty()) {

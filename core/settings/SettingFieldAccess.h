@@ -108,7 +108,7 @@ void readTenths(const SettingsMap& map, const SettingsKey& key, Settings& s) {
     fieldOf<Section, Member>(s) = static_cast<float>(*tenths) / 10.0f;
 }
 template <auto Section, auto Member>
-void writeTenths(SettingsLineWriter& w, const SettingsKey& key, const Settings& s) {
+void writeTenthsSetting(SettingsLineWriter& w, const SettingsKey& key, const Settings& s) {
   w.tenths(key.fileKey, fieldOf<Section, Member>(s));
 }
 

@@ -200,7 +200,7 @@ void readMetricWatches(const SettingsMap& map, std::string_view listPrefix, Sett
 // An allowing rule is used only under an id of its own kind: say so rather than allow nothing.
 void noteUnusedRuleId(const SettingsMap& map, const StoredAiAccessRule& rule, const std::u16string& which,
                       std::u16string_view what) {
-  if (rule.deny || isRootId(rule.id) || !map.problems) return;
+  if (rule.deny || isAiAccessRuleId(rule.id) || !map.problems) return;
   map.problems->push_back(
       format(u"{} has the id \"{}\", not root- and a number - Varnek does not use it; add "
              u"{} again (Tools > AI Access Rules...)",

@@ -109,7 +109,7 @@ constexpr SettingsKey tenths(std::string_view fileKey, std::uint8_t position, st
           .low = LowTenths,
           .high = HighTenths,
           .read = &readTenths<Section, Member>,
-          .write = &writeTenths<Section, Member>,
+          .write = &writeTenthsSetting<Section, Member>,
           .entry = {key, u"number", allowed, description, &getNumber<Section, Member>,
                     &setNumber<Section, Member, LowTenths, HighTenths, Message>, applies},
           .position = position};

@@ -22,7 +22,7 @@ std::string_view occurrenceOf(std::string_view name) {
   return name.ends_with(kPartial) ? name.substr(0, name.size() - kPartial.size()) : name;
 }
 
-bool isCopyFileName(std::string_view name) {
+bool isBundleFileName(std::string_view name) {
   return name == "manifest.json" || name == "bundle.json" || name == "README.txt" ||
          name.starts_with("item-") || (name.starts_with("trace-") && name.ends_with(".csv"));
 }
@@ -38,7 +38,7 @@ std::optional<std::vector<std::pair<std::string, std::uint64_t>>> copyFiles(std:
   bool foreign = false;
   const Status listed = sys::forEachFolderEntry(
       path, "removeEvidenceCopies", [&](std::string_view name, const sys::FileFacts& facts) {
-        if (!facts.isRegular() || !isCopyFileName(name) || files.size() >= kMaxEvidenceCopyFiles) {
+        if (!facts.isRegular() || !isBundleFileName(name) || files.size() >= kMaxEvidenceCopyFiles) {
           foreign = true;
           return false;
         }
@@ -50,7 +50,7 @@ std::optional<std::vector<std::pair<std::string, std::uint64_t>>> copyFiles(std:
 }
 
 // The bundle proves the folder is the program's copy of this occurrence.
-bool bundleNamesOccurrence(std::u16string_view path, std::string_view occurrence) {
+bool isBundleOfOccurrence(std::u16string_view path, std::string_view occurrence) {
   const auto text = readFileBytes(joinPath(path, u"bundle.json"), kMaxBundleBytes);
   if (!text) return false;
   return text->find(kBundleKind) != std::string::npos &&
@@ -90,7 +90,7 @@ TemporaryItemsOutcome removeEvidenceCopies(std::u16string_view folder, std::int6
     }
     const auto files = copyFiles(path);
     const bool partial = std::string_view(candidate.name).ends_with(kPartial);
-    if (!files || (!partial && !bundleNamesOccurrence(path, occurrenceOf(candidate.name)))) {
+    if (!files || (!partial && !isBundleOfOccurrence(path, occurrenceOf(candidate.name)))) {
       ++outcome.kept;
       continue;
     }

@@ -43,7 +43,7 @@ bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && compareIgnoreCase(a, b) == 0;
 }
 
-bool lessIgnoreCase(std::u16string_view a, std::u16string_view b) {
+bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return compareIgnoreCase(a, b) < 0;
 }
 
@@ -54,7 +54,7 @@ char16_t toLowerUnit(char16_t c) {
   return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
 }
 
-std::u16string lowerCaseCopy(std::u16string_view text) {
+std::u16string toLowerCopy(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) c = toLowerUnit(c);
   return out;

@@ -15,11 +15,11 @@ inline bool startsWithNoCase(std::u16string_view text, std::u16string_view prefi
 // The first position where `needle` occurs ignoring case; an empty needle gives none.
 std::optional<std::size_t> findIgnoreCase(std::u16string_view text, std::u16string_view needle);
 // The order of sorted name lists.
-bool lessIgnoreCase(std::u16string_view a, std::u16string_view b);
+bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b);
 // One unit through the simple lower-case mapping; a surrogate stays as it is.
 char16_t toLowerUnit(char16_t c);
 // Every unit through the simple lower-case mapping.
-std::u16string lowerCaseCopy(std::u16string_view text);
+std::u16string toLowerCopy(std::u16string_view text);
 // Every unit through the simple upper-case mapping (titles and badges).
 std::u16string toUpperCopy(std::u16string_view text);
 // Only A to Z become a to z; for keys and units.

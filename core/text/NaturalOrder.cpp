@@ -39,11 +39,11 @@ std::unique_ptr<icu::Collator> newNaturalCollator(const icu::Locale& locale) {
 
 bool naturalLess(std::u16string_view a, std::u16string_view b) {
   const icu::Collator* collator = threadCollator();
-  if (collator == nullptr) return lessIgnoreCase(a, b);  // no collation data: still a total order
+  if (collator == nullptr) return lessOrdinalIgnoreCase(a, b);  // no collation data: still a total order
   UErrorCode status = U_ZERO_ERROR;
   const UCollationResult result = collator->compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
                                                     static_cast<int32_t>(b.size()), status);
-  if (U_FAILURE(status)) return lessIgnoreCase(a, b);
+  if (U_FAILURE(status)) return lessOrdinalIgnoreCase(a, b);
   return result == UCOL_LESS;
 }
 

@@ -12,10 +12,10 @@ ColumnJob::ColumnJob(ColumnJobSetup setup)
       target_(setup.target),
       notify_(std::move(setup.notify)),
       source_(std::move(setup.source)),
-      blocks_(std::make_unique<BlockReader>(source_.get(), kBlockBytes, kBlocks)),
+      blocks_(std::make_unique<BlockCache>(source_.get(), kBlockBytes, kBlocks)),
       scanner_(std::make_unique<LineScanner>(*blocks_, setup.maxLineLength)),
       position_(setup.target) {
-  scanner_->setBlock(setup.encoding, setup.dataEnd);
+  scanner_->reset(setup.encoding, setup.dataEnd);
 }
 
 namespace {

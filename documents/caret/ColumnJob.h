@@ -17,7 +17,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "documents/caret/ColumnCache.h"
 #include "sources/file/ByteSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 
@@ -78,7 +78,7 @@ class ColumnJob {
   std::function<void(std::uint32_t)> notify_;
   std::atomic<bool> stop_{false};
   std::unique_ptr<ByteSource> source_;
-  std::unique_ptr<BlockReader> blocks_;
+  std::unique_ptr<BlockCache> blocks_;
   std::unique_ptr<LineScanner> scanner_;
   std::uint64_t position_;
   std::uint64_t codePoints_ = 0;

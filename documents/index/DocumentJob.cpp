@@ -67,7 +67,7 @@ bool DocumentJob::prepareReaders() {
   }
   if (readerGeneration_ == generation && blocks_) return true;
   if (!source_) return false;
-  blocks_ = std::make_unique<BlockReader>(source_.get(), kBlockSize, kBlocksKept);
+  blocks_ = std::make_unique<BlockCache>(source_.get(), kBlockSize, kBlocksKept);
   readerGeneration_ = generation;
   return true;
 }
@@ -151,7 +151,7 @@ DocumentJob::AlertProgress DocumentJob::scanLeftFile(const Snapshot& snap, bool&
       left.end = size ? *size : left.from;
       source = left.file.get();
     }
-    leftBlocks_ = std::make_unique<BlockReader>(source, kBlockSize, 2);
+    leftBlocks_ = std::make_unique<BlockCache>(source, kBlockSize, 2);
   }
   std::optional<std::uint64_t> reached;
   const bool sliced = left.from < left.end;
@@ -224,11 +224,11 @@ void DocumentJob::finishIdle(const Snapshot& snap) {
       }
     }
   }
-  if (trimRequested.exchange(false, std::memory_order_acq_rel) && blocks_) blocks_->releaseBlocks();
+  if (trimRequested.exchange(false, std::memory_order_acq_rel) && blocks_) blocks_->releaseBuffers();
 }
 
 void DocumentJob::publishCounters(const Snapshot& snap, std::uint64_t micros, std::uint64_t bytesRead) {
-  PerfCounterBlock* counters = perfCounters();
+  PerfCounterBlock* counters = openPerfCounters();
   if (!counters) return;
   perfCount(counters->indexSteps);
   perfCount(counters->indexMicros, micros);

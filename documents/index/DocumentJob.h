@@ -17,7 +17,7 @@
 #include "core/files/FileIdentity.h"
 #include "documents/index/LineIndexState.h"
 #include "sources/file/FileSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/SparseLineIndex.h"
 #include "sources/text/TextEncoding.h"
 
@@ -33,7 +33,7 @@ class DocumentJob {
   // lines from `from` on (at most kAlertSliceBytes of them) through the job's own readers and answers
   // where it stopped, or none on a read error. It runs outside the job's mutex and tests `stop`.
   struct AlertSliceInput {
-    BlockReader& blocks;
+    BlockCache& blocks;
     const TextEncoding& encoding;
     const std::shared_ptr<const FormatContext>& format;
     std::uint64_t generation;
@@ -159,7 +159,7 @@ class DocumentJob {
 
   // The worker's own: only the running step touches these.
   std::unique_ptr<FileSource> source_;
-  std::unique_ptr<BlockReader> blocks_;
+  std::unique_ptr<BlockCache> blocks_;
   std::uint64_t readerGeneration_ = 0;
   std::chrono::steady_clock::time_point lastNotifyAt_{};
   // The last step was refused a reader of a compressed tab; it is read again shortly.
@@ -167,7 +167,7 @@ class DocumentJob {
   bool stopTold_ = false;  // the source's stop (decoding ended for good) was told once
   // The left file being evaluated, taken from `leftFiles`, with its readers and its epoch.
   std::optional<LeftFile> leftFile_;
-  std::unique_ptr<BlockReader> leftBlocks_;
+  std::unique_ptr<BlockCache> leftBlocks_;
   std::uint64_t leftEpoch_ = 0;
 };
 

@@ -168,7 +168,7 @@ ObserveResult DocumentFollower::grow(std::uint64_t newSize) {
   const std::uint64_t end = document_.growTo(newSize, now);
   captureTailSignature();
   document_.handGrowthToJob(end);
-  if (PerfCounterBlock* counters = perfCounters()) {
+  if (PerfCounterBlock* counters = openPerfCounters()) {
     perfCount(counters->followGrowths);
     perfCount(counters->followBytes, answer.appended);
     perfGauge(counters->followEnd, document_.size());

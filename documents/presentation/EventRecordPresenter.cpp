@@ -88,7 +88,7 @@ RecordSummary::Section dataSection(const EventPresentation& event) {
   section.caption = event.userData ? u"User data" : u"Event data";
   for (const auto& field : event.fields.fields) {
     if (section.items.size() == kMaxDataItems) break;
-    if (field.depth == 0 || field.type == ValueKind::Object || field.value.empty()) continue;
+    if (field.depth == 0 || field.type == ValueType::Object || field.value.empty()) continue;
     section.items.push_back(makeSummaryItem(field, field.name));
   }
   return section;

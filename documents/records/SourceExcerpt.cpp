@@ -5,7 +5,7 @@
 
 #include "documents/records/LineAround.h"
 #include "sources/file/FileSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 
@@ -47,9 +47,9 @@ Result<SourceExcerpt> readSourceExcerpt(std::u16string_view path, const std::opt
 
   auto encoding = detectFileEncoding(**file);
   if (!encoding) return encoding.error();
-  BlockReader cache(file->get(), kBlockBytes, kBlockSlots);
+  BlockCache cache(file->get(), kBlockBytes, kBlockSlots);
   LineScanner scanner(cache, kMaxLineBytes);
-  scanner.setBlock(*encoding, *size);
+  scanner.reset(*encoding, *size);
 
   if (wholeLine) {
     auto line = findLineAround(scanner, start, kWholeLineLimit);

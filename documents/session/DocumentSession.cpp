@@ -54,10 +54,10 @@ std::uint64_t DocumentSession::scannerLineLength() const {
 void DocumentSession::makeReaders() {
   // The scanner borrows the block reader, which borrows the source: drop them in that order.
   scanner_.reset();
-  blocks_ = std::make_unique<BlockReader>(source_ ? &readSource() : static_cast<ByteSource*>(&noBytes()),
-                                          options_.blockSize, options_.blockCount);
+  blocks_ = std::make_unique<BlockCache>(source_ ? &readSource() : static_cast<ByteSource*>(&noBytes()),
+                                         options_.blockSize, options_.blockCount);
   scanner_ = std::make_unique<LineScanner>(*blocks_, scannerLineLength());
-  scanner_->setBlock(encoding_, size_);
+  scanner_->reset(encoding_, size_);
 }
 
 std::u16string DocumentSession::currentRealPath() const {
@@ -101,7 +101,7 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
   bindSource();
   cacheFileTimes();
   detectFormat();
-  scanner_->setBlock(encoding_, size_);
+  scanner_->reset(encoding_, size_);
   // Only a file that was almost empty when its format was chosen gets a second choice later.
   fallbackRechecked_ = size_ >= scanner_->dataStart() + kRedetectAfterBytes;
 
@@ -381,7 +381,7 @@ void DocumentSession::setEncoding(std::uint8_t encoding) {
   }
   giveFormatToJob();
   if (encoding_ == before) return;
-  scanner_->setBlock(encoding_, size_);
+  scanner_->reset(encoding_, size_);
   raiseGeneration();
   reportLiveEvent(static_cast<std::uint8_t>(LiveEvent::FormatChanged));
   forgetMarkupState();
@@ -425,7 +425,7 @@ void DocumentSession::restartIndex(std::uint64_t alertPosition, bool newSource) 
     job_->alertPosition = alertPosition;
     job_->changed = true;
   }
-  if (PerfCounterBlock* counters = perfCounters()) {
+  if (PerfCounterBlock* counters = openPerfCounters()) {
     perfGauge(counters->followEnd, end);
     perfGauge(counters->indexGauges[0], tailStart);
   }

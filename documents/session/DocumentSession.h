@@ -46,7 +46,7 @@
 #include "sources/file/FileIdentity.h"
 #include "sources/file/FileSource.h"
 #include "sources/gate/AsyncReadGate.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/status/SourceStatus.h"
 #include "sources/text/TextEncoding.h"
@@ -285,7 +285,7 @@ class DocumentSession final : private IFollowedDocument {
   std::int64_t lastGrowthAt() const { return lastGrowthAt_; }
   bool idleTrimmed() const { return idleTrimmed_; }
   LineScanner& scanner() { return *scanner_; }
-  BlockReader& blockReader() { return *blocks_; }
+  BlockCache& blockReader() { return *blocks_; }
   const std::shared_ptr<Job>& job() const { return job_; }
   TaskExecutor* executor() const { return executor_; }
   const std::shared_ptr<ColumnJob>& columnJob() const { return columnJob_; }
@@ -349,7 +349,7 @@ class DocumentSession final : private IFollowedDocument {
   std::optional<std::int64_t> lastWriteTime_;
 
   // Readers.
-  std::unique_ptr<BlockReader> blocks_;
+  std::unique_ptr<BlockCache> blocks_;
   std::unique_ptr<LineScanner> scanner_;
 
   // Format and text.

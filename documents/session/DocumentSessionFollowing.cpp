@@ -14,7 +14,7 @@ std::uint64_t DocumentSession::growTo(std::uint64_t newSize, std::int64_t now) {
   lastGrowthAt_ = now;
   keepUnevaluatedBytes(size_, newSize);
   size_ = newSize;
-  const std::uint64_t end = scanner_->seekBlock(size_);
+  const std::uint64_t end = scanner_->setDataEnd(size_);
   if (readGate_) readGate_->setKnownSize(size_);
   return end;
 }
@@ -36,7 +36,7 @@ void DocumentSession::truncateTo(std::uint64_t newSize) {
     readGate_->setKnownSize(newSize);
   }
   size_ = newSize;
-  scanner_->setBlock(encoding_, size_);
+  scanner_->reset(encoding_, size_);
   raiseGeneration();
   // The new content gets its own second choice of format when it began almost empty.
   fallbackRechecked_ = false;
@@ -72,7 +72,7 @@ void DocumentSession::adoptReplacement(std::unique_ptr<FileSource> source, const
   bindSource();
   cacheFileTimes();
   detectFormat();
-  scanner_->setBlock(encoding_, size_);
+  scanner_->reset(encoding_, size_);
   // A new file that is almost empty (a rotation's usual start) gets its format chosen again later.
   fallbackRechecked_ = size_ >= scanner_->dataStart() + kRedetectAfterBytes;
 }

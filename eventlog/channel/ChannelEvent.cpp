@@ -7,7 +7,7 @@ namespace qv {
 bool ChannelEvent::matchesText(std::u16string_view lowerText) const {
   if (lowerText.empty()) return true;
   const auto contains = [lowerText](std::u16string_view text) {
-    return lowerCaseCopy(text).find(lowerText) != std::u16string::npos;
+    return toLowerCopy(text).find(lowerText) != std::u16string::npos;
   };
   if (contains(row.message) || contains(provider)) return true;
   const std::string id = std::to_string(row.eventId);

@@ -65,7 +65,7 @@ Result<std::vector<EventChannelInfo>> listEventChannels() {
   journal.configRead = static_cast<bool>(JournalHandle::open(local));
   std::vector<EventChannelInfo> channels{journal};
   std::sort(channels.begin(), channels.end(), [](const EventChannelInfo& a, const EventChannelInfo& b) {
-    return lessIgnoreCase(a.name, b.name);
+    return lessOrdinalIgnoreCase(a.name, b.name);
   });
   return channels;
 }

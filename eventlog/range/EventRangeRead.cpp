@@ -164,7 +164,7 @@ EventRangeResult readRange(const EventChannelFactory& factory, std::u16string_vi
   const bool after = direction == EventRangeDirection::AfterTrigger;
   EventFilter queried = filter;
   queried.text.clear();
-  const std::u16string lowerText = lowerCaseCopy(filter.text);
+  const std::u16string lowerText = toLowerCopy(filter.text);
   // The trigger's own time is not part of the window after it.
   // The query's times are whole milliseconds: its end is rounded up and each event's own time decides.
   const std::int64_t queryTo =

@@ -206,7 +206,7 @@ void EventLogSession::Reader::run(const RunOptions& options) {
   formatAll_ = false;
   outgoing_.clear();
 
-  lowerText_ = lowerCaseCopy(options.filter.text);
+  lowerText_ = toLowerCopy(options.filter.text);
   channel_->setFormatMessages(!lowerText_.empty());
   since_.reset();
   if (options.history.kind == static_cast<std::uint8_t>(EventHistoryKind::Since))

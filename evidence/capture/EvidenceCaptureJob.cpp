@@ -113,7 +113,7 @@ bool EvidenceCaptureJob::runSlice() {
         std::lock_guard lock(mutex_);
         status_.estimatedBytes = estimate;
       }
-      const EvidenceQuotaAnswer quota = checkEvidenceQuota(*environment_.store, estimate, request_.wholeFile);
+      const EvidenceQuotaAnswer quota = checkQuota(*environment_.store, estimate, request_.wholeFile);
       if (!quota.allowed) return fail(u"Not saved: " + quota.refusal, EvidenceFailureKind::quotaExceeded);
       if (!quota.warning.empty()) {
         std::lock_guard lock(mutex_);
@@ -126,7 +126,7 @@ bool EvidenceCaptureJob::runSlice() {
     case sources:
       if (request_.wholeFile) return writeWholeFile();
       if (cursor_ < plan_.size()) {
-        if (!writeSource(plan_[cursor_])) return false;
+        if (!writeOriginalText(plan_[cursor_])) return false;
         if (!retry_) ++cursor_;
         std::lock_guard lock(mutex_);
         if (status_.firstData == 0 && !request_.manifest.artifacts.empty()) status_.firstData = preciseNow();

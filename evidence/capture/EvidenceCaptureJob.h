@@ -133,7 +133,7 @@ class EvidenceCaptureJob {
   bool writeScopeInventory();
   bool waitIfRetrying();
   bool createPackage();
-  bool writeSource(PlanEntry& entry);
+  bool writeOriginalText(PlanEntry& entry);
   bool writeWholeFile();
   bool finishPackage();
   // The AI investigation's activity as two members, when the package names one; false when it failed.

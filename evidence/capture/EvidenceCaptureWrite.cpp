@@ -124,7 +124,7 @@ std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
   return replacements;
 }
 
-bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
+bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
   const EvidenceCaptureSource& source = request_.sources[entry.source];
   ManifestSource& listed = request_.manifest.sources[entry.number - 1];
   const auto addHits = [&](bool captured) {

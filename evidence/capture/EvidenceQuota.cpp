@@ -21,7 +21,7 @@ std::optional<std::uint64_t> diskFreeBytes(const std::u16string& folder) {
 
 }  // namespace
 
-EvidenceQuotaAnswer checkEvidenceQuota(const EvidenceStore& store, std::uint64_t size, bool fullFile) {
+EvidenceQuotaAnswer checkQuota(const EvidenceStore& store, std::uint64_t size, bool fullFile) {
   const EvidenceStoreConfig& config = store.config();
   EvidenceQuotaAnswer answer;
   const std::uint64_t limit = fullFile ? config.maxFullFileBytes : config.maxPackageBytes;

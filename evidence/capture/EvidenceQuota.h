@@ -17,6 +17,6 @@ struct EvidenceQuotaAnswer {
   std::uint64_t heldBytes = 0;
 };
 
-EvidenceQuotaAnswer checkEvidenceQuota(const EvidenceStore& store, std::uint64_t size, bool fullFile);
+EvidenceQuotaAnswer checkQuota(const EvidenceStore& store, std::uint64_t size, bool fullFile);
 
 }  // namespace qv

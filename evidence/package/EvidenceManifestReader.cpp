@@ -126,12 +126,12 @@ class ManifestReader {
 
   bool readHeader(const JsonNode& root);
   bool readSmallObjects(const JsonNode& root);
-  bool readCompleteness(const JsonNode& root);
-  bool readScope(const JsonNode& root);
+  bool readManifestCompleteness(const JsonNode& root);
+  bool readManifestScope(const JsonNode& root);
   bool readSources(const JsonNode& root);
   bool readSource(const JsonNode& node, ManifestSource& s, json::FieldFaults& e);
   bool readRange(const JsonNode& node, ManifestRange& r, json::FieldFaults& e);
-  bool readHit(const JsonNode& node, ManifestHit& h, json::FieldFaults& e);
+  bool readManifestHit(const JsonNode& node, ManifestHit& h, json::FieldFaults& e);
   bool readArtifact(const JsonNode& node, ManifestArtifact& a, json::FieldFaults& e);
   bool readTime(const JsonNode& object, std::u16string_view name, RecordTime& time, json::FieldFaults& e);
 
@@ -325,7 +325,7 @@ bool ManifestReader::readSmallObjects(const JsonNode& root) {
   return true;
 }
 
-bool ManifestReader::readCompleteness(const JsonNode& root) {
+bool ManifestReader::readManifestCompleteness(const JsonNode& root) {
   const JsonNode* node = JsonNode::member(root, u"completeness");
   if (node == nullptr) return fail(u"\"completeness\" is required in schema 2");
   auto& c = m_.completeness;
@@ -347,7 +347,7 @@ bool ManifestReader::readCompleteness(const JsonNode& root) {
   return true;
 }
 
-bool ManifestReader::readScope(const JsonNode& root) {
+bool ManifestReader::readManifestScope(const JsonNode& root) {
   const JsonNode* node = JsonNode::member(root, u"scope");
   if (node == nullptr) return true;
   auto& s = m_.scope;
@@ -534,7 +534,7 @@ bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, json::F
   return true;
 }
 
-bool ManifestReader::readHit(const JsonNode& node, ManifestHit& h, json::FieldFaults& e) {
+bool ManifestReader::readManifestHit(const JsonNode& node, ManifestHit& h, json::FieldFaults& e) {
   std::vector<std::u16string_view> allowed(kHitMembers.begin(), kHitMembers.end());
   allowed.push_back(u"captured");
   std::u16string kind;
@@ -607,7 +607,7 @@ bool ManifestReader::readSources(const JsonNode& root) {
       each(u"hits", kMaxHits, u"hit",
            [&](const JsonNode& n, json::FieldFaults& e) {
              ManifestHit h;
-             if (!readHit(n, h, e)) return false;
+             if (!readManifestHit(n, h, e)) return false;
              m_.hits.push_back(h);
              return true;
            }) &&
@@ -622,7 +622,8 @@ bool ManifestReader::readSources(const JsonNode& root) {
 
 std::u16string ManifestReader::read(const JsonNode& root) {
   if (!readHeader(root) || !readSmallObjects(root)) return faults_.first();
-  if (m_.schemaVersion >= 2 && (!readCompleteness(root) || !readScope(root))) return faults_.first();
+  if (m_.schemaVersion >= 2 && (!readManifestCompleteness(root) || !readManifestScope(root)))
+    return faults_.first();
   if (!readSources(root)) return faults_.first();
   if (const JsonNode* node = JsonNode::member(root, u"derivedFrom")) {
     nested(u"derivedFrom", [&](json::FieldFaults& e) {

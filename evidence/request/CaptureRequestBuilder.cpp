@@ -381,7 +381,7 @@ class Builder {
     std::size_t collected = 0, closedTabs = 0;
     bool full = false;
     for (std::uint64_t offset = 0; offset < storedResults_ && !full;) {
-      const SearchService::HitPage page = searches.hitPage(asked_.searchId, offset);
+      const SearchService::HitPage page = searches.viewPage(asked_.searchId, offset);
       if (page.hits.empty()) break;
       for (const ResultEntry& result : page.hits) {
         if (!chosen.empty() && chosen.count(result.index) == 0) continue;

@@ -200,7 +200,7 @@ std::u16string_view formatFamilyKey(FormatFamily family) {
   return index < std::size(kKeys) ? kKeys[index] : std::u16string_view();
 }
 
-std::u16string_view formatStatusText(FormatStatus status) {
+std::u16string_view formatStatusName(FormatStatus status) {
   constexpr std::u16string_view kTexts[] = {u"implemented", u"partial", u"planned"};
   auto index = static_cast<std::size_t>(status);
   return index < std::size(kTexts) ? kTexts[index] : std::u16string_view();

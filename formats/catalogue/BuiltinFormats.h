@@ -126,7 +126,7 @@ bool builtinFormatHasExtension(FormatKind kind, std::u16string_view extension);
 
 std::u16string_view formatCategoryName(FormatCategory category);
 std::u16string_view formatFamilyKey(FormatFamily family);
-std::u16string_view formatStatusText(FormatStatus status);
+std::u16string_view formatStatusName(FormatStatus status);
 // The command-line word and the JSON member of one capability bit; empty where it has none.
 std::u16string_view capabilityWord(FormatCapability capability);
 std::u16string_view capabilityJsonMember(FormatCapability capability);

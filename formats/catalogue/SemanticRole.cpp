@@ -136,7 +136,7 @@ std::u16string_view semanticRoleKey(SemanticRole role) {
   return index < kRoleKeys.size() ? kRoleKeys[index] : std::u16string_view();
 }
 
-SemanticRole roleForFieldName(std::u16string_view name) {
+SemanticRole roleFromFieldName(std::u16string_view name) {
   if (name.empty() || name.size() > kLongestFieldName) return SemanticRole::None;
   for (const auto& entry : kFieldNames) {
     if (entry.name.size() != name.size()) continue;

@@ -39,7 +39,7 @@ std::optional<SemanticRole> parseSemanticRole(std::u16string_view text);
 std::u16string_view semanticRoleKey(SemanticRole role);
 
 // The role whose list of customary field names holds `name` (ignoring case); None otherwise.
-SemanticRole roleForFieldName(std::u16string_view name);
+SemanticRole roleFromFieldName(std::u16string_view name);
 
 // Syslog severity (0 emergency .. 7 debug) of a level word; the whole text must be the word.
 std::optional<double> severityFromWord(std::u16string_view text);

@@ -41,11 +41,11 @@ std::optional<JsonSpanKind> valueSpan(const RecordField& field, FormatKind kind)
   if (field.role == SemanticRole::Severity) return severitySpan(field);
   if (field.role == SemanticRole::Exception && kind == kFormatQlikScriptTrace) return kErrorSpan;
   switch (field.type) {
-    case ValueKind::Integer:
-    case ValueKind::Number:
+    case ValueType::Integer:
+    case ValueType::Number:
       return JsonSpanKind::Number;
-    case ValueKind::Boolean:
-    case ValueKind::Null:
+    case ValueType::Boolean:
+    case ValueType::Null:
       return JsonSpanKind::Keyword;
     default:
       if (field.role == SemanticRole::Message) return std::nullopt;

@@ -19,8 +19,8 @@ TextStyle scalarStyle(std::u16string_view value) {
       value == u"no") {
     return TextStyle::Literal;
   }
-  ValueKind type = classifyValueText(value);
-  return type == ValueKind::Integer || type == ValueKind::Number ? TextStyle::Number : TextStyle::Scalar;
+  ValueType type = classifyValue(value);
+  return type == ValueType::Integer || type == ValueType::Number ? TextStyle::Number : TextStyle::Scalar;
 }
 
 }  // namespace

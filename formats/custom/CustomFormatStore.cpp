@@ -25,7 +25,7 @@ constexpr std::u16string_view kSamplesSuffix = u".vnksamples.json";
 constexpr std::size_t kMaxFormatIdLength = 64;
 constexpr int kMaxCopyNumber = 999;
 
-bool endsWithIgnoreCase(std::u16string_view text, std::u16string_view suffix) {
+bool endsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) {
   return text.size() >= suffix.size() && equalsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
@@ -101,20 +101,20 @@ Result<std::vector<CustomFormatListingEntry>> CustomFormatStore::listFormats() c
     return entries.error();
   }
   for (const FileEntry& file : *entries) {
-    if (S_ISDIR(file.attributes) || !endsWithIgnoreCase(file.name, kProfileSuffix)) continue;
+    if (S_ISDIR(file.attributes) || !endsWithIgnoringCase(file.name, kProfileSuffix)) continue;
     listing.push_back(
         {file.name, file.size, static_cast<std::uint64_t>(std::max<std::int64_t>(file.lastWriteTime, 0))});
   }
   std::sort(listing.begin(), listing.end(),
             [](const CustomFormatListingEntry& a, const CustomFormatListingEntry& b) {
-              if (lessIgnoreCase(a.name, b.name)) return true;
-              if (lessIgnoreCase(b.name, a.name)) return false;
+              if (lessOrdinalIgnoreCase(a.name, b.name)) return true;
+              if (lessOrdinalIgnoreCase(b.name, a.name)) return false;
               return a.name < b.name;  // names that differ in case only: still one fixed order
             });
   return listing;
 }
 
-Result<bool> CustomFormatStore::refreshIfChanged() {
+Result<bool> CustomFormatStore::reloadIfChanged() {
   auto listing = listFormats();
   if (!listing) return listing.error();
   if (*listing == files_) return false;
@@ -170,7 +170,7 @@ Result<std::u16string> CustomFormatStore::samplesPath(std::u16string_view id) co
   auto path = definitionPath(id);
   if (!path) return path.error();
   std::u16string samples = std::move(*path);
-  if (endsWithIgnoreCase(samples, kProfileSuffix)) samples.resize(samples.size() - kProfileSuffix.size());
+  if (endsWithIgnoringCase(samples, kProfileSuffix)) samples.resize(samples.size() - kProfileSuffix.size());
   samples += kSamplesSuffix;
   return samples;
 }

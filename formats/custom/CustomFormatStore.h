@@ -55,7 +55,7 @@ class CustomFormatStore final : public ICustomProfiles {
   // reports them rather than reading them, so which files are read never depends on directory order.
   Result<std::vector<CustomFormatListingEntry>> listFormats() const;
   // Lists the folder and loads again when a name, size or time changed; whether it loaded.
-  Result<bool> refreshIfChanged();
+  Result<bool> reloadIfChanged();
   void loadEntries(std::vector<CustomFormatListingEntry> listing);
   // Lists and loads; a folder that cannot be listed keeps the entries of the last load.
   Status reload();

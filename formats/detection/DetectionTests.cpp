@@ -194,7 +194,7 @@ bool lineShareReaches(SampleLines lines, LineTest test, double share) {
 }
 
 double timeLineShare(SampleLines lines) {
-  return lineShare(lines, looksLikeTimeOfDay);
+  return lineShare(lines, isTimeOfDay);
 }
 
 CefLeefShares cefLeefLineShares(SampleLines lines) {

@@ -54,7 +54,7 @@ void failConversion(FieldValue& value, std::u16string_view note) {
 }
 
 bool looksLikeValue(std::u16string_view text) {
-  return classifyValueText(text) != ValueKind::String;
+  return classifyValue(text) != ValueType::String;
 }
 
 }  // namespace

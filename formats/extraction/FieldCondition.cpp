@@ -226,7 +226,7 @@ bool FieldCondition::test(const ParsedRecord& record, const RecordField** matche
       break;
     case Op::IsNull:
     case Op::IsNotNull:
-      holds = (found->type == ValueKind::Null) == (op == Op::IsNull);
+      holds = (found->type == ValueType::Null) == (op == Op::IsNull);
       break;
     case Op::Equals:
     case Op::NotEquals:

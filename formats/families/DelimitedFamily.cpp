@@ -29,8 +29,8 @@ std::u16string_view columnNumberName(ParsedRecord& record, std::size_t number) {
 
 void setValue(RecordField& field, std::u16string_view value) {
   field.value = value;
-  field.type = classifyValueText(value);
-  field.hasNumber = field.type == ValueKind::Integer || field.type == ValueKind::Number;
+  field.type = classifyValue(value);
+  field.hasNumber = field.type == ValueType::Integer || field.type == ValueType::Number;
   field.number = field.hasNumber ? numberFromText(value) : 0;
 }
 
@@ -39,7 +39,7 @@ bool parseW3cDirective(std::u16string_view line, ParsedRecord& record) {
   record.addField(line, line.substr(1, colon - 1), 1, u32(colon), u32(colon + 2), u32(line.size()));
   RecordField& field = record.fields.back();
   field.role = SemanticRole::None;
-  field.type = ValueKind::String;
+  field.type = ValueType::String;
   field.hasNumber = false;
   field.number = 0;
   field.note = kDirectiveNote;
@@ -67,7 +67,7 @@ void addW3cTimestamp(std::u16string_view line, std::size_t dateIndex, std::size_
     stamp.value = record.keep(joined);
   }
   stamp.role = SemanticRole::Timestamp;
-  stamp.type = ValueKind::Time;
+  stamp.type = ValueType::Time;
   stamp.note = u"UTC";
   record.fields.insert(record.fields.begin() + static_cast<std::ptrdiff_t>(dateIndex), stamp);
 }
@@ -101,14 +101,14 @@ bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, 
     const SplitColumn& column = buffer.columns[i];
     const bool named = i < names.size() && !mismatch;
     std::u16string_view name = named ? std::u16string_view(names[i]) : columnNumberName(record, i + 1);
-    SemanticRole role = named && rolesForAll ? context.columnRoles[i] : roleForFieldName(name);
+    SemanticRole role = named && rolesForAll ? context.columnRoles[i] : roleFromFieldName(name);
     record.addField(text, name, 0, 0, column.begin, column.end, role);
     RecordField& field = record.fields.back();
     field.role = role;
     setValue(field, column.unescaped ? record.keep(column.text) : buffer.columnText(text, i));
     if (!w3c) continue;
     if (field.value == u"-") {
-      field.type = ValueKind::Null;
+      field.type = ValueType::Null;
       field.hasNumber = false;
       field.number = 0;
     }

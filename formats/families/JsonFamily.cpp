@@ -129,7 +129,7 @@ class Flattener {
     switch (child.kind) {
       case JsonKind::Object:
       case JsonKind::Array: {
-        field.type = child.kind == JsonKind::Object ? ValueKind::Object : ValueKind::Array;
+        field.type = child.kind == JsonKind::Object ? ValueType::Object : ValueType::Array;
         const auto& untidy = scratch_.untidy;
         if (untidy[child.valueEnd] == untidy[child.valueStart]) return raw;
         scratch_.compact.clear();
@@ -137,21 +137,21 @@ class Flattener {
         return record_.keep(scratch_.compact);
       }
       case JsonKind::String:
-        field.type = ValueKind::String;
+        field.type = ValueType::String;
         if (raw.size() == child.text.size() + 2) return raw.substr(1, child.text.size());
         return record_.keep(child.text);
       case JsonKind::Number:
-        field.type = classifyValueText(raw);
-        if (field.type == ValueKind::Integer || field.type == ValueKind::Number) {
+        field.type = classifyValue(raw);
+        if (field.type == ValueType::Integer || field.type == ValueType::Number) {
           field.number = numberFromText(raw);
           field.hasNumber = true;
         }
         return raw;
       case JsonKind::Boolean:
-        field.type = ValueKind::Boolean;
+        field.type = ValueType::Boolean;
         return raw;
       case JsonKind::Null:
-        field.type = ValueKind::Null;
+        field.type = ValueType::Null;
         return raw;
     }
     return raw;
@@ -228,7 +228,7 @@ SemanticRole jsonKeyRole(FormatKind kind, std::u16string_view key) {
     default:
       break;
   }
-  return listed ? *listed : roleForFieldName(key);
+  return listed ? *listed : roleFromFieldName(key);
 }
 
 namespace formats {

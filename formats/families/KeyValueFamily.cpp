@@ -44,8 +44,8 @@ void unescapeInto(std::u16string_view text, std::u16string& out) {
 
 void replaceValue(ParsedRecord& record, RecordField& field, std::u16string_view value) {
   field.value = record.keep(value);
-  field.type = classifyValueText(field.value);
-  field.hasNumber = field.type == ValueKind::Integer || field.type == ValueKind::Number;
+  field.type = classifyValue(field.value);
+  field.hasNumber = field.type == ValueType::Integer || field.type == ValueType::Number;
   field.number = field.hasNumber ? numberFromText(field.value) : 0;
 }
 

@@ -601,7 +601,7 @@ bool startsWithTimestamp(std::string_view asciiText) {
   return startsWithTimestampOf(asciiText);
 }
 
-bool looksLikeTimeOfDay(std::u16string_view text) {
+bool isTimeOfDay(std::u16string_view text) {
   text = trimSpaceTabOrCr(text);
   if (text.size() != 8 || text[2] != u':' || text[5] != u':') return false;
   if (!isTwoDigits(text, 0) || !isTwoDigits(text, 3) || !isTwoDigits(text, 6)) return false;
@@ -889,7 +889,7 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
   std::u16string_view line = trimSpaceTabOrCr(cut);
   std::size_t offset = line.empty() ? 0 : static_cast<std::size_t>(line.data() - text.data());
   if (line.empty()) return result;
-  if (looksLikeTimeOfDay(line)) {
+  if (isTimeOfDay(line)) {
     result.lineClass = ScriptTraceLineClass::TimeMarker;
     return result;
   }

@@ -82,7 +82,7 @@ bool startsWithIsoDate(std::u16string_view text);
 bool startsWithTimestamp(std::u16string_view text);
 // The same tests of a line that is ASCII alone, read as its bytes.
 bool startsWithTimestamp(std::string_view asciiText);
-bool looksLikeTimeOfDay(std::u16string_view text);
+bool isTimeOfDay(std::u16string_view text);
 bool isBsdSyslogHeader(std::u16string_view text);
 bool recognizeRequestLine(std::u16string_view text);
 

@@ -19,7 +19,7 @@ bool isOtherTraceLine(ScriptTraceLineClass lineClass) {
 
 bool parseScriptTraceRecord(std::u16string_view text, RecordLines lines, ParsedRecord& record) {
   std::size_t next = 0;
-  if (looksLikeTimeOfDay(lineText(text, lines.front()))) {
+  if (isTimeOfDay(lineText(text, lines.front()))) {
     TextSpan time = trimmedLine(text, lines.front());
     addSpanField(record, text, u"time", {time.begin, std::min(time.end, u32(time.begin + kTimeOfDayUnits))},
                  SemanticRole::Timestamp);

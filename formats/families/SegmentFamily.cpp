@@ -225,7 +225,7 @@ void addSegmentId(std::u16string_view line, std::u16string_view id, std::size_t 
                   ParsedRecord& record) {
   record.addField(line, id, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
                   static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end));
-  record.fields.back().type = ValueKind::Object;
+  record.fields.back().type = ValueType::Object;
   record.fields.back().role = SemanticRole::None;
 }
 

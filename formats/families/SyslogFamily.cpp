@@ -46,7 +46,7 @@ void addSyslogPriorityFields(std::u16string_view line, std::size_t begin, std::s
   record.addField(line, u"severity", 0, 0, u32(begin), u32(end), SemanticRole::Severity);
   RecordField& severity = record.fields.back();
   severity.value = syslogSeverityName(priority % 8);
-  severity.type = ValueKind::String;
+  severity.type = ValueType::String;
   severity.number = priority % 8;
   severity.hasNumber = true;
 }

@@ -56,7 +56,7 @@ void fitDelimitedColumns(FormatDefinition& definition, const DelimiterSpec& sepa
     field.id = std::move(id);
     field.groupNumber = static_cast<std::int32_t>(i + 1);
     field.optional = true;
-    field.role = header.empty() ? SemanticRole::None : roleForFieldName(header);
+    field.role = header.empty() ? SemanticRole::None : roleFromFieldName(header);
     field.type = field.role == SemanticRole::Timestamp ? FieldType::Timestamp : FieldType::Text;
     field.path = format(u"fields[{}]", i);
     fields.push_back(std::move(field));

@@ -192,7 +192,7 @@ int classifyW3cLine(std::u16string_view line) {
 void FormatContext::assignColumnRoles() {
   columnRoles.clear();
   columnRoles.reserve(columnNames.size());
-  for (const auto& name : columnNames) columnRoles.push_back(roleForFieldName(name));
+  for (const auto& name : columnNames) columnRoles.push_back(roleFromFieldName(name));
 }
 
 bool FormatContext::takeHeaderNames(std::u16string_view line) {

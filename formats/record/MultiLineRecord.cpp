@@ -147,7 +147,7 @@ bool FormatContext::continuesRecord(std::u16string_view line, std::u16string_vie
       return !startsWithAny(
           line, {u"GET ", u"POST ", u"PUT ", u"DELETE ", u"PATCH ", u"HEAD ", u"OPTIONS ", u"HTTP/"});
     case kFormatQlikScriptTrace:
-      return !looksLikeTimeOfDay(line);
+      return !isTimeOfDay(line);
     case kFormatHl7:
       return !startsWithAny(line, {u"MSH", u"FHS", u"BHS"});
     case kFormatCustom:

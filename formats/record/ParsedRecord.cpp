@@ -18,8 +18,8 @@ constexpr std::size_t kMaxKeptStorageTexts = 512;
 constexpr std::size_t kMaxExactDigits = 15;
 
 void setValueType(RecordField& field) {
-  field.type = classifyValueText(field.value);
-  if (field.type == ValueKind::Integer || field.type == ValueKind::Number) {
+  field.type = classifyValue(field.value);
+  if (field.type == ValueType::Integer || field.type == ValueType::Number) {
     field.number = numberFromText(field.value);
     field.hasNumber = true;
   }
@@ -38,7 +38,7 @@ std::optional<double> convertWithLibrary(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string_view valueTypeText(ValueKind type) {
+std::u16string_view valueTypeText(ValueType type) {
   constexpr std::u16string_view kTexts[] = {u"string", u"integer", u"number", u"boolean",
                                             u"null",   u"object",  u"array",  u"time"};
   auto index = static_cast<std::size_t>(type);
@@ -78,7 +78,7 @@ void ParsedRecord::addField(std::u16string_view text, std::u16string_view name, 
   field.keyBegin = keyBegin;
   field.keyEnd = keyEnd;
   field.depth = depth;
-  field.role = role != SemanticRole::None ? role : roleForFieldName(name);
+  field.role = role != SemanticRole::None ? role : roleFromFieldName(name);
   setValueType(field);
 }
 
@@ -90,7 +90,7 @@ void ParsedRecord::addOwnedField(std::u16string_view name, std::u16string_view v
   field.name = keptName;
   field.value = keptValue;
   field.depth = depth;
-  field.role = role != SemanticRole::None ? role : roleForFieldName(name);
+  field.role = role != SemanticRole::None ? role : roleFromFieldName(name);
   setValueType(field);
 }
 
@@ -119,10 +119,10 @@ const RecordField* ParsedRecord::fieldByName(std::u16string_view name) const {
   return role ? fieldByRole(*role) : nullptr;
 }
 
-ValueKind classifyValueText(std::u16string_view text) {
-  if (text.empty() || text == u"-") return ValueKind::String;
-  if (text == u"false" || text == u"False" || text == u"true" || text == u"True") return ValueKind::Boolean;
-  if (text == u"null") return ValueKind::Null;
+ValueType classifyValue(std::u16string_view text) {
+  if (text.empty() || text == u"-") return ValueType::String;
+  if (text == u"false" || text == u"False" || text == u"true" || text == u"True") return ValueType::Boolean;
+  if (text == u"null") return ValueType::Null;
   std::size_t i = (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
   bool digit = false;
   bool dot = false;
@@ -133,11 +133,11 @@ ValueKind classifyValueText(std::u16string_view text) {
     } else if (c == u'.' && !dot) {
       dot = true;
     } else {
-      return ValueKind::String;
+      return ValueType::String;
     }
   }
-  if (!digit) return ValueKind::String;
-  return dot ? ValueKind::Number : ValueKind::Integer;
+  if (!digit) return ValueType::String;
+  return dot ? ValueType::Number : ValueType::Integer;
 }
 
 double numberFromText(std::u16string_view text) {

@@ -13,7 +13,7 @@
 
 namespace qv {
 
-enum class ValueKind : std::uint8_t {
+enum class ValueType : std::uint8_t {
   String = 0,
   Integer = 1,
   Number = 2,
@@ -25,7 +25,7 @@ enum class ValueKind : std::uint8_t {
 };
 
 // "string", "integer", "number", "boolean", "null", "object", "array", "time".
-std::u16string_view valueTypeText(ValueKind type);
+std::u16string_view valueTypeText(ValueType type);
 
 // Views point into the record text, the record's storage or constant texts; they stay valid until the
 // record is cleared or parsed again, and as long as the record text lives.
@@ -38,7 +38,7 @@ struct RecordField {
   std::uint32_t keyBegin = 0;
   std::uint32_t keyEnd = 0;
   SemanticRole role = SemanticRole::None;
-  ValueKind type = ValueKind::String;
+  ValueType type = ValueType::String;
   std::uint16_t depth = 0;  // 0 = a field of the record itself
   double number = 0;
   bool hasNumber = false;
@@ -84,7 +84,7 @@ struct ParsedRecord {
 };
 
 // String, integer, number, boolean or null, from the whole text.
-ValueKind classifyValueText(std::u16string_view text);
+ValueType classifyValue(std::u16string_view text);
 // Exact for up to 15 digits; 0 for a text that does not convert.
 double numberFromText(std::u16string_view text);
 

@@ -272,20 +272,20 @@ class RecordMatcher {
   MatchCapture envelopeMatch_;
 };
 
-ValueKind recordValueType(const FieldValue& value) {
-  if (value.state == FieldState::ConversionFailed) return ValueKind::String;
+ValueType recordValueType(const FieldValue& value) {
+  if (value.state == FieldState::ConversionFailed) return ValueType::String;
   switch (value.type) {
     case FieldType::Integer:
-      return ValueKind::Integer;
+      return ValueType::Integer;
     case FieldType::Decimal:
     case FieldType::DurationMs:
-      return ValueKind::Number;
+      return ValueType::Number;
     case FieldType::Boolean:
-      return ValueKind::Boolean;
+      return ValueType::Boolean;
     case FieldType::Timestamp:
-      return ValueKind::Time;
+      return ValueType::Time;
     default:
-      return ValueKind::String;
+      return ValueType::String;
   }
 }
 

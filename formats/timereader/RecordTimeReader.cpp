@@ -17,7 +17,7 @@ RecordTimeReader::RecordTimeReader(std::unique_ptr<ByteSource> source, const Tex
       framing_(recordFramingLimits(*context_)),
       appLogLines_(context_->kind == kFormatAppLog && framing_.multiLine),
       asciiIsBytes_(encoding.kind == EncodingKind::Utf8) {
-  scanner_.setBlock(encoding, dataEnd);
+  scanner_.reset(encoding, dataEnd);
   position_ = scanner_.dataStart();
 }
 

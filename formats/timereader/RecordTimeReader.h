@@ -16,7 +16,7 @@
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "sources/file/ByteSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 
@@ -67,7 +67,7 @@ class RecordTimeReader {
   std::optional<RecordTime> appLogRecordTime(std::span<const std::uint8_t> bytes);
 
   std::unique_ptr<ByteSource> source_;
-  BlockReader cache_;
+  BlockCache cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> context_;
   FramingLimits framing_;

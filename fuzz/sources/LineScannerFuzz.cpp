@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/lines/SparseLineIndex.h"
 
@@ -40,9 +40,9 @@ const qv::TextEncoding kEncodings[] = {
 
 void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
                 std::uint64_t maxLine, std::uint64_t blockSize) {
-  qv::BlockReader cache(&source, blockSize, 2);
+  qv::BlockCache cache(&source, blockSize, 2);
   qv::LineScanner forward(cache, maxLine);
-  forward.setBlock(encoding, size);
+  forward.reset(encoding, size);
   std::vector<qv::LineExtent> lines;
   for (std::uint64_t at = forward.dataStart(); at < forward.dataEnd();) {
     const qv::LineExtent line = forward.lineAt(at).value();
@@ -51,9 +51,9 @@ void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uin
     lines.push_back(line);
     at = line.nextStart;
   }
-  qv::BlockReader otherCache(&source, blockSize, 3);
+  qv::BlockCache otherCache(&source, blockSize, 3);
   qv::LineScanner backward(otherCache, maxLine);
-  backward.setBlock(encoding, size);
+  backward.reset(encoding, size);
   std::size_t index = 0;
   for (std::uint64_t p = backward.dataStart(); p < backward.dataEnd(); p += backward.unitSize()) {
     while (p >= lines[index].nextStart) ++index;
@@ -65,7 +65,7 @@ void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uin
 
 void checkIndex(BufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
                 std::uint64_t interval, std::uint64_t blockSize, std::uint64_t stepBytes) {
-  qv::BlockReader cache(&source, blockSize, 2);
+  qv::BlockCache cache(&source, blockSize, 2);
   qv::SparseLineIndex index(interval);
   const std::uint64_t base = qv::bomLength(encoding);
   if (base > size) return;

@@ -88,7 +88,7 @@ OccurrenceCapture::OccurrenceCapture(AlertOccurrence occurrence, std::optional<C
 
 OccurrenceCapture::~OccurrenceCapture() = default;
 
-void OccurrenceCapture::setCondition(PredicateNode tree, std::uint32_t sourceMask) {
+void OccurrenceCapture::setExplanation(PredicateNode tree, std::uint32_t sourceMask) {
   std::lock_guard lock(sliceMutex_);
   conditionTree_ = std::move(tree);
   sourceMask_ = sourceMask;
@@ -157,11 +157,12 @@ void OccurrenceCapture::writeOccurrence(std::int64_t now, bool noteFailure) {
   if (Status written = environment_.store->writeManifest(occurrence_); !written) {
     logToOutput(LogCategory::Alerts, u"An incident could not be written: " + errorText(written.error()),
                 occurrence_.alertName);
-    if (noteFailure) addDiagnostic(u"the manifest could not be written: " + errorText(written.error()), now);
+    if (noteFailure)
+      addOccurrenceDiagnostic(u"the manifest could not be written: " + errorText(written.error()), now);
   }
 }
 
-void OccurrenceCapture::addDiagnostic(std::u16string text, std::int64_t time) {
+void OccurrenceCapture::addOccurrenceDiagnostic(std::u16string text, std::int64_t time) {
   if (occurrence_.diagnostics.size() >= kMaxDiagnostics) {
     if (!moreDiagnosticsNoted_) occurrence_.diagnostics.push_back(u"(more diagnostics were not kept)");
     moreDiagnosticsNoted_ = true;
@@ -214,13 +215,13 @@ std::int64_t OccurrenceCapture::nextDue(std::int64_t now) const {
 
 void OccurrenceCapture::start(std::int64_t now) {
   if (resumed_) {
-    addDiagnostic(u"capture resumed after Varnek restarted", now);
+    addOccurrenceDiagnostic(u"capture resumed after Varnek restarted", now);
   } else {
     occurrence_.state = IncidentState::capturing;
-    addDiagnostic(format(u"capture started: {} evidence item{}", occurrence_.items.size(),
-                         capturePlural(occurrence_.items.size())),
-                  now);
-    readTrigger();
+    addOccurrenceDiagnostic(format(u"capture started: {} evidence item{}", occurrence_.items.size(),
+                                   capturePlural(occurrence_.items.size())),
+                            now);
+    openCapturedFile();
     // A record trigger whose line was not decided again leaves the conditions undecided.
     if (occurrence_.trace && !occurrence_.trigger.metric &&
         (occurrence_.trace->conditions.empty() || occurrence_.trace->conditions.front().evaluated == 0))
@@ -274,7 +275,7 @@ void OccurrenceCapture::start(std::int64_t now) {
   if (!resumed_) writeOccurrence(now, false);
 }
 
-void OccurrenceCapture::readTrigger() {
+void OccurrenceCapture::openCapturedFile() {
   OccurrenceTrigger& trigger = occurrence_.trigger;
   // A metric trigger keeps its samples from the firing; there is no record to read.
   if (trigger.metric) return;
@@ -302,7 +303,7 @@ void OccurrenceCapture::readTrigger() {
     // A copy-and-truncate took the bytes: the document kept those its alert read.
     if (captureFile_->fallback && !captureFile_->held) {
       captureFile_->held = std::exchange(captureFile_->fallback, std::nullopt);
-      return readTrigger();
+      return openCapturedFile();
     }
     trigger.readProblem = u"the file was truncated before the record was read";
     return;
@@ -313,7 +314,7 @@ void OccurrenceCapture::readTrigger() {
     // Emptied while the record was read: as when that happened before.
     if (captureFile_->fallback && !captureFile_->held) {
       captureFile_->held = std::exchange(captureFile_->fallback, std::nullopt);
-      return readTrigger();
+      return openCapturedFile();
     }
     trigger.readProblem = u"the file was truncated before the record was read";
     return;
@@ -998,10 +999,10 @@ void OccurrenceCapture::finish(std::int64_t now) {
       evidence.reason = std::move(reason);
     }
     if (evidence.state != ItemState::complete)
-      addDiagnostic(format(u"item {} ({}): {} - {}", evidence.index,
-                           evidence.source.name.empty() ? evidence.label : evidence.source.name,
-                           evidenceItemStateName(evidence.state), evidence.reason),
-                    now);
+      addOccurrenceDiagnostic(format(u"item {} ({}): {} - {}", evidence.index,
+                                     evidence.source.name.empty() ? evidence.label : evidence.source.name,
+                                     evidenceItemStateName(evidence.state), evidence.reason),
+                              now);
   }
   std::uint64_t total = 0;
   std::size_t complete = 0;
@@ -1012,7 +1013,7 @@ void OccurrenceCapture::finish(std::int64_t now) {
   occurrence_.totalBytes = total;
   occurrence_.state = captureStateOfItems(occurrence_);
   occurrence_.completed = now;
-  addDiagnostic(
+  addOccurrenceDiagnostic(
       format(u"capture finished: {} ({} of {} items complete, {})", incidentStateName(occurrence_.state),
              complete, occurrence_.items.size(), formatByteSize(total)),
       now);

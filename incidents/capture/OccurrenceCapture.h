@@ -49,7 +49,7 @@ class OccurrenceCapture {
   StepResult step(std::int64_t now);
   // The alert's condition tree with its ids and the sources it applies to in the trigger's file: the
   // trigger line is decided again with it to explain the firing.
-  void setCondition(PredicateNode tree, std::uint32_t sourceMask);
+  void setExplanation(PredicateNode tree, std::uint32_t sourceMask);
   // Keeps the trigger only, with the reason on every item.
   void setTriggerOnly(std::u16string reason);
   // Returns whether the capture had already finished (then an update is due).
@@ -70,7 +70,7 @@ class OccurrenceCapture {
   struct ItemCapture;
 
   void start(std::int64_t now);
-  void readTrigger();
+  void openCapturedFile();
   // A reader of the file the trigger is in: the one a rotation left, when it did, else the file at its path.
   Result<std::unique_ptr<RecordFileReader>> openCaptureReader() const;
   Result<std::unique_ptr<FileSource>> openFile(std::u16string_view path) const;
@@ -105,7 +105,7 @@ class OccurrenceCapture {
   std::int64_t nextDue(std::int64_t now) const;
   void mergeMatches();
   void writeOccurrence(std::int64_t now, bool noteFailure);
-  void addDiagnostic(std::u16string text, std::int64_t time);
+  void addOccurrenceDiagnostic(std::u16string text, std::int64_t time);
   // The place of a record time against [from, to): -1 before, 0 inside, 1 after, 2 no time.
   int placeInWindow(const RecordTime& time, std::int64_t from, std::int64_t to) const;
   KeptRecord keptRecordOf(const RecordSpan& span, RecordFileReader& reader, std::int32_t rel,

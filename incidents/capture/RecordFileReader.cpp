@@ -27,7 +27,7 @@ RecordFileReader::RecordFileReader(std::unique_ptr<FileSource> source, const Tex
       cache_(source_.get(), kBlockBytes, kBlocks),
       scanner_(cache_, kMaxLineLength),
       format_(std::move(format)) {
-  scanner_.setBlock(encoding, size);
+  scanner_.reset(encoding, size);
 }
 
 RecordFileReader::RecordFileReader(std::shared_ptr<ByteSource> kept, const FileIdentity& identity,
@@ -40,7 +40,7 @@ RecordFileReader::RecordFileReader(std::shared_ptr<ByteSource> kept, const FileI
       cache_(kept_.get(), kBlockBytes, kBlocks),
       scanner_(cache_, kMaxLineLength),
       format_(std::move(format)) {
-  scanner_.setBlock(encoding, size, dataStart);
+  scanner_.reset(encoding, size, dataStart);
 }
 
 namespace {
@@ -63,13 +63,13 @@ bool readExactly(ByteSource& source, std::uint64_t offset, std::span<std::uint8_
 
 void RecordFileReader::setDataEnd(std::uint64_t size) {
   if (size < scanner_.dataEnd()) return startOver(size);
-  scanner_.seekBlock(size);
+  scanner_.setDataEnd(size);
   endSignature_.clear();
 }
 
 void RecordFileReader::startOver(std::uint64_t size) {
   cache_.invalidate();
-  scanner_.setBlock(scanner_.encoding(), size, keptStart_);
+  scanner_.reset(scanner_.encoding(), size, keptStart_);
   endSignature_.clear();
 }
 

@@ -16,7 +16,7 @@
 #include "formats/record/ParsedRecord.h"
 #include "incidents/model/AlertOccurrence.h"
 #include "sources/file/FileSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -88,7 +88,7 @@ class RecordFileReader {
   FileIdentity keptIdentity_;
   std::uint64_t keptStart_ = 0;
   std::uint64_t keptEnd_ = 0;
-  BlockReader cache_;
+  BlockCache cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> format_;
   std::vector<std::uint8_t> scratch_;

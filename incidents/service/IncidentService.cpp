@@ -250,7 +250,7 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
   PredicateNode tree = condition.predicate;
   auto capture =
       std::make_shared<OccurrenceCapture>(std::move(occurrence), std::move(captureFile), environment_, false);
-  capture->setCondition(std::move(tree), sourceMask);
+  capture->setExplanation(std::move(tree), sourceMask);
   const std::size_t collecting = static_cast<std::size_t>(
       std::count_if(runners_.begin(), runners_.end(), [](const std::shared_ptr<Runner>& runner) {
         return !runner->finished.load() && !runner->capture->stopFlag()->load();

@@ -260,7 +260,7 @@ std::optional<OccurrenceSummary> IncidentStore::find(std::u16string_view id) con
 }
 
 IncidentPage IncidentStore::summaries(const IncidentQuery& query) const {
-  const std::u16string needle = lowerCaseCopy(query.text);
+  const std::u16string needle = toLowerCopy(query.text);
   IncidentPage page;
   std::lock_guard lock(state_->mutex);
   for (auto it = state_->summaries.rbegin(); it != state_->summaries.rend(); ++it) {
@@ -275,8 +275,8 @@ IncidentPage IncidentStore::summaries(const IncidentQuery& query) const {
                                                summary.severity) == query.severities.end())
       continue;
     if (query.newOnly && summary.acknowledged) continue;
-    if (!needle.empty() && lowerCaseCopy(summary.alertName).find(needle) == std::u16string::npos &&
-        lowerCaseCopy(summary.trigger).find(needle) == std::u16string::npos)
+    if (!needle.empty() && toLowerCopy(summary.alertName).find(needle) == std::u16string::npos &&
+        toLowerCopy(summary.trigger).find(needle) == std::u16string::npos)
       continue;
     ++page.total;
     if (page.total > query.offset && page.summaries.size() < query.limit) page.summaries.push_back(summary);
@@ -297,6 +297,13 @@ std::array<std::uint64_t, 4> IncidentStore::countUnacknowledged() const {
     if (!summary.acknowledged && severity < counts.size()) ++counts[severity];
   }
   return counts;
+}
+
+std::uint64_t IncidentStore::unacknowledgedCount() const {
+  std::lock_guard lock(state_->mutex);
+  return static_cast<std::uint64_t>(
+      std::count_if(state_->summaries.begin(), state_->summaries.end(),
+                    [](const auto& entry) { return !entry.second.acknowledged; }));
 }
 
 std::vector<OccurrenceSummary> IncidentStore::unfinished() const {

@@ -72,6 +72,8 @@ class IncidentStore {
   std::uint64_t count() const;
   // Unacknowledged incidents by severity: info, warning, error, critical.
   std::array<std::uint64_t, 4> countUnacknowledged() const;
+  // Unacknowledged incidents of any severity: the Incidents view's badge.
+  std::uint64_t unacknowledgedCount() const;
   // Not Complete, Partial or Failed; oldest first.
   std::vector<OccurrenceSummary> unfinished() const;
 

@@ -68,7 +68,7 @@ class RowLineWriter {
           break;
         case RowTableFormat::Csv:
           if (column > 0) block_.putAscii(',');
-          putCsvCell(cell);
+          appendCsvCell(cell);
           break;
         case RowTableFormat::JsonLines:
           block_.putBytes(memberLeads_[column]);
@@ -115,7 +115,7 @@ class RowLineWriter {
 
   // As csvField with the comma: quoted when it holds a comma, a quote, CR or LF or begins or ends
   // with a blank, inner quotes doubled; a formula gets a "'" in front.
-  void putCsvCell(std::u16string_view cell) const {
+  void appendCsvCell(std::u16string_view cell) const {
     const bool formula = startsFormula(cell);
     const char16_t* const end = cell.data() + cell.size();
     const bool quoted = (!cell.empty() && ((!formula && cell.front() == u' ') || cell.back() == u' ')) ||

@@ -46,7 +46,7 @@ Result<std::vector<CatalogEntry>> ProcMetricCatalog::objects() {
   for (const std::u16string_view object : procObjects())
     entries.push_back({std::u16string(object), std::u16string(object), {}});
   std::sort(entries.begin(), entries.end(), [](const CatalogEntry& a, const CatalogEntry& b) {
-    return lowerCaseCopy(a.name) < lowerCaseCopy(b.name);
+    return toLowerCopy(a.name) < toLowerCopy(b.name);
   });
   return entries;
 }

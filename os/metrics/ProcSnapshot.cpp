@@ -75,8 +75,8 @@ std::vector<ProcessEntry> procProcessEntries(const std::vector<ProcProcessName>&
     entries.push_back({before == 0 ? process.name : format(u"{}#{}", process.name, before), process.pid});
   }
   std::sort(entries.begin(), entries.end(), [](const ProcessEntry& a, const ProcessEntry& b) {
-    const std::u16string la = lowerCaseCopy(a.name);
-    const std::u16string lb = lowerCaseCopy(b.name);
+    const std::u16string la = toLowerCopy(a.name);
+    const std::u16string lb = toLowerCopy(b.name);
     return la != lb ? la < lb : a.pid < b.pid;
   });
   return entries;

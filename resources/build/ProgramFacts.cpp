@@ -6,7 +6,7 @@
 
 namespace qv::app {
 
-BuildIdentity programBuildIdentity() {
+BuildIdentity buildIdentity() {
   return BuildIdentity{utf8ToUtf16(VARNEK_VERSION),    utf8ToUtf16(VARNEK_COMMIT),
                        utf8ToUtf16(VARNEK_BUILD_TYPE), utf8ToUtf16(VARNEK_ARCHITECTURE),
                        utf8ToUtf16(VARNEK_BUILD_DATE), utf8ToUtf16(VARNEK_TOOLCHAIN)};

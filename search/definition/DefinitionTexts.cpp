@@ -99,7 +99,7 @@ std::optional<std::uint64_t> durationTerm(std::u16string_view text, std::size_t&
 }  // namespace
 
 std::optional<std::int64_t> parseDuration(std::u16string_view text) {
-  const std::u16string lower = lowerCaseCopy(trimIf(text, isSpaceOrTab));
+  const std::u16string lower = toLowerCopy(trimIf(text, isSpaceOrTab));
   const std::u16string_view rest = lower;
   if (rest.empty()) return std::nullopt;
   std::uint64_t total = 0;
@@ -115,7 +115,7 @@ std::optional<std::int64_t> parseDuration(std::u16string_view text) {
 }
 
 std::optional<std::int64_t> parseRelativeRange(std::u16string_view text) {
-  const std::u16string lower = lowerCaseCopy(trimIf(text, isSpaceOrTab));
+  const std::u16string lower = toLowerCopy(trimIf(text, isSpaceOrTab));
   std::u16string_view rest = lower;
   if (rest.starts_with(u"last ")) {
     rest.remove_prefix(5);

@@ -15,58 +15,32 @@ constexpr std::size_t kMaxByteDivisions = 5;
 constexpr std::array<std::u16string_view, kMaxByteDivisions> kBytePrefixes = {u"KiB", u"MiB", u"GiB", u"TiB",
                                                                               u"PiB"};
 
-std::u16string groupedInteger(double value) {
-  const std::u16string digits = format(u"{:.0f}", std::fabs(value));
-  std::u16string text = value < 0 ? u"-" : u"";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += u',';
-    text += digits[i];
-  }
-  return text;
-}
-
-std::u16string shortNumber(double value) {
-  const double magnitude = std::fabs(value);
-  if (magnitude < 10) return format(u"{:.2f}", value);
-  if (magnitude < 100) return format(u"{:.1f}", value);
-  return groupedInteger(value);
-}
-
-std::u16string byteQuantity(double value, std::u16string_view suffix) {
-  if (std::fabs(value) < 1'024) return format(u"{:.0f} B{}", value, suffix);
-  std::size_t divisions = 0;
-  do {
-    value /= 1'024;
-    ++divisions;
-  } while (std::fabs(value) >= 1'024 && divisions < kMaxByteDivisions);
-  return format(u"{} {}{}", shortNumber(value), kBytePrefixes[divisions - 1], suffix);
-}
-
 std::u16string secondsText(double value) {
   const double magnitude = std::fabs(value);
   if (value == 0) return u"0 s";
-  if (magnitude < 0.001) return format(u"{} \u00b5s", shortNumber(value * 1'000'000));
-  if (magnitude < 1) return format(u"{} ms", shortNumber(value * 1'000));
-  return format(u"{} s", shortNumber(value));
+  if (magnitude < 0.001) return format(u"{} \u00b5s", formatShortNumber(value * 1'000'000));
+  if (magnitude < 1) return format(u"{} ms", formatShortNumber(value * 1'000));
+  return format(u"{} s", formatShortNumber(value));
 }
 
 std::u16string unitText(double value, MetricUnit unit) {
   switch (unit) {
     case MetricUnit::Count:
-      if (value == std::trunc(value) && std::fabs(value) < kLargestWholeCount) return groupedInteger(value);
-      return shortNumber(value);
+      if (value == std::trunc(value) && std::fabs(value) < kLargestWholeCount)
+        return formatGroupedInteger(value);
+      return formatShortNumber(value);
     case MetricUnit::Percent:
       return format(u"{:.1f} %", value);
     case MetricUnit::Bytes:
-      return byteQuantity(value, u"");
+      return formatByteQuantity(value, u"");
     case MetricUnit::BytesPerSecond:
-      return byteQuantity(value, u"/s");
+      return formatByteQuantity(value, u"/s");
     case MetricUnit::PerSecond:
-      return (std::fabs(value) < 100 ? format(u"{:.1f}", value) : groupedInteger(value)) + u" /s";
+      return (std::fabs(value) < 100 ? format(u"{:.1f}", value) : formatGroupedInteger(value)) + u" /s";
     case MetricUnit::Seconds:
       return secondsText(value);
   }
-  return groupedInteger(value);
+  return formatGroupedInteger(value);
 }
 
 // A negative value that rounds to zero shows without its sign.
@@ -79,6 +53,33 @@ void dropMinusZero(std::u16string& text) {
 }
 
 }  // namespace
+
+std::u16string formatGroupedInteger(double value) {
+  const std::u16string digits = format(u"{:.0f}", std::fabs(value));
+  std::u16string text = value < 0 ? u"-" : u"";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += u',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::u16string formatShortNumber(double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude < 10) return format(u"{:.2f}", value);
+  if (magnitude < 100) return format(u"{:.1f}", value);
+  return formatGroupedInteger(value);
+}
+
+std::u16string formatByteQuantity(double value, std::u16string_view suffix) {
+  if (std::fabs(value) < 1'024) return format(u"{:.0f} B{}", value, suffix);
+  std::size_t divisions = 0;
+  do {
+    value /= 1'024;
+    ++divisions;
+  } while (std::fabs(value) >= 1'024 && divisions < kMaxByteDivisions);
+  return format(u"{} {}{}", formatShortNumber(value), kBytePrefixes[divisions - 1], suffix);
+}
 
 std::u16string formatMetricValue(double value, MetricUnit unit) {
   if (!std::isfinite(value)) return u"-";

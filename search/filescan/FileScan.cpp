@@ -90,7 +90,7 @@ FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encod
   if (!format_) format_ = std::make_shared<FormatContext>();
   framing_ = recordFramingLimits(*format_);
   lineLimit_ = scanner_.maxLineLength();
-  dataEnd_ = scanner_.setBlock(encoding, dataEnd);
+  dataEnd_ = scanner_.reset(encoding, dataEnd);
   position_ = scanner_.dataStart();
   if (docState_) reloadsAtStart_ = docState_->replacements.load(std::memory_order_acquire);
   numbering_ = dynamic_cast<LineNumbering*>(source_.get());
@@ -180,7 +180,7 @@ std::optional<ScanOutcome> FileScan::followEntry(ScanContext& context) {
       stopReason_ = archiveErrorText(stop);
     entry_ = nullptr;
   }
-  dataEnd_ = scanner_.seekBlock(*available);
+  dataEnd_ = scanner_.setDataEnd(*available);
   context.sourceTable->setSizeReached(ledgerIndex_, dataEnd_);
   return std::nullopt;
 }
@@ -202,7 +202,7 @@ std::optional<ScanOutcome> FileScan::watchSource(ScanContext& context) {
                 archiveErrorText(failure == ArchiveFailure::None ? ArchiveFailure::Unreadable : failure);
       return failure == ArchiveFailure::Cancelled ? ScanOutcome::more : ScanOutcome::failed;
     }
-    dataEnd_ = scanner_.seekBlock(*available);
+    dataEnd_ = scanner_.setDataEnd(*available);
     context.sourceTable->setSizeReached(ledgerIndex_, dataEnd_);
   }
   return std::nullopt;

@@ -32,7 +32,7 @@
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
 #include "sources/file/PageMatchedBuffer.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 
@@ -235,7 +235,7 @@ class FileScan final : public Scan {
   FileSource* entry_ = nullptr;            // the source given, an entry followed to its end
   LineNumbering* numbering_ = nullptr;     // source_ itself when it numbers the lines
   std::uint64_t lineBase_ = 0;             // the lines before where the numbering starts
-  BlockReader cache_;
+  BlockCache cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> format_;
   FramingLimits framing_;

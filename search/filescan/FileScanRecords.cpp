@@ -336,9 +336,9 @@ std::u16string_view FileScan::fieldLineText(ScanContext& context) {
   // format's framing allows.
   if (!recordLineScanner_) {
     recordLineScanner_ = std::make_unique<LineScanner>(cache_, framing_.maxBytes);
-    recordLineScanner_->setBlock(scanner_.encoding(), dataEnd_);
+    recordLineScanner_->reset(scanner_.encoding(), dataEnd_);
   } else if (recordLineScanner_->dataEnd() != dataEnd_) {
-    recordLineScanner_->seekBlock(dataEnd_);
+    recordLineScanner_->setDataEnd(dataEnd_);
   }
   auto extent = recordLineScanner_->lineAt(recordStart_);
   std::vector<std::uint8_t> bytes;

@@ -29,6 +29,11 @@ constexpr std::uint64_t kBeforeData = ~std::uint64_t{0};
 constexpr std::u16string_view kEmptyQueryText = u"Empty search text";
 constexpr std::u16string_view kFileChanged = u"The file changed while searching";
 
+// Why a find failed, as the find's status says it.
+std::u16string matchFailureText(const Error& error) {
+  return error.kind == ErrorKind::FileChanged ? std::u16string(kFileChanged) : qv::errorText(error);
+}
+
 }  // namespace
 
 LineFinder::LineFinder(ByteSource& source, Params params)
@@ -36,7 +41,7 @@ LineFinder::LineFinder(ByteSource& source, Params params)
       params_(std::move(params)),
       cache_(&source, params_.blockSize, params_.blocksKept),
       scanner_(cache_, params_.lineLimit) {
-  params_.end = scanner_.setBlock(params_.encoding, params_.end);
+  params_.end = scanner_.reset(params_.encoding, params_.end);
 }
 
 FinderState LineFinder::prepare() {
@@ -618,7 +623,7 @@ void LineFinder::fail(const Error& error) {
   }
   state_ = FinderState::failed;
   if (errorText_.empty()) {
-    errorText_ = error.kind == ErrorKind::FileChanged ? std::u16string(kFileChanged) : qv::errorText(error);
+    errorText_ = matchFailureText(error);
   }
 }
 

@@ -20,7 +20,7 @@
 #include "search/prefilter/RecordByteFilter.h"
 #include "sources/file/ByteSource.h"
 #include "sources/file/PageMatchedBuffer.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 
@@ -131,7 +131,7 @@ class LineFinder {
 
   ByteSource& source_;
   Params params_;
-  BlockReader cache_;
+  BlockCache cache_;
   LineScanner scanner_;
   std::unique_ptr<TextMatcher> matcher_;
   Needle needle_;

@@ -112,7 +112,7 @@ void LiveAlertScanner::noteUntested(const DocumentJob::AlertSliceInput& input, s
 std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::AlertSliceInput& input) {
   if (input.format != format_) compileFor(input.format);
   LineScanner scanner(input.blocks, input.lineLimit);
-  const std::uint64_t dataEnd = scanner.setBlock(input.encoding, input.dataEnd);
+  const std::uint64_t dataEnd = scanner.reset(input.encoding, input.dataEnd);
   const std::uint64_t dataStart = scanner.dataStart();
   const bool withRecord = needsRecord();
   const bool showSoh = format_ && formatHasDisplayText(format_->kind);

@@ -19,9 +19,9 @@ Result<bool> unreadOrBusy(const Error& error) {
 
 void RefineLineSource::adopt(RefineReader reader, std::uint64_t blockBytes, std::uint64_t blocksKept) {
   source = std::move(reader.source);
-  cache = std::make_unique<BlockReader>(source.get(), blockBytes, blocksKept);
+  cache = std::make_unique<BlockCache>(source.get(), blockBytes, blocksKept);
   scanner = std::make_unique<LineScanner>(*cache, reader.lineLimit);
-  dataEnd = scanner->setBlock(reader.encoding, reader.dataEnd);
+  dataEnd = scanner->reset(reader.encoding, reader.dataEnd);
   format = reader.format ? std::move(reader.format) : std::make_shared<FormatContext>();
   opened = true;
 }

@@ -12,14 +12,14 @@
 #include "formats/profile/FormatContext.h"
 #include "search/refine/RefineReader.h"
 #include "sources/file/ByteSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv::scan {
 
 struct RefineLineSource {
   std::unique_ptr<ByteSource> source;
-  std::unique_ptr<BlockReader> cache;
+  std::unique_ptr<BlockCache> cache;
   std::unique_ptr<LineScanner> scanner;
   std::shared_ptr<const FormatContext> format;
   std::uint64_t dataEnd = 0;

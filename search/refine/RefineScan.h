@@ -22,7 +22,7 @@
 #include "search/refine/RefineReader.h"
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 

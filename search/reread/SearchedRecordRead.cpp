@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "documents/records/RecordFraming.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -29,9 +29,9 @@ SliceRecord sliceRecordOf(RecordSpan span) {
 
 Result<RecordSlice> readSearchedSlice(SearchedRecordRead& request) {
   SearchedRecordRead::Reopened& reopened = *request.reopened;
-  BlockReader cache(reopened.source.source.get(), kSearchedBlockBytes, kSearchedBlocksKept);
+  BlockCache cache(reopened.source.source.get(), kSearchedBlockBytes, kSearchedBlocksKept);
   LineScanner scanner(cache, kSearchedLineLimit);
-  scanner.setBlock(reopened.source.encoding, reopened.decoded);
+  scanner.reset(reopened.source.encoding, reopened.decoded);
   const FormatContext& format = *reopened.source.format;
   const std::uint64_t textLimit = std::max(request.textLimit, SearchedRecordRead::kMinTextLimit);
   std::vector<std::uint8_t> scratch;

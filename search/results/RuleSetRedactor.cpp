@@ -2,7 +2,7 @@
 
 namespace qv {
 
-std::shared_ptr<ILineRedactor> makeBuiltinRuleSetRedactor() {
+std::shared_ptr<ILineRedactor> makeBuiltinRedactor() {
   auto set = compileRedactionRules({}, {}, {});
   if (!set) return nullptr;
   return std::make_shared<RuleSetRedactor>(std::move(*set));

@@ -22,6 +22,6 @@ class RuleSetRedactor final : public ILineRedactor {
 
 // The redactor of the built-in rules alone, as pinned sessions are saved with; null when the rules
 // cannot be compiled, which refuses the save.
-std::shared_ptr<ILineRedactor> makeBuiltinRuleSetRedactor();
+std::shared_ptr<ILineRedactor> makeBuiltinRedactor();
 
 }  // namespace qv

@@ -95,7 +95,7 @@ std::uint64_t SearchService::addSession(std::shared_ptr<Session> session) {
   const std::uint64_t id = session->id;
   sessions_.push_back(std::move(session));
   ++changeCounter_;
-  trimSessions();
+  evictSessions();
   return id;
 }
 
@@ -235,7 +235,7 @@ bool SearchService::pump() {
       persistPinned(session);
   if (changed) {
     ++changeCounter_;
-    trimSessions();
+    evictSessions();
   }
   return changed;
 }
@@ -278,7 +278,7 @@ std::shared_ptr<SearchService::Session> SearchService::trimCandidate(bool aiClie
   return nullptr;
 }
 
-void SearchService::trimSessions() {
+void SearchService::evictSessions() {
   while (sessions_.size() > keepLimit_) {
     const std::shared_ptr<Session> newest = sessions_.back();
     std::shared_ptr<Session> victim = trimCandidate(true);

@@ -139,7 +139,7 @@ class SearchService {
   // Stops every session and refuses every later start.
   void shutdown();
   // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
-  void trimSessions();
+  void evictSessions();
 
   // Oldest first.
   const std::vector<std::shared_ptr<Session>>& sessions() const { return sessions_; }
@@ -241,7 +241,7 @@ class SearchService {
   // Done when the session is in the asked state afterwards; else the refusal.
   Checked<void> setPinned(std::uint64_t id, bool pin, SearchRequest::Requester by);
   // At most 1,000 stored hits from `offset`; an unknown id gives a total of 0.
-  HitPage hitPage(std::uint64_t id, std::uint64_t offset) const;
+  HitPage viewPage(std::uint64_t id, std::uint64_t offset) const;
   // A copy of one source record of the session's storage; none for an unknown session or index.
   std::optional<SourceRecord> sourceRecord(std::uint64_t id, std::int32_t source) const;
   // The scope inventory of a finished session for evidence capture; empty while it has not finished.

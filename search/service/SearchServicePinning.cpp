@@ -213,7 +213,7 @@ Checked<void> SearchService::setPinned(std::uint64_t id, bool pin, SearchRequest
     persistPinned(session);
   }
   ++changeCounter_;
-  trimSessions();
+  evictSessions();
   return {};
 }
 
@@ -225,7 +225,7 @@ void SearchService::forgetPinnedFile(Session& session) {
   session.pinnedFile.clear();
 }
 
-SearchService::HitPage SearchService::hitPage(std::uint64_t id, std::uint64_t offset) const {
+SearchService::HitPage SearchService::viewPage(std::uint64_t id, std::uint64_t offset) const {
   HitPage page;
   page.session = id;
   page.offset = offset;

@@ -30,7 +30,7 @@
 #include "search/sequence/TimeWindowSet.h"
 #include "search/service/SearchService.h"
 #include "sources/file/FileSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 
@@ -107,7 +107,7 @@ class SearchService::SequenceJob : public std::enable_shared_from_this<SequenceJ
   };
   struct PreviewReader {
     std::unique_ptr<ByteSource> source;
-    std::unique_ptr<BlockReader> cache;
+    std::unique_ptr<BlockCache> cache;
     std::unique_ptr<LineScanner> scanner;
     bool tried = false;
     bool archiveEntry = false;

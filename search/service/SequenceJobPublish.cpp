@@ -243,9 +243,9 @@ LineScanner* SearchService::SequenceJob::lineScannerFor(std::int32_t source) {
     if (!stream) return nullptr;
     PreviewReader& slot = readers_[index];
     slot.source = std::move(*stream);
-    slot.cache = std::make_unique<BlockReader>(slot.source.get(), kPreviewBlockBytes, kPreviewBlocks);
+    slot.cache = std::make_unique<BlockCache>(slot.source.get(), kPreviewBlockBytes, kPreviewBlocks);
     slot.scanner = std::make_unique<LineScanner>(*slot.cache, file->lineLimit);
-    slot.scanner->setBlock(file->encoding, file->dataEnd);
+    slot.scanner->reset(file->encoding, file->dataEnd);
     return slot.scanner.get();
   }
 
@@ -267,9 +267,9 @@ LineScanner* SearchService::SequenceJob::lineScannerFor(std::int32_t source) {
   if (!reader) return nullptr;
   PreviewReader& slot = readers_[index];
   slot.source = std::move(reader->source);
-  slot.cache = std::make_unique<BlockReader>(slot.source.get(), kPreviewBlockBytes, kPreviewBlocks);
+  slot.cache = std::make_unique<BlockCache>(slot.source.get(), kPreviewBlockBytes, kPreviewBlocks);
   slot.scanner = std::make_unique<LineScanner>(*slot.cache, reader->lineLimit);
-  slot.scanner->setBlock(reader->encoding, reader->dataEnd);
+  slot.scanner->reset(reader->encoding, reader->dataEnd);
   slot.archiveEntry = archiveEntry;
   if (archiveEntry) archiveReader_ = source;
   readerOrder_.push_back(source);

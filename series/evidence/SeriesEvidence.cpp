@@ -91,7 +91,7 @@ void SeriesEvidence::addName(std::u16string_view name) {
     }
     if (compareNameValues(values, reference) <= 0) continue;
     const int versusNewest = hypothesis.newestName ? compareNameValues(values, hypothesis.newestValues) : 1;
-    if (versusNewest > 0 || (versusNewest == 0 && lessIgnoreCase(name, *hypothesis.newestName))) {
+    if (versusNewest > 0 || (versusNewest == 0 && lessOrdinalIgnoreCase(name, *hypothesis.newestName))) {
       hypothesis.newestName = std::u16string(name);
       hypothesis.newestValues = values;
     }

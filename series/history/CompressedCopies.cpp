@@ -43,7 +43,7 @@ std::vector<LogGeneration> mergeCompressedCopies(std::vector<LogGeneration> gene
     const std::uint32_t keptRank = compressionRank(kept.compression);
     const std::uint32_t newRank = compressionRank(generation.compression);
     const bool replace =
-        newRank < keptRank || (newRank == keptRank && lessIgnoreCase(generation.name, kept.name));
+        newRank < keptRank || (newRank == keptRank && lessOrdinalIgnoreCase(generation.name, kept.name));
     kept.isLogItself = generation.isLogItself = generation.isLogItself || kept.isLogItself;
     if (replace) std::swap(kept, generation);
     ++skipped.count;

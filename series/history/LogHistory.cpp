@@ -33,7 +33,7 @@ DatedChoice chooseDatedPattern(const SeriesFolderScan& scan, LogHistory& history
 
 bool numberedGenerationBefore(const LogGeneration& a, const LogGeneration& b) {
   if (a.number != b.number) return a.number > b.number;
-  return lessIgnoreCase(a.name, b.name);
+  return lessOrdinalIgnoreCase(a.name, b.name);
 }
 
 // A log whose name has no date nor number, beside files a logging library renamed by adding their date
@@ -51,7 +51,7 @@ std::optional<LogHistory> historyBehindCurrentName(const SeriesFolderScan& scan,
     }
   }
   if (renamed.empty()) return std::nullopt;
-  std::sort(renamed.begin(), renamed.end(), lessIgnoreCase);
+  std::sort(renamed.begin(), renamed.end(), lessOrdinalIgnoreCase);
   SeriesEvidence evidence = SeriesEvidence::fromName(renamed.back());
   for (const std::u16string& name : renamed) evidence.addName(name);
   SeriesVerdict verdict = analyseSeriesNames(evidence);
@@ -81,7 +81,7 @@ void LogHistory::takeSkipped(const SkippedCopies& skipped) {
 bool datedGenerationBefore(const LogGeneration& a, const LogGeneration& b) {
   const int order = compareNameValues({a.day, a.secondOfDay, a.counter}, {b.day, b.secondOfDay, b.counter});
   if (order != 0) return order < 0;
-  return lessIgnoreCase(stripCompressionSuffix(a.name), stripCompressionSuffix(b.name));
+  return lessOrdinalIgnoreCase(stripCompressionSuffix(a.name), stripCompressionSuffix(b.name));
 }
 
 std::vector<LogGeneration> datedGenerations(const SeriesFolderScan& scan, const NamePattern& pattern,

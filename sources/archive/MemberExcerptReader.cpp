@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -154,9 +154,9 @@ bool MemberExcerptReader::step() {
 }
 
 Result<MemberExcerpt> MemberExcerptReader::cut() {
-  BlockReader cache(stream_.get(), kCacheBlockBytes, kCacheSlots);
+  BlockCache cache(stream_.get(), kCacheBlockBytes, kCacheSlots);
   LineScanner scanner(cache, kMaxLineBytes);
-  scanner.setBlock(encoding_, decodedEnd_);
+  scanner.reset(encoding_, decodedEnd_);
   LineCut lines{request_.range.start, request_.range.end, request_.range.start, request_.range.end};
   if (request_.wholeLines) {
     auto found = cutLines(scanner, request_);

@@ -219,10 +219,10 @@ std::u16string eventChannelDisplayName(const EventLogSource& source) {
 }
 
 bool sameEventLogSource(const EventLogSource& a, const EventLogSource& b) {
-  // lowerCaseCopy folds A to Z and maps every other unit through its simple lower case. Paths are Linux
+  // toLowerCopy folds A to Z and maps every other unit through its simple lower case. Paths are Linux
   // paths, where a.evtx and A.evtx are two files.
-  return a.kind == b.kind && lowerCaseCopy(a.computer) == lowerCaseCopy(b.computer) &&
-         lowerCaseCopy(a.channel) == lowerCaseCopy(b.channel) && a.path == b.path;
+  return a.kind == b.kind && toLowerCopy(a.computer) == toLowerCopy(b.computer) &&
+         toLowerCopy(a.channel) == toLowerCopy(b.channel) && a.path == b.path;
 }
 
 EventLogReach eventLogReach(const EventLogSource& source) {

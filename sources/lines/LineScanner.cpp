@@ -28,21 +28,21 @@ std::uint64_t normalLineLength(std::uint64_t asked) {
 
 }  // namespace
 
-LineScanner::LineScanner(BlockReader& cache, std::uint64_t maxLineLength)
+LineScanner::LineScanner(BlockCache& cache, std::uint64_t maxLineLength)
     : cache_(cache), maxLineLength_(normalLineLength(maxLineLength)) {}
 
-std::uint64_t LineScanner::setBlock(const TextEncoding& encoding, std::uint64_t dataEnd,
-                                    std::uint64_t dataStart) {
+std::uint64_t LineScanner::reset(const TextEncoding& encoding, std::uint64_t dataEnd,
+                                 std::uint64_t dataStart) {
   encoding_ = encoding;
   unitSize_ = codeUnitSize(encoding);
   dataStart_ = std::max<std::uint64_t>(bomLength(encoding), dataStart);
   forgetLongLines();
   ++shrinkCount_;
   dataEnd_ = dataStart_;
-  return seekBlock(dataEnd);
+  return setDataEnd(dataEnd);
 }
 
-std::uint64_t LineScanner::seekBlock(std::uint64_t end) {
+std::uint64_t LineScanner::setDataEnd(std::uint64_t end) {
   const std::uint64_t newEnd =
       end > dataStart_ ? dataStart_ + (end - dataStart_) / unitSize_ * unitSize_ : dataStart_;
   if (newEnd < dataEnd_) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/base/Result.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -41,13 +41,13 @@ class LineScanner {
 
   // `cache` is borrowed and must outlive the scanner. The maximum line length is raised to at least 16
   // and made even.
-  LineScanner(BlockReader& cache, std::uint64_t maxLineLength);
+  LineScanner(BlockCache& cache, std::uint64_t maxLineLength);
 
   // Takes the encoding (and the data start after its byte-order mark, or `dataStart` when that is later:
   // bytes kept from a line start on) and empties the caches.
-  std::uint64_t setBlock(const TextEncoding& encoding, std::uint64_t dataEnd, std::uint64_t dataStart = 0);
+  std::uint64_t reset(const TextEncoding& encoding, std::uint64_t dataEnd, std::uint64_t dataStart = 0);
   // Moves the snapshot's end; a smaller end empties the caches. Gives the new end (whole units).
-  std::uint64_t seekBlock(std::uint64_t end);
+  std::uint64_t setDataEnd(std::uint64_t end);
 
   Result<char16_t> unitAt(std::uint64_t position);
   // The position is inside a line (the unit before it is no line end); false outside the data.
@@ -118,7 +118,7 @@ class LineScanner {
   void remember(const LineExtent& extent);
   void forgetLongLines();
 
-  BlockReader& cache_;
+  BlockCache& cache_;
   std::uint64_t maxLineLength_;
   TextEncoding encoding_;
   std::uint32_t unitSize_ = 1;

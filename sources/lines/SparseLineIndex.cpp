@@ -333,7 +333,7 @@ std::uint64_t stepClock(bool parallel) {
   return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-Result<std::optional<std::uint64_t>> lineStartAfterCR(BlockReader& cache, UnitOrder order, std::uint64_t next,
+Result<std::optional<std::uint64_t>> lineStartAfterCR(BlockCache& cache, UnitOrder order, std::uint64_t next,
                                                       std::uint64_t limit) {
   const std::uint64_t unit = linebreaks::unitBytes(order);
   if (next + unit <= limit) {
@@ -399,7 +399,7 @@ bool SparseLineIndex::append(const LineScanState& expected, const LineScanState&
   return true;
 }
 
-Status SparseLineIndex::scan(BlockReader& cache, const TextEncoding& encoding, LineScanState& state,
+Status SparseLineIndex::scan(BlockCache& cache, const TextEncoding& encoding, LineScanState& state,
                              std::uint64_t limit, std::uint64_t interval,
                              std::vector<LineCheckpoint>& checkpoints, const std::atomic<bool>* cancel) {
   const UnitOrder order = linebreaks::unitOrderOf(encoding);
@@ -441,7 +441,7 @@ Status SparseLineIndex::scan(BlockReader& cache, const TextEncoding& encoding, L
   return *status;
 }
 
-Result<std::uint64_t> countTerminators(BlockReader& cache, const TextEncoding& encoding, std::uint64_t from,
+Result<std::uint64_t> countTerminators(BlockCache& cache, const TextEncoding& encoding, std::uint64_t from,
                                        std::uint64_t to, std::uint64_t limit) {
   if (to <= from) return std::uint64_t{0};
   const UnitOrder order = linebreaks::unitOrderOf(encoding);
@@ -465,7 +465,7 @@ Result<std::uint64_t> countTerminators(BlockReader& cache, const TextEncoding& e
   return count;
 }
 
-Result<std::optional<std::uint64_t>> findLineStart(BlockReader& cache, const TextEncoding& encoding,
+Result<std::optional<std::uint64_t>> findLineStart(BlockCache& cache, const TextEncoding& encoding,
                                                    const LineCheckpoint& from, std::uint64_t line,
                                                    std::uint64_t limit) {
   if (line < from.count)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/Result.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -51,7 +51,7 @@ class SparseLineIndex {
 
   // One step: advances `state` by at most kStepBytes, not beyond `limit`, adding the checkpoints it
   // places to `checkpoints`. `cancel` is looked at before every block.
-  static Status scan(BlockReader& cache, const TextEncoding& encoding, LineScanState& state,
+  static Status scan(BlockCache& cache, const TextEncoding& encoding, LineScanState& state,
                      std::uint64_t limit, std::uint64_t interval, std::vector<LineCheckpoint>& checkpoints,
                      const std::atomic<bool>* cancel);
 
@@ -70,12 +70,12 @@ class SparseLineIndex {
 };
 
 // Line ends in [from, to), a CR at the very end counted; blocks are read with `limit` as their limit.
-Result<std::uint64_t> countTerminators(BlockReader& cache, const TextEncoding& encoding, std::uint64_t from,
+Result<std::uint64_t> countTerminators(BlockCache& cache, const TextEncoding& encoding, std::uint64_t from,
                                        std::uint64_t to, std::uint64_t limit);
 
 // The start of line `line` found forward from a checkpoint at or before it (see checkpointAtOrBefore);
 // none when the data below `limit` ends before that line starts.
-Result<std::optional<std::uint64_t>> findLineStart(BlockReader& cache, const TextEncoding& encoding,
+Result<std::optional<std::uint64_t>> findLineStart(BlockCache& cache, const TextEncoding& encoding,
                                                    const LineCheckpoint& from, std::uint64_t line,
                                                    std::uint64_t limit);
 

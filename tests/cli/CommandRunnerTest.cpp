@@ -92,7 +92,7 @@ TEST_F(CommandRunner, AWindowCommandWithoutARequestIsNotReportedAsDone) {
   environment.instance = &window;
   // "app status" is planned; an available row that gives the window nothing must fail the same way,
   // so the check is made on the request itself.
-  EXPECT_TRUE(cli::windowCommandsForRequest(cli::AppRequest{cli::modes::kAppStatus}).empty());
+  EXPECT_TRUE(cli::ipcCommandsForRequest(cli::AppRequest{cli::modes::kAppStatus}).empty());
   auto result = test::parse({"app", "activate"});
   parsed = std::get<cli::ParsedCommandLine>(result);
   parsed.request = cli::AppRequest{cli::modes::kAppStatus};

@@ -131,6 +131,7 @@ TEST_F(StoreFixture, AcknowledgementAndPinSurviveALaterSave) {
   auto store = makeStore();
   ASSERT_TRUE(store->open());
   ASSERT_TRUE(store->writeManifest(incident(1, IncidentState::capturing)));
+  EXPECT_EQ(store->unacknowledgedCount(), 1u);
   ASSERT_TRUE(store->acknowledge(u"0000000000000001", kNow + 5));
   ASSERT_TRUE(store->setPinned(u"0000000000000001", true));
   ASSERT_TRUE(store->writeManifest(incident(1, IncidentState::complete)));
@@ -143,6 +144,7 @@ TEST_F(StoreFixture, AcknowledgementAndPinSurviveALaterSave) {
   ASSERT_TRUE(record);
   EXPECT_TRUE(record->acknowledged && record->pinned);
   EXPECT_EQ(store->countUnacknowledged()[0], 0u);
+  EXPECT_EQ(store->unacknowledgedCount(), 0u);
   EXPECT_FALSE(store->acknowledge(u"00000000000000ff", kNow));
   EXPECT_EQ(changes, 4);
 }

@@ -29,7 +29,7 @@ const QIcon& FileIconCache::iconFor(std::u16string_view fileName) {
   const std::u16string_view name = slash == std::u16string_view::npos ? fileName : fileName.substr(slash + 1);
   const std::size_t dot = name.rfind(u'.');
   std::u16string extension =
-      dot == std::u16string_view::npos || dot == 0 ? std::u16string() : lowerCaseCopy(name.substr(dot + 1));
+      dot == std::u16string_view::npos || dot == 0 ? std::u16string() : toLowerCopy(name.substr(dot + 1));
   if (const auto found = byExtension_.find(extension); found != byExtension_.end()) return found->second;
   QIcon icon;
   if (!extension.empty()) {

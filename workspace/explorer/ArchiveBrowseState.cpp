@@ -55,7 +55,7 @@ bool compareExplorerRows(const ArchiveEntryInfo& left, const ArchiveEntryInfo& r
     case ListSortColumn::Name:
       break;
   }
-  return lessIgnoreCase(x.name, y.name);
+  return lessOrdinalIgnoreCase(x.name, y.name);
 }
 
 void ArchiveBrowseState::resetWalk() {

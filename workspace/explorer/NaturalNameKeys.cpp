@@ -48,7 +48,7 @@ void appendCollatedKey(std::string& out, std::u16string_view name) {
   const icu::Collator* collator = nameKeyCollator();
   if (collator == nullptr) {
     // No collation data: lower-cased UTF-16 units, big-endian, still a total order.
-    for (const char16_t unit : lowerCaseCopy(name)) {
+    for (const char16_t unit : toLowerCopy(name)) {
       out.push_back(static_cast<char>(unit >> 8));
       out.push_back(static_cast<char>(unit & 0xFF));
     }

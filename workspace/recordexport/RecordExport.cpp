@@ -9,7 +9,7 @@
 #include "search/matchers/TextMatcher.h"
 #include "sources/archive/BusyRead.h"
 #include "sources/file/FileSource.h"
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -34,7 +34,7 @@ bool hasRecordFormat(const std::shared_ptr<const FormatContext>& format) {
 
 // The digits of a field's integer when JSON may carry it as a number.
 std::optional<std::int64_t> jsonInteger(const RecordField& field) {
-  if (field.type != ValueKind::Integer || field.value.empty() || field.value.size() > kLongestJsonInteger)
+  if (field.type != ValueType::Integer || field.value.empty() || field.value.size() > kLongestJsonInteger)
     return std::nullopt;
   std::string digits;
   for (const char16_t c : field.value) {
@@ -80,13 +80,13 @@ bool RecordExport::lineBased() const {
 
 RecordExport::State RecordExport::prepare() {
   if (!input_.source) return fail(u"No source");
-  reader_ = std::make_unique<BlockReader>(input_.source.get(), kReaderBlockBytes, kReaderBlocks);
+  reader_ = std::make_unique<BlockCache>(input_.source.get(), kReaderBlockBytes, kReaderBlocks);
   scanner_ = std::make_unique<LineScanner>(*reader_, input_.maxLineLength);
   // The scanner's data ends at the range's end: a line reaching past it is cut there, and the end is
   // aligned down to a whole code unit. The byte order mark of the source is never exported.
   const std::uint64_t mark = bomLength(input_.encoding);
   std::uint64_t end = std::max(input_.rangeEnd, mark);
-  end = scanner_->setBlock(input_.encoding, end);
+  end = scanner_->reset(input_.encoding, end);
   input_.rangeStart = std::max(input_.rangeStart, mark);
   input_.rangeEnd = end;
   total_ = input_.rangeEnd > input_.rangeStart ? input_.rangeEnd - input_.rangeStart : 0;
@@ -147,7 +147,7 @@ bool RecordExport::followDecoding() {
   const bool ended = entry.isComplete();
   if (ended) input_.decoding = nullptr;
   if (*known > input_.rangeEnd) {
-    input_.rangeEnd = scanner_->seekBlock(*known);
+    input_.rangeEnd = scanner_->setDataEnd(*known);
     total_ = input_.rangeEnd > input_.rangeStart ? input_.rangeEnd - input_.rangeStart : 0;
   }
   // A line near the decoded end may still grow: it waits for the next slice's decoding.
@@ -352,7 +352,7 @@ void RecordExport::writeJsonLine(bool parsed, std::u16string_view whole) {
       if (const std::optional<std::int64_t> number = jsonInteger(field)) {
         const std::string digits = std::to_string(*number);
         line.append(digits.begin(), digits.end());
-      } else if (field.type == ValueKind::Boolean) {
+      } else if (field.type == ValueType::Boolean) {
         line += field.value == u"true" || field.value == u"True" ? u"true" : u"false";
       } else {
         line += jsonQuote(field.value);

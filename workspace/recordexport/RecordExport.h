@@ -24,7 +24,7 @@
 namespace qv {
 
 struct FormatContext;
-class BlockReader;
+class BlockCache;
 class FileSource;
 class LineScanner;
 class TextMatcher;
@@ -114,7 +114,7 @@ class RecordExport {
   ExportSink& sink_;
   std::optional<SearchQuery> find_;
   std::unique_ptr<TextMatcher> matcher_;
-  std::unique_ptr<BlockReader> reader_;
+  std::unique_ptr<BlockCache> reader_;
   std::unique_ptr<LineScanner> scanner_;
 
   State state_ = State::running;

@@ -120,7 +120,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   }
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
-  if (components_->eventTabs_->dispatchEventCommand(id)) return;
+  if (components_->eventTabs_->eventLogCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();
@@ -132,14 +132,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       if (const ViewState* active = activeView()) closeView(active->viewId);
       return;
     case cmd::kCloseAll:
-      if (state_->workspace_) {
-        components_->liveSources_->closeEverySource();
-        state_->workspace_->closeAll();
-        state_->tailStates_.clear();
-        state_->lastActivatedView_ = 0;
-        refreshWorkspaceView();
-      }
-      return;
+      return closeAllViews();
     case cmd::kCloseOtherTabs:
     case cmd::kCloseTabsToTheRight:
       return closeOtherViews(id == cmd::kCloseTabsToTheRight);
@@ -149,11 +142,11 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       hideToNotificationArea();
       return;
     case cmd::kGoLive:
-      return setActiveLiveState(0);
+      return setLiveMode(1);
     case cmd::kPause:
-      return setActiveLiveState(1);
+      return setLiveMode(0);
     case cmd::kToggleLive:
-      return setActiveLiveState(2);
+      return setLiveMode(2);
     case cmd::kBiggerFont:
       return zoomFont(1);
     case cmd::kSmallerFont:
@@ -172,9 +165,9 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case cmd::kPreviousTab:
       return stepTab(-1);
     case cmd::kNextPane:
-      return stepPane(1);
+      return focusNextPane(1);
     case cmd::kPreviousPane:
-      return stepPane(-1);
+      return focusNextPane(-1);
     case cmd::kWhenClosingAsk:
     case cmd::kWhenClosingMinimize:
     case cmd::kWhenClosingExit:
@@ -198,11 +191,8 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return setStatus(state_->settings_.general.restoreWorkspace
                            ? u"The workspace is reopened when Varnek starts"
                            : u"Varnek starts with an empty workspace");
-    case cmd::kAbout: {
-      CAboutDlg about(state_->start_->build, state_->start_->paths, this);
-      about.exec();
-      return;
-    }
+    case cmd::kAbout:
+      return showAbout();
     case cmd::kHeapReport:
     case cmd::kHeapReportCompacted:
       return writeHeapReport(id == cmd::kHeapReportCompacted);
@@ -214,6 +204,20 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchViewCommand(id)) return;
   if (components_->bottomPanel_->dispatchPanelCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
+}
+
+void CMainFrame::closeAllViews() {
+  if (!state_->workspace_) return;
+  components_->liveSources_->closeEverySource();
+  state_->workspace_->closeAll();
+  state_->tailStates_.clear();
+  state_->lastActivatedView_ = 0;
+  refreshWorkspaceView();
+}
+
+void CMainFrame::showAbout() {
+  CAboutDlg about(state_->start_->build, state_->start_->paths, this);
+  about.exec();
 }
 
 void CMainFrame::writeHeapReport(bool compact) {

@@ -29,13 +29,16 @@ namespace {
 constexpr std::size_t kRecentPathShownChars = 70;
 constexpr std::size_t kRecentPathKeptChars = 33;
 
+// A text longer than a menu shows: its first and last characters around "...".
+std::u16string shortenMenuText(const std::u16string& text) {
+  if (text.size() <= kRecentPathShownChars) return text;
+  return text.substr(0, kRecentPathKeptChars) + u"..." + text.substr(text.size() - kRecentPathKeptChars);
+}
+
 // "&{} {}": the accelerator digit (1-9, then 0) and the path, shortened in its middle; ampersands in the
 // path are doubled so that they show instead of underlining the next letter.
 std::u16string recentMenuEntryText(std::size_t index, const std::u16string& path) {
-  std::u16string shown = path;
-  if (shown.size() > kRecentPathShownChars)
-    shown =
-        shown.substr(0, kRecentPathKeptChars) + u"..." + shown.substr(shown.size() - kRecentPathKeptChars);
+  const std::u16string shown = shortenMenuText(path);
   std::u16string escaped;
   for (const char16_t c : shown) {
     escaped += c;

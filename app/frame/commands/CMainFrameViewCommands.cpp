@@ -132,7 +132,7 @@ void CMainFrame::stepTab(int step) {
     view->setFocus();
 }
 
-void CMainFrame::stepPane(int step) {
+void CMainFrame::focusNextPane(int step) {
   // The focus ring: the workspace view always, the bottom tool panel while it is shown, the Inspector
   // while it is shown and not collapsed. (The Explorer panel that would lead the ring does not exist.)
   struct RingEntry {
@@ -165,13 +165,13 @@ void CMainFrame::stepPane(int step) {
   ring[wrappedIndexOf(current, step, ring.size())].focus();
 }
 
-void CMainFrame::setActiveLiveState(int mode) {
+void CMainFrame::setLiveMode(int mode) {
   const ViewState* active = activeView();
   DocumentSession* document = activeDocument();
   if (active == nullptr || document == nullptr || !document->isOpen()) return;
   const std::uint32_t viewId = active->viewId;
   TailViewState& tail = tailStateOf(viewId);
-  const bool goLive = mode == 0 || (mode == 2 && tail.paused);
+  const bool goLive = mode == 1 || (mode == 2 && tail.paused);
   if (goLive) {
     tail.paused = false;
     if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, viewId)) {
@@ -232,48 +232,54 @@ TabMoveResult CMainFrame::moveTab(std::uint32_t viewId, const WorkspaceTarget& t
   return TabMoveResult::Moved;
 }
 
+void CMainFrame::goToDocumentEdge(bool end) {
+  const ViewState* active = activeView();
+  if (active == nullptr) return;
+  if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, active->viewId)) {
+    // The page and the caret both go: the caret at the data's start, or at its end on the last
+    // line (where a LIVE view keeps following), with no selection left.
+    end ? view->goToEnd() : view->goToStart();
+    view->moveCaret(end ? CaretMovement::DocumentEnd : CaretMovement::DocumentStart, false);
+  }
+}
+
+void CMainFrame::toggleViewOption(bool lineNumbers) {
+  ViewState* active = activeView();
+  if (active == nullptr) {
+    // Without a tab the choice is the one for new views.
+    bool& option =
+        lineNumbers ? state_->settings_.viewer.lineNumbers : state_->settings_.viewer.observationTime;
+    option = !option;
+    scheduleSettingsSave();
+    return;
+  }
+  TailViewState& tail = tailStateOf(active->viewId);
+  // The choice of this view is also the one for new views.
+  if (lineNumbers) {
+    tail.showLineNumbers = !tail.showLineNumbers;
+    active->lineNumbers = tail.showLineNumbers;
+    state_->settings_.viewer.lineNumbers = tail.showLineNumbers;
+  } else {
+    tail.showObservationTime = !tail.showObservationTime;
+    active->observationTime = tail.showObservationTime;
+    state_->settings_.viewer.observationTime = tail.showObservationTime;
+  }
+  state_->workspace_->setSettings(state_->settings_);
+  scheduleSettingsSave();
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshViewsOfDocument(active->documentId);
+  components_->session_->scheduleWorkspaceSave();
+}
+
 bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
   ViewState* active = activeView();
   switch (id) {
     case cmd::kGoToBeginning:
     case cmd::kGoToEnd:
-      if (active == nullptr) return true;
-      if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, active->viewId)) {
-        // The page and the caret both go: the caret at the data's start, or at its end on the last
-        // line (where a LIVE view keeps following), with no selection left.
-        const bool end = id == cmd::kGoToEnd;
-        end ? view->goToEnd() : view->goToStart();
-        view->moveCaret(end ? CaretMovement::DocumentEnd : CaretMovement::DocumentStart, false);
-      }
+      goToDocumentEdge(id == cmd::kGoToEnd);
       return true;
     case cmd::kLineNumbers:
     case cmd::kObservationTime:
-      if (active == nullptr) {
-        // Without a tab the choice is the one for new views.
-        bool& option = id == cmd::kLineNumbers ? state_->settings_.viewer.lineNumbers
-                                               : state_->settings_.viewer.observationTime;
-        option = !option;
-        scheduleSettingsSave();
-        return true;
-      }
-      {
-        TailViewState& tail = tailStateOf(active->viewId);
-        // The choice of this view is also the one for new views.
-        if (id == cmd::kLineNumbers) {
-          tail.showLineNumbers = !tail.showLineNumbers;
-          active->lineNumbers = tail.showLineNumbers;
-          state_->settings_.viewer.lineNumbers = tail.showLineNumbers;
-        } else {
-          tail.showObservationTime = !tail.showObservationTime;
-          active->observationTime = tail.showObservationTime;
-          state_->settings_.viewer.observationTime = tail.showObservationTime;
-        }
-        state_->workspace_->setSettings(state_->settings_);
-        scheduleSettingsSave();
-        if (state_->workspaceView_ != nullptr)
-          state_->workspaceView_->refreshViewsOfDocument(active->documentId);
-        components_->session_->scheduleWorkspaceSave();
-      }
+      toggleViewOption(id == cmd::kLineNumbers);
       return true;
     case cmd::kWordWrap:
       if (active == nullptr) return true;

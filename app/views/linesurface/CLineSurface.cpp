@@ -96,7 +96,7 @@ void CLineSurface::setPlaceholder(std::u16string text) {
   repaintSurface();
 }
 
-void CLineSurface::setFlagged(bool selectable) {
+void CLineSurface::setSelectable(bool selectable) {
   if (selectable == selectable_) return;
   selectable_ = selectable;
   selectionActive_ = false;

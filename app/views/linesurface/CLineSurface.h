@@ -49,7 +49,7 @@ class CLineSurface : public QAbstractScrollArea {
   void setMarks(SurfaceCaret caret, std::vector<SurfaceSpan> marks);
   void setPlaceholder(std::u16string text);
   // Whether the reader may select the text; a change drops the selection held.
-  void setFlagged(bool selectable);
+  void setSelectable(bool selectable);
   void setWrap(bool wrap);
   void setHideIdleScrollBars(bool hide);
   void setNoVerticalScroll(bool none);

@@ -258,7 +258,7 @@ void CTailView::OnPaint(const QRegion& region) {
   const std::uint64_t end = nowMicros();
   viewTrace(kTracePaintEnd, viewId_, end - start);
   // What the paint showed, for the outside monitor: the data's end and the first row shown.
-  if (PerfCounterBlock* counters = perfCounters())
+  if (PerfCounterBlock* counters = openPerfCounters())
     perfCountPaint(*counters, end - start, bound.document.scanner->dataEnd() ^ (view.top << 1));
   placeSystemCaret();
   if (startupTimingActive() && !firstFilePainted.exchange(true)) perfMark(u"first file painted");
@@ -515,7 +515,7 @@ void CTailView::OnTimer(int number) {
       return;
     case kFrameTimer: {
       const bool frameWanted = pacer_.onTimer();
-      if (PerfCounterBlock* counters = perfCounters()) perfCountLiveTick(*counters, frameWanted);
+      if (PerfCounterBlock* counters = openPerfCounters()) perfCountLiveTick(*counters, frameWanted);
       if (frameWanted) invalidateLogView();
       return;
     }

@@ -109,7 +109,7 @@ void drawMetricsColumn(QPainter& painter, double x, double y0, double y1, const 
       color);
 }
 
-bool metricsLabelOverlaps(const std::vector<std::pair<double, double>>& drawn, double y) {
+bool labelOverlaps(const std::vector<std::pair<double, double>>& drawn, double y) {
   return std::any_of(drawn.begin(), drawn.end(),
                      [y](const auto& other) { return y < other.second + 1 && y + 13 > other.first - 1; });
 }
@@ -347,7 +347,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       drawMetricsRow(painter, area.left(), area.right(), y, metricsFaded(colors.grid, 0.7), ratio);
       double labelTop = y - 13;
       if (labelTop < area.top() - 1) labelTop = y + 1;
-      if (metricsLabelOverlaps(drawnLabels, labelTop)) continue;
+      if (labelOverlaps(drawnLabels, labelTop)) continue;
       drawnLabels.emplace_back(labelTop, labelTop + 13);
       drawMetricsText(textCache_, painter, smallFont_, colors.secondary,
                       QRectF(QPointF(area.left() + 3, labelTop), QPointF(area.left() + 120, labelTop + 13)),

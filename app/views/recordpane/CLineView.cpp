@@ -584,8 +584,8 @@ void CLineView::showOnSurface(CLineSurface& surface, std::u16string text, std::u
                               std::vector<SurfaceSpan> runs, bool selectable) {
   const bool changed = surface.text() != text;
   // A selection made in the old text would copy the wrong part of the new one.
-  if (changed) surface.setFlagged(false);
-  surface.setFlagged(selectable);
+  if (changed) surface.setSelectable(false);
+  surface.setSelectable(selectable);
   surface.setPlaceholder(std::move(placeholder));
   surface.setColourRuns(std::move(runs));
   // The same text again (the record did not change) keeps the reader's scroll position.
@@ -716,7 +716,7 @@ void CLineView::applyFilter() {
 }
 
 void CLineView::setFilterText(const std::u16string& text) {
-  const std::u16string lower = lowerCaseCopy(std::u16string_view(text).substr(0, kFilterMaxLength));
+  const std::u16string lower = toLowerCopy(std::u16string_view(text).substr(0, kFilterMaxLength));
   if (lower == filterText_) return;
   filterText_ = lower;
   applyFilter();

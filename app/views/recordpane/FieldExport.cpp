@@ -97,7 +97,7 @@ std::u16string fieldsAsJsonText(const ParsedRecord& parsed, const std::vector<st
   for (const std::uint64_t row : rows) {
     if (row >= parsed.fields.size()) continue;
     const RecordField& field = parsed.fields[row];
-    if (field.type == ValueKind::Object || field.type == ValueKind::Array) continue;
+    if (field.type == ValueType::Object || field.type == ValueType::Array) continue;
     auto [it, added] = values.try_emplace(fieldKey(field));
     if (added) keys.push_back(fieldKey(field));
     it->second.push_back(field.value);

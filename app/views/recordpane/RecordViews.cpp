@@ -194,7 +194,7 @@ std::vector<std::uint64_t> filterFieldRows(const CurrentRecord& record, std::u16
   std::vector<std::uint64_t> rows;
   if (!record.isParsed) return rows;
   const auto holds = [filterLower](std::u16string_view text) {
-    return lowerCaseCopy(text).find(filterLower) != std::u16string::npos;
+    return toLowerCopy(text).find(filterLower) != std::u16string::npos;
   };
   for (std::size_t i = 0; i < record.parsed.fields.size(); ++i) {
     const RecordField& field = record.parsed.fields[i];

@@ -117,7 +117,7 @@ void CSummaryView::ensureSurface() {
   if (surface_ != nullptr) return;
   surface_ = makeLineSurface(context_, viewport());
   surface_->setHideIdleScrollBars(true);
-  surface_->setFlagged(true);
+  surface_->setSelectable(true);
   surface_->setWrap(true);
   surface_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   surface_->contextMenu = [this](QPoint global) {

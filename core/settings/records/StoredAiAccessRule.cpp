@@ -124,7 +124,7 @@ std::optional<StoredAiAccessRule> parseLegacyAccessRoot(std::u16string_view text
   return rule;
 }
 
-bool isRootId(std::u16string_view text) {
+bool isAiAccessRuleId(std::u16string_view text) {
   constexpr std::size_t kShortest = 6;
   constexpr std::size_t kLongest = 16;
   return text.size() >= kShortest && text.size() <= kLongest && text.starts_with(kAiAccessRuleIdPrefix) &&

@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxAccessRulePathUnits = 1024;
 inline constexpr std::u16string_view kAiAccessRuleIdPrefix = u"root-";
 
 // 6 to 16 characters: "root-" and decimal digits.
-bool isRootId(std::u16string_view text);
+bool isAiAccessRuleId(std::u16string_view text);
 inline constexpr std::size_t kMaxEventLogChannelUnits = 255;
 
 // id|enabled|allow or deny|kind|subfolders|number|path|masks;joined|label

@@ -171,8 +171,8 @@ void writeAlertJson(JsonOut& out, const AlertDefinition& alert, const AlertRunti
   if (status) writeAlertRuntimeJson(out, *status, details);
 }
 
-void writeActivationReasonsJson(JsonOut& out, std::string_view key,
-                                const std::vector<ActivationReason>& reasons, bool withSinceAndLease) {
+void writeActivationReasons(JsonOut& out, std::string_view key, const std::vector<ActivationReason>& reasons,
+                            bool withSinceAndLease) {
   out.key(key).beginArray();
   for (const ActivationReason& reason : reasons) {
     out.beginObject().textMember("kind", reasonKindName(reason.kind)).member("text", reason.text);
@@ -190,7 +190,7 @@ void writeAlertRuntimeJson(JsonOut& out, const AlertRuntimeStatus& status, bool 
   if (!status.reason.empty()) out.member("reason", status.reason);
   if (status.hasActivation) {
     out.key("activation").beginObject();
-    writeActivationReasonsJson(out, "reasons", status.reasons, false);
+    writeActivationReasons(out, "reasons", status.reasons, false);
     if (status.nextStart != 0) out.member("nextStart", isoUtcOrEmpty(status.nextStart));
     out.member("text", status.activationText).endObject();
   }

@@ -36,8 +36,8 @@ void writeAlertRuntimeJson(JsonOut& out, const AlertRuntimeStatus& status, bool 
 void writeSavedAlertJson(JsonOut& out, const AlertDefinition& alert,
                          const std::vector<std::u16string>& problems);
 // The member "reasons" of an activation: kind, text, until and the occurrence that leased it.
-void writeActivationReasonsJson(JsonOut& out, std::string_view key,
-                                const std::vector<ActivationReason>& reasons, bool withSinceAndLease);
+void writeActivationReasons(JsonOut& out, std::string_view key, const std::vector<ActivationReason>& reasons,
+                            bool withSinceAndLease);
 
 // The member "source" of a captured file.
 void writeCapturedSourceJson(JsonOut& out, const SourceReference& source);

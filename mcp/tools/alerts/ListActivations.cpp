@@ -71,7 +71,7 @@ void writeTarget(JsonOut& out, const ActivationView::Target& target) {
   if (!target.blocked.empty()) out.member("blocked", target.blocked);
   if (!target.schedule.windows.empty() || !target.schedule.absolute.empty())
     writeScheduleJson(out, target.schedule);
-  writeActivationReasonsJson(out, "reasons", target.reasons, true);
+  writeActivationReasons(out, "reasons", target.reasons, true);
   if (target.nextStart != 0) out.member("nextStart", isoUtcOrEmpty(target.nextStart));
   if (target.nextChange != 0) out.member("nextChange", isoUtcOrEmpty(target.nextChange));
   if (target.timeZoneUnknown) out.boolMember("timeZoneUnknown", true);

@@ -151,7 +151,7 @@ void writeItem(JsonOut& out, const OccurrenceItem& item) {
 
 void writeActivation(JsonOut& out, const OccurrenceActivation& activation) {
   out.key("activation").beginObject();
-  writeActivationReasonsJson(out, "activeBecause", activation.activeBecause, false);
+  writeActivationReasons(out, "activeBecause", activation.activeBecause, false);
   out.key("activated").beginArray();
   for (const StartedActivation& started : activation.started) {
     out.beginObject().textMember("target", started.target == ActivationTarget::monitor ? "monitor" : "alert");

@@ -81,7 +81,7 @@ void writeBuiltinHead(JsonOut& out, const InvestigationEnvironment& environment,
   writeFavorite(out, environment, id);
   out.member("category", formatCategoryName(format.category))
       .member("family", formatFamilyKey(format.family))
-      .member("status", formatStatusText(format.status));
+      .member("status", formatStatusName(format.status));
   writeFormatCapabilities(out, format.capabilities);
   writeExtensions(out, format.extensions);
   if (format.delimiter) writeDelimitedDescription(out, *format.delimiter);

@@ -64,7 +64,7 @@ void writeTraceEventJson(JsonOut& out, const TraceEvent& event) {
   out.member("tool", event.tool).member("operation", activityKindName(event.operation));
   if (!event.activity.empty()) out.member("activity", event.activity);
   if (!event.phase.empty()) out.member("phase", event.phase);
-  out.member("status", traceStatusName(event.status));
+  out.member("status", investigationOutcomeName(event.status));
   // A client never learns from its own record that one of the user's Deny rules refused it.
   const bool denyRule = event.decision == AiAccessOutcome::ExplicitDeny;
   out.member("decision",

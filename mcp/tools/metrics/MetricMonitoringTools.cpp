@@ -59,7 +59,7 @@ std::string_view monitoringStateName(AiMonitoringState state) {
   }
 }
 
-void writeProcessMember(JsonOut& out, const AiMonitoringRequest& request, const ProcessLookup& lookup) {
+void writeProcessMember(JsonOut& out, const MetricMonitoringRequest& request, const ProcessLookup& lookup) {
   out.key("process").beginObject().member("name", request.choiceName).boolMember("runningNow", lookup.found);
   if (lookup.requestedPid != 0)
     out.numberMember("pid", lookup.requestedPid).textMember("binding", "pinPid");
@@ -147,7 +147,7 @@ ToolOutcome monitoringAnswer(const MonitoringResult& result, Workspace* workspac
 class PendingMonitoringStart final : public PendingTool {
  public:
   PendingMonitoringStart(InvestigationEnvironment environment, std::shared_ptr<ProcessLookup> lookup,
-                         AiMonitoringRequest request)
+                         MetricMonitoringRequest request)
       : PendingTool(kMonitoringStartMs),
         environment_(std::move(environment)),
         lookup_(std::move(lookup)),
@@ -184,7 +184,7 @@ class PendingMonitoringStart final : public PendingTool {
  private:
   InvestigationEnvironment environment_;
   std::shared_ptr<ProcessLookup> lookup_;
-  AiMonitoringRequest request_;
+  MetricMonitoringRequest request_;
 };
 
 std::optional<MetricSet> findMonitoringSet(const InvestigationEnvironment& environment,
@@ -287,7 +287,7 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
                                            ? findMonitoringSet(environment, setNode->text)
                                            : std::nullopt;
   if (!set) return makeToolError(setNode ? "not_found" : "invalid_arguments", std::u16string(kNoSet));
-  AiMonitoringRequest request;
+  MetricMonitoringRequest request;
   request.setId = set->id;
   request.intervalMs = static_cast<std::uint32_t>(*interval) * 1'000;
   request.durationMs = *minutes * 60'000;

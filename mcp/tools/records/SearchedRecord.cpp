@@ -10,7 +10,7 @@
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
-#include "mcp/tools/search/AiRulesFileFilter.h"
+#include "mcp/tools/search/AccessFilter.h"
 #include "search/ledger/StorageKind.h"
 #include "search/reread/SearchedRecordRead.h"
 #include "search/service/SearchService.h"
@@ -220,7 +220,7 @@ std::optional<std::uint64_t> findSearchedResultIndex(Workspace& workspace, std::
                                                      std::uint64_t lineStart) {
   const SearchService& service = workspace.searchService();
   for (std::uint64_t offset = 0;;) {
-    const SearchService::HitPage page = service.hitPage(searchId, offset);
+    const SearchService::HitPage page = service.viewPage(searchId, offset);
     for (const ResultEntry& hit : page.hits) {
       if (hit.source >= 0 && static_cast<std::uint32_t>(hit.source) == sourceIndex &&
           hit.recordStart == recordStart && hit.lineStart == lineStart)

@@ -89,25 +89,28 @@ struct TimeLookup {
   }
 };
 
-void writeTimeExtra(JsonOut& out, const TimeContext& context, const NearestRecord& nearest) {
-  out.key("requestedTime");
-  writeTimeTarget(out, context.requested.typed);
-  out.key("nearestTime");
-  writeTimeTarget(out, nearest.time);
-  out.key("deltaSeconds")
-      .real(static_cast<double>(nearest.difference) / static_cast<double>(kTicksPerSecond));
-  if (context.wholeFile) {
-    out.textMember("nearestScope", "file");
-    return;
-  }
-  out.textMember("nearestScope", "indexedPart").numberMember("indexedBytes", context.indexedBytes);
-  out.numberMember("totalBytes", context.totalBytes).boolMember("readingRest", context.readingRest);
-  out.textMember(
-      "note", context.readingRest
-                  ? "Nearest among the records read so far; Varnek is reading the rest now - ask again for "
-                    "the file's nearest."
-                  : "Nearest among the records read so far - a nearer one may be in the part not read yet. "
-                    "Call again with \"indexTimes\": true to read the rest (in the background).");
+// The writer of the time members that the records-around answer adds to its anchor.
+AnchorExtra timeExtra(const TimeContext& context, const NearestRecord& nearest) {
+  return [context, nearest](JsonOut& out) {
+    out.key("requestedTime");
+    writeTimeTarget(out, context.requested.typed);
+    out.key("nearestTime");
+    writeTimeTarget(out, nearest.time);
+    out.key("deltaSeconds")
+        .real(static_cast<double>(nearest.difference) / static_cast<double>(kTicksPerSecond));
+    if (context.wholeFile) {
+      out.textMember("nearestScope", "file");
+      return;
+    }
+    out.textMember("nearestScope", "indexedPart").numberMember("indexedBytes", context.indexedBytes);
+    out.numberMember("totalBytes", context.totalBytes).boolMember("readingRest", context.readingRest);
+    out.textMember(
+        "note", context.readingRest
+                    ? "Nearest among the records read so far; Varnek is reading the rest now - ask again for "
+                      "the file's nearest."
+                    : "Nearest among the records read so far - a nearer one may be in the part not read yet. "
+                      "Call again with \"indexTimes\": true to read the rest (in the background).");
+  };
 }
 
 class PendingTimeAround final : public PendingTool {
@@ -148,10 +151,7 @@ class PendingTimeAround final : public PendingTool {
     anchor.documentId = documentId_;
     anchor.position = nearest->position;
     anchor.by = "time";
-    const TimeContext context = context_;
-    const NearestRecord found = *nearest;
-    return recordsAroundInFile(environment_, *workspace, anchor, request_,
-                               [context, found](JsonOut& out) { writeTimeExtra(out, context, found); });
+    return recordsAroundInFile(environment_, *workspace, anchor, request_, timeExtra(context_, *nearest));
   }
 
   void cancel() override { lookup_->stop = true; }

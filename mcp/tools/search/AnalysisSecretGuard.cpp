@@ -60,7 +60,7 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
       masked_.addOwnedField(field.name, value, field.role, field.depth);
       RecordField& copy = masked_.fields.back();
       copy.alias = field.alias.empty() ? std::u16string_view() : masked_.keep(field.alias);
-      copy.type = changed ? ValueKind::String : field.type;
+      copy.type = changed ? ValueType::String : field.type;
       copy.number = changed ? 0 : field.number;
       copy.hasNumber = !changed && field.hasNumber;
     }

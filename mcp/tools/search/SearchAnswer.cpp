@@ -18,7 +18,7 @@
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
 #include "mcp/tools/blocks/SourceIds.h"
-#include "mcp/tools/search/AiRulesFileFilter.h"
+#include "mcp/tools/search/AccessFilter.h"
 #include "mcp/tools/search/AnalysisAnswer.h"
 #include "mcp/tools/search/SearchProtection.h"
 #include "mcp/tools/search/SearchedValueBefore.h"
@@ -484,7 +484,7 @@ void writePageEnd(JsonOut& out, const InvestigationEnvironment& environment,
 void writeResultPage(JsonOut& out, const InvestigationEnvironment& environment, Workspace& workspace,
                      const SessionSummary& summary, const PagingOptions& paging) {
   const SearchService& service = workspace.searchService();
-  const SearchService::HitPage page = service.hitPage(summary.id, paging.offset);
+  const SearchService::HitPage page = service.viewPage(summary.id, paging.offset);
   SourceStates states(service, workspace, summary.id);
   std::map<std::int32_t, SourceStates::State> written;
   std::uint64_t returned = 0;

@@ -11,7 +11,7 @@
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
-#include "mcp/tools/search/AiRulesFileFilter.h"
+#include "mcp/tools/search/AccessFilter.h"
 #include "mcp/tools/search/AiSearchHitGuard.h"
 #include "mcp/tools/search/AnalysisSecretGuard.h"
 #include "mcp/tools/search/DefinitionArgument.h"

@@ -77,7 +77,7 @@ TEST_F(AlertEvaluatorTest, AnAlertFiresWhenItsConditionTurnsTrueAndAgainOnlyAfte
   std::vector<AlertEvaluator::Hit> hits = evaluator.evaluate(service.now());
   if (const auto series = service.series(cpu.key); !series->newest) {
     EXPECT_TRUE(hits.empty());
-    EXPECT_EQ(evaluator.reportableStates().at(0).result, kConditionUnknown);
+    EXPECT_EQ(evaluator.statuses().at(0).result, kConditionUnknown);
   }
   if (hits.empty()) {
     ASSERT_TRUE(waitForNewSample());
@@ -94,14 +94,14 @@ TEST_F(AlertEvaluatorTest, AnAlertFiresWhenItsConditionTurnsTrueAndAgainOnlyAfte
   ASSERT_EQ(hit.conditions.size(), 1u);
   EXPECT_EQ(hit.conditions[0].id, u"C1");
   EXPECT_NE(hit.text.find(u"(observed "), std::u16string::npos);
-  EXPECT_EQ(evaluator.reportableStates().at(0).result, kConditionTrue);
+  EXPECT_EQ(evaluator.statuses().at(0).result, kConditionTrue);
 
   // Still true: no second hit.
   EXPECT_TRUE(evaluator.evaluate(service.now()).empty());
   setValue(10);
   ASSERT_TRUE(waitForNewSample());
   EXPECT_TRUE(evaluator.evaluate(service.now()).empty());
-  EXPECT_EQ(evaluator.reportableStates().at(0).result, kConditionFalse);
+  EXPECT_EQ(evaluator.statuses().at(0).result, kConditionFalse);
   setValue(90);
   ASSERT_TRUE(waitForNewSample());
   EXPECT_EQ(evaluator.evaluate(service.now()).size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(AlertEvaluatorTest, AConditionOnAMissingSourceDropsTheMetricConditionsBut
   alert.capture = {evidence};
   AlertEvaluator evaluator(service, nullptr);
   evaluator.setDefinitions({alert});
-  EXPECT_TRUE(evaluator.reportableStates().empty());
+  EXPECT_TRUE(evaluator.statuses().empty());
   ASSERT_TRUE(evaluator.collects(7));
   EXPECT_TRUE(service.series(memory.key).has_value());
   EXPECT_FALSE(service.series(cpu.key).has_value());

@@ -55,7 +55,7 @@ class FakeAlertsWindow : public IAlertsHost,
   DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
   bool activateDocumentTab(std::uint32_t) override { return false; }
   const TailViewState& tailStateOf(std::uint32_t) override { return tail_; }
-  void selectInActiveView(std::uint64_t, std::uint64_t) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
 
   std::vector<std::u16string> problemKeys() const override {
     std::vector<std::u16string> keys;

@@ -62,7 +62,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   Workspace* workspace() const override { return nullptr; }
   void openFiles(const IpcCommand&) override { ++filesOpened; }
   bool activateDocumentTab(std::uint32_t) override { return false; }
-  void selectInActiveView(std::uint64_t, std::uint64_t) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void focusActiveView() override {}
   void revealPathInExplorer(const std::u16string&) override {}
 

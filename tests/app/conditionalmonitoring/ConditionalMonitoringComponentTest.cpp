@@ -118,7 +118,7 @@ TEST(ConditionalMonitoringComponent, AnAiMonitoringIsRefusedWhereNoActivationSer
   test::FrameServicesStandIn standIn;
   ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), WindowRole::Main, window);
   monitoring.loadMonitoring();
-  AiMonitoringRequest request;
+  MetricMonitoringRequest request;
   request.setId = u"builtin:host";
   request.durationMs = 60'000;
   const AiMonitoringOutcome outcome = monitoring.startAiMetricMonitoring(request);

@@ -44,7 +44,7 @@ class FakeCopyHost : public ICopyHost, public IOwnTabCommands, public IStatusSin
     return document != nullptr && document->id() == documentId ? document : nullptr;
   }
   IToolView* currentToolView() const override { return nullptr; }
-  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override {
+  void goToRange(std::uint64_t anchor, std::uint64_t caret) override {
     selections.emplace_back(anchor, caret);
   }
   void showExport(std::uint8_t kind, const DocumentExportPart*) override { exports.push_back(kind); }

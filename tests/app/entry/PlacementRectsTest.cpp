@@ -63,7 +63,7 @@ TEST(PlacementRectsTest, ScalingRoundsTheSizeAndKeepsTheCorner) {
 TEST(PlacementRectsTest, OnlyAUsableSavedPlacementIsTaken) {
   Settings settings;
   settings.window.placement = WindowPlacement{100, 100, 900, 700, true, 96, true};
-  SavedPlacement used = usablePlacement(settings, {kMonitor});
+  SavedPlacement used = savedPlacement(settings, {kMonitor});
   ASSERT_TRUE(used.valid);
   EXPECT_TRUE(used.maximized);
   EXPECT_EQ(rectText(used.rect), "100,100,900,700");
@@ -83,7 +83,7 @@ TEST(PlacementRectsTest, OnlyAUsableSavedPlacementIsTaken) {
   for (const Case& c : refused) {
     settings.window.placement = c.placement;
     settings.general.restoreWindow = c.restoreWindow;
-    EXPECT_FALSE(usablePlacement(settings, {kMonitor}).valid) << c.why;
+    EXPECT_FALSE(savedPlacement(settings, {kMonitor}).valid) << c.why;
   }
 }
 
@@ -91,7 +91,7 @@ TEST(PlacementRectsTest, APlacementHalfOffScreenIsClampedToTheMonitorItOverlapsM
   const MonitorArea right{{1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}};
   Settings settings;
   settings.window.placement = WindowPlacement{3500, 100, 4300, 700, false, 96, true};
-  const SavedPlacement used = usablePlacement(settings, {kMonitor, right});
+  const SavedPlacement used = savedPlacement(settings, {kMonitor, right});
   ASSERT_TRUE(used.valid);
   EXPECT_EQ(rectText(used.rect), "3040,100,3840,700");
 }

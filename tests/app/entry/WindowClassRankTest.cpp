@@ -50,7 +50,7 @@ TEST(WindowClassRankTest, StandardControlsAndObjectsWithoutWindow) {
   EXPECT_EQ(windowKindCode(&edit), 22u);
   EXPECT_EQ(windowKindCode(&plain), 0u);
   EXPECT_EQ(windowKindCode(nullptr), 0u);
-  EXPECT_EQ(rankOfClassName(std::string(65, 'x')), 0u);
+  EXPECT_EQ(windowClassRank(std::string(65, 'x')), 0u);
 }
 
 }  // namespace

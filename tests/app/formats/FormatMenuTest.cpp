@@ -128,7 +128,7 @@ TEST(FormatMenuTest, CustomItemsShowNameStateAndUsability) {
   EXPECT_EQ(lines[6], "-");
 
   // At most 128 custom items are listed.
-  buildCustomFormatMenu(custom, std::vector<FormatMenuItem>(200, FormatMenuItem{u"x", true}));
+  buildCustomFormatMenu(custom, std::vector<FormatMenuEntry>(200, FormatMenuEntry{u"x", true}));
   int listed = 0;
   for (const QAction* action : custom.actions()) listed += kCustomFormatBand.contains(commandIdOf(action));
   EXPECT_EQ(listed, 128);

@@ -37,7 +37,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
   TailViewState& tailStateOf(std::uint32_t) override { return tail; }
   CurrentPosition currentPosition() override { return {}; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
-  void selectInActiveView(std::uint64_t, std::uint64_t) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   const CustomFormatStore* customFormats() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }

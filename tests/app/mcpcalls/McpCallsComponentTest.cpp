@@ -71,7 +71,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
   std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
-      const AiMonitoringRequest&) override {
+      const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }
   std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(

@@ -69,7 +69,7 @@ class FakeMonitoringHost : public IMonitoringHost,
   std::u16string alertActivationText(std::u16string_view) override { return u"dormant until 08:00"; }
   bool alertActiveNow(const AlertDefinition&) override { return activeNow; }
   void applyBackgroundLiveAlerts(DocumentSession&, const NamePattern*) override {}
-  void takeLiveAlertMatches(std::uint32_t) override {}
+  void takeAlertMatches(std::uint32_t) override {}
   void recordRotations(const std::vector<ReplacedFile>&) override {}
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t) const override { return std::nullopt; }
   std::optional<std::u16string> untestedNote(std::uint32_t, std::uint32_t) const override {

@@ -58,7 +58,7 @@ class FakeSeriesHost : public ISeriesHost {
   void refreshWorkspaceView() override {}
   void scheduleInspectorRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
-  void takeLiveAlertMatches(std::uint32_t) override {}
+  void takeAlertMatches(std::uint32_t) override {}
   void applyDocumentLiveAlerts(std::uint32_t) override {}
   void applyBackgroundLiveAlerts(DocumentSession&, const NamePattern*) override {}
   bool probeNetworkPath(const std::u16string&, std::function<void(const PathObservation&)>) override {

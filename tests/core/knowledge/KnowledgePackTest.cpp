@@ -105,7 +105,7 @@ TEST(KnowledgePackTest, ReadsWhatTheWriterMadeAndServesEveryTopicChecked) {
   EXPECT_EQ(pack->file().docSchema, 3u);
   EXPECT_EQ(pack->file().topicCount, 4u);
   EXPECT_EQ(pack->findEntry(u"data/tool-policy"), nullptr);
-  EXPECT_NE(pack->findTopic(u"data/tool-policy"), nullptr);
+  EXPECT_NE(pack->findPackedTopic(u"data/tool-policy"), nullptr);
   const KnowledgeEntry* start = pack->findEntry(u"start/how-to-use-knowledge");
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(*pack->topicText(*start), "# Start\nRead [search](help/search).\n");
@@ -195,7 +195,7 @@ TEST(KnowledgePackTest, ADamagedTopicFailsItsOwnReadsAndTheCheck) {
   // The frames lie at the end in index order: the hidden policy is last, the archives topic before it.
   const auto pack0 = load(bytes, status);
   ASSERT_TRUE(pack0);
-  const KnowledgeTopic* archives = pack0->findTopic(u"concepts/archives");
+  const KnowledgeTopic* archives = pack0->findPackedTopic(u"concepts/archives");
   const std::size_t areaStart = bytes.size() - pack0->file().topicArea.size();
   bytes[areaStart + archives->offset + archives->compressedSize - 2] ^= 0x20;
   const auto pack = load(bytes, status);

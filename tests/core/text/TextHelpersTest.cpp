@@ -23,14 +23,14 @@ TEST(CaseTextTest, OrdinalIgnoreCaseBeyondAscii) {
   EXPECT_FALSE(equalsIgnoreCase(u"abc", u"abcd"));
   EXPECT_FALSE(equalsIgnoreCase(u"stra\u00DFe", u"STRASSE"));  // unit by unit, no expansion
 
-  EXPECT_TRUE(lessIgnoreCase(u"apple", u"Banana"));
-  EXPECT_FALSE(lessIgnoreCase(u"Banana", u"apple"));
-  EXPECT_FALSE(lessIgnoreCase(u"ABC", u"abc"));
-  EXPECT_TRUE(lessIgnoreCase(u"abc", u"ABCD"));
+  EXPECT_TRUE(lessOrdinalIgnoreCase(u"apple", u"Banana"));
+  EXPECT_FALSE(lessOrdinalIgnoreCase(u"Banana", u"apple"));
+  EXPECT_FALSE(lessOrdinalIgnoreCase(u"ABC", u"abc"));
+  EXPECT_TRUE(lessOrdinalIgnoreCase(u"abc", u"ABCD"));
   // "_" lies between the upper- and lower-case letters: an ordinal compare folds to upper case first.
-  EXPECT_TRUE(lessIgnoreCase(u"a", u"_"));
+  EXPECT_TRUE(lessOrdinalIgnoreCase(u"a", u"_"));
 
-  EXPECT_EQ(lowerCaseCopy(u"\u00C9T\u00C9 Log"), u"\u00E9t\u00E9 log");
+  EXPECT_EQ(toLowerCopy(u"\u00C9T\u00C9 Log"), u"\u00E9t\u00E9 log");
   EXPECT_EQ(toLowerAscii(u"\u00C9T\u00C9 Log"), u"\u00C9t\u00C9 log");
 
   EXPECT_EQ(findIgnoreCase(u"Hello W\u00D6RLD", u"w\u00F6rld"), 6u);

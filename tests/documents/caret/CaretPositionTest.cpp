@@ -21,12 +21,12 @@ using test::periodicLine;
 struct Document {
   Document(ByteSource* source, std::uint64_t size, std::uint64_t maxLine)
       : cache(source, 65'536, 16), scanner(cache, maxLine) {
-    scanner.setBlock({}, size);
+    scanner.reset({}, size);
   }
   Result<CaretPosition> at(std::uint64_t caret) {
     return caretPosition(scanner, layouts, columns, generation, caret, 4);
   }
-  BlockReader cache;
+  BlockCache cache;
   LineScanner scanner;
   RowLayoutCache layouts;
   ColumnCache columns;

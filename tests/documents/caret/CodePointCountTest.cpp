@@ -29,9 +29,9 @@ TEST(CodePointCount, RangeCountAgreesWithDecodingItWhole) {
   };
   for (const Case& c : cases) {
     MemorySource source(c.text);
-    BlockReader cache(&source, 4'096, 8);
+    BlockCache cache(&source, 4'096, 8);
     LineScanner scanner(cache, 1 << 20);
-    scanner.setBlock(c.encoding, c.text.size());
+    scanner.reset(c.encoding, c.text.size());
     const std::uint64_t start = scanner.dataStart();
     std::vector<std::uint8_t> bytes;
     std::u16string text;

@@ -25,11 +25,11 @@ struct LongLineDocument {
                }),
         cache(&source, 65536, 8),
         scanner(cache, 65536) {
-    scanner.setBlock(test::kUtf8Text, size);
+    scanner.reset(test::kUtf8Text, size);
   }
   std::uint64_t size;
   test::PatternSource source;
-  BlockReader cache;
+  BlockCache cache;
   LineScanner scanner;
   std::vector<std::uint8_t> scratch;
 };

@@ -84,9 +84,9 @@ TEST(CurrentRecord, RecordLongerThanTheBudgetIsCutAndNotParsed) {
 
 TEST(CurrentRecord, UnreadableSourceGivesTheErrorText) {
   FailingSource failing;
-  BlockReader cache(&failing, 64, 2);
+  BlockCache cache(&failing, 64, 2);
   LineScanner scanner(cache, 1024);
-  scanner.setBlock(test::kUtf8Text, 100);
+  scanner.reset(test::kUtf8Text, 100);
   std::vector<std::uint8_t> scratch;
   RecordPresenters presenters;
   const auto format = std::make_shared<const FormatContext>(test::contextFor(kFormatText));

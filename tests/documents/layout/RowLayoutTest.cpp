@@ -22,9 +22,9 @@ struct LayoutReader {
   explicit LayoutReader(ByteSource* source, std::uint64_t size, TextEncoding encoding = {},
                         std::uint64_t maxLine = 64ull << 20)
       : cache(source, 65'536, 16), scanner(cache, maxLine) {
-    scanner.setBlock(encoding, size);
+    scanner.reset(encoding, size);
   }
-  BlockReader cache;
+  BlockCache cache;
   LineScanner scanner;
 };
 
@@ -130,7 +130,7 @@ TEST(RowLayoutCache, ReusesMatchingLayoutsAndKeepsAtMost64) {
     ASSERT_TRUE(cache.get(reader.scanner, {line * 101, line * 101 + 100, line * 101 + 101}, 4));
   }
   EXPECT_EQ(cache.size(), RowLayoutCache::kMaxLayouts);
-  reader.scanner.seekBlock(50);  // the data shrank: nothing computed from it holds
+  reader.scanner.setDataEnd(50);  // the data shrank: nothing computed from it holds
   const std::uint64_t before = cache.built();
   ASSERT_TRUE(cache.get(reader.scanner, {0, 50, 50}, 4));
   EXPECT_EQ(cache.size(), 1u);

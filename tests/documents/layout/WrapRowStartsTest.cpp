@@ -49,9 +49,9 @@ TEST(WrapRowStarts, LayoutRowsMatchTheWholeTextWrapped) {
     if (random() % 3 == 0) line += ' ';
   }
   test::MemorySource source(line);
-  BlockReader blocks(&source, 65'536, 8);
+  BlockCache blocks(&source, 65'536, 8);
   LineScanner scanner(blocks, 64ull << 20);
-  scanner.setBlock({}, line.size());
+  scanner.reset({}, line.size());
   RowLayoutCache cache;
   const LineExtent extent{0, line.size(), line.size()};
   for (const std::uint32_t width : {7u, 80u, 1000u}) {

@@ -281,9 +281,9 @@ TEST(RecordFraming, OneLineRecordReachesAtMost16MiBEachWay) {
   constexpr std::uint64_t kSize = 20u << 20;
   test::PatternSource source(
       kSize, [](std::uint64_t i) { return static_cast<std::uint8_t>(i + 1 == kSize ? '\n' : 'a' + i % 26); });
-  BlockReader cache(&source, 65536, 8);
+  BlockCache cache(&source, 65536, 8);
   LineScanner scanner(cache, 1 << 20);
-  scanner.setBlock(test::kUtf8Text, kSize);
+  scanner.reset(test::kUtf8Text, kSize);
   std::vector<std::uint8_t> scratch;
   LogicalRecord record;
   const FormatContext text = contextFor(kFormatText);

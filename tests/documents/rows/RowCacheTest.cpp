@@ -11,22 +11,22 @@ constexpr TextEncoding kUtf8{EncodingKind::Utf8, 0, false};
 
 TEST(RowCache, KeepsRowsWhileTheDataGrowsAndDropsThemWhenItShrinks) {
   test::MemorySource source(std::string(200, 'x') + "\n");
-  BlockReader blocks(&source, 64, 4);
+  BlockCache blocks(&source, 64, 4);
   LineScanner scanner(blocks, 1024);
-  scanner.setBlock(kUtf8, source.size());
+  scanner.reset(kUtf8, source.size());
   RowCache cache;
 
   cache.rows(scanner).push_back({0, 0, 100});
   cache.rows(scanner).push_back({0, 100, 100});
   source.append("more\n");
-  scanner.seekBlock(source.size());
+  scanner.setDataEnd(source.size());
   EXPECT_EQ(cache.rows(scanner).size(), 2u);
 
-  scanner.seekBlock(50);  // truncated
+  scanner.setDataEnd(50);  // truncated
   EXPECT_TRUE(cache.rows(scanner).empty());
 
   cache.rows(scanner).push_back({0, 0, 50});
-  scanner.setBlock(kUtf8, source.size());  // reopened from the start: rows of the old data are gone too
+  scanner.reset(kUtf8, source.size());  // reopened from the start: rows of the old data are gone too
   EXPECT_TRUE(cache.rows(scanner).empty());
 }
 

@@ -112,7 +112,7 @@ TEST(SemanticRoleTest, KeysAndFieldNames) {
       {u"", SemanticRole::None},
       {u"msg ", SemanticRole::None},
   };
-  for (const auto& c : kNames) EXPECT_EQ(roleForFieldName(c.name), c.role) << toUtf8(c.name);
+  for (const auto& c : kNames) EXPECT_EQ(roleFromFieldName(c.name), c.role) << toUtf8(c.name);
 }
 
 TEST(SemanticRoleTest, LevelWordsGiveSyslogSeverities) {

@@ -112,12 +112,12 @@ TEST_F(CustomFormatStoreTest, RefreshLoadsAgainOnlyWhenTheFolderChanged) {
   write("a.vnkformat.json", profileText("alpha"));
   ASSERT_TRUE(store.reload());
   auto held = store.set();
-  EXPECT_FALSE(*store.refreshIfChanged());
+  EXPECT_FALSE(*store.reloadIfChanged());
   EXPECT_EQ(store.set(), held);
 
   fs::last_write_time(folder + "/a.vnkformat.json",
                       fs::last_write_time(folder + "/a.vnkformat.json") + std::chrono::seconds(5));
-  EXPECT_TRUE(*store.refreshIfChanged());
+  EXPECT_TRUE(*store.reloadIfChanged());
   EXPECT_NE(store.set(), held);
   EXPECT_EQ(held->formats.size(), 1u);  // the old set stays whole for whoever still holds it
 }

@@ -96,7 +96,7 @@ TEST(FieldConditionTest, ConditionsHoldOverRecordFields) {
   record.addField(text, u"status", 0, 0, 6, 9);
   record.addField(text, u"message", 0, 0, 10, 17);
   record.addOwnedField(u"trace", u"null");
-  record.fields.back().type = ValueKind::Null;
+  record.fields.back().type = ValueType::Null;
   record.fields[0].note = u"failure";  // the value's meaning
 
   struct Case {
@@ -187,7 +187,7 @@ TEST(FieldConditionTest, SearchTestFindsTheFieldAndComparesAsTheSearchDoes) {
 TEST(FieldConditionTest, NullIsAValueKindNotAnEmptyText) {
   ParsedRecord record;
   record.addOwnedField(u"user", u"null");
-  record.fields.back().type = ValueKind::Null;
+  record.fields.back().type = ValueType::Null;
   record.addOwnedField(u"name", u"");
   EXPECT_TRUE(parseFieldCondition(u"user is null")->test(record));
   EXPECT_FALSE(parseFieldCondition(u"name is null")->test(record));

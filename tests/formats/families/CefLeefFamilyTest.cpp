@@ -85,7 +85,7 @@ TEST(CefLeefEventTest, LeefAttributeDelimiters) {
   parseCefLeef(cefContextFor(kFormatLeef), kCases[0].line, record);
   const RecordField* sev = record.fieldByName(u"sev");
   EXPECT_EQ(sev->role, SemanticRole::None);
-  EXPECT_EQ(sev->type, ValueKind::Integer);
+  EXPECT_EQ(sev->type, ValueType::Integer);
   EXPECT_FALSE(sev->hasNumber);
 }
 

@@ -36,7 +36,7 @@ TEST(FamilyParsersTest, DelimitedColumnsBecomeNamedFields) {
   parseDelimitedLine(contextFor(kFormatTsv), u"1.5\t-\t\"q", numbers);
   EXPECT_EQ(namesAndValues(numbers), (NameValues{{u"1", u"1.5"}, {u"2", u"-"}, {u"3", u"\"q"}}));
   EXPECT_EQ(numbers.fields[0].number, 1.5);
-  EXPECT_EQ(numbers.fields[1].type, ValueKind::String);
+  EXPECT_EQ(numbers.fields[1].type, ValueType::String);
 }
 
 TEST(FamilyParsersTest, ColumnSelectionSkipsColumns) {
@@ -70,11 +70,11 @@ TEST(FamilyParsersTest, W3cLines) {
   ASSERT_TRUE(iis.parseLine(u"2024-05-01 10:00:00 GET - 15", record));
   EXPECT_EQ(record.fields[0].name, u"timestamp");
   EXPECT_EQ(record.fields[0].value, u"2024-05-01 10:00:00");
-  EXPECT_EQ(record.fields[0].type, ValueKind::Time);
+  EXPECT_EQ(record.fields[0].type, ValueType::Time);
   EXPECT_EQ(record.fields[0].note, u"UTC");
   EXPECT_EQ(record.fields[0].valueEnd, 19u);
   EXPECT_EQ(record.fieldByName(u"date")->role, SemanticRole::None);
-  EXPECT_EQ(record.fieldByName(u"sc-status")->type, ValueKind::Null);
+  EXPECT_EQ(record.fieldByName(u"sc-status")->type, ValueType::Null);
   EXPECT_EQ(record.fieldByRole(SemanticRole::Duration)->number, 15);
 
   ParsedRecord noTime;

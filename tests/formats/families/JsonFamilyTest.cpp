@@ -44,20 +44,20 @@ TEST(JsonFamilyTest, FlattensNestedValuesWithPathsDepthsAndRanges) {
   struct Case {
     std::u16string_view name;
     std::u16string_view value;
-    ValueKind type;
+    ValueType type;
     std::uint16_t depth;
   };
   const Case kCases[] = {
-      {u"a", u"{\"b\":[1,{\"c\":2}]}", ValueKind::Object, 0},
-      {u"a.b", u"[1,{\"c\":2}]", ValueKind::Array, 1},
-      {u"a.b[0]", u"1", ValueKind::Integer, 2},
-      {u"a.b[1]", u"{\"c\":2}", ValueKind::Object, 2},
-      {u"a.b[1].c", u"2", ValueKind::Integer, 3},
-      {u"s", u"x\ty", ValueKind::String, 0},
-      {u"n", u"-2.50", ValueKind::Number, 0},
-      {u"e", u"1e5", ValueKind::String, 0},
-      {u"t", u"true", ValueKind::Boolean, 0},
-      {u"z", u"null", ValueKind::Null, 0},
+      {u"a", u"{\"b\":[1,{\"c\":2}]}", ValueType::Object, 0},
+      {u"a.b", u"[1,{\"c\":2}]", ValueType::Array, 1},
+      {u"a.b[0]", u"1", ValueType::Integer, 2},
+      {u"a.b[1]", u"{\"c\":2}", ValueType::Object, 2},
+      {u"a.b[1].c", u"2", ValueType::Integer, 3},
+      {u"s", u"x\ty", ValueType::String, 0},
+      {u"n", u"-2.50", ValueType::Number, 0},
+      {u"e", u"1e5", ValueType::String, 0},
+      {u"t", u"true", ValueType::Boolean, 0},
+      {u"z", u"null", ValueType::Null, 0},
   };
   ASSERT_EQ(p.record.fields.size(), std::size(kCases));
   for (std::size_t i = 0; i < std::size(kCases); ++i) {

@@ -81,7 +81,7 @@ TEST(KeyValueFormatsTest, RolesKindsAndRanges) {
   EXPECT_EQ(record.fieldByRole(SemanticRole::Timestamp)->name, u"ts");
   EXPECT_EQ(record.fieldByRole(SemanticRole::Severity)->value, u"warn");
   const RecordField* n = record.fieldByName(u"n");
-  EXPECT_EQ(n->type, ValueKind::Integer);
+  EXPECT_EQ(n->type, ValueType::Integer);
   EXPECT_EQ(n->number, 42);
   EXPECT_EQ(line.substr(n->keyBegin, n->keyEnd - n->keyBegin), u"n");
   const RecordField* x = record.fieldByName(u"x");

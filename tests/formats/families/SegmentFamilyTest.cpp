@@ -83,14 +83,14 @@ TEST(SegmentMessageTest, DepthsKindsAndHeaderRoles) {
   std::u16string line = u"MSH|^~\\&|A|B|C|D|20240102103000||ADT^A01|MSG00001|P|2.5";
   parseSegmentMessage(contextFor(kFormatHl7), line, record);
   const RecordField* id = record.fieldByName(u"MSH");
-  EXPECT_EQ(id->type, ValueKind::Object);
+  EXPECT_EQ(id->type, ValueType::Object);
   EXPECT_EQ(id->depth, 0);
   EXPECT_EQ(line.substr(id->keyBegin, id->keyEnd - id->keyBegin), u"MSH");
   EXPECT_EQ(record.fieldByName(u"MSH-7")->role, SemanticRole::Timestamp);
   EXPECT_EQ(record.fieldByName(u"MSH-9")->role, SemanticRole::Message);
   EXPECT_EQ(record.fieldByName(u"MSH-10")->role, SemanticRole::Correlation);
   EXPECT_EQ(record.fieldByName(u"MSH-9.2")->depth, 2);
-  EXPECT_EQ(record.fieldByName(u"MSH-12")->type, ValueKind::Number);
+  EXPECT_EQ(record.fieldByName(u"MSH-12")->type, ValueType::Number);
 
   // PID and MSG are segment names that read like role words; the ids carry no role.
   const std::pair<FormatKind, std::u16string> kRoleWordIds[] = {{kFormatHl7, u"PID|1||7"},

@@ -13,17 +13,17 @@ namespace {
 TEST(ParsedRecordTest, ClassifiesValues) {
   struct Case {
     std::u16string_view text;
-    ValueKind type;
+    ValueType type;
   };
   constexpr Case kCases[] = {
-      {u"", ValueKind::String},       {u"-", ValueKind::String},     {u"+", ValueKind::String},
-      {u".", ValueKind::String},      {u"1.2.3", ValueKind::String}, {u"1e5", ValueKind::String},
-      {u"TRUE", ValueKind::String},   {u"NULL", ValueKind::String},  {u"1 000", ValueKind::String},
-      {u"007", ValueKind::Integer},   {u"-12", ValueKind::Integer},  {u"+3.5", ValueKind::Number},
-      {u"1.", ValueKind::Number},     {u".5", ValueKind::Number},    {u"True", ValueKind::Boolean},
-      {u"false", ValueKind::Boolean}, {u"null", ValueKind::Null},
+      {u"", ValueType::String},       {u"-", ValueType::String},     {u"+", ValueType::String},
+      {u".", ValueType::String},      {u"1.2.3", ValueType::String}, {u"1e5", ValueType::String},
+      {u"TRUE", ValueType::String},   {u"NULL", ValueType::String},  {u"1 000", ValueType::String},
+      {u"007", ValueType::Integer},   {u"-12", ValueType::Integer},  {u"+3.5", ValueType::Number},
+      {u"1.", ValueType::Number},     {u".5", ValueType::Number},    {u"True", ValueType::Boolean},
+      {u"false", ValueType::Boolean}, {u"null", ValueType::Null},
   };
-  for (const auto& c : kCases) EXPECT_EQ(classifyValueText(c.text), c.type) << toUtf8(c.text);
+  for (const auto& c : kCases) EXPECT_EQ(classifyValue(c.text), c.type) << toUtf8(c.text);
 }
 
 TEST(ParsedRecordTest, ConvertsNumbers) {
@@ -47,7 +47,7 @@ TEST(ParsedRecordTest, AddsFieldsWithTypesRolesAndClampedRanges) {
   ASSERT_EQ(record.fields.size(), 4u);
   EXPECT_EQ(record.fields[0].role, SemanticRole::Severity);
   EXPECT_EQ(record.fields[1].role, SemanticRole::Duration);
-  EXPECT_EQ(record.fields[1].type, ValueKind::Integer);
+  EXPECT_EQ(record.fields[1].type, ValueType::Integer);
   EXPECT_TRUE(record.fields[1].hasNumber);
   EXPECT_EQ(record.fields[1].number, 15);
   EXPECT_EQ(record.fields[2].value, u"hi");

@@ -167,8 +167,8 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
 
   ParsedRecord record;
   fillRecord(*compiled, match, text, record);
-  EXPECT_EQ(record.fieldByName(u"ms")->type, ValueKind::Number);
-  EXPECT_EQ(record.fieldByName(u"ok")->type, ValueKind::Boolean);
+  EXPECT_EQ(record.fieldByName(u"ms")->type, ValueType::Number);
+  EXPECT_EQ(record.fieldByName(u"ok")->type, ValueType::Boolean);
   EXPECT_EQ(record.fieldByName(u"recordType")->value, u"request");
   EXPECT_EQ(record.fieldByName(u"recordType")->role, SemanticRole::None);
 
@@ -178,7 +178,7 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
   fillRecord(*compiled, bad, u"10:00 WRN took 12a ok=maybe", record);
   EXPECT_FALSE(record.parsed);
   EXPECT_EQ(record.message, u"Field \"ms\": not a duration in milliseconds - the raw value is kept");
-  EXPECT_EQ(record.fieldByName(u"ms")->type, ValueKind::String);
+  EXPECT_EQ(record.fieldByName(u"ms")->type, ValueType::String);
 
   RecordMatch unextracted = matchRecordType(*compiled, u"10:00 INFO took nothing", {});
   EXPECT_EQ(unextracted.status, MatchOutcome::Partial);

@@ -152,7 +152,7 @@ TEST_F(ProcMetricProviderTest, AProcessItStartsIsListedFollowedAndPinned) {
   EXPECT_NE(std::find(processes->begin(), processes->end(), ProcessEntry{name, probe.pid()}),
             processes->end());
   EXPECT_TRUE(std::is_sorted(processes->begin(), processes->end(), [](const auto& a, const auto& b) {
-    return lowerCaseCopy(a.name) < lowerCaseCopy(b.name);
+    return toLowerCopy(a.name) < toLowerCopy(b.name);
   }));
 
   const auto query = provider.createQuery();

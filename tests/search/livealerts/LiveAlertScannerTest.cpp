@@ -94,7 +94,7 @@ TEST(LiveAlertScannerTest, PrepareGetsTheMomentAsLocalTime) {
 TEST(LiveAlertScannerTest, ALineIsEvaluatedOnlyOnceComplete) {
   using Node = PredicateNode;
   test::MemorySource source("a disk\nb disk\r");
-  BlockReader blocks(&source, 4096, 4);
+  BlockCache blocks(&source, 4096, 4);
   std::atomic<bool> stop{false};
   const FileIdentity identity;
   LiveAlertScanner scanner({{3, Node::group({Node::textNode(u"disk", true)}), 0, 1}}, nullptr, 0);
@@ -123,7 +123,7 @@ TEST(LiveAlertScannerTest, ARecordReportsOnceAndADiscardedSliceKeepsNothing) {
   using Node = PredicateNode;
   // Lines over the line limit arrive as pieces that continue one record.
   test::MemorySource source(std::string(10, 'x') + "disk" + std::string(30, 'y') + "\nnext disk\n");
-  BlockReader blocks(&source, 4096, 4);
+  BlockCache blocks(&source, 4096, 4);
   std::atomic<bool> stop{false};
   const FileIdentity identity;
   LiveAlertScanner scanner({{4, Node::group({Node::textNode(u"disk", true, TextScope::record)}), 0, 1}},
@@ -164,7 +164,7 @@ TEST(LiveAlertScannerTest, ARecordPastTheFramingIsCountedOnceAndTheNextOneMatche
   for (const std::size_t chunk : {std::size_t{65'536}, std::size_t{1'000'003}, huge.size() + next.size()}) {
     SCOPED_TRACE(chunk);
     test::MemorySource source(head);
-    BlockReader blocks(&source, 65'536, 4);
+    BlockCache blocks(&source, 65'536, 4);
     std::atomic<bool> stop{false};
     const FileIdentity identity;
     LiveAlertScanner scanner({{6, Node::group({Node::fromCondition(user)}), 0, 1}}, format, 0);

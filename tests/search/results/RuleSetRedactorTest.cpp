@@ -6,7 +6,7 @@ namespace qv {
 namespace {
 
 TEST(RuleSetRedactorTest, AKeyBlockIsRedactedAcrossLinesAndEndsWithItsText) {
-  auto redactor = makeBuiltinRuleSetRedactor();
+  auto redactor = makeBuiltinRedactor();
   ASSERT_NE(redactor, nullptr);
   std::u16string first = u"-----BEGIN PRIVATE KEY-----\r\nMIIEvQ\r\nabc";
   redactText(*redactor, first);

@@ -480,7 +480,7 @@ TEST(SearchPinningTest, HitPagesCopyAtMostAThousandHitsNumberedFromTheOffset) {
   };
   const Case cases[] = {{0, 1'000}, {4'500, 500}, {4'999, 1}, {5'000, 0}, {9'999, 0}};
   for (const Case& c : cases) {
-    const SearchService::HitPage page = rig.service.hitPage(session->id, c.offset);
+    const SearchService::HitPage page = rig.service.viewPage(session->id, c.offset);
     EXPECT_EQ(page.session, session->id);
     EXPECT_EQ(page.offset, c.offset);
     EXPECT_EQ(page.total, 5'000u) << c.offset;
@@ -491,7 +491,7 @@ TEST(SearchPinningTest, HitPagesCopyAtMostAThousandHitsNumberedFromTheOffset) {
     EXPECT_EQ(page.hits.back().begin, (c.offset + c.size - 1) * 10);
     EXPECT_EQ(toUtf8(page.hits.back().text), "line " + std::to_string(c.offset + c.size - 1));
   }
-  const SearchService::HitPage unknown = rig.service.hitPage(42, 0);
+  const SearchService::HitPage unknown = rig.service.viewPage(42, 0);
   EXPECT_EQ(unknown.total, 0u);
   EXPECT_TRUE(unknown.hits.empty());
 }

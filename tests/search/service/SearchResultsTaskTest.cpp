@@ -476,7 +476,7 @@ TEST(SearchResultsTaskTest, APinnedSessionIsSavedUnderItsNameAndRestoredOnANewSe
 }
 
 TEST(SearchResultsTaskTest, APinnedSaveWithTheBuiltInRulesWritesTheirMarkerNeverTheSecret) {
-  ResultsServiceRig rig(true, makeBuiltinRuleSetRedactor);
+  ResultsServiceRig rig(true, makeBuiltinRedactor);
   const std::string pinnedFolder = rig.folder.path("Pinned Searches");
   rig.service.setPinnedFolder(utf8ToUtf16(pinnedFolder));
   auto session = rig.finishedSession();

@@ -21,10 +21,10 @@ struct Fixture {
   explicit Fixture(std::string bytes, TextEncoding encoding = kUtf8, std::uint64_t maxLine = 1024,
                    std::uint64_t blockSize = 64)
       : source(std::move(bytes)), cache(&source, blockSize, 4), scanner(cache, maxLine) {
-    scanner.setBlock(encoding, source.size());
+    scanner.reset(encoding, source.size());
   }
   MemorySource source;
-  BlockReader cache;
+  BlockCache cache;
   LineScanner scanner;
 };
 
@@ -118,12 +118,12 @@ TEST(LineScanner, LinesAgreeWithAPlainSplitAcrossBlockBoundaries) {
         }
         // The bytes after the snapshot's end are there, as in a file that grew since.
         Fixture f(bytes, encoding, 1024, blockSize);
-        f.scanner.seekBlock(end);
+        f.scanner.setDataEnd(end);
         ASSERT_EQ(forwardLines(f.scanner), expected)
             << "block " << blockSize << " end " << end << " unit " << unit;
         for (const std::size_t perLook : {std::size_t{1}, std::size_t{3}, std::size_t{256}}) {
           Fixture looking(bytes, encoding, 1024, blockSize);
-          looking.scanner.seekBlock(end);
+          looking.scanner.setDataEnd(end);
           ASSERT_EQ(lookedLines(looking, perLook), expected)
               << "block " << blockSize << " end " << end << " unit " << unit << " per look " << perLook;
         }
@@ -182,7 +182,7 @@ TEST(LineScanner, ByteOrderMarkMovesTheDataStart) {
   ASSERT_FALSE(noPrevious);
   EXPECT_STREQ(noPrevious.error().context, "LineScanner::prevLineStart: no previous line");
 
-  f.scanner.seekBlock(2);
+  f.scanner.setDataEnd(2);
   auto empty = f.scanner.lineStartOf(0);
   ASSERT_FALSE(empty);
   EXPECT_STREQ(empty.error().context, "LineScanner: no data");
@@ -266,15 +266,15 @@ TEST(LineScanner, RemembersLongLinesUntilTheirEndCanChange) {
 
   // The file grows: the unterminated last line is looked at again.
   f.source.append("yy\nz");
-  f.scanner.seekBlock(f.source.size());
+  f.scanner.setDataEnd(f.source.size());
   EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 20002, 20003}));
   EXPECT_EQ(f.scanner.prevLineStart(20003).value(), 0u);
 
   // Growing keeps what was computed; shrinking tells the caches above through the counter.
   const std::uint64_t shrinks = f.scanner.shrinkCount();
-  f.scanner.seekBlock(f.source.size());
+  f.scanner.setDataEnd(f.source.size());
   EXPECT_EQ(f.scanner.shrinkCount(), shrinks);
-  f.scanner.seekBlock(100);
+  f.scanner.setDataEnd(100);
   EXPECT_NE(f.scanner.shrinkCount(), shrinks);
   EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 100, 100}));
 }
@@ -294,9 +294,9 @@ TEST(LineScanner, HugeLineIsCutIntoSegmentsWithoutBeingLoaded) {
   constexpr std::uint64_t kMaxLine = 1 << 20;
   constexpr std::uint64_t kBlock = 256 << 10;
   PatternSource source(kSize, [](std::uint64_t i) { return static_cast<std::uint8_t>('a' + i % 26); });
-  BlockReader cache(&source, kBlock, 8);
+  BlockCache cache(&source, kBlock, 8);
   LineScanner scanner(cache, kMaxLine);
-  scanner.setBlock(kUtf8, kSize);
+  scanner.reset(kUtf8, kSize);
 
   std::uint64_t segments = 0;
   for (std::uint64_t at = 0; at < kSize; ++segments) {

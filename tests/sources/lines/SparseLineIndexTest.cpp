@@ -74,8 +74,7 @@ std::string encode(const std::string& ascii, const TextEncoding& encoding) {
 }
 
 // Runs steps until the index reaches `limit`, each committed as its owner would.
-void indexUpTo(SparseLineIndex& index, BlockReader& cache, const TextEncoding& encoding,
-               std::uint64_t limit) {
+void indexUpTo(SparseLineIndex& index, BlockCache& cache, const TextEncoding& encoding, std::uint64_t limit) {
   while (true) {
     const LineScanState before = index.state();
     LineScanState step = before;
@@ -88,7 +87,7 @@ void indexUpTo(SparseLineIndex& index, BlockReader& cache, const TextEncoding& e
 
 // Every checkpoint holds the line ends before it and stands neither between a CR and its LF nor right
 // after a lone CR; every line is found from the checkpoint for it; counting agrees anywhere.
-void expectAgreesWithLinearScan(const SparseLineIndex& index, BlockReader& cache, const std::string& bytes,
+void expectAgreesWithLinearScan(const SparseLineIndex& index, BlockCache& cache, const std::string& bytes,
                                 const TextEncoding& encoding, const std::string& where) {
   const std::uint64_t base = index.base();
   const std::uint64_t unit = codeUnitSize(encoding);
@@ -144,7 +143,7 @@ TEST(SparseLineIndex, CountsCrLfOnceAndAPendingCrWhenSettled) {
   for (const TextEncoding& encoding : {kIndexUtf8, kUtf16Le, kUtf16Be}) {
     for (const Case& c : cases) {
       MemorySource source(encode(c.bytes, encoding));
-      BlockReader cache(&source, 16, 2);
+      BlockCache cache(&source, 16, 2);
       EXPECT_EQ(countTerminators(cache, encoding, 0, source.size(), source.size()).value(), c.ends)
           << c.bytes;
       SparseLineIndex index(64);
@@ -153,13 +152,13 @@ TEST(SparseLineIndex, CountsCrLfOnceAndAPendingCrWhenSettled) {
     }
   }
   MemorySource source("abc");
-  BlockReader cache(&source, 16, 2);
+  BlockCache cache(&source, 16, 2);
   EXPECT_EQ(countTerminators(cache, kIndexUtf8, 2, 1, 3).value(), 0u);
 }
 
 TEST(SparseLineIndex, CrAtTheEndOfAStepStaysPendingUntilTheNextUnit) {
   MemorySource source("one\r\ntwo\r");
-  BlockReader cache(&source, 16, 2);
+  BlockCache cache(&source, 16, 2);
   SparseLineIndex index(64);
   indexUpTo(index, cache, kIndexUtf8, 4);  // the snapshot ends between CR and LF
   EXPECT_EQ(index.state().count, 0u);
@@ -173,7 +172,7 @@ TEST(SparseLineIndex, CrAtTheEndOfAStepStaysPendingUntilTheNextUnit) {
 
 TEST(SparseLineIndex, LongLineGetsCheckpointsInsideIt) {
   MemorySource source(std::string(1000, 'x'));
-  BlockReader cache(&source, 256, 2);
+  BlockCache cache(&source, 256, 2);
   SparseLineIndex index(10);  // raised to 64
   EXPECT_EQ(index.interval(), 64u);
   indexUpTo(index, cache, kIndexUtf8, source.size());
@@ -186,7 +185,7 @@ TEST(SparseLineIndex, LongLineGetsCheckpointsInsideIt) {
 TEST(SparseLineIndex, CheckpointNeverSplitsCrLf) {
   // The checkpoint falls due exactly between CR and LF; it moves to the next line start.
   MemorySource source(std::string(63, 'x') + "\r\n" + std::string(10, 'y'));
-  BlockReader cache(&source, 16, 2);
+  BlockCache cache(&source, 16, 2);
   SparseLineIndex index(64);
   indexUpTo(index, cache, kIndexUtf8, source.size());
   ASSERT_EQ(index.checkpoints().size(), 2u);
@@ -232,8 +231,8 @@ TEST(SparseLineIndex, LargeStepsReadInPartsAgreeWithOneReader) {
           "unit " + std::to_string(codeUnitSize(encoding)) + ", interval " + std::to_string(interval);
       MemorySource parallel(bytes);
       OneReaderSource single(bytes);
-      BlockReader parallelCache(&parallel, 4096, 2);
-      BlockReader singleCache(&single, 4096, 2);
+      BlockCache parallelCache(&parallel, 4096, 2);
+      BlockCache singleCache(&single, 4096, 2);
       SparseLineIndex inParts(interval);
       SparseLineIndex whole(interval);
       inParts.reset(2 * codeUnitSize(encoding));
@@ -250,7 +249,7 @@ TEST(SparseLineIndex, LargeStepsReadInPartsAgreeWithOneReader) {
 
   MemorySource failing(ascii);
   failing.failReadsFrom(2'000'000);
-  BlockReader cache(&failing, 4096, 2);
+  BlockCache cache(&failing, 4096, 2);
   LineScanState state;
   std::vector<LineCheckpoint> found;
   EXPECT_FALSE(SparseLineIndex::scan(cache, kIndexUtf8, state, failing.size(), 4096, found, nullptr));
@@ -264,7 +263,7 @@ TEST(SparseLineIndex, LargeStepsReadInPartsAgreeWithOneReader) {
 
 TEST(SparseLineIndex, StaleCommitsCancelledAndShortStepsChangeNothing) {
   MemorySource source(std::string(500, 'x') + "\n" + std::string(500, 'y') + "\n");
-  BlockReader cache(&source, 64, 2);
+  BlockCache cache(&source, 64, 2);
   SparseLineIndex index(64);
   const LineScanState start = index.state();
   LineScanState step = start;
@@ -296,7 +295,7 @@ TEST(SparseLineIndex, StaleCommitsCancelledAndShortStepsChangeNothing) {
 
 TEST(SparseLineIndex, Utf16IgnoresAnOddLastByte) {
   MemorySource source(encode("a\nb\n", kUtf16Be) + "\x0A");
-  BlockReader cache(&source, 16, 2);
+  BlockCache cache(&source, 16, 2);
   SparseLineIndex index(64);
   indexUpTo(index, cache, kUtf16Be, source.size());
   EXPECT_EQ(index.state().position, 8u);
@@ -326,7 +325,7 @@ TEST(SparseLineIndex, LinesMapToWhereALinearScanFindsThem) {
     const std::uint64_t base = (round % 4 == 0) ? 2 * (random() % 8) : 0;
     const std::string bytes = encode(randomText(random, 50 + random() % 3000), encoding);
     MemorySource source(bytes);
-    BlockReader cache(&source, 16 + 2 * (random() % 300), 2 + random() % 3);
+    BlockCache cache(&source, 16 + 2 * (random() % 300), 2 + random() % 3);
     SparseLineIndex index(64 + random() % 200);
     index.reset(base);
     for (std::uint64_t limit = base; limit < bytes.size();) {
@@ -362,7 +361,7 @@ TEST(SparseLineIndex, FileGrowingWhileIndexedStaysRight) {
     writing = false;
   });
   auto source = FileSource::open(folder.wide("growing.log")).value();
-  BlockReader cache(source.get(), 4096, 4);
+  BlockCache cache(source.get(), 4096, 4);
   SparseLineIndex index(1024);
   int growths = 0;
   while (true) {
@@ -412,11 +411,11 @@ TEST(SparseLineIndex, AFileCountedFromItsMappedPagesAgreesWithReadingIt) {
       const std::string where =
           "unit " + std::to_string(codeUnitSize(encoding)) + ", interval " + std::to_string(interval);
       OneReaderSource read(bytes);
-      BlockReader readCache(&read, 4096, 2);
+      BlockCache readCache(&read, 4096, 2);
       SparseLineIndex expected(interval);
       expected.reset(2 * codeUnitSize(encoding));
       indexUpTo(expected, readCache, encoding, bytes.size());
-      BlockReader fileCache(file.get(), 4096, 2);
+      BlockCache fileCache(file.get(), 4096, 2);
       SparseLineIndex severalCores(interval);
       SparseLineIndex oneCore(interval);
       severalCores.reset(2 * codeUnitSize(encoding));
@@ -467,7 +466,7 @@ TEST(SparseLineIndex, AFileCutWhileItsPagesAreCountedFailsTheStepAndKeepsWhatWas
       }
       ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
     });
-    BlockReader cache(file.get(), 4096, 2);
+    BlockCache cache(file.get(), 4096, 2);
     SparseLineIndex index(1 << 16);
     Status status = ok();
     onNewThread(false, [&] {

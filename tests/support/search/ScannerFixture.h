@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "support/sources/MemorySource.h"
 
@@ -19,16 +19,16 @@ struct ScannerFixture {
   explicit ScannerFixture(std::string bytes, std::uint64_t maxLine = 1024, std::uint64_t blockSize = 64,
                           TextEncoding encoding = kUtf8Text)
       : source(std::move(bytes)), cache(&source, blockSize, 4), scanner(cache, maxLine) {
-    scanner.setBlock(encoding, source.size());
+    scanner.reset(encoding, source.size());
   }
   // The writer appended bytes; the scanner sees them.
   void append(std::string_view more) {
     source.append(more);
-    scanner.seekBlock(source.size());
+    scanner.setDataEnd(source.size());
   }
 
   MemorySource source;
-  BlockReader cache;
+  BlockCache cache;
   LineScanner scanner;
   std::vector<std::uint8_t> scratch;
 };

@@ -85,7 +85,7 @@ void FrameMcpCallsHost::documentFormatChanged(std::uint32_t documentId) {
 }
 
 std::variant<AiMetricMonitoring, AiMonitoringRefusal> FrameMcpCallsHost::startAiMetricMonitoring(
-    const AiMonitoringRequest& request) {
+    const MetricMonitoringRequest& request) {
   return frame_.conditionalMonitoring().startAiMetricMonitoring(request);
 }
 std::variant<AiMetricMonitoring, AiMonitoringRefusal> FrameMcpCallsHost::stopAiMetricMonitoring(

@@ -32,7 +32,7 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void documentFormatChanged(std::uint32_t documentId) override;
 
   std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
-      const AiMonitoringRequest& request) override;
+      const MetricMonitoringRequest& request) override;
   std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
       const std::u16string& id, const std::u16string& reason) override;
   bool hasActivationService() override;

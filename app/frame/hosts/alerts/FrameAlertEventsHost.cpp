@@ -28,8 +28,8 @@ void FrameAlertEventsHost::openFiles(const IpcCommand& command) {
 bool FrameAlertEventsHost::activateDocumentTab(std::uint32_t documentId) {
   return frame_.components().alertsHost_->activateDocumentTab(documentId);
 }
-void FrameAlertEventsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().selectInActiveView(anchor, caret);
+void FrameAlertEventsHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().goToRange(anchor, caret);
 }
 void FrameAlertEventsHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();

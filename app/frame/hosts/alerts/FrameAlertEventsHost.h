@@ -15,7 +15,7 @@ class FrameAlertEventsHost final : public IAlertEventsHost {
   Workspace* workspace() const override;
   void openFiles(const IpcCommand& command) override;
   bool activateDocumentTab(std::uint32_t documentId) override;
-  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override;
+  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
   void focusActiveView() override;
   void revealPathInExplorer(const std::u16string& path) override;
 

@@ -90,8 +90,8 @@ const TailViewState& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 
-void FrameAlertsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().selectInActiveView(anchor, caret);
+void FrameAlertsHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 std::vector<std::u16string> FrameAlertsHost::problemKeys() const {

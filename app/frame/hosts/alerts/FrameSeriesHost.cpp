@@ -128,8 +128,8 @@ void FrameSeriesHost::refreshActiveViewState() {
   frame_.inspector().refreshActiveViewState();
 }
 
-void FrameSeriesHost::takeLiveAlertMatches(std::uint32_t documentId) {
-  frame_.alerts().takeLiveAlertMatches(documentId);
+void FrameSeriesHost::takeAlertMatches(std::uint32_t documentId) {
+  frame_.alerts().takeAlertMatches(documentId);
 }
 
 void FrameSeriesHost::applyDocumentLiveAlerts(std::uint32_t documentId) {

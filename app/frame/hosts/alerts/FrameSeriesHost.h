@@ -39,7 +39,7 @@ class FrameSeriesHost final : public ISeriesHost {
   void scheduleInspectorRefresh() override;
   void refreshActiveViewState() override;
 
-  void takeLiveAlertMatches(std::uint32_t documentId) override;
+  void takeAlertMatches(std::uint32_t documentId) override;
   void applyDocumentLiveAlerts(std::uint32_t documentId) override;
   void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) override;
 

@@ -32,8 +32,8 @@ IToolView* FrameCopyHost::currentToolView() const {
                                                      : nullptr;
 }
 
-void FrameCopyHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().selectInActiveView(anchor, caret);
+void FrameCopyHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 void FrameCopyHost::showExport(std::uint8_t kind, const DocumentExportPart* given) {

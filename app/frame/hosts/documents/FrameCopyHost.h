@@ -16,7 +16,7 @@ class FrameCopyHost final : public ICopyHost {
   CTailView* findTailViewOf(std::uint32_t viewId) const override;
   DocumentSession* findDocument(std::uint32_t documentId) const override;
   IToolView* currentToolView() const override;
-  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override;
+  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
   void showExport(std::uint8_t kind, const DocumentExportPart* given) override;
 
  private:

@@ -39,8 +39,8 @@ std::shared_ptr<const CurrentRecord> FrameInspectorHost::currentRecord() {
   return frame_.currentRecord();
 }
 
-void FrameInspectorHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().selectInActiveView(anchor, caret);
+void FrameInspectorHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 const CustomFormatStore* FrameInspectorHost::customFormats() const {

@@ -18,7 +18,7 @@ class FrameInspectorHost final : public IInspectorHost {
   TailViewState& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
-  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override;
+  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
   const CustomFormatStore* customFormats() const override;
   TailMonitor* tailMonitor() const override;
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const override;

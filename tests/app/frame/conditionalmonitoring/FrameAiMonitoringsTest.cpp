@@ -58,8 +58,8 @@ class FrameAiMonitoringsTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
   }
 
-  static AiMonitoringRequest hostRequest(std::int64_t durationMs = 600'000) {
-    AiMonitoringRequest request;
+  static MetricMonitoringRequest hostRequest(std::int64_t durationMs = 600'000) {
+    MetricMonitoringRequest request;
     request.setId = u"builtin:host";
     request.intervalMs = 5'000;
     request.durationMs = durationMs;
@@ -105,7 +105,7 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).category, u"resource_budget_denied");
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).details,
             u"{\"bound\":\"concurrentAiMonitorings\",\"limit\":3}");
-  AiMonitoringRequest unknown = hostRequest();
+  MetricMonitoringRequest unknown = hostRequest();
   unknown.setId = u"set-none";
   const AiMonitoringOutcome missing = frame->conditionalMonitoring().startAiMetricMonitoring(unknown);
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(missing));

@@ -50,13 +50,13 @@ TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
 
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alerts().unreadAlertCount() == 1; }));
   EXPECT_EQ(frame.status().statusText(), u"Alert: Memory left \u2014 Available memory");
-  ASSERT_EQ(frame.monitoring().alertEvaluator()->reportableStates().size(), 1u);
-  EXPECT_EQ(frame.monitoring().alertEvaluator()->reportableStates()[0].result, kConditionTrue);
+  ASSERT_EQ(frame.monitoring().alertEvaluator()->statuses().size(), 1u);
+  EXPECT_EQ(frame.monitoring().alertEvaluator()->statuses()[0].result, kConditionTrue);
 
   // Later samples that still hold fire nothing more.
-  const std::int64_t decided = frame.monitoring().alertEvaluator()->reportableStates()[0].time;
+  const std::int64_t decided = frame.monitoring().alertEvaluator()->statuses()[0].time;
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame.monitoring().alertEvaluator()->reportableStates()[0].time > decided; }));
+      [&] { return frame.monitoring().alertEvaluator()->statuses()[0].time > decided; }));
   EXPECT_EQ(frame.alerts().unreadAlertCount(), 1u);
 
   frame.alerts().alertHistory()->waitIdle();

@@ -81,7 +81,7 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->state, SessionState::completed) << toUtf8(summary->summary);
   ASSERT_EQ(summary->stored, 1u) << toUtf8(summary->summary);
-  const SearchService::HitPage page = searches().hitPage(id, 0);
+  const SearchService::HitPage page = searches().viewPage(id, 0);
   ASSERT_EQ(page.hits.size(), 1u);
   EXPECT_EQ(page.hits[0].lineStart, text.rfind('\n', text.find("LASTNEEDLE")) + 1);
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -122,7 +122,7 @@ TEST_F(FrameCompressedTabSearchTest, ACutCompressedTabIsSearchedToTheCutAndSaidI
   EXPECT_EQ(summary->state, SessionState::incomplete) << toUtf8(summary->summary);
   EXPECT_EQ(summary->statusText, u"cut.log.gz: the archive is damaged or truncated");
   ASSERT_EQ(summary->stored, 1u) << toUtf8(summary->summary);
-  EXPECT_EQ(searches().hitPage(id, 0).hits.at(0).lineStart, text.rfind('\n', text.find("MIDNEEDLE")) + 1);
+  EXPECT_EQ(searches().viewPage(id, 0).hits.at(0).lineStart, text.rfind('\n', text.find("MIDNEEDLE")) + 1);
 }
 
 // A 4 GiB gzip bomb made as one stream of members (a line, then zeros compressed about 1,030 to 1): its

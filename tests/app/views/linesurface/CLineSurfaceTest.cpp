@@ -239,7 +239,7 @@ TEST_F(CLineSurfaceTest, ClicksPlaceTheCaretOrExtendAndASelectableSurfaceSelects
   EXPECT_EQ(placed, (std::vector<std::uint64_t>{14, 22}));
   EXPECT_EQ(extended, (std::vector<std::uint64_t>{5}));
 
-  surface->setFlagged(true);
+  surface->setSelectable(true);
   QTest::mouseClick(surface->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0, 1));
   QTest::mouseClick(surface->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(1, 6));
   EXPECT_TRUE(surface->hasSelection());
@@ -249,17 +249,17 @@ TEST_F(CLineSurfaceTest, ClicksPlaceTheCaretOrExtendAndASelectableSurfaceSelects
   const QColor shown = image.pixelColor(cell(0, 4));
   EXPECT_NE(shown, context->color(kViewBackground));
   EXPECT_NEAR(shown.blue(), selection.blue(), 80);
-  surface->setFlagged(false);
+  surface->setSelectable(false);
   EXPECT_FALSE(surface->hasSelection());
 }
 
 TEST_F(CLineSurfaceTest, ADoubleClickSelectsTheRunOfWordCharactersOnly) {
   make(u"at user@host.example-1/a:b\\c_d, next", false);
-  surface->setFlagged(true);
+  surface->setSelectable(true);
   QTest::mouseDClick(surface->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0, 10));
   EXPECT_EQ(surface->selectedText(), u"user@host.example-1/a:b\\c_d");
   // Without its own selection the surface asks its owner.
-  surface->setFlagged(false);
+  surface->setSelectable(false);
   std::vector<std::uint64_t> words;
   surface->wordAt = [&words](std::uint64_t offset) { words.push_back(offset); };
   QTest::mouseDClick(surface->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0, 1));

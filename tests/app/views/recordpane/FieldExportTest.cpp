@@ -18,7 +18,7 @@ std::vector<std::uint64_t> allRowsOf(const ParsedRecord& parsed) {
 // Fields whose texts the test owns, so that any value can be tried.
 struct OwnedFieldsRecord {
   ParsedRecord parsed;
-  void add(std::u16string_view name, std::u16string_view value, ValueKind type = ValueKind::String,
+  void add(std::u16string_view name, std::u16string_view value, ValueType type = ValueType::String,
            std::u16string_view alias = {}) {
     parsed.addOwnedField(name, value);
     parsed.fields.back().type = type;
@@ -57,11 +57,11 @@ TEST(FieldExportTest, JsonKeepsEveryValueAndEscapes) {
 
 TEST(FieldExportTest, JsonLeavesOutObjectsAndUsesTagsAndWritesNumbersAsStrings) {
   OwnedFieldsRecord record;
-  record.add(u"user", u"{\"id\":1}", ValueKind::Object);
-  record.add(u"count", u"42", ValueKind::Integer);
-  record.add(u"ok", u"true", ValueKind::Boolean);
-  record.add(u"list", u"[1]", ValueKind::Array);
-  record.add(u"Symbol", u"IBM", ValueKind::String, u"55");
+  record.add(u"user", u"{\"id\":1}", ValueType::Object);
+  record.add(u"count", u"42", ValueType::Integer);
+  record.add(u"ok", u"true", ValueType::Boolean);
+  record.add(u"list", u"[1]", ValueType::Array);
+  record.add(u"Symbol", u"IBM", ValueType::String, u"55");
   EXPECT_EQ(fieldsAsJsonText(record.parsed, allRowsOf(record.parsed)),
             u"{\"count\":\"42\",\"ok\":\"true\",\"55\":\"IBM\"}");
   EXPECT_EQ(fieldsAsJsonText(record.parsed, {4}), u"{\"55\":\"IBM\"}");
@@ -70,7 +70,7 @@ TEST(FieldExportTest, JsonLeavesOutObjectsAndUsesTagsAndWritesNumbersAsStrings) 
 TEST(FieldExportTest, TsvHasTitlesRowsAndNoControlCharactersInCells) {
   OwnedFieldsRecord record;
   record.add(u"msg", u"a\tb\r\nc");
-  record.add(u"n", u"1", ValueKind::Integer);
+  record.add(u"n", u"1", ValueType::Integer);
   const RecordViewLayout json = recordLayoutWithSummary(kFormatJsonl);
   EXPECT_EQ(fieldsAsTsv(json, record.parsed, allRowsOf(record.parsed)),
             u"Path\tType\tValue\r\nmsg\tstring\ta b  c\r\nn\tinteger\t1");

@@ -85,7 +85,7 @@ TEST(RecordViewsTest, LongCellsAreCutAndLineEndsShownAsSpaces) {
   const std::u16string longValue(5000, u'x');
   RecordField field;
   field.value = longValue;
-  field.type = ValueKind::Integer;
+  field.type = ValueType::Integer;
   field.alias = u"55";
   field.note = u"Symbol";
   const std::u16string cell = fieldListCellText(field, RecordColumnRole::Value, false);

@@ -163,7 +163,7 @@ TEST_F(KnowledgeToolsTest, PagesATopicWithoutGapsAtLinesAndWholeCharacters) {
 }
 
 TEST_F(KnowledgeToolsTest, ADamagedTopicIsNeverReturned) {
-  const KnowledgeTopic* start = pack->findTopic(u"start/how-to-use-knowledge");
+  const KnowledgeTopic* start = pack->findPackedTopic(u"start/how-to-use-knowledge");
   const std::size_t area = packBytes.size() - pack->file().topicArea.size();
   packBytes[area + start->offset + start->compressedSize - 2] ^= 0x01;
   std::string category;

@@ -28,7 +28,8 @@ class MetricMonitoringTools : public test::ToolWorkspace {
     workspace_ = std::make_unique<Workspace>(Settings(), first_, second_, Workspace::Callbacks{}, provider_);
     // The window's part: it answers the request as a running monitoring, or refuses a set it lacks.
     environment_.startMetricMonitoring =
-        [this](const AiMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
+        [this](
+            const MetricMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
       requests_.push_back(request);
       if (request.setId == u"builtin:disk")
         return AiMonitoringRefusal{u"resource_budget_denied", u"too many",
@@ -74,7 +75,7 @@ class MetricMonitoringTools : public test::ToolWorkspace {
   }
 
   std::shared_ptr<test::FakeMetricProvider> provider_ = std::make_shared<test::FakeMetricProvider>();
-  std::vector<AiMonitoringRequest> requests_;
+  std::vector<MetricMonitoringRequest> requests_;
 };
 
 TEST_F(MetricMonitoringTools, RefusesRequestsOutsideTheBounds) {

@@ -1,4 +1,4 @@
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@ std::string viewText(std::span<const std::uint8_t> view) {
   return {view.begin(), view.end()};
 }
 
-TEST(BlockReader, NormalisesSizesAndGivesBlocksBelowTheLimit) {
+TEST(BlockCache, NormalisesSizesAndGivesBlocksBelowTheLimit) {
   MemorySource source("0123456789abcdefghijklmnopqrstuvwxyz");
-  BlockReader cache(&source, 15, 1);
+  BlockCache cache(&source, 15, 1);
   EXPECT_EQ(cache.blockSize(), 16u);
   EXPECT_EQ(cache.maxSlots(), 2u);
-  EXPECT_EQ(BlockReader(&source, 17, 3).blockSize(), 18u);
+  EXPECT_EQ(BlockCache(&source, 17, 3).blockSize(), 18u);
 
   EXPECT_EQ(viewText(cache.block(1, 36).value()), "ghijklmnopqrstuv");
   EXPECT_EQ(viewText(cache.block(2, 36).value()), "wxyz");
@@ -35,9 +35,9 @@ TEST(BlockReader, NormalisesSizesAndGivesBlocksBelowTheLimit) {
   EXPECT_EQ(copy.substr(0, 24), "abcdefghijklmnopqrstuvwx");
 }
 
-TEST(BlockReader, ReusesTheLeastRecentlyUsedSlot) {
+TEST(BlockCache, ReusesTheLeastRecentlyUsedSlot) {
   MemorySource source(std::string(48, 'x'));
-  BlockReader cache(&source, 16, 2);
+  BlockCache cache(&source, 16, 2);
   // Alternating over three blocks with two slots: every request after the first two evicts.
   for (std::uint64_t index : {0, 1, 2, 0, 1, 2}) ASSERT_TRUE(cache.block(index, 48));
   EXPECT_EQ(cache.statistics().misses, 6u);
@@ -50,9 +50,9 @@ TEST(BlockReader, ReusesTheLeastRecentlyUsedSlot) {
   EXPECT_EQ(cache.statistics().misses, 7u);
 }
 
-TEST(BlockReader, ReadsOnIntoABlockTheFileGrewInto) {
+TEST(BlockCache, ReadsOnIntoABlockTheFileGrewInto) {
   MemorySource source("0123456789");
-  BlockReader cache(&source, 16, 2);
+  BlockCache cache(&source, 16, 2);
   EXPECT_EQ(viewText(cache.block(0, 10).value()), "0123456789");
   source.append("abcdefghij");
   EXPECT_EQ(viewText(cache.block(0, 16).value()), "0123456789abcdef");
@@ -60,15 +60,15 @@ TEST(BlockReader, ReadsOnIntoABlockTheFileGrewInto) {
   EXPECT_EQ(source.lastReadOffset(), 10u);  // only the missing rest was read
   EXPECT_EQ(cache.statistics().bytesRead, 16u);
 
-  cache.releaseBlocks();
+  cache.releaseBuffers();
   EXPECT_EQ(viewText(cache.block(1, 20).value()), "ghij");
 }
 
-TEST(BlockReader, ASmallFilesBlockHoldsWhatItNeedsAndGrowsWithTheFile) {
+TEST(BlockCache, ASmallFilesBlockHoldsWhatItNeedsAndGrowsWithTheFile) {
   constexpr std::uint64_t kBlock = 1'048'576;
   std::string text(100, 'a');
   MemorySource source(text);
-  BlockReader cache(&source, kBlock, 2);
+  BlockCache cache(&source, kBlock, 2);
   EXPECT_EQ(viewText(cache.block(0, 100).value()), text);
   EXPECT_LT(cache.heldBytes(), kBlock / 4);
 
@@ -86,15 +86,15 @@ TEST(BlockReader, ASmallFilesBlockHoldsWhatItNeedsAndGrowsWithTheFile) {
   EXPECT_EQ(viewText(cache.block(1, text.size()).value()), text.substr(kBlock));
 }
 
-TEST(BlockReader, FailuresNameTheirStep) {
-  BlockReader orphan(nullptr, 16, 2);
+TEST(BlockCache, FailuresNameTheirStep) {
+  BlockCache orphan(nullptr, 16, 2);
   auto noSource = orphan.block(0, 10);
   ASSERT_FALSE(noSource);
   EXPECT_EQ(noSource.error().kind, ErrorKind::Internal);
   EXPECT_STREQ(noSource.error().context, "BlockReader: no source");
 
   MemorySource source(std::string(40, 'x'));
-  BlockReader cache(&source, 16, 2);
+  BlockCache cache(&source, 16, 2);
   source.truncate(20);
   auto shrunk = cache.block(1, 40);
   ASSERT_FALSE(shrunk);

@@ -1,4 +1,4 @@
-#include "sources/lines/BlockReader.h"
+#include "sources/lines/BlockCache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,17 +19,17 @@ std::uint64_t normalBlockSize(std::uint64_t asked) {
 
 }  // namespace
 
-BlockReader::BlockReader(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount)
+BlockCache::BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount)
     : source_(source), blockSize_(normalBlockSize(blockSize)), slots_(std::max(slotCount, kMinSlots)) {}
 
-std::uint64_t BlockReader::roomFor(const Slot& slot, std::uint64_t wanted) const {
+std::uint64_t BlockCache::roomFor(const Slot& slot, std::uint64_t wanted) const {
   // A block of a small or short file gets no more room than it needs: the buffer of a whole block is a
   // fresh mapping whose pages each fault in, which costs more than reading a 100 KiB file. Growth doubles.
   const std::uint64_t rounded = (wanted + kMinRoom - 1) / kMinRoom * kMinRoom;
   return std::min(blockSize_, std::max(rounded, 2 * slot.buffer.capacity()));
 }
 
-Status BlockReader::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) {
+Status BlockCache::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) {
   if (!source_) return makeError(ErrorKind::Internal, "BlockReader: no source");
   // Growing the room drops what the slot held.
   slot.valid = false;
@@ -51,7 +51,7 @@ Status BlockReader::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) 
   return ok();
 }
 
-Status BlockReader::readOn(Slot& slot) {
+Status BlockCache::readOn(Slot& slot) {
   if (!source_) return makeError(ErrorKind::Internal, "BlockReader: no source");
   const std::uint64_t from = slot.blockIndex * blockSize_ + slot.length;
   auto n = source_->readAt(from, {slot.data + slot.length, slot.buffer.capacity() - slot.length});
@@ -62,7 +62,7 @@ Status BlockReader::readOn(Slot& slot) {
   return ok();
 }
 
-BlockReader::Slot& BlockReader::slotForMiss() {
+BlockCache::Slot& BlockCache::slotForMiss() {
   for (Slot& slot : slots_) {
     if (!slot.valid) return slot;
   }
@@ -71,7 +71,7 @@ BlockReader::Slot& BlockReader::slotForMiss() {
                            [](const Slot& a, const Slot& b) { return a.lastUse < b.lastUse; });
 }
 
-Result<std::span<const std::uint8_t>> BlockReader::block(std::uint64_t index, std::uint64_t limit) {
+Result<std::span<const std::uint8_t>> BlockCache::block(std::uint64_t index, std::uint64_t limit) {
   const std::uint64_t start = index * blockSize_;
   if (start >= limit) return std::span<const std::uint8_t>();
   const std::uint64_t wanted = std::min(limit - start, blockSize_);
@@ -103,8 +103,8 @@ Result<std::span<const std::uint8_t>> BlockReader::block(std::uint64_t index, st
   return std::span<const std::uint8_t>(slot->data, wanted);
 }
 
-Result<std::uint64_t> BlockReader::read(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                                        std::uint64_t limit) {
+Result<std::uint64_t> BlockCache::read(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                                       std::uint64_t limit) {
   const std::uint64_t end = std::min(offset + buffer.size(), limit);
   std::uint64_t copied = 0;
   for (std::uint64_t position = offset; position < end;) {
@@ -120,17 +120,17 @@ Result<std::uint64_t> BlockReader::read(std::uint64_t offset, std::span<std::uin
   return copied;
 }
 
-void BlockReader::invalidate() {
+void BlockCache::invalidate() {
   for (Slot& slot : slots_) slot.valid = false;
 }
 
-std::uint64_t BlockReader::heldBytes() const {
+std::uint64_t BlockCache::heldBytes() const {
   std::uint64_t held = 0;
   for (const Slot& slot : slots_) held += slot.buffer.capacity();
   return held;
 }
 
-void BlockReader::releaseBlocks() {
+void BlockCache::releaseBuffers() {
   for (Slot& slot : slots_) {
     slot.valid = false;
     slot.buffer = PageMatchedBuffer{};

@@ -14,9 +14,11 @@ struct InvestigationEnvironment;
 
 namespace qv::mcp::detail {
 
-class AiRulesFileFilter final : public FileAccessFilter {
+class AccessFilter final : public FileAccessFilter {
  public:
-  explicit AiRulesFileFilter(std::vector<AiAccessRuleState> rules) : rules_(std::move(rules)) {}
+  explicit AccessFilter(std::vector<AiAccessRuleState> rules) : rules_(std::move(rules)) {}
+  // The filter of these rules, shared by the scans of one search.
+  static std::shared_ptr<const FileAccessFilter> makeShared(std::vector<AiAccessRuleState> rules);
   // Judged by where the path really leads; without rules nothing may be read, nor a file with another
   // name (a hard link).
   bool mayRead(std::u16string_view path) const override;

@@ -12,7 +12,7 @@
 
 namespace qv {
 
-class BlockReader {
+class BlockCache {
  public:
   struct Statistics {
     std::uint64_t useTick = 0;
@@ -26,7 +26,7 @@ class BlockReader {
 
   // `source` is borrowed and must outlive the reader. The block size is raised to at least 16 and made
   // even; there are at least 2 slots.
-  BlockReader(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount);
+  BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount);
 
   // The bytes of block `index` below `limit`; empty when the block starts at or after the limit. The
   // view stays valid until the next call on the reader.
@@ -35,7 +35,7 @@ class BlockReader {
   Result<std::uint64_t> read(std::uint64_t offset, std::span<std::uint8_t> buffer, std::uint64_t limit);
 
   void invalidate();
-  void releaseBlocks();
+  void releaseBuffers();
 
   std::uint64_t blockSize() const { return blockSize_; }
   ByteSource* source() const { return source_; }
