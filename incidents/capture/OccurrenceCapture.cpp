@@ -148,7 +148,7 @@ void OccurrenceCapture::mergeMatches() {
       pendingMatches_ = 0;
     }
   }
-  for (auto& [text, time] : notes) addDiagnostic(std::move(text), time);
+  for (auto& [text, time] : notes) addOccurrenceDiagnostic(std::move(text), time);
 }
 
 void OccurrenceCapture::writeOccurrence(std::int64_t now, bool noteFailure) {
