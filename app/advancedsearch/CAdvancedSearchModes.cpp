@@ -107,6 +107,16 @@ void CAdvancedSearchView::enterBuilder(std::optional<SearchDraft> draft) {
                    : std::u16string(),
                false);
   updateModeButtons();
+  // A short panel would scroll the sources out of sight as the first condition takes the focus: the
+  // panel grows first to hold the builder's rows.
+  if (hooks.makeRoom) {
+    layout()->activate();
+    const int missing = builder_->widget()->sizeHint().height() - builder_->viewport()->height();
+    if (missing > 0) {
+      hooks.makeRoom(missing);
+      layout()->activate();
+    }
+  }
   builder_->focusFirstCondition();
 }
 

@@ -67,6 +67,8 @@ struct AdvancedSearchHooks {
   std::function<std::u16string(bool save, const std::u16string& suggested)> pickSavedSearchFile;
   // Shows a folder in the file manager.
   std::function<void(const std::u16string& folder)> openFolder;
+  // The builder is short of this many pixels to show its rows: the panel around the view may grow.
+  std::function<void(int pixels)> makeRoom;
 };
 
 // A question the view asks before the editor's search is replaced; the answer is a button's id.

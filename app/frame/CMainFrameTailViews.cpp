@@ -79,7 +79,7 @@ std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
                                    state_->recordScratch_,
                                    [session](std::uint64_t position) { return session->lineNumberAt(position); },
                                    builtinRecordPresenters(),
-                                   session->options().archiveMember && session->decodedWhole()};
+                                   session->dataFinal()};
   state_->activeCaret_.record = readCurrentRecord(source, key);
   return state_->activeCaret_.record;
 }

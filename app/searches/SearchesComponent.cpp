@@ -115,6 +115,7 @@ void SearchesComponent::addSearchViews() {
                                    : pickSearchFile(host_.dialogOwner(), save, kind, suggested);
   };
   ask.openFolder = [this](const std::u16string& folder) { host_.revealPath(folder); };
+  ask.makeRoom = [this](int pixels) { toolViews_.makeRoomFor(pixels); };
   toolPanel->addView(std::move(advanced));
 
   auto results = std::make_unique<CSearchResultsView>();

@@ -27,6 +27,15 @@ StatusField liveField(const StatusStripState& state, const StatusColours& colour
                              : u"Following the end of the file - click to pause (Shift+F5)";
   field.minWidthSample = u"‖ PAUSED";
   bool noEvents = false;
+  if (!tab.followed) {
+    // What the decoder reads after a pause is the same file, not lines that arrived.
+    if (!tab.paused) field.text = u"READ-ONLY";
+    field.tooltip = u"Decompressed from the archive when opened - read-only, not followed";
+    field.minWidthSample = u"READ-ONLY";
+    if (tab.paused) field.colour = colours.warning;
+    field.clickable = true;
+    return field;
+  }
   if (tab.shareUnreachable && monitor.valid) {
     field.text = monitor.shareState == ShareState::Reconnecting ? u"◌ RECONNECTING" : u"○ OFFLINE";
     field.tooltip = format(

@@ -188,6 +188,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
     FileTabStatus& file = state.file;
     const TailViewState& view = host_.tailStateOf(active->viewId);
     file.paused = view.paused;
+    file.followed = !session->options().archiveMember;
     file.caret = view.caret;
     file.anchor = view.anchor;
     const CurrentPosition place = host_.currentPosition();

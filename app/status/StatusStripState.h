@@ -31,6 +31,8 @@ struct MonitorWatchState {
 
 struct FileTabStatus {
   bool paused = false;
+  // False for an archive entry or a compressed log: decoded once, never LIVE, its decoding no news.
+  bool followed = true;
   MonitorWatchState monitor;
   bool shareUnreachable = false;
   std::optional<std::u16string> datedSeriesPattern;  // a dated series with a name pattern

@@ -23,6 +23,9 @@ class IToolViews {
   virtual void showToolView(std::u16string_view key, bool focus) = 0;
   // Into the panel, which exists by then.
   virtual void addToolView(std::unique_ptr<IToolView> view) = 0;
+  // A view that is short of `pixels` of height: the panel grows by as much, as far as the window lets
+  // it, unless it is maximised or collapsed.
+  virtual void makeRoomFor(int pixels) = 0;
 };
 
 }  // namespace qv::app

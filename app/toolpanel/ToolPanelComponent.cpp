@@ -25,6 +25,7 @@
 #include "sources/gate/AsyncReadGate.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
@@ -150,6 +151,17 @@ void ToolPanelComponent::applyToolPanelState() {
     centerPane->layoutChildren();
   }
   if (toolPanel_ != nullptr) toolPanel_->setShown(panel.visible && !panel.collapsed);
+}
+
+void ToolPanelComponent::makeRoomFor(int pixels) {
+  Settings::BottomPanel& panel = settings_.settings().bottomPanel;
+  if (pixels <= 0 || !panel.visible || panel.collapsed || toolPanelMaximized_) return;
+  // The height is kept at 96 dpi, as the splitter's drag stores it; the centre pane limits it.
+  const ui::Theme& theme = ui::currentTheme();
+  const int unit = std::max(1, theme.scale(100));
+  panel.height += (pixels * 100 + unit - 1) / unit;
+  settings_.scheduleSettingsSave();
+  applyToolPanelState();
 }
 
 void ToolPanelComponent::showToolView(std::u16string_view key, bool focus) {

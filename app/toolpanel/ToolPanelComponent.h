@@ -44,6 +44,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   void applyToolPanelState();
   // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
   void showToolView(std::u16string_view key, bool focus) override;
+  void makeRoomFor(int pixels) override;
   void addToolView(std::unique_ptr<IToolView> view) override;
   // Null until the panel is made.
   CToolPanel* toolPanel() const override { return toolPanel_; }

@@ -31,6 +31,7 @@ std::shared_ptr<const CurrentRecord> readCurrentRecord(const CurrentRecordSource
   current->serial = key.serial;
   current->format = source.format;
   current->dataEnd = source.scanner.dataEnd();
+  current->dataFinal = source.dataFinal;
 
   const FormatContext fallback;
   const FormatContext& format = current->format ? *current->format : fallback;

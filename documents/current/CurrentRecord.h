@@ -41,7 +41,8 @@ struct CurrentRecord {
   std::uint64_t lineNumber = 0;
   bool lineNumberKnown = false;
   std::uint64_t dataEnd = 0;
-  ParsedRecord parsed;  // its fields point into `record.text`
+  bool dataFinal = false;  // read when the data ended there for good
+  ParsedRecord parsed;     // its fields point into `record.text`
   bool isParsed = false;
   std::shared_ptr<const RecordSummary> summary;  // empty when no presenter made one
   RecordTime time;

@@ -250,6 +250,8 @@ class DocumentSession final : private IFollowedDocument {
   // An archive entry or compressed log whose decoder has ended (at its end or at a stop) and whose
   // size the window has taken in; always true for a file read in place.
   bool decodedWhole() const;
+  // The data ends where it is for good: an archive entry or compressed log decoded whole.
+  bool dataFinal() const { return options().archiveMember && decodedWhole(); }
   bool gated() const override { return gated_; }
   const FileIdentity& identity() const override { return identity_; }
   // The file the document was opened on, before any rotation or replacement it followed.

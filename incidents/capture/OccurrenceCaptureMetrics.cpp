@@ -43,7 +43,8 @@ void OccurrenceCapture::readMetricsBefore(ItemCapture& item) {
   }
   if (item.resumedCapturing) return;
   if (!problem.empty()) item.problems.push_back(problem);
-  const std::u16string& label = evidence.metrics.front().label;
+  // The item is named after all its metrics (its set, or "4 metrics"), not after the first of them.
+  const std::u16string& label = evidence.label;
   const std::size_t colon = label.find(u": ");
   evidence.source.name = colon == std::u16string::npos ? label : label.substr(0, colon);
   const CaptureItem& request = item.request;

@@ -140,6 +140,7 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
 
   std::uint64_t sources = 0;
   std::uint64_t scopeBytes = 0;
+  std::uint64_t windowedBytes = 0;
   for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
     const std::uint32_t mask = job->stepMasks[i];
     std::uint64_t count = 0;
@@ -176,6 +177,8 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
                         i + 1, lastUndated)};
     sources += count;
     scopeBytes += bytes;
+    // From step 2 on the steps are bounded by the windows the earlier steps opened (see SequenceJob).
+    if (i > 0 || job->predicates[i]->hasWindow) windowedBytes += bytes;
   }
 
   session->diskScope = haveRoots;
@@ -183,6 +186,7 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
     std::lock_guard lock(session->mutex);
     session->totals.sources = sources;
     session->totals.scopeBytes = scopeBytes;
+    session->totals.windowedBytes = windowedBytes;
     session->state = SessionState::running;
     session->started = preciseNow();
   }

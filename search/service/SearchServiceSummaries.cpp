@@ -118,8 +118,10 @@ std::u16string sequenceSummaryLine(const SearchSession& session, std::uint64_t s
                   formatThousands(totals.sequence.candidates), formatThousands(totals.sequence.comparisons));
   }
   if (const std::uint64_t outside = c[Counter::bytesOutsideWindow]; outside != 0) {
+    // Measured against what the windowed steps read: the whole scope holds each file once per step.
+    const std::uint64_t read = totals.windowedBytes != 0 ? totals.windowedBytes : totals.scopeBytes;
     line += format(u"; {} of {} not read (outside the time windows)", formatByteSize(outside),
-                   formatByteSize(totals.scopeBytes));
+                   formatByteSize(read));
   }
   appendCountedNote(line, totals.sequence.undatedItems, u"item", u"items",
                     u" satisfied a step but have no dated time (a time of day only, or none) - not placed");

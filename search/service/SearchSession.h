@@ -37,7 +37,10 @@ struct SessionTotals {
   std::uint64_t sourcesDone = 0;
   std::uint64_t sourcesIncomplete = 0;
   std::uint64_t scopeBytes = 0;  // bytes of the open files the search reads
-  scan::ScanCounters counters;   // summed over every step
+  // Of those, the bytes read by the steps of a sequence that a time window bounds: each step reads its
+  // files again, so this is what the bytes outside the windows are part of.
+  std::uint64_t windowedBytes = 0;
+  scan::ScanCounters counters;  // summed over every step
   bool decompressionStopped = false;
   scan::SequenceCounters sequence;
 };

@@ -794,7 +794,9 @@ TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWa
   ASSERT_TRUE(occurrence) << utf16ToUtf8(occurrence.problem());
   const OccurrenceItem& item = occurrence->items.at(0);
   EXPECT_EQ(item.state, ItemState::partial);
-  EXPECT_EQ(item.source.name, u"CPU");
+  // Named after both metrics, in the bundle's readable copy too.
+  EXPECT_EQ(item.source.name, u"2 metrics");
+  EXPECT_EQ(readableItemFileName(item), u"item-1 2 metrics.csv");
   ASSERT_EQ(item.metrics.size(), 2u);
   EXPECT_EQ(item.metrics[1].problem, u"not collected before the trigger");
   EXPECT_NE(item.reason.find(u" - 30 s before the trigger: CPU"), std::u16string::npos)

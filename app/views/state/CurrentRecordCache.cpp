@@ -47,9 +47,13 @@ bool samePlace(const CurrentRecordCache& a, const CurrentRecordCache& b) {
 }
 
 // Whether the record read for an earlier caret still stands for the caret of `state`.
-bool recordHolds(const CurrentRecord& record, const CurrentRecordCache& state, std::uint64_t dataEnd) {
+// A record read before an entry's decoder ended (its line number not known yet, a last record that
+// might grow) is read again once the data is final, though its end did not move.
+bool recordHolds(const CurrentRecord& record, const CurrentRecordCache& state, std::uint64_t dataEnd,
+                 bool dataFinal) {
   if (!state.valid || record.documentId != state.documentId || record.viewId != state.viewId ||
-      record.generation != state.generation || record.formatIdentity != state.formatIdentity)
+      record.generation != state.generation || record.formatIdentity != state.formatIdentity ||
+      record.dataFinal != dataFinal)
     return false;
   const bool dataEndStill = record.dataEnd == dataEnd;
   if (!record.ok) return state.caret == record.record.start && dataEndStill;
@@ -69,7 +73,8 @@ CurrentRecordCache::Refreshed CurrentRecordCache::refresh(DocumentSession* sessi
     *this = std::move(next);
     refreshed.changed = true;
   }
-  if (record && !recordHolds(*record, *this, valid ? session->scanner().dataEnd() : 0)) {
+  if (record &&
+      !recordHolds(*record, *this, valid ? session->scanner().dataEnd() : 0, valid && session->dataFinal())) {
     record.reset();
     refreshed.recordDropped = true;
   }

@@ -30,6 +30,7 @@ class FakeTerminalHost : public ITerminalHost, public IToolViews {
   void showFolderInExplorer(const std::u16string& folder) override { revealed.push_back(folder); }
   CToolPanel* toolPanel() const override { return nullptr; }
   void ensureToolPanel() override { ++panelsMade; }
+  void makeRoomFor(int) override {}
   void showToolView(std::u16string_view key, bool focus) override {
     shown.emplace_back(std::u16string(key), focus);
   }

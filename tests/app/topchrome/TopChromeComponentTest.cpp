@@ -48,6 +48,7 @@ class FakeChromeWindow : public ITopChromeHost,
   CToolPanel* toolPanel() const override { return nullptr; }
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }
+  void makeRoomFor(int) override {}
   void addToolView(std::unique_ptr<IToolView>) override {}
   bool hasWorkspace() const override { return true; }
   SearchService::Started startSearch(SearchRequest request) override {

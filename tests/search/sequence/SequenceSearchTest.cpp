@@ -91,6 +91,9 @@ TEST(SequenceSearchTest, StartRequestRunsASequenceAndItsPageGivesTheSequences) {
     EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
     EXPECT_EQ(session->totals.sources, 2u) << "the file counts once for each step";
     EXPECT_EQ(session->totals.sourcesDone, 2u);
+    // Both steps read the file; only the second one is bounded by time windows.
+    EXPECT_EQ(session->totals.scopeBytes, 2 * log.size());
+    EXPECT_EQ(session->totals.windowedBytes, log.size());
   }
 
   const SearchService::SequencePage page = service.resultPage(started.session, 0, 10);

@@ -227,7 +227,9 @@ TEST(SearchSummaryTest, SummaryLinesOfSequenceSearches) {
          sequenceOf(2)(s);
          addSummarySources(s, 2);
          s.totals.counters[Counter::matches] = 2;
+         // Two steps over 2 MB: the second one, bounded by the first one's windows, skipped 1.5 KB.
          s.totals.scopeBytes = 4 * 1024 * 1024;
+         s.totals.windowedBytes = 2 * 1024 * 1024;
          s.totals.counters[Counter::bytesOutsideWindow] = 1536;
          s.totals.sequence.undatedItems = 1;
          s.totals.sequence.keylessItems = 2;
@@ -247,7 +249,7 @@ TEST(SearchSummaryTest, SummaryLinesOfSequenceSearches) {
          s.truncated = true;
        },
        "2 sequences of 2 steps in 2 sources; 0 first-step items, 0 candidates, 0 comparisons"
-       "; 1.50 KB of 4.00 MB not read (outside the time windows)"
+       "; 1.50 KB of 2.00 MB not read (outside the time windows)"
        "; 1 item satisfied a step but have no dated time (a time of day only, or none) - not placed"
        "; 2 items without a correlation value - cannot join; 3 lines skipped: regex complexity limit"
        "; 1 file of other formats skipped; 1 file could not be read; 1 entry of 1 archive searched"

@@ -366,14 +366,15 @@ TEST_F(DocumentCommandsTest, BiggerFontAnswersEachFormOfCtrlPlus) {
 }
 
 // Opening a place in the log, as a search result does: the view scrolls only so far that the place is
-// visible, so a place already on the shown page leaves the page where it is.
+// visible, with three lines of what led to it above, so a place already on the shown page leaves the
+// page where it is.
 TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "line " + std::to_string(1000 + i) + "\n";  // 10 bytes a line
   frame->show();  // a page is measured in the rows the shown view holds
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
   ASSERT_NE(openIndexed("places.log", text), nullptr);
-  ASSERT_GT(frame->rowsPerPageOf(frame->activeView()->viewId), 6u);
+  ASSERT_GE(frame->rowsPerPageOf(frame->activeView()->viewId), 12u);  // room for three lines above
   const auto openAt = [&](std::uint64_t line) {
     IpcCommand place;
     place.kind = IpcKind::OpenFiles;
@@ -389,13 +390,14 @@ TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {
     EXPECT_EQ(view->markEnd, line * 10 + 4);
   };
   openAt(200);  // off the page: the view goes there
-  EXPECT_EQ(frame->activeView()->top, 2000u);
+  EXPECT_EQ(frame->activeView()->top, 1970u);
   openAt(205);  // on the page: no scroll
-  EXPECT_EQ(frame->activeView()->top, 2000u);
+  EXPECT_EQ(frame->activeView()->top, 1970u);
   openAt(20);  // above the page
-  EXPECT_EQ(frame->activeView()->top, 200u);
-  openAt(20 + frame->rowsPerPageOf(frame->activeView()->viewId));  // just below it
-  EXPECT_EQ(frame->activeView()->top, (20u + frame->rowsPerPageOf(frame->activeView()->viewId)) * 10);
+  EXPECT_EQ(frame->activeView()->top, 170u);
+  const std::uint32_t rows = frame->rowsPerPageOf(frame->activeView()->viewId);
+  openAt(17 + rows);  // just below it
+  EXPECT_EQ(frame->activeView()->top, (17u + rows - 3) * 10);
 }
 
 TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives) {

@@ -1,6 +1,8 @@
 // Opening a file at a line (`varnek FILE --line N`): the line index of a large or compressed log is
 // still being built when the tab opens, and the view goes to the line once the index reaches it.
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,12 +66,19 @@ TEST_F(FrameOpenAtLineTest, ALargeLogAndACompressedLogOpenAtTheLineOnceTheIndexR
   }
   const std::string compressed = folder.path("app.log.gz");
   test::writeCompressed(compressed, test::Filter::Gzip, numberedLines(1, 200'000));
+  // Shown, the view has a page whose rows leave room for lines above the one asked for.
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
   for (const std::string& path : {large, compressed}) {
     openAtLine(path, kLine);
     EXPECT_FALSE(saysNotAvailable()) << path;
     EXPECT_TRUE(test::waitForQtCondition([&] { return caret() == (kLine - 1) * kLineBytes; }))
         << path << " caret " << caret();
     EXPECT_EQ(frame->workspace()->activeView()->paused, FollowState::Paused) << path;
+    // Three lines of what led to it stay above the line.
+    EXPECT_EQ(frame->currentDocument(frame->workspace()->activeView()->viewId).view->top,
+              (kLine - 1 - 3) * kLineBytes)
+        << path;
     EXPECT_FALSE(saysNotAvailable()) << path << " " << utf16ToUtf8(frame->status().statusText());
   }
 }

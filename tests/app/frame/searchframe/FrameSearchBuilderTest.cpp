@@ -480,24 +480,33 @@ TEST_F(FrameSearchBuilderTest, OpenFolderAndArchiveSourcesFilterByFormatFromThei
   }
 }
 
-// At the panel's default height the builder's rows get all the room between the top row and the state
-// text: the sources, the source and the Find row are whole, and the rest is a scroll away.
+// At the panel's default height the builder's rows do not fit: the panel grows as the builder opens,
+// so that the first condition taking the focus does not scroll the sources out of sight. The builder
+// gets all the room between the top row and the state text.
 TEST_F(FrameSearchBuilderTest, TheBuilderTakesThePanelsRoomAtItsDefaultHeight) {
   CAdvancedSearchView* view = openAdvancedSearch();
   ASSERT_NE(view, nullptr);
+  settleBuilder();
+  const int panelBefore = frame->bottomPanel().toolPanel()->height();
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
   settleBuilder();
   ASSERT_TRUE(view->inBuilder());
-  const CSearchBuilderPane* pane = view->builderPane();
+  CSearchBuilderPane* pane = view->builderPane();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return pane->viewport()->height() >= pane->widget()->sizeHint().height();
+  })) << "panel "
+      << frame->bottomPanel().toolPanel()->height() << " viewport " << pane->viewport()->height() << " rows "
+      << pane->widget()->sizeHint().height();
+  EXPECT_GT(frame->bottomPanel().toolPanel()->height(), panelBefore);
   const ui::Theme& theme = ui::currentTheme();
   // Below the pane only a gap, the state text (44) and the margin remain.
   EXPECT_LE(view->height() - pane->geometry().bottom(), theme.scale(6 + 44 + 8) + 4)
       << "view " << view->height() << " pane " << pane->geometry().y() << "+" << pane->height();
-  int whole = 0;
-  for (const Row& row : pane->rows())
-    if (row.line->geometry().bottom() < pane->viewport()->height()) ++whole;
-  EXPECT_GE(whole, 3);
-  ASSERT_GT(pane->rows().size(), static_cast<std::size_t>(whole));
+  for (const Row& row : pane->rows()) {
+    const QPoint at = row.line->mapTo(pane->viewport(), QPoint(0, 0));
+    EXPECT_GE(at.y(), 0) << static_cast<int>(row.kind);
+    EXPECT_LE(at.y() + row.line->height(), pane->viewport()->height()) << static_cast<int>(row.kind);
+  }
   // The Where heading sets itself off from the Find row above it.
   const Row* find = pane->findRow(RowKind::FindHeader);
   const Row* where = pane->findRow(RowKind::WhereHeader);

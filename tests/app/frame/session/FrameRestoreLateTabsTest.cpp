@@ -18,7 +18,9 @@
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"
+#include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/status/StatusField.h"
 #include "app/views/logview/CTailView.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -85,6 +87,12 @@ class FrameRestoreLateTabsTest : public ::testing::Test {
     for (const std::uint32_t viewId : pane->pane().tabs)
       paths.push_back(workspace.findEntryById(workspace.findView(viewId)->documentId)->path());
     return paths;
+  }
+
+  static std::u16string liveFieldText(CMainFrame& frame) {
+    for (const StatusField& field : frame.statusStrip()->fields())
+      if (field.id == kFieldLive) return field.text;
+    return u"(none)";
   }
 
   test::TempFolder folder;
@@ -170,6 +178,9 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
       return tail->shownBadgeText() == expected;
     })) << toUtf8(path)
         << " " << toUtf8(tail->shownBadgeText());
+    // The strip says the same, without a count of lines that never arrived.
+    frame->status().updateStatusStrip();
+    EXPECT_EQ(liveFieldText(*frame), path == last ? u"● LIVE" : u"‖ PAUSED") << toUtf8(path);
   }
   // Followed to its end, the entry reads as what it is, never LIVE.
   const std::uint32_t entryView = tabOf(*frame, entryPath)->viewId;
@@ -181,6 +192,8 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
     entryTail->invalidateLogView();
     return entryTail->shownBadgeText() == u"READ-ONLY";
   })) << toUtf8(entryTail->shownBadgeText());
+  frame->status().updateStatusStrip();
+  EXPECT_EQ(liveFieldText(*frame), u"READ-ONLY");
 }
 
 // A larger workspace whose files moved on since the save: files of its dated series were compressed by
