@@ -182,6 +182,12 @@ TEST_F(FrameFindTest, CtrlFOpensTheTabsOwnQueryNotTheOneKeptFromTheTabBefore) {
   ASSERT_TRUE(bar.button(CSearchBar::kFieldCondition)->isChecked());
 
   frame->onViewActivated(other);
+  // The pane shows the other tab once the workspace view has caught up; a focus before that would be
+  // a click into the tab the user left.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const CTailView* tail = activeTailView();
+    return tail != nullptr && tail->viewId() == other;
+  }));
   EXPECT_EQ(box()->text(), QStringLiteral("level = ERROR"));  // kept while the bar stays open
   openBarAndType(QString());
   EXPECT_EQ(box()->text(), QString());
