@@ -10,10 +10,10 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/commands/CommandIds.h"
-#include "app/dialogs/ForensicSave.h"
 #include "app/forensic/CForensicLaunchDlg.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicReport.h"
+#include "app/forensic/ForensicSave.h"
 #include "app/forensic/IForensicHost.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameServices.h"

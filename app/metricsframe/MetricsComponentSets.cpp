@@ -5,9 +5,9 @@
 #include <QMenu>
 
 #include "app/framehost/ITaskExecutors.h"
-#include "app/metricsets/NameDescriptionPrompt.h"
 #include "app/metricsframe/IMetricsHost.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/metricsets/NameDescriptionPrompt.h"
 #include "app/metricspicker/MetricSetBinding.h"
 #include "core/base/Format.h"
 #include "metrics/document/MetricsDocument.h"

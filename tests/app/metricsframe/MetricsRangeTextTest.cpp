@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/metricsframe/MetricsTitle.h"
+#include "app/metricsets/MetricsTitle.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "metrics/definition/MetricUnits.h"

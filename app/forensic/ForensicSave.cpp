@@ -1,4 +1,4 @@
-#include "app/dialogs/ForensicSave.h"
+#include "app/forensic/ForensicSave.h"
 
 #include "core/forensic/ForensicSession.h"
 #include "ui/dialogs/FileChooser.h"

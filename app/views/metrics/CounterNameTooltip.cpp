@@ -1,4 +1,4 @@
-#include "app/metricspicker/CounterNameTooltip.h"
+#include "app/views/metrics/CounterNameTooltip.h"
 
 namespace qv::app {
 

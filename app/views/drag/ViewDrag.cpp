@@ -1,4 +1,4 @@
-#include "app/tabdrag/ViewDrag.h"
+#include "app/views/drag/ViewDrag.h"
 
 #include <QDrag>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "app/metricsframe/MetricsTitle.h"
+#include "app/metricsets/MetricsTitle.h"
 
 #include <algorithm>
 
