@@ -16,7 +16,7 @@
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/TailNotice.h"

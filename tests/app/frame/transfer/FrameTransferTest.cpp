@@ -21,8 +21,8 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/linked/CLinkedWindowDlg.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/CLinkedWindowDlg.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/transfer/TabTransferComponent.h"
