@@ -40,7 +40,8 @@ usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only 
 
 Saved event logs (../shared/fixtures/evtx): every event of sysmon.evtx made into rows beside
 `evtxexport -f xml`, and `varnek eventlog query` of a small saved log as a whole process beside
-`evtxexport -f xml` of the same file.
+`evtxexport -f xml` of the same file; `--xml` of sysmon.evtx (every event's XML printed) beside it, and
+the small saved logs of the folder queried one by one beside evtxexport run on each.
 """
 
 import argparse
@@ -94,6 +95,9 @@ GOALS = {
     "saved event log": 1.2,
     # The whole process within 1.5 times the peer's wall time.
     "eventlog query, small log": 1 / 1.5,
+    # Each event's XML printed, the whole process, and the small logs of a folder queried one by one.
+    "eventlog query --xml": 1.0,
+    "small saved logs, each": 1.0,
 }
 # The least rate in GB/s a row of bytes is to reach, by row name.
 GOALS_RATE = {
@@ -254,6 +258,40 @@ def small_query_row(args, cpus):
     ours, ours_cpu = time_peer([varnek, "eventlog", "query", args.small_saved_log], cpus, runs)
     wall, cpu = time_peer(["evtxexport", "-f", "xml", args.small_saved_log], cpus, runs)
     print(f"{row:24} {ours:9.1f} {ours_cpu:6.1f} {'evtxexport -f xml':>28} {wall:8.1f} {cpu:6.1f} "
+          f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
+
+
+def xml_query_rows(args, cpus):
+    """`varnek eventlog query --all-history --xml` of the saved log beside `evtxexport -f xml`, and every
+    small saved log of the fixtures folder queried one by one beside evtxexport run on each; whole
+    processes."""
+    varnek = os.path.join(args.build, "varnek")
+    if not os.path.exists(varnek) or shutil.which("evtxexport") is None or not os.path.exists(args.saved_log):
+        print(f"{'eventlog query --xml':24} needs the built varnek, evtxexport and ../shared/fixtures/evtx")
+        return
+    row = "eventlog query --xml"
+    if not args.only or args.only in row:
+        ours, ours_cpu = time_peer([varnek, "eventlog", "query", args.saved_log, "--all-history", "--xml"], cpus,
+                                   args.runs)
+        wall, cpu = time_peer(["evtxexport", "-f", "xml", args.saved_log], cpus, args.runs)
+        print(f"{row:24} {ours:9.1f} {ours_cpu:6.1f} {'evtxexport -f xml':>28} {wall:8.1f} {cpu:6.1f} "
+              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
+    row = "small saved logs, each"
+    if args.only and args.only not in row:
+        return
+    folder = os.path.dirname(args.saved_log)
+    small = sorted(os.path.join(folder, name) for name in os.listdir(folder)
+                   if name.endswith(".evtx") and os.path.getsize(os.path.join(folder, name)) <= 256 << 10)
+    if not small:
+        print(f"{row:24} needs small saved logs in ../shared/fixtures/evtx")
+        return
+    each = 'for log in "$@"; do {} "$log" >/dev/null; done'
+    runs = max(args.runs, 10)
+    ours, ours_cpu = time_peer(["sh", "-c", each.format(f'"{varnek}" eventlog query --all-history'), "sh",
+                                *small], cpus, runs)
+    wall, cpu = time_peer(["sh", "-c", each.format("evtxexport -f xml"), "sh", *small], cpus, runs)
+    label = f"evtxexport -f xml, {len(small)} logs"
+    print(f"{row:24} {ours:9.1f} {ours_cpu:6.1f} {label:>28} {wall:8.1f} {cpu:6.1f} "
           f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
 
 
@@ -505,6 +543,7 @@ def main():
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
               f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
     small_query_row(args, cpus=args.cpus)
+    xml_query_rows(args, cpus=args.cpus)
     if args.big:
         big_rows(args, env, figures)
     for row, program, name, peer, *cores in wide_rows:

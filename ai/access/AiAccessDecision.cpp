@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ai/access/AiAccessPaths.h"
+#include "ai/access/VarnekDataFolders.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 
@@ -65,9 +66,10 @@ AiFileDecision decideAiFileAccess(const std::vector<AiAccessRuleState>& rules, s
     }
   }
   decision.allowed = decision.allowingRule != nullptr && decision.excludingRule == nullptr;
-  // What may be read never includes Varnek's own data folder (settings, stores, token), whatever a rule
-  // covers: discovery, folder searches and opening all ask here.
-  if (roots == AiAllowRoots::ResolvedOnly && decision.allowed && isInDataFolder(path))
+  // What may be read never includes a Varnek data folder (settings, stores, token), this copy's or
+  // another's, whatever a rule covers: discovery, folder searches and opening all ask here.
+  if (roots == AiAllowRoots::ResolvedOnly && decision.allowed &&
+      (isInDataFolder(path) || liesInVarnekDataFolder(path)))
     decision.allowed = false;
   return decision;
 }

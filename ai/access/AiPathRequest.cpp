@@ -2,7 +2,9 @@
 
 #include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiAccessPaths.h"
+#include "ai/access/VarnekDataFolders.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/system/FileFacts.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {
@@ -18,6 +20,11 @@ AiPathGrant grantOf(const AiAccessRuleState& rule, std::u16string path, bool isF
 }
 
 }  // namespace
+
+bool hasOtherNames(std::u16string_view path) {
+  const Result<sys::FileFacts> facts = sys::factsOfPath(path, true, "ai access");
+  return facts && facts->isRegular() && facts->links > 1;
+}
 
 std::variant<AiPathGrant, AiPathRefusal> checkAiPathRequest(const std::vector<AiAccessRuleState>& rules,
                                                             std::u16string_view path) {
@@ -39,8 +46,9 @@ std::variant<AiPathGrant, AiPathRefusal> checkAiPathRequest(const std::vector<Ai
     if (written.allowed) return AiPathRefusal{false, u"The file cannot be used: " + errorText(found.error())};
     return outsideRefusal();
   }
-  // Varnek's own settings, stores and token are never the AI's to read, whatever a rule says.
-  if (leadsIntoDataFolder(found->path)) return outsideRefusal();
+  // Varnek's settings, stores and token are never the AI's to read, whatever a rule says: neither this
+  // copy's nor those of another profile or copy.
+  if (leadsIntoDataFolder(found->path) || liesInVarnekDataFolder(found->path)) return outsideRefusal();
   if (found->isReparsePoint && !found->isDirectory) {
     return AiPathRefusal{
         false,
@@ -49,8 +57,9 @@ std::variant<AiPathGrant, AiPathRefusal> checkAiPathRequest(const std::vector<Ai
   }
   if (!found->isDirectory) {
     const AiFileDecision real = decideAiFileAccess(rules, found->path, AiAllowRoots::ResolvedOnly);
-    if (real.allowed) return grantOf(*real.allowingRule, std::move(found->path), false);
-    return outsideRefusal();
+    if (!real.allowed) return outsideRefusal();
+    if (hasOtherNames(found->path)) return AiPathRefusal{false, std::u16string(kHardLinkMessage)};
+    return grantOf(*real.allowingRule, std::move(found->path), false);
   }
   const AiAccessRuleState* rule = nullptr;
   if (containsAllowedItems(rules, found->path, AiAllowRoots::ResolvedOnly, &rule)) {

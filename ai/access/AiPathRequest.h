@@ -29,6 +29,13 @@ inline constexpr std::u16string_view kOutsideAccessMessage =
     u"exist there). Only the user can allow it, in Varnek (the File Explorer's AI Access menu, or Tools > AI "
     u"Access Rules...).";
 
+inline constexpr std::u16string_view kHardLinkMessage =
+    u"The file has more than one name (a hard link) - AI clients read only files with a single name, "
+    u"because through another name a file outside the AI access rules could be read.";
+
+// A regular file the system counts two or more names of; false for anything else or what cannot be read.
+bool hasOtherNames(std::u16string_view path);
+
 std::variant<AiPathGrant, AiPathRefusal> checkAiPathRequest(const std::vector<AiAccessRuleState>& rules,
                                                             std::u16string_view path);
 

@@ -4,6 +4,7 @@
 
 #include "ai/protection/AiRedaction.h"
 #include "ai/redaction/JsonSecretMembers.h"
+#include "ai/redaction/RedactionRule.h"
 #include "core/json/JsonEscape.h"
 #include "core/text/CaseText.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr int kMaxInnerDepth = 3;
 
 bool isMarkerText(const AiDataProtection& protection, std::u16string_view value) {
-  if (value.find(u"[REDACTED:") != std::u16string_view::npos) return true;
+  if (isRedactionMarker(value)) return true;
   return std::any_of(protection.rules.begin(), protection.rules.end(),
                      [value](const AiProtectionRule& rule) { return value == rule.replacement; });
 }

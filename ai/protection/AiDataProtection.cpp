@@ -1,5 +1,6 @@
 #include "ai/protection/AiDataProtection.h"
 
+#include "ai/redaction/StructuredSecretMatcher.h"
 #include "core/base/Format.h"
 
 namespace qv {
@@ -14,7 +15,7 @@ std::u16string addProtectionRule(AiDataProtection& protection, std::size_t index
   if (std::u16string problem = checkAiProtectionRule(rule); !problem.empty()) return problem;
   switch (rule.kind) {
     case AiProtectionRule::Kind::ValuePattern: {
-      auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase);
+      auto matcher = makeRuleMatcher(rule.id, rule.builtin, rule.pattern, rule.matchCase);
       if (!matcher) return matcher.problem().empty() ? u"it does not compile" : matcher.problem();
       protection.matchers.push_back({index, std::move(*matcher), {}});
       return {};

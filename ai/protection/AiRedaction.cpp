@@ -4,6 +4,8 @@
 
 #include "ai/protection/AiCallSecrets.h"
 #include "ai/redaction/JsonSecretMembers.h"
+#include "ai/redaction/RedactionRule.h"
+#include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretSpans.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
@@ -14,7 +16,6 @@ namespace {
 
 constexpr std::size_t kMinProtectedText = 3;
 constexpr std::size_t kCutMarkerLength = 3;
-constexpr std::u16string_view kEvidenceMarkerStart = u"[REDACTED:";
 
 bool literalAt(std::u16string_view text, std::size_t at, std::u16string_view literal, bool matchCase) {
   for (std::size_t i = 0; i < literal.size(); ++i) {
@@ -37,27 +38,6 @@ void collectLiteralSpans(std::u16string_view text, std::u16string_view literal, 
       ++g;
     }
   }
-}
-
-// The markers the evidence redaction wrote: "[REDACTED:" up to the first ']' after it.
-std::vector<SecretSpan> evidenceMarkersIn(std::u16string_view text) {
-  std::vector<SecretSpan> markers;
-  for (std::size_t at = text.find(kEvidenceMarkerStart); at != std::u16string_view::npos;
-       at = text.find(kEvidenceMarkerStart, at + 1)) {
-    const std::size_t close = text.find(u']', at + kEvidenceMarkerStart.size());
-    if (close != std::u16string_view::npos) markers.push_back({at, close + 1, 0});
-  }
-  return markers;
-}
-
-void dropSpansInsideMarkers(std::u16string_view text, std::vector<SecretSpan>& spans) {
-  const std::vector<SecretSpan> markers = evidenceMarkersIn(text);
-  if (markers.empty()) return;
-  std::erase_if(spans, [&](const SecretSpan& span) {
-    return std::any_of(markers.begin(), markers.end(), [&](const SecretSpan& marker) {
-      return span.begin >= marker.begin && span.end <= marker.end;
-    });
-  });
 }
 
 }  // namespace
@@ -138,9 +118,11 @@ struct HiddenText {
   }
 };
 
-// The replacements of the rules, longest first.
+// The replacements of the rules and the whole markers of the evidence redaction's built-in rules,
+// longest first.
 std::vector<std::u16string_view> replacementsOf(const AiDataProtection& protection) {
   std::vector<std::u16string_view> texts;
+  for (const std::u16string& marker : builtinRedactionMarkers()) texts.push_back(marker);
   for (const AiProtectionRule& rule : protection.rules) {
     if (!rule.replacement.empty() &&
         std::find(texts.begin(), texts.end(), std::u16string_view(rule.replacement)) == texts.end())
@@ -196,6 +178,17 @@ void collectJsonSpans(const AiDataProtection& protection, std::u16string_view te
     spans.push_back({value.begin, value.end, memberRule(protection, value.name)});
 }
 
+// What the rule reading the text's structure found inside another rule's span is left to that rule.
+void dropStructuredDuplicates(const AiDataProtection& protection, std::vector<SecretSpan>& spans) {
+  for (std::size_t i = 0; i < protection.rules.size(); ++i) {
+    const AiProtectionRule& rule = protection.rules[i];
+    if (rule.builtin && ruleShortName(rule.id) == u"password-assignment") {
+      dropSpansCoveredByOthers(spans, i);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::u16string_view text,
@@ -204,6 +197,7 @@ const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::
   if (hidden.pieces.empty()) {
     if (const AiProtectionRule* failed = collectRuleSpans(protection, text, cutAtEnd, spans)) return failed;
     collectJsonSpans(protection, text, spans);
+    dropStructuredDuplicates(protection, spans);
     return nullptr;
   }
   std::vector<SecretSpan> found;
@@ -212,6 +206,7 @@ const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::
     return failed;
   }
   collectJsonSpans(protection, hidden.text, found);
+  dropStructuredDuplicates(protection, found);
   for (const SecretSpan& span : found) {
     // A value hidden already is not masked again.
     if (hidden.insidePiece(span)) continue;
@@ -220,14 +215,21 @@ const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::
   return nullptr;
 }
 
-std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
-                         AiCallSecrets* secrets, ProtectionTally* tally) {
-  if (text.size() < kMinProtectedText) return std::u16string(text);
+MaskedText maskForAiWithSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
+                              AiCallSecrets* secrets, ProtectionTally* tally) {
+  MaskedText out;
+  if (text.size() < kMinProtectedText) {
+    out.text = text;
+    return out;
+  }
   std::vector<SecretSpan> spans;
   if (const AiProtectionRule* failed = collectAiSecretSpans(protection, text, cutAtEnd, spans)) {
     // A text that could not be checked never leaves: withheld whole.
     if (tally != nullptr) ++tally->withheldWhole;
-    return failed->replacement;
+    out.text = failed->replacement;
+    out.spans.push_back({0, out.text.size(), static_cast<std::size_t>(failed - protection.rules.data())});
+    out.withheldWhole = true;
+    return out;
   }
   if (secrets != nullptr) {
     // What the rules find here is kept too, for the other strings of the answer; not what a cut left
@@ -237,18 +239,33 @@ std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text,
         secrets->add(text.substr(span.begin, span.end - span.begin), span.rule);
     secrets->collectSpans(text, spans);
   }
-  if (spans.empty()) return std::u16string(text);
-  dropSpansInsideMarkers(text, spans);
-  if (spans.empty()) return std::u16string(text);
-  std::u16string masked(text);
-  const std::vector<SecretSpan> merged = mergeSecretSpans(std::move(spans));
-  for (auto span = merged.rbegin(); span != merged.rend(); ++span) {
-    const AiProtectionRule& rule = protection.rules[span->rule];
-    const std::u16string_view shown = text.substr(span->begin, span->end - span->begin);
-    masked.replace(span->begin, span->end - span->begin, rule.replacement);
-    if (tally != nullptr && (secrets == nullptr || secrets->countOnce(shown))) tally->add(rule);
+  if (spans.empty()) {
+    out.text = text;
+    return out;
   }
-  return masked;
+  const std::vector<SecretSpan> merged = mergeSecretSpans(std::move(spans));
+  // Built from the left, so that each replacement's place in the masked text is known as it is made.
+  std::size_t copied = 0;
+  for (const SecretSpan& span : merged) {
+    const AiProtectionRule& rule = protection.rules[span.rule];
+    out.text.append(text.substr(copied, span.begin - copied));
+    out.spans.push_back({out.text.size(), out.text.size() + rule.replacement.size(), span.rule});
+    out.text.append(rule.replacement);
+    copied = span.end;
+  }
+  out.text.append(text.substr(copied));
+  if (tally != nullptr) {
+    for (const SecretSpan& span : merged) {
+      const std::u16string_view shown = text.substr(span.begin, span.end - span.begin);
+      if (secrets == nullptr || secrets->countOnce(shown)) tally->add(protection.rules[span.rule]);
+    }
+  }
+  return out;
+}
+
+std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
+                         AiCallSecrets* secrets, ProtectionTally* tally) {
+  return maskForAiWithSpans(protection, text, cutAtEnd, secrets, tally).text;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Masking what AI clients are sent: one text, a parsed JSON answer, or a short text kept in the record of
-// AI activity. Only the copy that leaves changes; markers of the evidence redaction are never masked again.
+// AI activity. Only the copy that leaves changes. A whole marker of a built-in evidence rule is not masked
+// again; any other "[REDACTED:" is the log's own text and is masked like the rest.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,22 @@ const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::
 // those it finds), counting each secret once. The caller holds the protection's mutex.
 std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
                          AiCallSecrets* secrets, ProtectionTally* tally);
+
+// A masked text and where its masks stand, recorded as they are made: whatever the text says, a masked
+// place is known by its position, never by reading the text again.
+struct MaskedSpan {
+  std::size_t begin = 0;  // in the masked text: the replacement's place, ends exclusive
+  std::size_t end = 0;
+  std::size_t rule = 0;  // the index of the rule in the protection
+};
+struct MaskedText {
+  std::u16string text;
+  std::vector<MaskedSpan> spans;  // in order, never overlapping
+  bool withheldWhole = false;     // the text could not be checked: `text` is one replacement
+};
+// maskForAi with the masked spans.
+MaskedText maskForAiWithSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
+                              AiCallSecrets* secrets, ProtectionTally* tally);
 
 // Masks the tree in place: under `rule` every string and number becomes its replacement; without one,
 // secret field names decide for their values and the text rules mask the other strings. The caller

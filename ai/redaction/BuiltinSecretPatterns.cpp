@@ -7,7 +7,8 @@ namespace {
 // Vendor token shapes from the vendors' published formats: AWS access key ids (long-term and temporary),
 // GitHub classic and fine-grained tokens (the classic ones also in their older, shorter length), Slack,
 // Stripe live secret and restricted keys, Google API keys, Anthropic, OpenAI (with the project marker),
-// GitLab personal access tokens and npm tokens.
+// GitLab personal access tokens and npm tokens; and Varnek's own MCP bearer token, with or without the
+// signature its token file holds it under.
 constexpr std::u16string_view kApiKeyShapes =
     uR"re(\b(?:AKIA|ASIA)[A-Z0-9]{16}\b)re"
     uR"re(|\bgh[pousr]_[A-Za-z0-9]{20,})re"
@@ -18,7 +19,8 @@ constexpr std::u16string_view kApiKeyShapes =
     uR"re(|\bsk-ant-[A-Za-z0-9_-]{20,})re"
     uR"re(|\bsk-(?:proj-)?[A-Za-z0-9_-]{32,})re"
     uR"re(|\bglpat-[A-Za-z0-9_-]{20,})re"
-    uR"re(|\bnpm_[A-Za-z0-9]{36})re";
+    uR"re(|\bnpm_[A-Za-z0-9]{36})re"
+    uR"re(|\b(?:VNKMCPT1)?vnk_[A-Za-z0-9_-]{20,})re";
 
 // The session cookies of the common web stacks, by the names their frameworks give them.
 constexpr std::u16string_view kSessionCookie =
@@ -35,9 +37,11 @@ constexpr BuiltinSecretPattern kBuiltinSecretPatterns[] = {
      uR"re((?:proxy-)?authorization\b["']?\s*[:=]\s*["']?\s*(?:(?:bearer|basic|digest|negotiate|ntlm|token|)re"
      uR"re(apikey|sharedkey|signature)(?:\s+|\+|%20))?(?<secret>[^\s"',;]{4,}))re",
      false},
-    {u"bearer-token", u"Bearer token", uR"re(\bbearer(?:\s+|\+|%20)(?<secret>[A-Za-z0-9\-._~+/]{8,}=*))re",
-     false},
-    {u"jwt", u"JWT-like token", uR"re(\beyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]*)re", true},
+    {u"bearer-token", u"Bearer token",  // A word followed by '=' and more is the next pair's name
+                                        // ("token_type=bearer expires_in=3600").
+     uR"re(\bbearer(?:\s+|\+|%20)(?<secret>[A-Za-z0-9\-._~+/]{8,}=*)(?![A-Za-z0-9\-._~+/=]))re", false},
+    {u"jwt", u"JWT-like token",
+     uR"re(\b(?:eyJ|eyA|ewo)[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]*)re", true},
     // The name may close with a quote a JSON string escapes, as in a request body logged as a string.
     {u"password-assignment", u"Password, secret, token and API-key values",
      uR"re((?:password|passwd|passphrase|pwd|secret|client[_-]?secret|app[_-]?secret|api[_-]?secret|token|)re"

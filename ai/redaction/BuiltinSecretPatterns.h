@@ -34,9 +34,9 @@ inline constexpr std::u16string_view kPrivateKeyShortName = u"private-key";
 inline constexpr std::u16string_view kPrivateKeyRuleName = u"Private key blocks";
 // A parser may drop the dashes around a marker, so the markers are found with or without them.
 inline constexpr std::u16string_view kPrivateKeyBlockPattern =
-    uR"re(\bBEGIN [A-Z ]*PRIVATE KEY\b-*(?<secret>[\s\S]*?)(?=-*END [A-Z ]*PRIVATE KEY\b|\z))re";
+    uR"re(\bBEGIN [A-Z0-9 ]*PRIVATE KEY\b-*(?<secret>[\s\S]*?)(?=-*END [A-Z0-9 ]*PRIVATE KEY\b|\z))re";
 inline constexpr std::u16string_view kPrivateKeyLinePattern =
-    uR"re(\bBEGIN [A-Z ]*PRIVATE KEY\b-*(?<secret>[^\r\n-][^\r\n]*?)(?=-*END [A-Z ]*PRIVATE KEY\b|[\r\n]|\z))re";
+    uR"re(\bBEGIN [A-Z0-9 ]*PRIVATE KEY\b-*(?<secret>[^\r\n-][^\r\n]*?)(?=-*END [A-Z0-9 ]*PRIVATE KEY\b|[\r\n]|\z))re";
 
 inline constexpr BuiltinSecretPattern kPrivateKeyBlock{kPrivateKeyShortName, kPrivateKeyRuleName,
                                                        kPrivateKeyBlockPattern, true};

@@ -1,6 +1,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
+#include "ai/redaction/SecretNames.h"
 #include "core/json/JsonEscape.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
@@ -214,7 +215,7 @@ bool isBuiltinSecretName(std::u16string_view name) {
   const std::u16string key = normalisedName(name);
   for (const std::u16string& known : normalisedBuiltinNames())
     if (key.ends_with(known)) return true;
-  return false;
+  return isSecretName(name);
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "ai/redaction/RedactionRule.h"
 
+#include <algorithm>
+
 #include "ai/redaction/BuiltinSecretPatterns.h"
 #include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretMatcher.h"
@@ -76,6 +78,20 @@ std::u16string checkRedactionRule(const RedactionRule& rule) {
 std::u16string redactionMarker(const RedactionRule& rule) {
   if (rule.replacement == RedactionRule::Replacement::Fixed) return rule.text;
   return u"[REDACTED:" + std::u16string(ruleShortName(rule.id)) + u"]";
+}
+
+const std::vector<std::u16string>& builtinRedactionMarkers() {
+  static const std::vector<std::u16string> markers = [] {
+    std::vector<std::u16string> list = {u"[REDACTED:unchecked-line]"};
+    for (const RedactionRule& rule : builtinEvidenceRules()) list.push_back(redactionMarker(rule));
+    return list;
+  }();
+  return markers;
+}
+
+bool isRedactionMarker(std::u16string_view text) {
+  const std::vector<std::u16string>& markers = builtinRedactionMarkers();
+  return std::find(markers.begin(), markers.end(), text) != markers.end();
 }
 
 }  // namespace qv

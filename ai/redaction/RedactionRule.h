@@ -39,4 +39,10 @@ std::u16string checkRedactionRule(const RedactionRule& rule);
 // What replaces the rule's spans: the fixed text, or "[REDACTED:" with the short id and "]".
 std::u16string redactionMarker(const RedactionRule& rule);
 
+// Exactly the marker of a built-in rule or of a line withheld whole. A log line's own "[REDACTED:" is
+// ordinary text: only a marker that carries nothing but a built-in rule's id can be taken as one.
+bool isRedactionMarker(std::u16string_view text);
+// The markers isRedactionMarker takes.
+const std::vector<std::u16string>& builtinRedactionMarkers();
+
 }  // namespace qv

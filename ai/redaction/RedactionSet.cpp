@@ -7,6 +7,8 @@
 #include "ai/redaction/PrivateKeyMarkers.h"
 #include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretSpans.h"
+#include "ai/redaction/StructuredSecretMatcher.h"
+#include "ai/redaction/StructuredSecrets.h"
 #include "core/base/Format.h"
 #include "core/json/JsonEscape.h"
 #include "core/text/CharClass.h"
@@ -40,7 +42,7 @@ std::optional<SecretSpan> openingValueOf(std::u16string_view line, std::size_t r
   return SecretSpan{begin, end, rule};
 }
 
-bool isSecretName(const void*, std::u16string_view name) {
+bool namesSecret(const void*, std::u16string_view name) {
   return isBuiltinSecretName(name);
 }
 
@@ -48,13 +50,13 @@ bool isSecretName(const void*, std::u16string_view name) {
 // own text, as the line shows them escaped).
 void collectJsonMemberSpans(std::u16string_view line, std::size_t rule, std::vector<SecretSpan>& spans) {
   if (line.find(u'"') == std::u16string_view::npos) return;
-  const JsonSecretScan scan = scanJsonSecretMembers(line, isSecretName, nullptr);
+  const JsonSecretScan scan = scanJsonSecretMembers(line, namesSecret, nullptr);
   for (const JsonSecretValue& value : scan.values) spans.push_back({value.begin, value.end, rule});
   std::vector<std::u16string> inner = scan.innerTexts;
   for (std::size_t depth = 0; depth < 3 && !inner.empty(); ++depth) {
     std::vector<std::u16string> deeper;
     for (const std::u16string& text : inner) {
-      JsonSecretScan held = scanJsonSecretMembers(text, isSecretName, nullptr);
+      JsonSecretScan held = scanJsonSecretMembers(text, namesSecret, nullptr);
       for (const JsonSecretValue& value : held.values) {
         for (const std::u16string& scalar : value.scalars) {
           // Shorter values would hide unrelated text of the line; the line's own rules see them.
@@ -75,7 +77,7 @@ void collectJsonMemberSpans(std::u16string_view line, std::size_t rule, std::vec
 }
 
 Checked<void> addCompiledRule(RedactionSet& set, const RedactionRule& rule) {
-  auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase);
+  auto matcher = makeRuleMatcher(rule.id, rule.builtin, rule.pattern, rule.matchCase);
   if (!matcher) {
     return Refusal{format(u"the redaction rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id,
                           matcher.problem().empty() ? u"it does not compile" : matcher.problem())};
@@ -118,7 +120,7 @@ void RedactionSet::beginRecord(std::u16string_view text) {
   if (assignmentRule) {
     collectJsonMemberSpans(text, *assignmentRule, spans);
     // An array or object is kept by its scalars: its brackets and commas are no secret.
-    for (const JsonSecretValue& value : scanJsonSecretMembers(text, isSecretName, nullptr).values) {
+    for (const JsonSecretValue& value : scanJsonSecretMembers(text, namesSecret, nullptr).values) {
       for (const std::u16string& scalar : value.scalars)
         if (scalar.size() >= kMinRecordSecret) recordSecrets.emplace_back(scalar, *assignmentRule);
     }
@@ -130,7 +132,7 @@ void RedactionSet::beginRecord(std::u16string_view text) {
     for (std::size_t begin = 0; begin <= secret.size();) {
       const std::size_t end = std::min(secret.find(u'\n', begin), secret.size());
       const std::u16string_view piece = trimAsciiSpace(secret.substr(begin, end - begin));
-      if (piece.size() >= kMinRecordSecret && piece.find(u"[REDACTED:") == std::u16string_view::npos)
+      if (piece.size() >= kMinRecordSecret && !isRedactionMarker(piece))
         recordSecrets.emplace_back(std::u16string(piece), span.rule);
       begin = end + 1;
     }
@@ -148,6 +150,7 @@ std::size_t RedactionSet::redactLine(std::u16string& line) {
     return 1;
   }
   if (insidePrivateKey) return redactInsideBlock(line);
+  if (const std::optional<std::size_t> replaced = redactSecretLine(line)) return *replaced;
   std::vector<SecretSpan> spans;
   for (const auto& [secret, rule] : recordSecrets) {
     for (std::size_t at = line.find(secret); at != std::u16string::npos; at = line.find(secret, at + 1))
@@ -170,6 +173,7 @@ std::size_t RedactionSet::redactLine(std::u16string& line) {
   }
   valueOnNextLine = *opensNext;
   const bool opensBlock = opensPrivateKeyBlock(line);
+  noteSecretLinesOpened(line);
   const std::size_t replaced = replaceSpans(line, std::move(spans));
   if (opensBlock) insidePrivateKey = true;
   return replaced;
@@ -184,7 +188,10 @@ Status RedactionSet::collectLineSpans(std::u16string_view line, std::vector<Secr
       return collected;
     }
   }
-  if (assignmentRule) collectJsonMemberSpans(line, *assignmentRule, spans);
+  if (assignmentRule) {
+    collectJsonMemberSpans(line, *assignmentRule, spans);
+    dropSpansCoveredByOthers(spans, *assignmentRule);
+  }
   return {};
 }
 
@@ -219,11 +226,46 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   return 1;
 }
 
+std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) {
+  const std::size_t indent = lineIndent(line);
+  const bool blank = indent == line.size() || trimAsciiSpace(line).empty();
+  if (secretLinesLeft > 0) {
+    --secretLinesLeft;
+  } else if (blockDeeperThan) {
+    if (!blank && indent <= *blockDeeperThan) {
+      blockDeeperThan.reset();
+      return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  if (blank || !assignmentRule) return 0;
+  const std::size_t end = line.size() - (line.back() == u'\r' ? 1 : 0);
+  return replaceSpans(line, {{indent, end, *assignmentRule}});
+}
+
+void RedactionSet::noteSecretLinesOpened(std::u16string_view line) {
+  const std::optional<SecretLinesOpened> opened = secretLinesOpenedBy(line);
+  if (!opened) return;
+  blockDeeperThan = opened->deeperThan;
+  secretLinesLeft = opened->lineCount;
+}
+
 void RedactionSet::followLine(std::u16string_view line) {
   if (insidePrivateKey) {
     if (privateKeyBlockEnd(line)) insidePrivateKey = false;
     return;
   }
+  if (secretLinesLeft > 0) {
+    --secretLinesLeft;
+    return;
+  }
+  if (blockDeeperThan) {
+    const std::size_t indent = lineIndent(line);
+    if (indent < line.size() && indent <= *blockDeeperThan) blockDeeperThan.reset();
+    if (blockDeeperThan) return;
+  }
+  noteSecretLinesOpened(line);
   auto opensNext = valueOpensNextLine(line);
   // A line the rules cannot finish leaves nothing known about the next one.
   valueOnNextLine = opensNext ? *opensNext : std::nullopt;

@@ -47,6 +47,10 @@ struct RedactionSet {
   bool insidePrivateKey = false;
   // The line before ended in a secret's name and its ':' or '=': the value opens this line.
   std::optional<std::size_t> valueOnNextLine;
+  // A secret over the lines to come: those indented deeper than this (a YAML block scalar under a secret
+  // name), or this many lines (a PuTTY key file's private lines).
+  std::optional<std::size_t> blockDeeperThan;
+  std::size_t secretLinesLeft = 0;
   // The secrets of the record under way (beginRecord), by their text, with their rules.
   std::vector<std::pair<std::u16string, std::size_t>> recordSecrets;
   bool recordUnchecked = false;
@@ -79,6 +83,9 @@ struct RedactionSet {
 
  private:
   std::size_t redactInsideBlock(std::u16string& line);
+  // A line of a secret spread over lines (see blockDeeperThan); none when the line is no such line.
+  std::optional<std::size_t> redactSecretLine(std::u16string& line);
+  void noteSecretLinesOpened(std::u16string_view line);
   Status collectLineSpans(std::u16string_view line, std::vector<SecretSpan>& spans);
   Result<std::optional<std::size_t>> valueOpensNextLine(std::u16string_view line);
   std::size_t replaceSpans(std::u16string& line, std::vector<SecretSpan> spans);

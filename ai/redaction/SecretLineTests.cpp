@@ -134,7 +134,7 @@ bool mayHoldKeyShape(std::u16string_view line) {
           return true;
         break;
       default:
-        if (at >= 3 && line.substr(at - 3, 4) == u"npm_") return true;
+        if (at >= 3 && (line.substr(at - 3, 4) == u"npm_" || line.substr(at - 3, 4) == u"vnk_")) return true;
         break;
     }
   }
@@ -148,13 +148,16 @@ struct LineTestOf {
 
 constexpr LineTestOf kLineTests[] = {
     {u"authorization-header", mayHoldAuthorization},
-    {u"password-assignment", mayHoldPasswordAssignment},
     {u"storage-key", mayHoldStorageKey},
     {u"api-key-shapes", mayHoldKeyShape},
     {u"session-cookie", mayHoldSessionCookie},
 };
 
 }  // namespace
+
+SecretLineTest assignmentPatternLineTest() {
+  return mayHoldPasswordAssignment;
+}
 
 SecretLineTest secretLineTestFor(std::u16string_view pattern, bool matchCase) {
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {

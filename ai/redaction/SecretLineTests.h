@@ -11,6 +11,10 @@ namespace qv {
 // False only when no match of the pattern can lie in `line`.
 using SecretLineTest = bool (*)(std::u16string_view line);
 
+// The test of the built-in value rule's own pattern. That rule also reads the structure of every text,
+// which no line test can turn away, so its matcher runs this test before its pattern alone.
+SecretLineTest assignmentPatternLineTest();
+
 // The test of the built-in pattern with exactly this text and case; nullptr for any other pattern.
 SecretLineTest secretLineTestFor(std::u16string_view pattern, bool matchCase);
 

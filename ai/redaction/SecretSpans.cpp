@@ -79,6 +79,18 @@ Status collectOpenSecretSpan(SecretMatcher& matcher, std::u16string_view text, s
   return {};
 }
 
+void dropSpansCoveredByOthers(std::vector<SecretSpan>& spans, std::size_t rule) {
+  std::vector<SecretSpan> others;
+  for (const SecretSpan& span : spans)
+    if (span.rule != rule) others.push_back(span);
+  if (others.empty() || others.size() == spans.size()) return;
+  std::erase_if(spans, [&](const SecretSpan& span) {
+    return span.rule == rule && std::any_of(others.begin(), others.end(), [&span](const SecretSpan& other) {
+             return other.begin <= span.begin && span.end <= other.end;
+           });
+  });
+}
+
 std::vector<SecretSpan> mergeSecretSpans(std::vector<SecretSpan> spans) {
   std::sort(spans.begin(), spans.end(), [](const SecretSpan& a, const SecretSpan& b) {
     return a.begin != b.begin ? a.begin < b.begin : a.rule < b.rule;

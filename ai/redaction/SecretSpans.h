@@ -28,6 +28,10 @@ Status collectSecretSpans(SecretMatcher& matcher, std::u16string_view text, std:
 Status collectOpenSecretSpan(SecretMatcher& matcher, std::u16string_view text, std::size_t rule,
                              std::vector<SecretSpan>& spans);
 
+// Drops the spans of `rule` that lie inside a span of another rule: the rule that reads the structure of a
+// text finds much that a rule of its own shape finds too, and that rule's name says more.
+void dropSpansCoveredByOthers(std::vector<SecretSpan>& spans, std::size_t rule);
+
 // Sorted by begin, then rule; a span that begins inside the one before extends it and gives up its rule.
 std::vector<SecretSpan> mergeSecretSpans(std::vector<SecretSpan> spans);
 

@@ -7,6 +7,7 @@
 #include "ai/trace/InvestigationJournal.h"
 #include "core/base/Format.h"
 #include "core/files/PersistenceBroker.h"
+#include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
 
 namespace qv {
@@ -83,6 +84,12 @@ bool InvestigationTraceService::isEnabled() const {
 
 bool InvestigationTraceService::keepsOnDisk() const {
   return persistent_;
+}
+
+bool InvestigationTraceService::keepsOnDisk(std::u16string_view id) const {
+  std::lock_guard lock(mutex_);
+  const Entry* entry = find(id);
+  return persistent_ && entry != nullptr && entry->hasJournal;
 }
 
 void InvestigationTraceService::waitForLoad() {
@@ -226,9 +233,16 @@ std::u16string InvestigationTraceService::findOrStartInvestigation(const TraceOr
   entry.info.origin = origin;
   if (persistent_) {
     const std::string header = writeInvestigationHeader(entry.info);
-    if (broker_->append(investigationJournalName(id), header + "\n")) {
+    if (Status written = broker_->append(investigationJournalName(id), header + "\n"); written) {
       entry.hasJournal = true;
       entry.info.bytes = header.size() + 1;
+    } else {
+      appLogError(LogCategory::Application,
+                  u"The AI investigation's journal could not be written: " + errorText(written.error()),
+                  investigationJournalName(id));
+      // A journal whose first line could not be written (a full disk) is not left behind empty: the
+      // investigation is kept in memory, and says so.
+      (void)broker_->remove(investigationJournalName(id));
     }
   }
   clients_[client] = id;

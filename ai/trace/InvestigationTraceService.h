@@ -58,6 +58,8 @@ class InvestigationTraceService {
   void setEnabled(bool enabled);
   bool isEnabled() const;
   bool keepsOnDisk() const;
+  // Whether this investigation's journal is on disk (false when its first line could not be written).
+  bool keepsOnDisk(std::u16string_view id) const;
 
   // The investigation a call of `origin` belongs to, started when needed; empty while recording is off.
   std::u16string findOrStartInvestigation(const TraceOrigin& origin, bool startNew,

@@ -145,7 +145,7 @@ Checked<void> AlertDefinitionStore::keepHighestNumber() {
   if (highest <= highestGiven_) return {};
   const std::u16string marker = joinPath(folder_, kHighestNumberFile);
   if (Status kept = writeFileAtomic(marker, std::to_string(highest) + "\n"); !kept)
-    return Refusal{u"could not write " + marker + u": " + errorText(kept.error())};
+    return Refusal{u"could not write " + marker + u": " + errorText(kept.error()), kept.error()};
   highestGiven_ = highest;
   return {};
 }
@@ -159,7 +159,7 @@ Checked<void> AlertDefinitionStore::writeFile(const AlertDefinition& definition)
   if (bytes.size() > kMaxFileBytes) return Refusal{u"the alert is too large to save"};
   const std::u16string path = joinPath(folder_, definition.id + std::u16string(kFileSuffix));
   if (Status written = writeFileAtomic(path, bytes); !written)
-    return Refusal{u"could not write " + path + u": " + errorText(written.error())};
+    return Refusal{u"could not write " + path + u": " + errorText(written.error()), written.error()};
   const auto stored = std::find_if(entries_.begin(), entries_.end(), [&](const AlertDefinitionEntry& entry) {
     return entry.loaded && entry.definition.id == definition.id;
   });

@@ -86,7 +86,7 @@ Checked<void> AlertDefinitionStore::remove(std::u16string_view id) {
   // While its file is there the alert's number is taken; once it goes, only the folder's note keeps it.
   if (auto kept = keepHighestNumber(); !kept) return kept;
   if (Status deleted = deleteFileChecked(entry->path); !deleted)
-    return Refusal{u"could not delete " + entry->path + u": " + errorText(deleted.error())};
+    return Refusal{u"could not delete " + entry->path + u": " + errorText(deleted.error()), deleted.error()};
   entries_.erase(entry);
   return {};
 }

@@ -345,6 +345,12 @@ void CAdvancedSearchView::focusControl(FormControl control) {
 
 void CAdvancedSearchView::runSearch() {
   if (service() == nullptr || !created_) return;
+  // The search checks the whole form now; a check still pending from the last keystroke sees only the
+  // query and would empty the refusal this run shows.
+  if (checkPending()) {
+    checkTimer_->stop();
+    refreshDirtyMark();
+  }
   if (builderMode_) {
     std::variant<SearchDefinition, DefinitionProblem> made = definitionOf(builder_->draft(), localToday());
     if (const auto* problem = std::get_if<DefinitionProblem>(&made)) {

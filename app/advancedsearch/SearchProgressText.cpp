@@ -3,6 +3,7 @@
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
+#include "search/matchers/TextAsCondition.h"
 
 namespace qv::app {
 namespace {
@@ -72,6 +73,14 @@ ProgressLine progressLineOf(const SessionSummary& session) {
   }
   line.text = qv::format(u"#{} {} — {}", session.id, stateWord(session.state), session.summary);
   if (!session.statusText.empty()) line.text += u"\n" + session.statusText;
+  const SearchRequest& request = session.request;
+  if (session.state == SessionState::completed && session.totals.counters[scan::Counter::matches] == 0 &&
+      !request.definition && request.scope != SearchRequest::Scope::folderNames &&
+      textReadsAsFieldCondition(request.query))
+    line.text += qv::format(
+        u"\n\"{}\" was searched as text - choose Field condition beside it to test it as a field "
+        u"(level = ERROR).",
+        request.query.text);
   line.error = session.state == SessionState::failed || session.state == SessionState::incomplete;
   return line;
 }

@@ -178,6 +178,10 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
     status_.setStatus(goneFileText(row.path), true);
     return;
   }
+  // A tab opened now on the file a rotation renamed or moved shows that file's record: it keeps the
+  // file at the next rotation instead of taking the one that gets its name.
+  if (where.kind == AlertFileKind::moved || where.kind == AlertFileKind::renamed)
+    session->follow().setRotationFollowMode(DocumentFollower::kFollowOriginalFile);
   if (row.offset < session->size())
     host_.selectInActiveView(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
   else

@@ -11,9 +11,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::int64_t kDayTicks = 864'000'000'000;
-// The data files written by atomic replacement.
-constexpr std::string_view kAtomicDataFiles[] = {"settings.ini", "recent.txt", "workspace.json",
-                                                 "metric-sets.json"};
 
 void add(TemporaryItemsOutcome& total, const TemporaryItemsOutcome& one) {
   total.removed += one.removed;
@@ -41,8 +38,8 @@ TemporaryItemsOutcome cleanTemporaryItems(const CleanupPlaces& places, std::int6
   if (!places.evidenceFolder.empty() && places.evidenceMinAgeTicks >= 0)
     add(total,
         removeEvidenceCopies(places.evidenceFolder, places.evidenceMinAgeTicks, places.pathsInUse, nowTicks));
-  for (const std::string_view name : kAtomicDataFiles)
-    add(total, removeInterruptedSaves(places.dataFolder, name, nowTicks));
+  if (!places.dataFolder.empty())
+    add(total, removeInterruptedSaves(places.dataFolder, nowTicks, places.interruptedSaveMinAgeTicks));
   if (!places.runtimeFolder.empty()) {
     LeftoverTotals linked;
     removeStaleLinkedRequests(places.runtimeFolder, nowTicks, linked);

@@ -20,6 +20,8 @@ struct CleanupPlaces {
   std::u16string evidenceFolder;
   std::u16string runtimeFolder;          // linked start requests; empty to leave them
   std::int64_t evidenceMinAgeTicks = 0;  // negative: leave evidence copies
+  // Temporaries of atomic writes anywhere in the data folder whose writer ended; 0 removes them at any age.
+  std::int64_t interruptedSaveMinAgeTicks = kInterruptedSaveMinAgeTicks;
   std::vector<std::u16string> pathsInUse;
 };
 

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <algorithm>
+
 #include "app/evidence/EvidenceComponent.h"
 #include "app/framehost/IStatusSink.h"
 #include "core/base/Error.h"
@@ -11,6 +13,7 @@
 #include "core/log/AppLog.h"
 #include "core/text/SizeText.h"
 #include "core/time/LocalTime.h"
+#include "documents/session/DocumentSession.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "incidents/model/OccurrenceJson.h"
@@ -18,6 +21,7 @@
 #include "sources/file/FileSource.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
@@ -35,6 +39,15 @@ bool stillTheCapturedFile(const ManifestSource& source) {
   if (!file) return false;
   auto identity = (*file)->identity();
   return identity && fileIdentityText(*identity) == source.fileId;
+}
+
+// "app.log.1": a generation a numbered rotation renamed, which the next rotation renames again.
+bool isNumberedGeneration(std::u16string_view path) {
+  const std::u16string_view name = path.substr(path.rfind(u'/') + 1);
+  const std::size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                     [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 }  // namespace
@@ -107,11 +120,19 @@ void EvidenceComponent::openEvidenceSourceLog(const std::u16string& packageId) {
   for (const ManifestSource& source : (*opened)->manifest.sources) {
     if (source.kind != ManifestSourceKind::file || source.path.empty() || source.ranges.empty()) continue;
     if (!stillTheCapturedFile(source)) continue;
+    Workspace* workspace = host_.workspace();
+    const bool wasOpen = workspace != nullptr && workspace->findOpenDocument(source.path).has_value();
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(source.path);
     open.offset = source.ranges.front().sourceStart;
     host_.openRequestedFiles(open);
+    // A rotated generation opened for its evidence keeps its file at the next rotation, instead of the
+    // file that then takes its name.
+    if (!wasOpen && workspace != nullptr && isNumberedGeneration(source.path))
+      if (const auto opened = workspace->findOpenDocument(source.path))
+        if (DocumentSession* session = workspace->findEntryById(*opened))
+          session->follow().setRotationFollowMode(DocumentFollower::kFollowOriginalFile);
     return;
   }
   status_.setStatus(

@@ -37,6 +37,8 @@ namespace qv::app {
 namespace {
 
 constexpr double kOpenSplitRatio = 0.5;
+// The rows a go-to leaves above the line it shows (at most a quarter of the page).
+constexpr std::int64_t kContextRowsAbove = 3;
 
 bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
   return (command.flags & flag) != 0;
@@ -342,8 +344,8 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   }
   // The view stops following so that the line stays where the request put it. It scrolls only so far
   // that the start is visible: a start already on the shown page leaves the page where it is, any other
-  // puts the start's row, from its line's start, at the top. A top inside a line would hide the line's
-  // beginning and its number.
+  // puts the start's row a few rows below the top, so that what led to it shows above. The top is a
+  // row from a line's start: a top inside a line would hide the line's beginning and its number.
   TailViewState& tail = host_.tailStateOf(viewId);
   RowPosition top{plan.position.start, 0};
   if (session->isOpen()) {
@@ -357,6 +359,9 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
       top = *shown;
     } else if (at) {
       top = *at;
+      const std::int64_t context = std::min<std::int64_t>(kContextRowsAbove, rows / 4);
+      if (const Result<RowPosition> above = measure.navigator.moveRows(*at, -context); context > 0 && above)
+        top = *above;
     }
   }
   tail.paused = true;

@@ -169,6 +169,8 @@ void CSearchBar::onCommand(int id, int code) {
       return;
     case kFieldCondition:
       if (button(kFieldCondition)->isChecked()) button(kRegex)->setChecked(false);
+      // The same text, read the other way, is another question: it is asked at once.
+      if (!currentQuery().text.empty()) findInDirection(SearchDirection::next);
       return;
     case kPrevious:
       return findInDirection(SearchDirection::previous);

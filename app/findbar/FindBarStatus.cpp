@@ -9,6 +9,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "search/matchers/TextAsCondition.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -40,6 +41,10 @@ void FindBarComponent::findStatusText(std::uint32_t viewId) {
   facts.progress = view->findProgress;
   facts.waitingForReader = view->findWaiting;
   facts.wrapped = view->findWrapped;
+  const FindSettings& query = view->findQuery;
+  facts.textReadAsCondition = textReadsAsFieldCondition(
+      SearchQuery{query.text, query.regex, query.matchCase, query.wrap, query.structured});
+  facts.queryText = query.text;
   if (workspace->findEntry(view->documentId) != nullptr) {
     if (view->eventMatchHighlight && view->eventMatch) facts.eventField = view->eventMatch->field;
   } else {

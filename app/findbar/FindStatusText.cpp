@@ -61,6 +61,12 @@ FindStatusLine findStatusLine(const FindStatusFacts& facts) {
     case 2:
       return foundLine(facts);
     case 3:
+      // The workspace's own "No matches" says no more than the empty message does.
+      if ((facts.message.empty() || facts.message == u"No matches") && facts.textReadAsCondition)
+        return {u"No matches as text - for a field condition turn on Field condition", true,
+                u"\"" + facts.queryText +
+                    u"\" was searched as text. Turn on Field condition (the funnel button) to test it as a "
+                    u"field of structured records, e.g. level = ERROR; the search runs again."};
       return {facts.message.empty() ? u"No matches" : facts.message, true, {}};
     case 4:
       return {u"Cancelled", false, {}};

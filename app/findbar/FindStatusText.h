@@ -27,6 +27,9 @@ struct FindStatusFacts {
   std::u16string countReason;
   bool countWaitingForReader = false;
   std::optional<std::uint64_t> ordinal;  // of the current match among the counted ones
+  // The query was searched as plain text although it reads as a field condition ("level = error").
+  bool textReadAsCondition = false;
+  std::u16string queryText;
 };
 
 struct FindStatusLine {

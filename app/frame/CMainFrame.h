@@ -348,6 +348,7 @@ class CMainFrame : public QMainWindow,
   // --- Status strip and Problems (CMainFrameSinks.cpp): a feature's message or report lands there ---
   void setStatus(const std::u16string& text) { setStatus(text, false); }
   void setStatus(const std::u16string& text, bool problem) override;
+  void setStatusAtCaret(const std::u16string& text, bool problem, std::uint64_t caret) override;
   void updateStatusStrip() override;
   void requestStatusStripRefresh() override;
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;

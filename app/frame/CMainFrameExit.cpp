@@ -166,7 +166,9 @@ void CMainFrame::exitApplication(bool interactive) {
   // Every AI client still waiting gets its answer before the services go: HTTP stops first (the list's
   // order).
   components_->forEach([](IFrameComponent& component) { component.exitBegins(); });
-  if (state_->start_->coordinator != nullptr) state_->start_->coordinator->stop();
+  // Requests arriving from now on are refused at once ("closing") until the process lets go of the
+  // lock, so that a client never waits for the window that goes.
+  if (state_->start_->coordinator != nullptr) state_->start_->coordinator->refuseRequests();
   saveSettings(true);
   components_->session_->saveWorkspace();
   close();
@@ -212,7 +214,7 @@ void CMainFrame::OnDestroy() {
   // As at the exit's start: no AI client waits while the services stop.
   components_->forEach([](IFrameComponent& component) { component.exitBegins(); });
   AppLog::instance().setNotify({});
-  if (state_->start_->coordinator != nullptr) state_->start_->coordinator->stop();
+  if (state_->start_->coordinator != nullptr) state_->start_->coordinator->refuseRequests();
   components_->forEach([](IFrameComponent& component) { component.windowClosing(); });
   stopBackgroundWork();
   state_->tailMonitor_.reset();

@@ -13,6 +13,11 @@ void CMainFrame::setStatus(const std::u16string& text, bool problem) {
   components_->status_->setStatus(text, problem);
 }
 
+void CMainFrame::setStatusAtCaret(const std::u16string& text, bool problem, std::uint64_t caret) {
+  components_->status_->setStatus(text, problem);
+  components_->status_->keepStatusAtCaret(caret);
+}
+
 void CMainFrame::updateStatusStrip() {
   components_->status_->updateStatusStrip();
 }

@@ -145,6 +145,8 @@ void CMainFrame::removeTemporaryFilesAtStart() {
   places.evidenceFolder = dataFilePath(state_->start_->paths, kEvidenceCopyFolderIndex);
   // Linked start requests are left to Clean Now: a window may be starting right now.
   places.evidenceMinAgeTicks = evidenceCopyMinAge(state_->settings_.cleanup.evidenceCopies);
+  // A save cut by a kill is not resumed: its temporary goes at once, wherever the write was (incidents too).
+  places.interruptedSaveMinAgeTicks = 0;
   for (const std::uint32_t id : state_->workspace_->fileDocumentIds())
     if (const DocumentSession* session = state_->workspace_->findEntryById(id))
       places.pathsInUse.push_back(session->path());

@@ -1,12 +1,15 @@
 #include "app/gotodialog/CGoToDlg.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/base/QtText.h"
 #include "ui/theme/PrepareDialog.h"
@@ -16,6 +19,8 @@ namespace qv::app {
 namespace {
 
 constexpr int kGoToHintLines = 3;
+// The template's 250 dialog units across, in average characters of the dialog's font.
+constexpr int kGoToWidthChars = 62;
 
 }  // namespace
 
@@ -31,7 +36,13 @@ CGoToDlg::CGoToDlg(GoToDialogState state, QWidget* parent) : QDialog(parent), mo
     group->addButton(choices_[i]);
     choiceRow->addWidget(choices_[i]);
     const auto choice = static_cast<GoToChoice>(i);
-    connect(choices_[i], &QRadioButton::clicked, this, [this, choice] { choose(choice); });
+    connect(choices_[i], &QRadioButton::clicked, this, [this, choice] {
+      choose(choice);
+      box_->setFocus(Qt::OtherFocusReason);
+    });
+    // An access key (Alt+L, Alt+B, Alt+D) chooses at once and leaves the typing to the box; the
+    // button's own handling would keep the focus on itself and choose only after its click animation.
+    choices_[i]->installEventFilter(this);
   }
   layout->addLayout(choiceRow);
 
@@ -57,6 +68,7 @@ CGoToDlg::CGoToDlg(GoToDialogState state, QWidget* parent) : QDialog(parent), mo
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
+  setMinimumWidth(fontMetrics().averageCharWidth() * kGoToWidthChars);
   choose(model_.choice());
   box_->setFocus();
   ui::prepareDialog(this, true);
@@ -71,6 +83,21 @@ void CGoToDlg::choose(GoToChoice choice) {
   box_->selectAll();
   filling_ = false;
   showHint();
+}
+
+bool CGoToDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    for (std::size_t i = 0; i < choices_.size(); ++i) {
+      if (watched != choices_[i]) continue;
+      const auto choice = static_cast<GoToChoice>(i);
+      // The box keeps what was typed when its choice is chosen again.
+      if (model_.choice() != choice) choose(choice);
+      box_->setFocus(Qt::ShortcutFocusReason);
+      box_->selectAll();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CGoToDlg::onBoxEdited() {
@@ -103,6 +130,15 @@ void CGoToDlg::showHint() {
   const ui::Theme& theme = ui::currentTheme();
   palette.setColor(QPalette::WindowText, error ? theme.error : theme.textMuted);
   hint_->setPalette(palette);
+  // The hint is wrapped, never cut: the dialog grows to hold the lines of its widest text.
+  const QMargins margins = layout()->contentsMargins();
+  const int width = std::max(hint_->width(), minimumWidth() - margins.left() - margins.right());
+  const int lines = hint_->fontMetrics().lineSpacing() * kGoToHintLines;
+  hint_->setMinimumHeight(std::max(lines, hint_->heightForWidth(width)));
+  if (isVisible()) {
+    layout()->activate();
+    resize(std::max(this->width(), sizeHint().width()), std::max(height(), sizeHint().height()));
+  }
 }
 
 std::optional<GoToResult> runGoToDialog(const GoToDialogState& state, QWidget* owner) {

@@ -32,6 +32,9 @@ class CGoToDlg : public QDialog {
   QPushButton* goButton() const { return go_; }
   const GoToDialogModel& model() const { return model_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void choose(GoToChoice choice);
   void onGo();

@@ -156,7 +156,12 @@ void GoToComponent::onTimeJobProgress(DocumentSession& session) {
   pendingGoToTime_.active = false;
   if (answer->record && !answer->sameAsFirst) moveTo(answer->record->position);
   const StatusText text = goToTimeAnswerText(*answer, isPlainText(session));
-  status_.setStatus(text.text, text.warning);
+  // The answer tells where the caret went; once the user moves on it says nothing any more.
+  const ViewState* view = host_.findView(pendingGoToTime_.viewId);
+  if (answer->record && view != nullptr && view->documentId == session.id())
+    status_.setStatusAtCaret(text.text, text.warning, host_.tailStateOf(pendingGoToTime_.viewId).caret);
+  else
+    status_.setStatus(text.text, text.warning);
 }
 
 void GoToComponent::stepRecord(bool forward) {

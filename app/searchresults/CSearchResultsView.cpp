@@ -229,11 +229,9 @@ const ResultSource& CSearchResultsView::sourceOf(std::int32_t index) {
   return *sources_[at];
 }
 
-void CSearchResultsView::lookUpLine(ResultRow& row) {
-  row.lineNumber = kNoLine;
-  const ResultSource& source = sourceOf(row.source);
+DocumentSession* CSearchResultsView::openDocumentOf(const ResultSource& source) {
   Workspace* workspace = hooks.workspace ? hooks.workspace() : nullptr;
-  if (workspace == nullptr) return;
+  if (workspace == nullptr) return nullptr;
   DocumentSession* document = nullptr;
   if (source.documentId != 0) {
     document = workspace->findEntryById(source.documentId);
@@ -244,6 +242,12 @@ void CSearchResultsView::lookUpLine(ResultRow& row) {
     document = workspace->sessionByPath(source.fullPath);
     if (document != nullptr && !(document->identity() == source.identity)) document = nullptr;
   }
+  return document;
+}
+
+void CSearchResultsView::lookUpLine(ResultRow& row) {
+  row.lineNumber = kNoLine;
+  DocumentSession* document = openDocumentOf(sourceOf(row.source));
   if (document == nullptr) return;
   if (const std::optional<std::uint64_t> line = document->lineNumberAt(row.lineStart)) {
     row.lineNumber = static_cast<std::int64_t>(*line);

@@ -26,6 +26,7 @@ class QLabel;
 class QToolButton;
 
 namespace qv {
+class DocumentSession;
 class SearchService;
 class Workspace;
 }  // namespace qv
@@ -199,6 +200,8 @@ class CSearchResultsView : public IToolView, public QWidget {
   void scheduleLoad();
   const ResultSource& sourceOf(std::int32_t index);
   void lookUpLine(ResultRow& row);
+  // The open document that holds the lines of a source as they were searched, or null.
+  DocumentSession* openDocumentOf(const ResultSource& source);
   // Why the result can no longer be opened; empty when it can.
   std::u16string staleReason(const ResultRow& row, const ResultSource& source);
   void onActivated(int row);

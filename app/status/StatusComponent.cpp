@@ -87,6 +87,7 @@ StatusComponent::StatusComponent(const FrameServices& services, IStatusHost& hos
 void StatusComponent::setStatus(const std::u16string& text, bool problem) {
   statusMessage_ = text;
   statusIsProblem_ = problem;
+  statusCaret_.reset();
   Workspace* workspace = host_.workspace();
   const ViewState* active = workspace != nullptr ? workspace->activeView() : nullptr;
   statusView_ = active != nullptr ? active->viewId : 0;
@@ -98,6 +99,7 @@ void StatusComponent::dropStatusOfTab(std::uint32_t previous, std::uint32_t next
   statusMessage_.clear();
   statusIsProblem_ = false;
   statusView_ = 0;
+  statusCaret_.reset();
 }
 
 void StatusComponent::requestStatusStripRefresh() {
@@ -152,6 +154,16 @@ QPoint aboveField(QMenu& menu, QRect field) {
 }  // namespace
 
 StatusStripState StatusComponent::gatherStatusStripState() {
+  if (statusCaret_) {
+    Workspace* workspace = host_.workspace();
+    const ViewState* active = workspace != nullptr ? workspace->activeView() : nullptr;
+    if (active == nullptr || active->viewId != statusView_ ||
+        host_.tailStateOf(active->viewId).caret != *statusCaret_) {
+      statusMessage_.clear();
+      statusIsProblem_ = false;
+      statusCaret_.reset();
+    }
+  }
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;

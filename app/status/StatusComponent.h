@@ -40,6 +40,8 @@ class StatusComponent : public IFrameComponent {
   void subscribe(FrameEvents& events) override;
 
   void setStatus(const std::u16string& text, bool problem);
+  // The message just set tells of the caret at `caret` in the active tab: it goes when the caret moves.
+  void keepStatusAtCaret(std::uint64_t caret) { statusCaret_ = caret; }
   // A tab switch from `previous` to `next` drops the message the previous tab left.
   void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
   const std::u16string& statusText() const { return statusMessage_; }
@@ -79,6 +81,7 @@ class StatusComponent : public IFrameComponent {
   bool statusIsProblem_ = false;
   // The tab that was active when the message was set: another tab's message goes with a tab switch.
   std::uint32_t statusView_ = 0;
+  std::optional<std::uint64_t> statusCaret_;
   MicrosClock nowMicros_;
   std::optional<std::uint64_t> lastStatusRefresh_;
   int stripHolds_ = 0;

@@ -108,8 +108,8 @@ void ExportService::exportTable(TableExportRequest request) {
   if (request.selectedCount > 0 && request.selectedCount < request.rowCount)
     question.choices.push_back(
         qv::format(u"Selected {} ({})", request.name, formatThousands(request.selectedCount)));
-  // A partial selection proposes the selected rows.
-  question.choiceIndex = question.choices.size() - 1;
+  // A partial selection proposes the selected rows, unless the view says it is no choice of the user's.
+  question.choiceIndex = request.proposeSelected ? question.choices.size() - 1 : 0;
   const std::optional<ExportChoice> chosen = askTarget(owner_, question);
   if (!chosen) return;
 

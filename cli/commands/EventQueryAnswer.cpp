@@ -1,6 +1,8 @@
 #include "cli/commands/EventQueryAnswer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "cli/commands/EventLogCommand.h"
 #include "cli/text/ExitCode.h"
@@ -20,7 +22,44 @@ constexpr std::size_t kBatch = 64;
 constexpr std::size_t kMaxCollected = 1'000'000;
 constexpr std::size_t kTextMessageClip = 2'000;
 
-CliRecord eventRecord(const ChannelEvent& event, bool textMode, IEventChannel* xmlFrom) {
+// The XML of each printed event: the one its query kept, else read again. A read that fails is said at
+// once, naming the record, counted, and its error kept for the exit code.
+class EventXmlReads {
+ public:
+  EventXmlReads(const cli::ParsedCommandLine& parsed, CliOutput& out, IEventChannel& channel,
+                const EventLogSource& source)
+      : parsed_(parsed), out_(out), channel_(channel), source_(source) {}
+
+  std::optional<std::u16string> xmlOf(const ChannelEvent& event) {
+    if (!event.xml.empty()) return event.xml;
+    auto details = channel_.renderEvent(event.row.recordId);
+    if (details) return std::move(details->xml);
+    ++failed_;
+    if (!first_) first_ = details.error();
+    out_.warning(parsed_, format(u"record {}: its XML could not be read: {}", event.row.recordId,
+                                 describeEventLogError(details.error(), &source_)));
+    return std::nullopt;
+  }
+
+  // The closing line and the exit code: Success when every event's XML was read.
+  int finish(std::size_t events) {
+    if (!first_) return cli::Success;
+    out_.warning(parsed_, format(u"{} of {} {} printed without {} XML: {} could not be read", failed_, events,
+                                 events == 1 ? u"event" : u"events", failed_ == 1 ? u"its" : u"their",
+                                 failed_ == 1 ? u"it" : u"they"));
+    return cli::statusForErrorKind(first_->kind);
+  }
+
+ private:
+  const cli::ParsedCommandLine& parsed_;
+  CliOutput& out_;
+  IEventChannel& channel_;
+  const EventLogSource& source_;
+  std::size_t failed_ = 0;
+  std::optional<Error> first_;
+};
+
+CliRecord eventRecord(const ChannelEvent& event, bool textMode, EventXmlReads* xmlFrom) {
   const EventRow& row = event.row;
   std::u16string message;
   if (textMode)
@@ -38,8 +77,7 @@ CliRecord eventRecord(const ChannelEvent& event, bool textMode, IEventChannel* x
        (row.flags & kEventProcessIdGiven) != 0 ? CliValue(std::uint64_t{row.processId}) : CliValue()},
       {"message", std::move(message)}};
   if (xmlFrom != nullptr) {
-    const auto details = xmlFrom->renderEvent(row.recordId);
-    record.push_back({"xml", details ? details->xml : std::u16string()});
+    record.push_back({"xml", xmlFrom->xmlOf(event).value_or(std::u16string())});
   }
   return record;
 }
@@ -48,8 +86,11 @@ CliRecord eventRecord(const ChannelEvent& event, bool textMode, IEventChannel* x
 
 int eventLogFailure(const cli::ParsedCommandLine& parsed, CliOutput& out, const Error& error,
                     const EventLogSource& source) {
-  return out.error(parsed, cli::statusForErrorKind(error.kind), describeEventLogError(error, &source), u"",
-                   error.code);
+  // A channel this system has no log of is not found, as a missing saved file is.
+  const bool noSuchChannel = source.kind == EventLogSourceKind::Channel && error.context != nullptr &&
+                             std::strcmp(error.context, kNoWindowsEventLogContext) == 0;
+  return out.error(parsed, noSuchChannel ? cli::FileNotFound : cli::statusForErrorKind(error.kind),
+                   describeEventLogError(error, &source), u"", error.code);
 }
 
 int answerEventQuery(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest& request,
@@ -63,6 +104,8 @@ int answerEventQuery(const cli::ParsedCommandLine& parsed, const cli::EventLogRe
     return out.error(parsed, cli::InvalidArguments, u"filter: " + built.error, u"", 0);
 
   channel.setFormatMessages(true);
+  // The XML each event was read from is kept for printing, where the channel can: no second read.
+  channel.setKeepXml(request.xml);
   if (const Status queried = channel.query(built.xpath, true); !queried)
     return eventLogFailure(parsed, out, queried.error(), source);
   const std::size_t limit =
@@ -110,22 +153,22 @@ int answerEventQuery(const cli::ParsedCommandLine& parsed, const cli::EventLogRe
   }
 
   const bool textMode = parsed.global.output == cli::OutputFormat::Text;
+  EventXmlReads xmlReads(parsed, out, channel, source);
   if (textMode && request.xml) {
     std::u16string text;
     for (const ChannelEvent& event : collected) {
-      const auto details = channel.renderEvent(event.row.recordId);
-      if (details) text += details->xml;
-      text += u"\n";
+      // An event whose XML could not be read has its warning, not an empty line that looks like one.
+      if (const auto xml = xmlReads.xmlOf(event)) text += *xml + u"\n";
     }
     out.writeOut(text);
-    return cli::Success;
+    return xmlReads.finish(collected.size());
   }
   std::vector<CliRecord> records;
   records.reserve(collected.size());
   for (const ChannelEvent& event : collected)
-    records.push_back(eventRecord(event, textMode, request.xml ? &channel : nullptr));
+    records.push_back(eventRecord(event, textMode, request.xml ? &xmlReads : nullptr));
   out.jsonArray(parsed, "events", records, {"time", "level", "provider", "id", "message"});
-  return cli::Success;
+  return xmlReads.finish(collected.size());
 }
 
 }  // namespace qv

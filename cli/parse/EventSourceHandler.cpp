@@ -1,6 +1,8 @@
 // The handler of "eventlog list", "eventlog open" and "eventlog query": the source, how much history,
 // and the event filter, checked in a fixed order; the first refusal ends it.
 
+#include <sys/stat.h>
+
 #include <variant>
 
 #include "cli/parse/CommandModes.h"
@@ -8,6 +10,7 @@
 #include "cli/parse/Handlers.h"
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
+#include "core/text/Utf.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/filter/EventXPath.h"
 #include "eventlog/journal/JournalChannel.h"
@@ -22,6 +25,13 @@ constexpr std::size_t kMaxProviderLength = 255;
 constexpr std::size_t kMaxFilterText = 4'096;
 
 using Source = std::variant<EventLogSource, cli::Request, cli::Refusal>;
+
+// A relative path with a "/" that names a file or folder ("data/journal"); a channel name with a "/" names
+// nothing in the working folder.
+bool pathExists(std::u16string_view text) {
+  struct stat info {};
+  return ::stat(utf16ToUtf8(text).c_str(), &info) == 0;
+}
 
 Source refuseEventSource(std::u16string message) {
   return cli::Refusal{std::move(message)};
@@ -45,9 +55,11 @@ Source readSource(std::u16string_view text) {
     source.path = fullPathName(text);
     return source;
   }
-  // A bare word is a channel's name ("Journal"), even where a folder of that name is in the working folder.
+  // A bare word is a channel's name ("Journal"), even where a folder of that name is in the working folder;
+  // a relative path with a "/" is a path when it names something there.
   // A path is a file whatever its name: a saved log renamed, or one that is not there, which is said so.
-  const bool pathText = text.starts_with(u'/') || text.starts_with(u"./") || text.starts_with(u"../");
+  const bool pathText = text.starts_with(u'/') || text.starts_with(u"./") || text.starts_with(u"../") ||
+                        (text.find(u'/') != std::u16string_view::npos && pathExists(text));
   if (pathText || text.ends_with(u".journal")) {
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;

@@ -1,5 +1,6 @@
 #include "cli/start/DataFolder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,7 +67,7 @@ std::optional<std::u16string> checkDataFolder(std::u16string_view folder, bool m
 }
 
 DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder,
-                            bool portable, bool checkWritable) {
+                            bool portable, bool checkWritable, bool writeTest) {
   DataPaths paths;
   paths.executablePath = executablePath;
   paths.executableFolder = parentPath(executablePath);
@@ -79,7 +80,7 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
     paths.choiceFile = joinPath(paths.defaultDataFolder, u"data-folder.txt");
     const std::u16string chosen = readDataFolderChoice(paths.choiceFile);
     if (!chosen.empty()) {
-      if (const auto reason = checkDataFolder(chosen, checkWritable)) {
+      if (const auto reason = checkDataFolder(chosen, checkWritable && writeTest)) {
         pending = u"The chosen data folder cannot be used (" + *reason + u"): " + chosen + u" - using " +
                   paths.defaultDataFolder + u" for now.";
       } else {
@@ -95,7 +96,9 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
     // Log text, settings and the token live there: the folder is its user's alone.
     (void)keepFolderPrivate(paths.dataFolder);
   }
-  paths.writable = checkWritable && isFolderWritable(paths.dataFolder);
+  paths.writable = checkWritable && (writeTest ? isFolderWritable(paths.dataFolder)
+                                               : ::faccessat(AT_FDCWD, nativePath(paths.dataFolder).c_str(),
+                                                             W_OK | X_OK, AT_EACCESS) == 0);
   if (checkWritable) {
     if (!paths.writable) {
       paths.problem = (paths.portable ? u"The portable data folder is not writable: "
@@ -112,8 +115,9 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
   return paths;
 }
 
-DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bool checkWritable) {
-  return resolveDataFolder(executablePath, localDataFolder(), portable, checkWritable);
+DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bool checkWritable,
+                           bool writeTest) {
+  return resolveDataFolder(executablePath, localDataFolder(), portable, checkWritable, writeTest);
 }
 
 std::u16string temporaryEvidencePackagesFolder() {

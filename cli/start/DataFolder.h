@@ -15,10 +15,13 @@ namespace qv::app {
 std::u16string ownExecutablePath();
 
 // Reads the local data folder ($XDG_DATA_HOME, else ~/.local/share); `executablePath` is the public
-// program's.
-DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bool checkWritable);
+// program's. With `checkWritable`, `writeTest` proves it by writing a test file (the window, which
+// keeps its data there); without it the system is only asked (a command, which may run beside a
+// Forensic Mode session and leaves nothing in the folder).
+DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bool checkWritable,
+                           bool writeTest = true);
 DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder,
-                            bool portable, bool checkWritable);
+                            bool portable, bool checkWritable, bool writeTest = true);
 
 // The first line of the choice file, without a byte-order mark, surrounding blanks and trailing
 // slashes; empty when the file is missing or unreadable.

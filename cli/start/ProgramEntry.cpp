@@ -109,7 +109,7 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
   // Carried out here when no window runs: the data folder is this process's then.
   if (role == cli::Role::InstanceOrHeadless && !parsed.global.forensic && !link.primaryExists())
-    environment.dataFolder = resolveDataPaths(paths.executablePath, parsed.global.portable, true);
+    environment.dataFolder = resolveDataPaths(paths.executablePath, parsed.global.portable, true, false);
   return sendToRunningInstance(parsed, environment, out);
 }
 
@@ -190,14 +190,16 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
       mode = PersistenceMode::RestrictedOutput;
     }
   }
-  // The write test of the data folder is made by the process that keeps its data there: a headless
-  // command here, a start once it knows it is the window. One that only hands its request to a running
-  // window writes nothing, beside a Forensic Mode window least of all.
+  // Whether the data folder takes writes is asked by the process that keeps its data there: a headless
+  // command here, a start once it knows it is the window. A command asks the system without writing a
+  // test file: it may run beside a Forensic Mode window, whose data folder nothing may change. One that
+  // only hands its request to a running window asks nothing.
   const std::u16string programPath = window.programPath.empty() ? ownExecutablePath() : window.programPath;
   const DataPaths paths =
       resolveDataPaths(programPath, parsed.global.portable,
                        !parsed.global.forensic && !relayOrKnowledge && !printsOnly(parsed) &&
-                           cli::chooseRole(parsed) == cli::Role::Headless);
+                           cli::chooseRole(parsed) == cli::Role::Headless,
+                       false);
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
   // anything makes the trace buffer from the environment.

@@ -21,7 +21,7 @@ bool isDigit(char c) {
 }
 
 struct Candidate {
-  std::string name;
+  std::u16string path;
   std::uint64_t pid = 0;
   std::uint64_t size = 0;
   std::int64_t ageTicks = 0;
@@ -46,24 +46,49 @@ std::uint64_t interruptedSaveProcess(std::string_view name, std::string_view fil
   return pid;
 }
 
-TemporaryItemsOutcome removeInterruptedSaves(std::u16string_view folder, std::string_view fileName,
-                                             std::int64_t nowTicks) {
-  TemporaryItemsOutcome outcome;
-  std::vector<Candidate> candidates;
-  std::size_t looked = 0;
+std::uint64_t interruptedSaveProcess(std::string_view name) {
+  if (!name.ends_with(".tmp")) return 0;
+  const std::size_t dot = name.substr(0, name.size() - 4).rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return 0;
+  return interruptedSaveProcess(name, name.substr(0, dot));
+}
+
+namespace {
+
+void collectCandidates(std::u16string_view folder, int depth, std::size_t& looked,
+                       std::vector<Candidate>& candidates, std::int64_t nowTicks) {
+  std::vector<std::u16string> below;
   (void)sys::forEachFolderEntry(
       folder, "removeInterruptedSaves", [&](std::string_view name, const sys::FileFacts& facts) {
-        if (!facts.isRegular()) return ++looked < kMaxInterruptedSaveEntries;
-        if (const std::uint64_t pid = interruptedSaveProcess(name, fileName)) {
-          // The last write, not the birth (which no tool can set back): a save writes until it ends.
-          candidates.push_back({std::string(name), pid, facts.size, nowTicks - facts.lastWriteTicks()});
+        if (facts.isDirectory()) {
+          if (depth < kMaxInterruptedSaveDepth) below.push_back(joinPath(folder, utf8ToUtf16(name)));
+        } else if (facts.isRegular()) {
+          if (const std::uint64_t pid = interruptedSaveProcess(name)) {
+            // The last write, not the birth (which no tool can set back): a save writes until it ends.
+            candidates.push_back(
+                {joinPath(folder, utf8ToUtf16(name)), pid, facts.size, nowTicks - facts.lastWriteTicks()});
+          }
         }
         return ++looked < kMaxInterruptedSaveEntries;
       });
+  for (const std::u16string& child : below) {
+    if (looked >= kMaxInterruptedSaveEntries) return;
+    collectCandidates(child, depth + 1, looked, candidates, nowTicks);
+  }
+}
+
+}  // namespace
+
+TemporaryItemsOutcome removeInterruptedSaves(std::u16string_view folder, std::int64_t nowTicks,
+                                             std::int64_t minAgeTicks) {
+  TemporaryItemsOutcome outcome;
+  std::vector<Candidate> candidates;
+  std::size_t looked = 0;
+  collectCandidates(folder, 0, looked, candidates, nowTicks);
   for (const Candidate& candidate : candidates) {
     const bool running = candidate.pid == sys::currentProcessId() || sys::processExists(candidate.pid);
-    if (running || candidate.ageTicks <= kInterruptedSaveMinAgeTicks ||
-        !sys::removeFile(joinPath(folder, utf8ToUtf16(candidate.name)), "removeInterruptedSaves")) {
+    if (running || (minAgeTicks > 0 && candidate.ageTicks <= minAgeTicks) ||
+        !sys::removeFile(candidate.path, "removeInterruptedSaves")) {
       ++outcome.kept;
       continue;
     }

@@ -13,8 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::u16string_view kTimeHint =
-    u"The record nearest this date and time (2026-10-06 04:49:10, fractions optional).\n";
+constexpr std::u16string_view kTimeExample = u"2026-10-06 04:49:10";
 constexpr std::u16string_view kNeedDate =
     u"Enter a date with the time (2026-10-06 04:49:10) - a time of day alone could be any day.";
 constexpr std::u16string_view kNeedDateAndTime =
@@ -22,6 +21,20 @@ constexpr std::u16string_view kNeedDateAndTime =
 constexpr std::u16string_view kNeedOffset = u"Enter a byte offset, e.g. 1048576 or 64KB.";
 constexpr std::u16string_view kNeedLine = u"Enter a line number (1 or more).";
 constexpr std::u16string_view kUtcSuffix = u" UTC";
+
+// The example of the time hint: the date and time to the second of the box's time (a time of this
+// file), else a fixed one.
+std::u16string timeExampleOf(std::u16string_view boxTime) {
+  constexpr std::u16string_view shape = u"0000-00-00 00:00:00";
+  if (boxTime.size() < shape.size()) return std::u16string(kTimeExample);
+  std::u16string example(boxTime.substr(0, shape.size()));
+  if (example[10] == u'T') example[10] = u' ';
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = example[i] >= u'0' && example[i] <= u'9';
+    if (shape[i] == u'0' ? !digit : example[i] != shape[i]) return std::u16string(kTimeExample);
+  }
+  return example;
+}
 
 bool isBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x00A0 || c == 0x202F || c == 0x3000;
@@ -86,7 +99,10 @@ void GoToDialogModel::showHint() {
   errorShown_ = false;
   switch (choice_) {
     case GoToChoice::time:
-      hint_ = state_.timesAvailable ? std::u16string(kTimeHint) : std::u16string();
+      hint_ = state_.timesAvailable
+                  ? format(u"The record nearest this date and time ({}, fractions optional).\n",
+                           timeExampleOf(state_.defaultTime))
+                  : std::u16string();
       hint_ += state_.timeDescription;
       break;
     case GoToChoice::offset:

@@ -14,6 +14,7 @@ struct ChannelEvent {
   EventRow row;
   std::u16string provider;
   std::int64_t readTime = 0;  // UTC ticks
+  std::u16string xml;         // the event's XML, where the channel was asked to keep it
 
   // The filter's text test: the message, the provider or the decimal event ID contains `lowerText`,
   // which the caller lower-cased once (an empty text matches).

@@ -62,6 +62,8 @@ std::u16string evtxReaderFailureText(std::uint32_t code) {
 
 std::u16string describeEventLogError(const Error& error, const EventLogSource* source) {
   if (isEvtxReaderError(error)) return evtxReaderFailureText(error.code);
+  if (error.code == kEventUnreadableCode)
+    return u"the record is damaged: the saved log's reader could not read it again";
   switch (error.kind) {
     case ErrorKind::NotFound:
       if (error.code == kEventNotFoundCode)

@@ -29,6 +29,8 @@ inline constexpr std::uint32_t kEvtxReaderLibraryCode = kEngineCodeBase + 0x4505
 inline constexpr std::uint32_t kEvtxReaderSignalBase = kEngineCodeBase + 0x4600;
 inline constexpr std::uint32_t kEvtxReaderExitBase = kEngineCodeBase + 0x4700;
 Error evtxReaderError(std::uint32_t code);
+// A record of a saved log the reader found in its first pass and could not read again (damaged).
+inline constexpr std::uint32_t kEventUnreadableCode = kEngineCodeBase + 0x4506;
 
 // The context of the refusal to open a Windows log on this system.
 inline constexpr const char* kNoWindowsEventLogContext = "Windows event logs";

@@ -31,6 +31,8 @@ ErrorKind eventLogErrorKind(std::uint32_t code) {
     case 15011:
     case 15012:
       return ErrorKind::FileChanged;
+    case kEventUnreadableCode:
+      return ErrorKind::InvalidData;
     default:
       return code >= 15014 && code <= 15021 ? ErrorKind::InvalidData : ErrorKind::IoError;
   }

@@ -12,6 +12,7 @@ struct EventMessage {
   std::uint32_t fullLength = 0;  // before it was cut, capped at the largest 32-bit value
   bool fallback = false;         // the publisher gave no message
   bool missing = false;          // the event is no longer in the log; the message is empty
+  std::u16string error;          // why the event could not be read again; empty when it was
 };
 
 struct EventDetails {

@@ -14,6 +14,8 @@ inline constexpr std::uint8_t kEventProcessIdGiven = 0x02;
 inline constexpr std::uint8_t kEventMessageFallback = 0x04;     // the publisher gave no message
 inline constexpr std::uint8_t kEventMessagePending = 0x08;      // not formatted yet
 inline constexpr std::uint8_t kEventMessageUnavailable = 0x10;  // the event had left the log
+// The event could not be read again: the message holds why.
+inline constexpr std::uint8_t kEventMessageUnreadable = 0x20;
 
 // Messages are held up to this length; messageLength keeps the full one.
 inline constexpr std::size_t kMaxEventMessageUnits = 8'192;

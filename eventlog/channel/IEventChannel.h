@@ -37,6 +37,12 @@ class IEventChannel {
   // On: every event read by the query, the subscription and oldestEvent/newestEvent gets its message
   // at once. Off: it carries kEventMessagePending and an empty message.
   virtual void setFormatMessages(bool on) = 0;
+  // On: every event read by the query carries the XML it was read from, where the channel has it (an
+  // event without it is rendered again by renderEvent).
+  virtual void setKeepXml(bool) {}
+  // False where record ids come from more than one numbering (the files of a journal folder): an id lower
+  // than the last one read is then no sign that the log was cleared.
+  virtual bool recordIdsInOneSequence() const { return true; }
 
   // Opens a query (replacing an open one), oldest first or, with `reverse`, newest first.
   virtual Status query(std::u16string_view xpath, bool reverse) = 0;

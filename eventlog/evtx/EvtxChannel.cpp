@@ -1,6 +1,7 @@
 #include "eventlog/evtx/EvtxChannel.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/Format.h"
@@ -32,6 +33,7 @@ class EvtxChannel final : public IEventChannel {
 
   bool isLiveChannel() const override { return false; }
   void setFormatMessages(bool on) override { formatMessages_ = on; }
+  void setKeepXml(bool on) override { keepXml_ = on; }
 
   Status query(std::u16string_view xpath, bool reverse) override {
     closeQuery();
@@ -62,9 +64,9 @@ class EvtxChannel final : public IEventChannel {
       if (auto read = file_->readRecords(indices_, records_); !read) return read.error();
       cursor_ += take;
       examined += take;
-      for (EvtxRecordXml& record : records_) {
+      for (std::size_t i = 0; i < records_.size(); ++i) {
         ChannelEvent event;
-        if (decode(record, event, match_.get())) {
+        if (decode(records_[i], indices_[i], event, match_.get())) {
           events.push_back(std::move(event));
           ++appended;
         }
@@ -91,27 +93,51 @@ class EvtxChannel final : public IEventChannel {
   Status formatMessages(std::span<const std::uint64_t> recordIds,
                         std::vector<EventMessage>& messages) override {
     if (auto ordered = ensureOrder(); !ordered) return ordered;
-    // The records of a batch of ids come in one exchange with the reader.
+    // The records of a batch of ids come in one exchange with the reader; an id whose record is not
+    // known yet is looked for on its own.
     for (std::size_t first = 0; first < recordIds.size(); first += kEvtxMaxBatch) {
       const auto batch = recordIds.subspan(first, std::min(kEvtxMaxBatch, recordIds.size() - first));
       indices_.clear();
-      for (const std::uint64_t id : batch) {
-        if (const auto index = indexOf(id)) indices_.push_back(*index);
+      std::vector<bool> known(batch.size());
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        const auto index = knownIndex(batch[i]);
+        known[i] = index.has_value();
+        if (index) indices_.push_back(*index);
       }
       if (auto read = file_->readRecords(indices_, records_); !read) return read.error();
+      std::vector<EvtxRecordXml> read = std::move(records_);
       std::size_t next = 0;
-      for (const std::uint64_t id : batch)
-        formatMessage(id, indexOf(id) ? &records_[next++] : nullptr, messages);
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        const std::uint64_t id = batch[i];
+        if (known[i]) {
+          formatMessage(id, &read[next++], messages);
+          continue;
+        }
+        // A record that cannot be read again is that event's error, not the batch's.
+        const auto found = loadEvent(id);
+        if (!found && found.error().code != kEventUnreadableCode) return found.error();
+        formatMessage(id, found ? (*found ? Found::Read : Found::Gone) : Found::Unreadable, messages);
+      }
     }
     return {};
   }
 
+  enum class Found : std::uint8_t { Read, Gone, Unreadable };
+
   void formatMessage(std::uint64_t id, EvtxRecordXml* record, std::vector<EventMessage>& messages) {
+    const bool read = takeXml(*record) && eventIdOf(record->id.value_or(0)) == id;
+    formatMessage(id, read ? Found::Read : Found::Unreadable, messages);
+  }
+
+  // With Found::Read, the message of the event parsed last (in fields_).
+  void formatMessage(std::uint64_t id, Found found, std::vector<EventMessage>& messages) {
     const std::int64_t start = steadyNowNs();
     EventMessage message;
     message.recordId = id;
-    if (record == nullptr || !takeXml(*record)) {
+    if (found == Found::Gone) {
       message.missing = true;
+    } else if (found == Found::Unreadable) {
+      message.error = describeEventLogError(eventLogError(kEventUnreadableCode, "EvtRender"));
     } else {
       EventRow row;
       setEventRowMessage(row, eventFallbackMessage(fields_), true);
@@ -126,11 +152,9 @@ class EvtxChannel final : public IEventChannel {
 
   Result<EventDetails> renderEvent(std::uint64_t recordId) override {
     if (auto ordered = ensureOrder(); !ordered) return ordered.error();
-    const auto index = indexOf(recordId);
-    if (!index) return eventLogError(kEventNotFoundCode, "EvtSeek");
-    const auto read = readXml(*index);
-    if (!read) return read.error();
-    if (!*read) return eventLogError(kEventNotFoundCode, "EvtRender");
+    const auto found = loadEvent(recordId);
+    if (!found) return found.error();
+    if (!*found) return eventLogError(kEventNotFoundCode, "EvtSeek");
     EventDetails details;
     details.recordId = recordId;
     details.xml = xml_;
@@ -183,18 +207,68 @@ class EvtxChannel final : public IEventChannel {
     return {};
   }
 
-  std::optional<std::uint32_t> indexOf(std::uint64_t id) const {
+  // The record whose header carries `id`. A log saved from a selection of events numbers its records
+  // anew in their headers and keeps each event's own EventRecordID, which is the id its row carries.
+  std::optional<std::uint32_t> headerIndex(std::uint64_t id) const {
     const auto it = std::lower_bound(order_.begin(), order_.end(), id,
                                      [](const Entry& e, std::uint64_t wanted) { return e.id < wanted; });
     if (it == order_.end() || it->id != id) return std::nullopt;
     return it->index;
   }
 
-  // The record's XML into xml_, parsed into doc_ and read into fields_; false when the record cannot be
-  // read, an error when its reader failed.
-  Result<bool> readXml(std::uint32_t index) {
-    if (auto read = file_->readRecords(std::span(&index, 1), records_); !read) return read.error();
-    return takeXml(records_[0]);
+  // The row id of the event parsed last (fields_) whose record header says `headerId`: its
+  // EventRecordID, or the header's when the event has none.
+  std::uint64_t eventIdOf(std::uint64_t headerId) const { return fields_.recordId.value_or(headerId); }
+
+  void learn(std::uint64_t eventId, std::uint32_t index) { rowIndex_.try_emplace(eventId, index); }
+
+  // The record of a row id: learnt from a read of it, or, where every record was looked at, none.
+  std::optional<std::uint32_t> knownIndex(std::uint64_t eventId) const {
+    if (const auto it = rowIndex_.find(eventId); it != rowIndex_.end()) return it->second;
+    return std::nullopt;
+  }
+
+  // The event of row id `eventId` into xml_, doc_ and fields_: false when the log has no such event, an
+  // error when its record cannot be read again or the reader failed. The record is found by what an
+  // earlier read learnt, else by its header number (the same in a log as it was written), else by
+  // looking at every record not yet seen, once.
+  Result<bool> loadEvent(std::uint64_t eventId) {
+    std::optional<std::uint32_t> index = knownIndex(eventId);
+    if (!index && !allLearnt_) {
+      if (const auto candidate = headerIndex(eventId)) {
+        if (auto read = file_->readRecords(std::span(&*candidate, 1), records_); !read) return read.error();
+        const std::optional<std::uint64_t> header = records_[0].id;
+        if (takeXml(records_[0])) {
+          learn(eventIdOf(*header), *candidate);
+          if (eventIdOf(*header) == eventId) return true;
+        }
+      }
+      if (auto all = learnAll(); !all) return all.error();
+      index = knownIndex(eventId);
+    }
+    if (!index) return false;
+    if (auto read = file_->readRecords(std::span(&*index, 1), records_); !read) return read.error();
+    const std::optional<std::uint64_t> header = records_[0].id;
+    if (!takeXml(records_[0]) || eventIdOf(*header) != eventId)
+      return eventLogError(kEventUnreadableCode, "EvtRender");
+    return true;
+  }
+
+  // Reads every record to learn its row id: only for a log whose rows and headers number apart and an
+  // id no read of this channel has met.
+  Status learnAll() {
+    allLearnt_ = true;
+    std::vector<std::uint32_t> indices;
+    for (const Entry& entry : order_) indices.push_back(entry.index);
+    for (std::size_t first = 0; first < indices.size(); first += kEvtxMaxBatch) {
+      const auto batch = std::span(indices).subspan(first, std::min(kEvtxMaxBatch, indices.size() - first));
+      if (auto read = file_->readRecords(batch, records_); !read) return read;
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        const std::optional<std::uint64_t> header = records_[i].id;
+        if (takeXml(records_[i])) learn(eventIdOf(*header), batch[i]);
+      }
+    }
+    return {};
   }
 
   bool parseXml() {
@@ -209,13 +283,18 @@ class EvtxChannel final : public IEventChannel {
     return parseXml();
   }
 
-  bool decode(EvtxRecordXml& record, ChannelEvent& event, const EventXPathMatch* match) {
+  bool decode(EvtxRecordXml& record, std::uint32_t index, ChannelEvent& event, const EventXPathMatch* match) {
     const std::int64_t start = steadyNowNs();
     const bool read = takeXml(record);
     ++statistics_.eventsDecoded;
     statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
-    if (!read || (match != nullptr && !match->matches(doc_))) return false;
+    if (!read) return false;
+    const std::uint64_t eventId = eventIdOf(*record.id);
+    learn(eventId, index);
+    if (match != nullptr && !match->matches(doc_)) return false;
     fillEventRow(fields_, event);
+    event.row.recordId = eventId;
+    if (keepXml_) event.xml = xml_;
     event.readTime = preciseNow();
     if (formatMessages_) {
       const std::int64_t messageStart = steadyNowNs();
@@ -235,7 +314,7 @@ class EvtxChannel final : public IEventChannel {
     const std::uint32_t index = newest ? order_.back().index : order_.front().index;
     if (auto read = file_->readRecords(std::span(&index, 1), records_); !read) return read.error();
     ChannelEvent event;
-    if (!decode(records_[0], event, nullptr)) return std::optional<EventRow>();
+    if (!decode(records_[0], index, event, nullptr)) return std::optional<EventRow>();
     return std::optional<EventRow>(std::move(event.row));
   }
 
@@ -243,8 +322,11 @@ class EvtxChannel final : public IEventChannel {
   std::unique_ptr<EvtxReaderProcess> file_;
   EvtxChunkScan scan_;
   bool formatMessages_ = false;
+  bool keepXml_ = false;
   bool ordered_ = false;
   std::vector<Entry> order_;
+  std::unordered_map<std::uint64_t, std::uint32_t> rowIndex_;  // row id to record, as reads learnt it
+  bool allLearnt_ = false;
   std::uint64_t unreadable_ = 0;
   std::unique_ptr<EventXPathMatch> match_;
   bool reverse_ = false;

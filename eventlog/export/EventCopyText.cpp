@@ -45,6 +45,11 @@ void appendEventCopyText(std::u16string& text, const EventRow& row, std::u16stri
     text += kCopyLineEnd;
     return;
   }
+  if ((row.flags & kEventMessageUnreadable) != 0) {
+    text += eventUnreadableText(row.message);
+    text += kCopyLineEnd;
+    return;
+  }
   appendCopiedMessageLines(text, row.message);
   if (row.message.size() < row.messageLength) {
     text += eventMessageContinuesNote(formatThousands(row.messageLength));

@@ -9,7 +9,8 @@ namespace qv {
 
 EventLogSource eventSourceFromText(std::u16string_view text) {
   EventLogSource source;
-  if (isSavedEventLogPath(text)) {
+  // An absolute path is a file or a folder of journal files whatever its name; no channel starts so.
+  if (isSavedEventLogPath(text) || text.starts_with(u'/')) {
     source.kind = EventLogSourceKind::LogFile;
     source.path = std::u16string(text);
   } else {

@@ -28,6 +28,22 @@ constexpr std::size_t kJournalMaxExamined = 1'024;
 constexpr std::uint32_t kJournalInvalidQuery = 15001;
 constexpr std::int64_t kJournalNsPerMicro = 1'000;
 
+constexpr int kSeqnumBits = 48;
+constexpr std::uint64_t kSeqnumMask = (std::uint64_t{1} << kSeqnumBits) - 1;
+constexpr std::uint64_t kNumberingTagMask = (std::uint64_t{1} << 15) - 1;
+
+// The record id of an entry of a journal folder. Each file of the folder may number its entries on its
+// own (the numbering named by the cursor's "s=" part: a file another machine sent starts at 1 again), so
+// the number alone would give two entries one id; the id carries a tag of its numbering above the
+// number, the same in every reading of the folder.
+std::uint64_t folderRecordId(std::string_view cursor, std::uint64_t seqnum) {
+  std::string_view numbering;
+  if (cursor.starts_with("s=")) numbering = cursor.substr(2, cursor.find(';') - 2);
+  std::uint64_t hash = 14'695'981'039'346'656'037ull;  // FNV-1a
+  for (const char c : numbering) hash = (hash ^ static_cast<unsigned char>(c)) * 1'099'511'628'211ull;
+  return ((hash & kNumberingTagMask) << kSeqnumBits) | (seqnum & kSeqnumMask);
+}
+
 bool isJournalFileName(std::string_view name) {
   return name.ends_with(".journal") || name.ends_with(".journal~");
 }
@@ -85,6 +101,9 @@ class JournalChannel final : public IEventChannel {
     return source_.kind == EventLogSourceKind::Channel || !place_.folder.empty();
   }
   void setFormatMessages(bool on) override { formatMessages_ = on; }
+  // Each journal file of a folder numbers its entries on its own (a file another machine sent starts at
+  // 1): lower numbers arriving say nothing about a clear.
+  bool recordIdsInOneSequence() const override { return place_.folder.empty(); }
 
   Status query(std::u16string_view xpath, bool reverse) override {
     closeQuery();
@@ -162,7 +181,10 @@ class JournalChannel final : public IEventChannel {
       const std::int64_t start = steadyNowNs();
       EventMessage message;
       message.recordId = id;
-      if (!readRecord(id)) {
+      const Result<bool> read = readRecord(id);
+      if (!read) {
+        message.error = describeEventLogError(read.error(), &source_);
+      } else if (!*read) {
         message.missing = true;
       } else {
         EventRow row;
@@ -177,7 +199,9 @@ class JournalChannel final : public IEventChannel {
   }
 
   Result<EventDetails> renderEvent(std::uint64_t recordId) override {
-    if (!readRecord(recordId)) return eventLogError(kEventNotFoundCode, "EvtSeek");
+    const Result<bool> read = readRecord(recordId);
+    if (!read) return read.error();
+    if (!*read) return eventLogError(kEventNotFoundCode, "EvtSeek");
     EventDetails details;
     details.recordId = recordId;
     details.xml = xml_;
@@ -227,7 +251,7 @@ class JournalChannel final : public IEventChannel {
 
   bool decode(JournalHandle& handle, ChannelEvent& event, const EventXPathMatch* match) {
     const std::int64_t start = steadyNowNs();
-    const bool read = handle.read(entry_, cursor_) && parseCurrent();
+    const bool read = readEntry(handle, cursor_);
     ++statistics_.eventsDecoded;
     statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kJournalNsPerMicro);
     if (!read) return false;
@@ -242,22 +266,37 @@ class JournalChannel final : public IEventChannel {
     return true;
   }
 
+  bool readEntry(JournalHandle& handle, std::string& cursor) {
+    if (!handle.read(entry_, cursor)) return false;
+    if (!place_.folder.empty()) entry_.seqnum = folderRecordId(cursor, entry_.seqnum);
+    return parseCurrent();
+  }
+
   bool parseCurrent() {
     journalEntryXml(entry_, channelName_, xml_);
     return parseEventXml(xml_, doc_) && eventSystemFields(doc_, fields_);
   }
 
-  // The entry of a record id read again into xml_, doc_ and fields_.
-  bool readRecord(std::uint64_t id) {
+  // The entry of a record id read again into xml_, doc_ and fields_: false when the journal no longer
+  // holds it, an error when the journal cannot be opened to look.
+  Result<bool> readRecord(std::uint64_t id) {
     const auto it = cursors_.find(id);
     if (it == cursors_.end()) return false;
-    if (!lookup_) {
-      auto handle = JournalHandle::open(place_);
-      if (!handle) return false;
-      lookup_ = std::move(*handle);
-    }
     std::string cursor;
-    return lookup_->seekCursor(it->second) && lookup_->read(entry_, cursor) && parseCurrent();
+    // A handle sees the files of the folder as they were when it was opened: an entry of a file added
+    // since (a followed folder) is looked for again in a handle opened anew.
+    for (const bool fresh : {false, true}) {
+      if (!lookup_ || fresh) {
+        auto handle = JournalHandle::open(place_);
+        if (!handle) return handle.error();
+        lookup_ = std::move(*handle);
+      }
+      if (lookup_->seekCursor(it->second) && lookup_->read(entry_, cursor)) {
+        if (!place_.folder.empty()) entry_.seqnum = folderRecordId(cursor, entry_.seqnum);
+        return parseCurrent();
+      }
+    }
+    return false;
   }
 
   Result<std::optional<EventRow>> edgeEvent(bool newest) {

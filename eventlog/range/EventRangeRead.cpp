@@ -104,8 +104,10 @@ std::unordered_map<std::uint64_t, EventMessage> formatRangeMessages(IEventChanne
   std::vector<EventMessage> messages;
   std::unordered_map<std::uint64_t, EventMessage> byId;
   if (const Status formatted = channel.formatMessages(ids, messages); !formatted) {
-    result.warnings.push_back(u"the event messages could not be read: " +
-                              describeEventLogError(formatted.error(), &source));
+    const std::u16string cause = describeEventLogError(formatted.error(), &source);
+    result.warnings.push_back(u"the event messages could not be read: " + cause);
+    // Each event says it too: an empty message would read as an event without one.
+    for (const std::uint64_t id : ids) byId[id].error = cause;
     return byId;
   }
   for (EventMessage& message : messages) byId[message.recordId] = std::move(message);
@@ -123,7 +125,12 @@ CapturedEvent capturedEventOf(ChannelEvent& event,
   captured.task = row.task;
   captured.provider = std::move(event.provider);
   const auto found = messages.find(row.recordId);
-  if (found != messages.end() && !found->second.missing) {
+  if (found != messages.end() && !found->second.error.empty()) {
+    captured.messageError = found->second.error;
+  } else if (found != messages.end() && found->second.missing && row.messagePending()) {
+    captured.messageError = describeEventLogError(eventLogError(kEventNotFoundCode, "EvtRender"));
+  }
+  if (found != messages.end() && !found->second.missing && found->second.error.empty()) {
     captured.message = found->second.message;
     captured.cut = captured.message.size() < found->second.fullLength;
   } else {
@@ -246,6 +253,7 @@ std::string eventRecordJson(const CapturedEvent& event) {
   writer.member(u"provider", event.provider);
   writer.member(u"message", event.message);
   if (event.cut) writer.boolMemberText(u"cut", true);
+  if (!event.messageError.empty()) writer.member(u"messageError", event.messageError);
   if (event.hit) writer.boolMemberText(u"hit", true);
   writer.text += u"}}";
   return utf16ToUtf8(writer.text);

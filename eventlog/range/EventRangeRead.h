@@ -23,9 +23,10 @@ struct CapturedEvent {
   std::uint32_t eventId = 0;
   std::uint32_t task = 0;
   std::u16string provider;
-  std::u16string message;  // at most kMaxCapturedMessageUnits
-  bool cut = false;        // shorter than the publisher's full message
-  bool hit = false;        // the caller's mark for the event that triggered the capture
+  std::u16string message;       // at most kMaxCapturedMessageUnits
+  bool cut = false;             // shorter than the publisher's full message
+  std::u16string messageError;  // why the message could not be read; empty when it was
+  bool hit = false;             // the caller's mark for the event that triggered the capture
 };
 
 struct EventRangeResult {

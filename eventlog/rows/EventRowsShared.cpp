@@ -75,12 +75,13 @@ std::uint64_t EventRowsShared::applyMessage(std::uint64_t index, const EventMess
   EventRow& target = row(index);
   const std::uint64_t before = eventRowBytes(target);
   if (target.messagePending()) --pending_;
-  target.message.assign(message.message, 0, kMaxEventMessageUnits);
+  target.message.assign(message.error.empty() ? message.message : message.error, 0, kMaxEventMessageUnits);
   target.message.shrink_to_fit();
-  target.flags &=
-      static_cast<std::uint8_t>(~(kEventMessageFallback | kEventMessagePending | kEventMessageUnavailable));
+  target.flags &= static_cast<std::uint8_t>(
+      ~(kEventMessageFallback | kEventMessagePending | kEventMessageUnavailable | kEventMessageUnreadable));
   if (message.fallback) target.flags |= kEventMessageFallback;
   if (message.missing) target.flags |= kEventMessageUnavailable;
+  if (!message.error.empty()) target.flags |= kEventMessageUnreadable;
   target.messageLength = std::max(message.fullLength, cappedEventLength(target.message.size()));
   bytes_ = bytes_ - std::min(bytes_, before) + eventRowBytes(target);
   return evict();

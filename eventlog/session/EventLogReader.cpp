@@ -14,6 +14,7 @@
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/filter/EventXPath.h"
 #include "eventlog/session/EventLogShared.h"
+#include "eventlog/texts/EventRowTexts.h"
 #include "os/wait/WaitForAny.h"
 
 namespace qv {
@@ -79,6 +80,12 @@ EventLogSession::Reader::Reader(std::shared_ptr<Shared> shared, EventChannelFact
 
 std::u16string EventLogSession::Reader::describe(const Error& error) const {
   return describeEventLogError(error, &shared_->source);
+}
+
+std::u16string EventLogSession::Reader::detailsErrorText(const Error& error) const {
+  // Only an event that left the log is said to be gone; any other failure is a read that failed.
+  if (error.kind == ErrorKind::NotFound && error.code == kEventNotFoundCode) return describe(error);
+  return eventUnreadableText(describe(error));
 }
 
 void EventLogSession::Reader::readerThreadMain() {
@@ -363,7 +370,7 @@ void EventLogSession::Reader::readerLoop() {
       Shared::Update& update = shared_->update;
       update.detailsReady = true;
       update.detailsId = *detailsId;
-      update.detailsError = details ? std::u16string() : describe(details.error());
+      update.detailsError = details ? std::u16string() : detailsErrorText(details.error());
       update.details = details ? std::move(*details) : EventDetails{};
       shared_->notify();
     }
@@ -417,7 +424,10 @@ bool EventLogSession::Reader::readBatch() {
         if (id > skipRange_->first && id <= skipRange_->second) continue;
         skipRange_.reset();
       }
-      const RecordTracker::Verdict verdict = tracker_.classify(id, time);
+      RecordTracker::Verdict verdict = tracker_.classify(id, time);
+      if (!channel_->recordIdsInOneSequence() &&
+          (verdict == RecordTracker::Verdict::Reset || verdict == RecordTracker::Verdict::OlderThanHistory))
+        verdict = RecordTracker::Verdict::New;
       if (verdict == RecordTracker::Verdict::Duplicate || verdict == RecordTracker::Verdict::OlderThanHistory)
         continue;
       if (gap_) {
@@ -507,10 +517,12 @@ bool EventLogSession::Reader::collectPositions() {
   }
   std::sort(chosen.begin(), chosen.end(), std::greater<>());
   std::vector<EventMessage> messages;
-  if (!channel_->formatMessages(chosen, messages)) {
-    // A failed formatting marks the messages missing rather than trying them again.
+  if (const Status formatted = channel_->formatMessages(chosen, messages); !formatted) {
+    // A failed formatting gives each message its cause rather than trying them again: the events are
+    // still in the log, they could not be read.
     messages.clear();
-    for (std::uint64_t id : chosen) messages.push_back(EventMessage{id, {}, 0, false, true});
+    const std::u16string cause = describe(formatted.error());
+    for (std::uint64_t id : chosen) messages.push_back(EventMessage{id, {}, 0, false, false, cause});
   }
   for (std::uint64_t id : chosen) pending_.remove(id);
   if (pending_.empty()) formatAll_ = false;

@@ -69,6 +69,8 @@ class EventLogSession::Reader {
   // delivering a deferred notification when it is due.
   void wait(std::int64_t timeoutMs);
   std::u16string describe(const Error& error) const;
+  // The details view's text for a failed second read of an event.
+  std::u16string detailsErrorText(const Error& error) const;
 
   std::shared_ptr<Shared> shared_;
   EventChannelFactory factory_;

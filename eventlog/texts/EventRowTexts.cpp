@@ -44,10 +44,15 @@ std::u16string eventColumnHeader(const EventLineWidths& widths) {
          u"  Message";
 }
 
+std::u16string eventUnreadableText(std::u16string_view cause) {
+  return u"could not be read: " + std::u16string(cause);
+}
+
 std::u16string eventMessageCell(const EventRow& row) {
   if (!row.isEvent()) return u"-- " + row.message;
   if (row.messagePending()) return std::u16string(kEventMessagePendingNote);
   if ((row.flags & kEventMessageUnavailable) != 0) return row.message + std::u16string(kEventMessageGoneNote);
+  if ((row.flags & kEventMessageUnreadable) != 0) return eventUnreadableText(row.message);
   if (row.message.size() < row.messageLength) {
     return row.message + eventMessageContinuesNote(format(u"{}", row.messageLength));
   }

@@ -20,6 +20,9 @@ inline constexpr std::u16string_view kEventMessageGoneNote =
 // " [message continues: {} characters in total - ...]" with the full length as the caller writes it.
 std::u16string eventMessageContinuesNote(std::u16string_view fullLength);
 
+// The message cell of an event that could not be read again: "could not be read: " and why.
+std::u16string eventUnreadableText(std::u16string_view cause);
+
 // "-- " and a marker's text; a placeholder while the message is pending; else the message with a note
 // when the log no longer holds the event or the message continues beyond what is held.
 std::u16string eventMessageCell(const EventRow& row);

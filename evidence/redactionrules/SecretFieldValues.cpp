@@ -17,6 +17,13 @@ bool namesSecret(const RecordField& field) {
   return isBuiltinSecretName(field.name) || (!field.alias.empty() && isBuiltinSecretName(field.alias));
 }
 
+// A value a rule of the set replaced already; a log's own "[REDACTED:" text is no marker.
+bool isMarkerOf(const RedactionSet& redactor, std::u16string_view value) {
+  if (value == kUncheckedLineMarker) return true;
+  return std::any_of(redactor.rules.begin(), redactor.rules.end(),
+                     [value](const RedactionRule& rule) { return redactionMarker(rule) == value; });
+}
+
 }  // namespace
 
 std::size_t redactSecretFieldValues(std::u16string& text, const FormatContext& format,
@@ -29,7 +36,7 @@ std::size_t redactSecretFieldValues(std::u16string& text, const FormatContext& f
   for (const RecordField& field : parsed.fields) {
     if (field.value != field.name) header = false;
     if (!namesSecret(field) || field.value.empty() || field.value == u"-" ||
-        field.value.find(u"[REDACTED:") != std::u16string_view::npos)
+        isMarkerOf(redactor, field.value))
       continue;
     if (field.valueEnd > field.valueBegin) {
       values.emplace_back(field.valueBegin, std::min<std::size_t>(field.valueEnd, text.size()));

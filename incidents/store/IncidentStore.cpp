@@ -11,9 +11,12 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/system/FileLock.h"
+#include "core/system/InterruptedSaves.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 #include "incidents/store/IndexLine.h"
 
 namespace qv {
@@ -113,7 +116,12 @@ Status IncidentStore::open() {
     for (const std::u16string& name : folders) {
       if (summaries.contains(name)) continue;
       auto text = readFileBytes(occurrenceFolder(name) + u"/manifest.json", kMaxManifestBytes);
-      if (!text) continue;
+      if (!text) {
+        // A first write that a kill or a full disk cut: the journal's lock is ours, so no one fills it now.
+        (void)removeInterruptedSaves(occurrenceFolder(name), preciseNow(), 0);
+        (void)removeEmptyFolder(occurrenceFolder(name));
+        continue;
+      }
       auto record = parseOccurrenceJson(utf8ToUtf16(*text));
       if (!record || record->id != name) continue;
       OccurrenceSummary summary = summarizeOccurrence(*record);
@@ -181,11 +189,16 @@ Status IncidentStore::writeManifest(const AlertOccurrence& occurrence) {
     if (!state_->open) return makeError(ErrorKind::InvalidArgument, kStoreContext);
   }
   const std::u16string folder = occurrenceFolder(occurrence.id);
+  std::error_code existsError;
+  const bool newFolder = !std::filesystem::exists(fsPath(folder), existsError) && !existsError;
   if (Status made = ensureDirectory(folder); !made) return made;
   if (Status written =
           writeFileAtomic(folder + u"/manifest.json", utf16ToUtf8(writeOccurrenceJson(occurrence)));
-      !written)
+      !written) {
+    // An incident that could not be written leaves nothing; the failed write took its temporary away.
+    if (newFolder) (void)removeEmptyFolder(folder);
     return written;
+  }
   {
     std::lock_guard lock(state_->mutex);
     OccurrenceSummary summary = summarizeOccurrence(occurrence);

@@ -191,6 +191,12 @@ void InstanceCoordinator::stop() {
   server_.reset();
 }
 
+void InstanceCoordinator::refuseRequests() {
+  if (!server_) return;
+  std::lock_guard lock(server_->admitLock);
+  server_->closing = true;
+}
+
 std::vector<IpcCommand> InstanceCoordinator::takeRequests() {
   std::lock_guard lock(queueLock_);
   std::vector<IpcCommand> taken(std::make_move_iterator(queue_.begin()),

@@ -67,6 +67,10 @@ class InstanceCoordinator {
                    std::function<bool(const IpcCommand&)> endpointFilter = {});
   // Stops and joins the server thread; harmless when none runs.
   void stop();
+  // The window is closing: the server keeps answering, each request at once with "closing" (a query
+  // waiting for the window's answer too), so that no client waits for a window that will not answer;
+  // the lock's holder stops it when it lets go of the lock.
+  void refuseRequests();
   // Everything queued, in arrival order; the queue is left empty.
   std::vector<IpcCommand> takeRequests();
 
@@ -99,6 +103,9 @@ class InstanceCoordinator {
   void run(const std::shared_ptr<ServerState>& server);
   Result<UniqueHandle> listenOnPipe(const std::shared_ptr<ServerState>& server);
   void serveClient(const std::shared_ptr<ServerState>& server, UniqueHandle client);
+  enum class Admission { Queued, Full, Closing };
+  // Queues the command for the window and tells it, unless the window is closing or the queue is full.
+  Admission admit(const std::shared_ptr<ServerState>& server, IpcCommand command);
   std::vector<std::uint8_t> answerQuery(const std::shared_ptr<ServerState>& server, IpcCommand command);
   // A change of the saved places: its plain status is written once the window has carried it out.
   std::vector<std::uint8_t> statusAfterWindow(const std::shared_ptr<ServerState>& server, IpcCommand command);

@@ -177,9 +177,11 @@ void InstanceCoordinator::serveClient(const std::shared_ptr<ServerState>& server
       writeMs = kAnswerWriteMs;
     } else if (answeredByWindow(command->kind)) {
       reply = statusAfterWindow(server, std::move(*command));
-    } else if (enqueue(std::move(*command))) {
+    } else if (const Admission admitted = admit(server, std::move(*command)); admitted == Admission::Queued) {
       reply = encodeIpcStatusReply(kAccepted);
-      if (server->onRequest) server->onRequest();
+    } else if (admitted == Admission::Closing) {
+      // The sender finds the window that comes next.
+      reply = encodeIpcStatusReply(kIpcStatusClosing);
     } else {
       // Refused rather than lost unseen: the sender learns that the window did not take it.
       logToOutput(
@@ -197,13 +199,14 @@ std::vector<std::uint8_t> InstanceCoordinator::answerQuery(const std::shared_ptr
                                                            IpcCommand command) {
   auto answer = std::make_shared<IpcAnswer>();
   command.answer = answer;
-  if (!enqueue(std::move(command))) {
+  const Admission admitted = admit(server, std::move(command));
+  if (admitted == Admission::Closing) return encodeIpcQueryReply(IpcReplyStatus::Stopping, {});
+  if (admitted == Admission::Full) {
     logToOutput(
         LogCategory::Application,
         format(u"Refused a query from another process: {} requests are waiting already", kIpcQueueLimit));
     return encodeIpcQueryReply(IpcReplyStatus::NoAnswerInTime, {});
   }
-  if (server->onRequest) server->onRequest();
   bool stopping = false;
   std::optional<std::string> text = awaitAnswer(server, *answer, answerWait_, stopping);
   if (!text)
@@ -217,13 +220,14 @@ std::vector<std::uint8_t> InstanceCoordinator::statusAfterWindow(const std::shar
   auto answer = std::make_shared<IpcAnswer>();
   command.answer = answer;
   const IpcKind kind = command.kind;
-  if (!enqueue(std::move(command))) {
+  const Admission admitted = admit(server, std::move(command));
+  if (admitted == Admission::Closing) return encodeIpcStatusReply(kIpcStatusClosing);
+  if (admitted == Admission::Full) {
     logToOutput(
         LogCategory::Application,
         format(u"Refused a command from another process: {} requests are waiting already", kIpcQueueLimit));
     return encodeIpcStatusReply(kRefused);
   }
-  if (server->onRequest) server->onRequest();
   bool stopping = false;
   const std::optional<std::string> text =
       awaitAnswer(server, *answer, std::min<std::chrono::milliseconds>(kPlacesWait, answerWait_), stopping);
@@ -241,6 +245,16 @@ std::vector<std::uint8_t> InstanceCoordinator::statusAfterWindow(const std::shar
   return encodeIpcStatusReply(kRefused);
 }
 
+InstanceCoordinator::Admission InstanceCoordinator::admit(const std::shared_ptr<ServerState>& server,
+                                                          IpcCommand command) {
+  std::lock_guard lock(server->admitLock);
+  if (server->closing) return Admission::Closing;
+  if (!enqueue(std::move(command))) return Admission::Full;
+  // Under the lock: once the window has said it closes, it is never called again.
+  if (server->onRequest) server->onRequest();
+  return Admission::Queued;
+}
+
 std::optional<std::string> InstanceCoordinator::awaitAnswer(const std::shared_ptr<ServerState>& server,
                                                             IpcAnswer& answer, std::chrono::milliseconds wait,
                                                             bool& stopping) {
@@ -248,7 +262,7 @@ std::optional<std::string> InstanceCoordinator::awaitAnswer(const std::shared_pt
   std::string text;
   while (true) {
     if (answer.waitFor(std::min<std::chrono::milliseconds>(kAnswerStep, wait), text)) return text;
-    if (!server->running) {
+    if (!server->running || server->closing) {
       stopping = true;
       break;
     }

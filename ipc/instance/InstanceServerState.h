@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct InstanceCoordinator::ServerState {
   std::function<void()> onRequest;
   std::function<bool(const IpcCommand&)> endpointFilter;
   std::atomic<bool> running{false};
+  // The window is closing: every request is refused at once, and nothing more is queued (the check and
+  // the queueing hold `admitLock`, so that no request is queued, nor the window called, once it is set).
+  std::atomic<bool> closing{false};
+  std::mutex admitLock;
 
   // Clients served beside the accept loop, so that one waiting for a slow answer holds no other; only
   // the server thread touches the list, and joins every one before it ends.

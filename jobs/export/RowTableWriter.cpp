@@ -26,7 +26,8 @@ bool startsFormula(std::u16string_view text) {
 // that need them.
 class RowLineWriter {
  public:
-  RowLineWriter(const std::vector<std::u16string>& columns, RowTableFormat format, ExportBlock& block)
+  RowLineWriter(const std::vector<std::u16string>& columns, const std::vector<bool>& numbers,
+                RowTableFormat format, ExportBlock& block)
       : columns_(columns), format_(format), block_(block) {
     // What a unit of a cell can grow to: "\u0001" for JSON, a doubled quote for CSV.
     const std::size_t unitBytes = block.utf16() ? 2 : 1;
@@ -37,8 +38,12 @@ class RowLineWriter {
     if (format != RowTableFormat::JsonLines) return;
     // Each member's name, the colon and the value's opening quote, encoded once for every row.
     ExportBlock names(block.utf16(), 256);
+    numbers_.assign(columns.size(), false);
+    std::copy_n(numbers.begin(), std::min(numbers.size(), columns.size()), numbers_.begin());
     for (std::size_t column = 0; column < columns.size(); ++column) {
-      const std::u16string lead = (column > 0 ? u"," : u"") + jsonQuote(columns[column]) + u":\"";
+      // A number's value has no opening quote; a cell that is no number puts its own.
+      const std::u16string lead =
+          (column > 0 ? u"," : u"") + jsonQuote(columns[column]) + (numbers_[column] ? u":" : u":\"");
       names.clear();
       names.reserve(lead.size() * block.textBytesPerUnit());
       names.putText(lead);
@@ -67,8 +72,18 @@ class RowLineWriter {
           break;
         case RowTableFormat::JsonLines:
           block_.putBytes(memberLeads_[column]);
-          putJsonText(cell);
-          block_.putAscii('"');
+          if (!numbers_[column]) {
+            putJsonText(cell);
+            block_.putAscii('"');
+          } else if (cell.empty()) {
+            block_.putAscii("null");
+          } else if (isJsonInteger(cell)) {
+            block_.putText(cell);
+          } else {
+            block_.putAscii('"');
+            putJsonText(cell);
+            block_.putAscii('"');
+          }
           break;
       }
     }
@@ -125,7 +140,15 @@ class RowLineWriter {
         [this](char16_t u) { block_.putAscii(json::escapeOf(u, json::kStoredTextEscapes)); });
   }
 
+  // An integer as JSON writes it: an optional minus, then digits without a leading zero.
+  static bool isJsonInteger(std::u16string_view cell) {
+    if (!cell.empty() && cell.front() == u'-') cell.remove_prefix(1);
+    if (cell.empty() || cell.size() > 20 || (cell.size() > 1 && cell.front() == u'0')) return false;
+    return std::all_of(cell.begin(), cell.end(), [](char16_t u) { return u >= u'0' && u <= u'9'; });
+  }
+
   const std::vector<std::u16string>& columns_;
+  std::vector<bool> numbers_;
   RowTableFormat format_;
   ExportBlock& block_;
   std::size_t bytesPerUnit_ = 3;
@@ -206,7 +229,7 @@ Status writeRowTable(const RowTable& table, RowTableFormat format, ExportEncodin
   const std::string_view mark = exportByteOrderMark(encoding);
   block.reserve(mark.size());
   block.putBytes(mark);
-  const RowLineWriter writer(table.columns, format, block);
+  const RowLineWriter writer(table.columns, table.numberColumns, format, block);
   if (format != RowTableFormat::JsonLines) writer.putRow(table.columns);
   std::uint64_t counted = 0;
   for (const std::vector<std::u16string>& row : table.rows) {

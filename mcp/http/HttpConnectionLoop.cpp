@@ -118,6 +118,8 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readHead(std::s
 }
 
 HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readBody(const HttpRequest& request) {
+  // A body comes right after its head or not at all: it has a few seconds, within the request's time.
+  deadlineMs_ = std::min(deadlineMs_, monotonicMs() + listener_.options_.bodyTimeoutMs);
   while (buffer_.size() < request.contentLength) {
     const std::size_t missing = static_cast<std::size_t>(request.contentLength) - buffer_.size();
     const ReadOutcome outcome =
@@ -146,17 +148,20 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
   if (request.errorStatus != 0) return refuse(request.errorStatus, request.errorMessage.c_str());
   if (request.contentLength > options.maxBodyBytes) return refuse(413, "The request body is too large");
   request.peer = peer_;
-  if (admitRequest(request) == Step::Close) return Step::Close;
+  if (checkHead(request) == Step::Close) return Step::Close;
+  if (request.expectContinue && request.contentLength > buffer_.size()) {
+    sendAllBytes(socket_, "HTTP/1.1 100 Continue\r\n\r\n");
+  }
+  // The body is read before a serving place is taken: a client that sends a head and holds its body
+  // back waits like any idle connection and keeps no other client out.
+  if (readBody(request) == Step::Close) return Step::Close;
+  if (takeServingPlace() == Step::Close) return Step::Close;
   // The place is left on every way out, answered or not.
   struct PlaceHeld {
     HttpListener& listener;
     Connection& connection;
     ~PlaceHeld() { listener.leavePlace(connection); }
   } held{listener_, connection_};
-  if (request.expectContinue && request.contentLength > buffer_.size()) {
-    sendAllBytes(socket_, "HTTP/1.1 100 Continue\r\n\r\n");
-  }
-  if (readBody(request) == Step::Close) return Step::Close;
   request.body = buffer_.substr(0, static_cast<std::size_t>(request.contentLength));
   buffer_.erase(0, static_cast<std::size_t>(request.contentLength));
   notify(EventKind::RequestRead, 0, headEnd + 4 + request.contentLength);
@@ -169,21 +174,22 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
   return Step::Close;
 }
 
-HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::admitRequest(const HttpRequest& request) {
+HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::checkHead(const HttpRequest& request) {
   const auto& options = listener_.options_;
-  if (options.headCheck) {
-    std::optional<HttpResponse> refusal;
-    try {
-      refusal = options.headCheck(request);
-    } catch (const std::exception&) {
-      refusal = plainHttpResponse(500, "Internal error");
-    }
-    if (refusal) {
-      framing_.keep = false;
-      if (sendResponse(*refusal)) closeGracefully();
-      return Step::Close;
-    }
+  if (!options.headCheck) return Step::Next;
+  std::optional<HttpResponse> refusal;
+  try {
+    refusal = options.headCheck(request);
+  } catch (const std::exception&) {
+    refusal = plainHttpResponse(500, "Internal error");
   }
+  if (!refusal) return Step::Next;
+  framing_.keep = false;
+  if (sendResponse(*refusal)) closeGracefully();
+  return Step::Close;
+}
+
+HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::takeServingPlace() {
   switch (listener_.takePlace(connection_)) {
     case Place::Taken:
       return Step::Next;

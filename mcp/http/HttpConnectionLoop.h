@@ -24,8 +24,10 @@ class HttpListener::ConnectionLoop {
   // Reads until the head's blank line is buffered; Close after answering or ending silently.
   Step readHead(std::size_t& headEnd);
   Step readBody(const HttpRequest& request);
-  // The head check, then a serving place; Close after answering when either refuses.
-  Step admitRequest(const HttpRequest& request);
+  // Close after answering when the head check refuses the request.
+  Step checkHead(const HttpRequest& request);
+  // A serving place for the request read; Close after answering 503 when all are taken.
+  Step takeServingPlace();
   HttpResponse callHandler(const HttpRequest& request);
   // A listener refusal: a plain response that closes the connection.
   Step refuse(int status, const char* text);

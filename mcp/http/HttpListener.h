@@ -2,8 +2,8 @@
 // The small HTTP/1.1 server that carries MCP over Streamable HTTP: numeric addresses only (by default
 // the loopback addresses of both families), a fixed cap on requests served at once, one request at a
 // time per connection, strict framing, time limits on every read and send. Connections that only wait
-// (for their first head, or kept between requests) take no serving place: past their own larger cap the
-// one that has waited longest is closed, so idle or half-sent connections cannot keep clients out. It
+// (for their first head or body, or kept between requests) take no serving place: past their own larger cap
+// the one that has waited longest is closed, so idle or half-sent connections cannot keep clients out. It
 // knows nothing of MCP: each complete request goes to one handler function, called on connection
 // threads, several at once.
 
@@ -65,6 +65,7 @@ class HttpListener {
     // A whole head: counted from the accept for a connection's first request, else from its first byte.
     int headTimeoutMs = 5'000;
     int idleTimeoutMs = 60'000;  // a kept connection waiting for the first byte of its next request
+    int bodyTimeoutMs = 3'000;   // a whole body, counted from the end of its head
     int sendTimeoutMs = 10'000;  // each send of a response piece
     Observer observer;           // none: no events, and the trace header is not read
     HeadCheck headCheck;         // none: every well-formed head is served

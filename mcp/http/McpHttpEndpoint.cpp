@@ -23,6 +23,8 @@ constexpr std::size_t kMaxMessageBytes = 4'194'304;
 constexpr JsonLimits kMessageLimits{4'194'304, 128, 200'000};
 constexpr JsonLimits kReplyLimits{1'048'576, 128, 100'000};
 constexpr std::string_view kJson = "application/json";
+constexpr std::string_view kSessionsFullMessage =
+    "Every MCP session is in use - try again later, or end a session you no longer need";
 
 bool isSessionRevision(std::string_view revision) {
   return revision == "2025-11-25" || revision == "2025-06-18" || revision == "2025-03-26" ||
@@ -317,7 +319,13 @@ McpHttpEndpoint::Answer McpHttpEndpoint::handshake(const HttpRequest& request, M
     return Answer::json(200,
                         reply.empty() ? jsonRpcErrorBody(-32600, "Invalid initialize") : std::move(reply));
   }
-  const std::string id = sessions_.open(std::move(server));
+  McpHttpSessions::Opened opened = sessions_.open(std::move(server));
+  if (opened.full) {
+    Answer busy = Answer::refusal(503, -32600, kSessionsFullMessage, activity, "sessions-full");
+    busy.response.headers.emplace_back("Retry-After", std::to_string(opened.retryAfterSeconds));
+    return busy;
+  }
+  const std::string id = std::move(opened.id);
   if (id.empty()) return Answer::refusal(500, -32603, "No session could be opened", activity, "internal");
   activity.outcome = "ok";
   Answer answer = Answer::json(200, std::move(reply));

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <span>
@@ -37,24 +38,36 @@ McpHttpSessions::McpHttpSessions(Clock clock) : clock_(std::move(clock)) {
   }
 }
 
-std::string McpHttpSessions::open(std::unique_ptr<McpMessageHandler> server) {
+McpHttpSessions::Opened McpHttpSessions::open(std::unique_ptr<McpMessageHandler> server) {
+  Opened opened;
   std::string id = makeSessionId();
-  if (id.empty()) return id;
+  if (id.empty()) return opened;
   server->setClientIdentity(sessionClientIdentity(id));
   auto session = std::make_shared<Session>();
   session->server = std::move(server);
-  session->lastUsedNs = clock_();
+  const std::int64_t now = clock_();
+  session->lastUsedNs = now;
   std::lock_guard lock(mutex_);
+  // Expired sessions go first: they are gone for their clients already.
+  std::erase_if(sessions_, [&](const auto& entry) { return now - entry.second->lastUsedNs > kIdleLimitNs; });
   if (sessions_.size() >= kMaxSessions) {
     // The map is ordered by id, so among equal times the first found has the smallest id.
     auto oldest = sessions_.begin();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
       if (it->second->lastUsedNs < oldest->second->lastUsedNs) oldest = it;
     }
+    const std::int64_t idle = now - oldest->second->lastUsedNs;
+    if (idle < kEvictableIdleNs) {
+      opened.full = true;
+      opened.retryAfterSeconds =
+          std::max<std::int64_t>(1, (kEvictableIdleNs - idle + 999'999'999) / 1'000'000'000);
+      return opened;
+    }
     sessions_.erase(oldest);
   }
   sessions_.emplace(id, std::move(session));
-  return id;
+  opened.id = std::move(id);
+  return opened;
 }
 
 std::shared_ptr<McpHttpSessions::Session> McpHttpSessions::find(const std::string& id) {

@@ -1,6 +1,7 @@
 #pragma once
 // The open sessions of MCP over HTTP: at most 16, each with its own server instance, found by a random
-// id and forgotten after 30 minutes without use.
+// id and forgotten after 30 minutes without use. A new session takes the place of one only when that
+// one has not been used for a while, so that no client can push another out by opening sessions.
 
 #include <cstdint>
 #include <functional>
@@ -24,12 +25,21 @@ class McpHttpSessions {
 
   static constexpr std::size_t kMaxSessions = 16;
   static constexpr std::int64_t kIdleLimitNs = 30LL * 60 * 1'000'000'000;
+  // A session used within this time is never dropped to make room for a new one.
+  static constexpr std::int64_t kEvictableIdleNs = 5LL * 60 * 1'000'000'000;
+
+  struct Opened {
+    std::string id;                      // empty when nothing was opened
+    bool full = false;                   // every session was used recently
+    std::int64_t retryAfterSeconds = 0;  // when full: until the least recently used one may go
+  };
 
   explicit McpHttpSessions(Clock clock = {});
 
   // Gives the server its client identity and keeps it under a new id, making room by dropping the
-  // least recently used session; empty when no random id could be made.
-  std::string open(std::unique_ptr<McpMessageHandler> server);
+  // least recently used session when it has been idle for kEvictableIdleNs; `full` when none has, an
+  // empty id also when no random id could be made.
+  Opened open(std::unique_ptr<McpMessageHandler> server);
   // The session, its use noted; none when unknown or idle too long (then it is dropped).
   std::shared_ptr<Session> find(const std::string& id);
   bool remove(const std::string& id);

@@ -75,4 +75,8 @@ ToolOutcome forensicPolicyError(std::string_view persistenceMode, bool hasOutput
   return outcome;
 }
 
+const char* storeRefusalCategory(bool systemFailure, const char* requestCategory) {
+  return systemFailure ? "internal" : requestCategory;
+}
+
 }  // namespace qv::mcp::detail

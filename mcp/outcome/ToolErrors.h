@@ -20,4 +20,8 @@ ToolOutcome refuseSearchSaving();
 ToolOutcome forensicPolicyError(std::string_view persistenceMode, bool hasOutputRoot,
                                 std::u16string_view message);
 
+// The category of a store's refusal: a write or deletion the system failed (a full disk, a read-only
+// folder) is "internal", whatever the request was; any other refusal is about the request.
+const char* storeRefusalCategory(bool systemFailure, const char* requestCategory);
+
 }  // namespace qv::mcp::detail

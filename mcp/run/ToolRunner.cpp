@@ -69,15 +69,39 @@ std::optional<std::string> protectJsonText(AiDataProtection& protection, std::st
   return protectJsonText(protection, text, secrets, report);
 }
 
-std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
-                                           AiCallSecrets& secrets, ProtectionTally& report) {
+namespace {
+
+// The strings of the tree that are texts built with an end of Varnek's own: cut to the part the rules
+// read, their ends kept to put back after.
+void takeBuiltEnds(JsonNode& node, const std::vector<std::pair<std::u16string, std::size_t>>& built,
+                   std::vector<std::pair<JsonNode*, std::u16string>>& taken) {
+  if (node.kind == JsonKind::String) {
+    for (const auto& [text, ownEnd] : built) {
+      if (node.text != text) continue;
+      taken.emplace_back(&node, node.text.substr(ownEnd));
+      node.text.resize(ownEnd);
+      return;
+    }
+    return;
+  }
+  for (JsonNode& child : node.children) takeBuiltEnds(child, built, taken);
+}
+
+}  // namespace
+
+std::optional<std::string> protectJsonText(
+    AiDataProtection& protection, std::string_view text, AiCallSecrets& secrets, ProtectionTally& report,
+    const std::vector<std::pair<std::u16string, std::size_t>>& builtEnds) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(text), kAnswerLimits);
   if (!parsed.node) return std::nullopt;
+  std::vector<std::pair<JsonNode*, std::u16string>> taken;
+  if (!builtEnds.empty()) takeBuiltEnds(*parsed.node, builtEnds, taken);
   {
     // Held only while the rules run: parsing and writing need no lock.
     std::lock_guard lock(protection.mutex);
     redactJsonForAiWith(protection, *parsed.node, secrets, &report);
   }
+  for (auto& [node, end] : taken) node->text += end;
   std::string out;
   appendCompactJson(out, *parsed.node);
   return out;
@@ -94,7 +118,7 @@ ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection, Ans
     outcome.message = maskForAi(protection, outcome.message, false, &answer.secrets, &answer.tally);
   } else {
     std::optional<std::string> protectedAnswer =
-        protectJsonText(protection, outcome.answer, answer.secrets, answer.tally);
+        protectJsonText(protection, outcome.answer, answer.secrets, answer.tally, answer.builtEnds);
     if (!protectedAnswer)
       return makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets.");
     outcome.answer = std::move(*protectedAnswer);

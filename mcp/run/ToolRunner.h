@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
@@ -59,8 +61,10 @@ ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection, Ans
 // parse (the caller withholds it then).
 std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
                                            ProtectionTally& report);
-std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
-                                           AiCallSecrets& secrets, ProtectionTally& report);
+// `builtEnds`: texts built with an end of Varnek's own (keepBuiltEnd), whose end the rules do not read.
+std::optional<std::string> protectJsonText(
+    AiDataProtection& protection, std::string_view text, AiCallSecrets& secrets, ProtectionTally& report,
+    const std::vector<std::pair<std::u16string, std::size_t>>& builtEnds = {});
 
 // Polls once: an outcome (budgeted), "busy" when the deadline passed without one, or nothing yet.
 std::optional<ToolOutcome> pollPendingTool(PendingTool& tool, Workspace* workspace, bool deadlinePassed);

@@ -48,10 +48,14 @@ Aggregation::Aggregation(const AnalysisRequest& request, std::vector<CompiledFie
 bool Aggregation::add(const ParsedRecord* record, std::u16string_view text, std::optional<std::int64_t> time,
                       std::uint64_t row) {
   ++rowsSeen_;
-  if (guard_) guard_->beginRow(text, record);
   ExtractionContext context;
   context.record = record;
   context.text = text;
+  if (guard_) {
+    guard_->beginRow(text, record);
+    context.record = guard_->rowRecord();
+    context.text = guard_->rowText();
+  }
   const std::optional<double> value = number_ ? readNumber(context) : std::nullopt;
   if (bucket_ > 0) addToHistogram(time, value);
   if (keys_.empty()) return false;

@@ -161,9 +161,13 @@ std::u16string describeSearch(const SessionOutline& session) {
         request.definition ? describeSources(*request.definition) : describeScopeKind(request);
     text = format(u"#{}  {}{} \u2014 {}", session.id, prefix, where, label);
   }
+  return text + describeSearchState(session);
+}
+
+std::u16string describeSearchState(const SessionOutline& session) {
   const std::u16string count = session.sequenceSearch ? countText(session.matches, u"sequence", u"sequences")
                                                       : formatThousands(session.matches);
-  return text + stateText(session.state, count);
+  return stateText(session.state, count);
 }
 
 }  // namespace qv

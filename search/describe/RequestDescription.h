@@ -17,5 +17,7 @@ std::u16string describeQuery(const SearchRequest& request, std::u16string_view r
 
 // "#4  AI · all open sources — timeout  (1,200)": number, who asked, where, what, and how far it got.
 std::u16string describeSearch(const SessionOutline& session);
+// The end of describeSearch: its state and count ("  (608)").
+std::u16string describeSearchState(const SessionOutline& session);
 
 }  // namespace qv

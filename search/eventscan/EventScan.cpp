@@ -183,11 +183,29 @@ ScanOutcome EventScan::endOfWalk(ScanContext& context) {
   return fail(u": " + incomplete);
 }
 
+bool EventScan::matchStandsInMaskedText(const ScanContext& context, const EventRow& row) const {
+  const EventSearchTexts texts(row, state_->providers.name(row.providerIndex));
+  for (std::uint8_t field = 0; field < kEventFieldCount; ++field) {
+    if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending()) continue;
+    const std::u16string_view text = texts.text(field);
+    for (std::size_t from = 0; from <= text.size();) {
+      auto found = eventMatcher_->find(text, from);
+      if (!found || !found->found) break;
+      if (!context.hiddenMatch(text, found->begin, found->end)) return true;
+      from = std::max(found->end, found->begin + 1);
+    }
+  }
+  return false;
+}
+
 bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
   const EventRowsShared& window = *state_;
   const std::optional<std::uint64_t> slot = window.slotOf(match.index);
   if (!slot) return true;
   const EventRow& row = window.row(*slot);
+  // For an AI client an event counts where one of its matches stands outside what is masked for it.
+  if (context.hitGuard && useMatcher_ && eventMatcher_ != nullptr && !matchStandsInMaskedText(context, row))
+    return true;
   if (sequenceStep_) {
     EventStepCandidate candidate;
     candidate.source = ledgerIndex_;

@@ -61,6 +61,8 @@ class EventScan final : public Scan {
   ScanOutcome endOfWalk(ScanContext& context);
   // False when the regular-expression tally says the search must stop.
   bool takeMatch(ScanContext& context, const EventMatch& match);
+  // Some match of the query in the event stands outside the parts the search's hit guard masks.
+  bool matchStandsInMaskedText(const ScanContext& context, const EventRow& row) const;
   void storeHit(ScanContext& context, const EventRow& row, const EventMatch& match);
   const ParsedRecord* parsedRecordOf(const EventRow& row);
 

@@ -223,8 +223,9 @@ void FileScan::firstStep(ScanContext& context) {
       !framing_.multiLine)
     queryFilter = makeQueryByteFilter(context.query);
   // The find path skips the record assembly that offers matches to an analysis.
+  // A guarded search looks at each match in its line, which the find path does not decode.
   findPath_ = !followsDecoding() && !context.hasTimeWindow && useMatcher_ && !predicate &&
-              !context.analysis && !queryFilter;
+              !context.analysis && !queryFilter && !context.hitGuard;
   if (findPath_) return;
   plans_ = makeFieldParsePlans(predicate, *format_,
                                context.analysisNeedsFields ? context.analysis.get() : nullptr);

@@ -12,6 +12,9 @@
 #include "formats/record/RecordTimeOf.h"
 #include "search/analysis/SessionAnalysis.h"
 #include "search/filescan/FileScan.h"
+#include "search/scan/MaskedPredicate.h"
+
+#include "search/scan/MaskedPredicate.h"
 #include "search/sequence/TimeWindowSet.h"
 
 namespace qv::scan {
@@ -110,6 +113,11 @@ bool FileScan::simpleQuery(ScanContext& context, TextMatcher& matcher, const Lin
       return !context.regexLimit.noteOverLimit();
     }
     if (!match->found) break;
+    if (context.hiddenMatch(line.text, match->begin, match->end)) {
+      from = std::max(match->end, match->begin + 1);
+      if (from > length) break;
+      continue;
+    }
     ++context.counters[Counter::matches];
     if (!offered) {
       offerToAnalysis(context, line);
@@ -167,6 +175,8 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
     beginUnit = decision.matchBegin;
     endUnit = decision.matchEnd;
   }
+  if (context.hitGuard && !predicateMatchesMasked(*context.hitGuard, predicate, candidate, line.text))
+    return true;
   if (context.sequenceStep) return collectCandidate(context, line, exact, beginUnit, endUnit);
   ++context.counters[Counter::matches];
   offerToAnalysis(context, line);

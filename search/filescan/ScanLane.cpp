@@ -22,6 +22,7 @@ void ScanLane::configure(const ScanContext& job) {
   context.timeWindow = job.timeWindow;
   context.prefilterAllowed = job.prefilterAllowed;
   context.stopFlag = job.stopFlag;
+  context.hitGuard = job.hitGuard;
 }
 
 void ScanLane::begin(std::uint64_t resultAllowance) {

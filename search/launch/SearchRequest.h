@@ -10,6 +10,7 @@
 #include "search/definition/SearchDefinition.h"
 #include "search/matchers/SearchQuery.h"
 #include "search/scan/FileAccessFilter.h"
+#include "search/scan/SearchHitGuard.h"
 
 namespace qv {
 
@@ -41,6 +42,8 @@ struct SearchRequest {
   std::u16string description;
   // Which files a folder scan may read; none lets every file through.
   std::shared_ptr<const FileAccessFilter> accessFilter;
+  // For an AI client: the matches that stand in what the client sees masked, which are not counted.
+  std::shared_ptr<const SearchHitGuard> hitGuard;
 
   bool hasTimeRange() const { return from || to || last; }
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "search/predicates/CompiledPredicate.h"
+#include "search/scan/MaskedPredicate.h"
 #include "sources/archive/BusyRead.h"
 
 namespace qv::scan {
@@ -212,6 +213,11 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
       return !context.regexLimit.noteOverLimit();
     }
     if (!match->found) break;
+    if (context.hiddenMatch(lineText_, match->begin, match->end)) {
+      from = std::max(match->end, match->begin + 1);
+      if (from > lineText_.size()) break;
+      continue;
+    }
     ++context.counters[Counter::matches];
     if (context.takeResultSlot()) {
       Stored copy = hit;
@@ -336,6 +342,8 @@ bool RefineScan::refineLineCompound(ScanContext& context, const Stored& hit) {
   }
   context.regexLimit.noteTested();
   if (decision.truth != Truth::True) return true;
+  if (context.hitGuard && !predicateMatchesMasked(*context.hitGuard, predicate, candidate, lineText_))
+    return true;
   // A record that matches as a whole is reported once.
   const bool sameRecord = lastReportedSource_ == hit.source && lastReportedRecord_ == hit.recordStart;
   if (sameRecord && !hit.exact &&

@@ -175,7 +175,7 @@ Checked<void> SavedSearchStore::writeFile(const SavedSearch& search) {
   (void)ensureDirectory(folder_);  // a failure shows in the write
   const std::u16string path = fileOf(search.id);
   if (auto written = writeFileAtomic(path, utf16ToUtf8(writeSavedSearchJson(search))); !written)
-    return Refusal{format(u"could not write {}: {}", path, errorText(written.error()))};
+    return Refusal{format(u"could not write {}: {}", path, errorText(written.error())), written.error()};
   auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
     return entry.search && entry.search->id == search.id;
   });
@@ -257,7 +257,7 @@ Checked<void> SavedSearchStore::remove(std::u16string_view id) {
   if (!findById(id)) return Refusal{std::u16string(kGone)};
   const std::u16string path = fileOf(id);
   if (auto deleted = deleteFileChecked(path); !deleted)
-    return Refusal{format(u"could not delete {}: {}", path, errorText(deleted.error()))};
+    return Refusal{format(u"could not delete {}: {}", path, errorText(deleted.error())), deleted.error()};
   std::erase_if(entries_, [&](const Entry& entry) { return entry.search && entry.search->id == id; });
   stamp_ = folderStamp();
   return {};
@@ -286,7 +286,7 @@ Checked<void> SavedSearchStore::exportFile(std::u16string_view id, std::u16strin
   const SavedSearch* known = findById(id);
   if (!known) return Refusal{std::u16string(kGone)};
   if (auto written = writeFileAtomic(target, utf16ToUtf8(writeSavedSearchJson(*known))); !written)
-    return Refusal{format(u"could not write {}: {}", target, errorText(written.error()))};
+    return Refusal{format(u"could not write {}: {}", target, errorText(written.error())), written.error()};
   return {};
 }
 

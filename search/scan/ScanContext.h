@@ -18,6 +18,7 @@
 #include "search/predicates/TimeWindow.h"
 #include "search/scan/RegexLimitTally.h"
 #include "search/scan/ScanCounters.h"
+#include "search/scan/SearchHitGuard.h"
 #include "search/scan/Storage.h"
 #include "search/scan/Stored.h"
 
@@ -53,7 +54,13 @@ struct ScanContext {
   bool prefilterAllowed = true;
   std::shared_ptr<SessionAnalysis> analysis;  // the session's live analysis; every match is offered to it
   bool analysisNeedsFields = false;           // the analysis reads parsed fields of each match
+  std::shared_ptr<const SearchHitGuard>
+      hitGuard;  // an AI client's search: matches in masked parts do not count
 
+  // A match at [begin, end) of `text` that must not count.
+  bool hiddenMatch(std::u16string_view text, std::size_t begin, std::size_t end) const {
+    return hitGuard != nullptr && hitGuard->hides(text, begin, end);
+  }
   bool stopRequested() const { return stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed); }
   // Called for each counted match: true keeps it as a result (one less allowed); false only counts it.
   bool takeResultSlot();

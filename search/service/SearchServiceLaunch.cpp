@@ -279,6 +279,7 @@ std::optional<std::u16string> SearchService::prepareQuery(Session& session,
   scan::ScanContext& context = job.context;
   context.resultAllowance = session.maxStored;
   context.prefilterAllowed = prefilterAllowed_;
+  context.hitGuard = session.request.hitGuard;
   context.ledger = session.ledger;
   context.analysis = session.analysis;
   context.analysisNeedsFields = session.analysis && session.analysis->needsFields();

@@ -135,6 +135,7 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
   }
   job->skipReparsePoints = session->request.requester == SearchRequest::Requester::aiClient;
   job->accessFilter = session->request.accessFilter;
+  job->hitGuard = session->request.hitGuard;
   job->folderLimits = folderLimits_;
 
   std::uint64_t sources = 0;

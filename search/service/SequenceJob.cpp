@@ -140,6 +140,7 @@ void SearchService::SequenceJob::rereadStep() {
   collector_->reset(step_, correlation, toUtc_, std::max<std::uint64_t>(limit, 1));
   const std::shared_ptr<const CompiledPredicate>& predicate = predicates[step_];
   context_.predicate = predicate;
+  context_.hitGuard = hitGuard;
   context_.timeWindows = step_ == 0 ? nullptr : windows_;
   // From step 2 on the window set bounds the step even without a time range of its own: a window
   // without bounds lets the file scans skip, by their time index, the stretches the set does not meet.

@@ -94,6 +94,7 @@ class SearchService::SequenceJob : public std::enable_shared_from_this<SequenceJ
   std::unordered_set<std::u16string> doNotQueue;
   bool skipReparsePoints = false;
   std::shared_ptr<const FileAccessFilter> accessFilter;
+  std::shared_ptr<const SearchHitGuard> hitGuard;
   FolderLimits folderLimits;
   std::shared_ptr<CompiledCorrelation> correlation = std::make_shared<CompiledCorrelation>();
   std::uint64_t limit = kSequenceStepLimit;  // candidates per step; 0 counts as 1

@@ -476,7 +476,8 @@ void LineScanner::forgetLongLines() {
 std::u16string lineExcerpt(std::u16string_view text, std::size_t position, bool showSoh) {
   std::u16string excerpt;
   std::size_t from = 0;
-  if (position > kExcerptLead && text.size() > kExcerptUnits) {
+  // The leading "…" takes a unit's place: a cut of a single unit would only hide that unit behind it.
+  if (position > kExcerptLead + 1 && text.size() > kExcerptUnits) {
     from = std::min(position - kExcerptLead, text.size());
     // Never begin with the low half of a pair.
     if (from > 0 && from < text.size() && isLowSurrogate(text[from]) && isHighSurrogate(text[from - 1]))

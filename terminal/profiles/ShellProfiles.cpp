@@ -12,7 +12,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
+#include "terminal/session/ForensicShellStart.h"
 #include "terminal/session/LaunchText.h"
 
 namespace qv {
@@ -115,11 +117,19 @@ Status launchInOwnWindow(const ProgramLaunch& launch, std::vector<std::string> p
   if (emulator.empty()) return makeError(ErrorKind::NotFound, "x-terminal-emulator");
   std::vector<std::string> argv{utf16ToUtf8(emulator), "-e"};
   for (auto& word : prefix) argv.push_back(std::move(word));
-  for (auto& word : launchArguments(launch)) argv.push_back(std::move(word));
+  std::vector<std::string> program = launchArguments(launch);
+  if (forensicSession().active) {
+    // Another terminal may not hand a descriptor on: only a shell that takes its settings as an
+    // argument keeps its history in memory there.
+    ForensicShellStart start = forensicShellStart(std::move(program), false);
+    program = std::move(start.argv);
+    recordShellHistory(launch.executable, start.historyInMemory);
+  }
+  for (auto& word : program) argv.push_back(std::move(word));
   const std::string folder = isUsableWorkingDirectory(launch.workingDirectory)
                                  ? utf16ToUtf8(launch.workingDirectory)
                                  : std::string();
-  return spawnDetached(std::move(argv), folder, launchEnvironment(launch.executable, false), context);
+  return spawnDetached(std::move(argv), folder, launchEnvironment(false), context);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -19,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
+#include "terminal/session/ForensicShellStart.h"
 #include "terminal/session/LaunchText.h"
 
 namespace qv {
@@ -71,7 +74,8 @@ void forEachSessionProcess(std::uint32_t sessionId, Visit visit) {
 
 // In the child between fork and exec: only async-signal-safe calls. A failure ends it with the
 // shell's codes for a program that is missing (127) or cannot run (126), which the terminal shows.
-[[noreturn]] void runChild(pid_t parent, const char* folder, char* const* argv, char* const* envp) {
+[[noreturn]] void runChild(pid_t parent, const char* folder, char* const* argv, char* const* envp,
+                           int startFile) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);  // Varnek ended before the line above took effect
   sigset_t none;
@@ -84,11 +88,44 @@ void forEachSessionProcess(std::uint32_t sessionId, Visit visit) {
   if (::chdir(folder) != 0) {
     error = errno;
   } else {
-    ::syscall(SYS_close_range, 3U, ~0U, 0);  // keeps stdin, stdout, stderr: the terminal
+    // Keeps stdin, stdout, stderr (the terminal) and the shell's start file where there is one.
+    unsigned firstClosed = 3;
+    if (startFile >= 0) {
+      if (startFile == kStartFileDescriptor) {
+        ::fcntl(startFile, F_SETFD, 0);
+      } else {
+        ::dup2(startFile, kStartFileDescriptor);
+      }
+      firstClosed = kStartFileDescriptor + 1;
+    }
+    ::syscall(SYS_close_range, firstClosed, ~0U, 0);
     ::execve(argv[0], argv, envp);
     error = errno;
   }
   ::_exit(error == ENOENT ? 127 : 126);
+}
+
+// A Forensic Mode shell: its start as forensicShellStart makes it, the start file in memory (a
+// descriptor to hand on, or -1), and the write record's line. A start file that cannot be made leaves
+// the shell as it was, and the record says so.
+int forensicStart(std::vector<std::string>& argv, std::u16string_view executable) {
+  ForensicShellStart start = forensicShellStart(argv, true);
+  int startFile = -1;
+  if (!start.startFile.empty()) {
+    startFile = ::memfd_create("varnek-shell-start", MFD_CLOEXEC);
+    const std::string& text = start.startFile;
+    const bool written = startFile >= 0 &&
+                         ::write(startFile, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                         ::lseek(startFile, 0, SEEK_SET) == 0;
+    if (!written) {
+      if (startFile >= 0) ::close(startFile);
+      recordShellHistory(executable, false);
+      return -1;
+    }
+  }
+  argv = std::move(start.argv);
+  recordShellHistory(executable, start.historyInMemory);
+  return startFile;
 }
 
 }  // namespace
@@ -176,7 +213,8 @@ Result<std::unique_ptr<ConsoleProcess>> startPseudoConsoleProcess(const ProgramL
   // Everything the child needs is prepared here: after fork it may only make system calls.
   auto argv = launchArguments(launch);
   if (::access(argv[0].c_str(), X_OK) != 0) return lastError("terminal: the shell cannot be run");
-  auto environment = launchEnvironment(launch.executable, true);
+  auto environment = launchEnvironment(true);
+  const int startFile = forensicSession().active ? forensicStart(argv, launch.executable) : -1;
   const std::string folder = utf16ToUtf8(launch.workingDirectory);
   auto argvPointers = pointers(argv);
   auto envPointers = pointers(environment);
@@ -189,7 +227,8 @@ Result<std::unique_ptr<ConsoleProcess>> startPseudoConsoleProcess(const ProgramL
   // forkpty makes the child a session leader with the terminal as its controlling terminal.
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return lastError("forkpty");
-  if (child == 0) runChild(parent, folder.c_str(), argvPointers.data(), envPointers.data());
+  if (child == 0) runChild(parent, folder.c_str(), argvPointers.data(), envPointers.data(), startFile);
+  if (startFile >= 0) ::close(startFile);
 
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);

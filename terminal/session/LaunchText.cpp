@@ -8,6 +8,7 @@
 
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
+#include "terminal/session/ForensicShellStart.h"
 
 extern char** environ;
 
@@ -100,25 +101,38 @@ std::vector<std::string> terminalEnvironment(const std::vector<std::string>& own
 }
 
 std::vector<std::string> withoutShellHistory(const std::vector<std::string>& own) {
-  // Names compared exactly: the shells read them so.
-  constexpr std::string_view kReplaced[] = {"HISTFILE=", "SAVEHIST=0", "fish_history="};
+  // Names compared exactly: the shells and tools read them so.
+  std::vector<std::pair<std::string_view, std::string_view>> replaced = {
+      {"HISTFILE", ""}, {"SAVEHIST", "0"}, {"fish_history", ""}};
+  replaced.insert(replaced.end(), kHistoryOffVariables.begin(), kHistoryOffVariables.end());
   std::vector<std::string> result;
-  result.reserve(own.size() + std::size(kReplaced));
+  result.reserve(own.size() + replaced.size());
   for (const auto& entry : own) {
     const std::string_view name = entryName(entry);
-    if (name == "HISTFILE" || name == "SAVEHIST" || name == "fish_history") continue;
+    if (std::any_of(replaced.begin(), replaced.end(), [&](const auto& pair) { return pair.first == name; }))
+      continue;
     result.push_back(entry);
   }
-  for (const std::string_view entry : kReplaced) result.emplace_back(entry);
+  for (const auto& [name, value] : replaced) result.push_back(std::string(name) + "=" + std::string(value));
   return result;
 }
 
-std::vector<std::string> launchEnvironment(std::u16string_view executable, bool terminal) {
+void recordShellHistory(std::u16string_view executable, bool inMemory) {
+  if (!forensicSession().active) return;
+  if (inMemory) {
+    recordForensicWrite(OutputKind::File, OutputPlace::KeptInMemory, u"Shell history", executable);
+  } else {
+    // Started with the history variables cleared, but its start files run after and may set a file.
+    recordForensicWrite(OutputKind::File, OutputPlace::Allowed,
+                        u"Shell history (the shell's own start files decide)", executable);
+  }
+}
+
+std::vector<std::string> launchEnvironment(bool terminal) {
   std::vector<std::string> own;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) own.emplace_back(*entry);
   if (terminal) own = terminalEnvironment(own);
   if (!forensicSession().active) return own;
-  recordForensicWrite(OutputKind::File, OutputPlace::KeptInMemory, u"Shell history", executable);
   return withoutShellHistory(own);
 }
 

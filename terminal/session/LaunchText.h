@@ -21,15 +21,20 @@ std::vector<std::string> launchArguments(const ProgramLaunch& launch);
 // terminal type the screen understands.
 std::vector<std::string> terminalEnvironment(const std::vector<std::string>& own);
 
-// The environment without any history file of the shells the terminal offers: an empty HISTFILE (bash,
-// zsh, ksh, mksh), SAVEHIST=0 (zsh) and an empty fish_history (fish) replace whatever was set, so the
-// history stays in the shell's memory.
+// The environment without any history file of the shells and tools the terminal offers: an empty
+// HISTFILE (bash, zsh, ksh, mksh), SAVEHIST=0 (zsh), an empty fish_history (fish) and the REPLs' and
+// less's history variables replace whatever was set. A shell's start files may still set their own:
+// forensicShellStart applies the settings again after them where the shell allows it.
 std::vector<std::string> withoutShellHistory(const std::vector<std::string>& own);
 
 // The environment of a program started now: the terminal's (`terminal`) or the program's own. In a
-// Forensic Mode session without shell history files, which the session's write record notes for
-// `executable`.
-std::vector<std::string> launchEnvironment(std::u16string_view executable, bool terminal);
+// Forensic Mode session without shell history files.
+std::vector<std::string> launchEnvironment(bool terminal);
+
+// In a Forensic Mode session, the write record's line for the shell `executable`: its history kept in
+// memory only when `inMemory` (its start files cannot set a history file), else that its start files
+// decide.
+void recordShellHistory(std::u16string_view executable, bool inMemory);
 
 // A path of 1 to 4,095 characters without NUL that names an existing folder.
 bool isUsableWorkingDirectory(std::u16string_view path);

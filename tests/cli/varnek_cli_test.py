@@ -372,6 +372,32 @@ class VarnekCli(unittest.TestCase):
                                                   ("home", "data", "config", "run", "tmp", "case", "case/app.log")),
                              args)
 
+    def test_reading_commands_make_no_file_in_the_data_folder(self):
+        # A command beside a Forensic Mode window must not touch its data folder: not even a test file
+        # made and removed at once, which the kernel's own watch of the folder would see.
+        import ctypes
+        os.makedirs(self.data, mode=0o700)
+        libc = ctypes.CDLL(None, use_errno=True)
+        in_nonblock, in_create, in_moved_to, in_delete = 0o4000, 0x100, 0x80, 0x200
+        watch = libc.inotify_init1(in_nonblock)
+        self.assertGreaterEqual(watch, 0)
+        try:
+            self.assertGreaterEqual(libc.inotify_add_watch(watch, self.data.encode(),
+                                                           in_create | in_moved_to | in_delete), 0)
+            for args in (("settings", "get", "general.closeAction"), ("recent", "files"),
+                         ("settings", "list"), ("diagnostics", "--output", "json")):
+                code, _, err = self.run_varnek(*args)
+                self.assertEqual(code, 0, (args, err))
+            try:
+                events = os.read(watch, 65536)
+            except BlockingIOError:
+                events = b""
+            self.assertEqual(events, b"", "files made or removed in the data folder")
+            _, out, _ = self.run_varnek("diagnostics", "--output", "json")
+            self.assertIs(json.loads(out)["dataWritable"], True)  # asked, not tried
+        finally:
+            os.close(watch)
+
     def test_startup_enable_keeps_the_users_switch(self):
         entry = os.path.join(self.env["XDG_CONFIG_HOME"], "autostart", "varnek.desktop")
         code, _, _ = self.run_varnek("startup", "enable")

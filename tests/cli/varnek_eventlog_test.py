@@ -5,8 +5,10 @@ the shared fixtures and on journal folders made here with systemd-journal-remote
 Usage: varnek_eventlog_test.py PATH_TO_VARNEK SHARED_FIXTURES_FOLDER"""
 
 import csv
+import glob
 import io
 import json
+import re
 import os
 import resource
 import shutil
@@ -68,6 +70,36 @@ class EventLogCli(unittest.TestCase):
             self.assertEqual(ids, sorted(ids), name)  # oldest first
             damaged = name == "sample_with_a_bad_chunk_magic.evtx"
             self.assertEqual("Warning: Chunk 7 of 16 is damaged" in err, damaged, name + err)
+
+    def test_every_saved_log_prints_each_events_xml_as_libevtx_reads_it(self):
+        # Every saved log of the fixtures, among them logs saved from a selection of events, whose records
+        # are numbered anew in their headers while each event keeps its own EventRecordID.
+        logs = sorted(glob.glob(os.path.join(self.evtx(""), "*.evtx")))
+        self.assertGreaterEqual(len(logs), 5)
+        evtxexport = shutil.which("evtxexport")
+        for log in logs:
+            name = os.path.basename(log)
+            code, out, err = self.run_varnek("eventlog", "query", log, "--all-history", "--xml")
+            self.assertEqual(code, 0, name + err)
+            self.assertNotIn("could not be read", err, name)
+            printed = [e.strip() for e in re.split(r"(?=<Event xmlns)", out) if e.startswith("<Event")]
+            self.assertFalse(out.startswith("\n") or "\n\n<Event" in out, name)  # no empty XML among them
+            self.assertGreater(len(printed), 0, name)
+            if evtxexport:
+                export = subprocess.run([evtxexport, "-f", "xml", log], capture_output=True, timeout=120)
+                theirs = [e.strip() for e in re.split(r"(?=<Event xmlns)", export.stdout.decode("utf-8"))
+                          if e.startswith("<Event")]
+                self.assertEqual(sorted(printed), sorted(theirs), name)
+            code, out, err = self.run_varnek("eventlog", "query", log, "--all-history", "--xml", "--output",
+                                             "jsonl")
+            self.assertEqual(code, 0, name + err)
+            events = [json.loads(line) for line in out.splitlines()]
+            self.assertEqual(len(events), len(printed), name)
+            for event in events:
+                self.assertIn("<EventRecordID>%d</EventRecordID>" % event["recordId"], event["xml"], name)
+            code, out, err = self.run_varnek("eventlog", "query", log, "--all-history", "--output", "jsonl")
+            self.assertEqual([e["message"] for e in events], [json.loads(line)["message"]
+                                                              for line in out.splitlines()], name)
 
     def test_filters_last_and_xml(self):
         sysmon = self.evtx("sysmon.evtx")
@@ -188,6 +220,12 @@ class EventLogCli(unittest.TestCase):
         # Named from the working folder, as a path: the folder, not a channel of that name.
         code, out, err = self.run_varnek("eventlog", "query", "./journal", "--provider", "cron", "--output", "jsonl")
         self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
+        # A relative path with a slash is a path too, with or without "./".
+        os.makedirs(os.path.join(self.root, "saved"))
+        os.symlink(folder, os.path.join(self.root, "saved", "journal"))
+        code, out, err = self.run_varnek("eventlog", "query", "saved/journal", "--provider", "cron", "--output",
+                                         "jsonl")
+        self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
         # A copy cut short beside it is left out and said to be; a folder of nothing else is an error,
         # never an empty log.
         with open(os.path.join(folder, "x.journal"), "rb") as f:
@@ -240,9 +278,12 @@ class EventLogCli(unittest.TestCase):
         self.assertNotIn("\x1b", out)
 
     def test_a_missing_channel_and_the_windows_generator_are_told_apart(self):
+        # A channel that is not there and a saved log that is not there are both not found.
         code, out, err = self.run_varnek("eventlog", "query", "System")
-        self.assertNotEqual(code, 0)
+        self.assertEqual(code, 3, err)
         self.assertIn('There is no event log named "System" on this system: it has the systemd journal', err)
+        code, out, err = self.run_varnek("eventlog", "query", os.path.join(self.root, "missing.evtx"))
+        self.assertEqual(code, 3, err)
         code, out, err = self.run_varnek("eventlog", "query", "Varnek-Synthetic/rate=10")
         self.assertNotEqual(code, 0)
         self.assertIn('"Varnek-Synthetic/rate=10" is the window\'s generator of test events, not a log of this '

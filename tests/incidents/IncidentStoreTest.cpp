@@ -10,6 +10,7 @@
 #include "core/time/TimeText.h"
 #include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IndexLine.h"
+#include "support/files/FullDisk.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -77,6 +78,24 @@ TEST_F(StoreFixture, OpeningRebuildsFromTheJournalAndTheFolders) {
   EXPECT_EQ(std::count(rewritten.begin(), rewritten.end(), '\n'), 2);
   EXPECT_LT(rewritten.find("0000000000000001"), rewritten.find("0000000000000003"));
   EXPECT_EQ(changes, 0);
+}
+
+TEST_F(StoreFixture, AnIncidentThatCouldNotBeWrittenLeavesNoFolder) {
+  auto store = makeStore();
+  ASSERT_TRUE(store->open());
+  {
+    test::FullDisk full(0);
+    ASSERT_TRUE(full.active());
+    EXPECT_FALSE(store->writeManifest(incident(1, IncidentState::capturing)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/0000000000000001")));
+  EXPECT_FALSE(store->find(u"0000000000000001"));
+  // A folder an earlier run began, holding only the temporary a kill cut, goes at the next opening.
+  store.reset();
+  std::filesystem::create_directories(temp.path("Incidents/0000000000000002"));
+  temp.write("Incidents/0000000000000002/manifest.json.2147483600-4.tmp", "{\"id\":");
+  ASSERT_TRUE(makeStore()->open());
+  EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/0000000000000002")));
 }
 
 TEST_F(StoreFixture, ASecondRunCannotOpenTheStore) {

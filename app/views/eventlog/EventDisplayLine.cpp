@@ -67,7 +67,9 @@ void formatEventDisplayLine(const EventRow& row, std::u16string_view provider, c
   text.append(u"  ");
   appendEventColumn(text, format(u"{}", row.eventId), widths.eventId);
   text.append(u"  ");
-  oneLineClip(row.message, kEventLineMessageUnits, message);
+  const bool unreadable = (row.flags & kEventMessageUnreadable) != 0;
+  oneLineClip(unreadable ? eventUnreadableText(row.message) : row.message, kEventLineMessageUnits, message);
+  if (unreadable) addEventSpan(line, text.size(), text.size() + message.size(), kEventDimStyle);
   text.append(message);
   if (row.messagePending()) {
     addEventSpan(line, text.size(), text.size() + 1, kEventDimStyle);

@@ -61,6 +61,8 @@ struct TableExportRequest {
   std::u16string title;
   std::uint64_t rowCount = 0;
   std::uint64_t selectedCount = 0;
+  // The dialog proposes the selected rows (when it offers them); false proposes all rows.
+  bool proposeSelected = true;
   // Above rowCount when more were found than kept (a capped search): the rest cannot be exported.
   std::uint64_t foundCount = 0;
   std::function<RowTable(bool selectedOnly)> makeTable;

@@ -130,7 +130,8 @@ ToolOutcome saveAlert(std::string_view text, const InvestigationEnvironment& env
     stored = store.save(std::move(definition));
   }
   if (!stored)
-    return makeToolError("invalid_arguments", u"Varnek did not save the alert: " + stored.problem());
+    return makeToolError(storeRefusalCategory(stored.hasCause(), "invalid_arguments"),
+                         u"Varnek did not save the alert: " + stored.problem());
   notify(environment,
          fmt::format("An AI client {} the alert \"{}\" (#{}, version {}).", change ? "changed" : "created",
                      toUtf8(stored->name), stored->number, stored->version));
@@ -160,7 +161,9 @@ ToolOutcome setAlertEnabled(std::string_view text, const InvestigationEnvironmen
         u"This alert reads files the user's AI access rules no longer allow - the user can edit "
         u"it in Manage Alerts, or approve the root again.");
   const Checked<AlertDefinition> stored = store.setEnabled(alert->id, enabled);
-  if (!stored) return makeToolError("unavailable", u"Varnek could not change the alert: " + stored.problem());
+  if (!stored)
+    return makeToolError(storeRefusalCategory(stored.hasCause(), "not_found"),
+                         u"Varnek could not change the alert: " + stored.problem());
   notify(environment, fmt::format("An AI client {} the alert \"{}\" (#{}).", enabled ? "enabled" : "disabled",
                                   toUtf8(stored->name), stored->number));
   JsonOut out;
@@ -181,7 +184,8 @@ ToolOutcome deleteAlert(std::string_view text, const InvestigationEnvironment& e
       alertAtVersion(*arguments, store, " - read it again (varnek_get_alert). Nothing was deleted.", outcome);
   if (!alert) return outcome;
   if (auto removed = store.remove(alert->id); !removed)
-    return makeToolError("unavailable", u"Varnek could not delete the alert: " + removed.problem());
+    return makeToolError(storeRefusalCategory(removed.hasCause(), "not_found"),
+                         u"Varnek could not delete the alert: " + removed.problem());
   notify(environment, fmt::format("An AI client deleted the alert \"{}\" (#{}). Its incidents stay.",
                                   toUtf8(alert->name), alert->number));
   JsonOut out;

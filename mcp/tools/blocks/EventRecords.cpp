@@ -21,6 +21,8 @@ void writeEventRecord(JsonOut& out, const LoadedEvent& event, const RecordSnapsh
   out.member("keywords", format(u"0x{:016x}", row.keywords));
   if ((row.flags & kEventQualifiersGiven) != 0) out.numberMember("qualifiers", row.qualifiers);
   out.boolMember("messagePending", row.messagePending());
+  // An event read again in vain says why, rather than passing for one without a message.
+  if ((row.flags & kEventMessageUnreadable) != 0) out.member("messageError", row.message);
   if (row.messageLength > row.message.size()) out.numberMember("messageLength", row.messageLength);
   writeFields(out, record.fields, limits);
   writeRecordText(out, record.text, record.textCut || row.messageLength > row.message.size(), limits);

@@ -9,6 +9,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "search/ledger/StorageKind.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -27,6 +28,20 @@ std::string_view fileStateText(LiveStatus status) {
       break;
   }
   return "accessLost";
+}
+
+// A source read only in part (an archive or compressed file stopped before its end) says so, as the
+// window's "Not read to its end" does; its live state comes first.
+std::string_view readStateText(LiveStatus status, ArchiveFailure stopped) {
+  if (status != LiveStatus::Live || stopped == ArchiveFailure::None) return fileStateText(status);
+  switch (stopped) {
+    case ArchiveFailure::SafetyLimit:
+      return "limit";
+    case ArchiveFailure::Damaged:
+      return "damaged";
+    default:
+      return "cut";
+  }
 }
 
 std::string_view timeStateText(TimeSpanState state) {
@@ -56,7 +71,7 @@ void writeArchiveMember(JsonOut& out, const CompressedMemberRef& member) {
   out.member("archiveFormat", archiveFormatName(member.kind));
   out.member("storageKind", storageKindName(storageKindOfArchive(member.kind)));
   if (!member.entry.empty()) out.member("entry", member.entry);
-  const std::u16string identity = formatIdShort(member.identity);
+  const std::u16string identity = formatId(member.identity);
   if (!identity.empty()) out.member("containerIdentity", identity);
   out.endObject();
 }
@@ -64,7 +79,11 @@ void writeArchiveMember(JsonOut& out, const CompressedMemberRef& member) {
 void writeTimeRange(JsonOut& out, DocumentSession& session) {
   const TimeSpan span = session.timeSpan(true);
   const TimeIndexBlock& range = span.summary.range;
-  out.key("timeRange").beginObject().textMember("state", timeStateText(span.state));
+  // The times of what was read are no complete range of a source that was not read to its end.
+  const bool cut = session.readStopped() != ArchiveFailure::None;
+  const TimeSpanState state =
+      cut && span.state == TimeSpanState::complete ? TimeSpanState::partial : span.state;
+  out.key("timeRange").beginObject().textMember("state", timeStateText(state));
   if (range.countUtc != 0) {
     out.member("absoluteFrom", formatIsoUtcMillis(range.minUtc));
     out.member("absoluteTo", formatIsoUtcMillis(range.maxUtc));
@@ -72,7 +91,7 @@ void writeTimeRange(JsonOut& out, DocumentSession& session) {
   if (range.countLocal != 0) {
     out.member("localFrom", localText(range.minLocal)).member("localTo", localText(range.maxLocal));
   }
-  out.boolMember("complete", span.state == TimeSpanState::complete).endObject();
+  out.boolMember("complete", state == TimeSpanState::complete).endObject();
 }
 
 std::string_view effectiveRefresh(const FileWatchProbe& probe, const RefreshMode& refresh, bool offline) {
@@ -143,7 +162,7 @@ void writeRotation(JsonOut& out, const DocumentSession& session,
 void writeFileMetadata(JsonOut& out, DocumentSession& session, const InvestigationEnvironment& environment,
                        const Workspace& workspace) {
   out.key("file").beginObject().member("path", session.path()).member("fileName", session.fileName());
-  const std::u16string identity = formatIdShort(session.identity());
+  const std::u16string identity = formatId(session.identity());
   if (!identity.empty()) out.member("fileIdentity", identity);
   if (session.options().archiveMember) writeArchiveMember(out, *session.options().archiveMember);
 
@@ -153,7 +172,10 @@ void writeFileMetadata(JsonOut& out, DocumentSession& session, const Investigati
   out.member("formatName", formatNameOf(session, workspace.customFormats().get()));
   out.boolMember("formatDetected", !session.viewAsChoice().has_value());
   out.member("encoding", encodingDisplayName(session.encoding())).numberMember("sizeBytes", session.size());
-  out.textMember("state", fileStateText(session.liveStatus()));
+  const ArchiveFailure stopped = session.readStopped();
+  out.textMember("state", readStateText(session.liveStatus(), stopped));
+  if (stopped != ArchiveFailure::None)
+    out.member("readStopped", u"Not read to its end: " + archiveErrorText(stopped));
 
   const RefreshMode refresh = workspace.refreshModeOf(session.id()).value_or(RefreshMode{});
   out.key("monitoring").beginObject().member("refresh", pollModeText(refresh));

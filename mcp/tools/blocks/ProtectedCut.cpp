@@ -41,6 +41,12 @@ std::shared_ptr<AnswerProtection> makeAnswerProtection(std::shared_ptr<AiDataPro
   return answer;
 }
 
+std::u16string keepBuiltEnd(std::u16string text, std::size_t ownEnd) {
+  // Outside a tool call nothing masks the answer as a whole: the text goes as it is.
+  if (tCallProtection && ownEnd < text.size()) tCallProtection->builtEnds.emplace_back(text, ownEnd);
+  return text;
+}
+
 AnswerProtectionScope::AnswerProtectionScope(std::shared_ptr<AiDataProtection> protection)
     : AnswerProtectionScope(makeAnswerProtection(std::move(protection))) {}
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ai/protection/AiCallSecrets.h"
 #include "ai/protection/AiRedaction.h"
@@ -25,6 +27,9 @@ struct AnswerProtection {
   std::shared_ptr<AiDataProtection> rules;
   AiCallSecrets secrets;
   ProtectionTally tally;
+  // Texts Varnek built whose end it wrote itself (a search label's count): each text whole, and where
+  // that end begins.
+  std::vector<std::pair<std::u16string, std::size_t>> builtEnds;
 };
 
 std::shared_ptr<AnswerProtection> makeAnswerProtection(std::shared_ptr<AiDataProtection> rules);
@@ -58,6 +63,12 @@ std::u16string protectedExcerpt(std::u16string_view excerpt);
 // The match text beside a masked preview: masked whole when the preview held it and no longer does.
 std::u16string protectedMatchText(std::u16string_view matchText, std::u16string_view preview,
                                   std::u16string_view maskedPreview);
+
+// A text Varnek builds of a part it does not own (a search's query, a path) followed by an end of its
+// own from `ownEnd` on (the state and count of a search label): the answer's masking reads the part
+// alone and keeps the end as built, so that "token=" at a query's end does not take " (608)" for its
+// value. Returns the text.
+std::u16string keepBuiltEnd(std::u16string text, std::size_t ownEnd);
 
 // A whole record, event or text the answer derives strings from without sending it whole: its secrets
 // are remembered for the answer (as they are for every text masked above).

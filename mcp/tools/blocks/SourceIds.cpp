@@ -34,8 +34,8 @@ std::optional<std::uint32_t> findSource(const InvestigationEnvironment& environm
   const std::u16string prefix = runPrefix(environment);
   if (!sourceId.starts_with(prefix)) {
     error = {"source_not_found",
-             u"This sourceId is from an earlier Varnek run (Varnek was restarted since) - list the sources "
-             u"again.",
+             u"This sourceId is not a source of this Varnek window (an id of an earlier Varnek run, before a "
+             u"restart, is one such) - list the sources again.",
              {}};
     return std::nullopt;
   }
@@ -59,7 +59,8 @@ std::optional<std::uint32_t> findSource(const InvestigationEnvironment& environm
       return documentId;
   }
   error = {"source_not_found",
-           u"No source with this id is open in Varnek any more (it was closed) - list the sources again.",
+           u"No source with this id is open in this Varnek window (it was closed, or never was one) - list "
+           u"the sources again.",
            {}};
   return std::nullopt;
 }

@@ -3,9 +3,11 @@
 #include "ai/access/AccessMasks.h"
 #include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiAccessRuleState.h"
+#include "ai/access/AiPathRequest.h"
 #include "core/text/CaseText.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/session/EventLogSession.h"
+#include "mcp/outcome/ToolErrors.h"
 #include "mcp/tools/files/DiskToolChecks.h"
 #include "workspace/model/Workspace.h"
 
@@ -14,9 +16,8 @@ namespace qv::mcp::detail {
 namespace {
 
 constexpr std::u16string_view kNotOneChannel =
-    u"\"channel\" is one event-log channel by name (\"Journal\": the systemd journal) - no wildcard, never a "
-    u"path (a saved .evtx is read when "
-    u"it is open in Varnek: its sourceId).";
+    u"\"channel\" is one event-log channel by name (\"Journal\": the systemd journal) - no wildcard; a "
+    u"saved log or a folder of journal files is named by its absolute path.";
 
 // The first event-log tab of a channel of this computer with that name, case ignored.
 std::uint32_t openChannelDocument(const Workspace* workspace, std::u16string_view channel) {
@@ -34,11 +35,21 @@ std::uint32_t openChannelDocument(const Workspace* workspace, std::u16string_vie
 
 }  // namespace
 
+namespace {
+
+// A folder named with a closing "/" is the same folder.
+std::u16string_view withoutClosingSlashes(std::u16string_view path) {
+  while (path.size() > 1 && path.ends_with(u'/')) path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
 std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_view path) {
   for (const std::uint32_t id : workspace.eventDocumentIds()) {
     const EventLogSession* session = workspace.findEntry(id);
     if (session != nullptr && session->source().kind == EventLogSourceKind::LogFile &&
-        session->source().path == path)
+        withoutClosingSlashes(session->source().path) == withoutClosingSlashes(path))
       return id;
   }
   return 0;
@@ -49,15 +60,20 @@ std::variant<EventLogAccess, ToolOutcome> checkSavedEventLogAccess(
   EventLogAccess access;
   if (workspace != nullptr) access.documentId = openSavedLogDocument(*workspace, path);
   if (access.documentId != 0) {
-    access.channel = std::u16string(path);
+    access.channel = workspace->findEntry(access.documentId)->source().path;
     return access;
   }
-  // Not open: a saved log is a file, and the file rules decide it as for any file an AI client names.
+  // Not open: a saved log is a file, and the file rules decide it as for any file an AI client names. A
+  // folder is read as the journal files in it, as the window opens it.
   if (auto refused = requireExtendedInvestigation(environment, workspace)) return std::move(*refused);
-  auto checked = checkNamedFile(ruleStatesOf(environment), path);
-  if (auto* refusal = std::get_if<ToolOutcome>(&checked)) return std::move(*refusal);
-  NamedFile& file = std::get<NamedFile>(checked);
-  if (!isSavedEventLogPath(file.path)) {
+  auto decision = checkAiPathRequest(ruleStatesOf(environment), path);
+  if (const auto* refusal = std::get_if<AiPathRefusal>(&decision)) {
+    return toolErrorFromError(
+        accessError(refusal->outside, refusal->message, u" (varnek_list_investigation_roots)"));
+  }
+  AiPathGrant& grant = std::get<AiPathGrant>(decision);
+  NamedFile file{std::move(grant.path), std::move(grant.ruleId)};
+  if (!grant.isFolder && !isSavedEventLogPath(file.path)) {
     return makeToolError("invalid_arguments",
                          u"\"channel\" names a file that is not a saved event log (.evtx, or .journal for "
                          u"the journal).");

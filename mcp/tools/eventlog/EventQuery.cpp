@@ -12,6 +12,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/filter/EventFilterText.h"
+#include "eventlog/history/EventSourceNames.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
@@ -28,8 +29,7 @@ constexpr std::size_t kEventAnswerBytes = 245'760;
 constexpr std::int64_t kMaxEventWindowTicks = 31LL * 24 * 3600 * kTicksPerSecond;
 constexpr std::u16string_view kQueryChannelMessage =
     u"\"channel\" is an event-log channel: \"Journal\" (the systemd journal), or the absolute path of a "
-    u"saved "
-    u".evtx or .journal file.";
+    u"saved .evtx or .journal file or of a folder of journal files.";
 
 // The time bounds of the query: "from" (and "to"), or the last minutes up to now.
 struct EventQueryWindow {
@@ -75,6 +75,7 @@ void writeQueriedEvent(JsonOut& out, const CapturedEvent& event, std::uint32_t m
   bool shortened = false;
   out.member("message", protectedPrefix(event.message, maxMessageBytes, shortened, event.cut));
   if (shortened || event.cut) out.boolMember("messageTruncated", true);
+  if (!event.messageError.empty()) out.member("messageError", event.messageError);
   out.endObject();
 }
 
@@ -222,8 +223,11 @@ ToolStart queryEventLog(std::string_view text, const InvestigationEnvironment& e
   if (channel == nullptr || channel->kind != JsonKind::String)
     return makeToolError("invalid_arguments", std::u16string(kQueryChannelMessage));
   std::optional<EventLogAccess> access;
-  // A text starting with "/" is a saved log's path, decided by the file rules; never a channel name.
-  if (channel->text.starts_with(u'/')) {
+  // A path (absolute, relative, or a saved log's name) is decided by the file rules, which say that they
+  // take absolute paths; never a channel name.
+  const std::u16string_view named = channel->text;
+  if (named.starts_with(u'/') || named.starts_with(u"./") || named.starts_with(u"../") ||
+      isSavedEventLogPath(named)) {
     auto checked = checkSavedEventLogAccess(environment, workspace, channel->text);
     if (auto* refused = std::get_if<ToolOutcome>(&checked)) return std::move(*refused);
     access = std::move(std::get<EventLogAccess>(checked));

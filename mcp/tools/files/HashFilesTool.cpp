@@ -112,7 +112,7 @@ void writeHashedFile(JsonOut& out, const FileHashResult& result, std::size_t ind
   } else if (result.status != FileHashStatus::denied) {
     out.numberMember("bytesHashed", result.bytesHashed);
     if (result.identityBefore != FileIdentity{}) {
-      out.member("fileIdentity", formatIdShort(result.identityBefore));
+      out.member("fileIdentity", formatId(result.identityBefore));
       const bool completed = result.status == FileHashStatus::completed;
       out.numberMember("size", completed ? result.sizeBefore : result.sizeAfter);
       const std::int64_t written = completed ? result.lastWriteBefore : result.lastWriteAfter;

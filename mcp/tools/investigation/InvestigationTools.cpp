@@ -19,8 +19,16 @@ constexpr std::int64_t kInvestigationTicksPerMs = 10'000;
 constexpr std::u16string_view kNoWindow =
     u"No Varnek window is running here: the AI investigation activity is the window's record.";
 
-std::string_view recordingOf(const InvestigationTraceService& service) {
-  return service.keepsOnDisk() ? "kept" : "memoryOnly";
+std::string_view recordingOf(const InvestigationTraceService& service, std::u16string_view id) {
+  return service.keepsOnDisk(id) ? "kept" : "memoryOnly";
+}
+
+// Said beside "memoryOnly" when the user asked for a record on disk and its journal could not be written.
+void writeJournalProblem(JsonOut& out, const InvestigationTraceService& service, std::u16string_view id) {
+  if (service.keepsOnDisk() && !service.keepsOnDisk(id))
+    out.textMember("warning",
+                   "Varnek could not write this investigation's journal (Output > Application says why): "
+                   "it is kept in memory only, until Varnek closes.");
 }
 
 ToolOutcome recordingOff(std::string_view note) {
@@ -99,8 +107,9 @@ ToolOutcome startInvestigation(std::string_view text, const InvestigationEnviron
         "begun.");
   JsonOut out;
   out.beginObject()
-      .textMember("recording", recordingOf(*environment.traceService))
+      .textMember("recording", recordingOf(*environment.traceService, id))
       .member("investigationId", id);
+  writeJournalProblem(out, *environment.traceService, id);
   if (!environment.investigationId.empty() && environment.investigationId != id)
     out.member("previous", environment.investigationId);
   out.textMember(
@@ -128,7 +137,10 @@ ToolOutcome getInvestigation(std::string_view text, const InvestigationEnvironme
     return makeToolError("not_found", u"The investigation is no longer kept (its retention ended).");
   const InvestigationInfo& info = *found;
   JsonOut out;
-  out.beginObject().textMember("recording", recordingOf(*service)).member("investigationId", info.id);
+  out.beginObject()
+      .textMember("recording", recordingOf(*service, info.id))
+      .member("investigationId", info.id);
+  writeJournalProblem(out, *service, info.id);
   if (!info.title.empty()) out.member("title", info.title);
   out.member("started", isoOrEmpty(info.started)).member("lastActivity", isoOrEmpty(info.lastActivity));
   out.member("origin", transportText(info.origin));

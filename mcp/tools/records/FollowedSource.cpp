@@ -4,6 +4,7 @@
 
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiPathRequest.h"
+#include "ai/access/VarnekDataFolders.h"
 #include "core/forensic/ForensicSession.h"
 #include "documents/live/CompareFileIdentity.h"
 #include "documents/session/DocumentSession.h"
@@ -18,8 +19,8 @@ namespace qv::mcp::detail {
 namespace {
 
 constexpr std::u16string_view kDataFolderMessage =
-    u"This source is a file of Varnek's own data folder (its settings, stores and token), which AI "
-    u"clients never read.";
+    u"This source is a file of a Varnek data folder (its settings, stores and token), which AI clients "
+    u"never read.";
 constexpr std::u16string_view kFollowedNote =
     u" The tab now follows another file at this name; nothing of that file is given.";
 
@@ -35,11 +36,20 @@ std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& en
   const OpenedFile& opened = session.openedFile();
   if (!session.isOpen() || session.sequential() || isEmptyIdentity(opened.identity)) return std::nullopt;
   const std::u16string reading = session.currentRealPath();
-  if ((!reading.empty() && leadsIntoDataFolder(reading)) ||
-      (!opened.realPath.empty() && leadsIntoDataFolder(opened.realPath))) {
+  const auto inDataFolder = [](const std::u16string& path) {
+    return !path.empty() && (leadsIntoDataFolder(path) || liesInVarnekDataFolder(path));
+  };
+  if (inDataFolder(reading) || inDataFolder(opened.realPath)) {
     return ToolFailure{"outside_investigation_access", std::u16string(kDataFolderMessage), {}};
   }
-  if (session.identity() == opened.identity) return std::nullopt;
+  const bool reopened = !(session.identity() == opened.identity);
+  // The same on open and on every reopen: a file with another name may be one outside the rules.
+  if (!reading.empty() && hasOtherNames(reading)) {
+    return ToolFailure{"outside_investigation_access",
+                       std::u16string(kHardLinkMessage) + (reopened ? std::u16string(kFollowedNote) : u""),
+                       {}};
+  }
+  if (!reopened) return std::nullopt;
 
   // Reopened: what is at the name now must be the file the tab reads, so that what is judged is what
   // would be given.

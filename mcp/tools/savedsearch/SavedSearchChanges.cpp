@@ -64,14 +64,17 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
   SavedSearchStore& store = *environment.savedSearches;
   const std::u16string descriptionText = description ? description->text : std::u16string();
   std::u16string message;
+  bool systemFailure = false;
   std::optional<SavedSearch> saved;
   const JsonNode* id = arguments->find("savedSearchId");
   if (!id) {
     auto added = store.add(name->text, descriptionText, *definition);
-    if (added)
+    if (added) {
       saved = std::move(*added);
-    else
+    } else {
       message = added.problem();
+      systemFailure = added.hasCause();
+    }
   } else {
     const SavedSearch* entry = namedEntry(environment, id);
     if (!entry) return makeToolError("not_found", std::u16string(kNoSuchSavedSearch));
@@ -90,13 +93,17 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
     if (message.empty()) {
       auto updated = store.update(entryId, *definition);
       if (updated && renamed) updated = store.rename(entryId, name->text, descriptionText);
-      if (updated)
+      if (updated) {
         saved = std::move(*updated);
-      else
+      } else {
         message = updated.problem();
+        systemFailure = updated.hasCause();
+      }
     }
   }
-  if (!saved) return makeToolError("invalid_arguments", u"Varnek did not save the search: " + message);
+  if (!saved)
+    return makeToolError(storeRefusalCategory(systemFailure, "invalid_arguments"),
+                         u"Varnek did not save the search: " + message);
 
   announce(environment, format(u"An AI client {} the Saved Search \"{}\" (version {}).",
                                id ? u"changed" : u"saved", saved->name, saved->version));
@@ -124,7 +131,8 @@ ToolStart deleteSavedSearch(std::string_view text, const InvestigationEnvironmen
   const std::u16string id = entry->id;
   const std::u16string name = entry->name;
   if (auto removed = environment.savedSearches->remove(id); !removed)
-    return makeToolError("unavailable", u"Varnek could not delete the Saved Search: " + removed.problem());
+    return makeToolError(storeRefusalCategory(removed.hasCause(), "not_found"),
+                         u"Varnek could not delete the Saved Search: " + removed.problem());
   announce(environment, format(u"An AI client deleted the Saved Search \"{}\".", name));
   JsonOut out;
   out.beginObject().boolMember("deleted", true).member("savedSearchId", id).endObject();

@@ -17,7 +17,8 @@ namespace qv::mcp::detail {
 class AiRulesFileFilter final : public FileAccessFilter {
  public:
   explicit AiRulesFileFilter(std::vector<AiAccessRuleState> rules) : rules_(std::move(rules)) {}
-  // Judged by where the path really leads; without rules nothing may be read.
+  // Judged by where the path really leads; without rules nothing may be read, nor a file with another
+  // name (a hard link).
   bool mayRead(std::u16string_view path) const override;
 
  private:

@@ -7,7 +7,6 @@
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiRedaction.h"
 #include "ai/redaction/JsonSecretMembers.h"
-#include "core/text/CaseText.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv::mcp::detail {
@@ -21,48 +20,80 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
 
   void beginRow(std::u16string_view text, const ParsedRecord* record) override {
     secrets_ = AiCallSecrets();
+    masked_.clear();
+    maskedRecord_ = nullptr;
     std::lock_guard lock(protection_->mutex);
+    const std::u16string& replacement = protection_->rules.front().replacement;
     // A row a matcher cannot finish gives no value at all.
     unreadable_ = !secrets_.learn(*protection_, text);
-    row_ = toLowerAscii(text);
-    maskedRow_ = toLowerAscii(maskForAi(*protection_, text, false, &secrets_, nullptr));
-    if (!record) return;
     std::u16string joined;
-    for (const RecordField& field : record->fields) {
-      if (field.value.empty()) continue;
-      if (protection_->ruleForField(field.name) != nullptr || isBuiltinSecretName(field.name)) {
-        secrets_.add(field.value, 0);
-        continue;
+    if (record) {
+      for (const RecordField& field : record->fields) {
+        if (field.value.empty()) continue;
+        if (protection_->ruleForField(field.name) != nullptr || isBuiltinSecretName(field.name)) {
+          secrets_.add(field.value, 0);
+          continue;
+        }
+        joined.assign(field.name).append(u":").append(field.value);
+        unreadable_ = !secrets_.learn(*protection_, joined) || unreadable_;
       }
-      joined.assign(field.name).append(u":").append(field.value);
-      unreadable_ = !secrets_.learn(*protection_, joined) || unreadable_;
     }
+    // Every value of the row is taken from what the client sees: the text masked with all the row's
+    // secrets, and each field's value masked the same (a field under a secret name whole).
+    rowText_ = unreadable_ ? replacement : maskForAi(*protection_, text, false, &secrets_, nullptr);
+    rowMasked_ = unreadable_ || rowText_ != text;
+    if (!record) return;
+    masked_.kind = record->kind;
+    masked_.parsed = record->parsed;
+    masked_.message =
+        unreadable_ ? replacement : maskForAi(*protection_, record->message, false, &secrets_, nullptr);
+    for (const RecordField& field : record->fields) {
+      const bool secretName =
+          protection_->ruleForField(field.name) != nullptr || isBuiltinSecretName(field.name);
+      std::u16string value;
+      if (!field.value.empty()) {
+        value = unreadable_ || secretName ? replacement
+                                          : maskForAi(*protection_, field.value, false, &secrets_, nullptr);
+      }
+      const bool changed = value != field.value;
+      rowMasked_ = rowMasked_ || changed;
+      masked_.addOwnedField(field.name, value, field.role, field.depth);
+      RecordField& copy = masked_.fields.back();
+      copy.alias = field.alias.empty() ? std::u16string_view() : masked_.keep(field.alias);
+      copy.type = changed ? ValueKind::String : field.type;
+      copy.number = changed ? 0 : field.number;
+      copy.hasNumber = !changed && field.hasNumber;
+    }
+    maskedRecord_ = &masked_;
   }
 
+  std::u16string_view rowText() const override { return rowText_; }
+  const ParsedRecord* rowRecord() const override { return maskedRecord_; }
+
+  // The values come from the masked row already; what still changes here is a value that combines the
+  // row's secrets in a way masking the row alone did not see. A value that shows a mask of this row
+  // counts as one taken from a secret.
   bool mask(std::u16string& value) override {
     if (value.empty()) return false;
     std::lock_guard lock(protection_->mutex);
-    std::u16string masked = unreadable_ ? protection_->rules.front().replacement
-                                        : maskForAi(*protection_, value, false, &secrets_, nullptr);
+    const std::u16string& replacement = protection_->rules.front().replacement;
+    std::u16string masked =
+        unreadable_ ? replacement : maskForAi(*protection_, value, false, &secrets_, nullptr);
     if (masked != value) {
       value = std::move(masked);
       return true;
     }
-    // A piece too short to be known by its fragments: taken from the row where only a secret stands.
-    const std::u16string folded = toLowerAscii(value);
-    if (value.size() < 2 || row_.find(folded) == std::u16string::npos ||
-        maskedRow_.find(folded) != std::u16string::npos)
-      return false;
-    value = protection_->rules.front().replacement;
-    return true;
+    return rowMasked_ && value.find(replacement) != std::u16string::npos;
   }
 
  private:
   std::shared_ptr<AiDataProtection> protection_;
   AiCallSecrets secrets_;
   bool unreadable_ = false;
-  std::u16string row_;        // the row's text, ASCII letters in lower case
-  std::u16string maskedRow_;  // the same masked
+  bool rowMasked_ = false;
+  std::u16string rowText_;
+  ParsedRecord masked_;
+  const ParsedRecord* maskedRecord_ = nullptr;
 };
 
 }  // namespace

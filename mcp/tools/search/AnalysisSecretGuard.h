@@ -1,8 +1,8 @@
 #pragma once
 // The value guard of an AI client's analysis: each row is read whole for secrets (its text, and each
-// field as "name:value", a field under a secret name whole), so that a group key or a number taken from
-// it by any mapping is masked where it holds a secret or six or more characters of one, in any letter
-// case.
+// field as "name:value", a field under a secret name whole), and the analysis takes its group keys,
+// pieces and numbers from the row so masked: a piece of any length, one character too, taken where a
+// secret stood is a piece of the mask.
 
 #include <memory>
 

@@ -10,11 +10,14 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/search/AiRulesFileFilter.h"
+#include "mcp/tools/search/AiSearchHitGuard.h"
 #include "mcp/tools/search/AnalysisSecretGuard.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchAnswer.h"
 #include "mcp/tools/search/SearchScope.h"
+#include "search/describe/RequestDescription.h"
 #include "search/estimate/ScopeEstimate.h"
 #include "search/service/SearchService.h"
 #include "workspace/model/Workspace.h"
@@ -143,6 +146,7 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
   request.savedSearchVersion = savedSearchVersion;
   request.description = std::move(description);
   request.accessFilter = aiAccessFilter(environment);
+  request.hitGuard = searchHitGuardFor(environment);
   std::optional<AnalysisRequest> guarded = analysis;
   if (guarded) guarded->valueGuard = analysisGuardFor(environment);
   const SearchService::Started started =
@@ -214,7 +218,10 @@ ToolStart getSearch(std::string_view arguments, const InvestigationEnvironment& 
     out.beginObject().numberMember("searchId", summary.id);
     out.textMember("state", searchStateName(summary.state))
         .textMember("requestedBy", requesterName(summary.request.requester));
-    out.member("label", describeSearch(summary))
+    // The label's query is the client's text, its count Varnek's own: masking reads the query alone.
+    const SessionOutline outline = outlineOfSession(summary);
+    const std::u16string label = describeSearch(outline);
+    out.member("label", keepBuiltEnd(label, label.size() - describeSearchState(outline).size()))
         .numberMember("matches", summary.totals.counters[scan::Counter::matches])
         .numberMember("stored", summary.stored)
         .boolMember("pinned", summary.pinned)

@@ -111,8 +111,7 @@ const BuiltinSecretPattern& builtin(std::u16string_view shortName) {
 
 TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
   const std::vector<std::u16string> lines = mixedLines();
-  for (const std::u16string_view name :
-       {u"authorization-header", u"password-assignment", u"api-key-shapes"}) {
+  for (const std::u16string_view name : {u"authorization-header", u"api-key-shapes"}) {
     const BuiltinSecretPattern& entry = builtin(name);
     const SecretLineTest mayMatch = secretLineTestFor(entry.pattern, entry.matchCase);
     ASSERT_NE(mayMatch, nullptr) << toUtf8(name);
@@ -139,7 +138,6 @@ TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
 
 TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
   const BuiltinSecretPattern& authorization = builtin(u"authorization-header");
-  const BuiltinSecretPattern& password = builtin(u"password-assignment");
   const BuiltinSecretPattern& keys = builtin(u"api-key-shapes");
   const BuiltinSecretPattern& storage = builtin(u"storage-key");
   const BuiltinSecretPattern& cookie = builtin(u"session-cookie");
@@ -149,14 +147,8 @@ TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
     bool may;
   };
   const Case cases[] = {
-      {password, u"2024-03-11T08:00:00.085Z INFO  [main] c.e.Order - status=200 in 12 ms", false},
-      {password, u"user password = \"hunter2\"", true},
-      {password, u"TOKEN:abc", true},
-      {password, u"api_key\u00A0= abc", true},
-      {password, u"a \"secret\"  : value", true},
       {authorization, u"2024-03-11T08:00:00.085Z GET /orders -> 201", false},
       {authorization, u"Authorization: Bearer abcdefgh", true},
-      {password, u"2024-03-11T08:00:00.085Z DEBUG [main] c.e.Cart - user id=42 items=3", false},
       {storage, u"DefaultEndpointsProtocol=https;AccountName=a;AccountKey=abc==", true},
       {storage, u"GET /blob?sv=2020&sp=r&sig=abc", true},
       {storage, u"GET /blob?sv=2020&sp=r&name=abc", false},

@@ -50,7 +50,7 @@ struct ExportRig {
     made.selectedCount = selected;
     made.makeTable = [this](bool selectedOnly) {
       tookSelected = selectedOnly;
-      return RowTable{{u"Source", u"Match"}, {{u"a.log", u"x, y"}}};
+      return RowTable{{u"Source", u"Match"}, {{u"a.log", u"x, y"}}, {}};
     };
     return made;
   }

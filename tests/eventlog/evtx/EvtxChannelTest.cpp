@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/text/Utf.h"
 #include "eventlog/channel/EventLogError.h"
@@ -168,6 +171,56 @@ TEST(EvtxChannelTest, TheWholeRecordsBeforeACutAreRead) {
       (*channel)->readNotice(),
       u"Chunk 4 of 4 is cut short by the end of the file: 20 whole records before the cut were read, 23 "
       u"records after it lost.");
+}
+
+// Every event of every saved log in the fixtures, read as the program reads it: the first pass's row and
+// message, then a second read of its XML and message, in the channel that read it and in a fresh one
+// that never did (newest first and in no order). Logs saved from a selection number their records anew
+// and keep each event's own EventRecordID: the second read must find the event by the id its row shows.
+TEST(EvtxChannelTest, EverySecondReadOfEverySavedLogGivesTheEvent) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  std::vector<std::filesystem::path> logs;
+  for (const auto& entry : std::filesystem::directory_iterator(test::sharedFixturesFolder() / "evtx"))
+    if (entry.path().extension() == ".evtx") logs.push_back(entry.path());
+  ASSERT_GE(logs.size(), 5u);
+  for (const std::filesystem::path& log : logs) {
+    const std::string name = log.filename().string();
+    auto first = openEvtxChannel(evtxSource(log.string()));
+    ASSERT_TRUE(first) << name;
+    (*first)->setFormatMessages(true);
+    const std::vector<ChannelEvent> events = readAllSaved(**first, u"*", true);
+    ASSERT_FALSE(events.empty()) << name;
+    auto fresh = openEvtxChannel(evtxSource(log.string()));
+    ASSERT_TRUE(fresh) << name;
+    std::vector<std::uint64_t> ids;
+    for (const ChannelEvent& event : events) ids.push_back(event.row.recordId);
+    // The fresh channel is asked oldest first, then every other event, so that no read order helps it.
+    std::vector<std::uint64_t> shuffled(ids.rbegin(), ids.rend());
+    std::stable_partition(shuffled.begin(), shuffled.end(), [&](std::uint64_t id) { return id % 2 == 0; });
+    std::vector<EventMessage> messages;
+    ASSERT_TRUE((*fresh)->formatMessages(shuffled, messages)) << name;
+    ASSERT_EQ(messages.size(), shuffled.size()) << name;
+    std::map<std::uint64_t, EventMessage> byId;
+    for (EventMessage& message : messages) byId[message.recordId] = std::move(message);
+    std::size_t withMessage = 0;
+    for (const ChannelEvent& event : events) withMessage += event.row.message.empty() ? 0 : 1;
+    EXPECT_GT(withMessage, events.size() / 2) << name;  // an event with no data has no message
+    for (IEventChannel* channel : {first->get(), fresh->get()}) {
+      for (const ChannelEvent& event : events) {
+        const std::string where = name + " record " + std::to_string(event.row.recordId);
+        const auto details = channel->renderEvent(event.row.recordId);
+        ASSERT_TRUE(details) << where << " " << details.error();
+        EXPECT_EQ(details->recordId, event.row.recordId) << where;
+        EXPECT_NE(details->xml.find(u"<EventRecordID>" + utf8ToUtf16(std::to_string(event.row.recordId))),
+                  std::u16string::npos)
+            << where;
+        const EventMessage& message = byId[event.row.recordId];
+        EXPECT_FALSE(message.missing) << where;
+        EXPECT_TRUE(message.error.empty()) << where;
+        EXPECT_EQ(message.message, event.row.message) << where;
+      }
+    }
+  }
 }
 
 }  // namespace

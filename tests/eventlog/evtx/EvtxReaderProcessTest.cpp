@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <mutex>
 #include <sstream>
 
 #include <string>
@@ -14,6 +19,9 @@
 #include "core/text/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/evtx/EvtxChannel.h"
+#include "eventlog/range/EventWindowRead.h"
+#include "eventlog/session/EventLogSession.h"
+#include "eventlog/texts/EventRowTexts.h"
 #include "support/files/SharedFixtures.h"
 #include "support/files/TempFolder.h"
 
@@ -240,6 +248,113 @@ TEST(EvtxReaderProcessTest, AKeptReaderEndedFromOutsideIsReplaced) {
   const auto got = (*channel)->nextFromQuery(events, 64);
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(events.size(), 4u);
+}
+
+// A reader gone after the first read (killed here) is the cause each second read gives, where the user
+// looks: the event's details, its Message cell in the tab ("could not be read: ..."), and each event
+// of a range read (the MCP query tool, alert capture, evidence), never an empty message.
+TEST(EvtxReaderProcessTest, AReaderGoneAfterTheFirstReadIsTheCauseOfEverySecondRead) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  const EventLogSource source = savedLogAt(test::sharedFixture("evtx/Security_short_selected.evtx"));
+  const std::u16string cause =
+      u"the event log is damaged or too large to read: its reader stopped on signal 9";
+  const auto killReaders = [] {
+    for (const pid_t pid : childReaders()) ::kill(pid, SIGKILL);
+  };
+
+  auto channel = openEvtxChannel(source);
+  ASSERT_TRUE(channel);
+  const std::vector<ChannelEvent> events = allEvents(**channel);
+  ASSERT_EQ(events.size(), 7u);
+  killReaders();
+  const auto details = (*channel)->renderEvent(events[0].row.recordId);
+  ASSERT_FALSE(details);
+  EXPECT_EQ(describeEventLogError(details.error(), &source), cause);
+  std::vector<EventMessage> messages;
+  const std::uint64_t id = events[0].row.recordId;
+  EXPECT_FALSE((*channel)->formatMessages(std::span(&id, 1), messages));
+
+  // The tab: its history read with no message formatted yet, then the reader is gone.
+  std::mutex mutex;
+  std::condition_variable woken;
+  EventLogOptions options;
+  options.history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
+  options.monitoring = false;
+  options.messageBudget = 0;
+  auto session = EventLogSession::create(
+      3, source, options, [](const EventLogSource& s) { return openEvtxChannel(s); },
+      [&](std::uint32_t) { woken.notify_all(); });
+  const auto pollUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      session->poll();
+      if (done()) return true;
+      std::unique_lock lock(mutex);
+      woken.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  const EventRowsShared& rows = *session->rows();
+  ASSERT_TRUE(pollUntil([&] { return session->state() == EventLogState::History && rows.count() == 7; }));
+  killReaders();
+  session->requestAllMessages();
+  ASSERT_TRUE(pollUntil([&] { return rows.pendingMessages() == 0; }));
+  // The reader formats one message before it is asked (its least budget); every other row says why it
+  // has none.
+  std::size_t unread = 0;
+  for (std::uint64_t i = 0; i < rows.count(); ++i) {
+    const std::u16string cell = eventMessageCell(rows.row(i));
+    EXPECT_FALSE(cell.empty()) << i;
+    if (cell == u"could not be read: " + cause) ++unread;
+  }
+  EXPECT_GE(unread, rows.count() - 1);
+  session->requestDetails(rows.row(0).recordId);
+  ASSERT_TRUE(pollUntil([&] { return !session->detailsPending(); }));
+  EXPECT_EQ(session->detailsError(), u"could not be read: " + cause);
+  session.reset();
+
+  // A range read whose reader goes between the events and their messages.
+  class KilledBeforeMessages final : public IEventChannel {
+   public:
+    KilledBeforeMessages(std::unique_ptr<IEventChannel> inner, std::function<void()> kill)
+        : inner_(std::move(inner)), kill_(std::move(kill)) {}
+    bool isLiveChannel() const override { return false; }
+    void setFormatMessages(bool on) override { inner_->setFormatMessages(on); }
+    Status query(std::u16string_view x, bool r) override { return inner_->query(x, r); }
+    Result<std::size_t> nextFromQuery(std::vector<ChannelEvent>& e, std::size_t m) override {
+      return inner_->nextFromQuery(e, m);
+    }
+    void closeQuery() override { inner_->closeQuery(); }
+    Status subscribe(std::u16string_view x, bool a) override { return inner_->subscribe(x, a); }
+    EventWaitHandle subscriptionEvent() const override { return kNoEventWaitHandle; }
+    Result<std::size_t> nextFromSubscription(std::vector<ChannelEvent>&, std::size_t) override { return 0; }
+    void closeSubscription() override {}
+    Status formatMessages(std::span<const std::uint64_t> ids, std::vector<EventMessage>& m) override {
+      kill_();
+      return inner_->formatMessages(ids, m);
+    }
+    Result<EventDetails> renderEvent(std::uint64_t id) override { return inner_->renderEvent(id); }
+    Result<std::optional<EventRow>> oldestEvent() override { return inner_->oldestEvent(); }
+    Result<std::optional<EventRow>> newestEvent() override { return inner_->newestEvent(); }
+    ChannelStatistics statistics() const override { return inner_->statistics(); }
+
+   private:
+    std::unique_ptr<IEventChannel> inner_;
+    std::function<void()> kill_;
+  };
+  const EventChannelFactory factory = [&](const EventLogSource& s) -> Result<std::unique_ptr<IEventChannel>> {
+    auto opened = openEvtxChannel(s);
+    if (!opened) return opened.error();
+    return std::unique_ptr<IEventChannel>(
+        std::make_unique<KilledBeforeMessages>(std::move(*opened), killReaders));
+  };
+  const std::int64_t hour = 3'600LL * 10'000'000;
+  const EventQueryResult read =
+      readEventWindow(factory, source.path, EventFilter{}, events.back().row.timeCreated - hour,
+                      events.front().row.timeCreated + hour, true, 100, nullptr);
+  ASSERT_TRUE(read.readError.empty()) << utf16ToUtf8(read.readError);
+  ASSERT_EQ(read.events.size(), 7u);
+  for (const CapturedEvent& event : read.events) EXPECT_EQ(event.messageError, cause);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST(EventSourceNamesTest, TextsNameSavedLogsAndChannels) {
   EXPECT_EQ(eventSourceFromText(u".evtx").kind, EventLogSourceKind::Channel);
   // A journal file is a saved log too, as the tab that opened it reads it.
   EXPECT_EQ(eventSourceFromText(u"/var/log/journal/system.journal").kind, EventLogSourceKind::LogFile);
+  // So is a folder of journal files, named by its path.
+  EXPECT_EQ(eventSourceFromText(u"/cases/journal").kind, EventLogSourceKind::LogFile);
   EXPECT_EQ(eventLogSourceTitle(eventSourceFromText(u"System")), u"systemd journal · System");
   EXPECT_EQ(eventComputerName(evtx), u"Local Computer");
   EventLogSource remote = evtx;

@@ -101,6 +101,10 @@ TEST(JournalChannelTest, FollowsNewEntriesOfTheFolderLive) {
   std::vector<ChannelEvent> events;
   ASSERT_TRUE(log.nextFromSubscription(events, 64));
   EXPECT_TRUE(events.empty());  // only entries written from now on
+  // An entry of the folder read a second time before the new file comes, as the window's details do.
+  const auto history = readAllJournal(log, u"*", true);
+  ASSERT_EQ(history.size(), 5u);
+  ASSERT_TRUE(log.renderEvent(history[0].row.recordId));
 
   ASSERT_TRUE(test::writeJournalFile(folder.path("b.journal"), {{"later", 6, "new one", 7}}, 1'800'000'000));
   for (int attempt = 0; attempt < 50 && events.empty(); ++attempt) {
@@ -110,6 +114,23 @@ TEST(JournalChannelTest, FollowsNewEntriesOfTheFolderLive) {
   }
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].provider, u"later");
+  // The new file numbers its entries from 1, as the first file did: its entry has an id of its own, and a
+  // lower number is no sign of a clear.
+  for (const ChannelEvent& old : history) EXPECT_NE(events[0].row.recordId, old.row.recordId);
+  EXPECT_FALSE(log.recordIdsInOneSequence());
+  const auto first = log.renderEvent(history.back().row.recordId);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->message, u"login failed for <root> & co");
+  // Its entry is read again whole: its message and its details.
+  std::vector<EventMessage> messages;
+  const std::uint64_t id = events[0].row.recordId;
+  ASSERT_TRUE(log.formatMessages(std::span(&id, 1), messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_FALSE(messages[0].missing);
+  EXPECT_EQ(messages[0].message, u"new one");
+  const auto details = log.renderEvent(id);
+  ASSERT_TRUE(details) << details.error();
+  EXPECT_EQ(details->message, u"new one");
 }
 
 // The error a closed folder gives, as an account without rights sees it: the superuser, whom no

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Format.h"
+#include "eventlog/texts/EventRowTexts.h"
 
 namespace qv {
 namespace {
@@ -48,7 +49,7 @@ TEST(EventRowsSharedTest, TheByteLimitKeepsAtLeastOneRowAndCountsPendingMessages
 TEST(EventRowsSharedTest, AMessageReplacesThePendingTextAndItsFlags) {
   EventRowsShared rows;
   rows.append(storedEvent(7, u"", kEventMessagePending | kEventProcessIdGiven));
-  EventMessage message{7, std::u16string(9'000, u'a'), 20'000, true, false};
+  EventMessage message{7, std::u16string(9'000, u'a'), 20'000, true, false, {}};
   EXPECT_EQ(rows.applyMessage(0, message), 0u);
   EXPECT_EQ(rows.applyMessage(5, message), 0u) << "beyond the rows";
   const EventRow& row = rows.row(0);
@@ -56,9 +57,13 @@ TEST(EventRowsSharedTest, AMessageReplacesThePendingTextAndItsFlags) {
   EXPECT_EQ(row.messageLength, 20'000u);
   EXPECT_EQ(row.flags, kEventProcessIdGiven | kEventMessageFallback);
   EXPECT_EQ(rows.pendingMessages(), 0u);
-  rows.applyMessage(0, EventMessage{7, u"", 0, false, true});
+  rows.applyMessage(0, EventMessage{7, u"", 0, false, true, {}});
   EXPECT_EQ(rows.row(0).flags, kEventProcessIdGiven | kEventMessageUnavailable);
   EXPECT_EQ(rows.bytes(), 2 * rows.row(0).message.capacity() + 96);
+  // A message that could not be read keeps its cause, and the cell says it was not read.
+  rows.applyMessage(0, EventMessage{7, u"", 0, false, false, u"the reader stopped"});
+  EXPECT_EQ(rows.row(0).flags, kEventProcessIdGiven | kEventMessageUnreadable);
+  EXPECT_EQ(eventMessageCell(rows.row(0)), u"could not be read: the reader stopped");
 }
 
 TEST(EventRowsSharedTest, FindEventRowBisectsTheCurrentRunAndSearchesBeforeItLinearly) {

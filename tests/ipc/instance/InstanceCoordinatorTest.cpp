@@ -402,6 +402,33 @@ TEST_F(InstanceCoordinatorTest, AQueryPendingWhileTheServerStopsIsToldSo) {
   EXPECT_EQ(answer.error(), makeError(ErrorKind::Cancelled, "ipc: the primary is closing"));
 }
 
+// A window that closes keeps its socket until it lets go of the lock: a query waiting then, and every
+// request after, is refused as closing at once, never after the client's whole wait (which the long
+// answer wait below would be), and nothing more reaches the window.
+TEST_F(InstanceCoordinatorTest, AClosingWindowRefusesEveryRequestAtOnce) {
+  auto primary = std::make_unique<InstanceCoordinator>(u"Varnek");
+  ASSERT_EQ(primary->elect({}, 1000), ElectionResult::Primary);
+  primary->setAnswerWait(600s);
+  ASSERT_TRUE(primary->startServer(signal.callback()));
+  auto closer = std::async(std::launch::async, [&] {
+    if (signal.waitFor(1)) primary->refuseRequests();
+  });
+  auto waiting = sendIpcQuery(primary->pipeName(), toolCall(), 600'000);
+  closer.get();
+  ASSERT_FALSE(waiting);
+  EXPECT_EQ(waiting.error(), makeError(ErrorKind::Cancelled, "ipc: the primary is closing"));
+
+  auto later = sendIpcQuery(primary->pipeName(), toolCall(), 600'000);
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error(), makeError(ErrorKind::Cancelled, "ipc: the primary is closing"));
+  auto opened = sendIpcCommand(primary->pipeName(), openFiles(u"/x"), 600'000);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), makeError(ErrorKind::Cancelled, "ipc: the window is closing"));
+  EXPECT_EQ(primary->takeRequests().size(), 1u) << "only the query queued before the window closed";
+  std::lock_guard lock(signal.mutex);
+  EXPECT_EQ(signal.count, 1);
+}
+
 TEST_F(InstanceCoordinatorTest, AnEndpointThatTakesNoQueriesSaysSo) {
   auto primary = std::make_unique<InstanceCoordinator>(u"Varnek");
   ASSERT_EQ(primary->elect({}, 1000), ElectionResult::Primary);

@@ -63,6 +63,25 @@ TEST(RowTableWriterTest, EachFormatWritesItsExactBytes) {
   }
 }
 
+TEST(RowTableWriterTest, NumberColumnsAreJsonNumbersAndStayTextElsewhere) {
+  RowTable table;
+  table.columns = {u"Name", u"Line", u"Offset"};
+  table.numberColumns = {false, true, true};
+  table.rows = {
+      {u"20", u"20", u"3465"},
+      {u"a", u"", u"-7"},
+      // What is no JSON integer stays a string rather than making the line unreadable.
+      {u"b", u"007", u"1e3\""},
+  };
+  EXPECT_EQ(writtenTable(table, RowTableFormat::JsonLines, ExportEncoding::Utf8),
+            "{\"Name\":\"20\",\"Line\":20,\"Offset\":3465}\r\n"
+            "{\"Name\":\"a\",\"Line\":null,\"Offset\":-7}\r\n"
+            "{\"Name\":\"b\",\"Line\":\"007\",\"Offset\":\"1e3\\\"\"}\r\n");
+  // The text formats do not change.
+  EXPECT_EQ(writtenTable(table, RowTableFormat::Csv, ExportEncoding::Utf8),
+            "Name,Line,Offset\r\n20,20,3465\r\na,,'-7\r\nb,007,\"1e3\"\"\"\r\n");
+}
+
 TEST(RowTableWriterTest, AnEmptyTableIsTheMarkAndTheHeaderOnly) {
   RowTable empty;
   empty.columns = {u"A", u"B"};

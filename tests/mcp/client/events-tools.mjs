@@ -8,6 +8,7 @@
 // usage: node events-tools.mjs VARNEK SCOPE FIXTURES LOGS FAILURES
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { readdirSync } from "node:fs";
 import { connectToWindow } from "./window-client.mjs";
 
 const [varnek, scope, fixtures, logs, failures] = process.argv.slice(2);
@@ -183,6 +184,39 @@ const afterHostile = await answer("varnek_query_event_log", {
   channel: `${fixtures}/new-user-security.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z",
 });
 assert.equal(afterHostile.returnedCount, 4);
+
+// Every saved log of the fixtures, open in a tab or read by the file rule: each event comes with the
+// message the command line's first read gives it (its first bytes here), never an empty one that hides an
+// event read again in vain.
+for (const name of readdirSync(fixtures).filter((entry) => entry.endsWith(".evtx")).sort()) {
+  const file = `${fixtures}/${name}`;
+  const firstRead = execFileSync(varnek, ["eventlog", "query", file, "--all-history", "--output", "jsonl"],
+    { encoding: "utf8", maxBuffer: 64 << 20 }).split("\n").filter(Boolean).map((line) => JSON.parse(line));
+  const times = firstRead.map((event) => Date.parse(event.utc));
+  const last = Math.max(...times) + 3600e3;
+  const queried = new Map();
+  for (let from = Math.min(...times) - 3600e3; from < last; from += 30 * 86400e3) {
+    const window = await answer("varnek_query_event_log", {
+      channel: file, from: new Date(from).toISOString(), to: new Date(Math.min(from + 30 * 86400e3, last)).toISOString(),
+      maxEvents: 500, maxMessageBytes: 64,
+    });
+    assert.equal(window.more, false, name);
+    for (const event of window.events) queried.set(event.recordId, event);
+  }
+  assert.equal(queried.size, firstRead.length, name);
+  for (const event of firstRead) {
+    const got = queried.get(event.recordId);
+    assert.ok(got, `${name} record ${event.recordId}`);
+    assert.equal(got.messageError, undefined, `${name} record ${event.recordId}: ${got.messageError}`);
+    assert.ok(event.message.startsWith(got.message) && (got.message !== "") === (event.message !== ""),
+      `${name} record ${event.recordId}: ${JSON.stringify(got.message)} / ${JSON.stringify(event.message)}`);
+  }
+}
+// A folder of journal files is taken as the window and the command line take it, its closing "/" too.
+const folderEvents = await answer("varnek_query_event_log", {
+  channel: `${logs}/journal/`, from: "2023-11-14T00:00:00Z", to: "2023-11-15T23:00:00Z", levels: ["error"],
+});
+assert.equal(folderEvents.returnedCount, Number(failures), JSON.stringify(folderEvents));
 
 console.log("events-tools: passed");
 await client.close();

@@ -67,13 +67,59 @@ function records() {
     `key ${secret(`npm_${body(36)}`)} ok`,
     `key ${secret(`github_pat_${body(22)}`)} ok`,
     `Cookie: JSESSIONID=${secret(body(12))}; lang=en`,
+    // Values a secret name marks in whatever form pairs them: names that run on or are spelled apart,
+    // structured forms, command lines, encodings, values over several lines and Varnek's own token.
+    `signup password_confirmation=${secret(body(12))} ok`,
+    `SECRET_KEY_BASE=${secret(body(14))}`,
+    `login pw: ${secret(body(9))} pin=${secret(body(7))}`,
+    `user.passwordHash=${secret(body(12))} DbPassword=${secret(body(11))}`,
+    `pass\u200bword=${secret(body(12))} password\uff1d${secret(body(12))} password\t${secret(body(12))}`,
+    `config.password => "${secret(body(12))}" private_key_id := ${secret(body(12))}`,
+    `<property name="password" value="${secret(body(12))}"/> <add key="DbPassword" value="${secret(body(12))}"/>`,
+    `<Data Name="Password">${secret(body(12))}</Data> <secret><![CDATA[${secret(body(12))}]]></secret>`,
+    `CEF:0|Acme|Gate|1|100|Login|3|suser=bob cs1Label=password cs1=${secret(body(12))} act=ok`,
+    `reg DefaultPassword    REG_SZ    ${secret(body(12))}`,
+    `exec mysql -u root -p${secret(body(12))} shop; curl -u bob:${secret(body(12))} https://h/`,
+    `exec tool --password ${secret(body(12))} -v; net user carol ${secret(body(12))} /add`,
+    `POST user=bob&password%3D${secret(body(12))}&q=%22token%22%3A%22${secret(body(12))}%22`,
+    `msg &quot;password&quot;:&quot;${secret(body(12))}&quot;`,
+    `{"msg":"&lt;password&gt;${secret(body(12))}&lt;/password&gt;"}`,
+    `note [REDACTED: password=${secret(body(12))} ghp_${secret(body(36))}] end`,
+    `note [REDACTED:x] Authorization: Bearer ${secret(body(14))}`,
+    `db:\n  password: |\n    ${secret(body(14))}\n    ${secret(body(14))}\n  host: db`,
+    `key file\nPuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nPublic-Lines: 1\nAAAAC3Nza\nPrivate-Lines: 1\n${secret(body(30))}\nPrivate-MAC: 0a1b2c`,
+    `mcp token VNKMCPT1${secret(`vnk_${body(43)}`)}`,
   ];
 }
+// Words that only look secret: every tool shows them as they are.
+const BENIGN = "wrote secrets.jsonl SECRETLINE ready {\"stripe\":\"blue\"} sudo: PWD=/home/carol ; USER=root";
 
 // Built once: the bodies follow from the order they are made in, the same in every mode.
 const RECORDS = records();
-const LOG = RECORDS.map((text, i) => `2026-01-01 10:00:${String(i).padStart(2, "0")} INFO n=${i + 1} ${text}`)
-  .join("\n") + "\n2026-01-01 10:01:00 INFO last line\n";
+const LOG = RECORDS.map((text, i) => `2026-01-01 10:${String(Math.floor(i / 60)).padStart(2, "0")}:${String(i % 60).padStart(2, "0")} INFO n=${i + 1} ${text}`)
+  .join("\n") + `\n2026-01-01 10:09:00 INFO ${BENIGN}\n2026-01-01 10:09:01 INFO last line\n`;
+
+// The ecosystem's own secret scanner with its recommended rules, as an oracle beside the planted list:
+// whatever it finds in the log may appear in no answer and no journal. Null where its packages are not
+// installed.
+async function scannerFindings(text) {
+  let lintSource, preset;
+  try {
+    ({ lintSource } = await import("@secretlint/core"));
+    ({ creator: preset } = await import("@secretlint/secretlint-rule-preset-recommend"));
+  } catch {
+    return null;
+  }
+  const result = await lintSource({
+    source: { filePath: "/corpus/app.log", content: text, ext: ".log", contentType: "text" },
+    options: { config: { rules: [{ id: "@secretlint/secretlint-rule-preset-recommend", rule: preset }] }, maskSecrets: false },
+  });
+  return result.messages.map((message) => text.slice(message.range[0], message.range[1])).filter((found) => found.length >= 8);
+}
+const FOUND = await scannerFindings(LOG);
+function scannerClean(what, text) {
+  for (const found of FOUND ?? []) assert.ok(!text.includes(found), `${what} shows what the scanner found: ${found.slice(0, 12)}…`);
+}
 
 // The first place where six characters of a planted secret in a row appear in `text`, in any letter
 // case: the letters Q, W, X, Z and J are in nothing else the answers hold either.
@@ -96,12 +142,15 @@ function leak(text) {
 function clean(what, text) {
   const shown = leak(text);
   assert.equal(shown, null, `${what} shows part of a secret: ${shown}`);
+  scannerClean(what, text);
 }
 
 if (mode === "write") {
   writeFileSync(target, LOG);
   process.exit(0);
 }
+if (FOUND === null) console.log("secret-shapes-tools: the secretlint packages are not installed; the scanner's oracle is skipped");
+else assert.ok(FOUND.length >= 5, `the scanner finds too little in the log to be an oracle: ${FOUND.length}`);
 
 if (mode === "journal") {
   const journals = readdirSync(target).filter((name) => /^inv-.*\.jsonl$/.test(name));
@@ -202,6 +251,11 @@ const cutsOf = (schema) => {
   const most = schema.maximum ?? 65536;
   return [least, least + 37, least + 150, Math.min(most, 4096)].map((n) => Math.min(most, n));
 };
+// What only looks secret is shown as it is.
+const benignLine = lineCount - 1;
+const benign = await answer("varnek_get_record", { sourceId, line: benignLine });
+assert.ok(benign.record.text.endsWith(BENIGN), benign.record.text);
+
 const { tools } = await client.listTools();
 const readers = tools.filter((tool) => tool.annotations?.readOnlyHint === true);
 assert.ok(readers.length > 30, readers.map((tool) => tool.name).join(", "));
@@ -256,18 +310,23 @@ const mappings = [
   { input: "text", extract: "regex", pattern: secretLetters, group: "v", case: true, normalize: [{ op: "lower" }] },
 ];
 const summed = { input: "text", extract: "regex", pattern: 'token": (?<n>[0-9]+)', group: "n" };
-for (const mapping of mappings) {
-  const grouped = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: [mapping], top: 100, waitMs: 5000 });
-  assert.ok(grouped.top.length > 0, JSON.stringify(grouped).slice(0, 400));
-  await answer("varnek_search", { definition, aggregate: { groupBy: [mapping], top: 100 }, waitMs: 5000 });
-}
+// The keys come from the records as the client sees them: the value after a secret's name is its mask,
+// and the secret's letters are nowhere to be cut out.
+const [afterName, byLetters] = mappings;
+const afterGroups = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: [afterName], top: 100, waitMs: 5000 });
+assert.ok(afterGroups.top.length > 0, JSON.stringify(afterGroups).slice(0, 400));
+const letterGroups = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: [byLetters], top: 100, waitMs: 5000 });
+assert.ok(letterGroups.caveats.some((caveat) => /have no value for a key/.test(caveat)), JSON.stringify(letterGroups).slice(0, 400));
+for (const mapping of mappings) await answer("varnek_search", { definition, aggregate: { groupBy: [mapping], top: 100 }, waitMs: 5000 });
 // A piece of the bearer token too short to be known by its fragments, cut out by its position.
 const at = LOG.split("\n")[0].indexOf(SECRETS[0]);
 const cut = await answer("varnek_aggregate",
   { searchId: search.searchId, groupBy: [{ input: "text", extract: "substring", index: at + 2, length: 5 }], top: 100, waitMs: 5000 });
 assert.ok(!JSON.stringify(cut.top).includes(SECRETS[0].slice(2, 7)), JSON.stringify(cut.top).slice(0, 400));
+// A secret read as a number is its mask, which is no number: nothing of it is summed.
 const sum = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: ["level"], number: summed, order: "sum", waitMs: 5000 });
-assert.ok(sum.caveats.some((caveat) => /held a secret/.test(caveat)), JSON.stringify(sum.caveats));
+assert.ok(!JSON.stringify(sum).includes("73919284650"), JSON.stringify(sum).slice(0, 400));
+assert.ok(sum.top.every((group) => group.number.count === 0), JSON.stringify(sum.top).slice(0, 400));
 const capturing = {
   schemaVersion: 1, id: "probe.capture", name: "Capture", framing: { kind: "line" },
   envelope: { pattern: `^(?<m>.*?)${secretLetters}.*$` },

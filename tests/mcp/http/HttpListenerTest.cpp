@@ -264,6 +264,39 @@ TEST_F(HttpListenerTest, IdleAndHalfSentConnectionsNeverKeepARealRequestOut) {
   EXPECT_EQ(kept.readResponse().status, 200);
 }
 
+// A client with the token that sends heads and holds their bodies back holds no serving place: the
+// others are served at once, and the held requests are cut after the body time, not the request time.
+TEST_F(HttpListenerTest, HeldBackBodiesKeepNoClientOutAndAreCutAfterTheBodyTime) {
+  HttpListener::Options options;
+  options.maxConnections = 2;
+  options.bodyTimeoutMs = 300;
+  options.requestTimeoutMs = 60'000;
+  options.headCheck = [](const HttpRequest& request) -> std::optional<HttpResponse> {
+    if (request.first("authorization") == nullptr) return plainHttpResponse(401, "No token");
+    return std::nullopt;
+  };
+  start(options);
+  std::vector<std::unique_ptr<HttpTestClient>> holders;
+  for (int i = 0; i < 6; ++i) {
+    holders.push_back(std::make_unique<HttpTestClient>(port_));
+    ASSERT_TRUE(
+        holders.back()->send("POST /x HTTP/1.1\r\nAuthorization: t\r\nContent-Length: 4000000\r\n\r\nab"));
+  }
+  for (int i = 0; i < 3; ++i) {
+    HttpTestClient real(port_);
+    ASSERT_TRUE(real.send("POST /real HTTP/1.1\r\nAuthorization: t\r\nContent-Length: 2\r\n\r\nok"));
+    const test::RawResponse answer = real.readResponse();
+    EXPECT_EQ(answer.status, 200) << answer.head;
+    EXPECT_NE(answer.body.find("[ok]"), std::string::npos);
+  }
+  EXPECT_EQ(listener_.refusedConnections(), 0u);
+  for (const auto& holder : holders) {
+    const test::RawResponse cut = holder->readResponse(30'000);
+    EXPECT_EQ(cut.status, 408);
+    EXPECT_EQ(cut.body, "The request body did not arrive in time\n");
+  }
+}
+
 TEST_F(HttpListenerTest, ANewConnectionMustSendItsWholeHeadWithinTheHeadTime) {
   HttpListener::Options options;
   options.headTimeoutMs = 300;

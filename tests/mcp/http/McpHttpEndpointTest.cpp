@@ -242,24 +242,51 @@ TEST_F(McpHttpEndpointTest, ASessionCarriesItsClientUntilItIsDeleted) {
   EXPECT_EQ(endpoint_.sessionCount(), 0u);
 }
 
-TEST_F(McpHttpEndpointTest, SessionsAreCappedByLeastRecentUseAndExpireAfterThirtyMinutes) {
+// Opening sessions never pushes out a client that uses its own: a full table of recently used sessions
+// refuses the newcomer with a time to come back, and only a session idle for minutes makes room.
+TEST_F(McpHttpEndpointTest, ANewSessionNeverEvictsOneUsedRecently) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
   std::vector<std::string> ids;
-  for (int i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < McpHttpSessions::kMaxSessions; ++i) {
     ids.push_back(initialize());
-    now_ += 1'000;
+    now_ += kSecond;
   }
-  ASSERT_EQ(inSession(ids[0]).status, 200);  // the first is now the most recent; the second the oldest
-  now_ += 1'000;
+  HttpResponse refused = endpoint_.handle(post(kInitializeRequest));
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(headerOf(refused, "Mcp-Session-Id"), "");
+  // The oldest was used 16 s ago: it may go once five minutes have passed since.
+  EXPECT_EQ(headerOf(refused, "Retry-After"), std::to_string(5 * 60 - 16));
+  EXPECT_EQ(activities_.back().outcome, "sessions-full");
+  for (const std::string& id : ids) EXPECT_EQ(inSession(id).status, 200);
+
+  // Every session but the second keeps being used; the second falls idle.
+  for (int minute = 0; minute < 4; ++minute) {
+    now_ += 60 * kSecond;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      if (i != 1) ASSERT_EQ(inSession(ids[i]).status, 200);
+  }
+  now_ += 59 * kSecond;
+  EXPECT_EQ(endpoint_.handle(post(kInitializeRequest)).status, 503);  // idle 4:59 only
+  now_ += kSecond;
   const std::string seventeenth = initialize();
-  EXPECT_EQ(endpoint_.sessionCount(), 16u);
+  EXPECT_EQ(seventeenth.size(), 32u);
+  EXPECT_EQ(endpoint_.sessionCount(), McpHttpSessions::kMaxSessions);
   EXPECT_EQ(inSession(ids[1]).status, 404);
   EXPECT_EQ(inSession(ids[0]).status, 200);
+  EXPECT_EQ(inSession(seventeenth).status, 200);
+}
 
+TEST_F(McpHttpEndpointTest, SessionsExpireAfterThirtyMinutesAndMakeRoom) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < McpHttpSessions::kMaxSessions; ++i) ids.push_back(initialize());
   now_ += McpHttpSessions::kIdleLimitNs;
   EXPECT_EQ(inSession(ids[0]).status, 200);  // exactly thirty minutes idle still counts
   now_ += McpHttpSessions::kIdleLimitNs + 1'000'000'000;
   EXPECT_EQ(inSession(ids[0]).status, 404);
   EXPECT_EQ(activities_.back().outcome, "session-unknown");
+  // The expired ones are gone for good: a new client finds room although none was evicted for it.
+  EXPECT_EQ(initialize().size(), 32u);
+  EXPECT_EQ(endpoint_.sessionCount(), 1u);
 }
 
 TEST_F(McpHttpEndpointTest, ANewTokenRefusesTheOldOneAndEndsEverySession) {

@@ -171,11 +171,27 @@ TEST(ArchiveStreamSourceTest, ExpansionRatioIsCheckedOnlyBeyondOneMebibyte) {
   ASSERT_TRUE(source);
   EXPECT_EQ(readAll(**source).size(), 1'048'576u);
 
+  // Every compressed stream is held to the ratio an archive member is; LZ4's format cannot pass it (about
+  // 255 to 1 at most), so its size limit is what bounds it.
+  std::vector<std::uint8_t> buffer(1 << 20);
+  for (const auto& [name, filter] :
+       {std::pair{"bomb.log.gz", Filter::Gzip}, std::pair{"bomb.log.xz", Filter::Xz},
+        std::pair{"bomb.log.bz2", Filter::Bzip2}}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.path(name);
+    test::writeCompressed(path, filter, std::string(64 << 20, '\0'));
+    auto stream = openStream(path);
+    ASSERT_TRUE(stream);
+    // Deflate's ratio is just above the limit: it is passed near the end.
+    auto read = (*stream)->readAt(63 << 20, buffer);
+    ASSERT_FALSE(read);
+    EXPECT_STREQ(read.error().context, "archive expansion ratio");
+    EXPECT_EQ((*stream)->failure(), ArchiveFailure::SafetyLimit);
+  }
   std::string bomb = folder.path("bomb.zst");
   test::writeCompressed(bomb, Filter::Zstd, std::string(64 << 20, '\0'));
   auto bombSource = openStream(bomb);
   ASSERT_TRUE(bombSource);
-  std::vector<std::uint8_t> buffer(1 << 20);
   auto read = (*bombSource)->readAt(60 << 20, buffer);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().kind, ErrorKind::LimitExceeded);

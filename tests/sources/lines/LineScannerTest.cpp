@@ -401,6 +401,14 @@ TEST(LineScanner, ExcerptsAreCutAroundThePosition) {
   EXPECT_EQ(oneOver.back(), u'\u2026');
   EXPECT_EQ(oneOver.substr(1, 158), line.substr(76, 158));
 
+  // A match 25 units in would cut only the first unit, which the ellipsis would then hide: the excerpt
+  // keeps the line's start instead; one unit further the cut drops two and marks them.
+  const std::u16string logLine = u"2024-03-11T08:00:01.015Z ERROR " + line;
+  const std::u16string fromStart = lineExcerpt(logLine, 25, false);
+  EXPECT_EQ(fromStart.substr(0, 30), logLine.substr(0, 30));
+  EXPECT_EQ(fromStart.back(), u'\u2026');
+  EXPECT_EQ(lineExcerpt(logLine, 26, false).substr(0, 3), u"\u202624");
+
   EXPECT_EQ(lineExcerpt(u"a\tb\u0001c\u007F", 3, true), u"a b|c ");
   EXPECT_EQ(lineExcerpt(u"a\u0001c", 0, false), u"a c");
   // A pair cut at the end of the line leaves no lone high surrogate.

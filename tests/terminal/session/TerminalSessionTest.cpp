@@ -4,11 +4,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
+#include "support/files/TempFolder.h"
+#include "terminal/session/ForensicShellStart.h"
 #include "terminal/session/LaunchText.h"
 #include "terminal/support/TerminalFeed.h"
 
@@ -154,8 +159,11 @@ TEST(LaunchText, EnvironmentAndArguments) {
                                                                 "=odd", "TERM=xterm-256color"}));
   EXPECT_EQ(terminalEnvironment({"A=1"}),
             (std::vector<std::string>{"A=1", "TERM_PROGRAM=Varnek", "TERM=xterm-256color"}));
-  EXPECT_EQ(withoutShellHistory({"HISTFILE=/h/.bash_history", "A=1", "SAVEHIST=1000", "fish_history=x"}),
-            (std::vector<std::string>{"A=1", "HISTFILE=", "SAVEHIST=0", "fish_history="}));
+  const std::vector<std::string> cleared = withoutShellHistory(
+      {"HISTFILE=/h/.bash_history", "A=1", "SAVEHIST=1000", "fish_history=x", "LESSHISTFILE=/h/l"});
+  EXPECT_EQ(std::vector<std::string>(cleared.begin(), cleared.begin() + 5),
+            (std::vector<std::string>{"A=1", "HISTFILE=", "SAVEHIST=0", "fish_history=", "LESSHISTFILE=-"}));
+  EXPECT_EQ(std::count(cleared.begin(), cleared.end(), "LESSHISTFILE=-"), 1);
 
   EXPECT_EQ(splitArgumentText(u"-l  \"two words\" 'single $HOME' back\\ slash"),
             (std::vector<std::string>{"-l", "two words", "single $HOME", "back slash"}));
@@ -166,6 +174,84 @@ TEST(LaunchText, EnvironmentAndArguments) {
   EXPECT_FALSE(isUsableWorkingDirectory(u""));
   EXPECT_FALSE(isUsableWorkingDirectory(u"/etc/passwd"));
   EXPECT_FALSE(isUsableWorkingDirectory(std::u16string(u"/tmp\0x", 6)));
+}
+
+// A start file that sets its own history file, a prompt command that appends to it and a less history
+// file: in a Forensic Mode session they run, and then lose to the session's settings.
+TEST(ForensicTerminal, TheUsersStartFilesRunFirstAndNoHistoryFileIsWritten) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("home"));
+  std::filesystem::create_directories(folder.path("data"));
+  folder.write("home/.bashrc",
+               "echo rc-ran\n"
+               "HISTFILE=$HOME/.bash_history\n"
+               "PROMPT_COMMAND='history -a'\n"
+               "export LESSHISTFILE=$HOME/.lesshst\n");
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  ::setenv("HOME", folder.path("home").c_str(), 1);
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), folder.wide("data"));
+  struct Restore {
+    std::string home;
+    ~Restore() {
+      startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+      ::setenv("HOME", home.c_str(), 1);
+    }
+  } restore{savedHome};
+
+  TerminalLaunchRequest request;
+  request.launch.executable = u"/bin/bash";
+  request.launch.arguments = {u"-i"};
+  request.launch.workingDirectory = folder.wide("home");
+  request.columns = 80;
+  request.rows = 20;
+  auto session = TerminalSession::launch(request, {});
+  ASSERT_EQ(session->state(), TerminalSession::State::running) << utf16ToUtf8(session->errorText());
+  ASSERT_TRUE(eventually([&] { return screenText(*session).find("rc-ran") != std::string::npos; }))
+      << screenText(*session);
+  EXPECT_TRUE(session->write("echo typed-$((6*7)) hf=[${HISTFILE-unset}] less=[$LESSHISTFILE]\r"));
+  ASSERT_TRUE(eventually([&] { return screenText(*session).find("typed-42 hf=") != std::string::npos; }))
+      << screenText(*session);
+  EXPECT_TRUE(session->write("exit\r"));
+  ASSERT_TRUE(eventually([&] {
+    session->pollExit();
+    return session->state() == TerminalSession::State::exited;
+  })) << screenText(*session);
+  const std::string text = screenText(*session);
+  EXPECT_NE(text.find("typed-42 hf=[unset] less=[-]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cannot create"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(folder.path("home/.bash_history")));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("home/.lesshst")));
+
+  const ForensicWriteLog log = forensicWriteSnapshot();
+  const auto line = std::find_if(log.entries.begin(), log.entries.end(), [](const ForensicWriteEntry& e) {
+    return e.what.starts_with(u"Shell history");
+  });
+  ASSERT_NE(line, log.entries.end());
+  EXPECT_EQ(line->what, u"Shell history");
+  EXPECT_EQ(line->disposition, OutputPlace::KeptInMemory);
+}
+
+TEST(ForensicTerminal, OnlyAShellThatTakesTheSettingsAfterItsStartFilesIsSaidToKeepItsHistoryInMemory) {
+  const ForensicShellStart bash = forensicShellStart({"/bin/bash", "-l", "-i"}, true);
+  EXPECT_EQ(bash.argv, (std::vector<std::string>{"/bin/bash", "--rcfile", "/dev/fd/3", "-i"}));
+  EXPECT_NE(bash.startFile.find(". \"$__varnek_file\""), std::string::npos);  // a login shell's files
+  EXPECT_LT(bash.startFile.find("~/.profile"), bash.startFile.find("unset HISTFILE"));
+  EXPECT_TRUE(bash.historyInMemory);
+  EXPECT_FALSE(forensicShellStart({"/bin/bash"}, false).historyInMemory);  // no descriptor to hand on
+
+  const ForensicShellStart fish = forensicShellStart({"/usr/bin/fish", "-l"}, false);
+  ASSERT_EQ(fish.argv.size(), 4u);
+  EXPECT_EQ(fish.argv[1], "--init-command");
+  EXPECT_TRUE(fish.argv[2].starts_with("set -g fish_history ''"));
+  EXPECT_TRUE(fish.historyInMemory);
+
+  for (const char* other : {"/usr/bin/zsh", "/bin/sh", "/usr/bin/python3"}) {
+    const ForensicShellStart start = forensicShellStart({other}, true);
+    EXPECT_FALSE(start.historyInMemory) << other;
+    EXPECT_EQ(start.argv, std::vector<std::string>{other});
+  }
 }
 
 }  // namespace

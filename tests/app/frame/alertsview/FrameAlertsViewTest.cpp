@@ -114,6 +114,24 @@ class FrameAlertsViewTest : public ::testing::Test {
     });
   }
 
+  // The event of a match, then a rotation that renames the log to app.log.1 and puts a new file under its
+  // name, which the tab follows; the identity of the file that matched, once the history has kept it all.
+  FileIdentity renamedAfterAnEvent(CAlertsView& view) {
+    DocumentSession* session = frame->activeDocument();
+    EXPECT_NE(session, nullptr);
+    if (session == nullptr) return {};
+    const FileIdentity original = session->identity();
+    append("disk full on /var\n");
+    EXPECT_TRUE(test::waitForQtCondition([&] { return view.list()->model()->rowCount() == 1; }));
+    EXPECT_EQ(std::rename(logPath.c_str(), folder.path("app.log.1").c_str()), 0);
+    folder.write("app.log", "a new file\n");
+    EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+    AlertHistory* history = frame->alerts().alertHistory();
+    EXPECT_NE(history, nullptr);
+    if (history != nullptr) history->waitIdle();
+    return original;
+  }
+
   CAlertsView* showAlerts() {
     QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kShowAlerts);
     EXPECT_NE(item, nullptr);
@@ -381,22 +399,10 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 // with the tab closed the event opens the renamed file at its match and copies its line from there.
 TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabClosed) {
   const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
-  DocumentSession* session = frame->activeDocument();
-  ASSERT_NE(session, nullptr);
-  const FileIdentity original = session->identity();
   CAlertsView* view = showAlerts();
   ASSERT_NE(view, nullptr);
-
-  append("disk full on /var\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
-
-  // Renamed away and a new file under the name: the tab follows the name.
-  ASSERT_EQ(std::rename(logPath.c_str(), folder.path("app.log.1").c_str()), 0);
-  folder.write("app.log", "a new file\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
-  AlertHistory* history = frame->alerts().alertHistory();
-  ASSERT_NE(history, nullptr);
-  history->waitIdle();
+  FileIdentity original;
+  ASSERT_NO_FATAL_FAILURE(original = renamedAfterAnEvent(*view));
   std::stringstream written;
   written << std::ifstream(folder.path("data/alerts.jsonl")).rdbuf();
   EXPECT_NE(written.str().find("\"t\":\"rot\""), std::string::npos) << written.str();
@@ -423,6 +429,31 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabCl
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
       << utf16ToUtf8(frame->status().statusText());
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyMatch), u"disk full");
+}
+
+// The tab an event opened on the renamed generation shows that file's record: at the next rotation, which
+// renames app.log.1 to app.log.2 and gives its name to another file, it keeps its file.
+TEST_F(FrameAlertsViewTest, AnEventsTabOnARenamedGenerationKeepsItsFileAtTheNextRotation) {
+  const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  FileIdentity original;
+  ASSERT_NO_FATAL_FAILURE(original = renamedAfterAnEvent(*view));
+  frame->closeTab(viewId);
+
+  view->selectRow(0);
+  ASSERT_TRUE(opensTabOf(*view, folder.path("app.log.1"))) << utf16ToUtf8(frame->status().statusText());
+  DocumentSession* opened = frame->activeDocument();
+  ASSERT_EQ(opened->identity(), original);
+
+  ASSERT_EQ(std::rename(folder.path("app.log.1").c_str(), folder.path("app.log.2").c_str()), 0);
+  ASSERT_EQ(std::rename(logPath.c_str(), folder.path("app.log.1").c_str()), 0);
+  folder.write("app.log", "the newest file\n");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return utf16ToUtf8(opened->follow().watchPath()) == folder.path("app.log.2"); }));
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(opened->identity(), original) << "the tab took the file that got its name";
+  EXPECT_EQ(frame->activeDocument(), opened);
 }
 
 // A rotation that renames the log and then compresses the renamed file, as logrotate does: the event

@@ -252,8 +252,17 @@ TEST_F(FrameStartupExitTest, TheStartRemovesSavesThatAnEndedRunLeftUnfinished) {
   const timeval times[2] = {old, old};
   ::utimes(leftOver.c_str(), times);
   ::utimes(running.c_str(), times);
+  // A kill in the middle of an incident's first write, just before this start: its temporary and the
+  // folder it was in go at once, whatever their age; so does a cut save of an incident that stays.
+  std::filesystem::create_directories(folder.path("data/Incidents/0000000000000007"));
+  folder.write("data/Incidents/0000000000000007/manifest.json.2147483600-2.tmp", "{\"id\":\"00");
+  std::filesystem::create_directories(folder.path("data/Searches"));
+  const std::string cutSearch = folder.write("data/Searches/s-1.vnksearch.json.2147483600-9.tmp", "{");
   create();
-  EXPECT_TRUE(test::waitForQtCondition([&] { return ::access(leftOver.c_str(), F_OK) != 0; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return ::access(leftOver.c_str(), F_OK) != 0 && ::access(cutSearch.c_str(), F_OK) != 0 &&
+           !std::filesystem::exists(folder.path("data/Incidents/0000000000000007"));
+  }));
   EXPECT_EQ(::access(running.c_str(), F_OK), 0) << "a process with that id still runs";
 }
 

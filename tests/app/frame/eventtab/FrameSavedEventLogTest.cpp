@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/commands/CommandIds.h"
 #include "app/entry/WindowRequests.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/CSearchBar.h"
@@ -40,7 +41,9 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/parse/CommandLineParser.h"
 #include "core/text/Utf.h"
+#include "eventlog/evtx/EvtxChannel.h"
 #include "eventlog/session/EventLogSession.h"
+#include "eventlog/texts/EventRowTexts.h"
 #include "support/files/JournalFiles.h"
 #include "support/files/SharedFixtures.h"
 #include "support/window/QtWaitFor.h"
@@ -74,6 +77,52 @@ class FrameSavedEventLogTest : public test::OpenFrameFixture {
 
   std::uint32_t viewId = 0;
 };
+
+// Every saved log of the fixtures in its tab: each event's Message cell is the message the log's first
+// read gives it, never an empty cell or a note that the event is gone, and its details read again. Logs
+// saved from a selection of events number their records anew while each event keeps its own id.
+TEST_F(FrameSavedEventLogTest, EverySavedLogShowsEachEventsMessage) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(test::sharedFixturesFolder() / "evtx"))
+    if (entry.path().extension() == ".evtx") names.push_back(entry.path().filename().string());
+  ASSERT_GE(names.size(), 5u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EventLogSource source;
+    source.kind = EventLogSourceKind::LogFile;
+    source.path = utf8ToUtf16(test::sharedFixture("evtx/" + name));
+    auto channel = openEvtxChannel(source);
+    ASSERT_TRUE(channel);
+    (*channel)->setFormatMessages(true);
+    ASSERT_TRUE((*channel)->query(u"*", false));
+    std::vector<ChannelEvent> firstRead;
+    for (;;) {
+      const auto got = (*channel)->nextFromQuery(firstRead, 64);
+      ASSERT_TRUE(got);
+      if (*got == 0) break;
+    }
+    EventLogSession* session = openSaved(name.c_str());
+    ASSERT_NE(session, nullptr);
+    session->requestAllMessages();
+    const EventRowsShared& rows = *session->rows();
+    ASSERT_TRUE(test::waitForQtCondition([&] { return rows.pendingMessages() == 0; }))
+        << rows.pendingMessages();
+    std::vector<const EventRow*> events;
+    for (std::uint64_t i = 0; i < rows.count(); ++i)
+      if (rows.row(i).isEvent()) events.push_back(&rows.row(i));
+    ASSERT_EQ(events.size(), firstRead.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i]->recordId, firstRead[i].row.recordId);
+      EXPECT_EQ(eventMessageCell(*events[i]), firstRead[i].row.message) << "record " << events[i]->recordId;
+    }
+    ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + rows.count() - 1));
+    ASSERT_TRUE(
+        test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
+    EXPECT_EQ(frame->eventTabs().selectedEventRecord()->record.text.rfind(u"<Event ", 0), 0u);
+    frame->dispatchCommand(cmd::kClose);
+  }
+}
 
 // A folder named on the command line is said to be a folder, with its path, also when its name ends
 // like a saved log's; no tab is made of it.
@@ -339,13 +388,26 @@ TEST_F(FrameSavedEventLogTest, AJournalFolderIsFollowedLive) {
     return providers() == std::vector<std::u16string>{u"sshd", u"su", u"cron"};
   })) << session->rows()->count();
   EXPECT_EQ(session->state(), EventLogState::Live);
-
   // The LIVE button is the tab's: a click pauses it, a second one follows again.
   EXPECT_TRUE(frame->tabLive(viewId));
   frame->dispatchCommand(40061);
   EXPECT_FALSE(frame->tabLive(viewId));
   frame->dispatchCommand(40061);
   EXPECT_TRUE(frame->tabLive(viewId));
+
+  // The new file's entry, numbered from 1 as the first file's was, arrives whole: no false clear before
+  // it, its message read, and its details are the entry's, not a note that it is gone.
+  const EventRowsShared& rows = *session->rows();
+  for (std::uint64_t i = 0; i < rows.count(); ++i)
+    EXPECT_NE(rows.row(i).marker, static_cast<std::uint8_t>(EventMarkerKind::LogCleared));
+  session->requestAllMessages();
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return rows.pendingMessages() == 0 && eventMessageCell(rows.row(rows.count() - 1)) == u"job ran";
+  })) << utf16ToUtf8(eventMessageCell(rows.row(rows.count() - 1)));
+  ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + rows.count() - 1));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return frame->eventTabs().eventDetailsText().body == u"job ran";
+  })) << utf16ToUtf8(frame->eventTabs().eventDetailsText().body);
 }
 
 // The Record pane's Fields list gives the values the room the pane has: every value that fits beside the

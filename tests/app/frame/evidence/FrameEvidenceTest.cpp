@@ -488,6 +488,42 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
 // The Evidence view as the user meets it: the header's buttons follow the selected row, and the list's
 // context menu reveals, copies and opens the original file; Verify's result line stands at the top of
 // the package's details.
+// The source log of a package of a rotated generation opens pinned to that file: at the next rotation the
+// tab keeps it, not the file that then takes its name.
+TEST_F(FrameEvidenceTest, TheSourceLogOfARotatedGenerationKeepsItsFileAtTheNextRotation) {
+  const std::string rotated = folder.write("app.log.1", kPlantedLog);
+  test::openFileInFrame(*frame, rotated);
+  const std::uint32_t rotatedView = frame->workspace()->activeView()->viewId;
+  const FileIdentity original = frame->activeDocument()->identity();
+  test::ModalAnswers answers({saveWholeFile()});
+  test::chooseInTabMenu(*frame, 1, QStringLiteral("Save Whole File as E&vidence..."));
+  (void)savedPackage();
+  frame->closeTab(rotatedView);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
+
+  frame->bottomPanel().showToolView(u"evidence", true);
+  CEvidenceView* view = frame->evidence().evidenceView();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->reload();
+    return view->list()->topLevelItemCount() == 1;
+  }));
+  QTreeWidget* list = view->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->topLevelItem(0)).center());
+  view->runHeaderAction(kEvidenceSourceLog);
+  DocumentSession* opened = frame->activeDocument();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(utf16ToUtf8(opened->path()), rotated) << toUtf8(frame->status().statusText());
+
+  ASSERT_EQ(std::rename(rotated.c_str(), folder.path("app.log.2").c_str()), 0);
+  ASSERT_EQ(std::rename(log.c_str(), rotated.c_str()), 0);
+  folder.write("app.log", "the newest file\n");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return utf16ToUtf8(opened->follow().watchPath()) == folder.path("app.log.2"); }));
+  EXPECT_EQ(opened->identity(), original) << "the tab took the file that got its name";
+}
+
 TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAndMenu) {
   test::ModalAnswers answers({saveWholeFile()});
   chooseSaveWholeFileInTheTabMenu();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
@@ -117,6 +118,10 @@ TEST_F(ArchiveLimitsTest, ABombOfEveryKindStopsAtTheLimitAndItsTabShowsWhatWasRe
     ASSERT_EQ(frame->activeView()->documentId, session->id());
     const TailViewTarget shown = frame->currentDocument(frame->activeView()->viewId);
     EXPECT_EQ(shown.statusBanner, kLimitText);
+    const test::ListedFileState listed = test::listedFileState(*frame, session->path());
+    EXPECT_EQ(listed.state, u"limit");
+    EXPECT_EQ(listed.readStopped, kLimitText);
+    EXPECT_EQ(listed.timeRangeComplete, u"false");
     CTailView* view = frame->activeTailView();
     ASSERT_NE(view, nullptr);
     // The tab's own first line, never the lines of the tab shown before it.

@@ -123,6 +123,12 @@ TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotA
     EXPECT_EQ(problemText(u"access", key), u"");
     const TailViewTarget shown = frame->currentDocument(frame->activeView()->viewId);
     EXPECT_EQ(shown.statusBanner, c.said);
+    // An AI client's list of sources says the same, and gives no complete time range of it.
+    const test::ListedFileState listed = test::listedFileState(*frame, session->path());
+    EXPECT_EQ(listed.state, c.failure == ArchiveFailure::Damaged ? u"damaged" : u"cut");
+    EXPECT_EQ(listed.readStopped, c.said);
+    EXPECT_NE(listed.timeRangeState, u"complete");
+    EXPECT_EQ(listed.timeRangeComplete, u"false");
   }
 }
 

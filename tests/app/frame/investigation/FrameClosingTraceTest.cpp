@@ -1,4 +1,5 @@
-// A tool call still running when the user exits the window is recorded as cut off, not as a failure.
+// A tool call still running when the user exits the window is recorded as cut off, not as a failure; one
+// made after the exit began is refused at once.
 
 #include <unistd.h>
 
@@ -57,6 +58,26 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   EXPECT_EQ(investigations[0].events, 1u);
   EXPECT_EQ(investigations[0].failed, 0u);
   EXPECT_EQ(investigations[0].denied, 0u);
+}
+
+// A call made once the exit has begun is refused at once as the window's closing, never after the
+// client's whole wait for a window that no longer serves.
+TEST(FrameClosingTrace, ACallMadeWhileTheWindowExitsIsRefusedAtOnce) {
+  test::McpWindow window(u"VarnekClosingCallTest");
+  ASSERT_TRUE(window.start());
+  CMainFrame& frame = *window.frame;
+  frame.settings().mcp.allowWindow = true;
+  QAction* exit = test::openedMenuItem(*frame.menuBar(), cmd::kExit);
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  ASSERT_TRUE(frame.exiting());
+
+  IpcCommand query;
+  query.kind = IpcKind::ToolCall;
+  query.queryName = u"status";
+  const auto answer = sendIpcQuery(window.coordinator.pipeName(), query, 15'000);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), makeError(ErrorKind::Cancelled, "ipc: the primary is closing"));
 }
 
 }  // namespace

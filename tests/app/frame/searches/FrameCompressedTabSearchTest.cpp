@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,11 @@
 #include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/problems/ProblemKey.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/package/EvidenceManifestText.h"
@@ -24,7 +28,9 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/CommandOutput.h"
 #include "support/files/TempFolder.h"
+#include "support/window/HeaderButton.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -117,6 +123,69 @@ TEST_F(FrameCompressedTabSearchTest, ACutCompressedTabIsSearchedToTheCutAndSaidI
   EXPECT_EQ(summary->statusText, u"cut.log.gz: the archive is damaged or truncated");
   ASSERT_EQ(summary->stored, 1u) << toUtf8(summary->summary);
   EXPECT_EQ(searches().hitPage(id, 0).hits.at(0).lineStart, text.rfind('\n', text.find("MIDNEEDLE")) + 1);
+}
+
+// A 4 GiB gzip bomb made as one stream of members (a line, then zeros compressed about 1,030 to 1): its
+// tab stops at the expansion ratio an archive member is held to and says so in Problems, and a search of
+// the open logs with it open ends, incomplete for that reason, with Save as Evidence offered for it.
+TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOfItEnds) {
+  const std::string zeros = folder.path("zeros.gz");
+  test::commandOutput("head -c 67108864 /dev/zero | gzip -6 > '" + zeros + "'");
+  const std::string gz = folder.path("bomb.log.gz");
+  test::writeCompressed(gz, test::Filter::Gzip, "2026-12-14 11:41:00 ERROR the BOMBNEEDLE line\n");
+  test::commandOutput("for n in $(seq 64); do cat '" + zeros + "'; done >> '" + gz + "'");
+  ASSERT_GT(std::filesystem::file_size(gz), 64 * std::filesystem::file_size(zeros))
+      << "4 GiB of zeros in all";
+  DocumentSession* session = test::openArchiveTab(*frame, utf8ToUtf16(gz));
+  ASSERT_NE(session, nullptr);
+
+  const std::uint64_t id = searchOpenLogs(u"BOMBNEEDLE");
+  const auto summary = searches().summaryText(id);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->state, SessionState::incomplete) << toUtf8(summary->summary);
+  EXPECT_EQ(
+      summary->statusText,
+      u"bomb.log.gz: a safety limit stopped reading it (entries, size, expansion ratio or decoder memory)");
+  EXPECT_EQ(summary->stored, 1u) << toUtf8(summary->summary);
+
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return session->readStopped() == ArchiveFailure::SafetyLimit; }));
+  const Problem* problem = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    problem = frame->problems().problems().find(problemKey(u"stopped", utf8ToUtf16(gz)));
+    return problem != nullptr;
+  })) << "Problems does not say why the tab stopped";
+  EXPECT_EQ(
+      problem->description,
+      u"Not read to its end: a safety limit stopped reading it (entries, size, expansion ratio or decoder "
+      u"memory)");
+  EXPECT_LT(session->size(), 1u << 30) << "decoding went on past the limit";
+
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    CSearchResultsView* results = frame->searches().searchResultsView();
+    return results->loadedCount() == 1 && !results->loading();
+  }));
+  // Save as Evidence is offered for the ended search, and its outcome is said as what it is: a package
+  // that says the search was incomplete, or why none was saved.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  frame->bottomPanel().toolPanel()->refreshActiveView();
+  QWidget* save =
+      test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->isEnabled());
+  test::saveShownSearchAsEvidence(*frame);
+  test::waitForEvidenceOutcome(*frame);
+  const auto listing = frame->evidence().evidenceStore()->list(0, 10);
+  if (listing.entries.empty()) {
+    EXPECT_TRUE(frame->status().statusText().starts_with(u"Evidence not saved: "))
+        << toUtf8(frame->status().statusText());
+    return;
+  }
+  const std::string zip = toUtf8(frame->evidence().evidenceStore()->packagePath(listing.entries.front().id));
+  const auto manifest =
+      parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
+  ASSERT_TRUE(manifest) << toUtf8(manifest.problem());
+  EXPECT_FALSE(manifest->completeness.complete) << "the search did not read the whole log";
 }
 
 }  // namespace

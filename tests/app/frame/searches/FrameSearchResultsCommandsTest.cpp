@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -115,6 +117,20 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
     QApplication::sendEvent(table->viewport(), &request);
   }
 
+  // The export button of the panel's header; false when the header has none.
+  bool clickExportButton() {
+    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    panel->refreshActiveView();
+    for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+      if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id !=
+          CSearchResultsView::kActionExport)
+        continue;
+      QTest::mouseClick(panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot)), Qt::LeftButton);
+      return true;
+    }
+    return false;
+  }
+
   // Chooses the item of the panel's More actions menu whose text is `text`.
   void moreAction(const QString& text) {
     EXPECT_TRUE(test::chooseMoreAction(*frame->bottomPanel().toolPanel(), text))
@@ -212,23 +228,13 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
     asked.push_back(question);
     return ExportChoice{utf8ToUtf16(target), 0, choice};
   };
-  // One of the two rows selected: both choices, the selected one proposed.
+  // One of the two rows selected, as opening a hit selects it: both choices, all rows proposed.
   results()->table()->selectRow(1);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
-  panel->refreshActiveView();
-  bool clicked = false;
-  for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
-    if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id !=
-        CSearchResultsView::kActionExport)
-      continue;
-    QTest::mouseClick(panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot)), Qt::LeftButton);
-    clicked = true;
-  }
-  ASSERT_TRUE(clicked) << "the export button is in the header";
+  ASSERT_TRUE(clickExportButton()) << "the export button is in the header";
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].defaultName, qv::format(u"search-{}-results", session));
   EXPECT_EQ(asked[0].choices, (std::vector<std::u16string>{u"All results (2)", u"Selected results (1)"}));
-  EXPECT_EQ(asked[0].choiceIndex, 1u);
+  EXPECT_EQ(asked[0].choiceIndex, 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   const std::string path = logs + "/app.log";
   EXPECT_EQ(readAll(target),
@@ -243,6 +249,82 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   const std::string all = readAll(target);
   EXPECT_NE(all.find("\t11\r\n"), std::string::npos) << all;
   EXPECT_NE(all.find("\t32\r\n"), std::string::npos) << all;
+}
+
+// Long lines whose matches the list shows cut: the export holds each whole line, with its numbers as
+// JSON numbers, from the file searched or from the tab that shows it; rows the user picks are proposed.
+TEST_F(FrameSearchResultsCommandsTest, ExportHoldsTheWholeLinesAndProposesOnlyRowsTheUserPicked) {
+  const std::string first = "2024-03-11T08:00:01.015Z ERROR " + std::string(200, 'a') + " end";
+  const std::string second =
+      "2024-03-11T08:00:02.000Z INFO " + std::string(150, 'b') + " ERROR " + std::string(150, 'c');
+  const std::string third = "x ERROR y";
+  const std::string content = first + "\ninfo\n" + second + "\n" + third + "\n";
+  writeFile(logs + "/app.log", content);
+  const std::vector<std::string> lines = {first, second, third};
+  const std::vector<double> lineNumbers = {1, 3, 4};
+  const std::vector<double> offsets = {25, static_cast<double>(content.find(" ERROR ", first.size()) + 1),
+                                       static_cast<double>(content.rfind("ERROR"))};
+  std::vector<ExportFileQuestion> asked;
+  const std::string target = folder.path("out.jsonl");
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    asked.push_back(question);
+    return ExportChoice{utf8ToUtf16(target), 2, 0};
+  };
+  const auto exportAll = [&](const char* road) {
+    asked.clear();
+    menuCommand(0, CSearchResultsView::kMenuExport);
+    ASSERT_EQ(asked.size(), 1u) << road;
+    // The row the right click selected is where the user stands, not a choice of rows.
+    EXPECT_EQ(asked[0].choiceIndex, 0u) << road;
+    ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+    std::istringstream written(readAll(target));
+    std::string line;
+    std::vector<std::string> matches;
+    for (std::size_t row = 0; std::getline(written, line); ++row) {
+      const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+      ASSERT_LT(row, lines.size()) << road;
+      EXPECT_EQ(object.value("Match").toString().toStdString(), lines[row]) << road;
+      EXPECT_TRUE(object.value("Line").isDouble()) << road << ": " << line;
+      EXPECT_EQ(object.value("Line").toDouble(), lineNumbers[row]) << road;
+      EXPECT_TRUE(object.value("Offset").isDouble()) << road << ": " << line;
+      EXPECT_EQ(object.value("Offset").toDouble(), offsets[row]) << road;
+      matches.push_back(line);
+    }
+    EXPECT_EQ(matches.size(), lines.size()) << road;
+  };
+
+  searchFolder("ERROR");
+  ASSERT_EQ(results()->model().rowCount(), 3);
+  // The list keeps its cut, and the cut starts at the line's first character.
+  EXPECT_EQ(toUtf8(results()->model().rowAt(0)->preview).substr(0, 30), first.substr(0, 30));
+  exportAll("a file read from the folder");
+
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(logs + "/app.log"));
+  frame->openFiles(open);
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::openSources;
+  request.query.text = u"ERROR";
+  const SearchService::Started started = searches().startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  frame->searches().showSearchSession(started.session);
+  waitForRows(started.session);
+  exportAll("an open tab");
+
+  // Two rows picked with Ctrl: the selected rows are proposed.
+  ResultsTable* table = results()->table();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                    table->visualRect(results()->model().index(0, 0)).center());
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    table->visualRect(results()->model().index(2, 0)).center());
+  asked.clear();
+  ASSERT_TRUE(clickExportButton());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].choices, (std::vector<std::u16string>{u"All results (3)", u"Selected results (2)"}));
+  EXPECT_EQ(asked[0].choiceIndex, 1u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
 }
 
 // A search that found more than it keeps: the export offers the stored rows and says how many were found.

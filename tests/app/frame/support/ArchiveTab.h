@@ -8,9 +8,12 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
+#include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/tools/records/RecordTools.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -30,6 +33,31 @@ inline DocumentSession* openArchiveTab(app::CMainFrame& frame, const std::u16str
   });
   EXPECT_TRUE(shown) << toUtf8(frame.status().statusText());
   return shown ? session : nullptr;
+}
+
+// The `file` block varnek_list_sources gives of the open source at `path`: its state, the reason it was not
+// read to its end, and its time range's state; all empty when it is not listed.
+struct ListedFileState {
+  std::u16string state;
+  std::u16string readStopped;
+  std::u16string timeRangeState;
+  std::u16string timeRangeComplete;
+};
+
+inline ListedFileState listedFileState(app::CMainFrame& frame, const std::u16string& path) {
+  const mcp::ToolOutcome listed =
+      mcp::detail::listSources("{}", mcp::InvestigationEnvironment{}, frame.workspace());
+  const JsonParseResult parsed = parseJson(utf8ToUtf16(listed.answer), kDefaultJsonLimits);
+  const JsonNode* sources = parsed.node ? JsonNode::find(&*parsed.node, u"sources") : nullptr;
+  if (sources == nullptr) return {};
+  for (const JsonNode& entry : sources->children) {
+    const JsonNode* file = JsonNode::find(&entry, u"file");
+    if (JsonNode::textAt(file, {u"path"}) != path) continue;
+    return {JsonNode::textAt(file, {u"state"}), JsonNode::textAt(file, {u"readStopped"}),
+            JsonNode::textAt(file, {u"timeRange", u"state"}),
+            JsonNode::textAt(file, {u"timeRange", u"complete"})};
+  }
+  return {};
 }
 
 }  // namespace qv::test

@@ -12,6 +12,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/alerts/AlertProposal.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
+#include "support/files/FullDisk.h"
 #include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
@@ -128,6 +129,29 @@ TEST_F(AlertProposals, RefusalsNameTheMemberAndTheRule) {
   EXPECT_FALSE(isEventLogChannelName(u""));
   EXPECT_FALSE(isEventLogChannelName(u"saved.evtx"));
   EXPECT_TRUE(isEventLogChannelName(u"Journal"));
+}
+
+TEST_F(AlertProposals, AWriteTheDiskRefusesIsNoBadArgument) {
+  const JsonNode created = saved(R"({"alert":)" + alert() + "}");
+  const std::string named = "\"alertId\":\"" + toUtf8(JsonNode::textAt(&created, {u"alertId"})) + "\"";
+  {
+    test::FullDisk full(0);
+    ASSERT_TRUE(full.active());
+    const ToolOutcome save = saveAlert(R"({"alert":)" + alert() + "}", environment_, workspace_.get());
+    const ToolOutcome toggle =
+        setAlertEnabled("{" + named + R"(,"enabled":false,"expectedVersion":1})", environment_);
+    full.end();
+    for (const ToolOutcome* refused : {&save, &toggle}) {
+      EXPECT_EQ(refused->category, "internal");
+      EXPECT_NE(refused->message.find(u"could not write"), std::u16string::npos) << toUtf8(refused->message);
+    }
+  }
+  EXPECT_EQ(alerts_.entries().size(), 1u);
+  EXPECT_TRUE(alerts_.findByNumber(1)->enabled);
+  // With room again the same toggle is saved.
+  EXPECT_FALSE(
+      setAlertEnabled("{" + named + R"(,"enabled":false,"expectedVersion":1})", environment_).isError());
+  EXPECT_FALSE(alerts_.findByNumber(1)->enabled);
 }
 
 TEST_F(AlertProposals, SavingCreatesAndChangesAtTheVersionRead) {

@@ -38,7 +38,7 @@ TEST_F(SourceIds, NamesADocumentOfThisRunAndRefusesOthers) {
   }
   ToolFailure earlier;
   (void)findSource(environment_, *workspace_, u"src-99999999-1", earlier);
-  EXPECT_NE(earlier.message.find(u"earlier Varnek run"), std::u16string::npos);
+  EXPECT_NE(earlier.message.find(u"not a source of this Varnek window"), std::u16string::npos);
 }
 
 TEST(SourceCapabilitiesTable, FollowsTheKindAndOnlyAnEventLogTakesTheLiveFlag) {

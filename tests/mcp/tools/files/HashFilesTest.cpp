@@ -2,12 +2,14 @@
 
 #include <filesystem>
 
+#include "core/ids/Identifier.h"
 #include "core/ids/Sha256.h"
 #include "core/text/Utf.h"
 #include "evidence/filehash/FileHashService.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/FinishToolCall.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
+#include "sources/file/FileIdentity.h"
 #include "support/protocol/ParsedJson.h"
 
 namespace qv {
@@ -67,6 +69,8 @@ TEST_F(HashFiles, HashesAnAllowedFileOnceAndAnOpenSourceAndRefusesTheRest) {
   EXPECT_EQ(JsonNode::textAt(&files->children[2], {u"sha256"}), hexOf("open file\n"));
   EXPECT_EQ(JsonNode::textAt(&files->children[3], {u"sha256"}), hexOf("one\ntwo\n"));
   EXPECT_EQ(JsonNode::textAt(&files->children[3], {u"size"}), u"8");
+  EXPECT_EQ(JsonNode::textAt(&files->children[3], {u"fileIdentity"}),
+            formatId(fileIdentityOf(utf8ToUtf16(app)).identity));
 
   // The request stays answerable by its number.
   const std::u16string id = JsonNode::textAt(&answer, {u"hashId"});

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceFixtures.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
+#include "support/files/FullDisk.h"
 #include "support/files/TempFolder.h"
 #include "support/protocol/ParsedJson.h"
 
@@ -88,6 +92,46 @@ TEST_F(InvestigationTools, StartingANewOneEndsThePreviousAndRecordingOffBeginsNo
   environment_.traceService = nullptr;
   EXPECT_EQ(call("varnek_start_investigation", "{}").category, "unavailable");
   EXPECT_EQ(call("varnek_get_investigation", "{}").category, "unavailable");
+}
+
+TEST_F(InvestigationTools, AJournalThatCannotBeWrittenIsSaidAndNotLeftEmpty) {
+  const std::u16string journals = folder_.wide("AiInvestigations");
+  InvestigationTraceService kept(InvestigationTraceService::Config{},
+                                 std::make_shared<PersistenceBroker>(journals, true), nullptr,
+                                 [this] { return now_; });
+  environment_.traceService = &kept;
+  environment_.startInvestigation = [&](std::u16string_view title) {
+    return kept.findOrStartInvestigation(client_, true, title);
+  };
+  const auto started = [&] {
+    const ToolOutcome outcome = call("varnek_start_investigation", R"({"title":"Full disk"})");
+    EXPECT_FALSE(outcome.isError()) << toUtf8(outcome.message);
+    return test::parsedJson(utf8ToUtf16(outcome.answer));
+  };
+  const auto journalBytes = [&](const JsonNode& answer) {
+    const std::string path =
+        folder_.path("AiInvestigations/") +
+        toUtf8(investigationJournalName(JsonNode::textAt(&answer, {u"investigationId"})));
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+  };
+
+  const JsonNode onDisk = started();
+  EXPECT_EQ(JsonNode::textAt(&onDisk, {u"recording"}), u"kept");
+  EXPECT_EQ(JsonNode::find(&onDisk, u"warning"), nullptr);
+  EXPECT_GT(journalBytes(onDisk), 0);
+
+  test::FullDisk full(0);
+  ASSERT_TRUE(full.active());
+  const JsonNode refused = started();
+  full.end();
+  EXPECT_EQ(JsonNode::textAt(&refused, {u"recording"}), u"memoryOnly");
+  EXPECT_NE(JsonNode::textAt(&refused, {u"warning"}).find(u"could not write"), std::u16string::npos);
+  EXPECT_EQ(journalBytes(refused), -1) << "no empty journal is left";
+  environment_.investigationId = JsonNode::textAt(&refused, {u"investigationId"});
+  const JsonNode again = test::parsedJson(utf8ToUtf16(call("varnek_get_investigation", "{}").answer));
+  EXPECT_EQ(JsonNode::textAt(&again, {u"recording"}), u"memoryOnly");
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "ai/access/AiPathRequest.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::mcp::detail {
@@ -73,6 +76,52 @@ TEST_F(FollowedSourceTest, NothingOfTheDataFolderIsGivenWhateverTheRulesAllow) {
   const std::optional<ToolFailure> refused = refuseFollowedFile(environment, *settings);
   ASSERT_TRUE(refused);
   EXPECT_NE(refused->message.find(u"data folder"), std::u16string::npos);
+}
+
+// A name swapped to a second name of an outside file, by removing the old file or by rotating it away,
+// gives nothing of that file on the next read; a file with two names is refused at open as well.
+TEST_F(FollowedSourceTest, AHardLinkSwappedInIsRefusedOnOpenAndOnEveryReopen) {
+  const std::string outside = folder.path("outside/secret.log");
+  const std::string log = folder.path("logs/c.log");
+  const struct {
+    const char* what;
+    void (*swap)(const std::string& log, const std::string& outside);
+  } swaps[] = {
+      {"removed, then linked",
+       [](const std::string& at, const std::string& to) {
+         std::filesystem::remove(at);
+         std::filesystem::create_hard_link(to, at);
+       }},
+      {"rotated, then linked",
+       [](const std::string& at, const std::string& to) {
+         std::filesystem::rename(at, at + ".1");
+         std::filesystem::create_hard_link(to, at);
+       }},
+  };
+  for (const auto& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    folder.write("logs/c.log", "2024-03-11T08:00:00Z INFO own line\n");
+    const auto session = open(log);
+    ASSERT_NE(session, nullptr);
+    EXPECT_FALSE(refuseFollowedFile(environment, *session));
+    swap.swap(log, outside);
+    session->refresh(fileIdentityOf(utf8ToUtf16(log)));
+    const std::optional<ToolFailure> refused = refuseFollowedFile(environment, *session);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->category, "outside_investigation_access");
+    EXPECT_NE(refused->message.find(u"more than one name (a hard link)"), std::u16string::npos);
+
+    // Asked for by name, the swapped-in file is refused before it is opened, with the same sentence.
+    const auto asked = checkAiPathRequest(aiAccessRuleState(environment.accessRules), utf8ToUtf16(log));
+    const auto* refusal = std::get_if<AiPathRefusal>(&asked);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->message, kHardLinkMessage);
+    std::filesystem::remove(log);
+    std::filesystem::remove(log + ".1");
+  }
+  // With its only name left, the outside file is judged by the rules again (here: allowed).
+  EXPECT_TRUE(std::holds_alternative<AiPathGrant>(
+      checkAiPathRequest(aiAccessRuleState(environment.accessRules), utf8ToUtf16(outside))));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/ids/Identifier.h"
 #include "documents/current/RecordSnapshot.h"
 #include "documents/session/DocumentSession.h"
 #include "mcp/tools/records/RecordToolCalls.h"
@@ -41,6 +42,9 @@ TEST_F(RecordTools, ListSourcesInterleavesKindsByIdAndCutsAtTheLimit) {
   EXPECT_EQ(text(sources[1], {u"eventLog", u"eventsLoaded"}), u"50");
   EXPECT_EQ(text(sources[2], {u"file", u"fileName"}), u"b.log");
   EXPECT_EQ(text(sources[2], {u"capabilities", u"byteRanges"}), u"true");
+  // The identity text is the one the alerts, incidents and evidence write.
+  EXPECT_EQ(text(sources[2], {u"file", u"fileIdentity"}),
+            formatId(workspace_->findEntryById(last)->identity()));
   (void)events;
   (void)last;
 

@@ -10,6 +10,7 @@
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
+#include "support/files/FullDisk.h"
 #include "support/protocol/ParsedJson.h"
 
 namespace qv {
@@ -185,6 +186,18 @@ TEST_F(SavedSearchTools, SaveChangeAndDeleteFollowTheVersionTheClientRead) {
 
 // A saved search keeps a file it names as given, within the AI access rules; a search to run names open
 // sources only.
+TEST_F(SavedSearchTools, AWriteTheDiskRefusesIsNoBadArgument) {
+  test::FullDisk full(0);
+  ASSERT_TRUE(full.active());
+  const mcp::ToolOutcome refused =
+      call("varnek_save_search", R"({"name":"Timeouts","definition":)" + std::string(kTimeouts) + "}");
+  full.end();
+  EXPECT_EQ(refused.category, "internal");
+  EXPECT_NE(refused.message.find(u"Varnek did not save the search: could not write"), std::u16string::npos)
+      << toUtf8(refused.message);
+  EXPECT_TRUE(store_.entries().empty());
+}
+
 TEST_F(SavedSearchTools, ASavedSearchKeepsAFilePathThatASearchToRunRefuses) {
   AiAccessRule folder;
   folder.id = u"root-1";

@@ -11,6 +11,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/run/ToolRunner.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/SearchAnswer.h"
 #include "search/scan/Scan.h"
@@ -45,6 +46,10 @@ class SearchTools : public test::ToolWorkspace {
 
   static std::u16string at(const JsonNode& node, std::initializer_list<std::u16string_view> path) {
     return JsonNode::textAt(&node, path);
+  }
+  template <typename... Names>
+  static std::u16string at_(const JsonNode& node, Names... names) {
+    return JsonNode::textAt(&node, {std::u16string_view(names)...});
   }
 
   // key=value lines where every third is an error: 30 of 90.
@@ -277,6 +282,103 @@ TEST_F(SearchTools, AggregationCountsMatchAPlainCount) {
       answer("varnek_search", searchFor("request", 0, R"(,"aggregate":{"groupBy":["level"]})"));
   EXPECT_EQ(at(during, {u"aggregate", u"covers"}), u"allMatches");
   EXPECT_EQ(at(during, {u"aggregate", u"totalMatchedRecords"}), u"90");
+}
+
+// A value masked in the answers cannot be rebuilt with the analysis tools: a group key of one or two
+// characters taken where it stood, a regex group of any length, and a search's count are all worked out
+// on what the client sees.
+TEST_F(SearchTools, AMaskedValueCannotBeRebuiltFromPiecesGroupsOrCounts) {
+  const std::u16string secret = u"KvPw_Secret_A1";
+  const std::string line = "user=alice password=" + utf16ToUtf8(secret) + " action=login\n";
+  const std::size_t valueAt = line.find("password=") + 9;
+  std::string log;
+  for (int n = 0; n < 4; ++n) log += line + "user=bob action=logout\n";
+  openFile("auth.log", log);
+  const std::string number =
+      utf16ToUtf8(at_(answer("varnek_search", searchFor("password=", 0)), u"searchId"));
+
+  const auto keysOf = [&](const std::string& mapping) {
+    const JsonNode counted = answer("varnek_aggregate", R"({"searchId":)" + number + R"(,"groupBy":[)" +
+                                                            mapping + R"(],"top":1000,"waitMs":5000})");
+    std::vector<std::u16string> keys;
+    if (const JsonNode* top = JsonNode::find(&counted, u"top"))
+      for (const JsonNode& group : top->children)
+        keys.push_back(JsonNode::find(&group, u"key")->children.at(0).text);
+    return keys;
+  };
+  for (const std::size_t length : {1u, 2u}) {
+    SCOPED_TRACE(length);
+    std::u16string rebuilt;
+    for (std::size_t i = 0; i + length <= secret.size(); ++i) {
+      const std::vector<std::u16string> keys =
+          keysOf(R"({"input":"text","extract":"substring","index":)" + std::to_string(valueAt + i) +
+                 R"(,"length":)" + std::to_string(length) + "}");
+      ASSERT_EQ(keys.size(), 1u);
+      EXPECT_NE(keys[0], secret.substr(i, length)) << "at " << i;
+      rebuilt += keys[0].substr(0, 1);
+    }
+    EXPECT_EQ(rebuilt.find(secret.substr(0, 3)), std::u16string::npos) << utf16ToUtf8(rebuilt);
+  }
+  const struct {
+    const char* pattern;
+    std::u16string piece;  // of the secret, which no key may be
+  } groups[] = {
+      {"password=(?<c>.)", secret.substr(0, 1)},
+      {"password=.{4}(?<c>.)", secret.substr(4, 1)},
+      {"password=(?<c>..)", secret.substr(0, 2)},
+      {"password=(?<c>\\\\S+)", secret},
+  };
+  for (const auto& group : groups) {
+    SCOPED_TRACE(group.pattern);
+    const std::vector<std::u16string> keys =
+        keysOf(R"({"input":"text","extract":"regex","case":true,"pattern":")" + std::string(group.pattern) +
+               R"(","group":"c"})");
+    for (const std::u16string& key : keys) {
+      EXPECT_NE(key, group.piece);
+      EXPECT_EQ(key.find(secret.substr(0, 2)), std::u16string::npos) << utf16ToUtf8(key);
+    }
+  }
+
+  // A count that tells one character from another is no count for the client: a guess right and a
+  // guess wrong both find nothing, while what the client sees is still found.
+  const auto count = [&](const std::string& predicate) {
+    const JsonNode found =
+        answer("varnek_search", R"({"definition":{"sources":[{"kind":"open"}],"predicate":)" + predicate +
+                                    R"(},"waitMs":5000,"maxResults":0})");
+    return at_(found, u"counts", u"matches");
+  };
+  EXPECT_EQ(count(R"({"text":"password="})"), u"4");
+  EXPECT_EQ(count(R"({"text":"password=KvP","case":true})"), u"0");
+  EXPECT_EQ(count(R"({"text":"password=Zz","case":true})"), u"0");
+  EXPECT_EQ(count(R"({"text":"w_Secr","case":true})"), u"0");
+  EXPECT_EQ(count(R"({"regex":"password=K"})"), u"0");
+  EXPECT_EQ(count(R"({"all":[{"text":"action=login"},{"text":"password=KvP","case":true}]})"), u"0");
+  EXPECT_EQ(count(R"({"all":[{"text":"action=login"},{"text":"password="}]})"), u"4");
+}
+
+// A search label is the client's query and Varnek's own count: the answer's masking reads the query
+// alone, so "token=" before the count does not take the count for its value, and a secret in the query
+// is still masked.
+TEST_F(SearchTools, ALabelKeepsItsCountAndMasksTheQuery) {
+  openFile("app.log", "a token=x1 b\nc token=x2 d\n");
+  for (const char16_t* text : {u"token=", u"password=Hunter2Secret"}) {
+    SearchRequest users;  // the window's own search: its label shows the query as typed
+    users.query.text = text;
+    const auto started = workspace_->searchService().startRequest(users);
+    ASSERT_NE(started.session, 0u);
+    test::finishedSearch(workspace_->searchService(), started.session);
+  }
+  ToolStart listed = runTool("varnek_get_search", "{}", environment_, workspace_.get());
+  ASSERT_FALSE(listed.pending);
+  ASSERT_FALSE(listed.outcome.isError()) << utf16ToUtf8(listed.outcome.message);
+  const JsonNode searches = test::parsedJson(utf8ToUtf16(listed.outcome.answer));
+  const JsonNode* list = JsonNode::find(&searches, u"searches");
+  ASSERT_TRUE(list && list->children.size() == 2);
+  const std::u16string secretLabel = at(list->children[0], {u"label"});
+  const std::u16string tokenLabel = at(list->children[1], {u"label"});
+  EXPECT_TRUE(tokenLabel.ends_with(u"\u2014 token=  (2)")) << utf16ToUtf8(tokenLabel);
+  EXPECT_EQ(secretLabel.find(u"Hunter2Secret"), std::u16string::npos) << utf16ToUtf8(secretLabel);
+  EXPECT_TRUE(secretLabel.ends_with(u"  (0)")) << utf16ToUtf8(secretLabel);
 }
 
 TEST_F(SearchTools, TheSixthAiSearchClosesTheOldestAndTheGoneNumberSaysWhy) {

@@ -1,0 +1,585 @@
+#include "ai/redaction/StructuredSecrets.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ai/redaction/DecodedText.h"
+#include "ai/redaction/SecretNames.h"
+#include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kNone = std::u16string_view::npos;
+// How far after an attribute naming a secret its value attribute may stand.
+constexpr std::size_t kMaxIndirectPairs = 4;
+constexpr std::size_t kMaxPrivateLines = 10'000;
+
+bool isBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 0x3000 || c == 0x00A0;
+}
+bool isLineEnd(char16_t c) {
+  return c == u'\n' || c == u'\r';
+}
+bool endsBareValue(char16_t c) {
+  return isBlank(c) || isLineEnd(c) ||
+         std::u16string_view(u"\"',;&}]<>").find(c) != std::u16string_view::npos;
+}
+
+// Words that name how a credential is sent, not the credential: "Authorization: Bearer <token>".
+bool isSchemeWord(std::u16string_view word) {
+  static constexpr std::u16string_view kSchemes[] = {
+      u"bearer",    u"basic", u"digest", u"negotiate", u"ntlm", u"token",    u"apikey",          u"sharedkey",
+      u"signature", u"hmac",  u"oauth",  u"jwt",       u"mac",  u"kerberos", u"aws4-hmac-sha256"};
+  const std::u16string lower = toLowerAscii(word);
+  return std::find(std::begin(kSchemes), std::end(kSchemes), lower) != std::end(kSchemes);
+}
+
+// Names of an attribute that names the secret another attribute holds (<add key="DbPassword" value=..>).
+bool isNamingWord(const std::vector<std::u16string>& words) {
+  static constexpr std::u16string_view kNaming[] = {u"name",      u"key",   u"id",      u"property", u"param",
+                                                    u"parameter", u"field", u"setting", u"variable", u"var",
+                                                    u"attribute", u"attr",  u"option"};
+  return words.size() == 1 &&
+         std::find(std::begin(kNaming), std::end(kNaming), words[0]) != std::end(kNaming);
+}
+bool isHoldingWord(const std::vector<std::u16string>& words) {
+  static constexpr std::u16string_view kHolding[] = {u"value",   u"val",  u"data",
+                                                     u"content", u"text", u"default"};
+  return words.size() == 1 &&
+         std::find(std::begin(kHolding), std::end(kHolding), words[0]) != std::end(kHolding);
+}
+
+struct Pair {
+  std::size_t nameBegin = 0;
+  std::u16string_view name;  // without leading dashes
+  std::size_t valueBegin = 0;
+  std::size_t valueEnd = 0;
+};
+
+// A program whose option takes a password in a form of its own.
+struct ProgramOption {
+  std::u16string_view option;
+  bool attached = false;  // "-pSECRET"
+  bool separate = false;  // "-p SECRET"
+  char16_t after = 0;     // the secret follows this character of the value ("user:pass", "user%pass")
+};
+struct Program {
+  std::u16string_view names;  // ' '-separated
+  ProgramOption options[3];
+};
+constexpr Program kPrograms[] = {
+    {u"mysql mysqldump mysqladmin mysqlimport mysqlcheck mysqlshow mysqlpump mysqlsh mariadb mariadb-dump "
+     u"mariadb-admin",
+     {{u"-p", true, false, 0}}},
+    {u"sshpass", {{u"-p", true, true, 0}}},
+    {u"redis-cli", {{u"-a", false, true, 0}}},
+    {u"mongo mongosh mongodump mongorestore mongoexport mongoimport mongostat mongotop",
+     {{u"-p", true, true, 0}}},
+    {u"sqlcmd bcp osql isql", {{u"-P", true, true, 0}}},
+    {u"ldapsearch ldapadd ldapmodify ldapdelete ldappasswd ldapwhoami ldapcompare ldapmodrdn ldapexop",
+     {{u"-w", false, true, 0}}},
+    {u"rdesktop", {{u"-p", true, true, 0}}},
+    {u"xfreerdp wlfreerdp sdl-freerdp", {{u"/p:", true, false, 0}}},
+    {u"curl",
+     {{u"-u", true, true, u':'}, {u"--user", false, true, u':'}, {u"--proxy-user", false, true, u':'}}},
+    {u"smbclient rpcclient smbcacls winexe", {{u"-U", true, true, u'%'}, {u"--user", false, true, u'%'}}},
+    {u"zip unzip zipcloak", {{u"-P", false, true, 0}}},
+    {u"7z 7za 7zr", {{u"-p", true, false, 0}}},
+    {u"docker podman nerdctl buildah skopeo helm", {{u"-p", true, true, 0}}},
+    {u"useradd usermod", {{u"-p", false, true, 0}}},
+};
+
+// The programs by each of their names, sorted for a lookup per word of a line.
+const Program* programNamed(std::u16string_view name) {
+  static const std::vector<std::pair<std::u16string_view, const Program*>> byName = [] {
+    std::vector<std::pair<std::u16string_view, const Program*>> list;
+    for (const Program& program : kPrograms) {
+      std::u16string_view names = program.names;
+      while (!names.empty()) {
+        const std::size_t space = names.find(u' ');
+        list.emplace_back(names.substr(0, space), &program);
+        if (space == kNone) break;
+        names.remove_prefix(space + 1);
+      }
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+  }();
+  const auto found =
+      std::lower_bound(byName.begin(), byName.end(), name,
+                       [](const auto& entry, std::u16string_view key) { return entry.first < key; });
+  return found != byName.end() && found->first == name ? found->second : nullptr;
+}
+
+struct Token {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+class Scanner {
+ public:
+  explicit Scanner(std::u16string_view text) : text_(text) {}
+
+  std::vector<StructuredSecret> run() {
+    scanPairs();
+    scanIndirectPairs();
+    scanLabelPairs();
+    scanElements();
+    scanCommandLines();
+    scanPrivateLines();
+    return std::move(found_);
+  }
+  bool opensBlock() const { return opensBlock_; }
+
+ private:
+  std::u16string_view text_;
+  std::vector<StructuredSecret> found_;
+  std::vector<Pair> pairs_;
+  bool opensBlock_ = false;
+
+  std::size_t size() const { return text_.size(); }
+  std::size_t lineEndFrom(std::size_t at) const {
+    while (at < size() && !isLineEnd(text_[at])) ++at;
+    return at;
+  }
+  std::size_t lineStartOf(std::size_t at) const {
+    while (at > 0 && !isLineEnd(text_[at - 1])) --at;
+    return at;
+  }
+  std::size_t nextLineStart(std::size_t lineEnd) const {
+    if (lineEnd < size() && text_[lineEnd] == u'\r') ++lineEnd;
+    if (lineEnd < size() && text_[lineEnd] == u'\n') ++lineEnd;
+    return lineEnd;
+  }
+  std::size_t skipBlanks(std::size_t at) const {
+    while (at < size() && isBlank(text_[at])) ++at;
+    return at;
+  }
+  void add(std::size_t begin, std::size_t end) {
+    if (end > begin) found_.push_back({begin, end, end >= size()});
+  }
+
+  // The value that starts at `at`: a quoted text's body (to the line's end when unclosed), else a bare
+  // word.
+  Token valueAt(std::size_t at) const {
+    if (at >= size()) return {at, at};
+    const char16_t c = text_[at];
+    const std::size_t lineEnd = lineEndFrom(at);
+    if (c == u'\\' && at + 1 < size() && text_[at + 1] == u'"') {
+      const std::size_t close = text_.substr(0, lineEnd).find(u"\\\"", at + 2);
+      return {at + 2, close == kNone ? lineEnd : close};
+    }
+    if (c == u'"' || c == u'\'') {
+      std::size_t close = at + 1;
+      while (close < lineEnd && text_[close] != c) close += text_[close] == u'\\' && c == u'"' ? 2 : 1;
+      return {at + 1, std::min(close, lineEnd)};
+    }
+    std::size_t end = at;
+    while (end < size() && !endsBareValue(text_[end])) ++end;
+    return {at, end};
+  }
+
+  // The value after a separator, past a credential's scheme word.
+  Token valueAfterScheme(std::size_t at) const {
+    Token value = valueAt(at);
+    if (value.end < size() && isBlank(text_[value.end]) &&
+        isSchemeWord(text_.substr(value.begin, value.end - value.begin))) {
+      const std::size_t next = skipBlanks(value.end);
+      if (next < size() && !isLineEnd(text_[next])) return valueAt(next);
+    }
+    return value;
+  }
+
+  void scanPairs() {
+    for (std::size_t i = 0; i < size();) {
+      if (!isNameUnit(text_[i]) || (i > 0 && isNameUnit(text_[i - 1]))) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < size() && isNameUnit(text_[j])) ++j;
+      pairAfterName(i, j);
+      i = j;
+    }
+  }
+
+  void pairAfterName(std::size_t nameBegin, std::size_t nameEnd) {
+    std::size_t coreBegin = nameBegin;
+    while (coreBegin < nameEnd && text_[coreBegin] == u'-') ++coreBegin;
+    const std::size_t dashes = coreBegin - nameBegin;
+    if (coreBegin == nameEnd) return;
+    // A closing tag or an element's name is read as an element.
+    if (nameBegin > 0 && (text_[nameBegin - 1] == u'<' || text_[nameBegin - 1] == u'/')) return;
+    const std::u16string_view name = text_.substr(coreBegin, nameEnd - coreBegin);
+    std::size_t p = nameEnd;
+    if (p < size() && (text_[p] == u'"' || text_[p] == u'\'')) {
+      ++p;
+    } else if (p + 1 < size() && text_[p] == u'\\' && text_[p + 1] == u'"') {
+      p += 2;
+    }
+    std::size_t q = p;
+    std::size_t blanks = 0;
+    bool tab = false;
+    while (q < size() && isBlank(text_[q])) {
+      tab = tab || text_[q] == u'\t';
+      ++blanks;
+      ++q;
+    }
+    bool separated = false;
+    if (q < size()) {
+      const char16_t c = text_[q];
+      const char16_t next = q + 1 < size() ? text_[q + 1] : u'\0';
+      if ((c == u'=' && next == u'>') || (c == u':' && next == u'=')) {
+        q += 2;
+        separated = true;
+      } else if (c == u'=' || c == 0xFF1D || c == 0xFF1A) {
+        while (q < size() && (text_[q] == u'=' || text_[q] == 0xFF1D || text_[q] == 0xFF1A)) ++q;
+        separated = true;
+      } else if (c == u':' && next != u':' && !(next == u'/' && q + 2 < size() && text_[q + 2] == u'/')) {
+        ++q;
+        separated = true;
+      }
+    }
+    const bool secret = isSecretName(name);
+    if (!separated) {
+      if (!secret || q >= size() || isLineEnd(text_[q]) || blanks == 0) return;
+      // "--password X": an option's value after one blank; a tab or a run of blanks otherwise, with a
+      // registry dump's value type between ("DefaultPassword    REG_SZ    value").
+      if (dashes == 0 && !tab && blanks < 2) return;
+      if (dashes == 0 && text_.substr(q).starts_with(u"REG_")) {
+        while (q < size() && !isBlank(text_[q]) && !isLineEnd(text_[q])) ++q;
+        q = skipBlanks(q);
+      }
+      if (q < size() && text_[q] == u'-' && dashes > 0) return;  // the next option, no value
+      const Token value = valueAt(q);
+      addUnlessBenign(name, value);
+      return;
+    }
+    q = skipBlanks(q);
+    if (q >= size() || isLineEnd(text_[q])) {
+      if (!secret) {
+        pairs_.push_back({nameBegin, name, q, q});
+        return;
+      }
+      // The value opens the next line.
+      const std::size_t next = skipBlanks(nextLineStart(lineEndFrom(q)));
+      if (next > q && next < size() && !isLineEnd(text_[next])) addUnlessBenign(name, valueAt(next));
+      return;
+    }
+    if (secret && blockIndicatorAt(q)) {
+      blockLinesAfter(nameBegin, q);
+      return;
+    }
+    const Token value = secret ? valueAfterScheme(q) : valueAt(q);
+    pairs_.push_back({nameBegin, name, value.begin, value.end});
+    if (secret) addUnlessBenign(name, value);
+  }
+
+  void addUnlessBenign(std::u16string_view name, Token value) {
+    if (value.end <= value.begin) return;
+    if (isBenignSecretValue(name, text_.substr(value.begin, value.end - value.begin))) return;
+    add(value.begin, value.end);
+  }
+
+  // "|" or ">" with its chomping and indentation marks, alone to the line's end.
+  bool blockIndicatorAt(std::size_t at) const {
+    if (text_[at] != u'|' && text_[at] != u'>') return false;
+    std::size_t p = at + 1;
+    while (p < size() && (text_[p] == u'-' || text_[p] == u'+' || isAsciiDigit(text_[p]))) ++p;
+    p = skipBlanks(p);
+    return p >= size() || isLineEnd(text_[p]);
+  }
+
+  void blockLinesAfter(std::size_t nameBegin, std::size_t indicator) {
+    const std::size_t indent = lineIndent(text_.substr(lineStartOf(nameBegin)));
+    std::size_t line = nextLineStart(lineEndFrom(indicator));
+    if (line >= size()) opensBlock_ = true;
+    while (line < size()) {
+      const std::size_t end = lineEndFrom(line);
+      const std::size_t content = skipBlanks(line);
+      if (content < end) {
+        if (content - line <= indent) break;
+        add(content, end);
+      }
+      if (end >= size()) {
+        opensBlock_ = true;  // the block may go on past the text
+        break;
+      }
+      line = nextLineStart(end);
+    }
+  }
+
+  // name="password" value="..." and the like; without a value attribute, the element's text.
+  void scanIndirectPairs() {
+    for (std::size_t k = 0; k < pairs_.size(); ++k) {
+      const Pair& naming = pairs_[k];
+      // The naming words are short: longer names are turned away before they are split.
+      if (naming.valueEnd <= naming.valueBegin || naming.name.size() > 10 ||
+          !isNamingWord(nameWords(naming.name)))
+        continue;
+      if (!isSecretName(text_.substr(naming.valueBegin, naming.valueEnd - naming.valueBegin))) continue;
+      bool held = false;
+      for (std::size_t m = k + 1; m < pairs_.size() && m <= k + kMaxIndirectPairs; ++m) {
+        if (isHoldingWord(nameWords(pairs_[m].name))) {
+          add(pairs_[m].valueBegin, pairs_[m].valueEnd);
+          held = true;
+          break;
+        }
+      }
+      if (!held) elementTextAfter(naming.valueEnd);
+    }
+  }
+
+  // The text of the element whose start tag holds `inTag`: up to the next tag, or a CDATA section's body.
+  void elementTextAfter(std::size_t inTag) {
+    const std::size_t open = text_.substr(0, inTag).rfind(u'<');
+    const std::size_t lastClose = text_.substr(0, inTag).rfind(u'>');
+    if (open == kNone || (lastClose != kNone && lastClose > open)) return;
+    const std::size_t close = text_.find(u'>', inTag);
+    if (close == kNone || text_[close - 1] == u'/') return;
+    elementContent(close + 1);
+  }
+
+  void elementContent(std::size_t at) {
+    constexpr std::u16string_view kCdata = u"<![CDATA[";
+    const std::size_t content = skipBlanks(at);
+    if (text_.substr(content).starts_with(kCdata)) {
+      const std::size_t begin = content + kCdata.size();
+      const std::size_t end = text_.find(u"]]>", begin);
+      add(begin, end == kNone ? size() : end);
+      return;
+    }
+    const std::size_t end = text_.find(u'<', at);
+    const std::size_t stop = end == kNone ? size() : end;
+    std::size_t last = stop;
+    while (last > at && (isBlank(text_[last - 1]) || isLineEnd(text_[last - 1]))) --last;
+    std::size_t first = at;
+    while (first < last && (isBlank(text_[first]) || isLineEnd(text_[first]))) ++first;
+    add(first, last);
+  }
+
+  // CEF's cs1Label=password cs1=... : the label names the secret, the pair of the label's stem holds it,
+  // to the next pair (CEF values may hold blanks).
+  void scanLabelPairs() {
+    for (const Pair& label : pairs_) {
+      if (label.valueEnd <= label.valueBegin || label.name.size() <= 5) continue;
+      const std::u16string_view stem = label.name.substr(0, label.name.size() - 5);
+      if (!equalsIgnoreCase(label.name.substr(stem.size()), u"Label")) continue;
+      if (!isSecretName(text_.substr(label.valueBegin, label.valueEnd - label.valueBegin))) continue;
+      for (const Pair& holder : pairs_) {
+        if (!equalsIgnoreCase(holder.name, stem)) continue;
+        add(holder.valueBegin, labelValueEnd(holder.valueBegin));
+      }
+    }
+  }
+  std::size_t labelValueEnd(std::size_t at) const {
+    const std::size_t lineEnd = lineEndFrom(at);
+    for (std::size_t p = at; p < lineEnd; ++p) {
+      if (!isBlank(text_[p])) continue;
+      std::size_t q = p + 1;
+      while (q < lineEnd && isNameUnit(text_[q])) ++q;
+      if (q > p + 1 && q < lineEnd && text_[q] == u'=') return p;
+    }
+    return lineEnd;
+  }
+
+  void scanElements() {
+    for (std::size_t open = text_.find(u'<'); open != kNone; open = text_.find(u'<', open + 1)) {
+      std::size_t p = open + 1;
+      while (p < size() && (isNameUnit(text_[p]) || text_[p] == u':')) ++p;
+      if (p == open + 1) continue;
+      std::u16string_view tag = text_.substr(open + 1, p - open - 1);
+      if (const std::size_t colon = tag.rfind(u':'); colon != kNone) tag.remove_prefix(colon + 1);
+      if (!isSecretName(tag)) continue;
+      const std::size_t close = text_.find(u'>', p);
+      if (close == kNone) {
+        continue;
+      }
+      if (text_[close - 1] == u'/') continue;
+      elementContent(close + 1);
+    }
+  }
+
+  std::vector<Token> tokensOfLine(std::size_t begin, std::size_t end) const {
+    std::vector<Token> tokens;
+    for (std::size_t p = begin; p < end;) {
+      p = skipBlanks(p);
+      if (p >= end) break;
+      std::size_t q = p;
+      while (q < end && !isBlank(text_[q])) ++q;
+      tokens.push_back({p, q});
+      p = q;
+    }
+    return tokens;
+  }
+
+  void scanCommandLines() {
+    for (std::size_t line = 0; line < size();) {
+      const std::size_t end = lineEndFrom(line);
+      const std::vector<Token> tokens = tokensOfLine(line, end);
+      for (std::size_t t = 0; t < tokens.size(); ++t) commandAt(tokens, t);
+      if (end >= size()) break;
+      line = nextLineStart(end);
+    }
+  }
+
+  std::u16string_view tokenText(const Token& token) const {
+    return text_.substr(token.begin, token.end - token.begin);
+  }
+
+  void commandAt(const std::vector<Token>& tokens, std::size_t t) {
+    std::u16string_view word = tokenText(tokens[t]);
+    if (const std::size_t slash = word.find_last_of(u"/\\"); slash != kNone) word.remove_prefix(slash + 1);
+    // Program names are short: a longer word is no program of the table, and is never copied.
+    constexpr std::size_t kMaxProgramName = 20;
+    if (word.empty() || word.size() > kMaxProgramName) return;
+    char16_t lower[kMaxProgramName];
+    for (std::size_t i = 0; i < word.size(); ++i) lower[i] = lowerAsciiUnit(word[i]);
+    std::u16string_view program(lower, word.size());
+    if (program.ends_with(u".exe")) program.remove_suffix(4);
+    if (program == u"net" || program == u"net1") {
+      netCommand(tokens, t);
+      return;
+    }
+    const Program* known = programNamed(program);
+    if (known == nullptr) return;
+    for (std::size_t a = t + 1; a < tokens.size(); ++a) {
+      const std::u16string_view arg = tokenText(tokens[a]);
+      if (arg == u";" || arg == u"|" || arg == u"&&" || arg == u"||") return;
+      for (const ProgramOption& option : known->options) {
+        if (option.option.empty()) break;
+        Token value{};
+        if (option.separate && arg == option.option && a + 1 < tokens.size()) {
+          value = tokens[a + 1];
+        } else if (option.attached && arg.size() > option.option.size() && arg.starts_with(option.option)) {
+          value = {tokens[a].begin + option.option.size(), tokens[a].end};
+          if (text_[value.begin] == u'=') ++value.begin;
+        } else if (!option.attached && arg.size() > option.option.size() + 1 &&
+                   arg.starts_with(option.option) && arg[option.option.size()] == u'=') {
+          value = {tokens[a].begin + option.option.size() + 1, tokens[a].end};
+        } else {
+          continue;
+        }
+        addOptionValue(value, option.after);
+      }
+      if (arg.ends_with(u';')) return;
+    }
+  }
+
+  void addOptionValue(Token value, char16_t after) {
+    if (value.end > value.begin && (text_[value.begin] == u'"' || text_[value.begin] == u'\'')) {
+      ++value.begin;
+      if (value.end > value.begin && (text_[value.end - 1] == u'"' || text_[value.end - 1] == u'\''))
+        --value.end;
+    }
+    if (after != 0) {
+      const std::size_t mark = text_.substr(0, value.end).find(after, value.begin);
+      if (mark == kNone) return;  // the program asks for the password
+      value.begin = mark + 1;
+    }
+    add(value.begin, value.end);
+  }
+
+  // net user NAME PASS [/add], net use DEVICE \\host\share PASS [/user:NAME]
+  void netCommand(const std::vector<Token>& tokens, std::size_t t) {
+    if (t + 2 >= tokens.size()) return;
+    const std::u16string verb = toLowerAscii(tokenText(tokens[t + 1]));
+    std::size_t at = 0;
+    if (verb == u"user") {
+      at = t + 3;
+    } else if (verb == u"use") {
+      for (std::size_t s = t + 2; s < tokens.size(); ++s)
+        if (tokenText(tokens[s]).starts_with(u"\\\\")) {
+          at = s + 1;
+          break;
+        }
+    }
+    if (at == 0 || at >= tokens.size()) return;
+    const std::u16string_view pass = tokenText(tokens[at]);
+    if (pass.starts_with(u'/') || pass == u"*") return;
+    add(tokens[at].begin, tokens[at].end);
+  }
+
+  // A PuTTY key file: its private lines after "Private-Lines: N", and its MAC or hash.
+  void scanPrivateLines() {
+    constexpr std::u16string_view kLines = u"Private-Lines:";
+    for (std::size_t at = text_.find(kLines); at != kNone; at = text_.find(kLines, at + 1)) {
+      std::size_t p = skipBlanks(at + kLines.size());
+      std::size_t count = 0;
+      while (p < size() && isAsciiDigit(text_[p]) && count <= kMaxPrivateLines)
+        count = count * 10 + static_cast<std::size_t>(text_[p++] - u'0');
+      std::size_t line = nextLineStart(lineEndFrom(p));
+      for (std::size_t n = 0; n < count && line < size(); ++n) {
+        const std::size_t end = lineEndFrom(line);
+        if (text_.substr(line).starts_with(u"Private-")) break;
+        add(skipBlanks(line), end);
+        line = nextLineStart(end);
+      }
+    }
+    for (std::u16string_view mark :
+         {std::u16string_view(u"Private-MAC:"), std::u16string_view(u"Private-Hash:")}) {
+      for (std::size_t at = text_.find(mark); at != kNone; at = text_.find(mark, at + 1)) {
+        const std::size_t begin = skipBlanks(at + mark.size());
+        add(begin, lineEndFrom(begin));
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::size_t lineIndent(std::u16string_view line) {
+  std::size_t n = 0;
+  while (n < line.size() && isBlank(line[n])) ++n;
+  return n;
+}
+
+void sortAndMergeSecrets(std::vector<StructuredSecret>& spans) {
+  std::sort(spans.begin(), spans.end(),
+            [](const StructuredSecret& a, const StructuredSecret& b) { return a.begin < b.begin; });
+  std::vector<StructuredSecret> merged;
+  for (const StructuredSecret& span : spans) {
+    if (!merged.empty() && span.begin < merged.back().end) {
+      merged.back().end = std::max(merged.back().end, span.end);
+      merged.back().reachesEnd = merged.back().reachesEnd || span.reachesEnd;
+    } else {
+      merged.push_back(span);
+    }
+  }
+  spans = std::move(merged);
+}
+
+std::vector<StructuredSecret> findStructuredSecrets(std::u16string_view text) {
+  std::vector<StructuredSecret> spans = Scanner(text).run();
+  const DecodedText decoded = decodeEscapes(text);
+  if (decoded.changed()) {
+    for (const StructuredSecret& span : Scanner(decoded.text).run()) {
+      const std::size_t begin = decoded.toTextBegin(span.begin);
+      const std::size_t end = decoded.toTextEnd(span.end);
+      if (end > begin) spans.push_back({begin, end, span.reachesEnd || end >= text.size()});
+    }
+  }
+  sortAndMergeSecrets(spans);
+  return spans;
+}
+
+std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line) {
+  constexpr std::u16string_view kLines = u"Private-Lines:";
+  if (const std::size_t at = line.find(kLines); at != kNone) {
+    std::size_t p = at + kLines.size();
+    while (p < line.size() && isBlank(line[p])) ++p;
+    std::size_t count = 0;
+    while (p < line.size() && isAsciiDigit(line[p]) && count <= kMaxPrivateLines)
+      count = count * 10 + static_cast<std::size_t>(line[p++] - u'0');
+    if (count > 0) return SecretLinesOpened{std::nullopt, std::min(count, kMaxPrivateLines)};
+  }
+  Scanner scanner(line);
+  scanner.run();
+  if (scanner.opensBlock()) return SecretLinesOpened{lineIndent(line), 0};
+  return std::nullopt;
+}
+
+}  // namespace qv
