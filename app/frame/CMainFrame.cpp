@@ -254,12 +254,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(
       std::make_unique<GoToComponent>(services, *components_->goToHost_, *components_->ownTabCommands_));
-  components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(
-      std::make_unique<CopyComponent>(services, *components_->copyHost_, *components_->ownTabCommands_));
   components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
   components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
       services, *components_->documentExportHost_, *components_->ownTabCommands_));
+  components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
+  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
+      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->documentExport_));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
   components_->fieldActions_ =
       components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
