@@ -9,6 +9,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/copy/ICopyHost.h"
+#include "app/docexport/IDocumentExports.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -62,8 +63,13 @@ std::optional<ByteSpan> recordAtCaret(IStatusSink& status, DocumentSession& sess
 
 }  // namespace
 
-CopyComponent::CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs)
-    : host_(host), ownTabs_(ownTabs), status_(services.status), active_(services.activeView) {}
+CopyComponent::CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
+                             IDocumentExports& exports)
+    : host_(host),
+      exports_(exports),
+      ownTabs_(ownTabs),
+      status_(services.status),
+      active_(services.activeView) {}
 
 void CopyComponent::registerCommands(CommandTable& table) {
   // The handlers do nothing where there is nothing to copy, so the keys always reach them; the menus gray
@@ -127,7 +133,7 @@ void CopyComponent::copySelectedText(const CopyRequest& request) {
       label[0] = static_cast<char16_t>(label[0] - 32);
     const DocumentExportPart part{label + u" (" + formatByteSize(bytes) + u")", request.start, request.end,
                                   false};
-    host_.showExport(0, &part);
+    exports_.showExport(0, &part);
     return;
   }
   if (answer != ui::LargeCopyAnswer::copy) return;
@@ -235,7 +241,7 @@ bool CopyComponent::dispatchEditCommand(std::uint16_t id) {
         copyCurrentRecord();
       } else if (active != nullptr && session != nullptr &&
                  recordAtCaret(status_, *session, recordScratch_, host_.tailStateOf(active->viewId).caret)) {
-        host_.showExport(2, nullptr);  // the dialog proposes the record at the caret
+        exports_.showExport(2, nullptr);  // the dialog proposes the record at the caret
       }
       return true;
     case cmd::kCopyVisibleLines:

@@ -22,12 +22,14 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class ICopyHost;
+class IDocumentExports;
 class IOwnTabCommands;
 class IStatusSink;
 
 class CopyComponent : public IFrameComponent {
  public:
-  CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs);
+  CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
+                IDocumentExports& exports);
   CopyComponent(const CopyComponent&) = delete;
   CopyComponent& operator=(const CopyComponent&) = delete;
 
@@ -61,6 +63,7 @@ class CopyComponent : public IFrameComponent {
   bool activeHasSelection() const;
 
   ICopyHost& host_;
+  IDocumentExports& exports_;
   IOwnTabCommands& ownTabs_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -1,7 +1,7 @@
 #pragma once
 // The window as the copy commands see it: the text tabs' carets and tail views, the documents still
-// open, the focused tool view, the selection of the active view, the export that takes a copy too
-// large for the clipboard.
+// open, the focused tool view and the selection of the active view. The export that takes a copy too
+// large for the clipboard it takes directly (IDocumentExports).
 
 #include <cstdint>
 
@@ -14,7 +14,6 @@ namespace qv::app {
 
 class CTailView;
 class IToolView;
-struct DocumentExportPart;
 
 class ICopyHost {
  public:
@@ -30,8 +29,6 @@ class ICopyHost {
   // The view the bottom panel shows; null without the panel.
   virtual IToolView* currentToolView() const = 0;
   virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
-  // Export... of the active log view with `given` proposed (see DocumentExportComponent::showExport).
-  virtual void showExport(std::uint8_t kind, const DocumentExportPart* given) = 0;
 };
 
 }  // namespace qv::app

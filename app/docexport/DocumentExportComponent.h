@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commands/CommandIds.h"
+#include "app/docexport/IDocumentExports.h"
 #include "app/framehost/IFrameComponent.h"
 // Export... of a log view: which parts of the document the user may export, with the part asked for
 // proposed, handed to the export service that writes it in the background. The window makes it and
@@ -18,7 +19,7 @@ class IDocumentExportHost;
 class IOwnTabCommands;
 struct DocumentExportPart;
 
-class DocumentExportComponent : public IFrameComponent {
+class DocumentExportComponent : public IFrameComponent, public IDocumentExports {
  public:
   DocumentExportComponent(const FrameServices& services, IDocumentExportHost& host, IOwnTabCommands& ownTabs);
   DocumentExportComponent(const DocumentExportComponent&) = delete;
@@ -29,7 +30,7 @@ class DocumentExportComponent : public IFrameComponent {
   // Export... of the active log view: the selection, the current line or record, the whole file or the
   // lines the find selects, `given` first when set. `kind` is the part proposed: 0 selection, 1 current
   // line, 2 current record, 3 whole file.
-  void showExport(std::uint8_t kind, const DocumentExportPart* given = nullptr);
+  void showExport(std::uint8_t kind, const DocumentExportPart* given = nullptr) override;
 
  private:
   IDocumentExportHost& host_;

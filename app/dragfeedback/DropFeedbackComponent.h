@@ -6,7 +6,7 @@
 
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IFrameComponent.h"
-#include "app/tabdrag/ViewDrag.h"
+#include "app/views/drag/ViewDrag.h"
 
 class QWidget;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
-#include "app/tabdrag/ViewDrag.h"
+#include "app/views/drag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
 class QDropEvent;

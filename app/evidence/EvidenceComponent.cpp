@@ -9,11 +9,11 @@
 
 #include "app/advancedsearch/SearchProgressText.h"
 #include "app/commands/CommandIds.h"
-#include "app/dialogs/ForensicSave.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/EvidenceJobFeed.h"
+#include "app/forensic/ForensicSave.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"

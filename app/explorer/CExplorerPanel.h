@@ -22,7 +22,7 @@
 
 #include "app/aiaccess/AiAccessView.h"
 #include "app/commands/CommandIds.h"
-#include "app/tabdrag/ViewDrag.h"
+#include "app/views/drag/ViewDrag.h"
 #include "eventlog/journal/EventChannels.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/descriptor/EventLogSource.h"

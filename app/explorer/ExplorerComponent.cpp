@@ -13,6 +13,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameFonts.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -256,6 +257,9 @@ void ExplorerComponent::followActiveInExplorer() {
 
 void ExplorerComponent::subscribe(FrameEvents& events) {
   events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { followActiveInExplorer(); });
+  events.fontsChanged.subscribe([this](const FrameFonts& fonts) {
+    if (explorerPanel_ != nullptr) explorerPanel_->setFont(fonts.message);
+  });
 }
 
 }  // namespace qv::app

@@ -13,6 +13,7 @@
 #include "app/findbar/SearchTerms.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameFonts.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
@@ -294,6 +295,7 @@ void FindBarComponent::subscribe(FrameEvents& events) {
   });
   events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { syncFindBar(); });
   events.layoutChanged.subscribe([this] { syncFindBar(); });
+  events.fontsChanged.subscribe([this](const FrameFonts& fonts) { setFont(fonts.message); });
 }
 
 }  // namespace qv::app

@@ -10,16 +10,17 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/commands/CommandIds.h"
-#include "app/dialogs/ForensicSave.h"
 #include "app/forensic/CForensicLaunchDlg.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicReport.h"
+#include "app/forensic/ForensicSave.h"
 #include "app/forensic/IForensicHost.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/help/IHelpTopics.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusFieldClicks.h"
 #include "core/forensic/ForensicSession.h"
@@ -63,8 +64,12 @@ void addUse(std::vector<ForensicReportEventLog>& logs, const std::u16string& nam
 
 }  // namespace
 
-ForensicComponent::ForensicComponent(const FrameServices& services, IForensicHost& host)
-    : start_(services.start), host_(host), status_(services.status), settings_(services.settings) {}
+ForensicComponent::ForensicComponent(const FrameServices& services, IForensicHost& host, IHelpTopics& help)
+    : start_(services.start),
+      host_(host),
+      help_(help),
+      status_(services.status),
+      settings_(services.settings) {}
 
 void ForensicComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return CommandItemState{}; };
@@ -103,7 +108,7 @@ void ForensicComponent::showForensicReport() {
         u"Launch Command... prepares the command for the computer you investigate.";
     options.buttons = {{kRefusalHelpButton, u"Forensic Mode &Help"}};
     if (ui::showMessageDlg(&host_.window(), options).button == kRefusalHelpButton)
-      host_.openHelpTopic(u"forensic-mode");
+      help_.openHelpTopic(u"forensic-mode");
     return;
   }
   ForensicReportFacts facts;
@@ -162,7 +167,7 @@ void ForensicComponent::showForensicReport() {
   std::function<std::u16string(QWidget*)> save;
   if (session.hasOutputRoot) save = [report](QWidget*) { return saveForensicSessionReport(report); };
   CForensicReportDlg dialog(&host_.window(), report, intro, save,
-                            [this] { host_.openHelpTopic(u"forensic-mode"); });
+                            [this] { help_.openHelpTopic(u"forensic-mode"); });
   dialog.exec();
 }
 
@@ -177,7 +182,7 @@ bool ForensicComponent::refuseEvidenceInMemoryOnly(std::u16string_view what) {
 }
 
 void ForensicComponent::showForensicLaunchBuilder() {
-  CForensicLaunchDlg dialog(&host_.window(), [this] { host_.openHelpTopic(u"forensic-mode"); });
+  CForensicLaunchDlg dialog(&host_.window(), [this] { help_.openHelpTopic(u"forensic-mode"); });
   dialog.exec();
 }
 

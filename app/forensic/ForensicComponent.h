@@ -14,13 +14,14 @@ struct FrameServices;
 
 class CommandTable;
 class IForensicHost;
+class IHelpTopics;
 class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
 class ForensicComponent : public IFrameComponent {
  public:
-  ForensicComponent(const FrameServices& services, IForensicHost& host);
+  ForensicComponent(const FrameServices& services, IForensicHost& host, IHelpTopics& help);
   ForensicComponent(const ForensicComponent&) = delete;
   ForensicComponent& operator=(const ForensicComponent&) = delete;
 
@@ -40,6 +41,7 @@ class ForensicComponent : public IFrameComponent {
  private:
   const WindowStartRequest& start_;
   IForensicHost& host_;
+  IHelpTopics& help_;
   IStatusSink& status_;
   ISettingsSource& settings_;
 };

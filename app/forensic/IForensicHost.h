@@ -1,10 +1,9 @@
 #pragma once
 // The window as Forensic Mode's window parts see it: what the session report lists (the open sources,
-// the AI investigations, the evidence saved) and the menus and Help they reach.
+// the AI investigations, the evidence saved) and the menus they reach.
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 class QMenu;
 class QWidget;
@@ -27,7 +26,6 @@ class IForensicHost {
   // Null while no trace is recorded or no store is open.
   virtual std::shared_ptr<InvestigationTraceService> investigationTrace() const = 0;
   virtual std::shared_ptr<EvidenceStore> evidenceStore() const = 0;
-  virtual void openHelpTopic(std::u16string_view topic) = 0;
   // A menu shown outside the menu bar gets the menu bar's item states, and its choice runs as a command.
   virtual void watchMenuStates(QMenu& menu) = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/dialogs/ForensicSave.h"
+#include "app/forensic/ForensicSave.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"

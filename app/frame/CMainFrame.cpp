@@ -76,12 +76,12 @@
 #include "app/inspector/InspectorComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -131,6 +131,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
   components_->problems_ =
       components_->made(std::make_unique<ProblemsComponent>(services, *components_->problemsHost_));
+  // Help before the parts whose dialogs open its pages.
+  components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
+  components_->help_ = components_->made(std::make_unique<HelpComponent>(services, *components_->helpHost_));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
@@ -142,9 +145,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
       services, *components_->alertEventsHost_, *components_->alerts_));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
-  components_->manageAlerts_ = components_->made(
-      std::make_unique<ManageAlertsComponent>(services, state_->role_, *components_->manageAlertsHost_,
-                                              *components_->alerts_, *components_->conditionalMonitoring_));
+  components_->manageAlerts_ = components_->made(std::make_unique<ManageAlertsComponent>(
+      services, state_->role_, *components_->manageAlertsHost_, *components_->alerts_,
+      *components_->conditionalMonitoring_, *components_->help_));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
@@ -220,11 +223,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
                                             .group = *components_->linkedWindows_,
                                             .views = *components_->session_}));
-  components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
-  components_->help_ = components_->made(std::make_unique<HelpComponent>(services, *components_->helpHost_));
   components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
-  components_->forensic_ =
-      components_->made(std::make_unique<ForensicComponent>(services, *components_->forensicHost_));
+  components_->forensic_ = components_->made(
+      std::make_unique<ForensicComponent>(services, *components_->forensicHost_, *components_->help_));
   components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
   components_->settingsWindow_ = components_->made(
       std::make_unique<SettingsWindowComponent>(services, *components_->settingsWindowHost_));
@@ -253,12 +254,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(
       std::make_unique<GoToComponent>(services, *components_->goToHost_, *components_->ownTabCommands_));
-  components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(
-      std::make_unique<CopyComponent>(services, *components_->copyHost_, *components_->ownTabCommands_));
   components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
   components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
       services, *components_->documentExportHost_, *components_->ownTabCommands_));
+  components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
+  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
+      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->documentExport_));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
   components_->fieldActions_ =
       components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));

@@ -16,7 +16,7 @@
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"

@@ -9,7 +9,7 @@
 #include "app/gotodialog/GoToComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"

@@ -27,7 +27,7 @@
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"

@@ -14,7 +14,7 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"

@@ -22,7 +22,7 @@
 #include "app/frame/FrameState.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"

@@ -19,13 +19,11 @@
 #include "app/dragout/MainFrameAt.h"
 #include "app/drop/SourceDropComponent.h"
 #include "app/entry/ForcedDpi.h"
-#include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/framehost/FrameFonts.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
@@ -207,12 +205,9 @@ void CMainFrame::OnSettingChange(const std::u16string& name) {
 }
 
 void CMainFrame::recreateFrameFonts() {
-  const QFont font = ui::createMessageFont(state_->dpi_, 1.0);
-  const QFont mono = ui::createMonoFont(state_->dpi_);
-  components_->findBar_->setFont(font);
-  if (CExplorerPanel* explorer = components_->explorer_->explorerPanel()) explorer->setFont(font);
-  state_->frameFont_ = font;
-  state_->frameMonoFont_ = mono;
+  state_->frameFont_ = ui::createMessageFont(state_->dpi_, 1.0);
+  state_->frameMonoFont_ = ui::createMonoFont(state_->dpi_);
+  state_->events_.fontsChanged.notify(FrameFonts{state_->frameFont_, state_->frameMonoFont_});
 }
 
 void CMainFrame::OnDpiChanged(std::uint32_t dpi) {

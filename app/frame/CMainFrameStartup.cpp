@@ -10,7 +10,7 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/session/SessionComponent.h"
 #include "cli/start/DataFolder.h"

@@ -9,14 +9,13 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/formats/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/TailNotice.h"
@@ -157,15 +156,10 @@ void CMainFrame::onPaneActivated(std::uint32_t paneId) {
   const std::uint32_t next = after != nullptr ? after->viewId : 0;
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->setActivePane(paneId);
   // Another pane's tab is another active view for everyone who follows it (status strip, find bar,
-  // Inspector, Explorer, Metrics, Session), as a tab chosen in the same pane is.
-  if (next != previous) {
-    if (next != 0) state_->lastActivatedView_ = next;
-    state_->events_.activeViewChanged.notify(previous, next);
-    return;
-  }
-  components_->findBar_->syncFindBar();
-  components_->status_->updateWindowTitle();
-  components_->status_->updateStatusStrip();
+  // Inspector, Explorer, Metrics, Session), as a tab chosen in the same pane is; the same tab in the
+  // pane now active is told as a tab chosen again is (previous equal to next).
+  if (next != 0 && next != previous) state_->lastActivatedView_ = next;
+  state_->events_.activeViewChanged.notify(previous, next);
 }
 
 void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {

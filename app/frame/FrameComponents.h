@@ -142,7 +142,7 @@ class FrameComponents {
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
-  std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
+  std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameTerminalHost> terminalHost_;
   std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;

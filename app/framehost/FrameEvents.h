@@ -13,6 +13,7 @@
 namespace qv::app {
 
 struct DragAnswer;
+struct FrameFonts;
 
 // The settings the window took on: what they were, what they are, and the keys whose lines differ.
 struct SettingsChange {
@@ -26,6 +27,8 @@ struct FrameEvents {
   FrameEvent<std::uint32_t, std::uint32_t> activeViewChanged;
   // The user came back to the window.
   FrameEvent<> windowActivated;
+  // The window's fonts were made: when it is created and again for a new dpi, before dpiChanged.
+  FrameEvent<const FrameFonts&> fontsChanged;
   // The window's dpi changed to the value given; its fonts were made again for it.
   FrameEvent<std::uint32_t> dpiChanged;
   FrameEvent<const SettingsChange&> settingsApplied;

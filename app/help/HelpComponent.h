@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/help/IHelpTopics.h"
 
 class QWidget;
 
@@ -20,7 +21,7 @@ class IActiveViewSource;
 class IHelpHost;
 class IStatusSink;
 
-class HelpComponent : public IFrameComponent {
+class HelpComponent : public IFrameComponent, public IHelpTopics {
  public:
   HelpComponent(const FrameServices& services, IHelpHost& host);
   HelpComponent(const HelpComponent&) = delete;
@@ -34,7 +35,7 @@ class HelpComponent : public IFrameComponent {
 
   // Opens the topic's page ("index" for an unknown topic): the local copy beside the executable, else
   // the online page.
-  void openHelpTopic(std::u16string_view topic);
+  void openHelpTopic(std::u16string_view topic) override;
   // The online help's home (true) or the product's website (false) in the browser.
   void openWebsite(bool onlineHelp);
   // The topic of the part of the window that has the keyboard focus.

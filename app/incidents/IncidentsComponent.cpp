@@ -9,7 +9,7 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "app/alertsview/AlertRow.h"
-#include "app/dialogs/ForensicSave.h"
+#include "app/forensic/ForensicSave.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"

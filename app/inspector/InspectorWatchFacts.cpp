@@ -10,7 +10,6 @@
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/series/SeriesFrameState.h"
 #include "core/text/DisplayText.h"
 #include "documents/inspector/InspectorContext.h"
 #include "documents/session/DocumentSession.h"
@@ -79,32 +78,14 @@ void InspectorComponent::addInspectorWatchFacts(const DocumentSession& session, 
     }
   }
 
-  const SeriesFrameState* state = series_.state();
-  if (state == nullptr || !state->tracker) return;
-  const FileSeriesTracker::Series* series = series_.seriesOf(session.id());
-  const SeriesBinding* binding = nullptr;
-  if (const auto mapped = state->seriesOfDocument.find(session.id());
-      mapped != state->seriesOfDocument.end()) {
-    if (const auto found = state->bindings.find(mapped->second); found != state->bindings.end())
-      binding = &found->second;
-  }
-  if (series == nullptr) {
-    // The series tab showing an earlier file than the series' LIVE one.
-    for (const auto& [seriesId, candidate] : state->bindings) {
-      if (candidate.seriesView != viewId || candidate.documentKey == session.id()) continue;
-      series = state->tracker->findSeries(seriesId);
-      binding = &candidate;
-      context.isPreviousFile = series != nullptr;
-    }
-  }
-  if (series == nullptr) return;
-  context.series = inspectorSeriesOf(*series);
-  if (const RotationResult* history =
-          series_.rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
-    context.previousFilesListed = history->previousPaths.size();
+  const InspectedSeries inspected = series_.inspectedSeriesOf(session.id(), viewId);
+  if (inspected.series == nullptr) return;
+  context.series = inspectorSeriesOf(*inspected.series);
+  context.isPreviousFile = inspected.isPreviousFile;
+  context.previousFilesListed = inspected.previousFilesListed;
   const TailMonitor* monitor = host_.tailMonitor();
-  if (binding == nullptr || binding->folderWatchId == 0 || monitor == nullptr) return;
-  const std::optional<TailWatchStatus> folder = monitor->status(binding->folderWatchId);
+  if (inspected.folderWatchId == 0 || monitor == nullptr) return;
+  const std::optional<TailWatchStatus> folder = monitor->status(inspected.folderWatchId);
   if (!folder) return;
   context.hasFolderWatch = true;
   context.folderOffline = folder->unavailable;

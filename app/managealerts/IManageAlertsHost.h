@@ -1,7 +1,7 @@
 #pragma once
 // What Manage Alerts needs of the window: the alert editor's context, the Metric Sets and
-// counters an alert can name, the incidents an alert made, and the help page. Conditional monitoring it
-// takes directly (IManagedActivations).
+// counters an alert can name and the incidents an alert made. Conditional monitoring
+// (IManagedActivations) and Help (IHelpTopics) it takes directly.
 
 #include <cstddef>
 #include <memory>
@@ -46,8 +46,6 @@ class IManageAlertsHost {
   virtual bool hasIncidentsView() const = 0;
   virtual void showIncidentsOf(const std::u16string& alertName) = 0;
   virtual void openIncidentInView(const std::u16string& incidentId) = 0;
-
-  virtual void openHelpTopic(std::u16string_view topic) = 0;
 };
 
 }  // namespace qv::app

@@ -14,6 +14,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/help/IHelpTopics.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/IManageAlertsHost.h"
@@ -59,12 +60,13 @@ std::vector<std::u16string> activationPathLines(const AlertOccurrence& occurrenc
 
 ManageAlertsComponent::ManageAlertsComponent(const FrameServices& services, WindowRole role,
                                              IManageAlertsHost& host, IManagedAlerts& alerts,
-                                             IManagedActivations& activations)
+                                             IManagedActivations& activations, IHelpTopics& help)
     : role_(role),
       host_(host),
       strip_(services.strip),
       alerts_(alerts),
       activations_(activations),
+      help_(help),
       status_(services.status),
       active_(services.activeView),
       runner_(runManageAlerts) {}
@@ -159,7 +161,7 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
   }
   if (host_.incidentStore())
     context.openIncident = [this](const std::u16string& id) { host_.openIncidentInView(id); };
-  context.showHelp = [this] { host_.openHelpTopic(u"alerts-and-monitoring"); };
+  context.showHelp = [this] { help_.openHelpTopic(u"alerts-and-monitoring"); };
   if (activations_.hasActivationService()) {
     context.stopActivation = [this](const std::u16string& id) {
       const std::size_t ended = activations_.stopAlertActivation(id);

@@ -22,6 +22,7 @@ struct FrameServices;
 class IActiveViewSource;
 class IManageAlertsHost;
 class IManagedActivations;
+class IHelpTopics;
 class IManagedAlerts;
 class IStatusSink;
 class IStatusStrip;
@@ -33,7 +34,7 @@ class ManageAlertsComponent : public IFrameComponent {
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
 
   ManageAlertsComponent(const FrameServices& services, WindowRole role, IManageAlertsHost& host,
-                        IManagedAlerts& alerts, IManagedActivations& activations);
+                        IManagedAlerts& alerts, IManagedActivations& activations, IHelpTopics& help);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
 
@@ -60,6 +61,7 @@ class ManageAlertsComponent : public IFrameComponent {
   IStatusStrip& strip_;
   IManagedAlerts& alerts_;
   IManagedActivations& activations_;
+  IHelpTopics& help_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ManageAlertsRunner runner_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/metricsframe/MetricsTitle.h"
+#include "app/metricsets/MetricsTitle.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/sets/MetricSetStore.h"
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/metricspicker/MetricSetBinding.h"
 #include "core/base/Checked.h"
 #include "metrics/document/SavedSetState.h"
 #include "metrics/sets/MetricSet.h"
+#include "metrics/sets/MetricSetBinding.h"
 #include "metrics/styles/SeriesStyles.h"
 
 namespace qv {

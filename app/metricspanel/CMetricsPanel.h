@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/metricspanel/MetricsPanelCallbacks.h"
-#include "app/tabdrag/ViewDrag.h"
+#include "app/views/drag/ViewDrag.h"
 #include "ui/toolview/IToolView.h"
 
 class QMenu;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/metricspicker/CounterNameTooltip.h"
+#include "app/views/metrics/CounterNameTooltip.h"
 #include "core/base/Format.h"
 #include "metrics/definition/MetricNames.h"
 #include "search/describe/MetricValueText.h"

@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/metricsframe/MetricsTitle.h"
+#include "app/metricsets/MetricsTitle.h"
 #include "app/metricspicker/CatalogState.h"
-#include "app/metricspicker/CounterNameTooltip.h"
 #include "app/metricspicker/MetricSetBinding.h"
 #include "app/metricspicker/PickerPlacement.h"
 #include "app/metricspicker/SeriesSwatch.h"
+#include "app/views/metrics/CounterNameTooltip.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "metrics/definition/MetricDefinitionJson.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "app/metricspicker/CMetricPickerDlg.h"
-#include "app/metricspicker/CounterNameTooltip.h"
 #include "app/metricspicker/SeriesSwatch.h"
+#include "app/views/metrics/CounterNameTooltip.h"
 #include "app/views/metrics/MetricLanes.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"

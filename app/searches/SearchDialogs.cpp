@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/dialogs/ForensicSave.h"
+#include "app/forensic/ForensicSave.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
 

@@ -117,7 +117,9 @@ class SeriesComponent final : public IFollowedSeries,
   // A document's file was replaced by a new one of the same name: said once its history arrives.
   void announceSameNameRotation(std::uint32_t documentId);
   void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) override;
-  const RotationResult* rotationHistoryOf(std::uint32_t documentId) const override;
+  const RotationResult* rotationHistoryOf(std::uint32_t documentId) const;
+  // (InspectedSeriesOf.cpp)
+  InspectedSeries inspectedSeriesOf(std::uint32_t documentId, std::uint32_t viewId) const override;
   // (RotationMenu.cpp) cmd::kGoToCurrentGeneration-kPreviousFilesBand.last.
   void showRotationMenu(std::uint32_t viewId, QPoint screen);
   void onRotationCommand(std::uint16_t id);

@@ -1,5 +1,5 @@
-#include "app/status/RateText.h"
 #include "app/status/StatusComposition.h"
+#include "app/views/state/RateText.h"
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "app/framehost/StatusStripState.h"
 #include "app/status/StatusField.h"
-#include "app/status/StatusStripState.h"
 
 namespace qv::app {
 

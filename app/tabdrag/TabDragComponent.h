@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "app/framehost/IFrameComponent.h"
-#include "app/tabdrag/ViewDrag.h"
+#include "app/views/drag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
 class QDrag;

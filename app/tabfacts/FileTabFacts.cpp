@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/status/RateText.h"
+#include "app/views/state/RateText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "app/dialogs/ForensicSave.h"
+#include "app/forensic/ForensicSave.h"
 #include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
 

@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "app/dragout/MainFrameAt.h"
-#include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
 #include "app/transfer/TabTransferState.h"
+#include "app/views/drag/ViewDrag.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"

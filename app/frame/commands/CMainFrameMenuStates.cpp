@@ -15,7 +15,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/recent/RecentComponent.h"
 #include "core/base/Format.h"

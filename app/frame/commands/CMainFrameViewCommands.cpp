@@ -13,7 +13,7 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/status/RateText.h"
+#include "app/views/state/RateText.h"
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "eventlog/filter/EventFilterText.h"

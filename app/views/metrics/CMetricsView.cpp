@@ -14,8 +14,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/metricspicker/CounterNameTooltip.h"
 #include "app/views/logview/IViewHost.h"
+#include "app/views/metrics/CounterNameTooltip.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
 #include "core/settings/Settings.h"
 #include "core/time/TimeValue.h"

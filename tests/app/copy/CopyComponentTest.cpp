@@ -13,6 +13,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/copy/CopyComponent.h"
 #include "app/copy/ICopyHost.h"
+#include "app/docexport/IDocumentExports.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -35,7 +36,11 @@ constexpr std::uint16_t kCopyRecord = 40341;
 constexpr std::uint16_t kExportRecord = 40342;
 constexpr std::uint16_t kCopyCurrentLine = 40333;
 
-class FakeCopyHost : public ICopyHost, public IOwnTabCommands, public IStatusSink, public IActiveViewSource {
+class FakeCopyHost : public ICopyHost,
+                     public IDocumentExports,
+                     public IOwnTabCommands,
+                     public IStatusSink,
+                     public IActiveViewSource {
  public:
   TailViewState& tailStateOf(std::uint32_t) override { return tail; }
   const TailViewState* knownTailState(std::uint32_t) const override { return &tail; }
@@ -102,7 +107,7 @@ class CopyComponentTest : public ::testing::Test {
   ViewState view_;
   FakeCopyHost host_;
   test::FrameServicesStandIn standIn_;
-  CopyComponent copy_{standIn_.servicesOf(host_), host_, host_};
+  CopyComponent copy_{standIn_.servicesOf(host_), host_, host_, host_};
   CommandTable table_;
 };
 

@@ -17,6 +17,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/help/IHelpTopics.h"
 #include "core/forensic/ForensicSession.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
@@ -25,7 +26,10 @@
 namespace qv::app {
 namespace {
 
-class FakeForensicWindow : public IForensicHost, public IStatusSink, public ISettingsSource {
+class FakeForensicWindow : public IForensicHost,
+                           public IHelpTopics,
+                           public IStatusSink,
+                           public ISettingsSource {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return nullptr; }
@@ -59,7 +63,7 @@ class ForensicComponentTest : public ::testing::Test {
   WindowStartRequest start;
   FakeForensicWindow window;
   test::FrameServicesStandIn standIn;
-  ForensicComponent forensic{standIn.servicesOf(window, &start), window};
+  ForensicComponent forensic{standIn.servicesOf(window, &start), window, window};
   CommandTable table;
 };
 

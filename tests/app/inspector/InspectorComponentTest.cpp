@@ -45,9 +45,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
   bool isMonitoredInBackground(const std::u16string&) const override { return false; }
   AlertEngine* alertEngine() const override { return nullptr; }
   AlertHistory* alertHistory() const override { return nullptr; }
-  const SeriesFrameState* state() const override { return nullptr; }
-  const FileSeriesTracker::Series* seriesOf(std::uint32_t) const override { return nullptr; }
-  const RotationResult* rotationHistoryOf(std::uint32_t) const override { return nullptr; }
+  InspectedSeries inspectedSeriesOf(std::uint32_t, std::uint32_t) const override { return {}; }
   bool commandAvailable(std::uint32_t) const override { return true; }
   void dispatchCommand(std::uint16_t id) override { dispatched.push_back(id); }
   void wireInspectorFieldActions(CInspectorView&) override { ++fieldActionsWired; }

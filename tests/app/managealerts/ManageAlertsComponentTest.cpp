@@ -19,6 +19,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/help/IHelpTopics.h"
 #include "app/managealerts/IManageAlertsHost.h"
 #include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/IManagedAlerts.h"
@@ -36,6 +37,7 @@ namespace {
 class FakeManageAlertsWindow : public IManageAlertsHost,
                                public IManagedAlerts,
                                public IManagedActivations,
+                               public IHelpTopics,
                                public IStatusSink,
                                public IActiveViewSource,
                                public IStatusStrip {
@@ -105,7 +107,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
   // Made with a runner that keeps the dialog's context and owner in place of showing it.
   std::unique_ptr<ManageAlertsComponent> make(WindowRole role) {
     auto manage =
-        std::make_unique<ManageAlertsComponent>(standIn_.servicesOf(*this), role, *this, *this, *this);
+        std::make_unique<ManageAlertsComponent>(standIn_.servicesOf(*this), role, *this, *this, *this, *this);
     manage->setManageAlertsRunner([this](QWidget* owner, const ManageAlertsContext& context) {
       owners.push_back(owner);
       shown = context;

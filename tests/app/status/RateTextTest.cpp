@@ -1,4 +1,4 @@
-#include "app/status/RateText.h"
+#include "app/views/state/RateText.h"
 
 #include <gtest/gtest.h>
 

@@ -17,10 +17,10 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/StatusStripState.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusField.h"
-#include "app/status/StatusStripState.h"
 #include "app/views/state/TailViewState.h"
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"

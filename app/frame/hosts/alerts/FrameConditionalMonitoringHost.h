@@ -9,7 +9,7 @@
 #include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 
 namespace qv::app {
 

@@ -5,7 +5,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"

@@ -8,10 +8,9 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/help/HelpComponent.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -54,9 +53,5 @@ void FrameManageAlertsHost::showIncidentsOf(const std::u16string& alertName) {
 }
 void FrameManageAlertsHost::openIncidentInView(const std::u16string& incidentId) {
   frame_.incidents().openIncidentInView(incidentId);
-}
-
-void FrameManageAlertsHost::openHelpTopic(std::u16string_view topic) {
-  frame_.help().openHelpTopic(topic);
 }
 }  // namespace qv::app

@@ -26,8 +26,6 @@ class FrameManageAlertsHost final : public IManageAlertsHost {
   void showIncidentsOf(const std::u16string& alertName) override;
   void openIncidentInView(const std::u16string& incidentId) override;
 
-  void openHelpTopic(std::u16string_view topic) override;
-
  private:
   CMainFrame& frame_;
 };

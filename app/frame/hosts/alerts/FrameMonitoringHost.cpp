@@ -8,7 +8,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"

@@ -1,6 +1,5 @@
 #include "app/frame/hosts/documents/FrameCopyHost.h"
 
-#include "app/docexport/DocumentExportComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -34,10 +33,6 @@ IToolView* FrameCopyHost::currentToolView() const {
 
 void FrameCopyHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
   frame_.bottomPanel().goToRange(anchor, caret);
-}
-
-void FrameCopyHost::showExport(std::uint8_t kind, const DocumentExportPart* given) {
-  frame_.documentExport().showExport(kind, given);
 }
 
 }  // namespace qv::app

@@ -17,7 +17,6 @@ class FrameCopyHost final : public ICopyHost {
   DocumentSession* findDocument(std::uint32_t documentId) const override;
   IToolView* currentToolView() const override;
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
-  void showExport(std::uint8_t kind, const DocumentExportPart* given) override;
 
  private:
   CMainFrame& frame_;

@@ -2,7 +2,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/shell/CShellLayout.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The window as its metrics see it: each request goes to the window's own member.
 
-#include "app/metricsframe/IMetricsHost.h"
+#include "app/metrics/IMetricsHost.h"
 
 namespace qv::app {
 

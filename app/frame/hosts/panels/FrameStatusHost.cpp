@@ -10,7 +10,7 @@
 #include "app/frame/FrameState.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"

@@ -13,7 +13,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/problems/ProblemsComponent.h"

@@ -2,7 +2,6 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/help/HelpComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 
 namespace qv::app {
@@ -21,10 +20,6 @@ std::shared_ptr<InvestigationTraceService> FrameForensicHost::investigationTrace
 
 std::shared_ptr<EvidenceStore> FrameForensicHost::evidenceStore() const {
   return frame_.evidence().evidenceStore();
-}
-
-void FrameForensicHost::openHelpTopic(std::u16string_view topic) {
-  frame_.help().openHelpTopic(topic);
 }
 
 void FrameForensicHost::watchMenuStates(QMenu& menu) {

@@ -15,7 +15,6 @@ class FrameForensicHost final : public IForensicHost {
   Workspace* workspace() const override;
   std::shared_ptr<InvestigationTraceService> investigationTrace() const override;
   std::shared_ptr<EvidenceStore> evidenceStore() const override;
-  void openHelpTopic(std::u16string_view topic) override;
   void watchMenuStates(QMenu& menu) override;
   void dispatchCommand(std::uint16_t id) override;
 

@@ -5,7 +5,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "ui/toolpanel/CToolPanel.h"

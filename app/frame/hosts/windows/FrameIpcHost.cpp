@@ -3,7 +3,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
 #include "app/transfer/TabTransferComponent.h"

@@ -14,7 +14,7 @@
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/session/SessionComponent.h"

@@ -2,7 +2,7 @@
 // The window as its linked windows see it: each request goes to the window's own member, and taking the
 // main role tells the window's components in the order the window starts them.
 
-#include "app/linked/ILinkedWindowsHost.h"
+#include "app/linkedwindows/ILinkedWindowsHost.h"
 
 namespace qv::app {
 

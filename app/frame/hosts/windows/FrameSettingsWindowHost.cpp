@@ -5,7 +5,7 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/SettingsHostAdapter.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/settings/CSettingsDlg.h"

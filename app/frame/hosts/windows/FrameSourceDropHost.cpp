@@ -2,7 +2,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/tabdrag/TabDragComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 

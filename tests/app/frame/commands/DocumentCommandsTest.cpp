@@ -25,7 +25,7 @@
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"

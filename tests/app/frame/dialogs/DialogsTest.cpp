@@ -22,7 +22,7 @@
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/linked/CLinkedWindowDlg.h"
+#include "app/linkedwindows/CLinkedWindowDlg.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"

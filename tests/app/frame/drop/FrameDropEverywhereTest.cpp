@@ -18,7 +18,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
-#include "app/tabdrag/ViewDrag.h"
+#include "app/views/drag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"

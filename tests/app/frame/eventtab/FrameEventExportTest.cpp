@@ -14,7 +14,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/eventlog/CEventLogView.h"

@@ -37,7 +37,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"

@@ -14,7 +14,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"

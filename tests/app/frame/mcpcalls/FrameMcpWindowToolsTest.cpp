@@ -13,7 +13,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"

@@ -38,7 +38,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/menus/MainMenu.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/metrics/MetricsComponent.h"
 #include "app/settings/SettingsPages.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"

@@ -69,6 +69,32 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
   EXPECT_EQ(find->font().pixelSize(), pixels);
 }
 
+// A window moved to a screen of another DPI makes its fonts again: the find bar and the Explorer's
+// controls take the new size, not the one they were made with.
+TEST_P(FrameFontScaleTest, ADpiChangeGivesTheExplorerAndTheFindBarTheNewFont) {
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->addressBox()->isVisible(); }));
+  test::openFileInFrame(*frame, folder.write("app.log", "first line\n"));
+  QWidget* focused = QApplication::focusWidget();
+  QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F, Qt::ControlModifier);
+  CSearchBar* find = frame->findBar().findBar();
+  ASSERT_NE(find, nullptr);
+  const int before = frame->frameFont().pixelSize();
+
+  // The forced DPI would hold the window at its scale; without it the screen's DPI is taken.
+  unsetenv("VARNEK_DPI");
+  frame->OnDpiChanged(GetParam() == 144 ? 192 : 144);
+  const int after = frame->frameFont().pixelSize();
+  ASSERT_NE(after, before);
+  EXPECT_EQ(after, ui::currentTheme().uiFont->pixelSize());
+  EXPECT_EQ(find->font().pixelSize(), after);
+  EXPECT_EQ(explorer->addressBox()->font().pixelSize(), after);
+  EXPECT_EQ(explorer->list()->font().pixelSize(), after);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, FrameFontScaleTest, ::testing::Values(144, 192));
 
 }  // namespace

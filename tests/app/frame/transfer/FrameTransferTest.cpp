@@ -21,12 +21,12 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/linked/CLinkedWindowDlg.h"
-#include "app/linked/LinkedWindowsComponent.h"
+#include "app/linkedwindows/CLinkedWindowDlg.h"
+#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
-#include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/TabTransferComponent.h"
+#include "app/views/drag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
