@@ -11,6 +11,7 @@
 #include "search/definition/PredicateNode.h"
 #include "search/filescan/FileScan.h"
 #include "search/matchers/TextMatcher.h"
+#include "search/refine/RefineScan.h"
 #include "search/service/SearchSession.h"
 #include "support/sources/MemorySource.h"
 
@@ -74,6 +75,43 @@ std::uint64_t matches(const std::string& log, std::u16string text, Way way, bool
   return session.totals.counters[scan::Counter::matches];
 }
 
+// The same counted by a refine of hits on the values' own lines, each with its record's start.
+std::uint64_t refinedMatches(const std::string& log, std::u16string text, bool guarded) {
+  std::vector<scan::Stored> parent;
+  for (const std::string_view value : {kPemBody, kYamlValue, kNextLineValue}) {
+    scan::Stored hit;
+    hit.source = 0;
+    hit.lineStart = log.rfind('\n', log.find(value)) + 1;
+    hit.recordStart = log.rfind("\n2026-", hit.lineStart) + 1;
+    hit.begin = hit.lineStart;
+    hit.end = hit.lineStart + 1;
+    parent.push_back(hit);
+  }
+  std::vector<scan::RefineSource> sources(1);
+  sources[0].documentId = 7;
+  sources[0].name = u"app.log";
+  sources[0].bound = std::make_unique<scan::RefineReader>();
+  sources[0].bound->source = std::make_unique<test::MemorySource>(log);
+  sources[0].bound->dataEnd = log.size();
+  sources[0].bound->format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log), FormatContextOptions{}));
+  scan::RefineScan refine(std::move(parent), std::move(sources), nullptr);
+  scan::ScanContext context;
+  context.resultAllowance = 1000;
+  if (guarded) context.hitGuard = searchHitGuardFor(InvestigationEnvironment{});
+  context.query.text = std::move(text);
+  context.query.matchCase = true;
+  context.matcher = std::move(*makeTextMatcher(context.query));
+  SearchSession session;
+  session.maxStored = 1000;
+  for (int steps = 0; steps < 1000; ++steps) {
+    const scan::ScanOutcome outcome = refine.step(context);
+    session.mergeStep(context);
+    if (outcome != scan::ScanOutcome::more && outcome != scan::ScanOutcome::wait) break;
+  }
+  return session.totals.counters[scan::Counter::matches];
+}
+
 TEST(AiSearchHitGuardTest, CountsTellNoCharacterOfAValueOnALineOfItsOwn) {
   ASSERT_TRUE(searchHitGuardFor(InvestigationEnvironment{}));
   const std::string log = recordsLog();
@@ -87,6 +125,8 @@ TEST(AiSearchHitGuardTest, CountsTellNoCharacterOfAValueOnALineOfItsOwn) {
       EXPECT_EQ(matches(log, right, way, false), 1u) << label;
       EXPECT_EQ(matches(log, right, way, true), matches(log, wrong, way, true)) << label;
     }
+    EXPECT_EQ(refinedMatches(log, right, false), 1u) << value;
+    EXPECT_EQ(refinedMatches(log, right, true), refinedMatches(log, wrong, true)) << value;
   }
 }
 
