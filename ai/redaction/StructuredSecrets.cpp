@@ -618,6 +618,11 @@ class Scanner {
 
 }  // namespace
 
+bool mayHoldStructuredSecret(std::u16string_view text) {
+  const SecretCues cues = cueFinder().find(text);
+  return cues.names || cues.commands || cues.privateLines;
+}
+
 std::size_t lineIndent(std::u16string_view line) {
   std::size_t n = 0;
   while (n < line.size() && isBlank(line[n])) ++n;

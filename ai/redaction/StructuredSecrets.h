@@ -35,6 +35,10 @@ struct SecretLinesOpened {
 };
 std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line);
 
+// The text holds a cue the structure scan reads (a secret name's letters, a program of the command-line
+// table, a key file's private lines): false is certain, true says "may hold".
+bool mayHoldStructuredSecret(std::u16string_view text);
+
 // The blanks and tabs a line starts with.
 std::size_t lineIndent(std::u16string_view line);
 

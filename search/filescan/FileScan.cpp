@@ -246,7 +246,9 @@ void FileScan::firstStep(ScanContext& context) {
   if (predicate && scanner_.encoding().kind == EncodingKind::Utf8)
     startNeedles_.needles = recordStartNeedles(*predicate, *format_);
   if (sequential_ && !startNeedles_.needles.empty()) startLookahead_.emplace(startNeedles_);
-  framesOnBytes_ = sequential_ && predicate && format_->kind == kFormatAppLog &&
+  // Lines framed on their bytes are never decoded: a guarded search reads every line of a record, whose
+  // masking may carry from one line to the next.
+  framesOnBytes_ = sequential_ && predicate && format_->kind == kFormatAppLog && !context.hitGuard &&
                    onlyFieldConditions(*predicate) && !context.sequenceStep && !context.analysis &&
                    !context.hasTimeWindow && !context.timeWindows;
   // Lines without a prefix are only counted: runs of them need not be framed one by one. A stream's
@@ -262,7 +264,7 @@ void FileScan::firstStep(ScanContext& context) {
   }
   if (!lineNeedles_.needles.empty()) lineLookahead_.emplace(lineNeedles_);
   framesRuledOutLines_ = sequential_ && lineLookahead_ && !predicate && useMatcher_ && !byteFilter_ &&
-                         framing_.multiLine && format_->kind == kFormatAppLog &&
+                         !context.hitGuard && framing_.multiLine && format_->kind == kFormatAppLog &&
                          !context.query.fieldCondition && !context.hasTimeWindow && !context.timeWindows &&
                          !context.sequenceStep && !context.analysis;
   // Small enough to stay in the processor's cache between the read's copy and the search; a line that

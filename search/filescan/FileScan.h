@@ -29,6 +29,7 @@
 #include "search/prefilter/NeedleLookahead.h"
 #include "search/prefilter/RecordByteFilter.h"
 #include "search/prefilter/RecordStartNeedles.h"
+#include "search/scan/GuardedRecord.h"
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
 #include "sources/file/PageMatchedBuffer.h"
@@ -109,6 +110,8 @@ class FileScan final : public Scan {
     std::uint64_t start = 0;
     std::uint64_t contentEnd = 0;
     bool first = false;
+    bool opensRecord = false;  // the record's first line, not a later group's
+    bool restOfLine = false;   // the rest of a line cut at the line limit
     std::u16string text;
     std::vector<std::uint8_t> bytes;
   };
@@ -206,8 +209,10 @@ class FileScan final : public Scan {
   LineResult nextRecord(ScanContext& context, const LineExtent& line, std::uint64_t& budget);
   bool compoundLine(ScanContext& context, bool firstLine, const LineView& line);
   bool simpleQuery(ScanContext& context, TextMatcher& matcher, const LineView& line);
-  bool addPending(ScanContext& context, bool firstLine, const LineExtent& line);
+  bool addPending(ScanContext& context, bool firstLine, bool restOfLine, const LineExtent& line);
   bool flushPending(ScanContext& context);
+  // The record held back as an AI client sees it masked; null outside record scope.
+  PredicateRecordCache* maskedRecord(ScanContext& context);
   void storeHit(ScanContext& context, const LineView& line, bool exact, std::uint64_t beginUnit,
                 std::uint64_t endUnit);
   // Hands a matching record to the sequence step (FileScanSequence.cpp), once per record; false when
@@ -337,6 +342,14 @@ class FileScan final : public Scan {
   bool parsedValid_ = false;
   ParsedRecord timeRecord_;
   FieldParsePlans plans_;  // made at the first step; off (every field) until then
+
+  // What an AI client's search sees masked of the line under test, judged with its record, and of a
+  // record held back (asked once per record, when a line of it matched).
+  GuardedRecord guarded_;
+  std::u16string maskedJoined_;
+  PredicateRecordCache maskedRecord_;
+  bool maskedRecordKnown_ = false;
+  bool recordMasked_ = false;
 
   // Record scope: lines held back until their record is complete.
   std::vector<PendingLine> pending_;

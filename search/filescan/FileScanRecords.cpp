@@ -13,8 +13,6 @@
 #include "search/analysis/SessionAnalysis.h"
 #include "search/filescan/FileScan.h"
 #include "search/scan/MaskedPredicate.h"
-
-#include "search/scan/MaskedPredicate.h"
 #include "search/sequence/TimeWindowSet.h"
 
 namespace qv::scan {
@@ -56,6 +54,12 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     outsideWindows_ = context.timeWindows && !context.timeWindows->contains(recordTime());
     if (outsideWindows_) ++context.sequence.recordsOutsideWindows;
   }
+  // An AI client's search judges each line with what its record masks (a record held back is judged
+  // when it is complete).
+  if (context.hitGuard && !recordScope_) {
+    if (first) guarded_.startRecord();
+    guarded_.addLine(*context.hitGuard, lineText_, restOfCut, framing_.maxBytes);
+  }
   if (!restOfCut) ++context.counters[Counter::linesSearched];
   const std::uint64_t length = line.nextStart - line.start;
   context.counters[Counter::bytesSearched] += length;
@@ -70,7 +74,8 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     // What the evaluation would give: false, with the line tested.
     context.regexLimit.noteTested();
   } else if (context.predicate) {
-    const bool going = recordScope_ ? addPending(context, first, line) : compoundLine(context, first, view);
+    const bool going =
+        recordScope_ ? addPending(context, first, restOfCut, line) : compoundLine(context, first, view);
     if (!going) return {ScanOutcome::tooExpensive, true};
   } else {
     bool test = true;
@@ -113,7 +118,7 @@ bool FileScan::simpleQuery(ScanContext& context, TextMatcher& matcher, const Lin
       return !context.regexLimit.noteOverLimit();
     }
     if (!match->found) break;
-    if (context.hiddenMatch(line.text, match->begin, match->end)) {
+    if (context.hitGuard && guarded_.hides(*context.hitGuard, match->begin, match->end)) {
       from = std::max(match->end, match->begin + 1);
       if (from > length) break;
       continue;
@@ -175,7 +180,8 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
     beginUnit = decision.matchBegin;
     endUnit = decision.matchEnd;
   }
-  if (context.hitGuard && !predicateMatchesMasked(*context.hitGuard, predicate, candidate, line.text))
+  if (context.hitGuard && !predicateMatchesMasked(guarded_.ranges(*context.hitGuard), predicate, candidate,
+                                                  line.text, maskedRecord(context), recordMasked_))
     return true;
   if (context.sequenceStep) return collectCandidate(context, line, exact, beginUnit, endUnit);
   ++context.counters[Counter::matches];
@@ -184,13 +190,15 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
   return true;
 }
 
-bool FileScan::addPending(ScanContext& context, bool firstLine, const LineExtent& line) {
+bool FileScan::addPending(ScanContext& context, bool firstLine, bool restOfLine, const LineExtent& line) {
   if (firstLine) cutRecord_ = false;
   if (pending_.empty()) cutGroup_ = cutRecord_;
   PendingLine entry;
   entry.start = line.start;
   entry.contentEnd = std::min(line.contentEnd, dataEnd_);
   entry.first = firstLine || (pending_.empty() && cutGroup_);
+  entry.opensRecord = firstLine;
+  entry.restOfLine = restOfLine;
   entry.text = lineText_;
   entry.bytes = lineBytes_;
   if (!pending_.empty() && lastPendingTerminated_) joined_ += u'\n';
@@ -207,11 +215,29 @@ bool FileScan::addPending(ScanContext& context, bool firstLine, const LineExtent
   return true;
 }
 
+PredicateRecordCache* FileScan::maskedRecord(ScanContext& context) {
+  if (!recordScope_) return nullptr;
+  if (!maskedRecordKnown_) {
+    maskedRecordKnown_ = true;
+    SearchHitGuard::Ranges ranges;
+    context.hitGuard->maskedRanges(joined_, ranges);
+    recordMasked_ = maskTextRanges(joined_, ranges, maskedJoined_);
+    maskedRecord_.reset(recordMasked_ ? std::u16string_view(maskedJoined_) : joined_, cutGroup_);
+  }
+  return &maskedRecord_;
+}
+
 bool FileScan::flushPending(ScanContext& context) {
   recordCache_.reset(joined_, cutGroup_);
+  maskedRecordKnown_ = false;
+  recordMasked_ = false;
   undecided_ = false;
   bool going = true;
   for (const PendingLine& line : pending_) {
+    if (context.hitGuard) {
+      if (line.opensRecord) guarded_.startRecord();
+      guarded_.addLine(*context.hitGuard, line.text, line.restOfLine, framing_.maxBytes);
+    }
     if (!compoundLine(context, line.first, {line.start, line.contentEnd, line.text, line.bytes})) {
       going = false;
       break;
@@ -224,6 +250,9 @@ bool FileScan::flushPending(ScanContext& context) {
   lastPendingTerminated_ = false;
   undecided_ = false;
   recordCache_.reset({}, false);
+  maskedRecord_.reset({}, false);
+  maskedRecordKnown_ = false;
+  recordMasked_ = false;
   return going;
 }
 

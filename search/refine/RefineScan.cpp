@@ -193,6 +193,29 @@ RefineScan::SourceState* RefineScan::lineOfHit(ScanContext& context, const Store
   return &state;
 }
 
+void RefineScan::guardHitLine(const ScanContext& context, SourceState& state, const Stored& hit) {
+  const SearchHitGuard& guard = *context.hitGuard;
+  const std::size_t limit = state.framing.maxBytes;
+  guarded_.startRecord();
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t position = hit.recordStart;
+  for (std::uint64_t lines = 0; position < hit.lineStart; ++lines) {
+    auto extent = state.scanner->lineAt(position);
+    const bool read = extent && lines < state.framing.maxLines &&
+                      state.scanner->readBytes(position, std::min(extent->contentEnd, state.dataEnd), bytes);
+    if (!read || extent->nextStart <= position) {
+      // The lines before cannot be read again: nothing of the line counts.
+      guarded_.maskWhole();
+      break;
+    }
+    guardLine_.clear();
+    decodeLineBytes(state.scanner->encoding(), bytes, guardLine_);
+    guarded_.addLine(guard, guardLine_, false, limit);
+    position = extent->nextStart;
+  }
+  guarded_.addLine(guard, lineText_, false, limit);
+}
+
 bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
   SourceState* found = lineOfHit(context, hit);
   if (!found) return true;
@@ -205,6 +228,7 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
     }
     if (state.fieldMatcher) matcher = state.fieldMatcher.get();
   }
+  if (context.hitGuard) guardHitLine(context, state, hit);
   std::uint64_t from = 0;
   for (;;) {
     auto match = matcher->find(lineText_, from);
@@ -213,7 +237,7 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
       return !context.regexLimit.noteOverLimit();
     }
     if (!match->found) break;
-    if (context.hiddenMatch(lineText_, match->begin, match->end)) {
+    if (context.hitGuard && guarded_.hides(*context.hitGuard, match->begin, match->end)) {
       from = std::max(match->end, match->begin + 1);
       if (from > lineText_.size()) break;
       continue;
@@ -342,8 +366,21 @@ bool RefineScan::refineLineCompound(ScanContext& context, const Stored& hit) {
   }
   context.regexLimit.noteTested();
   if (decision.truth != Truth::True) return true;
-  if (context.hitGuard && !predicateMatchesMasked(*context.hitGuard, predicate, candidate, lineText_))
-    return true;
+  if (context.hitGuard) {
+    guardHitLine(context, state, hit);
+    PredicateRecordCache maskedRecord;
+    bool recordMasked = false;
+    std::u16string maskedText;
+    if (candidate.record != nullptr) {
+      SearchHitGuard::Ranges ranges;
+      context.hitGuard->maskedRanges(record.text, ranges);
+      recordMasked = maskTextRanges(record.text, ranges, maskedText);
+      maskedRecord.reset(recordMasked ? std::u16string_view(maskedText) : record.text, record.partial);
+    }
+    if (!predicateMatchesMasked(guarded_.ranges(*context.hitGuard), predicate, candidate, lineText_,
+                                candidate.record != nullptr ? &maskedRecord : nullptr, recordMasked))
+      return true;
+  }
   // A record that matches as a whole is reported once.
   const bool sameRecord = lastReportedSource_ == hit.source && lastReportedRecord_ == hit.recordStart;
   if (sameRecord && !hit.exact &&

@@ -20,6 +20,7 @@
 #include "formats/record/ParsedRecord.h"
 #include "search/refine/RefineLineSource.h"
 #include "search/refine/RefineReader.h"
+#include "search/scan/GuardedRecord.h"
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
 #include "sources/lines/BlockCache.h"
@@ -85,6 +86,9 @@ class RefineScan final : public Scan {
   SourceState* lineOfHit(ScanContext& context, const Stored& hit);
   std::uint64_t byteOf(std::uint64_t unit) const;
 
+  // For an AI client's search: the record's lines before the hit's line, then that line (in
+  // lineText_), handed to `guarded_`, so that the line is masked as its record masks it.
+  void guardHitLine(const ScanContext& context, SourceState& state, const Stored& hit);
   bool refineLineText(ScanContext& context, const Stored& hit);
   bool refineLineCompound(ScanContext& context, const Stored& hit);
   bool refineEvent(ScanContext& context);
@@ -107,6 +111,8 @@ class RefineScan final : public Scan {
   std::int32_t recordSource_ = -1;
   std::uint64_t recordStartRead_ = 0;
   std::u16string recordText_;
+  GuardedRecord guarded_;
+  std::u16string guardLine_;
   bool recordCut_ = false;
   std::int32_t parsedSource_ = -1;
   std::uint64_t parsedStart_ = 0;

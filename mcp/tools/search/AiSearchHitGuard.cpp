@@ -5,6 +5,8 @@
 
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiRedaction.h"
+#include "ai/redaction/PrivateKeyMarkers.h"
+#include "ai/redaction/StructuredSecrets.h"
 
 namespace qv::mcp::detail {
 
@@ -13,7 +15,13 @@ namespace {
 class AiSearchHitGuard final : public SearchHitGuard {
  public:
   explicit AiSearchHitGuard(std::shared_ptr<AiDataProtection> protection)
-      : protection_(std::move(protection)) {}
+      : protection_(std::move(protection)),
+        userRules_(protection_->rules.size() > protection_->builtinCount()) {}
+
+  // A rule of the user's may span lines in ways no cue tells: every line is held with its record then.
+  bool mayOpenLaterSecret(std::u16string_view line) const override {
+    return userRules_ || mayHoldStructuredSecret(line) || opensPrivateKeyBlock(line);
+  }
 
   void maskedRanges(std::u16string_view text, Ranges& ranges) const override {
     ranges.clear();
@@ -31,6 +39,7 @@ class AiSearchHitGuard final : public SearchHitGuard {
 
  private:
   std::shared_ptr<AiDataProtection> protection_;
+  bool userRules_ = false;
 };
 
 }  // namespace

@@ -330,6 +330,17 @@ assert.ok(!JSON.stringify(cut.top).includes(SECRETS[0].slice(2, 7)), JSON.string
 const sum = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: ["level"], number: summed, order: "sum", waitMs: 5000 });
 assert.ok(!JSON.stringify(sum).includes("73919284650"), JSON.stringify(sum).slice(0, 400));
 assert.ok(sum.top.every((group) => group.number.count === 0), JSON.stringify(sum.top).slice(0, 400));
+// A masked value is not rebuilt a character at a time: a case-sensitive search for the right next
+// character counts what one for a wrong one counts, for every planted value (five characters asked
+// for: the client's own query is echoed, and six would be a fragment of the value). Asked after the
+// last use of the first search, which these searches of the client's close.
+const counted = async (text) => (await answer("varnek_search",
+  { definition: { sources: [{ kind: "open" }], predicate: { text, case: true } }, waitMs: 5000, maxResults: 0 })).counts.matches;
+for (const planted of SECRETS.filter((value) => value.length >= 8)) {
+  const known = planted.slice(0, 4);
+  const wrong = planted[4] === "~" ? "^" : "~";
+  assert.equal(await counted(known + planted[4]), await counted(known + wrong), `${known}: the count tells the next character`);
+}
 const capturing = {
   schemaVersion: 1, id: "probe.capture", name: "Capture", framing: { kind: "line" },
   envelope: { pattern: `^(?<m>.*?)${secretLetters}.*$` },
