@@ -39,6 +39,7 @@ std::shared_ptr<const CurrentRecord> readCurrentRecord(const CurrentRecordSource
                                 current->record);
   if (!read) {
     current->error = std::u16string(kCannotRead) + errorText(read.error());
+    current->readAgain = read.error().kind == ErrorKind::ShareBusy;
     current->record.start = current->record.end = key.caret;
     return current;
   }

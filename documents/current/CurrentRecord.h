@@ -36,8 +36,9 @@ struct CurrentRecord {
   std::uint64_t serial = 0;
   std::shared_ptr<const FormatContext> format;  // keeps the context alive for the record's life
   bool ok = false;
-  std::u16string error;  // "Cannot read the record: " and the error's text, when not `ok`
-  LogicalRecord record;  // when not `ok`, start and end are both the caret
+  std::u16string error;    // "Cannot read the record: " and the error's text, when not `ok`
+  bool readAgain = false;  // not `ok` for now only (its block still on its way): asked again, not kept
+  LogicalRecord record;    // when not `ok`, start and end are both the caret
   std::uint64_t lineNumber = 0;
   bool lineNumberKnown = false;
   std::uint64_t dataEnd = 0;

@@ -56,7 +56,9 @@ bool recordHolds(const CurrentRecord& record, const CurrentRecordCache& state, s
       record.dataFinal != dataFinal)
     return false;
   const bool dataEndStill = record.dataEnd == dataEnd;
-  if (!record.ok) return state.caret == record.record.start && dataEndStill;
+  // A read that only waited for its block is asked again; it would otherwise stand until the caret
+  // or the data moved, which an entry decoded to its end never does.
+  if (!record.ok) return !record.readAgain && state.caret == record.record.start && dataEndStill;
   if (state.caret < record.record.start || state.caret > record.record.end) return false;
   return record.record.end + kRecordSettledBytes < record.dataEnd || dataEndStill;
 }
