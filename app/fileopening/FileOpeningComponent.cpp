@@ -371,6 +371,7 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   tail.topRow = tail.wraps() ? top.row : 0;
   tail.caret = plan.position.start;
   tail.anchor = plan.position.end;
+  tail.caretAtEnd = false;
   tail.revealStart = std::min(tail.caret, tail.anchor);
   tail.revealEnd = std::max(tail.caret, tail.anchor);
   tail.revealRequested = true;

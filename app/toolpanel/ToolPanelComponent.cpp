@@ -315,6 +315,8 @@ void ToolPanelComponent::goToRange(std::uint64_t anchor, std::uint64_t caret) {
   const std::uint64_t end = session->size();
   tail.anchor = std::min(anchor, end);
   tail.caret = std::min(caret, end);
+  // Put here on purpose: a live view no longer takes the caret along to its end.
+  tail.caretAtEnd = false;
   tail.revealStart = std::min(tail.caret, tail.anchor);
   tail.revealEnd = std::max(tail.caret, tail.anchor);
   tail.revealRequested = true;

@@ -263,6 +263,25 @@ TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView
   EXPECT_EQ(view->caret, 15u);
 }
 
+// A live view whose caret was taken to the end keeps following with it; a range the pane puts the caret
+// on is where the caret then stays, not taken back to the end by the next paint.
+TEST_F(FrameToolPanelTest, ARangeFromThePaneStaysWhenTheLiveCaretFollowedTheEnd) {
+  const std::uint32_t viewId = showLogInRecordPane();
+  ASSERT_NE(viewId, 0u);
+  CTailView* tail = frame->activeTailView();
+  ASSERT_NE(tail, nullptr);
+  tail->viewport()->grab();
+  tail->moveCaret(CaretMovement::DocumentEnd, false);
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->caretAtEnd && !view->paused);
+
+  frame->bottomPanel().goToRange(11, 15);
+  tail->viewport()->grab();
+  EXPECT_EQ(view->anchor, 11u);
+  EXPECT_EQ(view->caret, 15u);
+}
+
 // A field clicked in the Fields list is selected in the log view and shown there with the field's mark,
 // which the log view paints on the field's columns; Esc hides it.
 TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
