@@ -262,8 +262,11 @@ TEST_F(McpHttpEndpointTest, ANewSessionNeverEvictsOneUsedRecently) {
   // Every session but the second keeps being used; the second falls idle.
   for (int minute = 0; minute < 4; ++minute) {
     now_ += 60 * kSecond;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-      if (i != 1) ASSERT_EQ(inSession(ids[i]).status, 200);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i != 1) {
+        ASSERT_EQ(inSession(ids[i]).status, 200);
+      }
+    }
   }
   now_ += 59 * kSecond;
   EXPECT_EQ(endpoint_.handle(post(kInitializeRequest)).status, 503);  // idle 4:59 only
