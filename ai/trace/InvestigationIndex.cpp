@@ -1,7 +1,6 @@
 #include "ai/trace/InvestigationIndex.h"
 
 #include <algorithm>
-#include <variant>
 
 #include "ai/trace/InvestigationJournal.h"
 #include "core/files/PersistenceBroker.h"
@@ -14,9 +13,9 @@ std::optional<InvestigationInfo> journalHeader(const PersistenceBroker& broker, 
   std::optional<InvestigationInfo> header;
   (void)broker.forEachLine(name, [&](std::string_view line) {
     auto parsed = parseInvestigationLine(line);
-    if (auto* read = std::get_if<InvestigationLine>(&parsed); read != nullptr &&
-                                                              read->kind == InvestigationLine::Kind::header &&
-                                                              investigationJournalName(read->info.id) == name)
+    if (const InvestigationLine* read = parsed ? &*parsed : nullptr;
+        read != nullptr && read->kind == InvestigationLine::Kind::header &&
+        investigationJournalName(read->info.id) == name)
       header = std::move(read->info);
     return false;
   });
@@ -37,7 +36,7 @@ void loadIndex(const PersistenceBroker& broker, std::vector<InvestigationInfo>& 
     bool ended = false;
     (void)broker.forEachLine(file.name, [&](std::string_view text) {
       auto parsed = parseInvestigationLine(text);
-      const auto* line = std::get_if<InvestigationLine>(&parsed);
+      const InvestigationLine* line = parsed ? &*parsed : nullptr;
       if (line == nullptr) return true;
       if (line->kind == InvestigationLine::Kind::event) {
         info.lastActivity = std::max({info.lastActivity, line->event.started, line->event.finished});

@@ -313,34 +313,35 @@ std::string investigationEndLine(const InvestigationInfo& info) {
   return utf16ToUtf8(writer.text);
 }
 
-std::variant<std::u16string, InvestigationLine> parseInvestigationLine(std::string_view utf8) {
+Checked<InvestigationLine> parseInvestigationLine(std::string_view utf8) {
   const JsonParseResult parsed = parseJson(utf8ToWideLenient(utf8), kDefaultJsonLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object) return std::u16string(u"not a JSON object");
+  if (!parsed.node || parsed.node->kind != JsonKind::Object) return Refusal(u"not a JSON object");
   const JsonNode& root = *parsed.node;
   json::FieldFaults faults;
   std::uint64_t schemaVersion = 0;
   if (!faults.read(schemaVersion, json::memberWholeNumber(root, u"schemaVersion", true)))
-    return faults.first();
+    return Refusal(faults.first());
   if (schemaVersion != 1)
-    return format(u"schemaVersion {} is not read by this Varnek (written by a newer one?)", schemaVersion);
+    return Refusal(
+        format(u"schemaVersion {} is not read by this Varnek (written by a newer one?)", schemaVersion));
   std::u16string kind;
   std::u16string type;
   if (!faults.read(kind, json::memberString(root, u"kind")) ||
       !faults.read(type, json::memberString(root, u"type")))
-    return faults.first();
+    return Refusal(faults.first());
 
   InvestigationLine line;
   if (kind == kHeaderKind) {
     line.kind = InvestigationLine::Kind::header;
-    if (!readHeader(root, line.info, faults)) return faults.first();
+    if (!readHeader(root, line.info, faults)) return Refusal(faults.first());
   } else if (type == u"end") {
     line.kind = InvestigationLine::Kind::end;
-    if (!readEnd(root, line.info, faults)) return faults.first();
+    if (!readEnd(root, line.info, faults)) return Refusal(faults.first());
   } else if (type == u"event") {
     line.kind = InvestigationLine::Kind::event;
-    if (!readEvent(root, line.event, faults)) return faults.first();
+    if (!readEvent(root, line.event, faults)) return Refusal(faults.first());
   } else {
-    return std::u16string(u"neither an investigation header, an event nor an end");
+    return Refusal(u"neither an investigation header, an event nor an end");
   }
   return line;
 }

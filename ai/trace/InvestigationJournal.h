@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "ai/reports/InvestigationReportOptions.h"
 #include "ai/trace/TraceRecords.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
@@ -36,7 +36,7 @@ struct InvestigationLine {
 };
 
 // The line, or the text of why it cannot be read.
-std::variant<std::u16string, InvestigationLine> parseInvestigationLine(std::string_view utf8);
+Checked<InvestigationLine> parseInvestigationLine(std::string_view utf8);
 
 // "MCP over HTTP (session s-1, client "x" as it introduced itself)", "MCP over stdio (client process 42)".
 std::u16string transportText(const TraceOrigin& origin);

@@ -1,7 +1,6 @@
 #include "ai/trace/InvestigationTraceService.h"
 
 #include <algorithm>
-#include <variant>
 
 #include "ai/trace/InvestigationIndex.h"
 #include "ai/trace/InvestigationJournal.h"
@@ -368,7 +367,7 @@ bool InvestigationTraceService::forEachEvent(std::u16string_view id, const Trace
   lock.unlock();
   const Status read = broker_->forEachLine(name, [&](std::string_view text) {
     auto parsed = parseInvestigationLine(text);
-    auto* line = std::get_if<InvestigationLine>(&parsed);
+    InvestigationLine* line = parsed ? &*parsed : nullptr;
     if (line == nullptr || line->kind != InvestigationLine::Kind::event) return true;
     line->event.origin = origin;
     return visitor(line->event);

@@ -258,11 +258,11 @@ struct AlertReading {
       if (roots->kind != JsonKind::Array || roots->children.size() > kMaxProvenanceRoots) {
         return fail(u"provenance: \"roots\" is a list of at most 32 Investigation Root ids");
       }
-      for (const JsonNode& root : roots->children) {
-        if (root.kind != JsonKind::String || root.text.empty() || root.text.size() > kMaxRootIdLength) {
+      for (const JsonNode& rootId : roots->children) {
+        if (rootId.kind != JsonKind::String || rootId.text.empty() || rootId.text.size() > kMaxRootIdLength) {
           return fail(u"provenance: \"roots\" holds Investigation Root ids (1 to 64 characters)");
         }
-        out.roots.push_back(root.text);
+        out.roots.push_back(rootId.text);
       }
     }
     return true;

@@ -130,8 +130,8 @@ void EvidenceComponent::openEvidenceSourceLog(const std::u16string& packageId) {
     // A rotated generation opened for its evidence keeps its file at the next rotation, instead of the
     // file that then takes its name.
     if (!wasOpen && workspace != nullptr && isNumberedGeneration(source.path))
-      if (const auto opened = workspace->findOpenDocument(source.path))
-        if (DocumentSession* session = workspace->findEntryById(*opened))
+      if (const auto documentId = workspace->findOpenDocument(source.path))
+        if (DocumentSession* session = workspace->findEntryById(*documentId))
           session->follow().setRotationFollowMode(DocumentFollower::kFollowOriginalFile);
     return;
   }

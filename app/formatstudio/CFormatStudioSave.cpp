@@ -278,8 +278,8 @@ void CFormatStudio::moreMenu() {
     request.title = u"Export Format Below the Output Root";
     request.fileName = proposed.substr(0, proposed.size() - std::u16string_view(u".vnkformat.json").size());
     request.types = {{u"Custom formats (*.vnkformat.json)", u".vnkformat.json"}};
-    if (const std::optional<ForensicSaveChoice> chosen = chooseCheckedForensicPath(this, request))
-      exportDefinition(chosen->path, withSamples);
+    if (const std::optional<ForensicSaveChoice> place = chooseCheckedForensicPath(this, request))
+      exportDefinition(place->path, withSamples);
     return;
   }
   QFileDialog chooser(this, QStringLiteral("Export Definition"));

@@ -222,10 +222,10 @@ void CIncidentsView::runHeaderAction(std::int32_t id) {
       if (selected == nullptr || !exportIncidents) return;
       // Only finished incidents have something to export.
       std::vector<std::u16string> finished;
-      for (const std::u16string& id : selectedIds()) {
-        const auto row =
-            std::find_if(rows_.begin(), rows_.end(), [&](const OccurrenceSummary& s) { return s.id == id; });
-        if (row != rows_.end() && isFinishedState(row->state)) finished.push_back(id);
+      for (const std::u16string& incidentId : selectedIds()) {
+        const auto row = std::find_if(rows_.begin(), rows_.end(),
+                                      [&](const OccurrenceSummary& s) { return s.id == incidentId; });
+        if (row != rows_.end() && isFinishedState(row->state)) finished.push_back(incidentId);
       }
       if (!finished.empty()) exportIncidents(finished);
       return;

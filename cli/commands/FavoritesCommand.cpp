@@ -26,8 +26,8 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
   if (request.mode == cli::modes::kFavoritesAdd) {
     if (const auto refusal = checkPlacePaths(IpcKind::AddFavorites, request.folders))
       return out.error(parsed, cli::FileNotFound, refusal->text, {}, 0);
-    if (const auto refusal = favoriteFoldersLimitRefusal(favorites, request.folders))
-      return out.error(parsed, cli::InvalidArguments, *refusal, {}, 0);
+    if (const auto limit = checkFavoriteFoldersLimit(favorites, request.folders); !limit)
+      return out.error(parsed, cli::InvalidArguments, limit.problem(), {}, 0);
   }
   std::uint64_t count = 0;
   for (const auto& folder : request.folders) {

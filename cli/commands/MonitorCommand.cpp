@@ -51,8 +51,8 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
   if (request.mode == cli::modes::kMonitorAdd) {
     if (const auto refusal = checkPlacePaths(IpcKind::MonitorFiles, request.files))
       return out.error(parsed, cli::InvalidArguments, refusal->text, {}, 0);
-    if (const auto refusal = monitoredFilesLimitRefusal(loaded.monitoredSources, request.files))
-      return out.error(parsed, cli::InvalidArguments, *refusal, {}, 0);
+    if (const auto limit = checkMonitoredFilesLimit(loaded.monitoredSources, request.files); !limit)
+      return out.error(parsed, cli::InvalidArguments, limit.problem(), {}, 0);
   }
   Settings changed = loaded;
   auto& sources = changed.monitoredSources;

@@ -216,7 +216,9 @@ std::optional<CliError> walkArguments(Walk& walk, const CommandLineArguments& ar
 
 std::optional<CliError> checkAfterWalk(const Walk& walk) {
   const cli::GlobalOptions& global = walk.result.global;
-  if (auto message = cli::checkForensicCombinations(global)) return CliError{*message, walk.commandName};
+  if (const auto combined = cli::checkForensicCombinations(global); !combined) {
+    return CliError{combined.problem(), walk.commandName};
+  }
   if (global.newWindow && (global.newInstance || global.tray || global.minimized || global.autostart)) {
     return CliError{
         u"--new-window opens a visible linked window: it does not combine with --new-instance, --tray, "
@@ -500,22 +502,22 @@ bool asksForHelp(const std::vector<std::u16string>& arguments, std::size_t begin
   return false;
 }
 
-std::optional<std::u16string> checkForensicCombinations(const GlobalOptions& global) {
+Checked<void> checkForensicCombinations(const GlobalOptions& global) {
   if (global.outputRoot && !global.forensic) {
-    return format(u"--{} applies only to a Forensic Mode start: add --forensic", u"output-root");
+    return qv::Refusal(format(u"--{} applies only to a Forensic Mode start: add --forensic", u"output-root"));
   }
-  if (!global.forensic) return std::nullopt;
+  if (!global.forensic) return {};
   if (global.internalPerfLog || global.internalSlowIo) {
-    return std::u16string(
+    return qv::Refusal(
         u"--forensic writes no diagnostics file: it does not combine with the internal measurement options");
   }
   if (global.newWindow || global.newInstance || global.safeMode || global.autostart) {
-    return std::u16string(
+    return qv::Refusal(
         u"--forensic runs its own session: it does not combine with --new-window, --new-instance, "
         u"--safe-mode or "
         u"--autostart");
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace qv::cli

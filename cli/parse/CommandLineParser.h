@@ -12,6 +12,7 @@
 #include "cli/parse/CliError.h"
 #include "cli/parse/ParsedCommandLine.h"
 #include "cli/table/CommandSpec.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
@@ -55,7 +56,7 @@ ValueNeed optionTakesValue(std::u16string_view longName);
 bool looksLikeOption(std::u16string_view argument);
 std::size_t findEndOfOptions(const std::vector<std::u16string>& arguments);
 bool asksForHelp(const std::vector<std::u16string>& arguments, std::size_t begin, std::size_t end);
-// Nothing, or the message of a combination Forensic Mode refuses.
-std::optional<std::u16string> checkForensicCombinations(const GlobalOptions& global);
+// Done, or the message of a combination Forensic Mode refuses.
+Checked<void> checkForensicCombinations(const GlobalOptions& global);
 
 }  // namespace qv::cli

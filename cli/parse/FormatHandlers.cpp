@@ -33,8 +33,8 @@ HandlerResult buildCustomFormatsRequest(const ParsedArgs& args, std::uint8_t mod
   if (mode == modes::kCustomExportAll) request.folder = args.positional(0);
   if (mode == modes::kCustomExport || mode == modes::kCustomRemove) {
     auto id = customFormatIdArgument(args);
-    if (id.index() == 1) return Refusal{std::get<1>(id)};
-    request.id = std::get<0>(id);
+    if (!id) return Refusal{id.problem()};
+    request.id = std::move(*id);
     if (mode == modes::kCustomExport) request.file = args.positional(1);
   }
   if (args.has(u"replace") && args.has(u"copy")) return Refusal{u"--replace and --copy cannot be combined"};

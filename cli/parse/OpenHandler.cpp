@@ -27,15 +27,16 @@ cli::HandlerResult parseOpenOptions(const cli::ParsedArgs& args, std::uint8_t /*
   if (args.has(u"follow")) request.live = true;
   if (args.has(u"paused")) request.live = false;
 
-  if (auto refusal = cli::readInto(request.encoding, cli::encodingOption(args, u"encoding")))
-    return refuse(*refusal);
-  if (auto refusal = cli::readInto(request.format, cli::formatOption(args, u"format")))
-    return refuse(*refusal);
+  if (auto read = cli::readInto(request.encoding, cli::encodingOption(args, u"encoding")); !read)
+    return refuse(read.problem());
+  if (auto read = cli::readInto(request.format, cli::formatOption(args, u"format")); !read)
+    return refuse(read.problem());
 
-  if (auto refusal = cli::readInto(request.line, cli::numberOption(args, u"line", 1, cli::kUnboundedNumber)))
-    return refuse(*refusal);
-  if (auto refusal = cli::readInto(request.offset, cli::byteCountOption(args, u"offset")))
-    return refuse(*refusal);
+  if (auto read = cli::readInto(request.line, cli::numberOption(args, u"line", 1, cli::kUnboundedNumber));
+      !read)
+    return refuse(read.problem());
+  if (auto read = cli::readInto(request.offset, cli::byteCountOption(args, u"offset")); !read)
+    return refuse(read.problem());
   if (request.line && request.offset) return refuse(u"--line and --offset cannot be combined");
 
   request.search = args.value(u"search");

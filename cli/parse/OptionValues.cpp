@@ -14,7 +14,8 @@ OptionValue<std::uint64_t> numberOption(const ParsedArgs& args, std::u16string_v
   if (!text) return std::optional<std::uint64_t>();
   const auto number = parseDecimalU64(*text);
   if (!number || *number < minimum || *number > maximum) {
-    return format(u"--{} expects a number from {} to {}, got '{}'", name, minimum, maximum, *text);
+    return qv::Refusal(
+        format(u"--{} expects a number from {} to {}, got '{}'", name, minimum, maximum, *text));
   }
   return std::optional<std::uint64_t>(*number);
 }
@@ -23,7 +24,9 @@ OptionValue<std::uint64_t> byteCountOption(const ParsedArgs& args, std::u16strin
   const auto text = args.value(name);
   if (!text) return std::optional<std::uint64_t>();
   const auto bytes = parseByteSize(*text);
-  if (!bytes) return format(u"--{} expects a byte count such as 1048576, 64KB or 8GB, got '{}'", name, *text);
+  if (!bytes)
+    return qv::Refusal(
+        format(u"--{} expects a byte count such as 1048576, 64KB or 8GB, got '{}'", name, *text));
   return std::optional<std::uint64_t>(*bytes);
 }
 
@@ -32,9 +35,9 @@ OptionValue<std::uint8_t> encodingOption(const ParsedArgs& args, std::u16string_
   if (!text) return std::optional<std::uint8_t>();
   const auto encoding = parseEncodingName(toLowerAscii(*text));
   if (!encoding) {
-    return format(
+    return qv::Refusal(format(
         u"unknown encoding '{}' (auto, utf-8, utf-16le, utf-16be, ansi, oem, windows-1250, windows-1252)",
-        *text);
+        *text));
   }
   return std::optional<std::uint8_t>(*encoding);
 }
@@ -46,36 +49,34 @@ OptionValue<FormatReference> formatOption(const ParsedArgs& args, std::u16string
   if (auto reference = parseFormatReference(lowered))
     return std::optional<FormatReference>(std::move(*reference));
   if (lowered == u"custom") {
-    return format(
-        u"a custom format is named by its id: --{} custom:<id> (see \"varnek formats custom list\")", name);
+    return qv::Refusal(format(
+        u"a custom format is named by its id: --{} custom:<id> (see \"varnek formats custom list\")", name));
   }
   constexpr std::u16string_view kCustomPrefix = u"custom:";
   if (lowered.starts_with(kCustomPrefix)) {
-    return format(
+    return qv::Refusal(format(
         u"'{}' is not a valid custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)",
-        lowered.substr(kCustomPrefix.size()));
+        lowered.substr(kCustomPrefix.size())));
   }
-  return format(u"unknown record format '{}'; run \"varnek formats list\"", *text);
+  return qv::Refusal(format(u"unknown record format '{}'; run \"varnek formats list\"", *text));
 }
 
 OptionValue<FormatReference> builtInFormatOption(const ParsedArgs& args, std::u16string_view name) {
   auto read = formatOption(args, name);
   if (const auto value = valueOf(read); value && value->kind == kFormatCustom) {
-    return u"custom formats are not available for --" + std::u16string(name) + u" yet";
+    return qv::Refusal(u"custom formats are not available for --" + std::u16string(name) + u" yet");
   }
   return read;
 }
 
-std::variant<std::u16string, std::u16string> customFormatIdArgument(const ParsedArgs& args) {
+Checked<std::u16string> customFormatIdArgument(const ParsedArgs& args) {
   const std::u16string typed = args.positional(0);
   std::u16string id = toLowerCopy(typed);
   if (!isValidFormatId(id)) {
-    return std::variant<std::u16string, std::u16string>(
-        std::in_place_index<1>,
-        format(u"'{}' is not a custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)",
-               typed));
+    return qv::Refusal(format(
+        u"'{}' is not a custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)", typed));
   }
-  return std::variant<std::u16string, std::u16string>(std::in_place_index<0>, std::move(id));
+  return id;
 }
 
 }  // namespace qv::cli

@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 
 #include "cli/parse/ParsedArgs.h"
+#include "core/base/Checked.h"
 #include "formats/catalogue/FormatReference.h"
 
 namespace qv::cli {
@@ -16,24 +17,23 @@ namespace qv::cli {
 inline constexpr std::uint64_t kUnboundedNumber = 18446744073709551615ull;
 
 template <typename T>
-using OptionValue = std::variant<std::optional<T>, std::u16string>;  // value or not given, or a refusal
+using OptionValue = Checked<std::optional<T>>;  // value or not given, or a refusal
 
 template <typename T>
 const std::u16string* refusalOf(const OptionValue<T>& read) {
-  return std::get_if<std::u16string>(&read);
+  return read ? nullptr : &read.problem();
 }
 template <typename T>
 std::optional<T> valueOf(const OptionValue<T>& read) {
-  const auto* value = std::get_if<std::optional<T>>(&read);
-  return value ? *value : std::nullopt;
+  return read ? *read : std::nullopt;
 }
 
 // Stores the value (or nothing) in `target`; the refusal when there is one.
 template <typename T>
-std::optional<std::u16string> readInto(std::optional<T>& target, OptionValue<T> read) {
-  if (const auto* refusal = refusalOf(read)) return *refusal;
-  target = valueOf(read);
-  return std::nullopt;
+Checked<void> readInto(std::optional<T>& target, OptionValue<T> read) {
+  if (!read) return read.refusal();
+  target = std::move(*read);
+  return {};
 }
 
 OptionValue<std::uint64_t> numberOption(const ParsedArgs& args, std::u16string_view name,
@@ -44,6 +44,6 @@ OptionValue<FormatReference> formatOption(const ParsedArgs& args, std::u16string
 // The format reader, refusing a custom format ("custom formats are not available for --NAME yet").
 OptionValue<FormatReference> builtInFormatOption(const ParsedArgs& args, std::u16string_view name);
 // The first positional as a lower-case custom format id.
-std::variant<std::u16string, std::u16string> customFormatIdArgument(const ParsedArgs& args);
+Checked<std::u16string> customFormatIdArgument(const ParsedArgs& args);
 
 }  // namespace qv::cli

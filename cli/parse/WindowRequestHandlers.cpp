@@ -14,16 +14,16 @@ constexpr std::uint64_t kMaxSearchResults = 100'000'000;
 // The index of the lower-cased value among `choices`, or a refusal made from `pattern` and the value
 // as given.
 template <std::size_t N>
-std::variant<std::uint8_t, std::u16string> choiceOf(const ParsedArgs& args, std::u16string_view name,
-                                                    const std::u16string_view (&choices)[N],
-                                                    std::u16string (*message)(std::u16string_view)) {
+Checked<std::uint8_t> choiceOf(const ParsedArgs& args, std::u16string_view name,
+                               const std::u16string_view (&choices)[N],
+                               std::u16string (*message)(std::u16string_view)) {
   const auto text = args.value(name);
   if (!text) return std::uint8_t{0};
   const std::u16string lowered = toLowerAscii(*text);
   for (std::size_t i = 0; i < N; ++i) {
     if (choices[i] == lowered) return static_cast<std::uint8_t>(i);
   }
-  return message(*text);
+  return qv::Refusal(message(*text));
 }
 
 }  // namespace
@@ -44,8 +44,10 @@ HandlerResult buildMonitorRequest(const ParsedArgs& args, std::uint8_t mode) {
   MonitorRequest request;
   request.mode = mode;
   request.files = args.positionals();
-  if (auto refusal = readInto(request.format, formatOption(args, u"format"))) return Refusal{*refusal};
-  if (auto refusal = readInto(request.encoding, encodingOption(args, u"encoding"))) return Refusal{*refusal};
+  if (auto read = readInto(request.format, formatOption(args, u"format")); !read)
+    return Refusal{read.problem()};
+  if (auto read = readInto(request.encoding, encodingOption(args, u"encoding")); !read)
+    return Refusal{read.problem()};
   if (const auto rotation = args.value(u"rotation")) {
     const std::u16string lowered = toLowerAscii(*rotation);
     if (lowered == u"follow-name") {
@@ -71,14 +73,14 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
     return Refusal{u"export needs --output <path> (the destination file)"};
   request.destination = *destination;
 
-  if (auto refusal = readInto(request.fromOffset, byteCountOption(args, u"from-offset")))
-    return Refusal{*refusal};
-  if (auto refusal = readInto(request.toOffset, byteCountOption(args, u"to-offset")))
-    return Refusal{*refusal};
-  if (auto refusal = readInto(request.fromLine, numberOption(args, u"from-line", 1, kUnboundedNumber)))
-    return Refusal{*refusal};
-  if (auto refusal = readInto(request.toLine, numberOption(args, u"to-line", 1, kUnboundedNumber)))
-    return Refusal{*refusal};
+  if (auto read = readInto(request.fromOffset, byteCountOption(args, u"from-offset")); !read)
+    return Refusal{read.problem()};
+  if (auto read = readInto(request.toOffset, byteCountOption(args, u"to-offset")); !read)
+    return Refusal{read.problem()};
+  if (auto read = readInto(request.fromLine, numberOption(args, u"from-line", 1, kUnboundedNumber)); !read)
+    return Refusal{read.problem()};
+  if (auto read = readInto(request.toLine, numberOption(args, u"to-line", 1, kUnboundedNumber)); !read)
+    return Refusal{read.problem()};
   if ((request.fromOffset || request.toOffset) && (request.fromLine || request.toLine)) {
     return Refusal{u"use either offsets or line numbers for the range, not both"};
   }
@@ -103,15 +105,15 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
   const auto formatChoice = choiceOf(args, u"format", kFormats, [](std::u16string_view value) {
     return format(u"unknown export format '{}' (raw, text, csv, tsv, jsonl)", value);
   });
-  if (auto* refusal = std::get_if<std::u16string>(&formatChoice)) return Refusal{*refusal};
-  request.format = std::get<std::uint8_t>(formatChoice);
+  if (!formatChoice) return Refusal{formatChoice.problem()};
+  request.format = *formatChoice;
 
   static constexpr std::u16string_view kEncodings[] = {u"utf-8", u"utf-8-bom", u"utf-16le"};
   const auto encodingChoice = choiceOf(args, u"encoding", kEncodings, [](std::u16string_view value) {
     return format(u"unknown export encoding '{}' (utf-8, utf-8-bom, utf-16le)", value);
   });
-  if (auto* refusal = std::get_if<std::u16string>(&encodingChoice)) return Refusal{*refusal};
-  request.encoding = std::get<std::uint8_t>(encodingChoice);
+  if (!encodingChoice) return Refusal{encodingChoice.problem()};
+  request.encoding = *encodingChoice;
   if (args.has(u"encoding") && request.format == 0) {
     return Refusal{u"--encoding does not apply to --format raw (bytes are copied unchanged)"};
   }
@@ -120,29 +122,29 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
   const auto endingChoice = choiceOf(args, u"line-endings", kLineEndings, [](std::u16string_view value) {
     return format(u"unknown line ending mode '{}' (preserve, crlf, lf)", value);
   });
-  if (auto* refusal = std::get_if<std::u16string>(&endingChoice)) return Refusal{*refusal};
-  request.lineEndings = std::get<std::uint8_t>(endingChoice);
+  if (!endingChoice) return Refusal{endingChoice.problem()};
+  request.lineEndings = *endingChoice;
 
   request.lineNumbers = args.has(u"line-numbers");
   request.observationTime = args.has(u"observation-time");
   request.sourcePath = args.has(u"source-path");
   request.offsets = args.has(u"offsets");
 
-  if (auto refusal =
-          readInto(request.contextBefore, numberOption(args, u"context-before", 0, kMaxContextLines)))
-    return Refusal{*refusal};
-  if (auto refusal =
-          readInto(request.contextAfter, numberOption(args, u"context-after", 0, kMaxContextLines)))
-    return Refusal{*refusal};
+  if (auto read = readInto(request.contextBefore, numberOption(args, u"context-before", 0, kMaxContextLines));
+      !read)
+    return Refusal{read.problem()};
+  if (auto read = readInto(request.contextAfter, numberOption(args, u"context-after", 0, kMaxContextLines));
+      !read)
+    return Refusal{read.problem()};
   const bool hasContext = request.contextBefore.value_or(0) != 0 || request.contextAfter.value_or(0) != 0;
   if (hasContext && !request.search && !request.filter && !request.alertRule) {
     return Refusal{u"context lines apply to --search, --filter or --alert-rule exports"};
   }
 
-  if (auto refusal = readInto(request.inputEncoding, encodingOption(args, u"input-encoding")))
-    return Refusal{*refusal};
-  if (auto refusal = readInto(request.inputFormat, builtInFormatOption(args, u"input-format")))
-    return Refusal{*refusal};
+  if (auto read = readInto(request.inputEncoding, encodingOption(args, u"input-encoding")); !read)
+    return Refusal{read.problem()};
+  if (auto read = readInto(request.inputFormat, builtInFormatOption(args, u"input-format")); !read)
+    return Refusal{read.problem()};
   request.force = args.has(u"force");
   return Request(std::move(request));
 }
@@ -165,17 +167,19 @@ HandlerResult buildSearchRequest(const ParsedArgs& args, std::uint8_t mode) {
   request.structured = args.has(u"structured");
   if (request.structured && (request.regex || request.wholeWord))
     return Refusal{u"--structured cannot be combined with --regex or --whole-word"};
-  if (auto refusal = readInto(request.encoding, encodingOption(args, u"encoding"))) return Refusal{*refusal};
+  if (auto read = readInto(request.encoding, encodingOption(args, u"encoding")); !read)
+    return Refusal{read.problem()};
   request.filePatterns = args.values(u"file-pattern");
   request.excludes = args.values(u"exclude");
-  if (auto refusal = readInto(request.maxResults, numberOption(args, u"max-results", 1, kMaxSearchResults)))
-    return Refusal{*refusal};
+  if (auto read = readInto(request.maxResults, numberOption(args, u"max-results", 1, kMaxSearchResults));
+      !read)
+    return Refusal{read.problem()};
   std::optional<std::uint64_t> before;
-  if (auto refusal = readInto(before, numberOption(args, u"context-before", 0, kMaxContextLines)))
-    return Refusal{*refusal};
+  if (auto read = readInto(before, numberOption(args, u"context-before", 0, kMaxContextLines)); !read)
+    return Refusal{read.problem()};
   std::optional<std::uint64_t> after;
-  if (auto refusal = readInto(after, numberOption(args, u"context-after", 0, kMaxContextLines)))
-    return Refusal{*refusal};
+  if (auto read = readInto(after, numberOption(args, u"context-after", 0, kMaxContextLines)); !read)
+    return Refusal{read.problem()};
   request.contextBefore = static_cast<std::uint32_t>(before.value_or(0));
   request.contextAfter = static_cast<std::uint32_t>(after.value_or(0));
   if (args.has(u"ui") && args.has(u"no-ui")) return Refusal{u"--ui and --no-ui cannot be combined"};

@@ -2,6 +2,7 @@
 // A value, or the sentence that says why there is none: what a check returns when people read its
 // refusal (a tool call's arguments, a member of a file) and an Error's fixed step would not say enough.
 // The caller looks before it uses: `if (!limit) return refuse(limit.problem());`.
+// Result<T> is the same shape when code acts on an Error instead; neither converts to the other.
 // A refusal may also carry the Error that caused it, for callers that act on the kind (an exit code,
 // a tool's not_found, a newer schema told from damage) and still show the sentence; its text may then
 // be empty when the cause's own text says enough.

@@ -350,8 +350,8 @@ LineHead FormatContext::lineHead(std::u16string_view line) const {
     return headFromHeader(analyzeLineHeader(line, appLogBracketFields), appLogBracketFields);
   LineHead head = matchHeadLayout(line, appLogLayout);
   if (head.complete) return head;
-  LineHeader header = analyzeLineHeader(line, appLogBracketFields);
-  if (header.complete) return headFromHeader(header, appLogBracketFields);
+  LineHeader analyzed = analyzeLineHeader(line, appLogBracketFields);
+  if (analyzed.complete) return headFromHeader(analyzed, appLogBracketFields);
   return {};
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <variant>
 
 #include "ai/trace/InvestigationJournal.h"
 
@@ -14,8 +13,8 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-const qv::InvestigationLine* lineOf(const std::variant<std::u16string, qv::InvestigationLine>& parsed) {
-  return std::get_if<qv::InvestigationLine>(&parsed);
+const qv::InvestigationLine* lineOf(const qv::Checked<qv::InvestigationLine>& parsed) {
+  return parsed ? &*parsed : nullptr;
 }
 
 void checkRoundTrip(const qv::InvestigationLine& line) {

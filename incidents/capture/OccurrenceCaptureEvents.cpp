@@ -15,11 +15,6 @@
 namespace qv {
 namespace {
 
-std::u16string logFileName(std::u16string_view path) {
-  const std::size_t slash = path.find_last_of(u'/');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
 KeptEvent keptEventOf(const CapturedEvent& event) {
   KeptEvent kept;
   kept.recordId = event.recordId;
@@ -40,7 +35,7 @@ void OccurrenceCapture::readEventsBefore(ItemCapture& item) {
   const CaptureItem& request = item.request;
   const EventLogSource source = eventSourceFromText(request.path);
   evidence.source.name =
-      source.kind == EventLogSourceKind::LogFile ? logFileName(source.path) : source.channel;
+      source.kind == EventLogSourceKind::LogFile ? captureFileNameOf(source.path) : source.channel;
   evidence.source.path = request.path;
   // A capture resumed while this item was capturing has its part before the trigger in its pre file.
   if (item.resumedCapturing) return;

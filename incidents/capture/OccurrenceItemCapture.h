@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/base/Error.h"
 #include "incidents/capture/OccurrenceCapture.h"
+#include "incidents/capture/RecordFileReader.h"
 
 namespace qv {
 
@@ -38,5 +41,12 @@ struct OccurrenceCapture::ItemCapture {
   std::uint32_t samples = 0;
   std::uint32_t events = 0;
 };
+
+// Helpers the capture's source files share.
+std::u16string capturePlural(std::uint64_t count);
+std::u16string localTimeOfDay(std::int64_t now);
+// Whether a read failed because the file shrank under the reader (a copy-and-truncate, mostly).
+bool shrankUnder(const Error& error, RecordFileReader& reader);
+std::u16string captureFileNameOf(std::u16string_view path);
 
 }  // namespace qv

@@ -46,11 +46,10 @@ bool takePlaceChange(IIpcRequestHost& host, const IpcCommand& command) {
 }
 
 // A change the settings could not keep whole is refused whole: the status and the sender say why.
-bool refusedByLimit(IIpcRequestHost& host, const IpcCommand& command,
-                    const std::optional<std::u16string>& refusal) {
-  if (!refusal) return false;
-  host.setStatus(*refusal);
-  if (command.answer) command.answer->set(toUtf8(*refusal));
+bool refusedByLimit(IIpcRequestHost& host, const IpcCommand& command, const Checked<void>& limit) {
+  if (limit) return false;
+  host.setStatus(limit.problem());
+  if (command.answer) command.answer->set(toUtf8(limit.problem()));
   return true;
 }
 
@@ -74,7 +73,7 @@ void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
   if (!takePlaceChange(host, command)) return;
   auto& favorites = host.settings().favoriteFolders;
   const bool adding = command.kind == IpcKind::AddFavorites;
-  if (adding && refusedByLimit(host, command, favoriteFoldersLimitRefusal(favorites, command.paths))) return;
+  if (adding && refusedByLimit(host, command, checkFavoriteFoldersLimit(favorites, command.paths))) return;
   for (const std::u16string& path : command.paths) {
     const auto found = std::find(favorites.begin(), favorites.end(), path);
     if (adding && found == favorites.end()) favorites.push_back(path);
@@ -96,7 +95,7 @@ void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
   Settings& settings = host.settings();
   auto& list = settings.monitoredSources;
   const bool adding = command.kind == IpcKind::MonitorFiles;
-  if (adding && refusedByLimit(host, command, monitoredFilesLimitRefusal(list, command.paths))) return;
+  if (adding && refusedByLimit(host, command, checkMonitoredFilesLimit(list, command.paths))) return;
   for (const std::u16string& path : command.paths) {
     const auto found = monitoredEntry(list, path);
     if (adding) {

@@ -19,24 +19,24 @@ std::size_t newPaths(std::unordered_set<std::u16string> known, const std::vector
 
 }  // namespace
 
-std::optional<std::u16string> monitoredFilesLimitRefusal(const std::vector<MonitoredSource>& list,
-                                                         const std::vector<std::u16string>& paths) {
+Checked<void> checkMonitoredFilesLimit(const std::vector<MonitoredSource>& list,
+                                       const std::vector<std::u16string>& paths) {
   std::unordered_set<std::u16string> known;
   for (const MonitoredSource& entry : list) known.insert(entry.path);
   const std::size_t total = list.size() + newPaths(std::move(known), paths);
-  if (total <= kMaxMonitoredSources) return std::nullopt;
-  return format(u"Varnek monitors at most {} files: {} are monitored, and these would make {}",
-                kMaxMonitoredSources, list.size(), total);
+  if (total <= kMaxMonitoredSources) return {};
+  return qv::Refusal(format(u"Varnek monitors at most {} files: {} are monitored, and these would make {}",
+                            kMaxMonitoredSources, list.size(), total));
 }
 
-std::optional<std::u16string> favoriteFoldersLimitRefusal(const std::vector<std::u16string>& favorites,
-                                                          const std::vector<std::u16string>& folders) {
+Checked<void> checkFavoriteFoldersLimit(const std::vector<std::u16string>& favorites,
+                                        const std::vector<std::u16string>& folders) {
   const std::size_t total =
       favorites.size() +
       newPaths(std::unordered_set<std::u16string>(favorites.begin(), favorites.end()), folders);
-  if (total <= kMaxFavoriteFolders) return std::nullopt;
-  return format(u"Varnek keeps at most {} favorite folders: {} are kept, and these would make {}",
-                kMaxFavoriteFolders, favorites.size(), total);
+  if (total <= kMaxFavoriteFolders) return {};
+  return qv::Refusal(format(u"Varnek keeps at most {} favorite folders: {} are kept, and these would make {}",
+                            kMaxFavoriteFolders, favorites.size(), total));
 }
 
 }  // namespace qv

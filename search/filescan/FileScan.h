@@ -89,6 +89,9 @@ class FileScan final : public Scan {
   std::unique_ptr<ArchiveStreamSource> releaseStream();
 
  private:
+  static constexpr std::u16string_view kFileChangedReason = u": the file changed while searching";
+  static constexpr std::uint64_t kSequentialReadBytes = 256 << 10;
+
   friend class FileScanSlices;
 
   // The scan's source, numbering its lines unless it is an open document's (see LineNumbering).

@@ -262,11 +262,11 @@ void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
   part.outcome = ScanOutcome::failed;  // until the scan says otherwise
   std::swap(part.context.matcher, lane.context.matcher);
   try {
-    const SourceProbe& probe = *file.probed.probe;
+    const SourceProbe& sourceProbe = *file.probed.probe;
     // Its source gets its index when it is merged.
-    FileScan scan(ProbeAhead::scanSource(std::move(file.probed.sample), **file.probed.source), probe.encoding,
-                  probe.size, openOptions.lineLimit, probe.context, nullptr, 0, 0,
-                  std::u16string(fileNameOfPath(file.queued.path)));
+    FileScan scan(ProbeAhead::scanSource(std::move(file.probed.sample), **file.probed.source),
+                  sourceProbe.encoding, sourceProbe.size, openOptions.lineLimit, sourceProbe.context, nullptr,
+                  0, 0, std::u16string(fileNameOfPath(file.queued.path)));
     scan.setSourceBits(file.queued.mask);
     // Its own slices would only compete with the other files for the threads.
     scan.setSliceThreads(1);

@@ -255,13 +255,11 @@ class SearchService {
   // The stages of `launch`, in order; a refusal is the text the user reads.
   struct DiskScope;
   // The request's definition checked and its relative times resolved; sets the session's open options.
-  std::variant<SearchDefinition, std::u16string> definitionToLaunch(Session& session) const;
+  Checked<SearchDefinition> definitionToLaunch(Session& session) const;
   // The job's matcher or compiled predicate and the context the scans share.
-  std::optional<std::u16string> prepareQuery(Session& session, const SearchDefinition& definition,
-                                             Job& job) const;
+  Checked<void> prepareQuery(Session& session, const SearchDefinition& definition, Job& job) const;
   // A scan of the stored hits of each earlier search the definition names.
-  std::optional<std::u16string> addRefineScans(Session& session, const SearchDefinition& definition,
-                                               Job& job) const;
+  Checked<void> addRefineScans(Session& session, const SearchDefinition& definition, Job& job) const;
   // A scan of each open file in scope; the bytes they hold.
   std::uint64_t addDocumentScans(Session& session, const SearchDefinition& definition, DiskScope& disk,
                                  Job& job) const;

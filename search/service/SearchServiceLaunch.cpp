@@ -50,31 +50,30 @@ std::optional<std::int64_t> launchLocalToUtc(std::int64_t localTicks) {
 }
 
 // The checks of a request without a definition, before it becomes one.
-std::optional<std::u16string> simpleRequestRefusal(const SearchRequest& request) {
+Checked<void> checkSimpleRequest(const SearchRequest& request) {
   if (request.query.text.empty() && !request.from && !request.to && !request.last)
-    return u"Type something to find, or set a time range";
+    return Refusal(u"Type something to find, or set a time range");
   if (request.from && request.to && !(*request.from < *request.to))
-    return u"The time range is empty: From must be before To";
+    return Refusal(u"The time range is empty: From must be before To");
   if (request.last && (request.from || request.to || *request.last == 0 ||
                        *request.last > static_cast<std::uint64_t>(kMaxRelativeSpanTicks)))
-    return u"The relative time range is not valid";
-  return std::nullopt;
+    return Refusal(u"The relative time range is not valid");
+  return {};
 }
 
-std::optional<std::u16string> customFormatRefusal(const SearchDefinition& definition,
-                                                  const CustomFormatStore* store) {
+Checked<void> checkCustomFormats(const SearchDefinition& definition, const CustomFormatStore* store) {
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
     for (const std::u16string& id : definition.sources[i].formats) {
       const std::optional<FormatReference> reference = formatIdFromText(id);
       if (!reference || reference->kind != kFormatCustom) continue;
       if (store != nullptr && store->entryById(reference->customId) != nullptr) continue;
-      return format(
-          u"Source {}: the custom format \"{}\" is not installed - install it, or remove it from the "
-          u"source's formats",
-          i + 1, reference->customId);
+      return Refusal(
+          format(u"Source {}: the custom format \"{}\" is not installed - install it, or remove it from the "
+                 u"source's formats",
+                 i + 1, reference->customId));
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // At most one text or regular-expression condition of the line, at most one time condition, under an
@@ -96,7 +95,7 @@ bool isSimpleQuery(const PredicateNode& root) {
   return texts <= 1 && times <= 1;
 }
 
-std::optional<std::u16string> setUpSimpleQuery(const PredicateNode& root, scan::ScanContext& context) {
+Checked<void> setUpSimpleQuery(const PredicateNode& root, scan::ScanContext& context) {
   for (const PredicateNode& child : root.children) {
     if (child.kind == PredicateKind::time) {
       context.hasTimeWindow = true;
@@ -111,11 +110,12 @@ std::optional<std::u16string> setUpSimpleQuery(const PredicateNode& root, scan::
     query.regex = child.kind == PredicateKind::regex;
     query.matchCase = child.matchCase;
     auto matcher = makeTextMatcher(query);
-    if (!matcher) return matcher.problem().empty() ? std::u16string(kInvalidSearchText) : matcher.problem();
+    if (!matcher)
+      return Refusal(matcher.problem().empty() ? std::u16string(kInvalidSearchText) : matcher.problem());
     context.matcher = std::move(*matcher);
     context.query = std::move(query);
   }
-  return std::nullopt;
+  return {};
 }
 
 std::size_t sessionSourceCount(const SearchDefinition& definition) {
@@ -223,14 +223,14 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     return launchFolder(std::move(session));
   }
   auto checked = definitionToLaunch(*session);
-  if (auto* refused = std::get_if<std::u16string>(&checked)) return refusal(std::move(*refused));
-  const SearchDefinition& definition = std::get<SearchDefinition>(checked);
+  if (!checked) return refusal(checked.problem());
+  const SearchDefinition& definition = *checked;
   if (definition.sequence) return launchSequence(std::move(session), definition);
   if (sessionSourceCount(definition) >= 2) return refusal(u"Search within one earlier search at a time");
 
   auto job = std::make_shared<Job>(session, executor_, notifier_);
-  if (auto refused = prepareQuery(*session, definition, *job)) return refusal(std::move(*refused));
-  if (auto refused = addRefineScans(*session, definition, *job)) return refusal(std::move(*refused));
+  if (auto prepared = prepareQuery(*session, definition, *job); !prepared) return refusal(prepared.problem());
+  if (auto refined = addRefineScans(*session, definition, *job); !refined) return refusal(refined.problem());
   DiskScope disk{diskScopeRoots(definition), {}, {}};
   const std::uint64_t scopeBytes = addDocumentScans(*session, definition, disk, *job);
   addEventTabScans(*session, definition, disk, *job);
@@ -240,40 +240,40 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
   return post(std::move(session), launchTitle(request), [job] { job->schedule(); });
 }
 
-std::variant<SearchDefinition, std::u16string> SearchService::definitionToLaunch(Session& session) const {
+Checked<SearchDefinition> SearchService::definitionToLaunch(Session& session) const {
   const SearchRequest& request = session.request;
   if (!request.definition) {
-    if (auto refused = simpleRequestRefusal(request)) return std::move(*refused);
+    if (auto simple = checkSimpleRequest(request); !simple) return simple.refusal();
   }
   SearchDefinition definition = definitionOfRequest(request);
-  if (auto problem = validateDefinition(definition)) return std::move(problem->message);
+  if (auto problem = validateDefinition(definition)) return Refusal(std::move(problem->message));
   if (usesMetricSource(definition))
-    return std::u16string(
+    return Refusal(
         u"Metric conditions are evaluated by alerts - a search does not read metric samples (the Metrics "
         u"View and "
         u"its range show them)");
   const std::shared_ptr<const CustomFormatStore> store = workspace_ ? workspace_->customFormats() : nullptr;
-  if (auto refused = customFormatRefusal(definition, store.get())) return std::move(*refused);
+  if (auto formats = checkCustomFormats(definition, store.get()); !formats) return formats.refusal();
   session.openOptions = openOptionsOf(store.get());
 
   const std::int64_t utcNow = preciseNow();
   definition = resolveRelativeTimes(std::move(definition), fileTimeToLocal(utcNow).value_or(utcNow));
   if (session.analysis) {
     if (definition.sequence)
-      return std::u16string(
+      return Refusal(
           u"A sequence search cannot analyze as it searches - search, then analyze its stored members");
     if (sessionSourceCount(definition) > 0)
-      return std::u16string(
+      return Refusal(
           u"A search within results cannot analyze as it searches - analyze the results it stored instead");
   }
   return definition;
 }
 
-std::optional<std::u16string> SearchService::prepareQuery(Session& session,
-                                                          const SearchDefinition& definition,
-                                                          Job& job) const {
+Checked<void> SearchService::prepareQuery(Session& session, const SearchDefinition& definition,
+                                          Job& job) const {
   auto compiled = CompiledPredicate::compile(definition.predicate, launchLocalToUtc);
-  if (!compiled) return compiled.problem().empty() ? std::u16string(kInvalidSearchText) : compiled.problem();
+  if (!compiled)
+    return Refusal(compiled.problem().empty() ? std::u16string(kInvalidSearchText) : compiled.problem());
   if (definitionHasRegex(definition)) session.regexDialect = std::u16string(kRegexDialect);
 
   scan::ScanContext& context = job.context;
@@ -290,31 +290,30 @@ std::optional<std::u16string> SearchService::prepareQuery(Session& session,
     context.hasTimeWindow = true;
     context.timeWindow = job.predicate->window;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::u16string> SearchService::addRefineScans(Session& session,
-                                                            const SearchDefinition& definition,
-                                                            Job& job) const {
+Checked<void> SearchService::addRefineScans(Session& session, const SearchDefinition& definition,
+                                            Job& job) const {
   scan::ScanContext& context = job.context;
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
     if (definition.sources[i].kind != SourceKind::session) continue;
     const std::shared_ptr<Session> parent = findSession(definition.sources[i].session);
-    if (!parent) return u"The parent search is no longer available - run it again first";
+    if (!parent) return Refusal(u"The parent search is no longer available - run it again first");
     std::vector<scan::Stored> parentHits;
     std::uint64_t parentMatches = 0;
     bool parentTruncated = false;
     {
       std::lock_guard lock(parent->mutex);
       if (parent->state == SessionState::notRun || parent->state == SessionState::running)
-        return u"Wait for the parent search to finish";
+        return Refusal(u"Wait for the parent search to finish");
       parentHits = parent->hits;
       parentMatches = parent->totals.counters[scan::Counter::matches];
       parentTruncated = parent->truncated;
       if (parent->sequenceSearch) job.parentSequences = parent->sequences;
     }
     if (parent->folderSearch)
-      return u"Folder results cannot be refined - search the folder again with the combined query";
+      return Refusal(u"Folder results cannot be refined - search the folder again with the combined query");
     if (parent->sequenceSearch) {
       session.sequenceSearch = true;
       session.sequenceSteps = parent->sequenceSteps;
@@ -342,7 +341,7 @@ std::optional<std::u16string> SearchService::addRefineScans(Session& session,
           formatThousands(stored), parent->id, formatThousands(parentMatches));
     job.scans.push_back(std::move(refine));
   }
-  return std::nullopt;
+  return {};
 }
 
 std::uint64_t SearchService::addDocumentScans(Session& session, const SearchDefinition& definition,

@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
   for (int column = 0; column <= image.width(); ++column) {
     if (column < image.width() && !isSeparator(column)) continue;
     double best = 1;
-    for (int x = start; x < column; ++x)
+    for (int at = start; at < column; ++at)
       for (int row = 0; row < image.height(); ++row)
-        best = std::max(best, contrast(image.pixel(x, row) & 0xFFFFFF, background));
+        best = std::max(best, contrast(image.pixel(at, row) & 0xFFFFFF, background));
     // A field with nothing drawn in it says nothing about contrast.
     if (best > 1.2) weakest = std::min(weakest, best);
     start = column + 1;

@@ -360,8 +360,8 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
     const double ruleTop = metricsSnapped(area.top(), ratio);
     const double ruleBottom = metricsSnapped(area.bottom(), ratio);
     for (std::int64_t tick : ticks) {
-      const double x = (std::round((xOf(tick) - 0.5) * ratio) + ruleWidth / 2) / ratio;
-      tickRules.emplace_back(QPointF(x, ruleTop), QPointF(x, ruleBottom));
+      const double ruleX = (std::round((xOf(tick) - 0.5) * ratio) + ruleWidth / 2) / ratio;
+      tickRules.emplace_back(QPointF(ruleX, ruleTop), QPointF(ruleX, ruleBottom));
     }
     strokeLayer_.draw(painter, area.adjusted(-kStrokeMargin, -kStrokeMargin, kStrokeMargin, kStrokeMargin),
                       ratio, tickRules, metricsFaded(colors.grid, 0.45), ruleWidth / ratio);

@@ -225,21 +225,20 @@ std::shared_ptr<ProcessLookup> makeProcessLookup() {
   return std::make_shared<ProcessLookup>();
 }
 
-std::optional<std::u16string> readProcessChoice(ProcessLookup& lookup, const JsonNode* process,
-                                                const JsonNode* pid, std::u16string_view chooseOne,
-                                                std::u16string_view example) {
-  if ((process != nullptr) == (pid != nullptr)) return std::u16string(chooseOne);
+Checked<void> readProcessChoice(ProcessLookup& lookup, const JsonNode* process, const JsonNode* pid,
+                                std::u16string_view chooseOne, std::u16string_view example) {
+  if ((process != nullptr) == (pid != nullptr)) return Refusal(std::u16string(chooseOne));
   if (process != nullptr) {
     lookup.requestedName = process->kind == JsonKind::String ? normalizeProcessName(process->text) : u"";
     if (lookup.requestedName.empty())
-      return format(u"\"process\" is a process's name (\"{}\") - no path, no wildcard.", example);
-    return std::nullopt;
+      return Refusal(format(u"\"process\" is a process's name (\"{}\") - no path, no wildcard.", example));
+    return {};
   }
   const std::optional<std::int64_t> number = parseDigits(pid);
   if (!number || *number < 1 || *number > 0xFFFF'FFFFLL)
-    return std::u16string(u"\"pid\" is a process id (a positive whole number).");
+    return Refusal(u"\"pid\" is a process id (a positive whole number).");
   lookup.requestedPid = static_cast<std::uint32_t>(*number);
-  return std::nullopt;
+  return {};
 }
 
 std::u16string processBaseName(std::u16string_view instanceName) {
@@ -316,12 +315,12 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
   }
   if (instance) return badMonitoringArgument(std::u16string(kNoInstance));
   std::shared_ptr<ProcessLookup> lookup = makeProcessLookup();
-  if (std::optional<std::u16string> refused = readProcessChoice(
-          *lookup, process, pid,
-          u"Name the process by \"process\" (its name, such as \"postgres\" - followed across "
-          u"restarts) or by \"pid\" (exactly that process) - one of them.",
-          u"postgres"))
-    return badMonitoringArgument(std::move(*refused));
+  const Checked<void> chosen =
+      readProcessChoice(*lookup, process, pid,
+                        u"Name the process by \"process\" (its name, such as \"postgres\" - followed across "
+                        u"restarts) or by \"pid\" (exactly that process) - one of them.",
+                        u"postgres");
+  if (!chosen) return badMonitoringArgument(chosen.problem());
   if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot look up processes now.");
   lookup->provider = workspace->metricProvider();
   lookup->wake = environment.wakePendingTools;

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
+#include "core/base/Checked.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/pending/PendingTool.h"
@@ -44,9 +45,8 @@ struct ProcessLookup {
 std::shared_ptr<ProcessLookup> makeProcessLookup();
 // Sets what `lookup` looks for from "process" or "pid"; otherwise the refusal: `chooseOne` when neither or
 // both are given, else a text that shows `example` as a process's name.
-std::optional<std::u16string> readProcessChoice(ProcessLookup& lookup, const JsonNode* process,
-                                                const JsonNode* pid, std::u16string_view chooseOne,
-                                                std::u16string_view example);
+Checked<void> readProcessChoice(ProcessLookup& lookup, const JsonNode* process, const JsonNode* pid,
+                                std::u16string_view chooseOne, std::u16string_view example);
 // "chrome#3" is "chrome"; a number sign followed by anything but digits keeps the name whole.
 std::u16string processBaseName(std::u16string_view instanceName);
 // "busy": the processes were not listed in time.

@@ -192,12 +192,12 @@ ToolStart sampleProcess(std::string_view text, const InvestigationEnvironment& e
   const JsonNode* process = arguments->find("process");
   const JsonNode* pid = arguments->find("pid");
   std::shared_ptr<ProcessLookup> lookup = makeProcessLookup();
-  if (std::optional<std::u16string> refused =
-          readProcessChoice(*lookup, process, pid,
-                            u"Name the process by \"process\" (its name, such as \"nginx\") or by \"pid\" - "
-                            u"one of them.",
-                            u"nginx"))
-    return badSampleArgument(std::move(*refused));
+  const Checked<void> chosen =
+      readProcessChoice(*lookup, process, pid,
+                        u"Name the process by \"process\" (its name, such as \"nginx\") or by \"pid\" - "
+                        u"one of them.",
+                        u"nginx");
+  if (!chosen) return badSampleArgument(chosen.problem());
   if (livingSamplings.load() >= kMaxSamplings)
     return toolErrorFromError(
         {"resource_budget_denied",

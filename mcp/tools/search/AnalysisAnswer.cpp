@@ -154,8 +154,8 @@ bool writeTopGroups(JsonOut& out, const InvestigationEnvironment& environment, W
     out.beginObject().key("key").beginArray();
     for (const std::u16string& value : group.keyValues) {
       // The analysis cut long values; which of them it cut, their length tells.
-      const bool cut = group.truncated && value.size() >= kAnalysisKeyValueMax;
-      out.string(cut ? protectedCutEnd(value) : value);
+      const bool valueCut = group.truncated && value.size() >= kAnalysisKeyValueMax;
+      out.string(valueCut ? protectedCutEnd(value) : value);
     }
     out.endArray().numberMember("count", group.count);
     if (group.truncated) out.boolMember("keyTruncated", true);

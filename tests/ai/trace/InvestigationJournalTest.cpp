@@ -40,17 +40,16 @@ TraceEvent fullEvent() {
 
 InvestigationLine parsed(std::string_view line) {
   auto result = parseInvestigationLine(line);
-  if (auto* error = std::get_if<std::u16string>(&result)) {
-    ADD_FAILURE() << toUtf8(*error) << " reading " << line;
+  if (!result) {
+    ADD_FAILURE() << toUtf8(result.problem()) << " reading " << line;
     return {};
   }
-  return std::get<InvestigationLine>(result);
+  return *result;
 }
 
 std::u16string failure(std::string_view line) {
   auto result = parseInvestigationLine(line);
-  auto* error = std::get_if<std::u16string>(&result);
-  return error != nullptr ? *error : u"(read)";
+  return result ? u"(read)" : result.problem();
 }
 
 TEST(InvestigationJournalTest, LinesAreWrittenInTheirOrderAndReadBack) {

@@ -181,7 +181,7 @@ TEST(FormatSummariesTest, IisDefaultLayoutLines) {
     std::u16string_view line;
     int columns;
   };
-  const Case kCases[] = {
+  const Case kLines[] = {
       {u"2024-03-01 10:00:00 10.0.0.2 GET /a q=1 443 - 10.0.0.9 Mozilla/5.0 200 0 0 15", 14},
       {u"2024-03-01 10:00:00 10.0.0.2 GET /a - 80 - ::1 Mozilla/5.0 http://r/ 404 0 2 1", 15},
       {u"2024-03-01 10:00:00 fe80::1 OPTIONS * - 80 bob 10.0.0.9 curl/8 200 0 0 3", 14},
@@ -196,7 +196,7 @@ TEST(FormatSummariesTest, IisDefaultLayoutLines) {
       {u"2024-03-01 10:00:00  10.0.0.2 GET /a - 80 - 10.0.0.9 Mozilla/5.0 200 0 0 15", 0},  // two spaces
       {u"", 0},
   };
-  for (const auto& c : kCases) EXPECT_EQ(iisDefaultLayoutColumns(c.line), c.columns) << toUtf8(c.line);
+  for (const auto& c : kLines) EXPECT_EQ(iisDefaultLayoutColumns(c.line), c.columns) << toUtf8(c.line);
 }
 
 }  // namespace

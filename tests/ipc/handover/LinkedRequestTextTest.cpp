@@ -172,8 +172,8 @@ TEST(LinkedRequestText, WindowLists) {
       {"{\"list\":[]}", "windows: unknown member \"list\""},
       {std::string(65537, ' '), "the list is too large"},
   };
-  for (const auto& [text, expected] : refused) {
-    auto failed = readLinkedWindowList(text);
+  for (const auto& [listText, expected] : refused) {
+    auto failed = readLinkedWindowList(listText);
     ASSERT_FALSE(failed) << expected;
     EXPECT_EQ(utf16ToUtf8(failed.problem()), expected);
   }

@@ -217,7 +217,8 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   const std::string history = folder.read("data/jobs.jsonl");
   const std::string member = "\"node\":\"" + node + "\"";
   std::size_t named = 0;
-  for (std::size_t at = history.find(member); at != std::string::npos; at = history.find(member, at + 1))
+  for (std::size_t found = history.find(member); found != std::string::npos;
+       found = history.find(member, found + 1))
     ++named;
   EXPECT_EQ(named, static_cast<std::size_t>(std::count(history.begin(), history.end(), '\n'))) << history;
   EXPECT_GT(named, 0u);

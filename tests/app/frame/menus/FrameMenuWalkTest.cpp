@@ -597,10 +597,10 @@ class FrameMenuWalkTest : public ::testing::Test {
         QWidget* more = panel->button(CToolPanel::kCmdMoreActions);
         if (more == nullptr || !more->isVisible() || item >= panel->overflowActions().size()) break;
         std::u16string what;
-        bool opened = false;
+        bool menuOpened = false;
         bool chosen = false;
         ui::test::whenMenuOpens([&](QMenu& menu) {
-          opened = true;
+          menuOpened = true;
           ++menus;
           std::vector<QAction*> items;
           for (QAction* action : menu.actions())
@@ -625,8 +625,8 @@ class FrameMenuWalkTest : public ::testing::Test {
         });
         frame->setStatus(u"");
         QTest::mouseClick(more, Qt::LeftButton);
-        EXPECT_TRUE(opened) << utf16ToUtf8(key);
-        if (!opened) closePopups();
+        EXPECT_TRUE(menuOpened) << utf16ToUtf8(key);
+        if (!menuOpened) closePopups();
         runQueuedWork();
         closer.setActive(false);
         if (!chosen) continue;
