@@ -256,6 +256,7 @@ void IncidentsComponent::refreshIncidentCounts() {
   if (counts != incidentCounts_) {
     incidentCounts_ = counts;
     strip_.updateStatusStrip();
+    host_.updateTrayIcon();
   }
   if (incidentsView_ == nullptr) return;
   incidentsView_->setNewCount(incidentStore_ ? incidentStore_->unacknowledgedCount() : 0);
