@@ -17,14 +17,14 @@ namespace {
 
 constexpr std::u16string_view kDirectiveNote = u"W3C directive";
 
-bool usable(const ColumnSelection* selection, const FormatContext& context) {
+bool usable(const ColumnProjection* selection, const FormatContext& context) {
   return selection && !selection->off && selection->madeForColumns == context.columnNames.size();
 }
 
 std::u16string_view columnNumberName(ParsedRecord& record, std::size_t number) {
-  std::u16string digits;  // short enough to stay in the string itself
+  std::u16string& digits = record.scratchText();
   appendDecimal(digits, number);
-  return record.keep(digits);
+  return digits;
 }
 
 void setValue(RecordField& field, std::u16string_view value) {
@@ -61,10 +61,11 @@ void addW3cTimestamp(std::u16string_view line, std::size_t dateIndex, std::size_
     stamp.valueEnd = time.valueEnd;
     stamp.value = line.substr(stamp.valueBegin, stamp.valueEnd - stamp.valueBegin);
   } else {
-    std::u16string joined(date.value);
+    std::u16string& joined = record.scratchText();
+    joined.assign(date.value);
     joined += u' ';
     joined += time.value;
-    stamp.value = record.keep(joined);
+    stamp.value = joined;
   }
   stamp.role = SemanticRole::Timestamp;
   stamp.type = ValueType::Time;
@@ -75,7 +76,7 @@ void addW3cTimestamp(std::u16string_view line, std::size_t dateIndex, std::size_
 }  // namespace
 
 bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
-                        const ColumnSelection* selection) {
+                        const ColumnProjection* selection) {
   text = withoutLineEnds(text);
   const bool w3c = context.kind == kFormatIis;
   if (w3c && text.starts_with(u'#')) return parseW3cDirective(text, record);

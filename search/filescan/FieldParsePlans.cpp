@@ -28,7 +28,7 @@ bool collectFieldNames(const CompiledPredicate::Node& node, std::vector<std::u16
 }
 
 // Wants the columns a name stands for; false when it names neither a column nor a role.
-bool wantName(const FormatContext& format, std::u16string_view name, ColumnSelection& plan) {
+bool wantName(const FormatContext& format, std::u16string_view name, ColumnProjection& plan) {
   bool found = false;
   for (std::size_t i = 0; i < format.columnNames.size(); ++i) {
     if (equalsIgnoreCase(format.columnNames[i], name)) {
@@ -70,7 +70,7 @@ bool collectHeadFields(const CompiledPredicate::Node& node, std::uint32_t& field
   return true;
 }
 
-void finish(const FormatContext& format, ColumnSelection& plan) {
+void finish(const FormatContext& format, ColumnProjection& plan) {
   plan.off = false;
   plan.madeForColumns = format.columnNames.size();
   for (std::size_t i = format.columnNames.size(); i-- > 0;) {
@@ -82,6 +82,23 @@ void finish(const FormatContext& format, ColumnSelection& plan) {
 }
 
 }  // namespace
+
+ColumnProjection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
+                                bool needsTimestamp) {
+  ColumnProjection projection;  // off: every column
+  if (!isDelimitedFormatKind(format.kind) || format.columnNames.empty()) return projection;
+  for (const std::u16string& name : names) {
+    if (!wantName(format, name, projection)) return ColumnProjection{};
+  }
+  if (needsTimestamp) {
+    for (std::size_t i = 0; i < format.columnRoles.size(); ++i) {
+      if (format.columnRoles[i] == SemanticRole::Timestamp) projection.want(i);
+    }
+    if (format.kind == kFormatIis) wantName(format, u"timestamp", projection);
+  }
+  finish(format, projection);
+  return projection;
+}
 
 FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,
                                     const SessionAnalysis* analysis) {
@@ -96,19 +113,8 @@ FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const Fo
   std::vector<std::u16string> names;
   if (!collectFieldNames(*predicate->root, names)) return plans;
   if (analysis && !analysis->fieldNames(names)) return plans;
-  ColumnSelection conditions;
-  for (const std::u16string& name : names) {
-    if (!wantName(format, name, conditions)) return plans;
-  }
-  ColumnSelection timed = conditions;
-  for (std::size_t i = 0; i < format.columnRoles.size(); ++i) {
-    if (format.columnRoles[i] == SemanticRole::Timestamp) timed.want(i);
-  }
-  if (format.kind == kFormatIis) wantName(format, u"timestamp", timed);
-  finish(format, conditions);
-  finish(format, timed);
-  plans.conditions = std::move(conditions);
-  plans.timed = std::move(timed);
+  plans.conditions = projectColumns(format, names, false);
+  plans.timed = projectColumns(format, names, true);
   return plans;
 }
 

@@ -5,8 +5,10 @@
 // a field name.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "formats/profile/ColumnSelection.h"
+#include "formats/profile/ColumnProjection.h"
 
 namespace qv {
 class CompiledPredicate;
@@ -17,12 +19,17 @@ struct FormatContext;
 namespace qv::scan {
 
 struct FieldParsePlans {
-  ColumnSelection conditions;
-  ColumnSelection timed;
+  ColumnProjection conditions;
+  ColumnProjection timed;
   // Of an application log whose conditions read head fields alone, by name: those fields (see
   // headFieldBit), which a record's first line with a known head needs alone; 0 otherwise.
   std::uint32_t headFields = 0;
 };
+
+// The columns a delimited format must split for the fields `names` (and the record time's, when
+// `needsTimestamp`); off for any other format, or when a name is neither a column nor a role.
+ColumnProjection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
+                                bool needsTimestamp);
 
 // `analysis`, when given, adds the fields its keys and number read.
 FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,

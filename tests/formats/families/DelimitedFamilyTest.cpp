@@ -41,7 +41,7 @@ TEST(FamilyParsersTest, DelimitedColumnsBecomeNamedFields) {
 
 TEST(FamilyParsersTest, ColumnSelectionSkipsColumns) {
   FormatContext csv = contextFor(kFormatCsv, u"a,b,c,d\n");
-  ColumnSelection selection;
+  ColumnProjection selection;
   selection.off = false;
   selection.madeForColumns = 4;
   selection.neededColumns = 2;
