@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::u16string_view kDirectiveNote = u"W3C directive";
 
-bool usable(const ColumnProjection* selection, const FormatContext& context) {
+bool usable(const ColumnSelection* selection, const FormatContext& context) {
   return selection && !selection->off && selection->madeForColumns == context.columnNames.size();
 }
 
@@ -76,7 +76,7 @@ void addW3cTimestamp(std::u16string_view line, std::size_t dateIndex, std::size_
 }  // namespace
 
 bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
-                        const ColumnProjection* selection) {
+                        const ColumnSelection* selection) {
   text = withoutLineEnds(text);
   const bool w3c = context.kind == kFormatIis;
   if (w3c && text.starts_with(u'#')) return parseW3cDirective(text, record);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "formats/profile/ColumnProjection.h"
+#include "formats/profile/ColumnSelection.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -13,6 +13,6 @@ namespace qv {
 // Splits the record text by the context's separators into one field per column, named by the context's
 // column names. Gives whether the record has a field and leaves that in the record's parsed flag.
 bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
-                        const ColumnProjection* selection = nullptr);
+                        const ColumnSelection* selection = nullptr);
 
 }  // namespace qv

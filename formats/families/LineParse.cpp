@@ -16,7 +16,7 @@
 #include "formats/families/SegmentFamily.h"
 #include "formats/families/SyslogFamily.h"
 #include "formats/families/WebAccessFamily.h"
-#include "formats/profile/ColumnProjection.h"
+#include "formats/profile/ColumnSelection.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/RecordType.h"
 
@@ -136,7 +136,7 @@ bool FormatContext::parseLine(std::u16string_view text, ParsedRecord& record) co
 }
 
 bool FormatContext::parseLineSelected(std::u16string_view text, ParsedRecord& record,
-                                      const ColumnProjection& selection, const LineHead* firstHead) const {
+                                      const ColumnSelection& selection, const LineHead* firstHead) const {
   if (selection.off || selection.madeForColumns != columnNames.size())
     return parseLineEveryField(*this, text, record, firstHead);
   record.clear();

@@ -21,7 +21,7 @@
 
 namespace qv {
 
-struct ColumnProjection;
+struct ColumnSelection;
 struct JsonSpan;
 struct MarkupState;
 struct ParsedRecord;
@@ -86,7 +86,7 @@ struct FormatContext {
   bool parseLine(std::u16string_view text, ParsedRecord& record) const;
   // As parseLine; a selection made for the current column names limits delimited parsing to its columns.
   // `firstHead`, when given, is the application-log head of `text` (one line) as lineHead reads it.
-  bool parseLineSelected(std::u16string_view text, ParsedRecord& record, const ColumnProjection& selection,
+  bool parseLineSelected(std::u16string_view text, ParsedRecord& record, const ColumnSelection& selection,
                          const LineHead* firstHead = nullptr) const;
   // Appends the colour spans of one line for the viewer, sorted by start. `markup` carries the markup
   // highlighter from line to line; `scratch` is parsed into.

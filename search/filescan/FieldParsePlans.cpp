@@ -28,7 +28,7 @@ bool collectFieldNames(const CompiledPredicate::Node& node, std::vector<std::u16
 }
 
 // Wants the columns a name stands for; false when it names neither a column nor a role.
-bool wantName(const FormatContext& format, std::u16string_view name, ColumnProjection& plan) {
+bool wantName(const FormatContext& format, std::u16string_view name, ColumnSelection& plan) {
   bool found = false;
   for (std::size_t i = 0; i < format.columnNames.size(); ++i) {
     if (equalsIgnoreCase(format.columnNames[i], name)) {
@@ -70,7 +70,7 @@ bool collectHeadFields(const CompiledPredicate::Node& node, std::uint32_t& field
   return true;
 }
 
-void finish(const FormatContext& format, ColumnProjection& plan) {
+void finish(const FormatContext& format, ColumnSelection& plan) {
   plan.off = false;
   plan.madeForColumns = format.columnNames.size();
   for (std::size_t i = format.columnNames.size(); i-- > 0;) {
@@ -83,12 +83,12 @@ void finish(const FormatContext& format, ColumnProjection& plan) {
 
 }  // namespace
 
-ColumnProjection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
-                                bool needsTimestamp) {
-  ColumnProjection projection;  // off: every column
+ColumnSelection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
+                               bool needsTimestamp) {
+  ColumnSelection projection;  // off: every column
   if (!isDelimitedFormatKind(format.kind) || format.columnNames.empty()) return projection;
   for (const std::u16string& name : names) {
-    if (!wantName(format, name, projection)) return ColumnProjection{};
+    if (!wantName(format, name, projection)) return ColumnSelection{};
   }
   if (needsTimestamp) {
     for (std::size_t i = 0; i < format.columnRoles.size(); ++i) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/profile/ColumnProjection.h"
+#include "formats/profile/ColumnSelection.h"
 
 namespace qv {
 class CompiledPredicate;
@@ -19,8 +19,8 @@ struct FormatContext;
 namespace qv::scan {
 
 struct FieldParsePlans {
-  ColumnProjection conditions;
-  ColumnProjection timed;
+  ColumnSelection conditions;
+  ColumnSelection timed;
   // Of an application log whose conditions read head fields alone, by name: those fields (see
   // headFieldBit), which a record's first line with a known head needs alone; 0 otherwise.
   std::uint32_t headFields = 0;
@@ -28,8 +28,8 @@ struct FieldParsePlans {
 
 // The columns a delimited format must split for the fields `names` (and the record time's, when
 // `needsTimestamp`); off for any other format, or when a name is neither a column nor a role.
-ColumnProjection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
-                                bool needsTimestamp);
+ColumnSelection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
+                               bool needsTimestamp);
 
 // `analysis`, when given, adds the fields its keys and number read.
 FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,

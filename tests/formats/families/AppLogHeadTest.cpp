@@ -7,7 +7,7 @@
 
 #include "core/text/Utf.h"
 #include "formats/families/LayoutLearning.h"
-#include "formats/profile/ColumnProjection.h"
+#include "formats/profile/ColumnSelection.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -219,7 +219,7 @@ TEST(AppLogHeadTest, TheContinuationTestHandsOnTheHeadItRead) {
       EXPECT_EQ(head.matchedLayout, read.matchedLayout) << toUtf8(line);
       ParsedRecord handedOn;
       ParsedRecord parsed;
-      ASSERT_TRUE(context->parseLineSelected(line, handedOn, ColumnProjection{}, &head));
+      ASSERT_TRUE(context->parseLineSelected(line, handedOn, ColumnSelection{}, &head));
       ASSERT_TRUE(context->parseLine(line, parsed));
       ASSERT_EQ(handedOn.fields.size(), parsed.fields.size()) << toUtf8(line);
       for (std::size_t i = 0; i < parsed.fields.size(); ++i) {

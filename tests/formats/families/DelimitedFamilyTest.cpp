@@ -41,7 +41,7 @@ TEST(FamilyParsersTest, DelimitedColumnsBecomeNamedFields) {
 
 TEST(FamilyParsersTest, ColumnSelectionSkipsColumns) {
   FormatContext csv = contextFor(kFormatCsv, u"a,b,c,d\n");
-  ColumnProjection selection;
+  ColumnSelection selection;
   selection.off = false;
   selection.madeForColumns = 4;
   selection.neededColumns = 2;

@@ -7,7 +7,7 @@
 
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
-#include "formats/profile/ColumnProjection.h"
+#include "formats/profile/ColumnSelection.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -187,7 +187,7 @@ TEST(LineParseTest, CustomProfileReadsTheRecordAndGivesUpOnHostilePatterns) {
 TEST(LineParseTest, ColumnSelectionAppliesOnlyWhenMadeForTheseColumns) {
   FormatContext context = makeFormatContext(kFormatCsv, u"time,level,message\n", {});
   ASSERT_EQ(context.columnNames.size(), 3u);
-  ColumnProjection selection;
+  ColumnSelection selection;
   selection.off = false;
   selection.madeForColumns = 3;
   selection.want(1);
@@ -198,7 +198,7 @@ TEST(LineParseTest, ColumnSelectionAppliesOnlyWhenMadeForTheseColumns) {
   EXPECT_EQ(record.fields[0].name, u"level");
   EXPECT_EQ(record.kind, kFormatCsv);
 
-  for (ColumnProjection unused : {ColumnProjection{}, selection}) {
+  for (ColumnSelection unused : {ColumnSelection{}, selection}) {
     if (!unused.off) unused.madeForColumns = 4;  // made for another header
     ASSERT_TRUE(context.parseLineSelected(line, record, unused));
     EXPECT_EQ(record.fields.size(), 3u);

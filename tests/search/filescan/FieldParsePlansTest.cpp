@@ -19,7 +19,7 @@ constexpr std::u16string_view kPlansCsv =
     u"2024-05-01 10:00:01,ERROR,503,broken\n";
 
 // The wanted columns of a plan as "0,2", or "all" for a plan that is off.
-std::string wantedColumns(const ColumnProjection& plan, std::size_t columns) {
+std::string wantedColumns(const ColumnSelection& plan, std::size_t columns) {
   if (plan.off) return "all";
   std::string out;
   for (std::size_t i = 0; i < columns; ++i) {

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-struct ColumnProjection {
+struct ColumnSelection {
   bool off = true;
   std::vector<std::uint64_t> wanted;  // bit i of word i / 64 for column i
   std::size_t madeForColumns = 0;     // the context's number of column names when it was made
