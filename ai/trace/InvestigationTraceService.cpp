@@ -142,7 +142,7 @@ void InvestigationTraceService::endInvestigation(Entry& entry, InvestigationEndR
   std::erase_if(clients_, [&entry](const auto& client) { return client.second == entry.info.id; });
   if (persistent_ && entry.hasJournal) {
     (void)appendLine(entry, investigationEndLine(entry.info));
-    broker_->closeAppendHandle(investigationJournalName(entry.info.id));
+    broker_->closeFile(investigationJournalName(entry.info.id));
     entry.kept.clear();  // the journal holds them
   }
 }
@@ -173,7 +173,7 @@ void InvestigationTraceService::mergeLoaded() {
     if (entry.info.reason == InvestigationEndReason::interrupted &&
         entry.info.ended == entry.info.lastActivity) {
       (void)appendLine(entry, investigationEndLine(entry.info));
-      broker_->closeAppendHandle(investigationJournalName(entry.info.id));
+      broker_->closeFile(investigationJournalName(entry.info.id));
     }
     loaded.push_back(std::move(entry));
   }

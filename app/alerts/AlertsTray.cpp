@@ -14,9 +14,19 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/menus/MainMenu.h"
+#include "incidents/model/OccurrenceNames.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
+namespace {
+
+// The name of the highest severity with new incidents; empty when there are none.
+std::u16string highestSeverityName(const std::array<std::uint64_t, 4>& incidents) {
+  const std::optional<std::size_t> highest = highestNonZero(incidents);
+  return highest ? std::u16string(severityDisplayName(static_cast<AlertSeverity>(*highest))) : u"";
+}
+
+}  // namespace
 
 void AlertsComponent::refreshTrayIcon() {
   if (!alertNotifier_ || host_.exiting()) return;
@@ -29,6 +39,9 @@ void AlertsComponent::refreshTrayIcon() {
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
   info.unreadAlerts = unreadAlertCount();
   info.paused = host_.monitoringPaused();
+  const std::array<std::uint64_t, 4> incidents = host_.incidentCounts();
+  for (const std::uint64_t count : incidents) info.incidents += count;
+  info.highestSeverity = highestSeverityName(incidents);
   alertNotifier_->setToolTip(trayTooltipText(info));
   alertNotifier_->setImage(info.paused             ? TrayImage::paused
                            : info.unreadAlerts > 0 ? TrayImage::unread
@@ -52,6 +65,7 @@ void AlertsComponent::fillTrayMenu(QMenu& menu) {
   state.paused = host_.monitoringPaused();
   state.unreadAlerts = unreadAlertCount();
   state.monitoredFiles = host_.monitoredFileCount();
+  state.highestSeverity = highestSeverityName(host_.incidentCounts());
   buildTrayMenu(menu, state);
   // An item whose command this window cannot carry out is greyed, as in the main menu.
   for (QAction* action : menu.actions()) {

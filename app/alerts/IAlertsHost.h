@@ -3,6 +3,7 @@
 // window's timers and state, and the other features an alert event reaches (incidents, monitoring, the
 // Alert Events view), each through the window.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,6 +71,8 @@ class IAlertsHost {
 
   // Incidents.
   virtual void startIncidentStore() = 0;
+  // Unacknowledged incidents by severity: info, warning, error, critical.
+  virtual std::array<std::uint64_t, 4> incidentCounts() const = 0;
   virtual void recordIncidents(const std::vector<AlertEvent>& events,
                                const std::vector<std::uint64_t>& historyRecords) = 0;
   virtual bool showNotifiedIncident(std::uint64_t sequence) = 0;

@@ -13,6 +13,12 @@ const char16_t* trayPlural(std::uint64_t count) {
 
 }  // namespace
 
+std::optional<std::size_t> highestNonZero(const std::array<std::uint64_t, 4>& counters) {
+  for (std::size_t index = counters.size(); index-- > 0;)
+    if (counters[index] != 0) return index;
+  return std::nullopt;
+}
+
 std::u16string trayTooltipText(const TrayTooltipInfo& info) {
   std::u16string text = u"Varnek";
   text += info.paused

@@ -93,7 +93,7 @@ std::size_t CMainFrame::applySettings(Settings read) {
                                                       : monitoring.pollIntervalHidden);
   if (before.metrics.counterNames != state_->settings_.metrics.counterNames &&
       state_->workspaceView_ != nullptr)
-    state_->workspaceView_->refreshMetricsViews();
+    state_->workspaceView_->repaintMetricsViews();
   // The workspace opens new tabs and answers the AI tools with the record in force.
   if (state_->workspace_) state_->workspace_->setSettings(state_->settings_);
   state_->events_.settingsApplied.notify(SettingsChange{before, state_->settings_, changed});

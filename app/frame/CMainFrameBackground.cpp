@@ -31,7 +31,7 @@ void CMainFrame::OnMetricsUpdate() {
   components_->metrics_->metricsPosted()->store(false);
   if (state_->exiting_ || !state_->workspace_) return;
   components_->monitoring_->evaluateMetricAlerts();
-  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshMetricsViews();
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->repaintMetricsViews();
   if (CMetricsPanel* panel = components_->metrics_->metricsPanel()) panel->onNewSamples();
   if (components_->metrics_->activeMetricsView() != nullptr)
     components_->status_->requestStatusStripRefresh();

@@ -160,7 +160,7 @@ void IncidentsComponent::startIncidentService() {
     return lineage->currentFileOfSeries(path);
   };
   environment.previousFileOfSeries = [lineage](std::u16string_view path) {
-    return lineage->previousFileOfSeries(path);
+    return lineage->previousOf(path);
   };
   environment.metricDefinitions = [&host = host_](const CaptureItem& item) {
     return host.metricsForCaptureItem(item);
@@ -256,6 +256,7 @@ void IncidentsComponent::refreshIncidentCounts() {
   if (counts != incidentCounts_) {
     incidentCounts_ = counts;
     strip_.updateStatusStrip();
+    host_.updateTrayIcon();
   }
   if (incidentsView_ == nullptr) return;
   incidentsView_->setNewCount(incidentStore_ ? incidentStore_->unacknowledgedCount() : 0);

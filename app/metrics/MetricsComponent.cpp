@@ -491,7 +491,7 @@ Status MetricsComponent::setDocumentMetrics(MetricsDocument& document,
 void MetricsComponent::refreshMetricsDisplays() {
   if (host_.workspaceView() != nullptr) {
     host_.workspaceView()->refreshTabStrips();
-    host_.workspaceView()->refreshMetricsViews();
+    host_.workspaceView()->repaintMetricsViews();
   }
   host_.scheduleWorkspaceSave();
   host_.updateWindowTitle();

@@ -140,7 +140,7 @@ void MetricsComponent::setCounterNameDisplay(std::uint8_t mode) {
   if (mode > 2 || mode == settings().metrics.counterNames) return;
   settings().metrics.counterNames = mode;
   settingsSource_.scheduleSettingsSave();
-  if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshMetricsViews();
+  if (host_.workspaceView() != nullptr) host_.workspaceView()->repaintMetricsViews();
   if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
   strip_.updateStatusStrip();
   const char16_t* const texts[] = {u"Counter names in this system's language.", u"Counter names in English.",

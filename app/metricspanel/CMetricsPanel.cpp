@@ -399,7 +399,7 @@ void CMetricsPanel::removeMetrics(const std::vector<std::u16string>& keys) {
         kept.push_back(metric);
     callbacks_.setPanelMetrics(kept, ownInterval());
   }
-  if (!plan.discard.empty()) service->removeStoppedSeries(plan.discard);
+  if (!plan.discard.empty()) service->discardSeries(plan.discard);
   refresh(true);
   const int count = static_cast<int>(model_->rows().size());
   if (!selected.empty() && count > 0 && selectedRows().empty())

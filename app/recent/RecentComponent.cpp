@@ -38,10 +38,10 @@ void RecentComponent::registerCommands(CommandTable& table) {
   const auto enabled = [](std::uint16_t) { return CommandItemState{}; };
   table.add(
       kRecentFilesBand.first, kRecentFilesBand.last,
-      [this](std::uint16_t id) { openRecentEntry(false, kRecentFilesBand.indexOf(id)); }, enabled);
+      [this](std::uint16_t id) { openRecent(false, kRecentFilesBand.indexOf(id)); }, enabled);
   table.add(
       kRecentFoldersBand.first, kRecentFoldersBand.last,
-      [this](std::uint16_t id) { openRecentEntry(true, kRecentFoldersBand.indexOf(id)); }, enabled);
+      [this](std::uint16_t id) { openRecent(true, kRecentFoldersBand.indexOf(id)); }, enabled);
   table.add(
       cmd::kClearRecentFiles, [this](std::uint16_t) { clearRecentList(false); }, enabled);
   table.add(
@@ -101,7 +101,7 @@ void RecentComponent::rememberRecentFile(const std::u16string& path) {
   if (changed) host_.refillExplorerGroups();
 }
 
-void RecentComponent::openRecentEntry(bool folders, std::size_t index) {
+void RecentComponent::openRecent(bool folders, std::size_t index) {
   const RecentList& list = folders ? recent_.current.folders : recent_.current.files;
   if (index >= list.items().size()) return;
   IpcCommand command;

@@ -43,7 +43,7 @@ class RecentComponent : public IFrameComponent {
   void shutdown() override { saveTimer_.stop(); }
   // The recent lists take the file and its folder; timer 5 saves them.
   void rememberRecentFile(const std::u16string& path);
-  void openRecentEntry(bool folders, std::size_t index);
+  void openRecent(bool folders, std::size_t index);
   void clearRecentList(bool folders);
   const RecentListState& recentLists() const { return recent_; }
   // The Explorer's Recent Folders group shows and adds to the folders list itself.

@@ -1,5 +1,6 @@
 #include "app/status/StatusComposition.h"
 
+#include "app/alertsnotify/TrayTooltip.h"
 #include "core/base/Format.h"
 
 namespace qv::app {
@@ -24,12 +25,9 @@ StatusField forensicField(const ForensicStatus& forensic, const StatusColours& c
 
 StatusField alertsField(const StatusStripState& state, const StatusColours& colours) {
   std::uint64_t incidents = 0;
-  int highest = -1;
-  for (int severity = 0; severity < 4; ++severity) {
-    incidents += state.incidents[severity];
-    if (state.incidents[severity] != 0) highest = severity;
-  }
-  const std::u16string severity = highest < 0 ? u"" : format(u" · {}", kSeverityNames[highest]);
+  for (const std::uint64_t count : state.incidents) incidents += count;
+  const std::optional<std::size_t> highest = highestNonZero(state.incidents);
+  const std::u16string severity = highest ? format(u" · {}", kSeverityNames[*highest]) : u"";
   StatusField field;
   field.id = kFieldAlerts;
   if (state.unreadAlerts > 0) {

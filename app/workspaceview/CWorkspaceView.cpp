@@ -200,7 +200,7 @@ void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId, std::uint3
   }
 }
 
-void CWorkspaceView::refreshMetricsViews() {
+void CWorkspaceView::repaintMetricsViews() {
   for (auto& [id, pane] : panes_)
     if (CMetricsView* view = pane.metricsView->metricsView()) view->invalidateIfVisible();
 }

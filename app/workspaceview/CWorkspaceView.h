@@ -66,7 +66,7 @@ class CWorkspaceView : public QWidget {
   // `caretMovedView`: a view of it whose caret just moved, which repaints only what the move changed.
   void refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView = 0);
   // Repaints the visible metrics views (new samples arrived).
-  void refreshMetricsViews();
+  void repaintMetricsViews();
   // Every view of every tab group draws again: the log and event-log views and the Metrics Views.
   void repaintAllViews();
   // The metrics view of the pane, or null until a metrics tab was shown there.

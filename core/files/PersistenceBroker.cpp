@@ -209,7 +209,7 @@ std::vector<PersistenceBroker::FileInfo> PersistenceBroker::listFiles(std::u16st
   return files;
 }
 
-void PersistenceBroker::closeAppendHandle(std::u16string_view name) {
+void PersistenceBroker::closeFile(std::u16string_view name) {
   std::lock_guard lock(mutex_);
   const std::u16string key(name);
   if (openJournals_.erase(key) != 0)

@@ -78,7 +78,7 @@ class PersistenceBroker {
   Status remove(std::u16string_view name);
   // Closes the journal kept open for appending (written data is already with the system); a name not
   // open is nothing to do.
-  void closeAppendHandle(std::u16string_view name);
+  void closeFile(std::u16string_view name);
   void closeAll();
   // Regular files whose names end with `suffix`, sorted by name; empty when not writable.
   std::vector<FileInfo> listFiles(std::u16string_view suffix) const;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kCatalogSourceNames = 16;
 
-bool isLowerHex64(std::string_view text) {
+bool isSha256Hex(std::string_view text) {
   if (text.size() != 64) return false;
   for (const char c : text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
@@ -155,7 +155,7 @@ std::optional<CatalogLine> parseCatalogLine(std::string_view utf8) {
   }
   const auto sha = parsed->find("sha256");
   if (t->second.text != "pkg" || sha == parsed->end() || sha->second.kind != FlatJsonValue::Kind::Text ||
-      !isLowerHex64(sha->second.text)) {
+      !isSha256Hex(sha->second.text)) {
     return std::nullopt;
   }
   e.created = r.integer("created");

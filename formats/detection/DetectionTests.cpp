@@ -193,8 +193,13 @@ bool lineShareReaches(SampleLines lines, LineTest test, double share) {
   return linesReach(lines, share, test);
 }
 
+std::size_t countTimestampedLines(SampleLines lines) {
+  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), isTimeOfDay));
+}
+
 double timeLineShare(SampleLines lines) {
-  return lineShare(lines, isTimeOfDay);
+  if (lines.empty()) return 0;
+  return static_cast<double>(countTimestampedLines(lines)) / static_cast<double>(lines.size());
 }
 
 CefLeefShares cefLeefLineShares(SampleLines lines) {

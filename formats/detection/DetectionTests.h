@@ -45,6 +45,8 @@ double lineShare(SampleLines lines, LineTest test);
 // Whether lineShare(lines, test) is at least `share`, reading lines only until that is settled: the lines
 // of another format fail most tests, and a fifth of them failing settles a share of 0.8.
 bool lineShareReaches(SampleLines lines, LineTest test, double share);
+// The lines that are a bare time of day.
+std::size_t countTimestampedLines(SampleLines lines);
 double timeLineShare(SampleLines lines);
 double cefLineShare(SampleLines lines);
 double leefLineShare(SampleLines lines);

@@ -22,9 +22,9 @@ bool usable(const ColumnSelection* selection, const FormatContext& context) {
 }
 
 std::u16string_view columnNumberName(ParsedRecord& record, std::size_t number) {
-  std::u16string digits;  // short enough to stay in the string itself
+  std::u16string& digits = record.scratchText();
   appendDecimal(digits, number);
-  return record.keep(digits);
+  return digits;
 }
 
 void setValue(RecordField& field, std::u16string_view value) {
@@ -61,10 +61,11 @@ void addW3cTimestamp(std::u16string_view line, std::size_t dateIndex, std::size_
     stamp.valueEnd = time.valueEnd;
     stamp.value = line.substr(stamp.valueBegin, stamp.valueEnd - stamp.valueBegin);
   } else {
-    std::u16string joined(date.value);
+    std::u16string& joined = record.scratchText();
+    joined.assign(date.value);
     joined += u' ';
     joined += time.value;
-    stamp.value = record.keep(joined);
+    stamp.value = joined;
   }
   stamp.role = SemanticRole::Timestamp;
   stamp.type = ValueType::Time;

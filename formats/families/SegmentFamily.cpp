@@ -162,7 +162,7 @@ constexpr std::size_t kServiceStringLength = 8;   // "UNA" and five service char
 constexpr std::size_t kServiceSegmentLength = 9;  // ...and the terminator they declare
 constexpr std::u16string_view kServiceCharactersName = u"UNA01";
 
-// Built names go to the record's pool; the scratch text keeps its capacity from line to line.
+// A name built for a field the record copies; the scratch text keeps its capacity from line to line.
 std::u16string& nameScratch() {
   thread_local std::u16string scratch;
   scratch.clear();
@@ -170,20 +170,20 @@ std::u16string& nameScratch() {
 }
 
 std::u16string_view fieldName(ParsedRecord& record, std::u16string_view id, std::size_t number, bool isHl7) {
-  std::u16string& name = nameScratch();
+  std::u16string& name = record.scratchText();
   name.assign(id);
   if (isHl7) name.push_back(u'-');
   appendDecimal(name, number, isHl7 ? 1 : 2);
-  return record.keep(name);
+  return name;
 }
 
 std::u16string_view componentName(ParsedRecord& record, std::u16string_view field, std::size_t number,
                                   bool isHl7) {
-  std::u16string& name = nameScratch();
+  std::u16string& name = record.scratchText();
   name.assign(field);
   name.push_back(isHl7 ? u'.' : u'-');
   appendDecimal(name, number, 1);
-  return record.keep(name);
+  return name;
 }
 
 bool isHeaderSegment(std::u16string_view id) {

@@ -58,9 +58,15 @@ void ParsedRecord::clear() {
   storageUsed = 0;
 }
 
-std::u16string_view ParsedRecord::keep(std::u16string_view text) {
+std::u16string& ParsedRecord::scratchText() {
   if (storageUsed == storage.size()) storage.emplace_back();
   std::u16string& slot = storage[storageUsed++];
+  slot.clear();
+  return slot;
+}
+
+std::u16string_view ParsedRecord::keep(std::u16string_view text) {
+  std::u16string& slot = scratchText();
   slot.assign(text);
   return slot;
 }

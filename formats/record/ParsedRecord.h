@@ -63,7 +63,9 @@ struct ParsedRecord {
 
   void clear();
 
-  // Copies `text` into the next free text of `storage`; the view lives until the next clear.
+  // The next free text of `storage`, emptied; it lives until the next clear.
+  std::u16string& scratchText();
+  // Copies `text` into a scratch text; the view lives until the next clear.
   std::u16string_view keep(std::u16string_view text);
 
   // A field whose name and value are slices of `text`. The value range is clamped to the text; role

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
+#include "core/text/TextAtOrFirst.h"
 
 namespace qv {
 namespace {
@@ -82,12 +83,12 @@ Checked<MetricUnit> readUnitMember(const JsonNode& node, std::u16string_view con
 
 std::u16string_view metricPolicyWord(MetricPolicy policy) {
   const auto index = static_cast<std::size_t>(policy);
-  return index < kMetricPolicyWords.size() ? kMetricPolicyWords[index] : kMetricPolicyWords[0];
+  return textAtOrFirst(kMetricPolicyWords, index);
 }
 
 std::u16string_view metricUnitWord(MetricUnit unit) {
   const auto index = static_cast<std::size_t>(unit);
-  return index < kMetricUnitWords.size() ? kMetricUnitWords[index] : kMetricUnitWords[0];
+  return textAtOrFirst(kMetricUnitWords, index);
 }
 
 }  // namespace qv

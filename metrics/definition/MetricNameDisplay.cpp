@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/text/CaseText.h"
+#include "core/text/TextAtOrFirst.h"
 
 namespace qv {
 namespace {
@@ -13,7 +14,7 @@ constexpr std::array<std::u16string_view, 3> kMetricNameDisplayTexts = {u"system
 
 std::u16string_view metricNameDisplayText(MetricNameDisplay mode) {
   const auto index = static_cast<std::size_t>(mode);
-  return index < kMetricNameDisplayTexts.size() ? kMetricNameDisplayTexts[index] : kMetricNameDisplayTexts[0];
+  return textAtOrFirst(kMetricNameDisplayTexts, index);
 }
 
 std::optional<MetricNameDisplay> parseMetricNameDisplay(std::u16string_view text) {

@@ -108,7 +108,7 @@ void MetricService::renameConsumer(std::uint64_t consumerId, std::u16string name
     consumer->second.name = std::move(name);
 }
 
-std::size_t MetricService::removeStoppedSeries(const std::vector<std::u16string>& keys) {
+std::size_t MetricService::discardSeries(const std::vector<std::u16string>& keys) {
   State& s = *state_;
   std::lock_guard lock(s.mutex);
   std::size_t removed = 0;

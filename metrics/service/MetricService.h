@@ -67,7 +67,7 @@ class MetricService {
   void unregisterConsumer(std::uint64_t consumerId);
   void renameConsumer(std::uint64_t consumerId, std::u16string name);
   // Erases the named series that no consumer collects, with their history; how many went.
-  std::size_t removeStoppedSeries(const std::vector<std::u16string>& keys);
+  std::size_t discardSeries(const std::vector<std::u16string>& keys);
 
   // The present by the service's clock, 100-ns ticks since 1601 UTC.
   std::int64_t now() const;

@@ -68,9 +68,8 @@ std::optional<AnalysisOrder> readOrder(const JsonNode& node) {
 }
 
 // "30s", "5m", "1440m": digits and one unit letter, 1 second to 1 day.
-std::optional<std::int64_t> readBucket(const JsonNode& node) {
-  const std::u16string& text = node.text;
-  if (node.kind != JsonKind::String || text.size() < 2 || text.size() > 8) return std::nullopt;
+std::optional<std::int64_t> parseBucketDuration(std::u16string_view text) {
+  if (text.size() < 2 || text.size() > 8) return std::nullopt;
   const std::u16string_view digits = std::u16string_view(text).substr(0, text.size() - 1);
   if (!isAsciiDigits(digits)) return std::nullopt;
   std::int64_t unit = 0;
@@ -119,7 +118,8 @@ Checked<AnalysisRequest> parseAnalysisRequest(const JsonNode& object) {
     request.order = *value;
   }
   if (const JsonNode* bucket = JsonNode::find(&object, u"bucket")) {
-    const auto value = readBucket(*bucket);
+    const auto value =
+        bucket->kind == JsonKind::String ? parseBucketDuration(bucket->text) : std::optional<std::int64_t>();
     if (!value) {
       return requestRefusal(
           u"\"bucket\": a histogram bucket of 1 second to 1 day - \"1s\", \"30s\", \"1m\", \"5m\", \"1h\", "

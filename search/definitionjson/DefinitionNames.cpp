@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/text/TextAtOrFirst.h"
+
 namespace qv {
 
 namespace {
@@ -29,8 +31,7 @@ std::optional<Enum> byName(const std::array<std::u16string_view, N>& names, std:
 
 template <typename Enum, std::size_t N>
 std::u16string_view nameOf(const std::array<std::u16string_view, N>& names, Enum value) {
-  const auto index = static_cast<std::size_t>(value);
-  return index < N ? names[index] : names[0];
+  return textAtOrFirst(names, static_cast<std::size_t>(value));
 }
 
 }  // namespace

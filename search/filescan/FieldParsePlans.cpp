@@ -83,6 +83,23 @@ void finish(const FormatContext& format, ColumnSelection& plan) {
 
 }  // namespace
 
+ColumnSelection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
+                               bool needsTimestamp) {
+  ColumnSelection projection;  // off: every column
+  if (!isDelimitedFormatKind(format.kind) || format.columnNames.empty()) return projection;
+  for (const std::u16string& name : names) {
+    if (!wantName(format, name, projection)) return ColumnSelection{};
+  }
+  if (needsTimestamp) {
+    for (std::size_t i = 0; i < format.columnRoles.size(); ++i) {
+      if (format.columnRoles[i] == SemanticRole::Timestamp) projection.want(i);
+    }
+    if (format.kind == kFormatIis) wantName(format, u"timestamp", projection);
+  }
+  finish(format, projection);
+  return projection;
+}
+
 FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,
                                     const SessionAnalysis* analysis) {
   FieldParsePlans plans;  // both off: every field, also for a field-condition query without a predicate
@@ -96,19 +113,8 @@ FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const Fo
   std::vector<std::u16string> names;
   if (!collectFieldNames(*predicate->root, names)) return plans;
   if (analysis && !analysis->fieldNames(names)) return plans;
-  ColumnSelection conditions;
-  for (const std::u16string& name : names) {
-    if (!wantName(format, name, conditions)) return plans;
-  }
-  ColumnSelection timed = conditions;
-  for (std::size_t i = 0; i < format.columnRoles.size(); ++i) {
-    if (format.columnRoles[i] == SemanticRole::Timestamp) timed.want(i);
-  }
-  if (format.kind == kFormatIis) wantName(format, u"timestamp", timed);
-  finish(format, conditions);
-  finish(format, timed);
-  plans.conditions = std::move(conditions);
-  plans.timed = std::move(timed);
+  plans.conditions = projectColumns(format, names, false);
+  plans.timed = projectColumns(format, names, true);
   return plans;
 }
 

@@ -5,6 +5,8 @@
 // a field name.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "formats/profile/ColumnSelection.h"
 
@@ -23,6 +25,11 @@ struct FieldParsePlans {
   // headFieldBit), which a record's first line with a known head needs alone; 0 otherwise.
   std::uint32_t headFields = 0;
 };
+
+// The columns a delimited format must split for the fields `names` (and the record time's, when
+// `needsTimestamp`); off for any other format, or when a name is neither a column nor a role.
+ColumnSelection projectColumns(const FormatContext& format, const std::vector<std::u16string>& names,
+                               bool needsTimestamp);
 
 // `analysis`, when given, adds the fields its keys and number read.
 FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,

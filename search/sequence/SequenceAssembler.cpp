@@ -8,7 +8,7 @@ namespace qv {
 
 namespace {
 
-bool candidateBefore(const StepCandidate& a, const StepCandidate& b) {
+bool stepMatchLess(const StepCandidate& a, const StepCandidate& b) {
   return std::make_tuple(a.keyId, a.time, a.source, a.position()) <
          std::make_tuple(b.keyId, b.time, b.source, b.position());
 }
@@ -41,7 +41,7 @@ bool SequenceAssembler::hasPartner(std::size_t step, const StepCandidate& item, 
 
 std::size_t SequenceAssembler::addStep(std::vector<StepCandidate> candidates) {
   const std::size_t k = steps_.size();
-  std::sort(candidates.begin(), candidates.end(), candidateBefore);
+  std::sort(candidates.begin(), candidates.end(), stepMatchLess);
   if (k > 0 && k < windows_.size()) {
     const StepWindow window = windows_[k];
     std::erase_if(candidates, [&](const StepCandidate& p) {

@@ -10,7 +10,7 @@ void SeriesLineage::record(std::u16string_view previousPath, std::u16string_view
   if (entries_.size() > kMaxEntries) entries_.pop_front();
 }
 
-std::optional<std::u16string> SeriesLineage::previousFileOfSeries(std::u16string_view path) const {
+std::optional<std::u16string> SeriesLineage::previousOf(std::u16string_view path) const {
   const std::lock_guard lock(mutex_);
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
     if (equalsIgnoreCase(entry->toPath, path)) return entry->fromPath;

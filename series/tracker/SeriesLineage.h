@@ -18,7 +18,7 @@ class SeriesLineage {
   void record(std::u16string_view previousPath, std::u16string_view nextPath);
   // Both look from the newest pair back and compare paths ignoring case. The file that the newest
   // switch to `path` came from:
-  std::optional<std::u16string> previousFileOfSeries(std::u16string_view path) const;
+  std::optional<std::u16string> previousOf(std::u16string_view path) const;
   // The file that the newest switch from `path` went on to:
   std::optional<std::u16string> currentFileOfSeries(std::u16string_view path) const;
   std::size_t size() const;

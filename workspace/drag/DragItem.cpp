@@ -4,6 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
+#include "core/text/TextAtOrFirst.h"
 
 namespace qv {
 namespace {
@@ -38,7 +39,7 @@ std::u16string counted(std::size_t count, std::u16string_view one, std::u16strin
 
 std::u16string_view dragItemKindName(DragItemKind kind) {
   const auto index = static_cast<std::size_t>(kind);
-  return index < kKindNames.size() ? kKindNames[index] : kKindNames[0];
+  return textAtOrFirst(kKindNames, index);
 }
 
 std::optional<DragItemKind> parseDragItemKind(std::u16string_view text) {

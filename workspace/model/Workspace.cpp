@@ -247,7 +247,7 @@ Result<WorkspaceOpenResult> Workspace::attachSource(const SourceDescriptor& sour
   return attachEventLog(source, options);
 }
 
-void Workspace::removeDocument(std::uint32_t documentId) {
+void Workspace::closeDocument(std::uint32_t documentId) {
   // An event-log document's destruction joins its reader.
   if (eventDocuments_.erase(documentId) != 0) return;
   if (metricsDocuments_.erase(documentId) != 0) return;
@@ -259,7 +259,7 @@ void Workspace::removeDocument(std::uint32_t documentId) {
 }
 
 void Workspace::dropDocumentIfUnused(std::uint32_t documentId) {
-  if (viewsOfDocument(documentId).empty()) removeDocument(documentId);
+  if (viewsOfDocument(documentId).empty()) closeDocument(documentId);
 }
 
 ScanReadOptions Workspace::scanReadOptions() const {

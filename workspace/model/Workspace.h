@@ -250,7 +250,7 @@ class Workspace {
   Result<WorkspaceOpenResult> attachMetrics(const SourceDescriptor& source, const OpenOptions& options);
   // Joins every event-log reader; gives the milliseconds it took.
   std::uint64_t closeEventDocuments();
-  void removeDocument(std::uint32_t documentId);
+  void closeDocument(std::uint32_t documentId);
   void finishFoundMatch(ViewState& view, const DocumentSession& session, const SearchJob& job);
   bool countCovers(std::uint32_t viewId, const DocumentSession& session, std::uint64_t position) const;
 

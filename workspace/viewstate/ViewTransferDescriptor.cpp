@@ -1,4 +1,5 @@
 #include "workspace/viewstate/ViewTransferDescriptor.h"
+#include "core/text/TextAtOrFirst.h"
 
 #include <array>
 
@@ -11,7 +12,7 @@ constexpr std::array<std::u16string_view, 3> kViewKindNames = {u"file", u"eventl
 
 std::u16string_view viewKindName(ViewKind kind) {
   const auto index = static_cast<std::size_t>(kind);
-  return index < kViewKindNames.size() ? kViewKindNames[index] : kViewKindNames[0];
+  return textAtOrFirst(kViewKindNames, index);
 }
 
 std::optional<ViewKind> parseViewKind(std::u16string_view text) {

@@ -51,6 +51,7 @@ class FakeAlertsWindow : public IAlertsHost,
   DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
   std::vector<const DocumentSession*> backgroundSessions() const override { return {}; }
   std::size_t backgroundMonitoredCount() const override { return 0; }
+  std::array<std::uint64_t, 4> incidentCounts() const override { return {}; }
   std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override { return std::nullopt; }
   DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
   bool activateDocumentTab(std::uint32_t) override { return false; }

@@ -23,6 +23,14 @@ TEST(TrayTooltipTest, SaysWhatIsMonitoredAndWhatWaits) {
   for (const Case& c : cases) EXPECT_EQ(trayTooltipText(c.info), c.expected);
 }
 
+// The severity named is the highest whose counter is not zero, whatever the lower ones hold.
+TEST(TrayTooltipTest, HighestNonZeroLooksFromTheTopDown) {
+  EXPECT_EQ(highestNonZero({0, 2, 0, 0}), 1u);
+  EXPECT_EQ(highestNonZero({5, 0, 0, 1}), 3u);
+  EXPECT_EQ(highestNonZero({7, 0, 0, 0}), 0u);
+  EXPECT_EQ(highestNonZero({0, 0, 0, 0}), std::nullopt);
+}
+
 TEST(TrayTooltipTest, ALongTooltipIsCutToWhatTheNotificationAreaHolds) {
   TrayTooltipInfo info;
   info.unreadAlerts = 5;

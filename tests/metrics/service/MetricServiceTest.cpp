@@ -132,7 +132,7 @@ TEST_F(MetricServiceTest, StoppedSeriesKeepHistoryUntilOlderThanTheRetention) {
   EXPECT_EQ(service->series(kept.key)->intervalMs, 0u);
 
   const std::uint64_t before = service->changeCount();
-  EXPECT_EQ(service->removeStoppedSeries({removed.key, u"unknown"}), 1u);
+  EXPECT_EQ(service->discardSeries({removed.key, u"unknown"}), 1u);
   EXPECT_EQ(service->changeCount(), before + 1);
 
   now += 15 * kTicksPerMinute - kTicksPerSecond;

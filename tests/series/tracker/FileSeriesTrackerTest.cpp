@@ -225,12 +225,12 @@ TEST(SeriesLineageTest, KeepsTheNewest256AndAnswersWithTheNewestMatch) {
   for (int i = 0; i < 300; ++i)
     lineage.record(utf8ToUtf16(std::to_string(i)), utf8ToUtf16("to" + std::to_string(i)));
   EXPECT_EQ(lineage.size(), 256u);
-  EXPECT_FALSE(lineage.previousFileOfSeries(u"to43"));
-  EXPECT_EQ(lineage.previousFileOfSeries(u"TO44"), u"44");
+  EXPECT_FALSE(lineage.previousOf(u"to43"));
+  EXPECT_EQ(lineage.previousOf(u"TO44"), u"44");
   EXPECT_EQ(lineage.currentFileOfSeries(u"44"), u"to44");
   EXPECT_FALSE(lineage.currentFileOfSeries(u"43"));
   lineage.record(u"again", u"to299");
-  EXPECT_EQ(lineage.previousFileOfSeries(u"to299"), u"again");
+  EXPECT_EQ(lineage.previousOf(u"to299"), u"again");
   lineage.record(u"44", u"later");
   EXPECT_EQ(lineage.currentFileOfSeries(u"44"), u"later");
 }

@@ -68,6 +68,10 @@ std::size_t FrameAlertsHost::backgroundMonitoredCount() const {
   return frame_.monitoring().backgroundMonitoredCount();
 }
 
+std::array<std::uint64_t, 4> FrameAlertsHost::incidentCounts() const {
+  return frame_.incidents().incidentCounts();
+}
+
 std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
   return frame_.components().series_->seriesPatternOf(documentId);
 }

@@ -22,6 +22,7 @@ class FrameAlertsHost final : public IAlertsHost {
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   std::vector<const DocumentSession*> backgroundSessions() const override;
   std::size_t backgroundMonitoredCount() const override;
+  std::array<std::uint64_t, 4> incidentCounts() const override;
   std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
   DocumentSession* openBackgroundEventFile(const AlertEvent& event) override;
   bool activateDocumentTab(std::uint32_t documentId) override;

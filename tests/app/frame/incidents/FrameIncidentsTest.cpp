@@ -197,6 +197,11 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
                                                u"cleanup started"}));
   EXPECT_NE(alertsTooltip().find(u"New incidents: 1 (1 Warning)"), std::u16string::npos)
       << utf16ToUtf8(alertsTooltip());
+  // The notification-area icon names the highest severity of the new incidents.
+  const TrayNotifier& tray = frame->alerts().alertNotifier();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return tray.toolTip().find(u" (highest: Warning)") != std::u16string::npos;
+  })) << utf16ToUtf8(tray.toolTip());
 
   // The user opens the Incidents tab: the incident is listed with its details beside it.
   frame->bottomPanel().showToolView(u"incidents", true);
@@ -223,6 +228,9 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
   EXPECT_EQ(std::min(active->caret, active->anchor), match);
   ASSERT_TRUE(test::waitForQtCondition([&] { return store->countUnacknowledged()[1] == 0; }));
   EXPECT_EQ(alertsTooltip().find(u"New incidents"), std::u16string::npos) << utf16ToUtf8(alertsTooltip());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return tray.toolTip().find(u"(highest:") == std::u16string::npos;
+  })) << utf16ToUtf8(tray.toolTip());
   EXPECT_EQ(view->badge(), u"");
 
   // Manage Alerts' Incidents button closes the dialog and lists the alert's incidents.
