@@ -7,7 +7,7 @@
 
 namespace qv {
 
-void OccurrenceCapture::readTrigger() {
+void OccurrenceCapture::openCapturedFile() {
   OccurrenceTrigger& trigger = occurrence_.trigger;
   // A metric trigger keeps its samples from the firing; there is no record to read.
   if (trigger.metric) return;
@@ -35,7 +35,7 @@ void OccurrenceCapture::readTrigger() {
     // A copy-and-truncate took the bytes: the document kept those its alert read.
     if (captureFile_->fallback && !captureFile_->held) {
       captureFile_->held = std::exchange(captureFile_->fallback, std::nullopt);
-      return readTrigger();
+      return openCapturedFile();
     }
     trigger.readProblem = u"the file was truncated before the record was read";
     return;
@@ -46,7 +46,7 @@ void OccurrenceCapture::readTrigger() {
     // Emptied while the record was read: as when that happened before.
     if (captureFile_->fallback && !captureFile_->held) {
       captureFile_->held = std::exchange(captureFile_->fallback, std::nullopt);
-      return readTrigger();
+      return openCapturedFile();
     }
     trigger.readProblem = u"the file was truncated before the record was read";
     return;
