@@ -180,9 +180,14 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
     beginUnit = decision.matchBegin;
     endUnit = decision.matchEnd;
   }
-  if (context.hitGuard && !predicateMatchesMasked(guarded_.ranges(*context.hitGuard), predicate, candidate,
-                                                  line.text, maskedRecord(context), recordMasked_))
-    return true;
+  if (context.hitGuard) {
+    // The masked record first: it sets recordMasked_, and the order of a call's arguments is the
+    // compiler's to choose.
+    PredicateRecordCache* record = maskedRecord(context);
+    if (!predicateMatchesMasked(guarded_.ranges(*context.hitGuard), predicate, candidate, line.text, record,
+                                recordMasked_))
+      return true;
+  }
   if (context.sequenceStep) return collectCandidate(context, line, exact, beginUnit, endUnit);
   ++context.counters[Counter::matches];
   offerToAnalysis(context, line);
