@@ -3,6 +3,7 @@
 // the simple form's regular expression.
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
