@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/CpuFeatures.h"
+#include "tests/support/VectorLevelCap.h"
 
 namespace qv::bench {
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the processor offers beyond the build's x86-64 baseline, asked once per process: every vector
 // path built for AVX2 (with the bit counts it uses) or AVX-512 (F and BW: byte compares into 64-bit
-// masks) runs only where this says so. The level can be lowered for the process, so that a test or a
-// benchmark runs the narrower paths on a processor that has wider ones and compares them.
+// masks) runs only where this says so. Tests, benchmarks and fuzz targets may lower the level for the
+// process (tests/support/VectorLevelCap.h) to run the narrower paths on a processor with wider ones.
 
 #include <algorithm>
 #include <atomic>
@@ -35,12 +35,6 @@ inline std::atomic<VectorLevel> vectorLevelCap{VectorLevel::Avx512};
 // The level the vector paths use: the processor's, or less where it was lowered.
 inline VectorLevel vectorLevel() {
   return std::min(cpuVectorLevel(), detail::vectorLevelCap.load(std::memory_order_relaxed));
-}
-
-// Lowers (or raises back, never past the processor's) the level for the whole process; gives the cap
-// before. Not for use while other threads search: they would change paths midway.
-inline VectorLevel capVectorLevel(VectorLevel cap) {
-  return detail::vectorLevelCap.exchange(cap, std::memory_order_relaxed);
 }
 
 #if defined(__x86_64__)

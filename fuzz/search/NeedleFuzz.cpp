@@ -9,10 +9,10 @@
 #include <optional>
 #include <span>
 
-#include "core/base/CpuFeatures.h"
 #include "search/filescan/LineMasks.h"
 #include "search/prefilter/Needle.h"
 #include "sources/lines/LineBreaks.h"
+#include "tests/support/VectorLevelCap.h"
 
 namespace {
 

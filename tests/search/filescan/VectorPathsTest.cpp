@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "core/base/CpuFeatures.h"
 #include "search/filescan/LineMasks.h"
 #include "search/filescan/LineRun.h"
 #include "search/prefilter/Needle.h"
 #include "sources/lines/LineBreaks.h"
+#include "support/VectorLevelCap.h"
 
 namespace qv {
 namespace {
