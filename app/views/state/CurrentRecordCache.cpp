@@ -55,6 +55,8 @@ bool recordHolds(const CurrentRecord& record, const CurrentRecordCache& state, s
       record.generation != state.generation || record.formatIdentity != state.formatIdentity ||
       record.dataFinal != dataFinal)
     return false;
+  // A record read before the caret's line number was known is read again once it is.
+  if (!record.lineNumberKnown && state.lineNumberKnown) return false;
   const bool dataEndStill = record.dataEnd == dataEnd;
   // A read that only waited for its block is asked again; it would otherwise stand until the caret
   // or the data moved, which an entry decoded to its end never does.
