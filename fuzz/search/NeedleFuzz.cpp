@@ -9,10 +9,10 @@
 #include <optional>
 #include <span>
 
+#include "core/base/CpuFeatures.h"
 #include "search/filescan/LineMasks.h"
 #include "search/prefilter/Needle.h"
 #include "sources/lines/LineBreaks.h"
-#include "tests/support/VectorLevelCap.h"
 
 namespace {
 
@@ -74,9 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const qv::VectorLevel level :
        {qv::VectorLevel::Sse2, qv::VectorLevel::Avx2, qv::VectorLevel::Avx512}) {
     if (level > qv::cpuVectorLevel()) break;
-    qv::capVectorLevel(level);
+    // The fuzz tree builds apart from the tests: it lowers the cap the program reads itself.
+    qv::detail::vectorLevelCap.store(level, std::memory_order_relaxed);
     checkLevel(ignoreCase, needleBytes, text);
   }
-  qv::capVectorLevel(qv::VectorLevel::Avx512);
+  qv::detail::vectorLevelCap.store(qv::VectorLevel::Avx512, std::memory_order_relaxed);
   return 0;
 }
