@@ -31,6 +31,14 @@ std::vector<std::u16string> benchLines(bool withSecrets, std::size_t width) {
   return lines;
 }
 
+// Counts the lines and UTF-16 bytes every iteration went through.
+void reportLines(benchmark::State& state, const std::vector<std::u16string>& lines) {
+  std::size_t units = 0;
+  for (const auto& line : lines) units += line.size();
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * units * sizeof(char16_t)));
+}
+
 void redactLines(benchmark::State& state, bool withSecrets) {
   auto set = qv::compileRedactionRules({}, {}, {});
   if (!set) {
@@ -38,16 +46,13 @@ void redactLines(benchmark::State& state, bool withSecrets) {
     return;
   }
   const std::vector<std::u16string> lines = benchLines(withSecrets, static_cast<std::size_t>(state.range(0)));
-  std::size_t units = 0;
-  for (const auto& line : lines) units += line.size();
   for (auto _ : state) {
     for (const auto& source : lines) {
       std::u16string line = source;
       benchmark::DoNotOptimize(set->redactLine(line));
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * units * sizeof(char16_t)));
+  reportLines(state, lines);
 }
 
 void BM_RedactCleanLines(benchmark::State& state) {
@@ -86,16 +91,13 @@ void BM_RedactBenignLog(benchmark::State& state) {
     return;
   }
   const std::vector<std::u16string> lines = benignLogLines();
-  std::size_t units = 0;
-  for (const auto& line : lines) units += line.size();
   for (auto _ : state) {
     for (const auto& source : lines) {
       std::u16string line = source;
       benchmark::DoNotOptimize(set->redactLine(line));
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * units * sizeof(char16_t)));
+  reportLines(state, lines);
 }
 BENCHMARK(BM_RedactBenignLog)->Unit(benchmark::kMillisecond);
 
@@ -107,14 +109,11 @@ void BM_MaskBenignLogForAi(benchmark::State& state) {
     return;
   }
   const std::vector<std::u16string> lines = benignLogLines();
-  std::size_t units = 0;
-  for (const auto& line : lines) units += line.size();
   for (auto _ : state) {
     std::lock_guard lock(protection->mutex);
     for (const auto& line : lines) benchmark::DoNotOptimize(qv::redactForAi(*protection, line));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * units * sizeof(char16_t)));
+  reportLines(state, lines);
 }
 BENCHMARK(BM_MaskBenignLogForAi)->Unit(benchmark::kMillisecond);
 
@@ -140,18 +139,15 @@ void BM_MaskCutPreviewsForAi(benchmark::State& state) {
     return;
   }
   std::vector<std::u16string> previews;
-  std::size_t units = 0;
   for (const auto& line : benchLines(state.range(0) != 0, 400)) {
     if (previews.size() == 100) break;
     previews.push_back(line.substr(0, 160));
-    units += previews.back().size();
   }
   for (auto _ : state) {
     std::lock_guard lock(protection->mutex);
     for (const auto& preview : previews) benchmark::DoNotOptimize(qv::redactCutForAi(*protection, preview));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * previews.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * units * sizeof(char16_t)));
+  reportLines(state, previews);
 }
 BENCHMARK(BM_MaskCutPreviewsForAi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
