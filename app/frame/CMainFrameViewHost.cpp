@@ -58,8 +58,10 @@ TailViewState& CMainFrame::tailStateOf(std::uint32_t viewId) {
     tail.showObservationTime = view->observationTime;
     tail.wrap = view->wordWrap;
     tail.tabWidth = state_->settings_.viewer.tabWidth;
-    // A live view settles its top at the end of the document when it first paints.
+    // A live view settles its top at the end of the document when it first paints, and its caret
+    // follows the end unless the workspace placed it.
     tail.topValid = tail.paused;
+    tail.caretAtEnd = !tail.paused && tail.caret == 0 && tail.anchor == 0;
   }
   return tail;
 }

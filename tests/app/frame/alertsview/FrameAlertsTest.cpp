@@ -21,6 +21,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/CaretAtStart.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -134,6 +135,8 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   EXPECT_NE(history.find("\"line\":4"), std::string::npos) << history;
 
   // From the top of the file F8 goes to the alert, selects its match and reads it; nothing lies before it.
+  // The live tab's caret follows the end until Ctrl+Home puts it on the first line.
+  ASSERT_TRUE(test::putCaretAtStart(*frame));
   const std::uint64_t match = kLogStart.size() + 3;
   QTest::keyClick(frame.get(), Qt::Key_F8);
   EXPECT_EQ(frame->status().statusText(), u"Alert 1 of 1 in this file");

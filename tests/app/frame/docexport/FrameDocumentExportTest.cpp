@@ -62,6 +62,7 @@ class FrameDocumentExportTest : public ::testing::Test {
     TailViewState* view = frame->currentDocument(viewId).view;
     ASSERT_NE(view, nullptr);
     view->caret = view->anchor = offset;
+    view->caretAtEnd = false;
     frame->onCaretMoved(viewId);
   }
 

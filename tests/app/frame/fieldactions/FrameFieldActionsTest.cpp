@@ -87,6 +87,7 @@ class FrameFieldActionsTest : public ::testing::Test {
     TailViewState* view = frame->currentDocument(viewId).view;
     ASSERT_NE(view, nullptr);
     view->caret = view->anchor = offset;
+    view->caretAtEnd = false;
     frame->onCaretMoved(viewId);
   }
   std::u16string cell(int row, int column) const {

@@ -18,6 +18,7 @@
 #include "app/findbar/FindBarButton.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/CaretAtStart.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -206,9 +207,15 @@ TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
     text += line == 10 || line == 590 ? "needle here\n" : line == 300 ? "magpie here\n" : "filler line\n";
   }
   openLogInFrame("page.log", text);
-  activeTailView()->viewport()->grab();  // a live tab shows its last page
-
-  // The caret at the top of the file is off the page: the find starts on the page.
+  // The caret put at the top of the file, then the tab live again on its last page: the caret is off the
+  // page, and the find starts on the page.
+  ASSERT_TRUE(test::putCaretAtStart(*frame));
+  QAction* goLive = test::openedMenuItem(*frame->menuBar(), cmd::kGoLive);
+  ASSERT_NE(goLive, nullptr);
+  goLive->trigger();
+  activeTailView()->viewport()->grab();
+  ASSERT_EQ(active().paused, FollowState::Live);
+  ASSERT_EQ(active().caret, 0u);
   openBarAndType(QStringLiteral("needle"));
   // The page under the open bar.
   const std::uint32_t rows = frame->rowsPerPageOf(active().viewId);
@@ -233,6 +240,7 @@ TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
 
 TEST_F(FrameFindTest, WithoutWrapTheEndIsNoMatch) {
   openLogInFrame("nowrap.log", kLog);
+  ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QStringLiteral("last"));
   QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kWrap), Qt::LeftButton);
   QTest::keyClick(box(), Qt::Key_Return);
@@ -270,6 +278,7 @@ TEST_F(FrameFindTest, EmptyInvalidAndMissingQueriesSaySoInTheBar) {
 // over in their bytes, and the matches are still found and counted.
 TEST_F(FrameFindTest, ARegexWithALiteralInsideFindsItsMatches) {
   openLogInFrame("regex.log", kLog);
+  ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QString());
   QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
   QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
@@ -291,6 +300,7 @@ TEST_F(FrameFindTest, ARegexMatchesALongLineAsOneLine) {
   line.replace(16'384 - 5 - 1, 2, "ab");  // the long line starts at 5; a piece ends at byte 16,384
   line.replace(40'000, 1, "b");
   openLogInFrame("long.log", "head\n" + line + "\ntail\n");
+  ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QString());
   QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
   QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);

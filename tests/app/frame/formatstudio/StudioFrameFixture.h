@@ -22,6 +22,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/CaretAtStart.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
 #include "core/text/Utf.h"
@@ -62,6 +63,8 @@ class StudioFrameFixture : public ::testing::Test {
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(folder.write(name, text)));
     frame->openFiles(open);
+    // The samples are read from the caret's record: the first line's, as these tests mean.
+    ASSERT_TRUE(putCaretAtStart(*frame));
   }
 
   // Chooses the menu item as the user does: the menu opens (its states are set) and the item is

@@ -360,6 +360,8 @@ class FrameMenuWalkTest : public ::testing::Test {
     ASSERT_TRUE(pane != nullptr && pane->tailView() != nullptr);
     pane->tailView()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(test::waitForQtCondition([&] { return QApplication::focusWidget() == pane->tailView(); }));
+    // From the start of the caret's line: a live tab's caret stands at the end of its last line.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Home);
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End, Qt::ShiftModifier);
     const ViewState* view = frame->workspace()->activeView();
     ASSERT_TRUE(view != nullptr && view->caret != view->anchor);
@@ -726,10 +728,11 @@ TEST_F(FrameMenuWalkTest, NoTwoItemsOfAMenuShareAnAccessKey) {
   ASSERT_NE(logView(), nullptr);
   // The log view's menu with a selection within one line, and with one over several lines. The keys go
   // to the view itself: after the menus the offscreen window may hold no focus widget.
+  QTest::keyClick(logView(), Qt::Key_Home);
   QTest::keyClick(logView(), Qt::Key_End, Qt::ShiftModifier);
   ASSERT_TRUE(frame->workspace()->activeView()->caret != frame->workspace()->activeView()->anchor);
   keyClashes << contextMenuClashes("log view, selection", [&] { frame->showViewMenu(logViewId, inside); });
-  QTest::keyClick(logView(), Qt::Key_Home);
+  QTest::keyClick(logView(), Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClick(logView(), Qt::Key_Down, Qt::ShiftModifier);
   QTest::keyClick(logView(), Qt::Key_Down, Qt::ShiftModifier);
   keyClashes << contextMenuClashes("log view, lines", [&] { frame->showViewMenu(logViewId, inside); });

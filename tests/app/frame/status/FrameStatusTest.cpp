@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +163,27 @@ TEST_F(FrameStatusTest, TheStripShowsTheFactsOfAFullyIndexedLog) {
   const StatusField* index = fieldOf(*strip(), kFieldLineIndex);
   ASSERT_NE(index, nullptr);
   EXPECT_FALSE(index->clickable) << "a complete index offers nothing to build";
+}
+
+// A log opened live shows its end, and the position names the last line there; lines written to it
+// later move the caret on with the end.
+TEST_F(FrameStatusTest, ALiveLogsPositionIsItsLastLineAndFollowsTheEnd) {
+  create();
+  DocumentSession* session = openTimedLog();
+  ASSERT_NE(session, nullptr);
+  const auto position = [&] {
+    frame->status().updateStatusStrip();
+    return textOf(*strip(), kFieldPosition);
+  };
+  const std::u16string lastLine =
+      u"Ln 300, Col " + formatThousands(timedLog(300).size() - timedLog(299).size());
+  EXPECT_TRUE(test::waitForQtCondition([&] { return position() == lastLine; })) << utf16ToUtf8(position());
+  EXPECT_EQ(frame->activeView()->paused, FollowState::Live);
+
+  std::ofstream(folder.path("app.log"), std::ios::binary | std::ios::app)
+      << "2024-03-11T09:00:00Z INFO  [main] one more\n";
+  EXPECT_TRUE(test::waitForQtCondition([&] { return position().rfind(u"Ln 301, Col ", 0) == 0; }))
+      << utf16ToUtf8(position());
 }
 
 TEST_F(FrameStatusTest, FieldsThatFitAreWholeInTheColoursOfEitherTheme) {
