@@ -252,7 +252,7 @@ class CMainFrame : public QMainWindow,
   void moveActiveTabBeside(TabPlacement placement);
   // Every move of a tab between panes or beside its own ends here: the layout changes, the moved view is
   // active and focused, and the log says what the move cost.
-  TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
+  TabMoveResult moveTabInWindow(std::uint32_t viewId, const WorkspaceTarget& target);
   // The rows per page of the tab's tail or event-log view; 40 without either.
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.

@@ -177,7 +177,7 @@ int CMainFrame::OnCreate() {
 
   // Before any pane exists: only the palette and the chrome's theme take the choice.
   components_->chrome_->applyTheme();
-  ui::clipboardHost().notify = [this, alive = state_->alive_](const std::u16string& text, bool warning) {
+  ui::uiPoster().notify = [this, alive = state_->alive_](const std::u16string& text, bool warning) {
     if (alive->load()) setStatus(text, warning);
   };
   ui::currentTheme().registerThemedWindow(this);

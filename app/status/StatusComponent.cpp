@@ -215,7 +215,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
 MonitorWatchState StatusComponent::monitorStateOf(const DocumentSession& session) const {
   MonitorWatchState watch;
   TailMonitor* monitor = host_.tailMonitor();
-  const std::optional<std::uint64_t> key = host_.watchOf(session.id());
+  const std::optional<std::uint64_t> key = host_.watchKeyOf(session.id());
   if (monitor == nullptr || !key) return watch;
   const std::optional<TailWatchStatus> status = monitor->status(*key);
   if (!status) return watch;

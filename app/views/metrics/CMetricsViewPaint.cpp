@@ -381,7 +381,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       const std::uint32_t rgb = seriesColors[index];
       // One batch of lines and one of dots per pass: a 60-minute window at one bucket per pixel
       // column is thousands of strokes, and flat ends spare the rasteriser a curve at each of them.
-      const auto drawPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
+      const auto drawSeriesPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
         // Written by index into room for a join and a min-max stroke per bucket, then cut to what
         // was written: an append per stroke costs a check of the room and a call each time.
         lines.resize(2 * bs.size());
@@ -421,8 +421,8 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
         painter.setBrush(color);
         for (const QPointF& dot : dots) painter.drawEllipse(dot, dotRadius, dotRadius);
       };
-      if (needsOutline(rgb, background)) drawPath(metricsFaded(colors.text, 0.55), lineWidth + 2, 2.6);
-      drawPath(metricsRgb(rgb), lineWidth, 1.6);
+      if (needsOutline(rgb, background)) drawSeriesPath(metricsFaded(colors.text, 0.55), lineWidth + 2, 2.6);
+      drawSeriesPath(metricsRgb(rgb), lineWidth, 1.6);
       for (int pass = 0; pass < 2; ++pass)
         for (std::size_t j = 0; j < bs.size(); ++j) {
           const MetricBucket& b = bs[j];

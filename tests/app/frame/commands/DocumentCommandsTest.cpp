@@ -154,7 +154,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   const std::string big(10u << 20, 'x');
   ASSERT_NE(openIndexed("big.log", big), nullptr);
   int asked = 0;
-  ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion& question) {
+  ui::uiPoster().ask = [&](const ui::LargeCopyQuestion& question) {
     ++asked;
     EXPECT_EQ(question.heading, u"Copying the selection means about 20.0 MB of text");
     return ui::LargeCopyQuestion::kCancel;
@@ -165,9 +165,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   EXPECT_EQ(clipboardText(), u"before");
 
   // Export instead: the export dialog proposes the selection, and the file gets every byte of it.
-  ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion&) {
-    return ui::LargeCopyQuestion::kExportInstead;
-  };
+  ui::uiPoster().ask = [&](const ui::LargeCopyQuestion&) { return ui::LargeCopyQuestion::kExportInstead; };
   std::optional<ExportFileQuestion> offered;
   const std::string target = folder.path("big-export.log");
   frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
@@ -175,7 +173,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
     return ExportChoice{utf8ToUtf16(target), 0, question.choiceIndex};
   };
   frame->dispatchCommand(cmd::kCopy);
-  ui::clipboardHost().ask = nullptr;
+  ui::uiPoster().ask = nullptr;
   ASSERT_TRUE(offered.has_value());
   EXPECT_EQ(offered->choices.at(offered->choiceIndex), u"Selection (10.0 MB)");
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));

@@ -51,7 +51,7 @@
 #include "ui/theme/ReadableColour.h"
 #include "ui/theme/Theme.h"
 #include "workspace/drag/DragItem.h"
-#include "workspace/explorer/FileListModel.h"
+#include "workspace/explorer/FileList.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
