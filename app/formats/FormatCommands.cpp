@@ -318,7 +318,7 @@ std::vector<FavoriteCandidate> FormatCommands::favoriteFormatCandidates() const 
 void FormatCommands::manageFavoriteFormats() {
   if (!host_.safeMode()) host_.reloadCustomFormats(true);
   std::optional<FavoriteFormatsChoice> choice =
-      CFavoriteFormatsDlg::run(host_.dialogOwner(), host_.favoriteFormats(), favoriteFormatCandidates());
+      runFavoriteFormatsDlg(host_.dialogOwner(), host_.favoriteFormats(), favoriteFormatCandidates());
   if (!choice) return;
   if (choice->favorites != host_.favoriteFormats()) {
     std::vector<std::u16string> cleaned;

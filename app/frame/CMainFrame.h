@@ -455,12 +455,16 @@ class CMainFrame : public QMainWindow,
   // CMainFrameCreate.cpp
   void createServices();
   void createPanes();
+  // Two background workers for folder walks, made on first use and kept for the frame's life.
+  TaskExecutor* auxiliaryExecutor();
   void installMenuAndAccelerators();
   // CMainFrameFilter.cpp: the key filter on the application, from creation to destruction.
   void installMessageFilter();
   void removeMessageFilter();
   // CMainFrameExit.cpp
   void shutdownServices();
+  // The view fonts made anew from the face, size and line spacing of the settings (CMainFrameViewHost.cpp).
+  void applyFont();
   // CMainFrameShellLayout.cpp: the shell layout with the centre pane and the side panels.
   QWidget* createShellLayout(QWidget* parent);
 

@@ -114,6 +114,12 @@ bool labelOverlaps(const std::vector<std::pair<double, double>>& drawn, double y
                      [y](const auto& other) { return y < other.second + 1 && y + 13 > other.first - 1; });
 }
 
+// The newest sample the service keeps for the series; none before the first.
+std::optional<MetricSample> latestSampleOf(const MetricService& service, std::u16string_view key) {
+  const std::optional<MetricSeriesInfo> info = service.series(key);
+  return info ? info->newest : std::nullopt;
+}
+
 }  // namespace
 
 void CMetricsView::paintEvent(QPaintEvent*) {
@@ -181,8 +187,8 @@ CMetricsView::SeriesRowTexts CMetricsView::rowTexts(const MetricService& service
   std::optional<MetricSample> sample;
   if (cursor) {
     sample = service.sampleAt(metric.key, *cursor);
-  } else if (const auto info = service.series(metric.key)) {
-    sample = info->newest;
+  } else {
+    sample = latestSampleOf(service, metric.key);
   }
   SeriesRowTexts texts;
   if (!sample)
