@@ -342,6 +342,30 @@ TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) 
   EXPECT_FALSE(state.cursor.has_value());
 }
 
+// A Metrics View already in front of a pane moves to the record's time: no second view opens.
+TEST_F(DocumentCommandsTest, MetricsAroundMovesAShownMetricsViewInsteadOfOpeningAnother) {
+  ASSERT_NE(openIndexed("around.log", "2099-01-01T00:00:00Z ERROR from a clock far ahead\n"), nullptr);
+  const std::uint32_t logView = frame->activeView()->viewId;
+  const std::uint32_t firstPane = frame->workspace()->activePaneId();
+  select(3);
+  frame->dispatchCommand(40652);  // Show Metrics Around This Time
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << toUtf8(frame->status().statusText());
+  const std::uint32_t metricsView = frame->activeView()->viewId;
+  // The log goes to a pane of its own, so that the Metrics View stays in front of the first one.
+  ASSERT_EQ(frame->moveTabInWindow(logView, WorkspaceTarget{firstPane, TabPlacement::RightOf}),
+            TabMoveResult::Moved);
+  ASSERT_EQ(frame->activeView()->viewId, logView);
+  frame->workspace()->findView(metricsView)->metrics.live = true;
+  select(3);
+
+  frame->dispatchCommand(40652);
+  EXPECT_EQ(frame->activeView()->viewId, metricsView);
+  EXPECT_EQ(frame->workspaceView()->shownMetricsViews(), std::vector<std::uint32_t>{metricsView});
+  EXPECT_FALSE(frame->workspace()->findView(metricsView)->metrics.live);
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Metrics around "))
+      << toUtf8(frame->status().statusText());
+}
+
 // Bigger Font answers every key that gives Ctrl++: Ctrl+=, Ctrl+Shift+= (that is, Ctrl++) and the keypad's +.
 TEST_F(DocumentCommandsTest, BiggerFontAnswersEachFormOfCtrlPlus) {
   frame->show();
