@@ -194,7 +194,7 @@ class DialogPlacementFrameTest : public ::testing::Test {
 // Each dialog opens centred on the window, in the window's theme.
 TEST_F(DialogPlacementFrameTest, DialogsOpenCentredOnTheWindowInItsTheme) {
   test::openFileInFrame(*frame, folder.write("app.log", "first line\nsecond line\n"));
-  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
+  frame->chrome().setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const QColor dark = ui::currentTheme().window;
   struct Case {
