@@ -27,6 +27,13 @@ void adoptCommandStart(std::string_view text) {
     (void)qv::adoptProcessStartTime(start);
 }
 
+// The command line the user gave `varnek`: what follows the role, the program path and the start time.
+std::vector<std::u16string> commandArguments(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  for (int i = 4; i < argc; ++i) arguments.push_back(qv::utf8ToUtf16(argv[i]));
+  return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,8 +48,7 @@ int main(int argc, char** argv) {
   }
   adoptCommandStart(argv[3]);
   registerProgramResources();
-  std::vector<std::u16string> arguments;
-  for (int i = 4; i < argc; ++i) arguments.push_back(qv::utf8ToUtf16(argv[i]));
+  const std::vector<std::u16string> arguments = commandArguments(argc, argv);
   WindowSide window;
   window.programPath = qv::utf8ToUtf16(argv[2]);
   window.runWindow = runWindowRole;

@@ -101,13 +101,20 @@ QSystemTrayIcon* TrayNotifier::ensureIcon() {
 bool TrayNotifier::notify(const NotificationRequest& request) {
   if (sink_) return sink_(request);
   if (!allowed_) return false;
+  const std::uint64_t previous = lastTarget_;
+  lastTarget_ = request.target;
+  if (showNotification(request.title, request.text)) return true;
+  lastTarget_ = previous;
+  return false;
+}
+
+bool TrayNotifier::showNotification(const std::u16string& title, const std::u16string& text) {
   QSystemTrayIcon* icon = ensureIcon();
   if (icon == nullptr || !QSystemTrayIcon::supportsMessages()) return false;
-  lastTarget_ = request.target;
   icon->show();
   // An empty message body is not shown by every desktop.
-  icon->showMessage(trayText(fitBalloonTitle(request.title)),
-                    request.text.empty() ? QStringLiteral(" ") : trayText(fitBalloonText(request.text)),
+  icon->showMessage(trayText(fitBalloonTitle(title)),
+                    text.empty() ? QStringLiteral(" ") : trayText(fitBalloonText(text)),
                     QSystemTrayIcon::Information);
   return true;
 }

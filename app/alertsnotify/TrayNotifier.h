@@ -57,6 +57,8 @@ class TrayNotifier final : public INotificationService {
 
  private:
   QSystemTrayIcon* ensureIcon();
+  // An information message of the icon; false when the desktop cannot show one.
+  bool showNotification(const std::u16string& title, const std::u16string& text);
   void fillMenu();
 
   QObject* parent_;

@@ -233,6 +233,7 @@ void AlertEventsComponent::markRowRead(const AlertRow& row) {
   AlertHistory* history = alerts_.alertHistory();
   if (row.unread && history != nullptr) {
     history->markRead(row.id);
+    host_.acknowledgeIncidentsOfEvent(row.id);
     refreshAlertViews();
     host_.updateTrayIcon();
   }
@@ -246,6 +247,7 @@ void AlertEventsComponent::markAlertEventsRead(const AlertRow* row) {
   }
   if (AlertHistory* history = alerts_.alertHistory(); row->id != 0 && history != nullptr) {
     history->markRead(row->id);
+    host_.acknowledgeIncidentsOfEvent(row->id);
   } else if (AlertEngine* engine = alerts_.alertEngine()) {
     engine->markAllRead();
   }

@@ -51,6 +51,8 @@ class IAlertEventsHost {
   // Incidents: the one this session's event started or joined, the store (null while closed), and
   // whether the Incidents view and the export service exist.
   virtual std::u16string incidentOfEvent(std::uint64_t sequence) const = 0;
+  // An alert event read is its incidents acknowledged: those whose history record is `historyRecord`.
+  virtual void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) = 0;
   virtual std::shared_ptr<IncidentStore> incidentStore() const = 0;
   virtual bool hasIncidentsView() const = 0;
   virtual bool hasIncidentService() const = 0;

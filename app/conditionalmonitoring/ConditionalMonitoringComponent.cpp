@@ -48,7 +48,8 @@ std::u16string localText(std::int64_t ticks) {
   return formatLocalTime(ticks, true, false);
 }
 
-AiMonitoringRefusal refusal(std::u16string category, std::u16string message, std::u16string details = {}) {
+AiMonitoringRefusal monitoringRefusal(std::u16string category, std::u16string message,
+                                      std::u16string details = {}) {
   return AiMonitoringRefusal{std::move(category), std::move(message), std::move(details)};
 }
 
@@ -369,14 +370,15 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
 AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
     const MetricMonitoringRequest& request) {
   if (!activationService_ || !host_.workspace() || host_.exiting())
-    return refusal(u"unavailable",
-                   u"Metric monitoring runs in the main Varnek window - it cannot start now.");
+    return monitoringRefusal(u"unavailable",
+                             u"Metric monitoring runs in the main Varnek window - it cannot start now.");
   MetricSetStore& sets = host_.metricSets();
   sets.load();
   const std::optional<MetricSet> set = sets.find(request.setId);
   if (!set)
-    return refusal(u"not_found", format(u"There is no Metric Set \"{}\" (varnek_list_metric_sets).",
-                                        std::u16string_view(request.setId).substr(0, kMaxSetIdShown)));
+    return monitoringRefusal(u"not_found",
+                             format(u"There is no Metric Set \"{}\" (varnek_list_metric_sets).",
+                                    std::u16string_view(request.setId).substr(0, kMaxSetIdShown)));
   MetricSetBinding binding;
   binding.instance = request.choiceName.empty() ? request.target : request.choiceName;
   if (request.pid != 0) {
@@ -386,10 +388,11 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   const Checked<std::vector<MetricDefinition>> metrics = checkProcessChoice(*set, binding);
   const std::u16string why = metrics ? std::u16string() : metrics.problem();
   if (!metrics || metrics->empty())
-    return refusal(u"invalid_arguments", u"The Metric Set cannot be applied: " +
-                                             (why.empty() ? std::u16string(u"it has no metrics") : why));
+    return monitoringRefusal(
+        u"invalid_arguments",
+        u"The Metric Set cannot be applied: " + (why.empty() ? std::u16string(u"it has no metrics") : why));
   if (metrics->size() > AiMetricMonitorings::kMaxMetrics)
-    return refusal(
+    return monitoringRefusal(
         u"resource_budget_denied",
         format(u"The set has {} metrics - an AI client's monitoring collects at most {}; only the user "
                u"starts a larger one.",
@@ -397,14 +400,14 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
         format(u"{{\"bound\":\"metricsPerMonitoring\",\"limit\":{}}}", AiMetricMonitorings::kMaxMetrics));
   const std::int64_t now = now_();
   if (activationService_->activeClientLeaseCount(now) >= AiMetricMonitorings::kMaxActive)
-    return refusal(
+    return monitoringRefusal(
         u"resource_budget_denied",
         format(u"{} AI monitorings run now - at most {} at once; stop one (varnek_stop_metric_monitoring) "
                u"or wait for one to end.",
                AiMetricMonitorings::kMaxActive, AiMetricMonitorings::kMaxActive),
         format(u"{{\"bound\":\"concurrentAiMonitorings\",\"limit\":{}}}", AiMetricMonitorings::kMaxActive));
   if (request.durationMs < 1 || request.durationMs > AiMetricMonitorings::kMaxDurationMs)
-    return refusal(u"invalid_arguments", u"A monitoring lasts from 1 ms to 60 minutes.");
+    return monitoringRefusal(u"invalid_arguments", u"A monitoring lasts from 1 ms to 60 minutes.");
 
   AiMetricMonitoring entry;
   const std::u16string label = set->binding == 0 ? set->name : processInstanceLabel(*set, binding);
@@ -420,9 +423,9 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   entry.transport = request.transport;
   entry.resourceClass = monitorResourceClass(entry.monitor, entry.metrics.size());
   if (entry.resourceClass == ResourceClass::heavy)
-    return refusal(u"resource_budget_denied",
-                   u"This monitoring would be a Heavy collection - only the user starts one.",
-                   u"{\"bound\":\"heavyCollection\",\"resourceClass\":\"heavy\"}");
+    return monitoringRefusal(u"resource_budget_denied",
+                             u"This monitoring would be a Heavy collection - only the user starts one.",
+                             u"{\"bound\":\"heavyCollection\",\"resourceClass\":\"heavy\"}");
   aiMonitorings_.add(entry);
   syncActivationTargets();
   const Checked<ActivationLease> lease = activationService_->startMonitorForClient(
@@ -430,7 +433,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   if (!lease) {
     aiMonitorings_.remove(entry.monitor.id);
     syncActivationTargets();
-    return refusal(u"unavailable", u"Varnek cannot start the monitoring: " + lease.problem());
+    return monitoringRefusal(u"unavailable", u"Varnek cannot start the monitoring: " + lease.problem());
   }
   AiMetricMonitoring& held = *aiMonitorings_.find(entry.monitor.id);
   held.leaseId = lease->id;
@@ -469,15 +472,16 @@ AiMonitoringOutcome ConditionalMonitoringComponent::stopAiMetricMonitoring(const
                                                                            const std::u16string& reason) {
   const AiMetricMonitoring* entry = aiMonitorings_.find(id);
   if (entry == nullptr)
-    return refusal(u"not_found",
-                   u"No AI client's metric monitoring of this Varnek run has this id (the answer of "
-                   u"varnek_start_metric_monitoring names it; a user's monitor is stopped in Varnek).");
+    return monitoringRefusal(
+        u"not_found",
+        u"No AI client's metric monitoring of this Varnek run has this id (the answer of "
+        u"varnek_start_metric_monitoring names it; a user's monitor is stopped in Varnek).");
   if (entry->state == AiMonitoringState::active && activationService_) {
     activationService_->revokeLease(entry->leaseId, now_(), reason);
     refreshMonitoring();
   }
   if (const AiMetricMonitoring* after = aiMonitorings_.find(id)) return *after;
-  return refusal(u"not_found", u"The monitoring ended and is no longer kept.");
+  return monitoringRefusal(u"not_found", u"The monitoring ended and is no longer kept.");
 }
 
 void ConditionalMonitoringComponent::expireAiMonitorings() {

@@ -52,9 +52,9 @@ class CopyComponent : public IFrameComponent {
   void copyVisible();
   // (CopyResultFromFile.cpp) Copy Match and Copy Line of a search result: the bytes read from the source
   // as it is now.
-  void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
-                          const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
-                          bool wholeLine);
+  void copyResultText(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
+                      const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
+                      bool wholeLine);
 
  private:
   // The line copy family of the log view, and the record at the caret.

@@ -85,9 +85,9 @@ ClosedRead readClosedFile(const std::u16string& path, std::uint64_t offset, std:
 
 }  // namespace
 
-void CopyComponent::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
-                                       const std::u16string& path, const FileIdentity& identity,
-                                       std::uint64_t offset, std::uint64_t length, bool wholeLine) {
+void CopyComponent::copyResultText(std::uint32_t documentId, std::uint64_t generation,
+                                   const std::u16string& path, const FileIdentity& identity,
+                                   std::uint64_t offset, std::uint64_t length, bool wholeLine) {
   const std::u16string label = wholeLine ? u"the line" : u"the match";
   if (!wholeLine && length == 0) return;
   DocumentSession* document = documentId != 0 ? host_.findDocument(documentId) : nullptr;

@@ -28,7 +28,7 @@
 #include "sources/descriptor/EventLogSource.h"
 #include "workspace/explorer/ArchiveBrowseState.h"
 #include "workspace/explorer/ExplorerListing.h"
-#include "workspace/explorer/FileListModel.h"
+#include "workspace/explorer/FileList.h"
 #include "workspace/explorer/NavigationHistory.h"
 
 class QComboBox;
@@ -228,7 +228,7 @@ class CExplorerPanel : public QWidget {
   bool controlsReady() const { return controlsReady_; }
   bool browsingArchive() const { return archive_.browsing; }
   const ArchiveBrowseState& archiveState() const { return archive_; }
-  const FileListModel& fileList() const { return files_; }
+  const FileList& fileList() const { return files_; }
   ListState listState() const { return listState_; }
   std::u16string statusText() const;
   const NavigationHistory& history() const { return history_; }
@@ -370,7 +370,7 @@ class CExplorerPanel : public QWidget {
   std::u16string pendingFileName_;
   bool suppressTreeSelection_ = false;
 
-  FileListModel files_;
+  FileList files_;
   ListState listState_ = ListState::NoFolder;
   std::u16string listError_;
   std::uint64_t nextGeneration_ = 1;

@@ -171,17 +171,14 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
         status_.setStatus(u"No file is active to reveal in the Explorer", true);
         return true;
       }
-      const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
-      revealPathInExplorer(member ? member->archivePath : document->path());
+      revealPathInExplorer(documentFilePath(document->path()));
       return true;
     }
     case cmd::kOpenContainingFolder:
     case cmd::kFileProperties: {
       const DocumentSession* document = active_.activeDocument();
       if (document == nullptr) return true;
-      // The file on disk: an archive's entry is the archive's.
-      const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
-      const std::u16string file = member ? member->archivePath : document->path();
+      const std::u16string file = documentFilePath(document->path());
       if (id == cmd::kFileProperties) {
         if (!showFileProperties(host_.dialogOwner(), file))
           status_.setStatus(u"The properties of " + file + u" cannot be read: the file is gone.", true);

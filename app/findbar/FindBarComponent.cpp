@@ -107,13 +107,13 @@ void FindBarComponent::ensureFindBar() {
     runFind(query, direction);
   };
   searchBar_->onClose = [this] {
-    placeFindBar();
+    moveFindBarToActivePane();
     if (CWorkspaceView* view = host_.workspaceView()) view->focusActiveView();
   };
-  placeFindBar();
+  moveFindBarToActivePane();
 }
 
-void FindBarComponent::placeFindBar() {
+void FindBarComponent::moveFindBarToActivePane() {
   CWorkspaceView* workspaceView = host_.workspaceView();
   Workspace* workspace = host_.workspace();
   if (!searchBar_ || workspaceView == nullptr || workspace == nullptr) return;
@@ -152,7 +152,7 @@ void FindBarComponent::showFindBar() {
   ensureFindBar();
   searchBar_->open(prefill, query, settings.search.history);
   findBarView_ = viewId;
-  placeFindBar();
+  moveFindBarToActivePane();
   // The status is the tab's own, not that of the tab the bar was last open on.
   if (viewId != 0) {
     findStatusText(viewId);
@@ -228,7 +228,7 @@ void FindBarComponent::runFindIn(std::uint32_t viewId, const FindSettings& query
 }
 
 void FindBarComponent::syncFindBar() {
-  placeFindBar();
+  moveFindBarToActivePane();
   if (!searchBar_ || !searchBar_->isOpen()) return;
   const ViewState* view = active_.activeView();
   if (view == nullptr) {
@@ -267,7 +267,7 @@ void FindBarComponent::applyOpenSearch(std::uint32_t viewId, const IpcCommand& c
   ensureFindBar();
   searchBar_->open(query.text, query, settings_.settings().search.history);
   findBarView_ = viewId;
-  placeFindBar();
+  moveFindBarToActivePane();
   runFindIn(viewId, query, SearchDirection::next);
 }
 
@@ -276,7 +276,7 @@ void FindBarComponent::openAndFind(std::uint32_t viewId, const std::u16string& t
   ensureFindBar();
   searchBar_->open(text, query, settings_.settings().search.history);
   findBarView_ = viewId;
-  placeFindBar();
+  moveFindBarToActivePane();
   runFind(query, SearchDirection::next);
 }
 

@@ -85,7 +85,7 @@ class FindBarComponent : public IFrameComponent {
   std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes);
 
  private:
-  void placeFindBar();
+  void moveFindBarToActivePane();
   void runFindIn(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
   // (FindBarPlacement.cpp) Where a text tab's find starts and how the tab shows what it found.
   std::uint64_t findStartOf(std::uint32_t viewId);

@@ -173,12 +173,12 @@ void CFavoriteFormatsDlg::editSelected() {
   accept();
 }
 
-std::optional<FavoriteFormatsChoice> CFavoriteFormatsDlg::run(QWidget* parent,
-                                                              std::vector<std::u16string> favorites,
-                                                              std::vector<FavoriteCandidate> candidates) {
+std::optional<FavoriteFormatsChoice> runFavoriteFormatsDlg(QWidget* parent,
+                                                           std::vector<std::u16string> favorites,
+                                                           std::vector<FavoriteCandidate> candidates) {
   CFavoriteFormatsDlg dialog(parent, std::move(favorites), std::move(candidates));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.choice_;
+  return dialog.choice();
 }
 
 }  // namespace qv::app

@@ -34,10 +34,6 @@ class CFavoriteFormatsDlg : public QDialog {
   CFavoriteFormatsDlg(QWidget* parent, std::vector<std::u16string> favorites,
                       std::vector<FavoriteCandidate> candidates);
 
-  // The new list (and the profile to edit) when the user pressed OK or Edit....
-  static std::optional<FavoriteFormatsChoice> run(QWidget* parent, std::vector<std::u16string> favorites,
-                                                  std::vector<FavoriteCandidate> candidates);
-
   QTreeWidget* list() const { return list_; }
   QComboBox* addList() const { return addList_; }
   QLabel* note() const { return note_; }
@@ -67,5 +63,10 @@ class CFavoriteFormatsDlg : public QDialog {
   QComboBox* addList_ = nullptr;
   QPushButton* addButton_ = nullptr;
 };
+
+// The new list (and the profile to edit) when the user pressed OK or Edit....
+std::optional<FavoriteFormatsChoice> runFavoriteFormatsDlg(QWidget* parent,
+                                                           std::vector<std::u16string> favorites,
+                                                           std::vector<FavoriteCandidate> candidates);
 
 }  // namespace qv::app

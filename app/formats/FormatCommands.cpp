@@ -54,9 +54,9 @@ std::optional<StudioOpen> FormatCommands::studioOpenOf(std::uint32_t id) {
 bool FormatCommands::dispatch(std::uint32_t id) {
   if (!isBuilt(id)) return false;
   if (id == kViewAsAuto) {
-    setViewAsFormat(std::nullopt);
+    setBuiltinFormat(std::nullopt);
   } else if (kBuiltInFormatBand.contains(id)) {
-    setViewAsFormat(static_cast<FormatKind>(kBuiltInFormatBand.indexOf(id)));
+    setBuiltinFormat(static_cast<FormatKind>(kBuiltInFormatBand.indexOf(id)));
   } else if (kCustomFormatBand.contains(id)) {
     viewAsCustomFormat(kCustomFormatBand.indexOf(id));
   } else if (kFavouriteFormatBand.contains(id)) {
@@ -154,7 +154,7 @@ std::vector<FormatMenuEntry> FormatCommands::customFormatMenuEntries() const {
   return store != nullptr ? app::customFormatItems(store->entries()) : std::vector<FormatMenuEntry>{};
 }
 
-void FormatCommands::setViewAsFormat(std::optional<FormatKind> kind) {
+void FormatCommands::setBuiltinFormat(std::optional<FormatKind> kind) {
   DocumentSession* document = host_.activeDocument();
   if (document == nullptr) return;
   if (kind) {
@@ -176,7 +176,7 @@ void FormatCommands::viewAsCustomFormat(std::size_t position) {
 }
 
 void FormatCommands::viewAsFormatReference(const FormatReference& format) {
-  if (format.kind != kFormatCustom) return setViewAsFormat(format.kind);
+  if (format.kind != kFormatCustom) return setBuiltinFormat(format.kind);
   DocumentSession* document = host_.activeDocument();
   const CustomFormatStore* store = host_.customFormatStore();
   if (document == nullptr || store == nullptr) return;
@@ -226,7 +226,7 @@ void FormatCommands::detectFromContent() {
   if (report.proposal.kind == kFormatCustom) {
     chooseCustomFormat(*document, report.proposal.customId);
   } else {
-    setViewAsFormat(report.proposal.kind);
+    setBuiltinFormat(report.proposal.kind);
   }
 }
 
@@ -318,7 +318,7 @@ std::vector<FavoriteCandidate> FormatCommands::favoriteFormatCandidates() const 
 void FormatCommands::manageFavoriteFormats() {
   if (!host_.safeMode()) host_.reloadCustomFormats(true);
   std::optional<FavoriteFormatsChoice> choice =
-      CFavoriteFormatsDlg::run(host_.dialogOwner(), host_.favoriteFormats(), favoriteFormatCandidates());
+      runFavoriteFormatsDlg(host_.dialogOwner(), host_.favoriteFormats(), favoriteFormatCandidates());
   if (!choice) return;
   if (choice->favorites != host_.favoriteFormats()) {
     std::vector<std::u16string> cleaned;

@@ -75,7 +75,7 @@ class FormatCommands {
   std::vector<FormatMenuEntry> customFormatMenuEntries() const;
 
   // Auto (none) or a built-in kind, chosen by hand, for the active document.
-  void setViewAsFormat(std::optional<FormatKind> kind);
+  void setBuiltinFormat(std::optional<FormatKind> kind);
   // The custom format entry at `position` of the store, when it is usable.
   void viewAsCustomFormat(std::size_t position);
   // A built-in kind, or a custom profile found among the entries by its exact id.

@@ -282,7 +282,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
 
 CMainFrame::~CMainFrame() {
   removeMessageFilter();
-  ui::clipboardHost().notify = nullptr;
+  ui::uiPoster().notify = nullptr;
   // Views and panes refer to the workspace through the host: they go first. So does the Explorer,
   // whose rows ask the frame whether their file is open while Qt lays them out on the way down.
   delete state_->workspaceView_;

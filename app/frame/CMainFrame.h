@@ -252,7 +252,7 @@ class CMainFrame : public QMainWindow,
   void moveActiveTabBeside(TabPlacement placement);
   // Every move of a tab between panes or beside its own ends here: the layout changes, the moved view is
   // active and focused, and the log says what the move cost.
-  TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
+  TabMoveResult moveTabInWindow(std::uint32_t viewId, const WorkspaceTarget& target);
   // The rows per page of the tab's tail or event-log view; 40 without either.
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.
@@ -455,12 +455,16 @@ class CMainFrame : public QMainWindow,
   // CMainFrameCreate.cpp
   void createServices();
   void createPanes();
+  // Two background workers for folder walks, made on first use and kept for the frame's life.
+  TaskExecutor* auxiliaryExecutor();
   void installMenuAndAccelerators();
   // CMainFrameFilter.cpp: the key filter on the application, from creation to destruction.
   void installMessageFilter();
   void removeMessageFilter();
   // CMainFrameExit.cpp
   void shutdownServices();
+  // The view fonts made anew from the face, size and line spacing of the settings (CMainFrameViewHost.cpp).
+  void applyFont();
   // CMainFrameShellLayout.cpp: the shell layout with the centre pane and the side panels.
   QWidget* createShellLayout(QWidget* parent);
 

@@ -177,7 +177,7 @@ int CMainFrame::OnCreate() {
 
   // Before any pane exists: only the palette and the chrome's theme take the choice.
   components_->chrome_->applyTheme();
-  ui::clipboardHost().notify = [this, alive = state_->alive_](const std::u16string& text, bool warning) {
+  ui::uiPoster().notify = [this, alive = state_->alive_](const std::u16string& text, bool warning) {
     if (alive->load()) setStatus(text, warning);
   };
   ui::currentTheme().registerThemedWindow(this);
@@ -248,12 +248,7 @@ void CMainFrame::createServices() {
   // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
   // indexing and reading on the background one; only a window that searches folders makes it.
   state_->workspace_->searchService().setFolderSearchExecutor(
-      [this] {
-        if (!state_->searchExecutor_)
-          state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
-        return state_->searchExecutor_.get();
-      },
-      static_cast<std::int32_t>(state_->settings_.explorer.workers));
+      [this] { return auxiliaryExecutor(); }, static_cast<std::int32_t>(state_->settings_.explorer.workers));
   // Channels named "Varnek-Synthetic..." are generated streams only when the start asked for them.
   if (state_->start_->global.internalSyntheticEvents)
     state_->workspace_->setEventChannelFactory(openEventLogChannel);
@@ -305,6 +300,12 @@ void CMainFrame::installMenuAndAccelerators() {
   state_->accelerators_ = installAccelerators(this, state_->acceleratorRecords_,
                                               [this](std::uint16_t id) { dispatchCommand(id); });
   installMessageFilter();
+}
+
+TaskExecutor* CMainFrame::auxiliaryExecutor() {
+  if (!state_->searchExecutor_)
+    state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
+  return state_->searchExecutor_.get();
 }
 
 void CMainFrame::createPanes() {

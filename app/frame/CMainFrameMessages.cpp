@@ -199,7 +199,7 @@ void CMainFrame::OnActivate(bool active) {
 void CMainFrame::OnSettingChange(const std::u16string& name) {
   // Only a window that follows the desktop's colours takes the new scheme.
   if (name != u"ImmersiveColorSet" ||
-      state_->settings_.appearance.theme != TopChromeComponent::kThemeFollowDesktop)
+      themeSettingOf(state_->settings_.appearance.theme) != ThemeSetting::FollowDesktop)
     return;
   components_->chrome_->applyTheme();
 }

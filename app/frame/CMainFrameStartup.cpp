@@ -110,7 +110,7 @@ void CMainFrame::OnStartupContinue() {
   // A linked window's sources open with the start requests, before the status strip (startupContinued)
   // shows them.
   if (state_->role_ == WindowRole::Linked) {
-    components_->linkedWindows_->openLinkedSources();
+    components_->linkedWindows_->keepPositionsAfterChange();
     components_->linkedWindows_->reportToPrimary();
   }
   perfMark(u"startup: command-line files opened");

@@ -172,7 +172,7 @@ void CMainFrame::moveTabToPane(std::uint32_t viewId, std::uint32_t paneId) {
   storeTailState(viewId);
   WorkspaceTarget target;
   target.paneId = paneId;
-  moveTab(viewId, target);
+  moveTabInWindow(viewId, target);
 }
 
 }  // namespace qv::app

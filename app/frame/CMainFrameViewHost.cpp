@@ -220,15 +220,20 @@ void CMainFrame::zoomFont(int step) {
   const float wanted = std::clamp(state_->settings_.appearance.fontSize + static_cast<float>(step),
                                   kMinZoomPoints, kMaxZoomPoints);
   state_->settings_.appearance.fontSize = wanted;
-  if (auto applied = ui::createViewFonts(*state_->renderContext_, state_->settings_.appearance.fontFamily,
-                                         wanted, state_->settings_.appearance.lineSpacing);
+  applyFont();
+  scheduleSettingsSave();
+}
+
+void CMainFrame::applyFont() {
+  const Settings::Appearance& look = state_->settings_.appearance;
+  if (auto applied =
+          ui::createViewFonts(*state_->renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
       !applied) {
     setStatus(u"Font could not be applied: " + errorText(applied.error()), true);
   } else if (state_->workspaceView_ != nullptr) {
     state_->workspaceView_->arrange();
     state_->workspaceView_->repaintAllViews();
   }
-  scheduleSettingsSave();
 }
 
 std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {

@@ -145,7 +145,7 @@ void CIncidentsView::OnCreate() {
                    [this] { applyFilter(selectedIncidentId()); });
   list_->header()->setSectionsClickable(true);
   list_->header()->setSortIndicatorShown(true);
-  list_->header()->setSortIndicator(sortColumn_, Qt::DescendingOrder);
+  updateSortArrows();
   QObject::connect(list_->header(), &QHeaderView::sectionClicked, this,
                    [this](int column) { clickColumn(column); });
   QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -363,10 +363,13 @@ void CIncidentsView::clickColumn(int column) {
     sortColumn_ = column;
     sortDescending_ = column == 0 || column == 2 || column == 4;
   }
-  if (list_ != nullptr)
-    list_->header()->setSortIndicator(sortColumn_,
-                                      sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+  updateSortArrows();
   applyFilter(selectedIncidentId());
+}
+
+void CIncidentsView::updateSortArrows() {
+  if (list_ == nullptr) return;
+  list_->header()->setSortIndicator(sortColumn_, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void CIncidentsView::sortVisible() {

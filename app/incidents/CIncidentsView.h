@@ -120,6 +120,8 @@ class CIncidentsView : public IToolView, public QWidget {
   void applyFilter(const std::u16string& selectId);
   void updateDetails();
   void sortVisible();
+  // Only the sort column shows an arrow: down when descending.
+  void updateSortArrows();
   const OccurrenceSummary* selectedSummary() const;
   void copySelectedRows();
   void runMenuCommand(int command);

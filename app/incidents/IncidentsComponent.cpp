@@ -268,10 +268,7 @@ void IncidentsComponent::refreshIncidentCounts() {
 std::unique_ptr<IToolView> IncidentsComponent::makeIncidentsView() {
   auto view = std::make_unique<CIncidentsView>();
   incidentsView_ = view.get();
-  view->incidents = [this] {
-    return incidentStore_ ? incidentStore_->summaries(IncidentQuery{}).summaries
-                          : std::vector<OccurrenceSummary>{};
-  };
+  view->incidents = [this] { return incidentsOfStore(); };
   view->details = [this](const std::u16string& id) {
     return incidentStore_ ? incidentDetailText(*incidentStore_, id) + host_.linkedEvidenceText(id)
                           : std::u16string(u"Incidents are kept by the main Varnek window.");
@@ -353,6 +350,24 @@ void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>&
   host_.updateTrayIcon();
   strip_.updateStatusStrip();
   refreshIncidentCounts();
+}
+
+void IncidentsComponent::acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) {
+  if (!incidentStore_ || historyRecord == 0) return;
+  const std::int64_t now = preciseNow();
+  for (const OccurrenceSummary& summary : incidentsOfStore()) {
+    if (summary.historyRecord != historyRecord || summary.acknowledged) continue;
+    if (const Status done = incidentStore_->acknowledge(summary.id, now); !done)
+      status_.setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
+  }
+  refreshIncidentCounts();
+}
+
+std::vector<OccurrenceSummary> IncidentsComponent::incidentsOfStore() const {
+  if (!incidentStore_) return {};
+  IncidentQuery query;
+  query.limit = 10'000;
+  return incidentStore_->summaries(query).summaries;
 }
 
 void IncidentsComponent::pinIncident(const std::u16string& id, bool pin) {

@@ -69,6 +69,10 @@ class IncidentsComponent : public IFrameComponent {
   bool syncIncidentJobFeed();
   void openIncidentRecord(const OccurrenceSummary& summary);
   void acknowledgeIncidents(const std::vector<std::u16string>& ids);
+  // Every incident of one alert-history record that is not acknowledged yet; 0 names none.
+  void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord);
+  // What the store keeps, at most 10,000 incidents; empty without a store.
+  std::vector<OccurrenceSummary> incidentsOfStore() const;
   void pinIncident(const std::u16string& id, bool pin);
   void exportIncidents(const std::vector<std::u16string>& ids);
   void deleteIncidents(const std::vector<std::u16string>& ids);

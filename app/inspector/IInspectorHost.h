@@ -51,7 +51,7 @@ class IInspectorHost {
   virtual const CustomFormatStore* customFormats() const = 0;
   // The live watch of the document: the monitor and the document's watch in it; null or none without.
   virtual TailMonitor* tailMonitor() const = 0;
-  virtual std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const = 0;
+  virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
   // The refresh mode the document asked for; Auto without one.
   virtual RefreshMode refreshModeOf(std::uint32_t documentId) const = 0;
 

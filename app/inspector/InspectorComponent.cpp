@@ -231,7 +231,8 @@ void InspectorComponent::refreshActiveViewState() {
   context.typeName = fileTypeName(session->path());
   const TailMonitor* monitor = host_.tailMonitor();
   context.monitoringPaused = monitor != nullptr && monitor->isPaused();
-  if (const std::optional<std::uint64_t> watch = host_.watchOf(session->id()); monitor != nullptr && watch) {
+  if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(session->id());
+      monitor != nullptr && watch) {
     if (const std::optional<TailWatchStatus> status = monitor->status(*watch)) {
       context.monitor = inspectorMonitorOf(*status, session->liveStatus() == LiveStatus::Offline);
       document.refreshMode = status->refresh;
@@ -285,7 +286,7 @@ void InspectorComponent::onInspectorAction(InspectorAction action, QPoint screen
       if (const DocumentSession* session = active_.activeDocument()) {
         mode = host_.refreshModeOf(session->id());
         const TailMonitor* monitor = host_.tailMonitor();
-        if (const std::optional<std::uint64_t> watch = host_.watchOf(session->id());
+        if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(session->id());
             monitor != nullptr && watch) {
           if (const std::optional<TailWatchStatus> status = monitor->status(*watch)) mode = status->refresh;
         }

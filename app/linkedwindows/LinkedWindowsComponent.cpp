@@ -169,7 +169,7 @@ void LinkedWindowsComponent::startLinkedRole() {
   appLog(LogCategory::Application, format(u"Linked window {} started", state.number.number));
 }
 
-void LinkedWindowsComponent::openLinkedSources() {
+void LinkedWindowsComponent::keepPositionsAfterChange() {
   if (!start_.linked || !host_.workspace()) return;
   const LinkedGroupRequest& request = *start_.linked;
   std::uint32_t activeView = 0;
@@ -193,7 +193,8 @@ void LinkedWindowsComponent::openLinkedSources() {
           tab.file.identity = FileIdentity{source.identity->volume, source.identity->fileId};
       }
     }
-    const Checked<std::uint32_t> opened = views_.openTransferredView(host_.workspace()->activePaneId(), tab);
+    const Checked<std::uint32_t> opened =
+        views_.openTransferredSource(host_.workspace()->activePaneId(), tab);
     ViewState* view = opened ? host_.workspace()->findView(*opened) : nullptr;
     if (view == nullptr) {
       const std::u16string reason = opened ? std::u16string() : opened.problem();

@@ -85,7 +85,7 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
   void startLinkedRole();
   // A linked window starts its part in the group once its panes exist.
   void windowCreated() override;
-  void openLinkedSources();
+  void keepPositionsAfterChange();
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
   void openCopyInNewWindow(std::uint32_t viewId) override;
   void newLinkedWindow();

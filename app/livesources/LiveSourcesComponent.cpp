@@ -150,7 +150,7 @@ void LiveSourcesComponent::updateWatchVisibility() {
   visibleWatches_ = std::move(visible);
 }
 
-std::optional<std::uint64_t> LiveSourcesComponent::watchOf(std::uint32_t documentId) const {
+std::optional<std::uint64_t> LiveSourcesComponent::watchKeyOf(std::uint32_t documentId) const {
   const auto found = documentWatches_.find(documentId);
   if (found == documentWatches_.end()) return std::nullopt;
   return found->second;

@@ -52,7 +52,7 @@ class LiveSourcesComponent : public IFrameComponent {
   void closeEverySource();
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
-  std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const;
   // A document the background monitoring took over waits for no read retry of the window.
   void forgetPendingRead(std::uint32_t documentId) { pendingReads_.erase(documentId); }
 

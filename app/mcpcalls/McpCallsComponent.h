@@ -107,6 +107,10 @@ class McpCallsComponent : public IFrameComponent {
   void addOpeningRoads(mcp::InvestigationEnvironment& environment);
   void addWindowEntry(mcp::InvestigationEnvironment& environment);
   mcp::SourceRecord linkedWindowSource(const LinkedPeer& peer);
+  // A window of this process group as the answers name it; the account is looked up once when its names
+  // are exposed.
+  mcp::SourceRecord sourceRecordOf(std::u16string_view instanceId, std::u16string_view role,
+                                   std::uint32_t windowNumber);
   // An AI client changed the saved searches: Advanced Search lists them again, and the text goes to the
   // application log and the status strip.
   void noteSavedSearchChange(std::u16string_view message);

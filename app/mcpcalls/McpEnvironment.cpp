@@ -71,22 +71,22 @@ void McpCallsComponent::noteSavedSearchChange(std::u16string_view message) {
 
 mcp::SourceRecord McpCallsComponent::windowSource() {
   ensureNodeId();
-  McpCallState& state = mcpCalls();
-  const Settings::Mcp& mcp = static_cast<const ISettingsSource&>(settings_).settings().mcp;
-  if (mcp.exposeUserName || mcp.exposeUserDomain) ensureAccountLookedUp(state.node);
-  const std::uint32_t number = role_ == WindowRole::Standalone ? 0 : 1;
-  return mcp::buildSourceRecord(state.node,
-                                {mcp.exposeComputerName, mcp.exposeUserName, mcp.exposeUserDomain},
-                                mcp.displayName, host_.instanceId(), instanceRoleName(role_), number);
+  return sourceRecordOf(host_.instanceId(), instanceRoleName(role_), role_ == WindowRole::Standalone ? 0 : 1);
 }
 
 mcp::SourceRecord McpCallsComponent::linkedWindowSource(const LinkedPeer& peer) {
   // A linked window runs on this computer under this account: only its instance and number differ.
+  return sourceRecordOf(peer.instance, u"linked", peer.window);
+}
+
+mcp::SourceRecord McpCallsComponent::sourceRecordOf(std::u16string_view instanceId, std::u16string_view role,
+                                                    std::uint32_t windowNumber) {
   McpCallState& state = mcpCalls();
   const Settings::Mcp& mcp = static_cast<const ISettingsSource&>(settings_).settings().mcp;
+  if (mcp.exposeUserName || mcp.exposeUserDomain) ensureAccountLookedUp(state.node);
   return mcp::buildSourceRecord(state.node,
                                 {mcp.exposeComputerName, mcp.exposeUserName, mcp.exposeUserDomain},
-                                mcp.displayName, peer.instance, u"linked", peer.window);
+                                mcp.displayName, instanceId, role, windowNumber);
 }
 
 std::shared_ptr<AiDataProtection> McpCallsComponent::aiDataProtection() {

@@ -139,6 +139,20 @@ CMetricsView* MetricsComponent::activeMetricsView() const {
   return view != nullptr && view->viewId() == active->viewId ? view : nullptr;
 }
 
+void MetricsComponent::placeAround(ViewState& view, std::int64_t moment) const {
+  // A paused view whose end lies ahead would follow the clock: a moment later than now shows the
+  // metrics up to now, fixed, with no cursor in a time not reached yet.
+  const std::int64_t now = host_.workspace()->metricService().now();
+  view.metrics.span = kAroundSpan;
+  view.metrics.live = false;
+  view.metrics.end = std::min(moment + kAroundHalf, now);
+  if (moment <= now)
+    view.metrics.cursor = moment;
+  else
+    view.metrics.cursor.reset();
+  view.metrics.range.reset();
+}
+
 void MetricsComponent::openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment,
                                        bool split) {
   if (!host_.workspace() || request.metrics.empty()) return;
@@ -156,21 +170,8 @@ void MetricsComponent::openMetricsView(const MetricsDocumentInit& request, std::
     return;
   }
   const std::uint32_t viewId = opened->viewId;
-  if (moment) {
-    if (ViewState* view = host_.workspace()->findView(viewId)) {
-      // A paused view whose end lies ahead would follow the clock: a moment later than now shows the
-      // metrics up to now, fixed, with no cursor in a time not reached yet.
-      const std::int64_t now = host_.workspace()->metricService().now();
-      view->metrics.span = kAroundSpan;
-      view->metrics.live = false;
-      view->metrics.end = std::min(*moment + kAroundHalf, now);
-      if (*moment <= now)
-        view->metrics.cursor = *moment;
-      else
-        view->metrics.cursor.reset();
-      view->metrics.range.reset();
-    }
-  }
+  if (moment)
+    if (ViewState* view = host_.workspace()->findView(viewId)) placeAround(*view, *moment);
   host_.refreshWorkspaceView();
   host_.workspace()->activateDocument(viewId);
   host_.onViewActivated(viewId);

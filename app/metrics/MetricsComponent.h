@@ -23,6 +23,7 @@ class MetricSetStore;
 class MetricsDocument;
 struct MetricsDocumentInit;
 struct Settings;
+struct ViewState;
 }  // namespace qv
 
 namespace qv::app {
@@ -123,6 +124,8 @@ class MetricsComponent : public IFrameComponent {
   void addMetricsPanel();
 
  private:
+  // Paused on the two minutes around `moment`, the cursor on it.
+  void placeAround(ViewState& view, std::int64_t moment) const;
   void setStatus(const std::u16string& text, bool problem = false);
   Settings& settings() const;
 

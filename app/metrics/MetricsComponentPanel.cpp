@@ -244,6 +244,18 @@ void MetricsComponent::showMetricsAround() {
     return;
   }
   const std::u16string when = formatLocalTime(*utc, true, false);
+  // A Metrics View already in front of a pane moves to the time instead of a new one opening.
+  if (CWorkspaceView* workspaceView = host_.workspaceView())
+    for (const std::uint32_t viewId : workspaceView->shownMetricsViews()) {
+      ViewState* view = host_.workspace()->findView(viewId);
+      if (view == nullptr) continue;
+      placeAround(*view, *utc);
+      host_.workspace()->activateDocument(viewId);
+      host_.refreshWorkspaceView();
+      host_.onViewActivated(viewId);
+      setStatus(u"Metrics around " + when);
+      return;
+    }
   const std::vector<MetricDefinition> own = panelMetrics();
   MetricsDocumentInit request =
       own.empty() ? metricsViewRequestFromSet(hostBasicsSet()) : MetricsDocumentInit{};

@@ -608,13 +608,17 @@ bool CMetricPickerDlg::hasProcessPolicy(const MetricDefinition& metric) {
   return metric.policy == MetricPolicy::FollowName || metric.policy == MetricPolicy::PinPid;
 }
 
-void CMetricPickerDlg::finishWithSelection() {
+MetricPick CMetricPickerDlg::pickedSelection() const {
   MetricPick pick;
   pick.metrics = selection_.metrics();
   pick.title = selection_.pickTitle();
   pick.styles = selection_.styles();
   pick.origin = selection_.savedState();
-  pick_ = std::move(pick);
+  return pick;
+}
+
+void CMetricPickerDlg::finishWithSelection() {
+  pick_ = pickedSelection();
   accept();
 }
 

@@ -133,6 +133,8 @@ class CMetricPickerDlg : public QDialog {
   void chooseProcessForRows();
 
   void finish();
+  // The chosen metrics with their title, styles and the set they were loaded from.
+  MetricPick pickedSelection() const;
   void finishWithSelection();
   // Followed by name or pinned to a PID.
   static bool hasProcessPolicy(const MetricDefinition& metric);

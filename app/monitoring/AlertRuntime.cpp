@@ -172,7 +172,7 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
       if (session == nullptr || !watchesDocument(alerts_.alertDefinitions(), *session,
                                                  pattern ? &*pattern : nullptr, definition.number))
         continue;
-      const std::uint64_t watchKey = host_.watchOf(documentId).value_or(0);
+      const std::uint64_t watchKey = host_.watchKeyOf(documentId).value_or(0);
       if (isHeldPreviousFile(documentId)) {
         previousFiles.emplace_back(session, watchKey);
         continue;

@@ -41,7 +41,7 @@ class IMonitoringHost {
   // A document's pending read forgotten with it.
   virtual void forgetPendingRead(std::uint32_t documentId) = 0;
   // The watch of a tab's document.
-  virtual std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const = 0;
+  virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
 
   // The Problems of a file's source.
   virtual void updateSourceProblems(const DocumentSession& session) = 0;

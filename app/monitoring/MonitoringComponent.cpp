@@ -390,7 +390,7 @@ void MonitoringComponent::setRefreshMode(std::uint32_t documentId, const Refresh
   const DocumentSession* session = workspace ? workspace->findEntryById(documentId) : nullptr;
   if (session == nullptr || !host_.tailMonitor()) return;
   workspace->setRefreshMode(documentId, mode);
-  if (const std::optional<std::uint64_t> watch = host_.watchOf(documentId))
+  if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(documentId))
     host_.tailMonitor()->setRefreshMode(*watch, mode);
   // A monitored file keeps the mode for its next start too.
   const std::u16string path = absolutePath(session->path());

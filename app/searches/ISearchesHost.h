@@ -49,9 +49,9 @@ class ISearchesHost {
   virtual void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) = 0;
   virtual bool revealPath(const std::u16string& path) = 0;
   virtual void revealPathInExplorer(const std::u16string& path) = 0;
-  virtual void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
-                                  const std::u16string& path, const FileIdentity& identity,
-                                  std::uint64_t offset, std::uint64_t length, bool wholeLine) = 0;
+  virtual void copyResultText(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
+                              const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
+                              bool wholeLine) = 0;
   // A result in a compressed log or an archive entry, read where it lies up to the result.
   virtual void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset,
                                     std::uint64_t length, bool wholeLine) = 0;

@@ -10,7 +10,7 @@
 
 namespace qv::app {
 
-std::u16string pickSearchFile(QWidget* owner, bool save, const SearchFileKind& kind,
+std::u16string showFileDialog(QWidget* owner, bool save, const SearchFileKind& kind,
                               const std::u16string& suggested) {
   // "*.vnksearch.json" proposes "vnksearch.json".
   const std::u16string extension =

@@ -32,7 +32,7 @@ struct SearchDialogs {
 };
 
 // The system's dialogs, over `owner`.
-std::u16string pickSearchFile(QWidget* owner, bool save, const SearchFileKind& kind,
+std::u16string showFileDialog(QWidget* owner, bool save, const SearchFileKind& kind,
                               const std::u16string& suggested);
 
 // A file name made of free text: control characters and \ / : * ? " < > | become "-", at most 80

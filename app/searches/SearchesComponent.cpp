@@ -112,7 +112,7 @@ void SearchesComponent::addSearchViews() {
   ask.pickSavedSearchFile = [this](bool save, const std::u16string& suggested) {
     const SearchFileKind kind{u"Varnek saved search", u"*.vnksearch.json"};
     return searchDialogs_.pickFile ? searchDialogs_.pickFile(save, kind, suggested)
-                                   : pickSearchFile(host_.dialogOwner(), save, kind, suggested);
+                                   : showFileDialog(host_.dialogOwner(), save, kind, suggested);
   };
   ask.openFolder = [this](const std::u16string& folder) { host_.revealPath(folder); };
   ask.makeRoom = [this](int pixels) { toolViews_.makeRoomFor(pixels); };
@@ -161,7 +161,7 @@ void SearchesComponent::addSearchViews() {
   show.copyFromFile = [this](std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                              const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                              bool wholeLine) {
-    host_.copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+    host_.copyResultText(documentId, generation, path, identity, offset, length, wholeLine);
   };
   show.copyFromMember = [this](const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
                                bool wholeLine) {

@@ -37,7 +37,7 @@ void SearchesComponent::openSavedResults() {
   if (workspace == nullptr) return;
   const std::u16string path = searchDialogs_.pickFile
                                   ? searchDialogs_.pickFile(false, savedResultsKind(), {})
-                                  : pickSearchFile(host_.dialogOwner(), false, savedResultsKind(), {});
+                                  : showFileDialog(host_.dialogOwner(), false, savedResultsKind(), {});
   if (path.empty()) return;
   if (const auto opened = workspace->searchService().openResults(path); !opened)
     status_.setStatus(u"Not opened: " + opened.problem(), true);
@@ -60,7 +60,7 @@ void SearchesComponent::saveResults(std::uint64_t session) {
   const std::u16string suggested = safeFileName(name) + std::u16string(SearchService::kResultsExtension);
   const std::u16string path = searchDialogs_.pickFile
                                   ? searchDialogs_.pickFile(true, savedResultsKind(), suggested)
-                                  : pickSearchFile(host_.dialogOwner(), true, savedResultsKind(), suggested);
+                                  : showFileDialog(host_.dialogOwner(), true, savedResultsKind(), suggested);
   if (path.empty()) return;
   std::u16string resultsName(fileNameOfPath(path));
   if (resultsName.ends_with(SearchService::kResultsExtension))

@@ -569,8 +569,8 @@ void SessionComponent::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTr
   if (pendingRestoreProbes_ == 0) scheduleWorkspaceSave();
 }
 
-Checked<std::uint32_t> SessionComponent::openTransferredView(std::uint32_t paneId,
-                                                             const ViewTransferDescriptor& tab) {
+Checked<std::uint32_t> SessionComponent::openTransferredSource(std::uint32_t paneId,
+                                                               const ViewTransferDescriptor& tab) {
   RestoreOpened opened = openRestoredView(paneId, tab);
   if (opened.viewId == 0) return Refusal{std::move(opened.reason)};
   return opened.viewId;

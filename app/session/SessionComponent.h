@@ -51,8 +51,8 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
   // Opens one saved or transferred tab in the pane.
   RestoreOpened openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved);
   RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
-  Checked<std::uint32_t> openTransferredView(std::uint32_t paneId,
-                                             const ViewTransferDescriptor& tab) override;
+  Checked<std::uint32_t> openTransferredSource(std::uint32_t paneId,
+                                               const ViewTransferDescriptor& tab) override;
   void reportNotRestored(const NotRestoredTab& tab);
   bool applyTransferredPosition(ViewState& view, const FileViewState& saved) override;
   // A document grew or its decoder ended: a restored tab whose paused place it now holds goes there.

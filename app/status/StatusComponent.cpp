@@ -215,7 +215,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
 MonitorWatchState StatusComponent::monitorStateOf(const DocumentSession& session) const {
   MonitorWatchState watch;
   TailMonitor* monitor = host_.tailMonitor();
-  const std::optional<std::uint64_t> key = host_.watchOf(session.id());
+  const std::optional<std::uint64_t> key = host_.watchKeyOf(session.id());
   if (monitor == nullptr || !key) return watch;
   const std::optional<TailWatchStatus> status = monitor->status(*key);
   if (!status) return watch;
@@ -288,17 +288,17 @@ void StatusComponent::onStatusFieldClick(std::int32_t fieldId, bool rightButton,
       return host_.showFormatMenu(screen.topLeft());
     case StatusClickKind::EncodingMenu: {
       const std::unique_ptr<QMenu> menu(buildEncodingMenu(host_.menuParent()));
-      return host_.trackCommandMenu(*menu, aboveField(*menu, screen));
+      return showFieldMenu(*menu, screen);
     }
     case StatusClickKind::PositionMenu: {
       const std::unique_ptr<QMenu> menu(buildPositionMenu(hasDocument && host_.currentPosition().lineKnown,
                                                           hasDocument, host_.menuParent()));
-      return host_.trackCommandMenu(*menu, aboveField(*menu, screen));
+      return showFieldMenu(*menu, screen);
     }
     case StatusClickKind::AlertsMenu: {
       const std::unique_ptr<QMenu> menu(
           buildAlertsMenu(hasDocument, state.unreadAlerts > 0, state.monitoringPaused, host_.menuParent()));
-      return host_.trackCommandMenu(*menu, aboveField(*menu, screen));
+      return showFieldMenu(*menu, screen);
     }
     case StatusClickKind::ShowInspector:
       return host_.focusInspector();
@@ -317,6 +317,10 @@ void StatusComponent::onStatusFieldClick(std::int32_t fieldId, bool rightButton,
     default:
       return;
   }
+}
+
+void StatusComponent::showFieldMenu(QMenu& menu, QRect field) {
+  host_.trackCommandMenu(menu, aboveField(menu, field));
 }
 
 void StatusComponent::updateWindowTitle() {

@@ -15,6 +15,8 @@
 #include "app/framehost/IFrameComponent.h"
 #include "documents/live/RateMeter.h"
 
+class QMenu;
+
 namespace qv {
 class DocumentSession;
 }  // namespace qv
@@ -75,6 +77,9 @@ class StatusComponent : public IFrameComponent {
   void shutdown() override { refreshTimer_.stop(); }
 
  private:
+  // A field's menu opens upward from the field; a chosen command runs.
+  void showFieldMenu(QMenu& menu, QRect field);
+
   IStatusHost& host_;
   IActiveViewSource& active_;
   std::u16string statusMessage_;

@@ -47,7 +47,7 @@ class ITabDragHost {
 
   // A move dropped on this window: the view's tail state kept, then the tab moved.
   virtual void storeTailState(std::uint32_t viewId) = 0;
-  virtual void moveTab(std::uint32_t viewId, const WorkspaceTarget& target) = 0;
+  virtual void moveTabInWindow(std::uint32_t viewId, const WorkspaceTarget& target) = 0;
 };
 
 }  // namespace qv::app

@@ -105,7 +105,7 @@ void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
     pendingTabMove_.reset();
     if (host_.workspace()->findView(move.viewId) == nullptr) return;
     host_.storeTailState(move.viewId);
-    host_.moveTab(move.viewId, move.target);
+    host_.moveTabInWindow(move.viewId, move.target);
     return;
   }
   if (dropped || answerMayFollow) return;

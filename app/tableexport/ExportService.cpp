@@ -81,7 +81,7 @@ void ExportService::exportTable(TableExportRequest request) {
   const auto status = [this](const std::u16string& text, bool error) {
     if (setStatus_) setStatus_(text, error);
   };
-  if (!mayStart()) return;
+  if (memoryOnlyRefusal()) return;
   if (!request.makeTable || request.rowCount == 0) {
     status(qv::format(u"Nothing to export - there are no {}.", request.name), false);
     return;
@@ -186,7 +186,7 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   const auto status = [this](const std::u16string& text, bool error) {
     if (setStatus_) setStatus_(text, error);
   };
-  if (request.parts.empty() || !mayStart()) return;
+  if (request.parts.empty() || memoryOnlyRefusal()) return;
   if (current_) {
     status(std::u16string(kAlreadyRunning), true);
     return;
@@ -251,19 +251,19 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   launch(running, std::move(job));
 }
 
-bool ExportService::mayStart() {
+bool ExportService::memoryOnlyRefusal() {
   if (forensicSession().active && forensicSession().mode == PersistenceMode::MemoryOnly) {
     if (setStatus_) setStatus_(std::u16string(kMemoryOnlyRefusal), true);
-    return false;
+    return true;
   }
-  return true;
+  return false;
 }
 
 void ExportService::exportJobs(JobExportRequest request) {
   const auto status = [this](const std::u16string& text, bool error) {
     if (setStatus_) setStatus_(text, error);
   };
-  if (!mayStart()) return;
+  if (memoryOnlyRefusal()) return;
   if (!request.jobsFor || !request.contextFor || request.total == 0) {
     status(u"Nothing to export - there are no jobs.", false);
     return;
@@ -340,7 +340,7 @@ std::unique_ptr<FileExportSink> ExportService::createSink(const std::u16string& 
 }
 
 void ExportService::exportReport(ReportExportRequest request) {
-  if (!mayStart() || !request.write) return;
+  if (memoryOnlyRefusal() || !request.write) return;
   if (current_) {
     if (setStatus_) setStatus_(std::u16string(kAlreadyRunning), true);
     return;
@@ -389,7 +389,7 @@ void ExportService::exportReport(ReportExportRequest request) {
 }
 
 void ExportService::exportFileHashes(QWidget* owner, HashExportRequest request) {
-  if (!mayStart()) return;
+  if (memoryOnlyRefusal()) return;
   if (request.results.empty()) {
     if (setStatus_) setStatus_(u"Nothing to export - there are no SHA-256 results.", false);
     return;

@@ -155,8 +155,8 @@ class ExportService final : public IExportService {
 
  private:
   void launch(const std::shared_ptr<Running>& running, JobSpec job);
-  // The refusals every export shares; false when the export may not start.
-  bool mayStart();
+  // A memory-only Forensic Mode session saves nothing: true when the export was refused for it.
+  bool memoryOnlyRefusal();
   // The file the user picks for an export, remembered as the next export's folder; none when cancelled.
   std::optional<ExportChoice> askTarget(QWidget* owner, const ExportFileQuestion& question);
   // The file an export writes into, appearing only at its commit; null, with the failure shown, when it

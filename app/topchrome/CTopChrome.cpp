@@ -44,7 +44,7 @@ constexpr MenuRow kBottomPanelMenu[] = {
     {cmd::kBottomPanel, u"&Bottom Panel"}, {cmd::kMaximizeBottomPanel, u"Ma&ximize Bottom Panel"},
 };
 
-int line() {
+int onePixel() {
   return std::max(1, ui::currentTheme().scale(1));
 }
 
@@ -69,7 +69,7 @@ std::u16string lastComponent(const std::u16string& folder) {
 }  // namespace
 
 CTopChrome::CTopChrome(QWidget* parent, bool toolbarShown)
-    : QWidget(parent), toolbarShown_(toolbarShown), buttons_(initialToolbarButtons()) {
+    : QWidget(parent), toolbarShown_(toolbarShown), buttons_(initButtons()) {
   setObjectName(QString::fromLatin1(kWindowClass));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -235,7 +235,7 @@ void CTopChrome::applySearchControlTheme() {
 
 int CTopChrome::preferredHeight() const {
   if (!toolbarShown_) return 0;
-  return line() + ui::currentTheme().scale(kToolbarRowHeight) + line();
+  return onePixel() + ui::currentTheme().scale(kToolbarRowHeight) + onePixel();
 }
 
 QSize CTopChrome::sizeHint() const {
@@ -312,7 +312,7 @@ void CTopChrome::layout() {
   const QFontMetrics metrics(uiFont());
   ToolbarLayoutInput input;
   input.clientWidth = width();
-  input.top = line() + (px(kToolbarRowHeight) - px(kToolbarButtonHeight)) / 2;
+  input.top = onePixel() + (px(kToolbarRowHeight) - px(kToolbarButtonHeight)) / 2;
   input.dpi = theme.dpi;
   input.labelledWidth =
       px(kLabelGlyphBox) + px(kLabelMargin) + metrics.horizontalAdvance(QStringLiteral("PAUSED"));
@@ -328,7 +328,7 @@ void CTopChrome::layout() {
                                  px(kToolbarButtonHeight));
       const int left = right - searchWidth;
       const int comboHeight = textCombo_->sizeHint().height();
-      const int y = line() + std::max(0, (px(kToolbarRowHeight) - comboHeight) / 2);
+      const int y = onePixel() + std::max(0, (px(kToolbarRowHeight) - comboHeight) / 2);
       scopeCombo_->setGeometry(left, y, px(kScopeComboWidth), comboHeight);
       const int textWidth =
           searchWidth - 2 * px(kToolbarButtonGap) - px(kScopeComboWidth) - px(kToolbarButtonWidth);
@@ -351,12 +351,12 @@ void CTopChrome::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const int w = width();
   const int row = theme.scale(kToolbarRowHeight);
-  ui::fillSolidRect(painter, QRect(0, 0, w, line()), theme.border);
-  ui::fillSolidRect(painter, QRect(0, line(), w, row), theme.toolbar);
+  ui::fillSolidRect(painter, QRect(0, 0, w, onePixel()), theme.border);
+  ui::fillSolidRect(painter, QRect(0, onePixel(), w, row), theme.toolbar);
   const int inset = theme.scale(kToolbarSeparatorInset);
   for (const int x : layout_.separators)
-    ui::fillSolidRect(painter, QRect(x, line() + inset, line(), row - 2 * inset), theme.border);
-  ui::fillSolidRect(painter, QRect(0, line() + row, w, line()), theme.border);
+    ui::fillSolidRect(painter, QRect(x, onePixel() + inset, onePixel(), row - 2 * inset), theme.border);
+  ui::fillSolidRect(painter, QRect(0, onePixel() + row, w, onePixel()), theme.border);
   // A button outside the paint's region is not drawn: its glyph's path costs more than the row.
   const QRegion& region = event->region();
   for (int i = 0; i < kToolbarButtonCount; ++i)
@@ -425,7 +425,7 @@ void CTopChrome::mousePressEvent(QMouseEvent* event) {
 void CTopChrome::mouseReleaseEvent(QMouseEvent* event) {
   const int hit = hitTest(event->position().toPoint());
   if (event->button() == Qt::RightButton) {
-    if (hit >= 0 && hit < kToolbarButtonCount && buttons_[hit].hasMenu) showButtonMenu(hit);
+    if (hit >= 0 && hit < kToolbarButtonCount && buttons_[hit].hasMenu) buttonMenu(hit);
     return;
   }
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
@@ -461,7 +461,7 @@ void CTopChrome::showOverflowMenu() {
       ui::trackPopupMenu(menu, ui::kTrackReturnCommand | ui::kTrackRightAlign, corner.x(), corner.y(), this));
 }
 
-void CTopChrome::showButtonMenu(int index) {
+void CTopChrome::buttonMenu(int index) {
   const ToolbarButton& button = buttons_[index];
   QMenu menu(this);
   const auto add = [&](int command, std::u16string_view text, bool enabled) {

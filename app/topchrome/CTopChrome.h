@@ -103,7 +103,7 @@ class CTopChrome : public QWidget {
   int hitTest(QPoint point) const;
   void paintButton(QPainter& painter, const ToolbarButton& button, int index) const;
   void showOverflowMenu();
-  void showButtonMenu(int index);
+  void buttonMenu(int index);
   void sendCommand(int command);
   void applySearchControlTheme();
 

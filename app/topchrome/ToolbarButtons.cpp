@@ -51,7 +51,7 @@ int rowWidth(const ToolbarButtons& buttons, const std::vector<bool>& shown, bool
 
 }  // namespace
 
-ToolbarButtons initialToolbarButtons() {
+ToolbarButtons initButtons() {
   ToolbarButtons buttons;
   for (int i = 0; i < kToolbarButtonCount; ++i) {
     const TableRow& row = kTable[i];

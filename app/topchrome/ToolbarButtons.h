@@ -40,7 +40,7 @@ inline constexpr char16_t kPausedGlyph = 0xE769;
 using ToolbarButtons = std::array<ToolbarButton, kToolbarButtonCount>;
 
 // The table, in its order, with every button enabled and the Live button labelled "LIVE".
-ToolbarButtons initialToolbarButtons();
+ToolbarButtons initButtons();
 
 // Sizes at 96 dpi.
 inline constexpr int kToolbarRowHeight = 34;

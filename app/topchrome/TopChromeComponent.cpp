@@ -50,7 +50,9 @@ void TopChromeComponent::registerCommands(CommandTable& table) {
       always);
   table.add(
       cmd::kThemeFollowDesktop, cmd::kThemeDark,
-      [this](std::uint16_t id) { setTheme(static_cast<std::uint8_t>(id - cmd::kThemeFollowDesktop)); },
+      [this](std::uint16_t id) {
+        setTheme(themeSettingOf(static_cast<std::uint8_t>(id - cmd::kThemeFollowDesktop)));
+      },
       [this](std::uint16_t id) {
         return CommandItemState{true, std::uint32_t(settings_.settings().appearance.theme) ==
                                           std::uint32_t(id - cmd::kThemeFollowDesktop)};

@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/topchrome/ThemeSetting.h"
 // The toolbar row under the menu bar and the window's theme: the row's creation, the state its buttons
 // show, the search its search box starts, Find in All Open Files and View > Toolbar; the light, dark
 // or desktop theme, and the lists, dialogs and menus of the window in its colours. The window makes
@@ -34,10 +35,6 @@ enum class TitleSearchScope : int;
 
 class TopChromeComponent : public IFrameComponent {
  public:
-  static constexpr std::uint8_t kThemeFollowDesktop = 0;
-  static constexpr std::uint8_t kThemeLight = 1;
-  static constexpr std::uint8_t kThemeDark = 2;
-
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
@@ -65,7 +62,7 @@ class TopChromeComponent : public IFrameComponent {
   void startSearchRequest(SearchRequest request);
 
   // (TopChromeTheme.cpp) Stores the choice, applies it and schedules the settings save.
-  void setTheme(std::uint8_t theme);
+  void setTheme(ThemeSetting theme);
   // Light or dark from the setting (and the desktop's choice when it follows it), for every part.
   void applyTheme();
   // Lists and trees of the window in the theme's colours: each one as it is first shown, all of them

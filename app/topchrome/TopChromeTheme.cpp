@@ -20,15 +20,16 @@
 
 namespace qv::app {
 
-void TopChromeComponent::setTheme(std::uint8_t theme) {
-  settings_.settings().appearance.theme = theme;
+void TopChromeComponent::setTheme(ThemeSetting theme) {
+  settings_.settings().appearance.theme = storedTheme(theme);
   applyTheme();
   settings_.scheduleSettingsSave();
 }
 
 void TopChromeComponent::applyTheme() {
-  const std::uint8_t theme = settings_.settings().appearance.theme;
-  const bool dark = theme == kThemeDark || (theme == kThemeFollowDesktop && ui::systemAppsUseDarkTheme());
+  const ThemeSetting theme = themeSettingOf(settings_.settings().appearance.theme);
+  const bool dark =
+      theme == ThemeSetting::Dark || (theme == ThemeSetting::FollowDesktop && ui::systemAppsUseDarkTheme());
   host_.themeWindowParts(dark);
   if (topChrome_ != nullptr) topChrome_->applyTheme();
   themeAllControls();

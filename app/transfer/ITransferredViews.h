@@ -19,8 +19,8 @@ class ITransferredViews {
   virtual ~ITransferredViews() = default;
 
   // The id of the view opened in the pane, or why it could not open (the text may be empty).
-  virtual Checked<std::uint32_t> openTransferredView(std::uint32_t paneId,
-                                                     const ViewTransferDescriptor& tab) = 0;
+  virtual Checked<std::uint32_t> openTransferredSource(std::uint32_t paneId,
+                                                       const ViewTransferDescriptor& tab) = 0;
   // False when a paused tab's file changed so that its saved position no longer holds.
   virtual bool applyTransferredPosition(ViewState& view, const FileViewState& saved) = 0;
 };

@@ -172,7 +172,7 @@ void TabTransferComponent::transferView(std::uint32_t viewId, const TransferWind
         link.targetRunning = [&] { return isProcessRunning(process); };
         link.tickNow = transferTickNow;
         link.sleep = [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-        ViewTransferOutcome outcome = exchangeViewTransfer(transfer, process, kTransferTimeoutMs, link);
+        ViewTransferOutcome outcome = sendViewTransfer(transfer, process, kTransferTimeoutMs, link);
         {
           const std::lock_guard lock(results->mutex);
           results->finished.emplace_back(transfer.transferId, std::move(outcome));

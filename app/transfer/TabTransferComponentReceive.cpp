@@ -124,7 +124,7 @@ TabTransferComponent::TransferOpen TabTransferComponent::openTransferredView(
     for (const std::uint32_t viewId : host_.workspace()->layout().findPane(paneId)->pane().tabs)
       before.insert(viewId);
 
-  const Checked<std::uint32_t> opened = views_.openTransferredView(target.paneId, descriptor);
+  const Checked<std::uint32_t> opened = views_.openTransferredSource(target.paneId, descriptor);
   ViewState* view = opened ? host_.workspace()->findView(*opened) : nullptr;
   if (view == nullptr) {
     const std::u16string reason = opened ? std::u16string() : opened.problem();

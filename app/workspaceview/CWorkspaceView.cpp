@@ -192,6 +192,12 @@ void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId, std::uint3
     else
       view->requestFrame();
   }
+  refreshEventLogViews(documentId);
+}
+
+void CWorkspaceView::refreshEventLogViews(std::uint32_t documentId) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
   for (auto& [id, pane] : panes_) {
     CEventLogView* view = pane.eventView->eventView();
     if (view == nullptr || view->viewId() == 0) continue;
@@ -218,6 +224,20 @@ void CWorkspaceView::repaintAllViews() {
 CMetricsView* CWorkspaceView::metricsViewOf(std::uint32_t paneId) const {
   const auto found = panes_.find(paneId);
   return found == panes_.end() ? nullptr : found->second.metricsView->metricsView();
+}
+
+std::vector<std::uint32_t> CWorkspaceView::shownMetricsViews() const {
+  std::vector<std::uint32_t> shown;
+  const LayoutTree* tree = layout();
+  if (tree == nullptr) return shown;
+  for (const std::uint32_t paneId : tree->paneIds()) {
+    const auto found = panes_.find(paneId);
+    if (found == panes_.end() || found->second.group->kindShown() != DocumentKind::Metrics) continue;
+    if (const CMetricsView* view = found->second.metricsView->metricsView();
+        view != nullptr && view->viewId() != 0)
+      shown.push_back(view->viewId());
+  }
+  return shown;
 }
 
 void CWorkspaceView::setActivePane(std::uint32_t paneId) {

@@ -65,12 +65,16 @@ class CWorkspaceView : public QWidget {
   // Repaints (at most at the live frame rate) every log or event view that shows a view of the document.
   // `caretMovedView`: a view of it whose caret just moved, which repaints only what the move changed.
   void refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView = 0);
+  // The event-log views among them.
+  void refreshEventLogViews(std::uint32_t documentId);
   // Repaints the visible metrics views (new samples arrived).
   void repaintMetricsViews();
   // Every view of every tab group draws again: the log and event-log views and the Metrics Views.
   void repaintAllViews();
   // The metrics view of the pane, or null until a metrics tab was shown there.
   CMetricsView* metricsViewOf(std::uint32_t paneId) const;
+  // The view ids of the Metrics Views the tab groups show in front, in the layout's order.
+  std::vector<std::uint32_t> shownMetricsViews() const;
   void setActivePane(std::uint32_t paneId);
   std::uint32_t activePane() const { return activePaneId_; }
   // The splitter width for the dpi: max(4, 5 x dpi / 96 rounded as MulDiv rounds).

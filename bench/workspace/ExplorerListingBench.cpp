@@ -14,7 +14,7 @@
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "workspace/explorer/ExplorerListing.h"
-#include "workspace/explorer/FileListModel.h"
+#include "workspace/explorer/FileList.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const std::filesystem::path& bigFolder() {
 
 // The model and the cells of the first screen, as the panel makes them from a listing.
 std::size_t showFirstScreen(qv::ExplorerListing listing) {
-  qv::FileListModel model;
+  qv::FileList model;
   model.folder = listing.path;
   model.entries = std::move(listing.files);
   model.rebuild();
@@ -84,7 +84,7 @@ BENCHMARK(BM_ExplorerFirstPageOf100kFiles)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_ExplorerFilterOf100kFiles(benchmark::State& state) {
   const std::u16string folder = qv::utf8ToUtf16(bigFolder().string());
-  qv::FileListModel model;
+  qv::FileList model;
   model.entries = qv::listFolderFiles(folder, false, u"").files;
   for (auto _ : state) {
     model.setFilter(u"*.LOG");

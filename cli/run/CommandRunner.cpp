@@ -1,5 +1,8 @@
 #include "cli/run/CommandRunner.h"
 
+#include <optional>
+#include <utility>
+
 #include "cli/commands/AlertsCommand.h"
 #include "cli/commands/DiagnosticsCommand.h"
 #include "cli/commands/EventLogCommand.h"
@@ -33,6 +36,23 @@ enum WindowKind : std::uint8_t {
 
 int notAvailableHere(const ParsedCommandLine& parsed, CliOutput& out) {
   return out.error(parsed, OperationFailed, u"this command runs in the Varnek window, not headless", {}, 0);
+}
+
+// Add and remove carry every folder of the request; listing and opening send nothing.
+std::optional<WindowCommand> favoritesIpcCommand(const FavoritesRequest& favorites) {
+  if (favorites.mode != modes::kFavoritesAdd && favorites.mode != modes::kFavoritesRemove)
+    return std::nullopt;
+  const std::uint8_t kind = favorites.mode == modes::kFavoritesAdd ? kAddFavorites : kRemoveFavorites;
+  return WindowCommand{kind, favorites.folders, {}, {}, {}};
+}
+
+// Add carries the files with the encoding, rotation and format given; remove only the files.
+std::optional<WindowCommand> monitorIpcCommand(const MonitorRequest& monitor) {
+  if (monitor.mode == modes::kMonitorAdd)
+    return WindowCommand{kMonitorFiles, monitor.files, monitor.encoding, monitor.rotation,
+                         monitor.format ? formatReferenceText(*monitor.format) : std::u16string()};
+  if (monitor.mode == modes::kMonitorRemove) return WindowCommand{kUnmonitorFiles, monitor.files, {}, {}, {}};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -115,18 +135,11 @@ std::vector<WindowCommand> ipcCommandsForRequest(const Request& request) {
     if (app->mode < std::size(kAppKinds))
       commands.push_back(WindowCommand{kAppKinds[app->mode], {}, {}, {}, {}});
   } else if (const auto* favorites = std::get_if<FavoritesRequest>(&request)) {
-    if (favorites->mode == modes::kFavoritesAdd || favorites->mode == modes::kFavoritesRemove) {
-      const std::uint8_t kind = favorites->mode == modes::kFavoritesAdd ? kAddFavorites : kRemoveFavorites;
-      commands.push_back(WindowCommand{kind, favorites->folders, {}, {}, {}});
-    }
+    if (std::optional<WindowCommand> command = favoritesIpcCommand(*favorites))
+      commands.push_back(std::move(*command));
   } else if (const auto* monitor = std::get_if<MonitorRequest>(&request)) {
-    if (monitor->mode == modes::kMonitorAdd) {
-      commands.push_back(
-          WindowCommand{kMonitorFiles, monitor->files, monitor->encoding, monitor->rotation,
-                        monitor->format ? formatReferenceText(*monitor->format) : std::u16string()});
-    } else if (monitor->mode == modes::kMonitorRemove) {
-      commands.push_back(WindowCommand{kUnmonitorFiles, monitor->files, {}, {}, {}});
-    }
+    if (std::optional<WindowCommand> command = monitorIpcCommand(*monitor))
+      commands.push_back(std::move(*command));
   } else if (const auto* settings = std::get_if<SettingsRequest>(&request)) {
     if (settings->mode == modes::kSettingsWindow)
       commands.push_back(WindowCommand{kShowSettings, {}, {}, {}, {}});

@@ -32,20 +32,20 @@ Result<std::optional<LineExtent>> findLineEnd(LineScanner& scanner, std::uint64_
   return std::optional<LineExtent>(*piece);
 }
 
-Result<std::optional<LineBounds>> findLineAround(LineScanner& scanner, std::uint64_t position,
-                                                 std::uint64_t limit) {
+Result<std::optional<LineSpan>> findLineAround(LineScanner& scanner, std::uint64_t position,
+                                               std::uint64_t limit) {
   const std::uint64_t clamped = std::clamp(position, scanner.dataStart(), scanner.dataEnd());
   auto pieceStart = scanner.lineStartOf(clamped);
   if (!pieceStart) return pieceStart.error();
 
   auto start = findTrueLineStart(scanner, *pieceStart, clamped, limit);
   if (!start) return start.error();
-  if (!*start) return std::optional<LineBounds>();
+  if (!*start) return std::optional<LineSpan>();
 
   auto end = findLineEnd(scanner, *pieceStart, clamped, limit);
   if (!end) return end.error();
-  if (!*end) return std::optional<LineBounds>();
-  return std::optional<LineBounds>(LineBounds{**start, (*end)->contentEnd, hasTerminator(**end)});
+  if (!*end) return std::optional<LineSpan>();
+  return std::optional<LineSpan>(LineSpan{**start, (*end)->contentEnd, hasTerminator(**end)});
 }
 
 }  // namespace qv

@@ -9,15 +9,15 @@
 
 namespace qv {
 
-struct LineBounds {
+struct LineSpan {
   std::uint64_t start = 0;
   std::uint64_t contentEnd = 0;  // before the terminator
   bool terminated = false;       // false for the last line of the data
 };
 
 // Nothing when the line reaches more than `limit` bytes before or after the position.
-Result<std::optional<LineBounds>> findLineAround(LineScanner& scanner, std::uint64_t position,
-                                                 std::uint64_t limit);
+Result<std::optional<LineSpan>> findLineAround(LineScanner& scanner, std::uint64_t position,
+                                               std::uint64_t limit);
 
 // The start of the physical line holding the piece that starts at `pieceStart`, walking back over pieces;
 // nothing once the walk reaches more than `limit` bytes before `reference`.

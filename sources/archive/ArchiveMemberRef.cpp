@@ -35,4 +35,9 @@ std::optional<CompressedMemberRef> parseArchiveMemberRef(std::u16string_view ref
   return result;
 }
 
+std::u16string documentFilePath(std::u16string_view documentPath) {
+  const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(documentPath);
+  return member ? member->archivePath : std::u16string(documentPath);
+}
+
 }  // namespace qv

@@ -25,4 +25,7 @@ std::u16string fullReferencePath(std::u16string_view path);
 // container without a member, a compressed stream with one, or an empty member.
 std::optional<CompressedMemberRef> parseArchiveMemberRef(std::u16string_view reference);
 
+// The file on disk behind a document's path: an archive member's is its archive.
+std::u16string documentFilePath(std::u16string_view documentPath);
+
 }  // namespace qv

@@ -35,7 +35,7 @@ constexpr std::u16string_view kNulWarning =
     u"keeps every byte)";
 
 void notifyClipboard(const std::u16string& text, bool warning) {
-  if (clipboardHost().notify) clipboardHost().notify(text, warning);
+  if (uiPoster().notify) uiPoster().notify(text, warning);
 }
 
 // The message dialog over the active window; Cancel, Esc and the close box all answer cancel.
@@ -52,8 +52,8 @@ int askWithMessageDlg(const LargeCopyQuestion& question) {
 
 }  // namespace
 
-ClipboardHost& clipboardHost() {
-  static ClipboardHost host;
+UiPoster& uiPoster() {
+  static UiPoster host;
   return host;
 }
 
@@ -81,7 +81,7 @@ LargeCopyAnswer confirmLargeCopy(std::uint64_t bytes, std::u16string_view what, 
     return LargeCopyAnswer::cancel;
   }
   const LargeCopyQuestion question = largeCopyQuestion(bytes, what, canExport);
-  const int chosen = clipboardHost().ask ? clipboardHost().ask(question) : askWithMessageDlg(question);
+  const int chosen = uiPoster().ask ? uiPoster().ask(question) : askWithMessageDlg(question);
   if (chosen == LargeCopyQuestion::kCopyAnyway) return LargeCopyAnswer::copy;
   if (chosen == LargeCopyQuestion::kExportInstead) return LargeCopyAnswer::exportInstead;
   return LargeCopyAnswer::cancel;

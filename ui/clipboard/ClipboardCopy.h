@@ -41,14 +41,14 @@ struct LargeCopyQuestion {
 };
 
 // What the copies report to and ask through; set once by the main window.
-struct ClipboardHost {
+struct UiPoster {
   // Shows a status text; true marks a warning. Empty: nothing is reported.
   std::function<void(const std::u16string&, bool)> notify;
   // Asks the question and gives the button chosen (any other value means cancel). Empty: the message
   // dialog over the active window.
   std::function<int(const LargeCopyQuestion&)> ask;
 };
-ClipboardHost& clipboardHost();
+UiPoster& uiPoster();
 
 // The question for `bytes` of `what`; the export button only when `canExport`.
 LargeCopyQuestion largeCopyQuestion(std::uint64_t bytes, std::u16string_view what, bool canExport);

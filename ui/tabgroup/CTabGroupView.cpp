@@ -141,11 +141,15 @@ void CTabGroupView::layoutTabs() {
     IPaneDocumentView& view = viewOf(k);
     if (view.window() != nullptr) view.setDocumentKey(k == kind ? key : 0);
   }
+  setDocumentView(kind, hadFocus);
+}
+
+void CTabGroupView::setDocumentView(DocumentKind kind, bool takeFocus) {
   if (kind != kindShown_) {
     kindShown_ = kind;
     for (const DocumentKind k : {DocumentKind::Log, DocumentKind::EventLog, DocumentKind::Metrics})
       if (QWidget* window = viewOf(k).window()) window->setVisible(k == kind);
-    if (hadFocus) viewOf(kind).window()->setFocus();
+    if (takeFocus) viewOf(kind).window()->setFocus();
   }
   resizeTabStrip();
 }

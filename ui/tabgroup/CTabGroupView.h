@@ -60,6 +60,8 @@ class CTabGroupView : public QWidget {
   // The window of the view of the kind shown; null before it is made.
   QWidget* currentViewWindow() const;
   void createViewWindow(IPaneDocumentView& view);
+  // Shows the view of `kind` and hides the others; it takes the focus when the group had it.
+  void setDocumentView(DocumentKind kind, bool takeFocus);
   void watchClicks(QWidget& window);
   bool focusInViews() const;
 

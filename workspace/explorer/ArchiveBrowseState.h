@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sources/archive/ArchiveEntryListing.h"
-#include "workspace/explorer/FileListModel.h"
+#include "workspace/explorer/FileList.h"
 
 namespace qv {
 

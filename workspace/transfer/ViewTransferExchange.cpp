@@ -59,8 +59,8 @@ ViewTransferOutcome viewTransferFailureText(const Result<std::string>& result,
   return outcome;
 }
 
-ViewTransferOutcome exchangeViewTransfer(ViewTransferDescriptor transfer, std::uint32_t targetProcess,
-                                         std::uint32_t timeoutMs, const TransferLink& link) {
+ViewTransferOutcome sendViewTransfer(ViewTransferDescriptor transfer, std::uint32_t targetProcess,
+                                     std::uint32_t timeoutMs, const TransferLink& link) {
   const auto deadline = link.now() + kExchangeDeadline;
   const std::uint32_t connectMs = targetProcess != 0 ? kKnownTargetConnectMs : timeoutMs;
   Result<std::string> answer = Error{ErrorKind::NotFound, 0, "ipc: connect"};

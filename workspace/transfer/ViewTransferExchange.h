@@ -44,7 +44,7 @@ struct TransferLink {
 std::uint64_t transferTickNow();
 
 // Blocks; `targetProcess` 0 when the target's process is not known.
-ViewTransferOutcome exchangeViewTransfer(ViewTransferDescriptor transfer, std::uint32_t targetProcess,
-                                         std::uint32_t timeoutMs, const TransferLink& link);
+ViewTransferOutcome sendViewTransfer(ViewTransferDescriptor transfer, std::uint32_t targetProcess,
+                                     std::uint32_t timeoutMs, const TransferLink& link);
 
 }  // namespace qv

@@ -206,12 +206,12 @@ void CMainFrame::moveActiveTabBeside(TabPlacement placement) {
   WorkspaceTarget target;
   target.paneId = leaf.paneId;
   target.placement = placement;
-  if (moveTab(viewId, target) == TabMoveResult::NothingToDo)
+  if (moveTabInWindow(viewId, target) == TabMoveResult::NothingToDo)
     setStatus(
         u"The only tab of a pane cannot move beside itself - split it first, or move it to another pane");
 }
 
-TabMoveResult CMainFrame::moveTab(std::uint32_t viewId, const WorkspaceTarget& target) {
+TabMoveResult CMainFrame::moveTabInWindow(std::uint32_t viewId, const WorkspaceTarget& target) {
   if (!state_->workspace_ || state_->exiting_) return TabMoveResult::Refused;
   const std::int64_t started = perfCounterNow();
   const TabMoveResult moved = state_->workspace_->moveTab(viewId, target);

@@ -78,7 +78,7 @@ Result<LineCommandResult> copyLinePart(int command, LineScanner& scanner, TailVi
                formatByteSize(kLineSearchLimit)),
         true);
   }
-  const LineBounds& bounds = **line;
+  const LineSpan& bounds = **line;
   switch (command) {
     case kCommandCopyLine:
       return copyOf(bounds.start, bounds.contentEnd, u"the line");

@@ -32,13 +32,13 @@ void CInspectorPanel::setCollapsed(bool collapsed) {
 
 bool CInspectorPanel::event(QEvent* event) {
   if (event->type() == ui::CommandEvent::eventType()) {
-    OnCommand(static_cast<ui::CommandEvent*>(event)->command());
+    onHeaderCommand(static_cast<ui::CommandEvent*>(event)->command());
     return true;
   }
   return QWidget::event(event);
 }
 
-void CInspectorPanel::OnCommand(int id) {
+void CInspectorPanel::onHeaderCommand(int id) {
   if (id != ui::CPanelHeader::kCollapseId && id != ui::CPanelHeader::kCloseId) return;
   const int command = id == ui::CPanelHeader::kCollapseId ? cmd::kCollapseInspector : cmd::kInspector;
   QWidget* target = commandTarget ? commandTarget.data() : window();

@@ -32,7 +32,7 @@ class CInspectorPanel : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void OnCommand(int id);
+  void onHeaderCommand(int id);
   void layoutPanel();
 
   CInspectorView* view_ = nullptr;

@@ -114,6 +114,12 @@ bool labelOverlaps(const std::vector<std::pair<double, double>>& drawn, double y
                      [y](const auto& other) { return y < other.second + 1 && y + 13 > other.first - 1; });
 }
 
+// The newest sample the service keeps for the series; none before the first.
+std::optional<MetricSample> latestSampleOf(const MetricService& service, std::u16string_view key) {
+  const std::optional<MetricSeriesInfo> info = service.series(key);
+  return info ? info->newest : std::nullopt;
+}
+
 }  // namespace
 
 void CMetricsView::paintEvent(QPaintEvent*) {
@@ -181,8 +187,8 @@ CMetricsView::SeriesRowTexts CMetricsView::rowTexts(const MetricService& service
   std::optional<MetricSample> sample;
   if (cursor) {
     sample = service.sampleAt(metric.key, *cursor);
-  } else if (const auto info = service.series(metric.key)) {
-    sample = info->newest;
+  } else {
+    sample = latestSampleOf(service, metric.key);
   }
   SeriesRowTexts texts;
   if (!sample)
@@ -381,7 +387,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       const std::uint32_t rgb = seriesColors[index];
       // One batch of lines and one of dots per pass: a 60-minute window at one bucket per pixel
       // column is thousands of strokes, and flat ends spare the rasteriser a curve at each of them.
-      const auto drawPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
+      const auto drawSeriesPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
         // Written by index into room for a join and a min-max stroke per bucket, then cut to what
         // was written: an append per stroke costs a check of the room and a call each time.
         lines.resize(2 * bs.size());
@@ -421,8 +427,8 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
         painter.setBrush(color);
         for (const QPointF& dot : dots) painter.drawEllipse(dot, dotRadius, dotRadius);
       };
-      if (needsOutline(rgb, background)) drawPath(metricsFaded(colors.text, 0.55), lineWidth + 2, 2.6);
-      drawPath(metricsRgb(rgb), lineWidth, 1.6);
+      if (needsOutline(rgb, background)) drawSeriesPath(metricsFaded(colors.text, 0.55), lineWidth + 2, 2.6);
+      drawSeriesPath(metricsRgb(rgb), lineWidth, 1.6);
       for (int pass = 0; pass < 2; ++pass)
         for (std::size_t j = 0; j < bs.size(); ++j) {
           const MetricBucket& b = bs[j];

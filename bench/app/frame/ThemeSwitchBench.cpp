@@ -85,8 +85,7 @@ void BM_ThemeSwitchRepaint(benchmark::State& state) {
   bool dark = false;
   for (auto _ : state) {
     dark = !dark;
-    frame.chrome().setTheme(dark ? qv::app::TopChromeComponent::kThemeDark
-                                 : qv::app::TopChromeComponent::kThemeLight);
+    frame.chrome().setTheme(dark ? qv::app::ThemeSetting::Dark : qv::app::ThemeSetting::Light);
     QPixmap painted = frame.grab();
     benchmark::DoNotOptimize(painted);
   }

@@ -44,14 +44,14 @@ TEST(CAboutDlgTest, DetailsSayHowTheDataFolderWasChosen) {
 
 TEST(CAboutDlgTest, CopyVersionCopiesTheOneLineVersionText) {
   std::u16string reported;
-  ui::clipboardHost().notify = [&](const std::u16string& text, bool) { reported = text; };
+  ui::uiPoster().notify = [&](const std::u16string& text, bool) { reported = text; };
   CAboutDlg dialog(releaseBuild(), DataPaths{}, nullptr);
   dialog.show();
   QTest::mouseClick(dialog.copyVersionButton(), Qt::LeftButton);
   const std::u16string version = u"Varnek 1.3.0-rc.6 (Release x64, commit 0123abcdef; g++ 12.2.0)";
   EXPECT_EQ(ui::fromQString(QGuiApplication::clipboard()->text()), version);
   EXPECT_TRUE(reported.starts_with(u"Copied the version")) << std::string(reported.begin(), reported.end());
-  ui::clipboardHost() = ui::ClipboardHost{};
+  ui::uiPoster() = ui::UiPoster{};
   QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

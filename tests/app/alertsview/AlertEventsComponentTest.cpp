@@ -77,6 +77,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   void exportTable(TableExportRequest) override {}
 
   std::u16string incidentOfEvent(std::uint64_t) const override { return {}; }
+  void acknowledgeIncidentsOfEvent(std::uint64_t record) override { acknowledgedEvents.push_back(record); }
   std::shared_ptr<IncidentStore> incidentStore() const override { return nullptr; }
   bool hasIncidentsView() const override { return incidentsView; }
   bool hasIncidentService() const override { return false; }
@@ -117,6 +118,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   std::vector<std::pair<std::u16string, std::u16string>> manageShown;
   std::vector<std::u16string> shownIncidents;
   std::vector<std::u16string> traces;
+  std::vector<std::uint64_t> acknowledgedEvents;
   int allMarkedRead = 0;
   int reevaluations = 0;
   int filesOpened = 0;
@@ -175,6 +177,7 @@ TEST(AlertEventsComponentTest, SessionEventsAreListedNewestFirstAndOpenedThrough
   EXPECT_EQ(window.panelRefreshes, 1);
   EXPECT_EQ(window.trayUpdates, 1);
   EXPECT_EQ(window.stripUpdates, 1);
+  EXPECT_TRUE(window.acknowledgedEvents.empty()) << "a session event has no history record";
   events.markAlertEventsRead(nullptr);
   EXPECT_EQ(window.allMarkedRead, 1);
   EXPECT_EQ(window.panelRefreshes, 1);

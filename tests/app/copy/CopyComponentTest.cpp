@@ -179,14 +179,14 @@ TEST_F(CopyComponentTest, AMetricsOrEventTabCopiesAndSelectsForItself) {
 TEST_F(CopyComponentTest, ASearchResultIsCopiedFromItsSourceOnlyWhileItIsTheOneSearched) {
   ASSERT_NO_FATAL_FAILURE(openLog());
   // An open document answers while it shows what was searched: the match, or its whole line.
-  copy_.copyResultFromFile(session_->id(), session_->generation(), utf8ToUtf16(path_), FileIdentity{}, 7, 2,
-                           false);
+  copy_.copyResultText(session_->id(), session_->generation(), utf8ToUtf16(path_), FileIdentity{}, 7, 2,
+                       false);
   EXPECT_EQ(clipboardText(), u"et");
-  copy_.copyResultFromFile(session_->id(), session_->generation(), utf8ToUtf16(path_), FileIdentity{}, 7, 2,
-                           true);
+  copy_.copyResultText(session_->id(), session_->generation(), utf8ToUtf16(path_), FileIdentity{}, 7, 2,
+                       true);
   EXPECT_EQ(clipboardText(), u"beta");
-  copy_.copyResultFromFile(session_->id(), session_->generation() + 1, utf8ToUtf16(path_), FileIdentity{}, 7,
-                           2, true);
+  copy_.copyResultText(session_->id(), session_->generation() + 1, utf8ToUtf16(path_), FileIdentity{}, 7, 2,
+                       true);
   ASSERT_FALSE(host_.statuses.empty());
   EXPECT_EQ(host_.statuses.back().text,
             u"The file has changed since the search (closed or reloaded) - search again.");
@@ -194,10 +194,10 @@ TEST_F(CopyComponentTest, ASearchResultIsCopiedFromItsSourceOnlyWhileItIsTheOneS
 
   // A closed file is read where it lies.
   const std::string closed = folder_.write("closed.log", "one\r\ntwo three\r\nfour\n");
-  copy_.copyResultFromFile(0, 0, utf8ToUtf16(closed), FileIdentity{}, 9, 5, true);
+  copy_.copyResultText(0, 0, utf8ToUtf16(closed), FileIdentity{}, 9, 5, true);
   EXPECT_EQ(clipboardText(), u"two three");
   const std::u16string gone = utf8ToUtf16(folder_.path("gone.log"));
-  copy_.copyResultFromFile(0, 0, gone, FileIdentity{}, 0, 3, false);
+  copy_.copyResultText(0, 0, gone, FileIdentity{}, 0, 3, false);
   EXPECT_EQ(host_.statuses.back().text, u"The file is no longer there: " + gone);
 }
 

@@ -238,5 +238,33 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
   }
 }
 
+TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidents) {
+  test::TempFolder folder;
+  FakeIncidentsWindow window;
+  IncidentsComponent incidents = window.make(true, false, folder.wide());
+  incidents.startIncidentStore();
+  ASSERT_NE(incidents.incidentStore(), nullptr);
+  const std::pair<std::u16string, std::uint64_t> kept[] = {
+      {u"00000000000000c1", 7}, {u"00000000000000c2", 7}, {u"00000000000000c3", 8}};
+  for (const auto& [id, record] : kept) {
+    AlertOccurrence incident;
+    incident.id = id;
+    incident.alertName = u"Disk full";
+    incident.triggered = preciseNow();
+    incident.severity = AlertSeverity::error;
+    incident.historyRecord = record;
+    incident.state = IncidentState::complete;
+    ASSERT_TRUE(incidents.incidentStore()->writeManifest(incident));
+  }
+  incidents.acknowledgeIncidentsOfEvent(0);  // no record names no incident
+  EXPECT_EQ(incidents.incidentStore()->unacknowledgedCount(), 3u);
+
+  incidents.acknowledgeIncidentsOfEvent(7);
+  EXPECT_EQ(incidents.incidentStore()->unacknowledgedCount(), 1u);
+  EXPECT_FALSE(incidents.incidentStore()->find(u"00000000000000c3")->acknowledged);
+  EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{0, 0, 1, 0}));
+  EXPECT_TRUE(window.readRecords.empty()) << "the event was read already";
+}
+
 }  // namespace
 }  // namespace qv::app

@@ -40,7 +40,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
   void goToRange(std::uint64_t, std::uint64_t) override {}
   const CustomFormatStore* customFormats() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
-  std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   RefreshMode refreshModeOf(std::uint32_t) const override { return {}; }
   bool isMonitoredInBackground(const std::u16string&) const override { return false; }
   AlertEngine* alertEngine() const override { return nullptr; }

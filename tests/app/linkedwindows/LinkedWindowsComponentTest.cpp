@@ -76,7 +76,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   }
 
   void takeLinkedInstance(const std::u16string&) override {}
-  Checked<std::uint32_t> openTransferredView(std::uint32_t, const ViewTransferDescriptor&) override {
+  Checked<std::uint32_t> openTransferredSource(std::uint32_t, const ViewTransferDescriptor&) override {
     return Refusal{u"no tabs here"};
   }
   bool applyTransferredPosition(ViewState&, const FileViewState&) override { return false; }

@@ -117,10 +117,10 @@ TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab)
   const std::u16string path = utf8ToUtf16(folder_.write("app.log", "one\ntwo\n"));
   const std::uint32_t id = window_.open(path);
   ASSERT_NE(id, 0u);
-  EXPECT_FALSE(live_.watchOf(id));
+  EXPECT_FALSE(live_.watchKeyOf(id));
 
   live_.refreshSource(id);
-  const std::optional<std::uint64_t> watch = live_.watchOf(id);
+  const std::optional<std::uint64_t> watch = live_.watchKeyOf(id);
   ASSERT_TRUE(watch);
   EXPECT_TRUE(window_.tailMonitor()->status(*watch).has_value());
   EXPECT_EQ(window_.liveAlerts, std::vector<std::uint32_t>{id});
@@ -132,11 +132,11 @@ TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab)
 
   // A document already watched keeps its watch and tells nobody again.
   live_.refreshSource(id);
-  EXPECT_EQ(live_.watchOf(id), watch);
+  EXPECT_EQ(live_.watchKeyOf(id), watch);
   EXPECT_EQ(window_.liveAlerts.size(), 1u);
 
   live_.sourceClosed(id);
-  EXPECT_FALSE(live_.watchOf(id));
+  EXPECT_FALSE(live_.watchKeyOf(id));
   EXPECT_FALSE(window_.tailMonitor()->status(*watch).has_value());
   EXPECT_EQ(window_.released, std::vector<std::uint32_t>{id});
   EXPECT_EQ(window_.clearedProblems, std::vector<std::u16string>{path});
@@ -153,11 +153,11 @@ TEST_F(LiveSourcesComponentTest, ClosingEverySourceTakesEachWatchDown) {
   const std::uint32_t b = window_.open(utf8ToUtf16(folder_.write("b.log", "b\n")));
   live_.refreshSource(a);
   live_.refreshSource(b);
-  ASSERT_TRUE(live_.watchOf(a) && live_.watchOf(b));
+  ASSERT_TRUE(live_.watchKeyOf(a) && live_.watchKeyOf(b));
 
   live_.closeEverySource();
-  EXPECT_FALSE(live_.watchOf(a));
-  EXPECT_FALSE(live_.watchOf(b));
+  EXPECT_FALSE(live_.watchKeyOf(a));
+  EXPECT_FALSE(live_.watchKeyOf(b));
   EXPECT_EQ(window_.released, (std::vector<std::uint32_t>{a, b}));
   EXPECT_EQ(window_.clearedProblems.size(), 2u);
 }

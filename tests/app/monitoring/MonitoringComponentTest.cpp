@@ -77,7 +77,7 @@ class FakeMonitoringHost : public IMonitoringHost,
   }
   void forgetLiveAlerts(std::uint32_t) override {}
   void forgetPendingRead(std::uint32_t) override {}
-  std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void updateSourceProblems(const DocumentSession&) override {}
   void clearSourceProblems(const std::u16string&) override {}
   bool probeNetworkPath(const std::u16string&, std::function<void(const PathObservation&)>) override {

@@ -45,7 +45,7 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
   bool exiting() const override { return false; }
   Workspace* workspace() const override { return &workspace_; }
   TailMonitor* tailMonitor() const override { return nullptr; }
-  std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   TailViewState& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   CurrentPosition currentPosition() override { return {}; }
   const ProblemList& problems() const override { return problemList; }

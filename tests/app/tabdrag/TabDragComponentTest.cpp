@@ -64,7 +64,7 @@ class FakeDragWindow : public ITabDragHost, public ITabDragTransfer, public ISta
   void hideDropFeedback() override {}
 
   void storeTailState(std::uint32_t viewId) override { tailsStored.push_back(viewId); }
-  void moveTab(std::uint32_t viewId, const WorkspaceTarget& target) override {
+  void moveTabInWindow(std::uint32_t viewId, const WorkspaceTarget& target) override {
     moves.push_back({viewId, target.paneId});
   }
 

@@ -39,7 +39,7 @@ TEST(ToolbarButtonsTest, SearchAreaWidth) {
 // Below 506 px there is no search box and the eight buttons use the whole row, with a separator at each
 // change of group.
 TEST(ToolbarButtonsTest, NarrowRowWithoutSearchBoxShowsEveryButton) {
-  ToolbarButtons buttons = initialToolbarButtons();
+  ToolbarButtons buttons = initButtons();
   const ToolbarLayout layout = layOut(buttons, 505);
   EXPECT_EQ(layout.searchWidth, 0);
   EXPECT_FALSE(layout.overflowShown);
@@ -60,7 +60,7 @@ TEST(ToolbarButtonsTest, ShrinkingHidesByPriority) {
   const std::vector<int> expectedHidingOrder = {40120, 40130, 40324, 40051, 40050, 40061, 40002};
   std::vector<int> hidingOrder;
   for (int width = 505; width >= 87; --width) {
-    ToolbarButtons buttons = initialToolbarButtons();
+    ToolbarButtons buttons = initButtons();
     const ToolbarLayout layout = layOut(buttons, width);
     // Newly hidden buttons, lowest priority (largest number) first.
     std::vector<const ToolbarButton*> newlyHidden;
@@ -89,7 +89,7 @@ TEST(ToolbarButtonsTest, ShrinkingHidesByPriority) {
 }
 
 TEST(ToolbarButtonsTest, LiveTooltipFollowsTheDocument) {
-  const ToolbarButtons buttons = initialToolbarButtons();
+  const ToolbarButtons buttons = initButtons();
   EXPECT_EQ(toolbarTooltip(buttons, 5, false, false), u"Live / Pause (no file open)");
   EXPECT_EQ(toolbarTooltip(buttons, 5, true, true), u"LIVE - following the end of the file; click to pause");
   EXPECT_EQ(toolbarTooltip(buttons, 5, true, false), u"PAUSED - click to go live");

@@ -96,7 +96,7 @@ class TopChromeComponentTest : public ::testing::Test {
 
 TEST_F(TopChromeComponentTest, TheToolbarAndThemeItemsShowTheSettings) {
   window_.settings_.window.toolbar = true;
-  window_.settings_.appearance.theme = TopChromeComponent::kThemeDark;
+  window_.settings_.appearance.theme = storedTheme(ThemeSetting::Dark);
   for (std::uint16_t id = kThemeFollow; id <= kThemeDarkItem; ++id) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(*table_.available(id));
@@ -124,9 +124,9 @@ TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReach
 
   window_.calls.clear();
   ASSERT_TRUE(table_.run(kThemeDarkItem));
-  EXPECT_EQ(window_.settings_.appearance.theme, TopChromeComponent::kThemeDark);
+  EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Dark);
   ASSERT_TRUE(table_.run(kThemeFollow + 1));
-  EXPECT_EQ(window_.settings_.appearance.theme, TopChromeComponent::kThemeLight);
+  EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Light);
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "refit", "parts light", "refit"}));
   EXPECT_EQ(window_.saves, 2);
 }

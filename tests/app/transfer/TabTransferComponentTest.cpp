@@ -77,7 +77,7 @@ class FakeTransferWindow : public ITabTransferHost,
   void storeTailState(std::uint32_t) override {}
   void closeView(std::uint32_t) override {}
   void bringToFront() override { ++broughtToFront; }
-  Checked<std::uint32_t> openTransferredView(std::uint32_t, const ViewTransferDescriptor& tab) override {
+  Checked<std::uint32_t> openTransferredSource(std::uint32_t, const ViewTransferDescriptor& tab) override {
     ++opens;
     auto opened = workspace_.openDocument(tab.file.path, OpenOptions{});
     if (!opened) return Refusal{u"unreadable"};

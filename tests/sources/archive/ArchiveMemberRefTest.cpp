@@ -50,5 +50,12 @@ TEST(ArchiveMemberRefTest, ContainersNeedAMemberAndStreamsRefuseOne) {
   }
 }
 
+TEST(ArchiveMemberRefTest, TheFileOnDiskOfAMemberIsItsArchive) {
+  EXPECT_EQ(documentFilePath(u"/in/logs.zip::api/app.log"), u"/in/logs.zip");
+  EXPECT_EQ(documentFilePath(u"/var/log/syslog.2.gz"), u"/var/log/syslog.2.gz");
+  EXPECT_EQ(documentFilePath(u"/in/logs.zip::"), u"/in/logs.zip::") << "no member: the path as it is";
+  EXPECT_EQ(documentFilePath(u"/var/log/app.log"), u"/var/log/app.log");
+}
+
 }  // namespace
 }  // namespace qv

@@ -19,17 +19,17 @@ namespace {
 class ClipboardCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clipboardHost().notify = [this](const std::u16string& text, bool warning) {
+    uiPoster().notify = [this](const std::u16string& text, bool warning) {
       reports.push_back(text);
       warnings.push_back(warning);
     };
-    clipboardHost().ask = [this](const LargeCopyQuestion& question) {
+    uiPoster().ask = [this](const LargeCopyQuestion& question) {
       questions.push_back(question);
       return answer;
     };
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   }
-  void TearDown() override { clipboardHost() = ClipboardHost{}; }
+  void TearDown() override { uiPoster() = UiPoster{}; }
 
   static std::u16string clipboardText() { return fromQString(QGuiApplication::clipboard()->text()); }
 

@@ -164,7 +164,7 @@ TEST(ViewTransferExchange, RetriesUntilTheNewWindowListensAndAsksWhenTheAnswerIs
   const std::string taken = writeViewTransferReply({true, kId, 5, false, {}});
   ScriptedTarget starting;
   starting.answers = {noEndpoint(), noEndpoint(), taken};
-  const ViewTransferOutcome moved = exchangeViewTransfer(fileTransfer(), 4242, 10000, starting.link());
+  const ViewTransferOutcome moved = sendViewTransfer(fileTransfer(), 4242, 10000, starting.link());
   EXPECT_TRUE(moved.taken);
   EXPECT_EQ(starting.sleeps, 2);
   EXPECT_FALSE(moved.settledByStatus);
@@ -172,14 +172,14 @@ TEST(ViewTransferExchange, RetriesUntilTheNewWindowListensAndAsksWhenTheAnswerIs
   ScriptedTarget ended;
   ended.running = false;
   ended.answers = {noEndpoint()};
-  const ViewTransferOutcome gone = exchangeViewTransfer(fileTransfer(), 4242, 10000, ended.link());
+  const ViewTransferOutcome gone = sendViewTransfer(fileTransfer(), 4242, 10000, ended.link());
   EXPECT_FALSE(gone.taken);
   EXPECT_FALSE(gone.uncertain);
   EXPECT_EQ(gone.text, u"it is not running");
 
   ScriptedTarget slow;
   slow.answers = {makeError(ErrorKind::TimedOut, "ipc"), taken};
-  const ViewTransferOutcome settled = exchangeViewTransfer(fileTransfer(), 0, 10000, slow.link());
+  const ViewTransferOutcome settled = sendViewTransfer(fileTransfer(), 0, 10000, slow.link());
   EXPECT_TRUE(settled.taken);
   EXPECT_TRUE(settled.settledByStatus);
   EXPECT_EQ(slow.questions, (std::vector<bool>{false, true}));
@@ -187,7 +187,7 @@ TEST(ViewTransferExchange, RetriesUntilTheNewWindowListensAndAsksWhenTheAnswerIs
   ScriptedTarget silent;
   silent.answers = {makeError(ErrorKind::TimedOut, "ipc"), makeError(ErrorKind::TimedOut, "ipc"),
                     makeError(ErrorKind::TimedOut, "ipc")};
-  const ViewTransferOutcome unknown = exchangeViewTransfer(fileTransfer(), 0, 10000, silent.link());
+  const ViewTransferOutcome unknown = sendViewTransfer(fileTransfer(), 0, 10000, silent.link());
   EXPECT_FALSE(unknown.taken);
   EXPECT_TRUE(unknown.uncertain);
   EXPECT_EQ(unknown.text, u"it did not answer in time");
@@ -196,7 +196,7 @@ TEST(ViewTransferExchange, RetriesUntilTheNewWindowListensAndAsksWhenTheAnswerIs
   other.answers = {
       std::string(writeViewTransferReply({true, std::u16string(32, u'e'), 5, false, {}})),
       std::string(writeViewTransferReply({false, kId, 0, false, u"the drop expired - drag the tab again"}))};
-  const ViewTransferOutcome refused = exchangeViewTransfer(fileTransfer(), 0, 10000, other.link());
+  const ViewTransferOutcome refused = sendViewTransfer(fileTransfer(), 0, 10000, other.link());
   EXPECT_FALSE(refused.taken);
   EXPECT_TRUE(refused.settledByStatus);
   EXPECT_EQ(refused.text, u"the drop expired - drag the tab again");

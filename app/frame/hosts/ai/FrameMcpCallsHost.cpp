@@ -162,7 +162,7 @@ std::vector<LinkedPeer> FrameMcpCallsHost::linkedPeers() {
 
 std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {
   if (!frame_.state().tailMonitor_) return std::nullopt;
-  const std::optional<std::uint64_t> watch = frame_.liveSources().watchOf(documentId);
+  const std::optional<std::uint64_t> watch = frame_.liveSources().watchKeyOf(documentId);
   if (!watch) return std::nullopt;
   const std::optional<TailWatchStatus> status = frame_.state().tailMonitor_->status(*watch);
   if (!status) return std::nullopt;

@@ -57,6 +57,10 @@ void FrameAlertEventsHost::exportTable(TableExportRequest request) {
   frame_.tableExport().exportTable(std::move(request));
 }
 
+void FrameAlertEventsHost::acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) {
+  frame_.incidents().acknowledgeIncidentsOfEvent(historyRecord);
+}
+
 std::u16string FrameAlertEventsHost::incidentOfEvent(std::uint64_t sequence) const {
   return frame_.incidents().incidentOfEvent(sequence);
 }

@@ -28,6 +28,7 @@ class FrameAlertEventsHost final : public IAlertEventsHost {
   void exportTable(TableExportRequest request) override;
 
   std::u16string incidentOfEvent(std::uint64_t sequence) const override;
+  void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) override;
   std::shared_ptr<IncidentStore> incidentStore() const override;
   bool hasIncidentsView() const override;
   bool hasIncidentService() const override;

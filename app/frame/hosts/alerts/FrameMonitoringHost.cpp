@@ -62,8 +62,8 @@ void FrameMonitoringHost::forgetPendingRead(std::uint32_t documentId) {
   frame_.liveSources().forgetPendingRead(documentId);
 }
 
-std::optional<std::uint64_t> FrameMonitoringHost::watchOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchOf(documentId);
+std::optional<std::uint64_t> FrameMonitoringHost::watchKeyOf(std::uint32_t documentId) const {
+  return frame_.liveSources().watchKeyOf(documentId);
 }
 
 void FrameMonitoringHost::updateSourceProblems(const DocumentSession& session) {

@@ -23,7 +23,7 @@ class FrameMonitoringHost final : public IMonitoringHost {
   MetricSetStore& metricSets() override;
 
   void forgetPendingRead(std::uint32_t documentId) override;
-  std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const override;
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
 
   void updateSourceProblems(const DocumentSession& session) override;
   void clearSourceProblems(const std::u16string& path) override;

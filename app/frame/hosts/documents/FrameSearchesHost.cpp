@@ -71,10 +71,10 @@ void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {
   frame_.explorer().revealPathInExplorer(path);
 }
 
-void FrameSearchesHost::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
-                                           const std::u16string& path, const FileIdentity& identity,
-                                           std::uint64_t offset, std::uint64_t length, bool wholeLine) {
-  frame_.copy().copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+void FrameSearchesHost::copyResultText(std::uint32_t documentId, std::uint64_t generation,
+                                       const std::u16string& path, const FileIdentity& identity,
+                                       std::uint64_t offset, std::uint64_t length, bool wholeLine) {
+  frame_.copy().copyResultText(documentId, generation, path, identity, offset, length, wholeLine);
 }
 
 void FrameSearchesHost::copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset,

@@ -51,8 +51,8 @@ TailMonitor* FrameInspectorHost::tailMonitor() const {
   return frame_.state().tailMonitor_.get();
 }
 
-std::optional<std::uint64_t> FrameInspectorHost::watchOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchOf(documentId);
+std::optional<std::uint64_t> FrameInspectorHost::watchKeyOf(std::uint32_t documentId) const {
+  return frame_.liveSources().watchKeyOf(documentId);
 }
 
 RefreshMode FrameInspectorHost::refreshModeOf(std::uint32_t documentId) const {

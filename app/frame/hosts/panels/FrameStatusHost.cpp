@@ -36,8 +36,8 @@ TailMonitor* FrameStatusHost::tailMonitor() const {
   return frame_.state().tailMonitor_.get();
 }
 
-std::optional<std::uint64_t> FrameStatusHost::watchOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchOf(documentId);
+std::optional<std::uint64_t> FrameStatusHost::watchKeyOf(std::uint32_t documentId) const {
+  return frame_.liveSources().watchKeyOf(documentId);
 }
 
 TailViewState& FrameStatusHost::tailStateOf(std::uint32_t viewId) {

@@ -55,8 +55,8 @@ void FrameTabDragHost::storeTailState(std::uint32_t viewId) {
   frame_.storeTailState(viewId);
 }
 
-void FrameTabDragHost::moveTab(std::uint32_t viewId, const WorkspaceTarget& target) {
-  frame_.moveTab(viewId, target);
+void FrameTabDragHost::moveTabInWindow(std::uint32_t viewId, const WorkspaceTarget& target) {
+  frame_.moveTabInWindow(viewId, target);
 }
 
 }  // namespace qv::app

@@ -26,7 +26,7 @@ class FrameTabDragHost final : public ITabDragHost {
   void hideDropFeedback() override;
 
   void storeTailState(std::uint32_t viewId) override;
-  void moveTab(std::uint32_t viewId, const WorkspaceTarget& target) override;
+  void moveTabInWindow(std::uint32_t viewId, const WorkspaceTarget& target) override;
 
  private:
   CMainFrame& frame_;

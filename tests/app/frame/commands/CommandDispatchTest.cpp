@@ -82,9 +82,9 @@ TEST_F(CommandDispatchTest, TabCommandsCloseStepAndSplit) {
 TEST_F(CommandDispatchTest, CloseAllTakesTheWatchesDown) {
   openDispatchLog("watched.log", "one\n");
   const std::uint32_t documentId = frame->workspace()->activeView()->documentId;
-  ASSERT_TRUE(frame->liveSources().watchOf(documentId).has_value());
+  ASSERT_TRUE(frame->liveSources().watchKeyOf(documentId).has_value());
   frame->dispatchCommand(cmd::kCloseAll);
-  EXPECT_FALSE(frame->liveSources().watchOf(documentId).has_value());
+  EXPECT_FALSE(frame->liveSources().watchKeyOf(documentId).has_value());
 }
 
 TEST_F(CommandDispatchTest, LiveCommandsPauseAndFollowTheActiveView) {

@@ -154,7 +154,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   const std::string big(10u << 20, 'x');
   ASSERT_NE(openIndexed("big.log", big), nullptr);
   int asked = 0;
-  ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion& question) {
+  ui::uiPoster().ask = [&](const ui::LargeCopyQuestion& question) {
     ++asked;
     EXPECT_EQ(question.heading, u"Copying the selection means about 20.0 MB of text");
     return ui::LargeCopyQuestion::kCancel;
@@ -165,9 +165,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   EXPECT_EQ(clipboardText(), u"before");
 
   // Export instead: the export dialog proposes the selection, and the file gets every byte of it.
-  ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion&) {
-    return ui::LargeCopyQuestion::kExportInstead;
-  };
+  ui::uiPoster().ask = [&](const ui::LargeCopyQuestion&) { return ui::LargeCopyQuestion::kExportInstead; };
   std::optional<ExportFileQuestion> offered;
   const std::string target = folder.path("big-export.log");
   frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
@@ -175,7 +173,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
     return ExportChoice{utf8ToUtf16(target), 0, question.choiceIndex};
   };
   frame->dispatchCommand(cmd::kCopy);
-  ui::clipboardHost().ask = nullptr;
+  ui::uiPoster().ask = nullptr;
   ASSERT_TRUE(offered.has_value());
   EXPECT_EQ(offered->choices.at(offered->choiceIndex), u"Selection (10.0 MB)");
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
@@ -342,6 +340,30 @@ TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) 
   // A minute on, the paused view shows the same window.
   EXPECT_EQ(metricTimeWindow(state, now + 600'000'000).end, shown.end);
   EXPECT_FALSE(state.cursor.has_value());
+}
+
+// A Metrics View already in front of a pane moves to the record's time: no second view opens.
+TEST_F(DocumentCommandsTest, MetricsAroundMovesAShownMetricsViewInsteadOfOpeningAnother) {
+  ASSERT_NE(openIndexed("around.log", "2099-01-01T00:00:00Z ERROR from a clock far ahead\n"), nullptr);
+  const std::uint32_t logView = frame->activeView()->viewId;
+  const std::uint32_t firstPane = frame->workspace()->activePaneId();
+  select(3);
+  frame->dispatchCommand(40652);  // Show Metrics Around This Time
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << toUtf8(frame->status().statusText());
+  const std::uint32_t metricsView = frame->activeView()->viewId;
+  // The log goes to a pane of its own, so that the Metrics View stays in front of the first one.
+  ASSERT_EQ(frame->moveTabInWindow(logView, WorkspaceTarget{firstPane, TabPlacement::RightOf}),
+            TabMoveResult::Moved);
+  ASSERT_EQ(frame->activeView()->viewId, logView);
+  frame->workspace()->findView(metricsView)->metrics.live = true;
+  select(3);
+
+  frame->dispatchCommand(40652);
+  EXPECT_EQ(frame->activeView()->viewId, metricsView);
+  EXPECT_EQ(frame->workspaceView()->shownMetricsViews(), std::vector<std::uint32_t>{metricsView});
+  EXPECT_FALSE(frame->workspace()->findView(metricsView)->metrics.live);
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Metrics around "))
+      << toUtf8(frame->status().statusText());
 }
 
 // Bigger Font answers every key that gives Ctrl++: Ctrl+=, Ctrl+Shift+= (that is, Ctrl++) and the keypad's +.

@@ -385,7 +385,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.
 TEST_F(FrameActivationsTest, TheMonitoringDialogsShowTheirListsInTheTheme) {
   makeFrame();
-  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
+  frame->chrome().setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const QColor list = ui::currentTheme().list;
   QColor monitorsBase, windowsBase;

@@ -71,7 +71,7 @@ TEST(TextPromptDlgTest, TheLimitHoldsForTypingAndOkGivesEvenAnEmptyText) {
 
 TEST(TextViewDlgTest, CopyTakesTheWholeTextAndTheSelectionIsShown) {
   std::vector<std::u16string> reports;
-  ui::clipboardHost().notify = [&](const std::u16string& text, bool) { reports.push_back(text); };
+  ui::uiPoster().notify = [&](const std::u16string& text, bool) { reports.push_back(text); };
   {
     test::ModalAnswers answers({[](QWidget& dialog) {
       dialogButtonNamed(dialog, QStringLiteral("&Copy"))->click();
@@ -93,7 +93,7 @@ TEST(TextViewDlgTest, CopyTakesTheWholeTextAndTheSelectionIsShown) {
   }});
   showTextViewDlg(nullptr, u"Report", u"one two three", 4, 7);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one two three"));
-  ui::clipboardHost() = ui::ClipboardHost{};
+  ui::uiPoster() = ui::UiPoster{};
 }
 
 class OpenDialogFrameTest : public ::testing::Test {
@@ -194,7 +194,7 @@ class DialogPlacementFrameTest : public ::testing::Test {
 // Each dialog opens centred on the window, in the window's theme.
 TEST_F(DialogPlacementFrameTest, DialogsOpenCentredOnTheWindowInItsTheme) {
   test::openFileInFrame(*frame, folder.write("app.log", "first line\nsecond line\n"));
-  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
+  frame->chrome().setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const QColor dark = ui::currentTheme().window;
   struct Case {

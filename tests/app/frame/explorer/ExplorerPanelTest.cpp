@@ -51,7 +51,7 @@
 #include "ui/theme/ReadableColour.h"
 #include "ui/theme/Theme.h"
 #include "workspace/drag/DragItem.h"
-#include "workspace/explorer/FileListModel.h"
+#include "workspace/explorer/FileList.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -202,8 +202,8 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->statusText() == u"3 files"; }));
   QLabel* status = panel->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
   ASSERT_NE(status, nullptr);
-  for (const std::uint8_t theme : {TopChromeComponent::kThemeLight, TopChromeComponent::kThemeDark}) {
-    SCOPED_TRACE(theme == TopChromeComponent::kThemeDark ? "dark" : "light");
+  for (const ThemeSetting theme : {ThemeSetting::Light, ThemeSetting::Dark}) {
+    SCOPED_TRACE(theme == ThemeSetting::Dark ? "dark" : "light");
     frame->chrome().setTheme(theme);
     QCoreApplication::processEvents();
     const QImage shot = panel->grab(status->geometry()).toImage();
@@ -219,7 +219,7 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
     EXPECT_GE(ui::contrastRatio(darkest, lightest), 4.5)
         << darkest.name().toStdString() << " on " << lightest.name().toStdString();
   }
-  frame->chrome().setTheme(TopChromeComponent::kThemeLight);
+  frame->chrome().setTheme(ThemeSetting::Light);
 }
 
 // Links are listed as what they lead to: a link to a folder is no file of the list, and a link to a

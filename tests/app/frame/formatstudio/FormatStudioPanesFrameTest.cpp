@@ -115,9 +115,9 @@ TEST_F(FormatStudioPanesFrameTest, TheFieldsListShowsEachFieldsOriginRoleTypeAnd
   const QColor lightWarning = ui::currentTheme().warning;
   struct LightAgain {
     CMainFrame& frame;
-    ~LightAgain() { frame.chrome().setTheme(TopChromeComponent::kThemeLight); }
+    ~LightAgain() { frame.chrome().setTheme(ThemeSetting::Light); }
   } lightAgain{*frame};
-  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
+  frame->chrome().setTheme(ThemeSetting::Dark);
   ASSERT_TRUE(ui::currentTheme().dark);
   EXPECT_NE(ui::currentTheme().warning, lightWarning);
   EXPECT_EQ(fields->topLevelItem(4)->foreground(3).color(), ui::currentTheme().warning);

@@ -163,8 +163,8 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
   EXPECT_EQ(views[2]->documentId, views[0]->documentId);
   EXPECT_EQ(views[2]->paused, FollowState::Live);
   // The restored documents are live again.
-  EXPECT_TRUE(restored->liveSources().watchOf(views[0]->documentId).has_value());
-  EXPECT_TRUE(restored->liveSources().watchOf(views[1]->documentId).has_value());
+  EXPECT_TRUE(restored->liveSources().watchKeyOf(views[0]->documentId).has_value());
+  EXPECT_TRUE(restored->liveSources().watchKeyOf(views[1]->documentId).has_value());
   EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 3 tabs");
   EXPECT_FALSE(restored->status().statusIsProblem());
 }

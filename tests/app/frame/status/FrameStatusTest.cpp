@@ -189,12 +189,12 @@ TEST_F(FrameStatusTest, ALiveLogsPositionIsItsLastLineAndFollowsTheEnd) {
 TEST_F(FrameStatusTest, FieldsThatFitAreWholeInTheColoursOfEitherTheme) {
   create();
   ASSERT_NE(openTimedLog(), nullptr);
-  for (const std::uint8_t theme : {TopChromeComponent::kThemeLight, TopChromeComponent::kThemeDark}) {
-    SCOPED_TRACE(theme == TopChromeComponent::kThemeDark ? "dark" : "light");
+  for (const ThemeSetting theme : {ThemeSetting::Light, ThemeSetting::Dark}) {
+    SCOPED_TRACE(theme == ThemeSetting::Dark ? "dark" : "light");
     frame->chrome().setTheme(theme);
     QCoreApplication::processEvents();
     const ui::Theme& colours = ui::currentTheme();
-    ASSERT_EQ(colours.dark, theme == TopChromeComponent::kThemeDark);
+    ASSERT_EQ(colours.dark, theme == ThemeSetting::Dark);
     expectNothingThatFitsIsCut();
     ASSERT_TRUE(strip()->fieldRect(kFieldLive).has_value());
     EXPECT_EQ(strip()->paintedText(1), u"● LIVE");

@@ -260,7 +260,7 @@ TEST_F(FrameTopChromeTest, RecordViewHeaderButtonsShowTheirSymbols) {
 TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   openLog("dark.log", "2026-12-14 10:00:00 INFO first\n");
   frame->dispatchCommand(kRecordViewCommand);
-  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
+  frame->chrome().setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const ui::ThemeColors light = ui::buildThemeColors(false);
   const ui::ThemeColors dark = ui::buildThemeColors(true);
@@ -301,7 +301,7 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   EXPECT_EQ(context.palette().color(QPalette::Window), dark.menu);
   context.close();
 
-  frame->chrome().setTheme(TopChromeComponent::kThemeLight);
+  frame->chrome().setTheme(ThemeSetting::Light);
   Q_EMIT popup->aboutToShow();
   EXPECT_NE(popup->palette().color(QPalette::Window), dark.menu);
   EXPECT_EQ(chrome->grab().toImage().pixel(2, 4), light.toolbar.rgb());

@@ -77,10 +77,10 @@ TEST_F(FrameTooltipTest, TipsWaitHalfASecondAndWrapAtFourHundredEightyPixels) {
 }
 
 TEST_F(FrameTooltipTest, TipsTakeTheDarkThemesColours) {
-  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
+  frame->chrome().setTheme(ThemeSetting::Dark);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), ui::currentTheme().panel);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), ui::currentTheme().text);
-  frame->chrome().setTheme(TopChromeComponent::kThemeLight);
+  frame->chrome().setTheme(ThemeSetting::Light);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase),
             QApplication::palette().color(QPalette::ToolTipBase));
 }

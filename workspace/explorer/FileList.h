@@ -21,7 +21,7 @@ constexpr ListSortColumn explorerSortColumnOf(std::uint32_t stored) {
   return stored == 1 || stored == 2 ? static_cast<ListSortColumn>(stored) : ListSortColumn::Name;
 }
 
-class FileListModel {
+class FileList {
  public:
   std::u16string folder;
   std::vector<FileEntry> entries;      // in name order as listed
@@ -52,13 +52,13 @@ class FileListModel {
 // The comparators of the size and modified-time sorts, over indexes into the list's entries: sizes
 // compare as unsigned numbers, times as signed ones, in the list's direction. `rebuild` stable-sorts
 // with them, so entries with equal keys keep their name order.
-bool explorerSizeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b);
-bool explorerTimeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b);
+bool explorerSizeBefore(const FileList& list, std::uint32_t a, std::uint32_t b);
+bool explorerTimeBefore(const FileList& list, std::uint32_t a, std::uint32_t b);
 
 // The status line of a folder listing.
-std::u16string folderStatusText(ListState state, const FileListModel& model, std::u16string_view errorText);
+std::u16string folderStatusText(ListState state, const FileList& model, std::u16string_view errorText);
 // The text an empty list shows in its middle.
-std::u16string folderEmptyText(ListState state, const FileListModel& model);
+std::u16string folderEmptyText(ListState state, const FileList& model);
 // "" for 0; "HH:MM" on `today`'s local date; else "YYYY-MM-DD HH:MM" (local time).
 std::u16string modifiedText(std::int64_t utcTicks, CalendarDate today);
 // The file's tooltip: name, size and modified time to the second.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "workspace/explorer/FileListModel.h"
+#include "workspace/explorer/FileList.h"
 
 namespace qv {
 namespace {
@@ -16,14 +16,14 @@ FileEntry fileAt(std::u16string name, std::uint64_t size = 0, std::int64_t writt
   return made;
 }
 
-std::vector<std::u16string> visibleNames(const FileListModel& model) {
+std::vector<std::u16string> visibleNames(const FileList& model) {
   std::vector<std::u16string> names;
   for (std::size_t row = 0; row < model.visible.size(); ++row) names.push_back(model.row(row).name);
   return names;
 }
 
 TEST(FileListModelTest, FilterWordsMatchAnywhereAndPatternsIgnoreCase) {
-  FileListModel model;
+  FileList model;
   model.entries = {fileAt(u"Access.log"), fileAt(u"error-ACCESS.txt"), fileAt(u"readme.md"),
                    fileAt(u"trace.LOG")};
   const struct {
@@ -43,7 +43,7 @@ TEST(FileListModelTest, FilterWordsMatchAnywhereAndPatternsIgnoreCase) {
 }
 
 TEST(FileListModelTest, SizeClickedTwiceSortsLargestThenSmallestKeepingNameOrderAmongEquals) {
-  FileListModel model;
+  FileList model;
   model.entries = {fileAt(u"a", 5), fileAt(u"b", 9), fileAt(u"c", 5), fileAt(u"d", 1)};
   model.rebuild();
   model.clickColumn(ListSortColumn::Size);
@@ -57,7 +57,7 @@ TEST(FileListModelTest, SizeClickedTwiceSortsLargestThenSmallestKeepingNameOrder
 }
 
 TEST(FileListModelTest, SizesSortUnsignedTimesSignedAndTiesKeepNameOrder) {
-  FileListModel model;
+  FileList model;
   model.entries = {fileAt(u"a", std::uint64_t{1} << 63, -5), fileAt(u"b", 1, 7), fileAt(u"c", 1, -5),
                    fileAt(u"d", 0, 0)};
   struct Case {
@@ -80,7 +80,7 @@ TEST(FileListModelTest, SizesSortUnsignedTimesSignedAndTiesKeepNameOrder) {
 }
 
 TEST(FileListModelTest, StatusAndEmptyTexts) {
-  FileListModel model;
+  FileList model;
   EXPECT_EQ(folderStatusText(ListState::NoFolder, model, u""), u"Select a folder.");
   EXPECT_EQ(folderStatusText(ListState::Loading, model, u""), u"Loading...");
   EXPECT_EQ(folderStatusText(ListState::Failed, model, u"access denied"),

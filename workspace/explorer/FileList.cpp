@@ -1,4 +1,4 @@
-#include "workspace/explorer/FileListModel.h"
+#include "workspace/explorer/FileList.h"
 
 #include <algorithm>
 #include <numeric>
@@ -11,11 +11,11 @@
 
 namespace qv {
 
-void FileListModel::setFilter(std::u16string_view filterText) {
+void FileList::setFilter(std::u16string_view filterText) {
   patterns = splitPatternList(filterText);
 }
 
-void FileListModel::rebuild() {
+void FileList::rebuild() {
   visible.clear();
   visible.reserve(entries.size());
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
@@ -36,19 +36,19 @@ void FileListModel::rebuild() {
   }
 }
 
-bool explorerSizeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b) {
+bool explorerSizeBefore(const FileList& list, std::uint32_t a, std::uint32_t b) {
   const std::uint64_t left = list.entries[a].size;
   const std::uint64_t right = list.entries[b].size;
   return list.ascending ? left < right : left > right;
 }
 
-bool explorerTimeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b) {
+bool explorerTimeBefore(const FileList& list, std::uint32_t a, std::uint32_t b) {
   const std::int64_t left = list.entries[a].lastWriteTime;
   const std::int64_t right = list.entries[b].lastWriteTime;
   return list.ascending ? left < right : left > right;
 }
 
-void FileListModel::clickColumn(ListSortColumn column) {
+void FileList::clickColumn(ListSortColumn column) {
   if (column == sortColumn) {
     ascending = !ascending;
   } else {
@@ -58,7 +58,7 @@ void FileListModel::clickColumn(ListSortColumn column) {
   rebuild();
 }
 
-void FileListModel::clear() {
+void FileList::clear() {
   folder.clear();
   entries.clear();
   visible.clear();
@@ -67,19 +67,19 @@ void FileListModel::clear() {
   filteredAtSource = false;
 }
 
-std::int64_t FileListModel::rowOfName(std::u16string_view name) const {
+std::int64_t FileList::rowOfName(std::u16string_view name) const {
   for (std::size_t row = 0; row < visible.size(); ++row) {
     if (entries[visible[row]].name == name) return static_cast<std::int64_t>(row);
   }
   return -1;
 }
 
-bool FileListModel::hasEntry(std::u16string_view name) const {
+bool FileList::hasEntry(std::u16string_view name) const {
   return std::any_of(entries.begin(), entries.end(),
                      [&](const FileEntry& entry) { return entry.name == name; });
 }
 
-std::u16string folderStatusText(ListState state, const FileListModel& model, std::u16string_view errorText) {
+std::u16string folderStatusText(ListState state, const FileList& model, std::u16string_view errorText) {
   switch (state) {
     case ListState::NoFolder:
       return u"Select a folder.";
@@ -100,7 +100,7 @@ std::u16string folderStatusText(ListState state, const FileListModel& model, std
   return text;
 }
 
-std::u16string folderEmptyText(ListState state, const FileListModel& model) {
+std::u16string folderEmptyText(ListState state, const FileList& model) {
   switch (state) {
     case ListState::NoFolder:
       return u"Select a folder.";
