@@ -7,7 +7,7 @@
 
 namespace qv::mcp::detail {
 
-std::u16string utcTimeText(std::int64_t ticks) {
+std::u16string isoUtcText(std::int64_t ticks) {
   return asciiToUtf16(formatIsoUtc(ticks));
 }
 

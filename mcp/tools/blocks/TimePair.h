@@ -13,7 +13,7 @@ struct JsonOut;
 namespace qv::mcp::detail {
 
 // "2024-05-01T10:00:00.250Z".
-std::u16string utcTimeText(std::int64_t ticks);
+std::u16string isoUtcText(std::int64_t ticks);
 // key: {"utc":"...Z","local":"..."}; local is the UTC time when it cannot be converted.
 void writeTimePair(JsonOut& out, std::string_view key, std::int64_t ticks);
 

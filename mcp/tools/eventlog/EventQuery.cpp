@@ -191,8 +191,7 @@ std::optional<ToolOutcome> PendingEventQuery::poll(Workspace*, bool deadlinePass
     out.member("next",
                u"More events in the window than maxEvents: the newest were kept. Older ones: ask "
                u"again with \"to\" = " +
-                   utcTimeText(result.events.front().time) +
-                   u" (the oldest returned), or narrow the filter.");
+                   isoUtcText(result.events.front().time) + u" (the oldest returned), or narrow the filter.");
   }
   if (!result.problems.empty()) {
     out.boolMember("incomplete", true);

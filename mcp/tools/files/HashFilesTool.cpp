@@ -236,7 +236,7 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
   FileHashService::Request request;
   request.requester = u"aiClient";
   request.via = environment.transport == u"http" ? u"mcp-http" : u"mcp-stdio";
-  request.description = description.empty() ? u"varnek_hash_files" : description;
+  request.description = description.empty() ? asciiToUtf16(kHashFilesTool) : description;
   for (const std::u16string& sourceId : sourceIds) {
     ToolError failure;
     const std::optional<std::uint32_t> document =

@@ -340,7 +340,7 @@ void describeFilesCall(const Document& args, const Document& answer, TraceEvent&
   addTraceRef(event, u"source", sourceId, u"source " + sourceId, u"opened");
 }
 
-void describeMonitoring(bool start, const Document& args, const Document& got, TraceEvent& event) {
+void describeMetricMonitoring(bool start, const Document& args, const Document& got, TraceEvent& event) {
   std::u16string id = traceText(got, {u"monitoringId"});
   if (id.empty()) id = traceText(args, {u"monitoringId"});
   if (!id.empty()) {
@@ -427,7 +427,7 @@ bool describeFamily(ToolTraceFamily family, const Document& args, const Document
       break;
     case ToolTraceFamily::MonitoringStart:
     case ToolTraceFamily::MonitoringStop:
-      describeMonitoring(family == ToolTraceFamily::MonitoringStart, args, answer, event);
+      describeMetricMonitoring(family == ToolTraceFamily::MonitoringStart, args, answer, event);
       break;
     case ToolTraceFamily::EventLog:
       describeEventLogQuery(args, answer, event);
