@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/json/JsonNode.h"
 #include "mcp/outcome/ToolOutcome.h"
@@ -55,6 +56,17 @@ enum class ToolTraceFamily : std::uint8_t {
   EvidenceSave,
   EvidenceRead,
 };
+
+// The handler of a tool that answers at once, with the workspace or without it.
+template <auto Handler>
+ToolStart toolHandler(std::string_view arguments, const InvestigationEnvironment& environment,
+                      Workspace* workspace) {
+  if constexpr (std::is_invocable_v<decltype(Handler), std::string_view, const InvestigationEnvironment&,
+                                    Workspace*>)
+    return ToolStart(Handler(arguments, environment, workspace));
+  else
+    return ToolStart(Handler(arguments, environment));
+}
 
 struct ToolRegistration {
   ToolSpec spec;

@@ -232,10 +232,7 @@ const ToolRegistration& saveAlertTool() {
               R"(},"required":["alert"],"additionalProperties":false,)" VARNEK_ALERT_DEFS
               R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","condition":{"query":"I/O error","mode":"text"}}}]})"),
           "mcp.allowAlertManage"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(saveAlert(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Configuration, &areaActivityText};
+      &toolHandler<&saveAlert>, ToolTraceFamily::Configuration, &areaActivityText};
   return registration;
 }
 
@@ -253,10 +250,7 @@ const ToolRegistration& setAlertEnabledTool() {
                   R"("alertNumber":{"type":"integer","minimum":1})"
                   R"(},"required":["enabled","expectedVersion"],"additionalProperties":false})"),
           "mcp.allowAlertManage"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(setAlertEnabled(arguments, environment));
-      },
-      ToolTraceFamily::Configuration, &areaActivityText};
+      &toolHandler<&setAlertEnabled>, ToolTraceFamily::Configuration, &areaActivityText};
   return registration;
 }
 
@@ -274,10 +268,7 @@ const ToolRegistration& deleteAlertTool() {
                           R"("alertNumber":{"type":"integer","minimum":1})"
                           R"(},"required":["expectedVersion"],"additionalProperties":false})"),
                   "mcp.allowAlertManage"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(deleteAlert(arguments, environment));
-      },
-      ToolTraceFamily::Configuration, &areaActivityText};
+      &toolHandler<&deleteAlert>, ToolTraceFamily::Configuration, &areaActivityText};
   return registration;
 }
 

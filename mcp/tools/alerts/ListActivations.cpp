@@ -224,10 +224,7 @@ const ToolRegistration& listActivationsTool() {
           R"({"type":"object","properties":{)"
           R"("history":{"type":"integer","minimum":0,"maximum":500,"description":"History entries (default 50)."})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(listActivations(arguments, environment));
-      },
-      ToolTraceFamily::Activations, &listActivationsActivity};
+      &toolHandler<&listActivations>, ToolTraceFamily::Activations, &listActivationsActivity};
   return registration;
 }
 

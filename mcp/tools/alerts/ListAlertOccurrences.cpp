@@ -170,10 +170,7 @@ const ToolRegistration& listAlertOccurrencesTool() {
           R"("limit":{"type":"integer","minimum":1,"maximum":100})"
           R"(},"additionalProperties":false,)"
           R"("examples":[{"minSeverity":"error","newOnly":true,"limit":20}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(listAlertOccurrences(arguments, environment));
-      },
-      ToolTraceFamily::Occurrence, &areaActivityText};
+      &toolHandler<&listAlertOccurrences>, ToolTraceFamily::Occurrence, &areaActivityText};
   return registration;
 }
 

@@ -145,10 +145,7 @@ const ToolRegistration& listAlertsTool() {
           R"({"type":"object","properties":{)"
           R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most alerts (default 100)."})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(listAlerts(arguments, environment));
-      },
-      ToolTraceFamily::AlertRead, &areaActivityText};
+      &toolHandler<&listAlerts>, ToolTraceFamily::AlertRead, &areaActivityText};
   return registration;
 }
 
@@ -163,10 +160,7 @@ const ToolRegistration& getAlertTool() {
           R"("alertId":{"type":"string"},)"
           R"("alertNumber":{"type":"integer","minimum":0})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(getAlert(arguments, environment));
-      },
-      ToolTraceFamily::AlertRead, &areaActivityText};
+      &toolHandler<&getAlert>, ToolTraceFamily::AlertRead, &areaActivityText};
   return registration;
 }
 

@@ -342,10 +342,7 @@ const ToolRegistration& getAlertOccurrenceTool() {
           R"("maxTextBytes":{"type":"integer","minimum":256,"maximum":16384},)"
           R"("maxTraceSamples":{"type":"integer","minimum":0,"maximum":600})"
           R"(},"required":["occurrenceId"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(getAlertOccurrence(arguments, environment));
-      },
-      ToolTraceFamily::Occurrence, &getAlertOccurrenceActivity};
+      &toolHandler<&getAlertOccurrence>, ToolTraceFamily::Occurrence, &getAlertOccurrenceActivity};
   return registration;
 }
 
@@ -363,10 +360,7 @@ const ToolRegistration& getOccurrenceEvidenceTool() {
               R"("limit":{"type":"integer","minimum":1,"maximum":200},)"
               R"("maxTextBytes":{"type":"integer","minimum":256,"maximum":16384})"
               R"(},"required":["occurrenceId"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(getOccurrenceEvidence(arguments, environment));
-      },
-      ToolTraceFamily::Occurrence, &areaActivityText};
+      &toolHandler<&getOccurrenceEvidence>, ToolTraceFamily::Occurrence, &areaActivityText};
   return registration;
 }
 

@@ -70,10 +70,7 @@ const ToolRegistration& validateAlertTool() {
           R"("alert":{"$ref":"#/$defs/alert"})"
           R"(},"required":["alert"],"additionalProperties":false,)" VARNEK_ALERT_DEFS
           R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","condition":{"query":"I/O error","mode":"text"}}}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(validateAlert(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&validateAlert>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 

@@ -282,10 +282,7 @@ const ToolRegistration& listEvidenceTool() {
           R"("offset":{"type":"integer","minimum":0},)"
           R"("limit":{"type":"integer","minimum":1,"maximum":100})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(listEvidence(arguments, environment));
-      },
-      ToolTraceFamily::EvidenceRead, &areaActivityText};
+      &toolHandler<&listEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
   return registration;
 }
 
@@ -299,10 +296,7 @@ const ToolRegistration& verifyEvidenceTool() {
           R"({"type":"object","properties":{)"
           R"("packageId":{"type":"string"})"
           R"(},"required":["packageId"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return verifyEvidence(arguments, environment);
-      },
-      ToolTraceFamily::EvidenceRead, &areaActivityText};
+      &toolHandler<&verifyEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
   return registration;
 }
 
@@ -320,10 +314,7 @@ const ToolRegistration& deleteEvidenceTool() {
               R"("reason":{"type":"string","maxLength":500})"
               R"(},"required":["packageId"],"additionalProperties":false})"),
           "mcp.allowEvidenceSave"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(deleteEvidence(arguments, environment));
-      },
-      ToolTraceFamily::EvidenceRead, &areaActivityText};
+      &toolHandler<&deleteEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
   return registration;
 }
 

@@ -511,10 +511,7 @@ const ToolRegistration& getEvidenceTool() {
           R"("maxSources":{"type":"integer","minimum":0,"maximum":500},)"
           R"("waitMs":{"type":"integer","minimum":0,"maximum":5000})"
           R"(},"required":["packageId"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return getEvidence(arguments, environment);
-      },
-      ToolTraceFamily::EvidenceRead, &areaActivityText};
+      &toolHandler<&getEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
   return registration;
 }
 

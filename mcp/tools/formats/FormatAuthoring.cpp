@@ -374,10 +374,7 @@ const ToolRegistration& newFormatDraftTool() {
           R"("name":{"type":"string","maxLength":100},)"
           R"("sourceId":{"type":"string"})"
           R"(},"additionalProperties":false,"examples":[{"template":"lineBased","id":"my.app","name":"My app"}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(newFormatDraft(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&newFormatDraft>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 
@@ -398,10 +395,7 @@ const ToolRegistration& saveFormatTool() {
               R"("favorite":{"type":"boolean"})"
               R"(},"required":["definition"],"additionalProperties":false})"),
           "mcp.allowFormatSave"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(saveFormat(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Configuration, &areaActivityText};
+      &toolHandler<&saveFormat>, ToolTraceFamily::Configuration, &areaActivityText};
   return registration;
 }
 

@@ -357,10 +357,7 @@ const ToolRegistration& listFormatsTool() {
           R"({"type":"object","properties":{)"
           R"("kind":{"type":"string","enum":["builtin","custom","all"],"description":"Which formats (default all)."})"
           R"(},"additionalProperties":false,"examples":[{"kind":"builtin"}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(listFormats(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&listFormats>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 
@@ -376,10 +373,7 @@ const ToolRegistration& getFormatTool() {
           R"({"type":"object","properties":{)"
           R"("formatId":{"type":"string","description":"The format's id (varnek_list_formats)."})"
           R"(},"required":["formatId"],"additionalProperties":false,"examples":[{"formatId":"builtin:jsonl"}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(getFormat(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&getFormat>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 

@@ -357,10 +357,7 @@ const ToolRegistration& getSourceSampleTool() {
           R"("maxRecordBytes":{"type":"integer","minimum":64,"maximum":16384,"description":"Bytes per record (default 4096)."},)"
           R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536,"description":"Bytes in all (default 16384)."})"
           R"(},"required":["sourceId"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(getSourceSample(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&getSourceSample>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 
@@ -376,10 +373,7 @@ const ToolRegistration& detectFormatTool() {
           R"("definition":{"type":"object","description":"A format definition to score."})"
           R"(},"additionalProperties":false,)"
           R"("examples":[{"sample":{"text":"2026-03-01 10:00:00 INFO started\n","fileName":"app.log"}}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(detectFormat(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&detectFormat>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 
@@ -395,10 +389,7 @@ const ToolRegistration& validateFormatTool() {
           R"("definition":{"type":"object","description":"The format definition."})"
           R"(},"required":["definition"],"additionalProperties":false,)"
           R"("examples":[{"definition":)" VARNEK_FORMAT_EXAMPLE R"(}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(validateFormat(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&validateFormat>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 
@@ -424,10 +415,7 @@ const ToolRegistration& previewFormatTool() {
           R"(},"additionalProperties":false,)"
           R"("examples":[{"definition":)" VARNEK_FORMAT_EXAMPLE R"(,)"
           R"("sample":{"text":"2026-03-01 10:00:00 INFO started\n"}}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(previewFormat(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&previewFormat>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 

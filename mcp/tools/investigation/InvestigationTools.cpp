@@ -200,10 +200,7 @@ const ToolRegistration& getInvestigationTool() {
           R"({"type":"object","properties":{)"
           R"("maxEvents":{"type":"integer","minimum":1,"maximum":200})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(getInvestigation(arguments, environment));
-      },
-      ToolTraceFamily::Investigation, &areaActivityText};
+      &toolHandler<&getInvestigation>, ToolTraceFamily::Investigation, &areaActivityText};
   return registration;
 }
 
@@ -218,10 +215,7 @@ const ToolRegistration& startInvestigationTool() {
               R"({"type":"object","properties":{)"
               R"("title":{"type":"string","minLength":1,"maxLength":120})"
               R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(startInvestigation(arguments, environment));
-      },
-      ToolTraceFamily::Investigation, &areaActivityText};
+      &toolHandler<&startInvestigation>, ToolTraceFamily::Investigation, &areaActivityText};
   return registration;
 }
 

@@ -188,10 +188,7 @@ const ToolRegistration& listJobsTool() {
           R"("resultId":{"type":"string","maxLength":200})"
           R"(},"additionalProperties":false,)"
           R"("examples":[{"type":"search","origin":"aiClient","session":"current","limit":20}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(listJobs(arguments, environment));
-      },
-      ToolTraceFamily::Jobs, &areaActivityText};
+      &toolHandler<&listJobs>, ToolTraceFamily::Jobs, &areaActivityText};
   return registration;
 }
 

@@ -219,10 +219,7 @@ const ToolRegistration& listKnowledgeTool() {
           R"("offset":{"type":"integer","minimum":0},)"
           R"("maxTopics":{"type":"integer","minimum":1,"maximum":100})"
           R"(},"additionalProperties":false,"examples":[{"query":"rotating logs"}]})")),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(listKnowledge(arguments, environment));
-      },
-      ToolTraceFamily::Knowledge, &areaActivityText};
+      &toolHandler<&listKnowledge>, ToolTraceFamily::Knowledge, &areaActivityText};
   return registration;
 }
 
@@ -242,10 +239,7 @@ const ToolRegistration& getKnowledgeTool() {
           R"("offset":{"type":"integer","minimum":0},)"
           R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536})"
           R"(},"required":["id"],"additionalProperties":false,"examples":[{"id":"start/how-to-use-knowledge"}]})")),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return ToolStart(getKnowledge(arguments, environment));
-      },
-      ToolTraceFamily::Knowledge, &getKnowledgeActivity};
+      &toolHandler<&getKnowledge>, ToolTraceFamily::Knowledge, &getKnowledgeActivity};
   return registration;
 }
 

@@ -417,10 +417,7 @@ const ToolRegistration& stopMetricMonitoringTool() {
           R"({"type":"object","properties":{)"
           R"("monitoringId":{"type":"string","pattern":"^m[0-9a-f]{16}$"})"
           R"(},"required":["monitoringId"],"additionalProperties":false,"examples":[{"monitoringId":"m0123456789abcdef"}]})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(stopMetricMonitoring(arguments, environment, workspace));
-      },
-      ToolTraceFamily::MonitoringStop, &stopMetricMonitoringActivity};
+      &toolHandler<&stopMetricMonitoring>, ToolTraceFamily::MonitoringStop, &stopMetricMonitoringActivity};
   return registration;
 }
 

@@ -435,10 +435,7 @@ const ToolRegistration& listMetricsTool() {
               "Takes no "
               "arguments. Read-only.",
               kNoArguments),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(listMetrics(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Metric, &areaActivityText};
+      &toolHandler<&listMetrics>, ToolTraceFamily::Metric, &areaActivityText};
   return registration;
 }
 
@@ -452,10 +449,7 @@ const ToolRegistration& getMetricCurrentTool() {
               R"({"type":"object","properties":{)"
               R"("metricId":{"type":"string","description":"The series (varnek_list_metrics)."})"
               R"(},"required":["metricId"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(getMetricCurrent(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Metric, &areaActivityText};
+      &toolHandler<&getMetricCurrent>, ToolTraceFamily::Metric, &areaActivityText};
   return registration;
 }
 
@@ -475,10 +469,7 @@ const ToolRegistration& getMetricHistoryTool() {
           R"("around":{"type":"object","description":"A record's evidenceRef and seconds before and after."},)"
           R"("maxSamples":{"type":"integer","minimum":1,"maximum":2000,"description":"Most samples (default 500)."})"
           R"(},"required":["metricId"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(getMetricHistory(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Metric, &areaActivityText};
+      &toolHandler<&getMetricHistory>, ToolTraceFamily::Metric, &areaActivityText};
   return registration;
 }
 
@@ -497,10 +488,7 @@ const ToolRegistration& getMetricSummaryTool() {
           R"("lastSeconds":{"type":"integer","minimum":1,"maximum":86400},)"
           R"("around":{"type":"object","description":"A record's evidenceRef and seconds before and after."})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(getMetricSummary(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Metric, &areaActivityText};
+      &toolHandler<&getMetricSummary>, ToolTraceFamily::Metric, &areaActivityText};
   return registration;
 }
 

@@ -306,10 +306,7 @@ const ToolRegistration& listMetricSetsTool() {
           "with id, name, description, whether built in, and the metrics each collects. Takes no arguments. "
           "Read-only.",
           kNoArguments),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(listMetricSets(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Metric, &areaActivityText};
+      &toolHandler<&listMetricSets>, ToolTraceFamily::Metric, &areaActivityText};
   return registration;
 }
 
@@ -324,10 +321,7 @@ const ToolRegistration& getMetricSetTool() {
           R"({"type":"object","properties":{)"
           R"("id":{"type":"string","description":"The Metric Set's id."})"
           R"(},"required":["id"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(getMetricSet(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Metric, &areaActivityText};
+      &toolHandler<&getMetricSet>, ToolTraceFamily::Metric, &areaActivityText};
   return registration;
 }
 
@@ -348,10 +342,7 @@ const ToolRegistration& saveMetricSetTool() {
                   R"("expectedContent":{"type":"string"})"
                   R"(},"required":["name","metrics"],"additionalProperties":false})"),
           "mcp.allowSearchSave"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(saveMetricSet(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Configuration, &areaActivityText};
+      &toolHandler<&saveMetricSet>, ToolTraceFamily::Configuration, &areaActivityText};
   return registration;
 }
 
@@ -369,10 +360,7 @@ const ToolRegistration& deleteMetricSetTool() {
               R"("expectedContent":{"type":"string"})"
               R"(},"required":["metricSetId","expectedContent"],"additionalProperties":false})"),
           "mcp.allowSearchSave"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(deleteMetricSet(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Configuration, &areaActivityText};
+      &toolHandler<&deleteMetricSet>, ToolTraceFamily::Configuration, &areaActivityText};
   return registration;
 }
 

@@ -211,10 +211,7 @@ const ToolRegistration& getCurrentContextTool() {
           R"("maxFields":{"type":"integer","minimum":0,"maximum":256,"description":"Parsed fields to return (default 64)."},)"
           R"("maxFieldBytes":{"type":"integer","minimum":64,"maximum":8192,"description":"Bytes per field value (default 2048)."})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(getCurrentContext(arguments, environment, workspace));
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&getCurrentContext>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 

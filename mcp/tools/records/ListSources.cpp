@@ -257,10 +257,7 @@ const ToolRegistration& listSourcesTool() {
           R"("kinds":{"type":"array","items":{"type":"string","enum":["file","eventlog","metrics"]},"description":"The kinds to list (default: all three)."},)"
           R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most sources to list (default 200)."})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
-        return ToolStart(listSources(arguments, environment, workspace));
-      },
-      ToolTraceFamily::Sources, &areaActivityText};
+      &toolHandler<&listSources>, ToolTraceFamily::Sources, &areaActivityText};
   return registration;
 }
 

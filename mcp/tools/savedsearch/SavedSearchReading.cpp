@@ -130,10 +130,7 @@ const ToolRegistration& listSavedSearchesTool() {
           R"({"type":"object","properties":{)"
           R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most entries (default 100)."})"
           R"(},"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return listSavedSearches(arguments, environment);
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&listSavedSearches>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 
@@ -147,10 +144,7 @@ const ToolRegistration& getSavedSearchTool() {
           R"({"type":"object","properties":{)"
           R"("id":{"type":"string","description":"The Saved Search's id."})"
           R"(},"required":["id"],"additionalProperties":false})"),
-      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
-        return getSavedSearch(arguments, environment);
-      },
-      ToolTraceFamily::None, &areaActivityText};
+      &toolHandler<&getSavedSearch>, ToolTraceFamily::None, &areaActivityText};
   return registration;
 }
 
