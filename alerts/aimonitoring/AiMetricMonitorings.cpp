@@ -15,26 +15,26 @@ bool leaseRuns(const ActivationLease& lease, std::int64_t now) {
 
 }  // namespace
 
-const AiMetricMonitoring* AiMetricMonitorings::find(std::u16string_view id) const {
-  for (const AiMetricMonitoring& entry : entries_)
+const MetricMonitoringInfo* AiMetricMonitorings::find(std::u16string_view id) const {
+  for (const MetricMonitoringInfo& entry : entries_)
     if (entry.monitor.id == id) return &entry;
   return nullptr;
 }
 
-AiMetricMonitoring* AiMetricMonitorings::find(std::u16string_view id) {
-  for (AiMetricMonitoring& entry : entries_)
+MetricMonitoringInfo* AiMetricMonitorings::find(std::u16string_view id) {
+  for (MetricMonitoringInfo& entry : entries_)
     if (entry.monitor.id == id) return &entry;
   return nullptr;
 }
 
 void AiMetricMonitorings::remove(std::u16string_view id) {
-  std::erase_if(entries_, [id](const AiMetricMonitoring& entry) { return entry.monitor.id == id; });
+  std::erase_if(entries_, [id](const MetricMonitoringInfo& entry) { return entry.monitor.id == id; });
 }
 
-std::vector<AiMetricMonitoring> AiMetricMonitorings::expire(const std::vector<ActivationLease>& leases,
-                                                            std::int64_t now) {
-  std::vector<AiMetricMonitoring> ended;
-  for (AiMetricMonitoring& entry : entries_) {
+std::vector<MetricMonitoringInfo> AiMetricMonitorings::expire(const std::vector<ActivationLease>& leases,
+                                                              std::int64_t now) {
+  std::vector<MetricMonitoringInfo> ended;
+  for (MetricMonitoringInfo& entry : entries_) {
     if (entry.state != AiMonitoringState::active) continue;
     const auto lease = std::find_if(leases.begin(), leases.end(), [&entry](const ActivationLease& held) {
       return held.id == entry.leaseId;
@@ -50,7 +50,7 @@ std::vector<AiMetricMonitoring> AiMetricMonitorings::expire(const std::vector<Ac
   if (ended.empty()) return ended;
   std::size_t endedCount = static_cast<std::size_t>(std::count_if(
       entries_.begin(), entries_.end(),
-      [](const AiMetricMonitoring& entry) { return entry.state != AiMonitoringState::active; }));
+      [](const MetricMonitoringInfo& entry) { return entry.state != AiMonitoringState::active; }));
   for (auto it = entries_.begin(); endedCount > kMaxEnded && it != entries_.end();) {
     if (it->state == AiMonitoringState::active) {
       ++it;
@@ -66,13 +66,13 @@ std::u16string_view aiClientLabel(std::u16string_view transport) {
   return transport == u"http" ? u"MCP HTTP" : u"MCP stdio";
 }
 
-std::u16string_view aiMonitoringLabel(const AiMetricMonitoring& monitoring) {
+std::u16string_view aiMonitoringLabel(const MetricMonitoringInfo& monitoring) {
   std::u16string_view name = monitoring.monitor.name;
   if (name.starts_with(kPrefix)) name.remove_prefix(kPrefix.size());
   return name;
 }
 
-std::u16string aiMonitoringText(const AiMetricMonitoring& monitoring,
+std::u16string aiMonitoringText(const MetricMonitoringInfo& monitoring,
                                 const std::function<std::u16string(std::int64_t)>& timeText) {
   return format(u"Started by an AI client ({}) at {}: {} of {} every {} s, until {}.",
                 aiClientLabel(monitoring.transport), timeText(monitoring.startedAt), monitoring.setName,

@@ -17,7 +17,7 @@ namespace qv {
 
 enum class AiMonitoringState : std::uint8_t { active = 0, expired = 1, stopped = 2 };
 
-struct AiMetricMonitoring {
+struct MetricMonitoringInfo {
   MonitorDefinition monitor;  // "AI: " and what it collects; runs only while its lease holds it
   std::vector<MetricDefinition> metrics;
   std::u16string setName;
@@ -62,27 +62,27 @@ class AiMetricMonitorings {
   static constexpr std::size_t kMaxEnded = 16;
   static constexpr std::int64_t kMaxDurationMs = 3'600'000;
 
-  const std::vector<AiMetricMonitoring>& entries() const { return entries_; }
+  const std::vector<MetricMonitoringInfo>& entries() const { return entries_; }
   // Any state, exact id.
-  const AiMetricMonitoring* find(std::u16string_view id) const;
-  AiMetricMonitoring* find(std::u16string_view id);
-  void add(AiMetricMonitoring monitoring) { entries_.push_back(std::move(monitoring)); }
+  const MetricMonitoringInfo* find(std::u16string_view id) const;
+  MetricMonitoringInfo* find(std::u16string_view id);
+  void add(MetricMonitoringInfo monitoring) { entries_.push_back(std::move(monitoring)); }
   void remove(std::u16string_view id);
   // The active entries whose lease no longer runs at `now` end: "expired" when the lease is gone or ran
   // out, else "stopped" with the lease's reason. The entries that ended now, after which the oldest ended
   // ones beyond kMaxEnded are dropped.
-  std::vector<AiMetricMonitoring> expire(const std::vector<ActivationLease>& leases, std::int64_t now);
+  std::vector<MetricMonitoringInfo> expire(const std::vector<ActivationLease>& leases, std::int64_t now);
 
  private:
-  std::vector<AiMetricMonitoring> entries_;  // in start order
+  std::vector<MetricMonitoringInfo> entries_;  // in start order
 };
 
 // "MCP HTTP" for the HTTP transport, else "MCP stdio".
 std::u16string_view aiClientLabel(std::u16string_view transport);
 // "Started by an AI client (MCP HTTP) at {start}: {set} of {target} every {n} s, until {end}."
-std::u16string aiMonitoringText(const AiMetricMonitoring& monitoring,
+std::u16string aiMonitoringText(const MetricMonitoringInfo& monitoring,
                                 const std::function<std::u16string(std::int64_t)>& timeText);
 // The name without its "AI: " prefix.
-std::u16string_view aiMonitoringLabel(const AiMetricMonitoring& monitoring);
+std::u16string_view aiMonitoringLabel(const MetricMonitoringInfo& monitoring);
 
 }  // namespace qv

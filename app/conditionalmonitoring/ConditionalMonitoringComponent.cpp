@@ -113,7 +113,7 @@ void ConditionalMonitoringComponent::syncActivationTargets() {
     for (const MonitorDefinition& monitor : monitorStore_->monitors())
       targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name, monitor.activation,
                          monitorResourceClass(monitor, monitorMetricCount(monitor)), monitor.enabled});
-  for (const AiMetricMonitoring& entry : aiMonitorings_.entries())
+  for (const MetricMonitoringInfo& entry : aiMonitorings_.entries())
     if (entry.state == AiMonitoringState::active)
       targets.push_back({ActivationTarget::monitor, entry.monitor.id, entry.monitor.name,
                          entry.monitor.activation, monitorResourceClass(entry.monitor, entry.metrics.size()),
@@ -125,7 +125,7 @@ void ConditionalMonitoringComponent::syncActivationTargets() {
 }
 
 std::size_t ConditionalMonitoringComponent::monitorMetricCount(const MonitorDefinition& monitor) {
-  if (const AiMetricMonitoring* entry = aiMonitorings_.find(monitor.id)) return entry->metrics.size();
+  if (const MetricMonitoringInfo* entry = aiMonitorings_.find(monitor.id)) return entry->metrics.size();
   if (monitor.kind != MonitorKind::metricSet) return 0;
   const std::optional<MetricSet> set = host_.metricSets().find(monitor.metricSet);
   return set ? set->metrics.size() : 0;
@@ -299,7 +299,7 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
   MonitorsDlgHost host;
   host.listMonitors = [this] {
     std::vector<MonitorDefinition> monitors = monitorStore_->monitors();
-    for (const AiMetricMonitoring& entry : aiMonitorings_.entries())
+    for (const MetricMonitoringInfo& entry : aiMonitorings_.entries())
       if (entry.state == AiMonitoringState::active) monitors.push_back(entry.monitor);
     return monitors;
   };
@@ -409,7 +409,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   if (request.durationMs < 1 || request.durationMs > AiMetricMonitorings::kMaxDurationMs)
     return monitoringRefusal(u"invalid_arguments", u"A monitoring lasts from 1 ms to 60 minutes.");
 
-  AiMetricMonitoring entry;
+  MetricMonitoringInfo entry;
   const std::u16string label = set->binding == 0 ? set->name : processInstanceLabel(*set, binding);
   entry.monitor.id = newPrefixedId(u'm');
   entry.monitor.name = u"AI: " + label;
@@ -435,7 +435,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
     syncActivationTargets();
     return monitoringRefusal(u"unavailable", u"Varnek cannot start the monitoring: " + lease.problem());
   }
-  AiMetricMonitoring& held = *aiMonitorings_.find(entry.monitor.id);
+  MetricMonitoringInfo& held = *aiMonitorings_.find(entry.monitor.id);
   held.leaseId = lease->id;
   held.startedAt = lease->activated;
   held.expiresAt = lease->expires;
@@ -470,7 +470,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
 
 AiMonitoringOutcome ConditionalMonitoringComponent::stopAiMetricMonitoring(const std::u16string& id,
                                                                            const std::u16string& reason) {
-  const AiMetricMonitoring* entry = aiMonitorings_.find(id);
+  const MetricMonitoringInfo* entry = aiMonitorings_.find(id);
   if (entry == nullptr)
     return monitoringRefusal(
         u"not_found",
@@ -480,15 +480,15 @@ AiMonitoringOutcome ConditionalMonitoringComponent::stopAiMetricMonitoring(const
     activationService_->revokeLease(entry->leaseId, now_(), reason);
     refreshMonitoring();
   }
-  if (const AiMetricMonitoring* after = aiMonitorings_.find(id)) return *after;
+  if (const MetricMonitoringInfo* after = aiMonitorings_.find(id)) return *after;
   return monitoringRefusal(u"not_found", u"The monitoring ended and is no longer kept.");
 }
 
 void ConditionalMonitoringComponent::expireAiMonitorings() {
   if (!activationService_) return;
   const std::int64_t now = now_();
-  const std::vector<AiMetricMonitoring> ended = aiMonitorings_.expire(activationService_->leases(), now);
-  for (const AiMetricMonitoring& entry : ended) {
+  const std::vector<MetricMonitoringInfo> ended = aiMonitorings_.expire(activationService_->leases(), now);
+  for (const MetricMonitoringInfo& entry : ended) {
     const bool expired = entry.state == AiMonitoringState::expired;
     if (entry.jobId != 0)
       host_.jobList().finish(entry.jobId, expired ? JobStatus::Completed : JobStatus::Cancelled,
@@ -510,7 +510,7 @@ bool ConditionalMonitoringComponent::isAiMonitoring(std::u16string_view id) cons
 }
 
 std::u16string ConditionalMonitoringComponent::aiMonitoringText(std::u16string_view id) const {
-  const AiMetricMonitoring* entry = aiMonitorings_.find(id);
+  const MetricMonitoringInfo* entry = aiMonitorings_.find(id);
   return entry != nullptr ? qv::aiMonitoringText(*entry, localText) : std::u16string();
 }
 
@@ -525,7 +525,7 @@ void ConditionalMonitoringComponent::applyMonitorCollections() {
     const bool stored =
         monitorStore_ && std::any_of(monitorStore_->monitors().begin(), monitorStore_->monitors().end(),
                                      [&id](const MonitorDefinition& monitor) { return monitor.id == id; });
-    const AiMetricMonitoring* ai = aiMonitorings_.find(id);
+    const MetricMonitoringInfo* ai = aiMonitorings_.find(id);
     return (stored || (ai != nullptr && ai->state == AiMonitoringState::active)) && activeNow(id);
   };
   for (auto it = monitorCollections_.begin(); it != monitorCollections_.end();) {
@@ -555,7 +555,7 @@ void ConditionalMonitoringComponent::applyMonitorCollections() {
       const std::optional<MetricSet> set = host_.metricSets().find(monitor.metricSet);
       if (set) collect(monitor.id, u"monitor: " + monitor.name, set->metrics, monitor.intervalMs);
     }
-  for (const AiMetricMonitoring& entry : aiMonitorings_.entries())
+  for (const MetricMonitoringInfo& entry : aiMonitorings_.entries())
     if (entry.state == AiMonitoringState::active)
       collect(entry.monitor.id, u"AI client: " + std::u16string(aiMonitoringLabel(entry)), entry.metrics,
               entry.monitor.intervalMs);

@@ -41,7 +41,7 @@ class CommandTable;
 class IStatusSink;
 class ITaskExecutors;
 
-using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
+using AiMonitoringOutcome = std::variant<MetricMonitoringInfo, AiMonitoringRefusal>;
 
 class ConditionalMonitoringComponent : public IFrameComponent,
                                        public IAlertActivations,

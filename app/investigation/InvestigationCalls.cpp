@@ -95,7 +95,8 @@ void InvestigationComponent::recordInvestigationCall(const McpTraceCall& trace,
   call.accessSummary = trace.accessSummary;
   call.protection = trace.dataProtection;
   call.protectionUnavailable = trace.dataProtectionUnavailable;
-  if (outcome.isError() && outcome.category == "outside_investigation_access") {
+  if (outcome.isError() &&
+      outcome.category == mcp::toolErrorCategoryName(mcp::ToolErrorCategory::OutsideInvestigationAccess)) {
     if (const std::optional<AiAccessRule> rule = host_.decidingDenyRule(trace.paths))
       call.denyRuleId = rule->id;
   }

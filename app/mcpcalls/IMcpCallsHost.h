@@ -70,9 +70,9 @@ class IMcpCallsHost {
   virtual void documentFormatChanged(std::uint32_t documentId) = 0;
 
   // AI metric monitoring and conditional monitoring's activations.
-  virtual std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
+  virtual std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
       const MetricMonitoringRequest& request) = 0;
-  virtual std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
+  virtual std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
       const std::u16string& id, const std::u16string& reason) = 0;
   virtual bool hasActivationService() = 0;
   // What conditional monitoring runs now; empty without its service.

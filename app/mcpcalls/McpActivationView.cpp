@@ -28,7 +28,7 @@ mcp::ActivationView activationViewOf(ActivationService& service, const MonitorSt
     out.timeZoneUnknown = status.zoneUnknown;
   }
   if (monitors) view.monitors = monitors->monitors();
-  for (const AiMetricMonitoring& monitoring : aiMonitorings.entries()) {
+  for (const MetricMonitoringInfo& monitoring : aiMonitorings.entries()) {
     if (monitoring.state != AiMonitoringState::active) continue;
     view.temporaryMonitors.push_back({monitoring.monitor.id, monitoring.monitor.name,
                                       monitoring.monitor.metricSet, monitoring.monitor.intervalMs});

@@ -70,7 +70,7 @@ void McpCallsComponent::answerIpcQuery(const IpcCommand& command) {
     trace.dataProtectionUnavailable = true;
     return logMcpRequest(
         command.answer,
-        mcp::makeToolError("unavailable",
+        mcp::makeToolError(mcp::ToolErrorCategory::Unavailable,
                            u"Varnek answers AI clients only with the user's AI Data Protection "
                            u"rules, and they cannot be used now - the user can fix them in Varnek "
                            u"(Tools > AI Data Protection...)."),
@@ -132,7 +132,9 @@ void McpCallsComponent::logMcpRequest(const std::shared_ptr<IpcAnswer>& answer,
                                        outcome.isError() ? outcome.category : "answered", text.size(), ms);
   appLog(LogCategory::Application,
          utf8ToUtf16(line) + jobs + (outcome.protectionNote.empty() ? u"" : u" - " + outcome.protectionNote));
-  if (outcome.isError() && outcome.category == "outside_investigation_access") noteOutsideAccessRequest();
+  if (outcome.isError() &&
+      outcome.category == mcp::toolErrorCategoryName(mcp::ToolErrorCategory::OutsideInvestigationAccess))
+    noteOutsideAccessRequest();
 }
 
 void McpCallsComponent::noteOutsideAccessRequest() {

@@ -231,12 +231,12 @@ void McpCallsComponent::addMonitoringRoads(mcp::InvestigationEnvironment& enviro
   };
   environment.startMetricMonitoring =
       [this, alive, gone](
-          const MetricMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
+          const MetricMonitoringRequest& request) -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
     return host_.startAiMetricMonitoring(request);
   };
   environment.stopMetricMonitoring =
-      [this, alive, gone](std::u16string_view id) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
+      [this, alive, gone](std::u16string_view id) -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
     return host_.stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
   };

@@ -49,8 +49,9 @@ void McpCallsComponent::answerPendingOnClose() {
   mcpCalls_->pending.clear();
   for (McpCallState::PendingCall& call : calls) {
     call.tool->cancel();
-    logMcpRequest(call.answer, mcp::makeToolError("unavailable", u"Varnek is closing."), call.toolName,
-                  call.started, call.startedJobs, call.trace.investigationId.empty() ? nullptr : &call.trace);
+    logMcpRequest(call.answer, mcp::makeToolError(mcp::ToolErrorCategory::Unavailable, u"Varnek is closing."),
+                  call.toolName, call.started, call.startedJobs,
+                  call.trace.investigationId.empty() ? nullptr : &call.trace);
   }
 }
 
@@ -68,8 +69,10 @@ void McpCallsComponent::answerHttpCalls(std::u16string_view message) {
   }
   for (McpCallState::PendingCall& call : overHttp) {
     call.tool->cancel();
-    logMcpRequest(call.answer, mcp::makeToolError("unavailable", std::u16string(message)), call.toolName,
-                  call.started, call.startedJobs, call.trace.investigationId.empty() ? nullptr : &call.trace);
+    logMcpRequest(call.answer,
+                  mcp::makeToolError(mcp::ToolErrorCategory::Unavailable, std::u16string(message)),
+                  call.toolName, call.started, call.startedJobs,
+                  call.trace.investigationId.empty() ? nullptr : &call.trace);
   }
 }
 

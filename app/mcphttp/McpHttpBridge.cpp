@@ -21,7 +21,8 @@ mcp::ToolOutcome McpHttpBridge::callTool(const mcp::ToolSpec& tool, std::string_
     return outcome;
   };
   if (arguments.size() > kMaxArgumentBytes) {
-    return finished(mcp::makeToolError("invalid_arguments", u"The arguments are too large."));
+    return finished(
+        mcp::makeToolError(mcp::ToolErrorCategory::InvalidArguments, u"The arguments are too large."));
   }
   IpcCommand call;
   call.kind = IpcKind::ToolCall;
@@ -40,13 +41,15 @@ mcp::ToolOutcome McpHttpBridge::callTool(const mcp::ToolSpec& tool, std::string_
       queued = true;
     }
   }
-  if (!queued) return finished(mcp::makeToolError("unavailable", u"MCP over HTTP is stopping."));
+  if (!queued)
+    return finished(mcp::makeToolError(mcp::ToolErrorCategory::Unavailable, u"MCP over HTTP is stopping."));
   QCoreApplication::postEvent(window_, new FrameMessageEvent(FrameMessage::McpHttpActivity, 0));
   std::string text;
   if (!answer->waitFor(answerWait_, text)) {
     answer->abandon();
     return finished(mcp::makeToolError(
-        "busy", u"The Varnek window did not answer in time (it is busy) - try again in a moment."));
+        mcp::ToolErrorCategory::Busy,
+        u"The Varnek window did not answer in time (it is busy) - try again in a moment."));
   }
   return finished(mcp::parseWindowAnswer(text));
 }
@@ -65,8 +68,8 @@ void McpHttpBridge::stop(std::u16string_view message) {
     accepting_ = false;
     waiting.swap(queue_);
   }
-  const std::string text =
-      mcp::writeWindowAnswer(mcp::makeToolError(std::string("unavailable"), std::u16string(message)));
+  const std::string text = mcp::writeWindowAnswer(
+      mcp::makeToolError(mcp::ToolErrorCategory::Unavailable, std::u16string(message)));
   for (const IpcCommand& call : waiting) call.answer->set(text);
 }
 

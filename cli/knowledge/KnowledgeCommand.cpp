@@ -16,6 +16,7 @@
 #include "mcp/knowledge/KnowledgeStatus.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"
 #include "mcp/run/ToolRunner.h"
+#include "mcp/tools/knowledge/KnowledgeTools.h"
 
 namespace qv {
 
@@ -44,8 +45,8 @@ std::string listArguments(const cli::KnowledgeRequest& request) {
 int list(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& request,
          const KnowledgePack& pack, const BuildIdentity& build, CliOutput& out) {
   if (parsed.global.output == cli::OutputFormat::Json)
-    return printToolOutcome(parsed, runToolStandalone("varnek_list_knowledge", listArguments(request), build),
-                            out);
+    return printToolOutcome(
+        parsed, runToolStandalone(mcp::detail::kListKnowledgeTool, listArguments(request), build), out);
   KnowledgeQuery query;
   query.query = request.query;
   query.capability = request.capability;
@@ -81,7 +82,7 @@ int get(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& reque
     // The tool's answer is one object on one line: a jsonl reader takes it as it is.
     mcp::JsonOut args;
     args.beginObject().member("id", request.topicId).numberMember("maxBytes", 65'536).endObject();
-    return printToolOutcome(parsed, runToolStandalone("varnek_get_knowledge", args.text, build), out);
+    return printToolOutcome(parsed, runToolStandalone(mcp::detail::kGetKnowledgeTool, args.text, build), out);
   }
   const KnowledgeEntry* entry = pack.findEntry(request.topicId);
   if (entry == nullptr)
@@ -228,7 +229,7 @@ mcp::ToolOutcome runToolStandalone(std::string_view tool, std::string_view argum
   mcp::ToolStart start = mcp::runTool(tool, arguments, standaloneEnvironment(build), nullptr);
   if (start.pending) {
     start.pending->cancel();
-    return mcp::makeToolError("unavailable", u"This tool needs a Varnek window.");
+    return mcp::makeToolError(mcp::ToolErrorCategory::Unavailable, u"This tool needs a Varnek window.");
   }
   return std::move(start.outcome);
 }
@@ -238,7 +239,10 @@ int printToolOutcome(const cli::ParsedCommandLine& parsed, const mcp::ToolOutcom
     out.writeOut(utf8ToUtf16(outcome.answer) + u"\n");
     return cli::Success;
   }
-  return out.error(parsed, outcome.category == "not_found" ? cli::NoMatch : cli::OperationFailed,
+  return out.error(parsed,
+                   outcome.category == mcp::toolErrorCategoryName(mcp::ToolErrorCategory::NotFound)
+                       ? cli::NoMatch
+                       : cli::OperationFailed,
                    outcome.message, {}, 0);
 }
 

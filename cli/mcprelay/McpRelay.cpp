@@ -57,7 +57,8 @@ class RelayBackend : public mcp::McpBackend {
       query.queryName = asciiToUtf16(tool.shortId);
       if (arguments != "{}") query.queryArguments = arguments;
       if (query.queryArguments.size() > kMaxQueryArgumentBytes) {
-        outcome = finished(mcp::makeToolError("invalid_arguments", u"The arguments are too large."));
+        outcome = finished(
+            mcp::makeToolError(mcp::ToolErrorCategory::InvalidArguments, u"The arguments are too large."));
         return;
       }
       auto answer = sendIpcQuery(coordinator_.pipeName(), query, kWindowWaitMs);
@@ -70,11 +71,13 @@ class RelayBackend : public mcp::McpBackend {
       } else {
         switch (answer.error().kind) {
           case ErrorKind::Cancelled:
-            outcome = finished(mcp::makeToolError("unavailable", u"The Varnek window is closing."));
+            outcome = finished(
+                mcp::makeToolError(mcp::ToolErrorCategory::Unavailable, u"The Varnek window is closing."));
             return;
           case ErrorKind::TimedOut:
             outcome = finished(mcp::makeToolError(
-                "busy", u"The Varnek window did not answer in time (it is busy) - try again in a moment."));
+                mcp::ToolErrorCategory::Busy,
+                u"The Varnek window did not answer in time (it is busy) - try again in a moment."));
             return;
           case ErrorKind::Unsupported:
             note = u"A Varnek window runs, but it is an older version that does not answer AI clients.";
@@ -91,7 +94,8 @@ class RelayBackend : public mcp::McpBackend {
         mcp::runTool(tool.name, arguments == "{}" ? std::string_view() : arguments, standalone, nullptr);
     if (start.pending) {
       start.pending->cancel();
-      start.outcome = mcp::makeToolError("unavailable", std::u16string(standalone.note));
+      start.outcome =
+          mcp::makeToolError(mcp::ToolErrorCategory::Unavailable, std::u16string(standalone.note));
     }
     outcome = finished(std::move(start.outcome));
   }

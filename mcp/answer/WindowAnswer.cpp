@@ -11,7 +11,7 @@ namespace qv::mcp {
 namespace {
 
 ToolOutcome unreadable() {
-  return makeToolError("internal", u"Varnek sent an answer this version cannot read.");
+  return makeToolError(ToolErrorCategory::Internal, u"Varnek sent an answer this version cannot read.");
 }
 
 ToolOutcome parseFailText(std::string_view body) {

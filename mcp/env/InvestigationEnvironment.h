@@ -145,9 +145,9 @@ struct InvestigationEnvironment {
   std::function<void(std::uint32_t documentId, std::u16string_view id)> applyFormatToSource;
   // The main window's AI metric monitoring: a start and a stop answer the monitoring or the refusal.
   // Unset in a linked window, in safe mode and without a window.
-  std::function<std::variant<AiMetricMonitoring, AiMonitoringRefusal>(const MetricMonitoringRequest&)>
+  std::function<std::variant<MetricMonitoringInfo, AiMonitoringRefusal>(const MetricMonitoringRequest&)>
       startMetricMonitoring;
-  std::function<std::variant<AiMetricMonitoring, AiMonitoringRefusal>(std::u16string_view monitoringId)>
+  std::function<std::variant<MetricMonitoringInfo, AiMonitoringRefusal>(std::u16string_view monitoringId)>
       stopMetricMonitoring;
   bool extendedAvailable = false;
   std::vector<AiAccessRule> accessRules;

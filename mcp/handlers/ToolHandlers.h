@@ -126,9 +126,9 @@ ToolOutcome listActivations(std::string_view arguments, const InvestigationEnvir
 void writeScheduleJson(JsonOut& out, const Schedule& schedule);
 // "not_allowed" for mcp.allowAlertManage, with the permission details.
 ToolOutcome alertManageRefused();
-// The alert "alertId" names, else the one "alertNumber" names; none with `outcome` filled.
+// The alert "alertId" names, else the one "alertNumber" names; none with `error` filled.
 std::optional<AlertDefinition> findAlertToChange(const Arguments& arguments,
-                                                 const AlertDefinitionStore& store, ToolOutcome& outcome);
+                                                 const AlertDefinitionStore& store, ToolError& error);
 // The code of the named job type, origin, status or session; none when absent.
 Checked<std::optional<std::uint8_t>> jobTypeArgument(const Arguments& arguments, std::string_view name);
 Checked<std::optional<std::uint8_t>> jobOriginArgument(const Arguments& arguments, std::string_view name);

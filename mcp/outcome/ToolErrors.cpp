@@ -28,9 +28,10 @@ constexpr std::array<Permission, 4> kPermissions = {{
 
 }  // namespace
 
-ToolFailure accessError(bool outside, std::u16string_view refusalMessage, std::u16string_view appended) {
-  ToolFailure failure;
-  failure.category = outside ? "outside_investigation_access" : "scope_not_allowed";
+ToolError accessError(bool outside, std::u16string_view refusalMessage, std::u16string_view appended) {
+  ToolError failure;
+  failure.category = toolErrorCategoryName(outside ? ToolErrorCategory::OutsideInvestigationAccess
+                                                   : ToolErrorCategory::ScopeNotAllowed);
   failure.message = std::u16string(refusalMessage) + std::u16string(appended);
   if (outside) {
     failure.details =
@@ -42,7 +43,7 @@ ToolFailure accessError(bool outside, std::u16string_view refusalMessage, std::u
 }
 
 ToolOutcome permissionError(std::string_view settingsKey, std::u16string_view message) {
-  ToolOutcome outcome = makeToolError("not_allowed", std::u16string(message));
+  ToolOutcome outcome = makeToolError(ToolErrorCategory::NotAllowed, std::u16string(message));
   for (const Permission& permission : kPermissions) {
     if (permission.key != settingsKey) continue;
     outcome.details = fmt::format(
@@ -63,7 +64,7 @@ ToolOutcome refuseSearchSaving() {
 
 ToolOutcome forensicPolicyError(std::string_view persistenceMode, bool hasOutputRoot,
                                 std::u16string_view message) {
-  ToolOutcome outcome = makeToolError("forensic_policy_denied", std::u16string(message));
+  ToolOutcome outcome = makeToolError(ToolErrorCategory::ForensicPolicyDenied, std::u16string(message));
   const std::string_view action =
       hasOutputRoot
           ? "Only below the output root the operator approved when starting Varnek"
@@ -75,8 +76,8 @@ ToolOutcome forensicPolicyError(std::string_view persistenceMode, bool hasOutput
   return outcome;
 }
 
-const char* storeRefusalCategory(bool systemFailure, const char* requestCategory) {
-  return systemFailure ? "internal" : requestCategory;
+ToolErrorCategory storeRefusalCategory(bool systemFailure, ToolErrorCategory requestCategory) {
+  return systemFailure ? ToolErrorCategory::Internal : requestCategory;
 }
 
 }  // namespace qv::mcp::detail

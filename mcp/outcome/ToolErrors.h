@@ -10,7 +10,7 @@ namespace qv::mcp::detail {
 
 // `outside`: no rule allows the path or an exclusion covers it ("outside_investigation_access", with the
 // operator action in the details); otherwise the request names no scope here ("scope_not_allowed").
-ToolFailure accessError(bool outside, std::u16string_view refusalMessage, std::u16string_view appended);
+ToolError accessError(bool outside, std::u16string_view refusalMessage, std::u16string_view appended);
 
 // "not_allowed"; the four permission keys add details naming the setting the user would change.
 ToolOutcome permissionError(std::string_view settingsKey, std::u16string_view message);
@@ -22,6 +22,6 @@ ToolOutcome forensicPolicyError(std::string_view persistenceMode, bool hasOutput
 
 // The category of a store's refusal: a write or deletion the system failed (a full disk, a read-only
 // folder) is "internal", whatever the request was; any other refusal is about the request.
-const char* storeRefusalCategory(bool systemFailure, const char* requestCategory);
+ToolErrorCategory storeRefusalCategory(bool systemFailure, ToolErrorCategory requestCategory);
 
 }  // namespace qv::mcp::detail

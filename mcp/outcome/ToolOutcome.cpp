@@ -27,9 +27,17 @@ ToolOutcome makeToolError(std::string category, std::u16string message) {
   return outcome;
 }
 
-ToolOutcome toolErrorFromError(const ToolFailure& failure) {
-  ToolOutcome outcome = makeToolError(failure.category, failure.message);
-  outcome.details = failure.details;
+ToolOutcome makeToolError(ToolErrorCategory category, std::u16string message) {
+  return makeToolError(std::string(toolErrorCategoryName(category)), std::move(message));
+}
+
+ToolError toolError(ToolErrorCategory category, std::u16string message, std::string details) {
+  return {std::string(toolErrorCategoryName(category)), std::move(message), std::move(details)};
+}
+
+ToolOutcome toolErrorFromError(const ToolError& error) {
+  ToolOutcome outcome = makeToolError(error.category, error.message);
+  outcome.details = error.details;
   return outcome;
 }
 

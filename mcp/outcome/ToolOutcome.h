@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/outcome/ToolErrorCategory.h"
+
 namespace qv::mcp {
 
 struct JsonOut;
@@ -26,9 +28,9 @@ struct ToolOutcome {
   bool isError() const { return kind == Kind::Error; }
 };
 
-// A refusal that shared tool functions return before a handler turns it into an outcome.
-struct ToolFailure {
-  std::string category;
+// A refusal that a tool's steps pass on before the handler turns it into an outcome.
+struct ToolError {
+  std::string category;  // a category's text (toolErrorCategoryName)
   std::u16string message;
   std::string details;  // a JSON object, or empty
 };
@@ -49,7 +51,10 @@ struct ToolStart {
 ToolOutcome setToolResult(std::string answerJson);
 // Takes both texts by value: a caller that moves them in copies nothing.
 ToolOutcome makeToolError(std::string category, std::u16string message);
-ToolOutcome toolErrorFromError(const ToolFailure& failure);
+ToolOutcome makeToolError(ToolErrorCategory category, std::u16string message);
+// The record of a refusal that a later step turns into the outcome.
+ToolError toolError(ToolErrorCategory category, std::u16string message, std::string details = {});
+ToolOutcome toolErrorFromError(const ToolError& error);
 
 // Writes the envelope members ("content", "structuredContent", "isError") into an open result object.
 void writeToolResult(JsonOut& out, const ToolOutcome& outcome);

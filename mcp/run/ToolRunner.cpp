@@ -18,7 +18,8 @@ namespace {
 constexpr JsonLimits kAnswerLimits{8'388'608, 128, 1'048'576};
 
 ToolOutcome internalFailure() {
-  return makeToolError("internal", u"Varnek could not answer this question (an internal error).");
+  return makeToolError(ToolErrorCategory::Internal,
+                       u"Varnek could not answer this question (an internal error).");
 }
 
 // "3 values protected (Password 2, Token 1, 1 withheld whole)": for the request log only.
@@ -42,15 +43,16 @@ std::u16string protectionNote(const ProtectionTally& tally) {
 
 std::optional<ToolOutcome> checkToolAvailable(const ToolAvailability& facts) {
   if (!facts.known)
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"Varnek does not answer that question (a tool of another version).");
   if (!facts.windowCanAnswer)
-    return makeToolError("unavailable", u"Only the main Varnek window answers AI clients.");
+    return makeToolError(ToolErrorCategory::Unavailable, u"Only the main Varnek window answers AI clients.");
   if (!facts.transportOn)
-    return makeToolError("unavailable", u"MCP over HTTP is off in Varnek (Settings > AI Access).");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"MCP over HTTP is off in Varnek (Settings > AI Access).");
   if (!facts.aiAccessOn) {
     return makeToolError(
-        "access_off",
+        ToolErrorCategory::AccessOff,
         u"AI access to the Varnek window is off. The user can allow it in Varnek: Tools > Allow AI "
         u"Access (MCP).");
   }
@@ -59,14 +61,8 @@ std::optional<ToolOutcome> checkToolAvailable(const ToolAvailability& facts) {
 
 ToolOutcome applyResponseBudget(ToolOutcome outcome) {
   if (outcome.isError() || outcome.answer.size() <= kResponseBudgetBytes) return outcome;
-  return makeToolError("response_too_large",
+  return makeToolError(ToolErrorCategory::ResponseTooLarge,
                        u"The answer would be too large - ask for less (smaller limits).");
-}
-
-std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
-                                           ProtectionTally& report) {
-  AiCallSecrets secrets;
-  return protectJsonText(protection, text, secrets, report);
 }
 
 namespace {
@@ -89,7 +85,7 @@ void takeBuiltEnds(JsonNode& node, const std::vector<std::pair<std::u16string, s
 
 }  // namespace
 
-std::optional<std::string> protectJsonText(
+std::optional<std::string> protectJsonAnswer(
     AiDataProtection& protection, std::string_view text, AiCallSecrets& secrets, ProtectionTally& report,
     const std::vector<std::pair<std::u16string, std::size_t>>& builtEnds) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(text), kAnswerLimits);
@@ -118,9 +114,10 @@ ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection, Ans
     outcome.message = maskForAi(protection, outcome.message, false, &answer.secrets, &answer.tally);
   } else {
     std::optional<std::string> protectedAnswer =
-        protectJsonText(protection, outcome.answer, answer.secrets, answer.tally, answer.builtEnds);
+        protectJsonAnswer(protection, outcome.answer, answer.secrets, answer.tally, answer.builtEnds);
     if (!protectedAnswer)
-      return makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets.");
+      return makeToolError(ToolErrorCategory::Internal,
+                           u"Varnek withheld this answer: it could not check it for secrets.");
     outcome.answer = std::move(*protectedAnswer);
   }
   outcome.protectionNote = protectionNote(answer.tally);
@@ -154,8 +151,8 @@ ToolStart runTool(std::string_view tool, std::string_view arguments,
     if (listed && listed->local) return start;
     if (!protection) {
       if (start.pending) start.pending->cancel();
-      return ToolStart(
-          makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets."));
+      return ToolStart(makeToolError(ToolErrorCategory::Internal,
+                                     u"Varnek withheld this answer: it could not check it for secrets."));
     }
     if (start.pending) {
       start.pending = std::make_unique<ProtectedPending>(std::move(start.pending), protection, answer);
@@ -175,7 +172,8 @@ std::optional<ToolOutcome> pollPendingTool(PendingTool& tool, Workspace* workspa
   } catch (...) {
     return internalFailure();
   }
-  if (deadlinePassed) return makeToolError("busy", u"Varnek did not finish in time - ask again.");
+  if (deadlinePassed)
+    return makeToolError(ToolErrorCategory::Busy, u"Varnek did not finish in time - ask again.");
   return std::nullopt;
 }
 

@@ -57,12 +57,10 @@ ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection);
 // The same with what the handler's texts already found and masked: each secret is masked and counted
 // once, and every string holding a secret found anywhere in the answer is masked.
 ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection, AnswerProtection& answer);
-// The JSON text with its values masked and what was masked added to `report`; nothing when it does not
-// parse (the caller withholds it then).
-std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
-                                           ProtectionTally& report);
-// `builtEnds`: texts built with an end of Varnek's own (keepBuiltEnd), whose end the rules do not read.
-std::optional<std::string> protectJsonText(
+// The answer's JSON text with its values masked and what was masked added to `report`; nothing when it
+// does not parse (the caller withholds it then). `builtEnds`: texts built with an end of Varnek's own
+// (keepBuiltEnd), whose end the rules do not read.
+std::optional<std::string> protectJsonAnswer(
     AiDataProtection& protection, std::string_view text, AiCallSecrets& secrets, ProtectionTally& report,
     const std::vector<std::pair<std::u16string, std::size_t>>& builtEnds = {});
 

@@ -4,8 +4,15 @@
 #include <initializer_list>
 #include <vector>
 
-#include "mcp/handlers/ToolAnswers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/alerts/AlertProposal.h"
+#include "mcp/tools/eventlog/EventQuery.h"
+#include "mcp/tools/files/HashFiles.h"
+#include "mcp/tools/formats/FormatTools.h"
+#include "mcp/tools/knowledge/KnowledgeTools.h"
+#include "mcp/tools/metrics/MetricMonitoringTools.h"
+#include "mcp/tools/search/SearchTools.h"
 
 namespace qv::mcp {
 
@@ -27,14 +34,14 @@ std::string jsonRpcErrorText(std::string_view idJson, int code, std::string_view
 namespace {
 
 bool allAnswer(std::initializer_list<std::string_view> tools) {
-  return std::all_of(tools.begin(), tools.end(), [](std::string_view tool) { return toolAnswers(tool); });
+  return std::all_of(tools.begin(), tools.end(), [](std::string_view tool) { return toolExists(tool); });
 }
 
-// The tools named in a list, each only when this build answers it, joined by ", ".
+// The tools named in a list, each only when this build has it, joined by ", ".
 std::string answeringOf(std::initializer_list<std::string_view> tools) {
   std::string text;
   for (const std::string_view tool : tools) {
-    if (!toolAnswers(tool)) continue;
+    if (!toolExists(tool)) continue;
     if (!text.empty()) text += ", ";
     text += tool;
   }
@@ -48,14 +55,14 @@ std::string buildInstructions() {
       "These tools read what the user has open in Varnek - bounded answers. "
       "A few tools save configuration (custom formats, Saved Searches, Metric Sets, alerts), each only when "
       "the user allowed that kind in Varnek (otherwise not_allowed) - ";
-  const std::string checks = answeringOf({"varnek_validate_format", "varnek_validate_alert"});
+  const std::string checks = answeringOf({detail::kValidateFormatTool, detail::kValidateAlertTool});
   text += checks.empty() ? "ask the user before saving. "
                          : "check first (" + checks + ") and ask the user before saving. ";
   text +=
       "Start with varnek_status (is a Varnek window connected, what can it do), then varnek_list_sources "
       "(the open logs, event logs and Metrics Views) and varnek_get_current_context (the record or event the "
       "user is looking at right now - the whole logical record, its fields and time). ";
-  const bool knowledge = allAnswer({"varnek_list_knowledge", "varnek_get_knowledge"});
+  const bool knowledge = allAnswer({detail::kListKnowledgeTool, detail::kGetKnowledgeTool});
   if (knowledge) {
     text +=
         "Varnek carries its own documentation for this exact version, offline: varnek_list_knowledge finds "
@@ -65,15 +72,16 @@ std::string buildInstructions() {
   }
   // Varnek's own way of each common chore, offered only where this build answers the tool.
   std::vector<std::string> chores;
-  if (toolAnswers("varnek_aggregate"))
+  if (toolExists(detail::kAggregateTool))
     chores.push_back("per-minute counts and top keys (varnek_aggregate, a search's aggregate)");
-  if (const std::string process = answeringOf({"varnek_sample_process", "varnek_start_metric_monitoring"});
+  if (const std::string process =
+          answeringOf({detail::kSampleProcessTool, detail::kStartMetricMonitoringTool});
       !process.empty())
     chores.push_back("a process's CPU and memory (" + process + ")");
-  if (toolAnswers("varnek_query_event_log"))
+  if (toolExists(detail::kQueryEventLogTool))
     chores.push_back("the system journal and event logs (varnek_query_event_log)");
-  if (toolAnswers("varnek_save_alert")) chores.push_back("watching for a future condition (an alert)");
-  if (toolAnswers("varnek_hash_files")) chores.push_back("file SHA-256 (varnek_hash_files)");
+  if (toolExists(detail::kSaveAlertTool)) chores.push_back("watching for a future condition (an alert)");
+  if (toolExists(detail::kHashFilesTool)) chores.push_back("file SHA-256 (varnek_hash_files)");
   if (!chores.empty()) {
     text += "Use Varnek's own tool before a script or the shell: ";
     for (std::size_t i = 0; i < chores.size(); ++i) text += (i == 0 ? "" : ", ") + chores[i];

@@ -1,7 +1,6 @@
 #pragma once
-// The rows of the tool table, in listing order, split by the areas they serve.
-
-#include <vector>
+// What the tools' rows share: the activity areas, the row builders and the schema pieces several
+// tools take.
 
 #include "mcp/tools/ToolSpec.h"
 
@@ -83,14 +82,54 @@ inline ToolSpec writingTool(ToolSpec row, std::string_view settingsKey, bool add
   return row;
 }
 
-// Rows 0 to 21: status, sources, records, searches and metrics.
-void appendStatusAndSearchTools(std::vector<ToolSpec>& rows);
-// Rows 22 to 43: formats, alerts, incidents, files, event logs and saved searches.
-void appendFormatAndAlertTools(std::vector<ToolSpec>& rows);
-// The schema of varnek_save_alert, which shares the alert definition of varnek_validate_alert.
-std::string_view saveAlertSchema();
+// A tool the relay answers itself.
+inline ToolSpec localTool(ToolSpec row) {
+  row.local = true;
+  return row;
+}
 
-// Rows 44 to 62: changes, evidence, jobs, hashes, investigations and knowledge.
-void appendConfigurationTools(std::vector<ToolSpec>& rows);
+// The alert definition as Varnek's alert files hold it (varnek_get_alert answers it as "alert");
+// validate_alert and save_alert read it over the template of a new alert. The members Varnek assigns are
+// accepted and ignored, so that a file read can be sent back changed.
+#define VARNEK_ALERT_DEFS                                                                                              \
+  R"("$defs":{"alert":{"type":"object","properties":{)"                                                                \
+  R"("name":{"type":"string","minLength":1,"maxLength":100,"description":"The alert's name."},)"                       \
+  R"("enabled":{"type":"boolean","description":"Whether it runs (default true)."},)"                                   \
+  R"("severity":{"type":"string","enum":["info","warning","error","critical"],"description":"Default warning."},)"     \
+  R"("condition":{"$ref":"#/$defs/search","description":"What the alert watches for: a search definition."},)"         \
+  R"("evaluation":{"type":"object","properties":{"mode":{"type":"string","enum":["newData"]}}},)"                      \
+  R"("trigger":{"type":"object","properties":{)"                                                                       \
+  R"("kind":{"type":"string","enum":["everyMatch","firstMatch","oncePerInterval","aggregate"]},)"                      \
+  R"("intervalMs":{"type":"integer","minimum":100,"maximum":3600000},)"                                                \
+  R"("cooldownMs":{"type":"integer","minimum":0}},"description":"Default aggregate, 5000 and 60000 ms."},)"            \
+  R"("actions":{"type":"array","items":{"type":"string","enum":["notify","tray","sound","foreground"]}},)"             \
+  R"("detail":{"type":"string","enum":["matchingText","ruleNameOnly"]},)"                                              \
+  R"("capture":{"type":"object","properties":{"items":{"type":"array","maxItems":16,"items":{"type":"object",)"        \
+  R"("properties":{"kind":{"type":"string","enum":["file","eventLog","metrics"]},)"                                    \
+  R"("path":{"type":"string","description":"A file or sourceId (empty: the trigger's file), or a channel."},)"         \
+  R"("recordsBefore":{"type":"integer","minimum":0},"recordsAfter":{"type":"integer","minimum":0},)"                   \
+  R"("beforeMs":{"type":"integer","minimum":0},"afterMs":{"type":"integer","minimum":0},)"                             \
+  R"("levels":{"type":"array","items":{"type":"string"}},"providers":{"type":"array","items":{"type":"string"}},)"     \
+  R"("set":{"type":"string","description":"A Metric Set id."},"metrics":{"type":"array","items":{"type":"object"}}},)" \
+  R"("required":["kind"]}}},"description":"Evidence kept when it fires (default: the trigger only)."},)"               \
+  R"("activation":{"type":"object","description":"When the alert runs: base and schedule."},)"                         \
+  R"("onFire":{"type":"array","items":{"type":"object"},"description":"What its firing activates."},)"                 \
+  R"("id":{"type":"string"},"number":{"type":"integer"},"version":{"type":"integer"},"kind":{"type":"string"},)"       \
+  R"("schemaVersion":{"type":"integer"},"conditionSeq":{"type":"integer"},"groupSeq":{"type":"integer"})"              \
+  R"(},"required":["name"],"additionalProperties":false},)"                                                            \
+  R"("search":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(})"
+
+// A pasted sample of log lines, as the format tools read it.
+#define VARNEK_FORMAT_SAMPLE_SCHEMA                                                             \
+  R"({"type":"object","properties":{"text":{"type":"string","minLength":1,"maxLength":32768},)" \
+  R"("fileName":{"type":"string","maxLength":260,"description":"A file name, not a path."}},)"  \
+  R"("required":["text"],"additionalProperties":false,"description":"Log lines to work on."})"
+
+// The smallest line-based profile: a timestamp, a level and the message of each line.
+#define VARNEK_FORMAT_EXAMPLE                                                          \
+  R"({"schemaVersion":1,"id":"acme.app","name":"Acme app","framing":{"kind":"line"},)" \
+  R"("envelope":{"pattern":"^(?<ts>\\S+ \\S+) (?<level>\\w+) (?<msg>.*)$"},)"          \
+  R"("fields":[{"id":"ts","group":"ts","type":"timestamp","role":"timestamp"},)"       \
+  R"({"id":"level","group":"level","role":"severity"},{"id":"msg","group":"msg","role":"message"}]})"
 
 }  // namespace qv::mcp

@@ -1,6 +1,6 @@
 #pragma once
-// The tool table: the one list of the tools AI clients can call, in listing order. Filled before the
-// program's entry runs and never changed, so any thread reads it without a lock.
+// The tool table: the one list of the tools AI clients can call, in listing order. Filled once from the
+// tools' registrations (initToolTable) and never changed after, so any thread reads it without a lock.
 
 #include <cstdint>
 #include <span>
@@ -29,6 +29,8 @@ std::span<const ToolSpec> toolTable();
 
 // Exact, case-sensitive; null when no tool has that name.
 const ToolSpec* findTool(std::string_view name);
+// Whether the table has a tool of that name: every tool in it is answered.
+bool toolExists(std::string_view name);
 // The row whose short id equals the name the window was sent.
 const ToolSpec* findToolByShortId(std::u16string_view shortId);
 

@@ -1,31 +1,195 @@
 #include "mcp/tools/ToolSpec.h"
 
 #include <array>
+#include <mutex>
 #include <vector>
 
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
-#include "mcp/tools/ToolRows.h"
+#include "mcp/tools/ToolRegistration.h"
 
 namespace qv::mcp {
 
+namespace detail {
+
+// Each in its tool's own file.
+const ToolRegistration& statusTool();
+const ToolRegistration& listSourcesTool();
+const ToolRegistration& getCurrentContextTool();
+const ToolRegistration& listInstancesTool();
+const ToolRegistration& getRecordTool();
+const ToolRegistration& getRecordsAroundTool();
+const ToolRegistration& searchTool();
+const ToolRegistration& getSearchTool();
+const ToolRegistration& getSearchResultsTool();
+const ToolRegistration& cancelSearchTool();
+const ToolRegistration& aggregateTool();
+const ToolRegistration& listSavedSearchesTool();
+const ToolRegistration& getSavedSearchTool();
+const ToolRegistration& listMetricSetsTool();
+const ToolRegistration& getMetricSetTool();
+const ToolRegistration& listMetricsTool();
+const ToolRegistration& getMetricCurrentTool();
+const ToolRegistration& getMetricHistoryTool();
+const ToolRegistration& getMetricSummaryTool();
+const ToolRegistration& sampleProcessTool();
+const ToolRegistration& startMetricMonitoringTool();
+const ToolRegistration& stopMetricMonitoringTool();
+const ToolRegistration& listFormatsTool();
+const ToolRegistration& getFormatTool();
+const ToolRegistration& getSourceSampleTool();
+const ToolRegistration& detectFormatTool();
+const ToolRegistration& validateFormatTool();
+const ToolRegistration& previewFormatTool();
+const ToolRegistration& newFormatDraftTool();
+const ToolRegistration& saveFormatTool();
+const ToolRegistration& listAlertsTool();
+const ToolRegistration& listActivationsTool();
+const ToolRegistration& getAlertTool();
+const ToolRegistration& listAlertOccurrencesTool();
+const ToolRegistration& getAlertOccurrenceTool();
+const ToolRegistration& getOccurrenceEvidenceTool();
+const ToolRegistration& listInvestigationRootsTool();
+const ToolRegistration& discoverFilesTool();
+const ToolRegistration& openSourceTool();
+const ToolRegistration& queryEventLogTool();
+const ToolRegistration& listArchiveEntriesTool();
+const ToolRegistration& getLogHistoryTool();
+const ToolRegistration& runSavedSearchTool();
+const ToolRegistration& validateAlertTool();
+const ToolRegistration& saveAlertTool();
+const ToolRegistration& setAlertEnabledTool();
+const ToolRegistration& deleteAlertTool();
+const ToolRegistration& saveSearchTool();
+const ToolRegistration& deleteSavedSearchTool();
+const ToolRegistration& saveMetricSetTool();
+const ToolRegistration& deleteMetricSetTool();
+const ToolRegistration& pinSearchTool();
+const ToolRegistration& saveEvidenceTool();
+const ToolRegistration& listEvidenceTool();
+const ToolRegistration& getEvidenceTool();
+const ToolRegistration& verifyEvidenceTool();
+const ToolRegistration& deleteEvidenceTool();
+const ToolRegistration& listJobsTool();
+const ToolRegistration& hashFilesTool();
+const ToolRegistration& getInvestigationTool();
+const ToolRegistration& startInvestigationTool();
+const ToolRegistration& listKnowledgeTool();
+const ToolRegistration& getKnowledgeTool();
+
+}  // namespace detail
+
 namespace {
 
-// Made on first use (once, whichever thread asks first) rather than before main: the programs that
-// never answer an AI client do not pay for it at every start.
-std::vector<ToolSpec> madeToolTable() {
-  std::vector<ToolSpec> rows;
-  appendStatusAndSearchTools(rows);
-  appendFormatAndAlertTools(rows);
-  appendConfigurationTools(rows);
-  return rows;
+using Registered = const ToolRegistration& (*)();
+
+// The listing order of tools/list.
+constexpr Registered kListingOrder[] = {
+    &detail::statusTool,
+    &detail::listSourcesTool,
+    &detail::getCurrentContextTool,
+    &detail::listInstancesTool,
+    &detail::getRecordTool,
+    &detail::getRecordsAroundTool,
+    &detail::searchTool,
+    &detail::getSearchTool,
+    &detail::getSearchResultsTool,
+    &detail::cancelSearchTool,
+    &detail::aggregateTool,
+    &detail::listSavedSearchesTool,
+    &detail::getSavedSearchTool,
+    &detail::listMetricSetsTool,
+    &detail::getMetricSetTool,
+    &detail::listMetricsTool,
+    &detail::getMetricCurrentTool,
+    &detail::getMetricHistoryTool,
+    &detail::getMetricSummaryTool,
+    &detail::sampleProcessTool,
+    &detail::startMetricMonitoringTool,
+    &detail::stopMetricMonitoringTool,
+    &detail::listFormatsTool,
+    &detail::getFormatTool,
+    &detail::getSourceSampleTool,
+    &detail::detectFormatTool,
+    &detail::validateFormatTool,
+    &detail::previewFormatTool,
+    &detail::newFormatDraftTool,
+    &detail::saveFormatTool,
+    &detail::listAlertsTool,
+    &detail::listActivationsTool,
+    &detail::getAlertTool,
+    &detail::listAlertOccurrencesTool,
+    &detail::getAlertOccurrenceTool,
+    &detail::getOccurrenceEvidenceTool,
+    &detail::listInvestigationRootsTool,
+    &detail::discoverFilesTool,
+    &detail::openSourceTool,
+    &detail::queryEventLogTool,
+    &detail::listArchiveEntriesTool,
+    &detail::getLogHistoryTool,
+    &detail::runSavedSearchTool,
+    &detail::validateAlertTool,
+    &detail::saveAlertTool,
+    &detail::setAlertEnabledTool,
+    &detail::deleteAlertTool,
+    &detail::saveSearchTool,
+    &detail::deleteSavedSearchTool,
+    &detail::saveMetricSetTool,
+    &detail::deleteMetricSetTool,
+    &detail::pinSearchTool,
+    &detail::saveEvidenceTool,
+    &detail::listEvidenceTool,
+    &detail::getEvidenceTool,
+    &detail::verifyEvidenceTool,
+    &detail::deleteEvidenceTool,
+    &detail::listJobsTool,
+    &detail::hashFilesTool,
+    &detail::getInvestigationTool,
+    &detail::startInvestigationTool,
+    &detail::listKnowledgeTool,
+    &detail::getKnowledgeTool,
+};
+
+struct Table {
+  std::vector<const ToolRegistration*> registrations;
+  std::vector<ToolSpec> specs;
+};
+
+Table& table() {
+  static Table filled;
+  return filled;
 }
+
+std::once_flag tableFilled;
 
 }  // namespace
 
+void initToolTable() {
+  std::call_once(tableFilled, [] {
+    Table& filling = table();
+    for (const Registered registered : kListingOrder) {
+      const ToolRegistration& registration = registered();
+      filling.registrations.push_back(&registration);
+      filling.specs.push_back(registration.spec);
+    }
+  });
+}
+
+std::span<const ToolRegistration* const> toolRegistrations() {
+  initToolTable();
+  return table().registrations;
+}
+
 std::span<const ToolSpec> toolTable() {
-  static const std::vector<ToolSpec> rows = madeToolTable();
-  return rows;
+  initToolTable();
+  return table().specs;
+}
+
+const ToolRegistration* findToolRegistration(std::string_view name) {
+  for (const ToolRegistration* registration : toolRegistrations()) {
+    if (registration->spec.name == name) return registration;
+  }
+  return nullptr;
 }
 
 const ToolSpec* findTool(std::string_view name) {
@@ -33,6 +197,10 @@ const ToolSpec* findTool(std::string_view name) {
     if (tool.name == name) return &tool;
   }
   return nullptr;
+}
+
+bool toolExists(std::string_view name) {
+  return findTool(name) != nullptr;
 }
 
 const ToolSpec* findToolByShortId(std::u16string_view shortId) {

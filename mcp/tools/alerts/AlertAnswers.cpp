@@ -101,9 +101,10 @@ void writeOccurrenceSummaryJson(JsonOut& out, const OccurrenceSummary& summary) 
 
 ToolOutcome alertsUnavailable(const InvestigationEnvironment& environment) {
   return makeToolError(
-      "unavailable", environment.windowAvailable
-                         ? u"Alerts are kept by the main Varnek window (not this one, and not in safe mode)."
-                         : u"No Varnek window answers: alerts and incidents are read by the running Varnek.");
+      ToolErrorCategory::Unavailable,
+      environment.windowAvailable
+          ? u"Alerts are kept by the main Varnek window (not this one, and not in safe mode)."
+          : u"No Varnek window answers: alerts and incidents are read by the running Varnek.");
 }
 
 }  // namespace qv::mcp::detail

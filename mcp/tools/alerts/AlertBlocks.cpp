@@ -274,6 +274,13 @@ void writeCapturedSourceJson(JsonOut& out, const SourceReference& source) {
   out.endObject();
 }
 
+void writeMatchRanges(JsonOut& out, const std::vector<MatchRange>& ranges) {
+  out.key("matches").beginArray();
+  for (const MatchRange& range : ranges)
+    out.beginObject().numberMember("begin", range.begin).numberMember("end", range.end).endObject();
+  out.endArray();
+}
+
 void writeEvidenceRecordJson(JsonOut& out, const KeptRecord& record, std::size_t maxTextBytes) {
   out.beginObject()
       .intMember("rel", record.rel)
@@ -287,12 +294,7 @@ void writeEvidenceRecordJson(JsonOut& out, const KeptRecord& record, std::size_t
   out.member("text", protectedPrefix(record.text, maxTextBytes, shortened, record.cut));
   if (record.cut || shortened) out.boolMember("textTruncated", true);
   if (record.trigger) out.boolMember("trigger", true);
-  if (!record.match.empty()) {
-    out.key("matches").beginArray();
-    for (const MatchRange& range : record.match)
-      out.beginObject().numberMember("begin", range.begin).numberMember("end", range.end).endObject();
-    out.endArray();
-  }
+  if (!record.match.empty()) writeMatchRanges(out, record.match);
   if (record.gen != 1) out.numberMember("generation", record.gen);
   out.endObject();
 }

@@ -12,6 +12,7 @@ struct AlertDefinition;
 struct AlertRuntimeStatus;
 struct AlertEvaluationTrace;
 struct KeptRecord;
+struct MatchRange;
 struct SourceReference;
 struct ActivationReason;
 }  // namespace qv
@@ -41,6 +42,8 @@ void writeActivationReasons(JsonOut& out, std::string_view key, const std::vecto
 
 // The member "source" of a captured file.
 void writeCapturedSourceJson(JsonOut& out, const SourceReference& source);
+// The member "matches": the character ranges that matched, each {"begin","end"}.
+void writeMatchRanges(JsonOut& out, const std::vector<MatchRange>& ranges);
 // One kept record as an object, its text cut to the byte budget.
 void writeEvidenceRecordJson(JsonOut& out, const KeptRecord& record, std::size_t maxTextBytes);
 // The member "trace": why the alert fired, at most `maxTraceSamples` samples per metric condition.

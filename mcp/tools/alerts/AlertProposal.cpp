@@ -104,6 +104,11 @@ std::u16string rewriteCapture(const JsonNode& capture, std::u16string_view sourc
   return out + u'}';
 }
 
+// The refusal of a step that answers with an outcome, passed on as the error record.
+ToolError errorOf(const ToolOutcome& outcome) {
+  return {outcome.category, outcome.message, outcome.details};
+}
+
 bool holdsHeavyApproval(const JsonNode& activation) {
   if (activation.kind != JsonKind::Object) return false;
   const JsonNode* approved = JsonNode::find(&activation, u"heavyApproved");
@@ -113,27 +118,22 @@ bool holdsHeavyApproval(const JsonNode& activation) {
 // The evidence items' sources: files and saved event logs by the path check, channels by the event-log
 // access check, Metric Sets by the store.
 bool checkEvidenceItems(std::vector<CaptureItem>& items, const InvestigationEnvironment& environment,
-                        const Workspace* workspace, std::vector<std::u16string>& roots,
-                        ToolOutcome& outcome) {
+                        const Workspace* workspace, std::vector<std::u16string>& roots, ToolError& error) {
   for (CaptureItem& item : items) {
     if (item.kind == CaptureKind::file) {
-      if (!item.path.empty() && !checkEvidencePath(item.path, environment, workspace, roots, outcome))
+      if (!item.path.empty() && !checkEvidencePath(item.path, environment, workspace, roots, error))
         return false;
     } else if (item.kind == CaptureKind::eventLog) {
       if (isEventLogChannelName(item.path)) {
-        ToolFailure failure;
-        const auto access = checkEventLogAccess(environment, workspace, item.path, failure);
-        if (!access) {
-          outcome = toolErrorFromError(failure);
-          return false;
-        }
+        const auto access = checkEventLogAccess(environment, workspace, item.path, error);
+        if (!access) return false;
         addRoot(roots, access->rootId);
-      } else if (!checkEvidencePath(item.path, environment, workspace, roots, outcome)) {
+      } else if (!checkEvidencePath(item.path, environment, workspace, roots, error)) {
         return false;
       }
     } else if (!item.set.empty() && (!environment.metricSets || !environment.metricSets->find(item.set))) {
-      outcome = makeToolError("invalid_arguments",
-                              u"There is no Metric Set \"" + item.set + u"\" (varnek_list_metric_sets).");
+      error = toolError(ToolErrorCategory::InvalidArguments,
+                        u"There is no Metric Set \"" + item.set + u"\" (varnek_list_metric_sets).");
       return false;
     }
   }
@@ -205,7 +205,7 @@ bool isOpenEventLog(std::u16string_view text, const Workspace* workspace) {
 std::u16string resolveEvidencePath(const JsonNode& value, const InvestigationEnvironment& environment,
                                    const Workspace* workspace) {
   if (!value.text.starts_with(u"src-") || !workspace) return value.text;
-  ToolFailure ignored;
+  ToolError ignored;
   const auto document = findReadableSource(environment, *workspace, value.text, ignored);
   if (!document) return value.text;
   if (const DocumentSession* file = workspace->findEntryById(*document)) return file->path();
@@ -215,7 +215,7 @@ std::u16string resolveEvidencePath(const JsonNode& value, const InvestigationEnv
 }
 
 bool checkEvidencePath(std::u16string& path, const InvestigationEnvironment& environment,
-                       const Workspace* workspace, std::vector<std::u16string>& roots, ToolOutcome& outcome) {
+                       const Workspace* workspace, std::vector<std::u16string>& roots, ToolError& error) {
   if (isOpenPath(path, environment, workspace) || isOpenEventLog(path, workspace)) return true;
   const bool inForce = accessRulesInForce(environment) && environment.accessRulesProblem.empty();
   if (inForce) {
@@ -226,24 +226,25 @@ bool checkEvidencePath(std::u16string& path, const InvestigationEnvironment& env
       return true;
     }
   }
-  outcome = makeToolError(inForce ? "outside_investigation_access" : "scope_not_allowed",
-                          u"\"" + path.substr(0, kQuotedPathUnits) +
-                              u"\" is neither open in Varnek nor a file the user's AI access rules allow - "
-                              u"evidence may come only from those (or the trigger's own file: leave \"path\" "
-                              u"out).");
+  error =
+      toolError(inForce ? ToolErrorCategory::OutsideInvestigationAccess : ToolErrorCategory::ScopeNotAllowed,
+                u"\"" + path.substr(0, kQuotedPathUnits) +
+                    u"\" is neither open in Varnek nor a file the user's AI access rules allow - "
+                    u"evidence may come only from those (or the trigger's own file: leave \"path\" "
+                    u"out).");
   return false;
 }
 
 std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16string_view source,
                                                const InvestigationEnvironment& environment,
-                                               Workspace* workspace, ToolOutcome& outcome) {
+                                               Workspace* workspace, ToolError& error) {
   if (!alert || alert->kind != JsonKind::Object) {
-    outcome = makeToolError("invalid_arguments",
-                            u"\"alert\" is an alert definition object: "
-                            u"{\"name\":...,\"severity\":\"error\",\"condition\":{search "
-                            u"definition},\"trigger\":{...},\"capture\":{\"items\":[...]}} (varnek_get_alert "
-                            u"shows a saved one as "
-                            u"\"alert\").");
+    error = toolError(ToolErrorCategory::InvalidArguments,
+                      u"\"alert\" is an alert definition object: "
+                      u"{\"name\":...,\"severity\":\"error\",\"condition\":{search "
+                      u"definition},\"trigger\":{...},\"capture\":{\"items\":[...]}} (varnek_get_alert "
+                      u"shows a saved one as "
+                      u"\"alert\").");
     return std::nullopt;
   }
   AlertDefinition fresh;
@@ -252,7 +253,7 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
   const std::u16string templateText = writeAlertDefinitionJson(fresh);
   const JsonParseResult parsed = parseJson(templateText, kDefaultJsonLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object) {
-    outcome = makeToolError("internal", u"The alert template could not be read.");
+    error = toolError(ToolErrorCategory::Internal, u"The alert template could not be read.");
     return std::nullopt;
   }
   const JsonNode& base = *parsed.node;
@@ -266,15 +267,15 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
         key == u"conditionSeq" || key == u"groupSeq")
       continue;
     if (key == u"provenance") {
-      outcome = makeToolError("invalid_arguments",
-                              u"\"provenance\" is Varnek's (it records that an AI client saved the alert) - "
-                              u"leave it out.");
+      error = toolError(ToolErrorCategory::InvalidArguments,
+                        u"\"provenance\" is Varnek's (it records that an AI client saved the alert) - "
+                        u"leave it out.");
       return std::nullopt;
     }
     if (key == u"activation" && holdsHeavyApproval(member)) {
-      outcome = makeToolError("permission_denied",
-                              u"Approving a Heavy resource class is the user's decision in Varnek - leave "
-                              u"\"heavyApproved\" out.");
+      error = toolError(ToolErrorCategory::PermissionDenied,
+                        u"Approving a Heavy resource class is the user's decision in Varnek - leave "
+                        u"\"heavyApproved\" out.");
       return std::nullopt;
     }
     if (key == u"condition") {
@@ -282,7 +283,9 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
       {
         // A rule's condition is kept as a saved search's definition is: its paths as given.
         const SourcePathsAccepted paths;
-        condition = readDefinitionArgument(member, environment, workspace, outcome);
+        ToolOutcome refused;
+        condition = readDefinitionArgument(member, environment, workspace, refused);
+        if (!condition) error = errorOf(refused);
       }
       if (!condition) return std::nullopt;
       setMember(members, key, writeSearchDefinitionJson(*condition));
@@ -305,17 +308,21 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
 
   auto definition = parseAlertDefinition(text);
   if (!definition) {
-    outcome = makeToolError("invalid_arguments", u"The alert is not valid: " + definition.problem());
+    error =
+        toolError(ToolErrorCategory::InvalidArguments, u"The alert is not valid: " + definition.problem());
     return std::nullopt;
   }
   if (definition->name.empty() || definition->name.size() > kMaxNameCharacters) {
-    outcome = makeToolError("invalid_arguments", u"\"name\" is 1 to 100 characters.");
+    error = toolError(ToolErrorCategory::InvalidArguments, u"\"name\" is 1 to 100 characters.");
     return std::nullopt;
   }
   AlertProposal proposal;
   std::vector<std::u16string> paths;
-  if (!checkSavedScope(definition->condition, environment, workspace, true, paths, outcome))
+  if (ToolOutcome refused;
+      !checkSavedScope(definition->condition, environment, workspace, true, paths, refused)) {
+    error = errorOf(refused);
     return std::nullopt;
+  }
   if (!paths.empty()) {
     const auto rules = aiAccessRuleState(environment.accessRules);
     for (const std::u16string& path : paths) {
@@ -323,10 +330,10 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
       if (const auto* grant = std::get_if<AiPathGrant>(&decision)) addRoot(proposal.roots, grant->ruleId);
     }
   }
-  if (!checkEvidenceItems(definition->capture, environment, workspace, proposal.roots, outcome))
+  if (!checkEvidenceItems(definition->capture, environment, workspace, proposal.roots, error))
     return std::nullopt;
   if (const std::u16string policy = checkCapturePolicy(definition->capture); !policy.empty()) {
-    outcome = makeToolError("invalid_arguments", u"The evidence policy is not valid: " + policy);
+    error = toolError(ToolErrorCategory::InvalidArguments, u"The evidence policy is not valid: " + policy);
     return std::nullopt;
   }
   proposal.problems = liveAlertProblems(definition->condition, checkCapturePolicy(definition->capture));

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alerts/definitions/AlertDefinition.h"
@@ -17,21 +18,25 @@ class Workspace;
 
 namespace qv::mcp::detail {
 
+// The name AI clients call the tools by.
+inline constexpr std::string_view kSaveAlertTool = "varnek_save_alert";
+inline constexpr std::string_view kValidateAlertTool = "varnek_validate_alert";
+
 struct AlertProposal {
   AlertDefinition definition;
   std::vector<std::u16string> problems;  // why the live runtime would not evaluate it; empty when it would
   std::vector<std::u16string> roots;     // the AI access rules it reads through, each once
 };
 
-// `source` is the arguments' text the node was parsed from. A refusal fills `outcome`.
+// `source` is the arguments' text the node was parsed from. A refusal fills `error`.
 std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16string_view source,
                                                const InvestigationEnvironment& environment,
-                                               Workspace* workspace, ToolOutcome& outcome);
+                                               Workspace* workspace, ToolError& error);
 
 // True when the evidence item's path may be read; it may become its canonical form, and its rule's root
 // joins `roots`.
 bool checkEvidencePath(std::u16string& path, const InvestigationEnvironment& environment,
-                       const Workspace* workspace, std::vector<std::u16string>& roots, ToolOutcome& outcome);
+                       const Workspace* workspace, std::vector<std::u16string>& roots, ToolError& error);
 // The path to store for an item's "path": an open source's path or event log for its sourceId, else as given.
 std::u16string resolveEvidencePath(const JsonNode& value, const InvestigationEnvironment& environment,
                                    const Workspace* workspace);

@@ -3,13 +3,16 @@
 
 #include <fmt/format.h>
 
+#include "ai/trace/TraceRecords.h"
 #include "alerts/activation/ActivationsFile.h"
 #include "alerts/activation/ScheduleText.h"
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
+#include "mcp/tools/trace/TraceFacts.h"
 
 namespace qv::mcp::detail {
 
@@ -150,9 +153,9 @@ void writeScheduleJson(JsonOut& out, const Schedule& schedule) {
 
 ToolOutcome listActivations(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"history"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto history = arguments->integer("history", 50, 0, 500);
-  if (!history) return makeToolError("invalid_arguments", history.problem());
+  if (!history) return makeToolError(ToolErrorCategory::InvalidArguments, history.problem());
   if (!environment.activationView) return alertsUnavailable(environment);
   const ActivationView view = environment.activationView();
 
@@ -196,6 +199,33 @@ ToolOutcome listActivations(std::string_view text, const InvestigationEnvironmen
     writeHistoryEntry(out, view.history[i]);
   out.endArray().endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListActivationsTool = "varnek_list_activations";
+
+std::u16string listActivationsActivity(std::u16string_view, const TraceEvent&,
+                                       const std::optional<JsonNode>&) {
+  return u"Read what monitoring is active and why";
+}
+
+const ToolRegistration& listActivationsTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListActivationsTool, "activations", "List conditional monitoring", kAreaActivation,
+          "Lists what conditional monitoring does now: alerts with activation settings, monitors and AI "
+          "metric "
+          "monitorings, whether each is active, its schedule and leases, and the last history entries "
+          "(history, "
+          "default 50). Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("history":{"type":"integer","minimum":0,"maximum":500,"description":"History entries (default 50)."})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&listActivations>, ToolTraceFamily::Activations, &listActivationsActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

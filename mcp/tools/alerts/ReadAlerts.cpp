@@ -11,6 +11,7 @@
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
@@ -49,9 +50,9 @@ void writeIncidents(JsonOut& out, std::uint32_t number, const IncidentStore* sto
 
 ToolOutcome listAlerts(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"limit"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto limit = arguments->integer("limit", 100, 1, 500);
-  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  if (!limit) return makeToolError(ToolErrorCategory::InvalidArguments, limit.problem());
   const AlertDefinitionStore* store = environment.alertDefinitions;
   if (!store) return alertsUnavailable(environment);
   const std::vector<AlertRuntimeStatus> statuses = runtimeStatuses(environment);
@@ -82,12 +83,13 @@ ToolOutcome listAlerts(std::string_view text, const InvestigationEnvironment& en
 
 ToolOutcome getAlert(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"alertId", "alertNumber"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (!environment.alertDefinitions) return alertsUnavailable(environment);
   const auto found = arguments->findAlert(*environment.alertDefinitions);
-  if (!found) return makeToolError("invalid_arguments", found.problem());
+  if (!found) return makeToolError(ToolErrorCategory::InvalidArguments, found.problem());
   const std::optional<AlertDefinition>& alert = *found;
-  if (!alert) return makeToolError("not_found", u"There is no such alert (varnek_list_alerts).");
+  if (!alert)
+    return makeToolError(ToolErrorCategory::NotFound, u"There is no such alert (varnek_list_alerts).");
   const std::vector<AlertRuntimeStatus> statuses = runtimeStatuses(environment);
   const IncidentStore* incidents = environment.incidentStore.get();
 
@@ -123,6 +125,43 @@ ToolOutcome getAlert(std::string_view text, const InvestigationEnvironment& envi
   }
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListAlertsTool = "varnek_list_alerts";
+constexpr std::string_view kGetAlertTool = "varnek_get_alert";
+
+const ToolRegistration& listAlertsTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListAlertsTool, "alerts", "List alerts", kAreaAlert,
+          "Lists the alerts defined in Varnek with number, id, name, severity, whether enabled, what each "
+          "watches "
+          "and its current state, at most limit (default 100); read one whole with varnek_get_alert. "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most alerts (default 100)."})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&listAlerts>, ToolTraceFamily::AlertRead, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& getAlertTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetAlertTool, "alert", "Get an alert", kAreaAlert,
+          "Reads one alert by alertId or alertNumber: its whole definition, version (the expectedVersion the "
+          "changing tools take), its activation settings, its state and its last incidents with their ids. "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("alertId":{"type":"string"},)"
+          R"("alertNumber":{"type":"integer","minimum":0})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&getAlert>, ToolTraceFamily::AlertRead, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

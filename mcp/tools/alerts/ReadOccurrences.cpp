@@ -5,15 +5,18 @@
 
 #include <algorithm>
 
+#include "ai/trace/TraceRecords.h"
 #include "core/text/Utf.h"
 #include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "metrics/definition/MetricUnits.h"
 
 namespace qv::mcp::detail {
@@ -32,7 +35,7 @@ std::optional<ToolOutcome> readOccurrenceId(const Arguments& arguments, std::u16
     valid = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
   }
   if (!valid)
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"Give the \"occurrenceId\" of an incident (varnek_list_alert_occurrences).");
   id = node->text;
   return std::nullopt;
@@ -168,9 +171,10 @@ void writeActivation(JsonOut& out, const OccurrenceActivation& activation) {
 }
 
 ToolOutcome unreadable(const Error& error, std::u16string_view problem) {
-  return makeToolError(error.kind == ErrorKind::NotFound ? "not_found" : "unavailable",
-                       problem.empty() ? std::u16string(u"The incident cannot be read.")
-                                       : u"The incident cannot be read: " + std::u16string(problem));
+  return makeToolError(
+      error.kind == ErrorKind::NotFound ? ToolErrorCategory::NotFound : ToolErrorCategory::Unavailable,
+      problem.empty() ? std::u16string(u"The incident cannot be read.")
+                      : u"The incident cannot be read: " + std::u16string(problem));
 }
 
 void writeLine(JsonOut& out, const PayloadLine& line, const OccurrenceItem& item, std::size_t maxTextBytes) {
@@ -205,11 +209,11 @@ void writeLine(JsonOut& out, const PayloadLine& line, const OccurrenceItem& item
 ToolOutcome getAlertOccurrence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
   const auto arguments = checkArguments(text, {"occurrenceId", "maxTextBytes", "maxTraceSamples"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto maxTextBytes = arguments->integer("maxTextBytes", 4096, 256, 16'384);
-  if (!maxTextBytes) return makeToolError("invalid_arguments", maxTextBytes.problem());
+  if (!maxTextBytes) return makeToolError(ToolErrorCategory::InvalidArguments, maxTextBytes.problem());
   const auto maxTraceSamples = arguments->integer("maxTraceSamples", 120, 0, 600);
-  if (!maxTraceSamples) return makeToolError("invalid_arguments", maxTraceSamples.problem());
+  if (!maxTraceSamples) return makeToolError(ToolErrorCategory::InvalidArguments, maxTraceSamples.problem());
   const IncidentStore* store = environment.incidentStore.get();
   if (!store || !store->isOpen()) return alertsUnavailable(environment);
   std::u16string id;
@@ -255,15 +259,15 @@ ToolOutcome getAlertOccurrence(std::string_view text, const InvestigationEnviron
 ToolOutcome getOccurrenceEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
   const auto arguments = checkArguments(text, {"occurrenceId", "item", "offset", "limit", "maxTextBytes"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto limit = arguments->integer("limit", 50, 1, 200);
-  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  if (!limit) return makeToolError(ToolErrorCategory::InvalidArguments, limit.problem());
   const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
-  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  if (!offset) return makeToolError(ToolErrorCategory::InvalidArguments, offset.problem());
   const auto maxTextBytes = arguments->integer("maxTextBytes", 4096, 256, 16'384);
-  if (!maxTextBytes) return makeToolError("invalid_arguments", maxTextBytes.problem());
+  if (!maxTextBytes) return makeToolError(ToolErrorCategory::InvalidArguments, maxTextBytes.problem());
   const auto itemNumber = arguments->integer("item", 1, 1, 16);
-  if (!itemNumber) return makeToolError("invalid_arguments", itemNumber.problem());
+  if (!itemNumber) return makeToolError(ToolErrorCategory::InvalidArguments, itemNumber.problem());
   const IncidentStore* store = environment.incidentStore.get();
   if (!store || !store->isOpen()) return alertsUnavailable(environment);
   std::u16string id;
@@ -273,9 +277,9 @@ ToolOutcome getOccurrenceEvidence(std::string_view text, const InvestigationEnvi
   const auto found = std::find_if(occurrence->items.begin(), occurrence->items.end(),
                                   [&](const OccurrenceItem& item) { return item.index == *itemNumber; });
   if (found == occurrence->items.end())
-    return makeToolError(
-        "not_found", utf8ToUtf16(fmt::format("The incident has no evidence item {} (it has {}).", *itemNumber,
-                                             occurrence->items.size())));
+    return makeToolError(ToolErrorCategory::NotFound,
+                         utf8ToUtf16(fmt::format("The incident has no evidence item {} (it has {}).",
+                                                 *itemNumber, occurrence->items.size())));
   const OccurrenceItem& item = *found;
 
   JsonOut out;
@@ -293,7 +297,7 @@ ToolOutcome getOccurrenceEvidence(std::string_view text, const InvestigationEnvi
   }
   const auto page = store->readPayloadRecords(id, item.payload, static_cast<std::uint64_t>(*offset),
                                               static_cast<std::uint64_t>(*limit), kPageTextBytes);
-  if (!page) return makeToolError("unavailable", u"The evidence cannot be read.");
+  if (!page) return makeToolError(ToolErrorCategory::Unavailable, u"The evidence cannot be read.");
   out.key("lines").beginArray();
   std::uint64_t returned = 0;
   for (const PayloadLine& line : page->lines) {
@@ -312,6 +316,52 @@ ToolOutcome getOccurrenceEvidence(std::string_view text, const InvestigationEnvi
   if (page->unreadable > 0) out.numberMember("unreadableLines", page->unreadable);
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kGetAlertOccurrenceTool = "varnek_get_alert_occurrence";
+constexpr std::string_view kGetOccurrenceEvidenceTool = "varnek_get_occurrence_evidence";
+
+std::u16string getAlertOccurrenceActivity(std::u16string_view, const TraceEvent&,
+                                          const std::optional<JsonNode>&) {
+  return u"Read an alert occurrence and why it fired";
+}
+
+const ToolRegistration& getAlertOccurrenceTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetAlertOccurrenceTool, "incident", "Get an alert incident", kAreaAlertOccurrence,
+          "Reads one incident by occurrenceId: its alert, times, severity, state, the triggering records cut "
+          "to "
+          "maxTextBytes, the metric trace (maxTraceSamples) and the evidence items it captured. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("occurrenceId":{"type":"string"},)"
+          R"("maxTextBytes":{"type":"integer","minimum":256,"maximum":16384},)"
+          R"("maxTraceSamples":{"type":"integer","minimum":0,"maximum":600})"
+          R"(},"required":["occurrenceId"],"additionalProperties":false})"),
+      &toolHandler<&getAlertOccurrence>, ToolTraceFamily::Occurrence, &getAlertOccurrenceActivity};
+  return registration;
+}
+
+const ToolRegistration& getOccurrenceEvidenceTool() {
+  static const ToolRegistration registration{
+      toolRow(kGetOccurrenceEvidenceTool, "incident_evidence", "Read an incident's evidence",
+              kAreaAlertOccurrence,
+              "Reads the records an incident captured as evidence: item picks the evidence item (default 1), "
+              "offset "
+              "and limit page its records (default 50), each cut to maxTextBytes. Read-only.",
+              R"({"type":"object","properties":{)"
+              R"("occurrenceId":{"type":"string"},)"
+              R"("item":{"type":"integer","minimum":1,"maximum":16},)"
+              R"("offset":{"type":"integer","minimum":0},)"
+              R"("limit":{"type":"integer","minimum":1,"maximum":200},)"
+              R"("maxTextBytes":{"type":"integer","minimum":256,"maximum":16384})"
+              R"(},"required":["occurrenceId"],"additionalProperties":false})"),
+      &toolHandler<&getOccurrenceEvidence>, ToolTraceFamily::Occurrence, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -4,6 +4,7 @@
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
 #include "mcp/tools/alerts/AlertProposal.h"
 #include "search/launch/RequestDefinition.h"
@@ -25,10 +26,11 @@ void writeTexts(JsonOut& out, std::string_view name, const std::vector<std::u16s
 ToolOutcome validateAlert(std::string_view text, const InvestigationEnvironment& environment,
                           Workspace* workspace) {
   const auto arguments = checkArguments(text, {"alert"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (!workspace || !environment.alertDefinitions)
-    return makeToolError("unavailable", u"Alerts belong to the main Varnek window - none answers here.");
-  ToolOutcome refusal;
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"Alerts belong to the main Varnek window - none answers here.");
+  ToolError refusal;
   const auto proposal =
       readAlertProposal(arguments->find("alert"), utf8ToUtf16(text), environment, workspace, refusal);
   JsonOut out;
@@ -52,6 +54,24 @@ ToolOutcome validateAlert(std::string_view text, const InvestigationEnvironment&
     out.key("alert").raw(file);
   out.boolMember("saveAllowed", environment.allowAlertManage).endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+const ToolRegistration& validateAlertTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kValidateAlertTool, "alert_validate", "Check a proposed alert", kAreaAlert,
+          "Checks a proposed alert definition without saving it: every problem with its path, what the alert "
+          "would watch and whether varnek_save_alert would accept it. Call it before saving. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("alert":{"$ref":"#/$defs/alert"})"
+          R"(},"required":["alert"],"additionalProperties":false,)" VARNEK_ALERT_DEFS
+          R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","condition":{"query":"I/O error","mode":"text"}}}]})"),
+      &toolHandler<&validateAlert>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

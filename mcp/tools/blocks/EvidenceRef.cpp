@@ -33,15 +33,14 @@ struct ReadMembers {
   std::optional<std::uint64_t> sequence;
 };
 
-ToolFailure refuseForm() {
-  return {"invalid_arguments", std::u16string(kEvidenceRefForms), {}};
+ToolError refuseForm() {
+  return toolError(ToolErrorCategory::InvalidArguments, std::u16string(kEvidenceRefForms));
 }
 
-ToolFailure refuseMember(std::u16string_view name) {
-  return {"invalid_arguments",
-          u"Unknown or malformed member \"" + std::u16string(name) + u"\" in evidenceRef. " +
-              std::u16string(kEvidenceRefForms),
-          {}};
+ToolError refuseMember(std::u16string_view name) {
+  return toolError(ToolErrorCategory::InvalidArguments, u"Unknown or malformed member \"" +
+                                                            std::u16string(name) + u"\" in evidenceRef. " +
+                                                            std::u16string(kEvidenceRefForms));
 }
 
 // False at the first member with another name, type or value.
@@ -78,7 +77,7 @@ bool readMember(const JsonNode& member, ReadMembers& read) {
 }
 
 std::optional<EvidenceLocator> searchedFileLocator(const ReadMembers& read, Workspace& workspace,
-                                                   ToolFailure& error) {
+                                                   ToolError& error) {
   if (!read.source || read.kind != u"record" || !read.recordStart || read.sourceId || read.generation ||
       read.recordId || read.sequence) {
     error = refuseForm();
@@ -100,7 +99,7 @@ std::optional<EvidenceLocator> searchedFileLocator(const ReadMembers& read, Work
 
 std::optional<EvidenceLocator> parseEvidenceRef(const JsonNode* value,
                                                 const InvestigationEnvironment& environment,
-                                                Workspace& workspace, ToolFailure& error) {
+                                                Workspace& workspace, ToolError& error) {
   if (!value || value->kind != JsonKind::Object) {
     error = refuseForm();
     return std::nullopt;
@@ -145,7 +144,8 @@ std::optional<EvidenceLocator> parseEvidenceRef(const JsonNode* value,
   const bool fits =
       locator.kind == EvidenceLocator::Kind::record ? isFile && !isEventLog : isEventLog && !isFile;
   if (!fits) {
-    error = {"invalid_arguments", u"The evidenceRef's kind does not match its source.", {}};
+    error =
+        toolError(ToolErrorCategory::InvalidArguments, u"The evidenceRef's kind does not match its source.");
     return std::nullopt;
   }
   locator.documentId = *documentId;

@@ -39,7 +39,7 @@ struct EvidenceLocator {
 // checked against the document's state by the tools that read the record.
 std::optional<EvidenceLocator> parseEvidenceRef(const JsonNode* value,
                                                 const InvestigationEnvironment& environment,
-                                                Workspace& workspace, ToolFailure& error);
+                                                Workspace& workspace, ToolError& error);
 
 // Each writes one complete object, members in their fixed order.
 void writeRecordRef(JsonOut& out, const InvestigationEnvironment& environment, std::uint32_t documentId,

@@ -53,9 +53,9 @@ std::u16string closureMessage(ClosureReason reason, std::uint64_t number, std::u
 
 }  // namespace
 
-ToolFailure searchByNumber(const SearchService& service, std::uint64_t number) {
-  ToolFailure failure;
-  failure.category = "not_found";
+ToolError searchByNumber(const SearchService& service, std::uint64_t number) {
+  ToolError failure;
+  failure.category = toolErrorCategoryName(ToolErrorCategory::NotFound);
   JsonOut details;
   details.beginObject().numberMember("searchId", number);
   const auto& closures = service.closures();
@@ -82,7 +82,7 @@ ToolFailure searchByNumber(const SearchService& service, std::uint64_t number) {
   return failure;
 }
 
-ToolFailure searchByNumber(Workspace& workspace, std::uint64_t number) {
+ToolError searchByNumber(Workspace& workspace, std::uint64_t number) {
   return searchByNumber(workspace.searchService(), number);
 }
 

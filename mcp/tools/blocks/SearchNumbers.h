@@ -17,7 +17,7 @@ namespace qv::mcp::detail {
 inline constexpr std::uint64_t kAiClientUnpinnedSearches = 5;
 
 // "not_found" with the details of the closed-sessions table (newest entry for the number first).
-ToolFailure searchByNumber(const SearchService& service, std::uint64_t number);
-ToolFailure searchByNumber(Workspace& workspace, std::uint64_t number);
+ToolError searchByNumber(const SearchService& service, std::uint64_t number);
+ToolError searchByNumber(Workspace& workspace, std::uint64_t number);
 
 }  // namespace qv::mcp::detail

@@ -14,8 +14,9 @@ std::u16string runPrefix(const InvestigationEnvironment& environment) {
   return u"src-" + environment.instanceId.substr(0, kRunPrefixLength) + u"-";
 }
 
-ToolFailure malformedSourceId() {
-  return {"invalid_arguments", u"A sourceId looks like \"src-1a2b3c4d-3\" (from varnek_list_sources).", {}};
+ToolError malformedSourceId() {
+  return toolError(ToolErrorCategory::InvalidArguments,
+                   u"A sourceId looks like \"src-1a2b3c4d-3\" (from varnek_list_sources).");
 }
 
 }  // namespace
@@ -26,17 +27,17 @@ std::u16string sourceIdOf(const InvestigationEnvironment& environment, std::uint
 
 std::optional<std::uint32_t> findSource(const InvestigationEnvironment& environment,
                                         const Workspace& workspace, std::u16string_view sourceId,
-                                        ToolFailure& error) {
+                                        ToolError& error) {
   if (!sourceId.starts_with(u"src-") || sourceId.size() > kSourceIdMaxLength) {
     error = malformedSourceId();
     return std::nullopt;
   }
   const std::u16string prefix = runPrefix(environment);
   if (!sourceId.starts_with(prefix)) {
-    error = {"source_not_found",
-             u"This sourceId is not a source of this Varnek window (an id of an earlier Varnek run, before a "
-             u"restart, is one such) - list the sources again.",
-             {}};
+    error = toolError(
+        ToolErrorCategory::SourceNotFound,
+        u"This sourceId is not a source of this Varnek window (an id of an earlier Varnek run, before a "
+        u"restart, is one such) - list the sources again.");
     return std::nullopt;
   }
   const std::u16string_view digits = sourceId.substr(prefix.size());
@@ -58,10 +59,10 @@ std::optional<std::uint32_t> findSource(const InvestigationEnvironment& environm
         workspace.documentById(documentId))
       return documentId;
   }
-  error = {"source_not_found",
-           u"No source with this id is open in this Varnek window (it was closed, or never was one) - list "
-           u"the sources again.",
-           {}};
+  error = toolError(
+      ToolErrorCategory::SourceNotFound,
+      u"No source with this id is open in this Varnek window (it was closed, or never was one) - list "
+      u"the sources again.");
   return std::nullopt;
 }
 

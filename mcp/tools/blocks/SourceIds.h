@@ -23,6 +23,6 @@ std::u16string sourceIdOf(const InvestigationEnvironment& environment, std::uint
 // The document a sourceId names (a file, an event log or a Metrics View), or nothing with `error` set.
 std::optional<std::uint32_t> findSource(const InvestigationEnvironment& environment,
                                         const Workspace& workspace, std::u16string_view sourceId,
-                                        ToolFailure& error);
+                                        ToolError& error);
 
 }  // namespace qv::mcp::detail

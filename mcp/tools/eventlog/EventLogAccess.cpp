@@ -88,7 +88,7 @@ std::variant<EventLogAccess, ToolOutcome> checkSavedEventLogAccess(
   AiPathGrant& grant = std::get<AiPathGrant>(decision);
   NamedFile file{std::move(grant.path), std::move(grant.ruleId)};
   if (!grant.isFolder && !isSavedEventLogPath(file.path)) {
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"\"channel\" names a file that is not a saved event log (.evtx, or .journal for "
                          u"the journal).");
   }
@@ -100,10 +100,10 @@ std::variant<EventLogAccess, ToolOutcome> checkSavedEventLogAccess(
 
 std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment& environment,
                                                   const Workspace* workspace, std::u16string_view channel,
-                                                  ToolFailure& error) {
+                                                  ToolError& error) {
   const auto name = checkEventChannelName(channel);
   if (!name || name->find_first_of(u"*?") != std::u16string::npos || name->starts_with(u'/')) {
-    error = ToolFailure{"invalid_arguments", std::u16string(kNotOneChannel), {}};
+    error = toolError(ToolErrorCategory::InvalidArguments, std::u16string(kNotOneChannel));
     return std::nullopt;
   }
   EventLogAccess access;
@@ -111,18 +111,18 @@ std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment
   access.documentId = openChannelDocument(workspace, *name);
   if (access.documentId != 0) return access;
   if (!environment.extendedAvailable) {
-    error = ToolFailure{"scope_not_allowed",
-                        u"\"" + *name +
-                            u"\" is not open in Varnek. Reading an event log that is not open needs an AI "
-                            u"access rule of the user (not in safe mode); the user can also open it in "
-                            u"Varnek (Explorer > Event Logs).",
-                        R"({"code":"event_log_not_open"})"};
+    error = toolError(ToolErrorCategory::ScopeNotAllowed,
+                      u"\"" + *name +
+                          u"\" is not open in Varnek. Reading an event log that is not open needs an AI "
+                          u"access rule of the user (not in safe mode); the user can also open it in "
+                          u"Varnek (Explorer > Event Logs).",
+                      R"({"code":"event_log_not_open"})");
     return std::nullopt;
   }
   if (!environment.eventLogRulesProblem.empty()) {
-    error = ToolFailure{"scope_not_allowed", environment.eventLogRulesProblem,
-                        R"({"code":"event_log_rules_blocked","operatorAction":"In Varnek: Tools > AI Access )"
-                        R"(Rules... - review the rules"})"};
+    error = toolError(ToolErrorCategory::ScopeNotAllowed, environment.eventLogRulesProblem,
+                      R"({"code":"event_log_rules_blocked","operatorAction":"In Varnek: Tools > AI Access )"
+                      R"(Rules... - review the rules"})");
     return std::nullopt;
   }
   const std::vector<AiAccessRuleState> states = aiAccessRuleState(environment.accessRules);
@@ -131,14 +131,14 @@ std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment
     access.rootId = decision.allowingRule->rule.id;
     return access;
   }
-  error = ToolFailure{
-      "outside_investigation_access",
+  error = toolError(
+      ToolErrorCategory::OutsideInvestigationAccess,
       u"The event log \"" + *name +
           u"\" is not available to AI clients: no AI access rule of the user allows it. Only the user can "
           u"allow it, in Varnek: Tools > AI Access Rules... > Add Event Log..." +
           (isSecurityChannel(*name) ? u" (the systemd journal only by a rule that names it)." : u"."),
       R"({"code":"event_log_not_allowed","operatorAction":"In Varnek: Tools > AI Access Rules... > Add Event )"
-      R"(Log... - allow the channel"})"};
+      R"(Log... - allow the channel"})");
   return std::nullopt;
 }
 

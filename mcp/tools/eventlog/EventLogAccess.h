@@ -32,7 +32,7 @@ struct EventLogAccess {
 // A refusal leaves its category, message and details in `error`.
 std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment& environment,
                                                   const Workspace* workspace, std::u16string_view channel,
-                                                  ToolFailure& error);
+                                                  ToolError& error);
 
 // The first event-log tab reading the saved log at exactly this path; 0 when none.
 std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_view path);

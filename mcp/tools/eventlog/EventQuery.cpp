@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "ai/trace/TraceRecords.h"
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
 #include "core/tasks/TaskExecutor.h"
@@ -14,10 +15,12 @@
 #include "eventlog/filter/EventFilterText.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/blocks/TimePair.h"
 #include "mcp/tools/eventlog/EventFilterArguments.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -41,25 +44,25 @@ std::variant<EventQueryWindow, ToolOutcome> eventWindowOf(const Arguments& argum
   const JsonNode* fromNode = arguments.find("from");
   const JsonNode* toNode = arguments.find("to");
   if (arguments.find("lastMinutes") != nullptr && (fromNode != nullptr || toNode != nullptr)) {
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"Give the window one way: \"from\" (and \"to\"), or \"lastMinutes\".");
   }
   EventQueryWindow window;
   window.to = now;
   if (toNode != nullptr) {
     const auto to = dateArgument(toNode, "to");
-    if (!to) return makeToolError("invalid_arguments", to.problem());
+    if (!to) return makeToolError(ToolErrorCategory::InvalidArguments, to.problem());
     window.to = *to;
   }
   if (fromNode != nullptr) {
     const auto from = dateArgument(fromNode, "from");
-    if (!from) return makeToolError("invalid_arguments", from.problem());
+    if (!from) return makeToolError(ToolErrorCategory::InvalidArguments, from.problem());
     window.from = *from;
   } else {
     window.from = window.to - lastMinutes * 60 * kTicksPerSecond;
   }
   if (window.to < window.from || window.to - window.from > kMaxEventWindowTicks) {
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"The window must not end before it starts, and spans at most 31 days.");
   }
   return window;
@@ -150,14 +153,16 @@ std::optional<ToolOutcome> PendingEventQuery::poll(Workspace*, bool deadlinePass
     if (!deadlinePassed) return std::nullopt;
     job_->cancelRequested->store(true);
     return makeToolError(
-        "busy",
+        ToolErrorCategory::Busy,
         u"Reading the event log took too long - narrow the window (from / to), the levels or "
         u"the providers and ask again.");
   }
   const EventQueryResult& result = job_->result;
-  if (!result.invalidFilter.empty()) return makeToolError("invalid_arguments", result.invalidFilter);
+  if (!result.invalidFilter.empty())
+    return makeToolError(ToolErrorCategory::InvalidArguments, result.invalidFilter);
   if (!result.readError.empty())
-    return makeToolError("unavailable", u"The event log cannot be read: " + result.readError);
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"The event log cannot be read: " + result.readError);
 
   const EventLogAccess& access = job_->access;
   JsonOut out;
@@ -201,18 +206,18 @@ ToolStart queryEventLog(std::string_view text, const InvestigationEnvironment& e
                         Workspace* workspace) {
   const auto arguments = checkArguments(text, {"channel", "providers", "eventIds", "levels", "text", "from",
                                                "to", "lastMinutes", "maxEvents", "maxMessageBytes"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto maxEvents = arguments->integer("maxEvents", 100, 1, 500);
-  if (!maxEvents) return makeToolError("invalid_arguments", maxEvents.problem());
+  if (!maxEvents) return makeToolError(ToolErrorCategory::InvalidArguments, maxEvents.problem());
   const auto maxMessageBytes = arguments->integer("maxMessageBytes", 1'024, 64, 8'192);
-  if (!maxMessageBytes) return makeToolError("invalid_arguments", maxMessageBytes.problem());
+  if (!maxMessageBytes) return makeToolError(ToolErrorCategory::InvalidArguments, maxMessageBytes.problem());
   auto filter = parseEventFilterArguments(*arguments);
-  if (!filter) return makeToolError("invalid_arguments", filter.problem());
+  if (!filter) return makeToolError(ToolErrorCategory::InvalidArguments, filter.problem());
   const auto lastMinutes = arguments->integer("lastMinutes", 60, 1, 44'640);
-  if (!lastMinutes) return makeToolError("invalid_arguments", lastMinutes.problem());
+  if (!lastMinutes) return makeToolError(ToolErrorCategory::InvalidArguments, lastMinutes.problem());
 
   if (workspace == nullptr) {
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"No Varnek window is running: event logs are read by the Varnek window.");
   }
   auto window = eventWindowOf(*arguments, *lastMinutes, preciseNow());
@@ -220,7 +225,7 @@ ToolStart queryEventLog(std::string_view text, const InvestigationEnvironment& e
 
   const JsonNode* channel = arguments->find("channel");
   if (channel == nullptr || channel->kind != JsonKind::String)
-    return makeToolError("invalid_arguments", std::u16string(kQueryChannelMessage));
+    return makeToolError(ToolErrorCategory::InvalidArguments, std::u16string(kQueryChannelMessage));
   std::optional<EventLogAccess> access;
   // A path (absolute, relative, or a saved log's name) is decided by the file rules, which say that they
   // take absolute paths; never a channel name.
@@ -229,12 +234,12 @@ ToolStart queryEventLog(std::string_view text, const InvestigationEnvironment& e
     if (auto* refused = std::get_if<ToolOutcome>(&checked)) return std::move(*refused);
     access = std::move(std::get<EventLogAccess>(checked));
   } else {
-    ToolFailure refusal;
+    ToolError refusal;
     access = checkEventLogAccess(environment, workspace, channel->text, refusal);
     if (!access) return toolErrorFromError(refusal);
   }
   if (environment.executor == nullptr || !workspace->eventChannelFactory())
-    return makeToolError("unavailable", u"Varnek cannot read event logs now.");
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot read event logs now.");
 
   auto job = std::make_shared<EventQueryJob>();
   job->factory = workspace->eventChannelFactory();
@@ -247,6 +252,42 @@ ToolStart queryEventLog(std::string_view text, const InvestigationEnvironment& e
   environment.executor->post([job] { return job->run(); }, "mcp event log query");
   return ToolStart(std::make_unique<PendingEventQuery>(environment, std::move(job),
                                                        static_cast<std::uint32_t>(*maxMessageBytes)));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+std::u16string queryEventLogActivity(std::u16string_view, const TraceEvent& event,
+                                     const std::optional<JsonNode>&) {
+  return u"Read events of " + (event.scope.empty() ? std::u16string(u"an event log") : event.scope);
+}
+
+const ToolRegistration& queryEventLogTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kQueryEventLogTool, "eventlog_query",
+          "Read event-log events (the systemd journal, saved .evtx and .journal files)", kAreaEventLog,
+          "Reads events of an event-log channel the AI access rules allow (the system journal, or a saved "
+          ".evtx "
+          "file), filtered by providers, eventIds, levels, text and time (from and to, or lastMinutes): the "
+          "newest maxEvents (default 100) of the window, answered oldest first, messages cut to "
+          "maxMessageBytes. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("channel":{"type":"string","minLength":1,"maxLength":255},)"
+          R"("providers":{"type":"array","items":{"type":"string"},"maxItems":32},)"
+          R"("eventIds":{"anyOf":[{"type":"string"},{"type":"array","items":{"type":"integer"}}]},)"
+          R"("levels":{"type":"array","items":{"type":"string","enum":["critical","error","warning","information","verbose"]}},)"
+          R"("text":{"type":"string","minLength":1,"maxLength":200},)"
+          R"("from":{"type":"string"},)"
+          R"("to":{"type":"string"},)"
+          R"("lastMinutes":{"type":"integer","minimum":1,"maximum":44640},)"
+          R"("maxEvents":{"type":"integer","minimum":1,"maximum":500},)"
+          R"("maxMessageBytes":{"type":"integer","minimum":64,"maximum":8192})"
+          R"(},"required":["channel"],"additionalProperties":false,)"
+          R"("examples":[{"channel":"Journal","levels":["error","critical"],"lastMinutes":60}]})"),
+      &queryEventLog, ToolTraceFamily::EventLog, &queryEventLogActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -20,6 +20,9 @@
 
 namespace qv::mcp::detail {
 
+// The name AI clients call the tool by.
+inline constexpr std::string_view kQueryEventLogTool = "varnek_query_event_log";
+
 struct EventQueryJob {
   // One call on the worker; never runs again.
   bool run();

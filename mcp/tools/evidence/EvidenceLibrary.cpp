@@ -15,6 +15,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/evidence/EvidenceBlocks.h"
 
@@ -80,9 +81,10 @@ class PendingVerify final : public PendingTool {
     std::lock_guard lock(state_->mutex);
     if (!state_->done) {
       if (!deadlinePassed) return std::nullopt;
-      return makeToolError("busy", u"Verifying a large package takes longer - ask again in a moment.");
+      return makeToolError(ToolErrorCategory::Busy,
+                           u"Verifying a large package takes longer - ask again in a moment.");
     }
-    if (!state_->result) return makeToolError("not_found", notInCatalogue(id_));
+    if (!state_->result) return makeToolError(ToolErrorCategory::NotFound, notInCatalogue(id_));
     const EvidenceVerification& result = *state_->result;
     JsonOut out;
     out.beginObject().member("packageId", id_).textMember("verdict", verdictName(result.verdict));
@@ -114,7 +116,7 @@ class PendingVerify final : public PendingTool {
 
 ToolOutcome evidenceStoreUnavailable() {
   return makeToolError(
-      "unavailable",
+      ToolErrorCategory::Unavailable,
       u"The Evidence Store is not available here (a linked window, safe mode, or another Varnek "
       u"uses this data folder).");
 }
@@ -159,11 +161,11 @@ void writeEvidenceEntry(JsonOut& out, const EvidenceEntry& entry) {
 
 ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"offset", "limit"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
-  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  if (!offset) return makeToolError(ToolErrorCategory::InvalidArguments, offset.problem());
   const auto limit = arguments->integer("limit", 20, 1, 100);
-  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  if (!limit) return makeToolError(ToolErrorCategory::InvalidArguments, limit.problem());
   const EvidenceStore* store = environment.evidenceStore.get();
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
 
@@ -203,14 +205,14 @@ ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& 
 
 ToolStart verifyEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"packageId"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto packageId = parsePackageId(*arguments);
-  if (!packageId) return makeToolError("invalid_arguments", packageId.problem());
+  if (!packageId) return makeToolError(ToolErrorCategory::InvalidArguments, packageId.problem());
   const std::u16string& id = *packageId;
   const std::shared_ptr<EvidenceStore> store = environment.evidenceStore;
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
   const std::optional<EvidenceEntry> entry = store->find(id);
-  if (!entry) return makeToolError("not_found", notInCatalogue(id));
+  if (!entry) return makeToolError(ToolErrorCategory::NotFound, notInCatalogue(id));
   auto state = std::make_shared<VerifyState>();
   auto task = [state, store, id] {
     std::optional<EvidenceVerification> result = store->verify(id);
@@ -233,9 +235,9 @@ ToolStart verifyEvidence(std::string_view text, const InvestigationEnvironment& 
 
 ToolOutcome deleteEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"packageId", "reason"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto packageId = parsePackageId(*arguments);
-  if (!packageId) return makeToolError("invalid_arguments", packageId.problem());
+  if (!packageId) return makeToolError(ToolErrorCategory::InvalidArguments, packageId.problem());
   const std::u16string& id = *packageId;
   EvidenceStore* store = environment.evidenceStore.get();
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
@@ -245,9 +247,9 @@ ToolOutcome deleteEvidence(std::string_view text, const InvestigationEnvironment
         u"Managing evidence packages is turned off for AI clients (Settings > AI Access > Allow "
         u"AI to save evidence and pin searches) - ask the user to delete it in the Evidence "
         u"Library.");
-  if (!store->find(id)) return makeToolError("not_found", notInCatalogue(id));
+  if (!store->find(id)) return makeToolError(ToolErrorCategory::NotFound, notInCatalogue(id));
   if (!store->requestDeletion(id, u"aiClient", preciseNow()))
-    return makeToolError("internal", u"The request could not be recorded.");
+    return makeToolError(ToolErrorCategory::Internal, u"The request could not be recorded.");
   if (environment.evidenceDeletionRequested) environment.evidenceDeletionRequested(id);
   JsonOut out;
   out.beginObject()
@@ -259,6 +261,61 @@ ToolOutcome deleteEvidence(std::string_view text, const InvestigationEnvironment
                  "until then.");
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListEvidenceTool = "varnek_list_evidence";
+constexpr std::string_view kVerifyEvidenceTool = "varnek_verify_evidence";
+constexpr std::string_view kDeleteEvidenceTool = "varnek_delete_evidence";
+
+const ToolRegistration& listEvidenceTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListEvidenceTool, "evidence_list", "List saved evidence", kAreaEvidence,
+          "Lists the evidence packages in the Evidence Library, newest first, with package id, title, time, "
+          "size, who saved it and its verification state, from offset, at most limit (default 20). "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("offset":{"type":"integer","minimum":0},)"
+          R"("limit":{"type":"integer","minimum":1,"maximum":100})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&listEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& verifyEvidenceTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kVerifyEvidenceTool, "evidence_verify", "Verify an evidence package", kAreaEvidence,
+          "Verifies an evidence package: recomputes the SHA-256 of every artifact and compares them with its "
+          "manifest; answers intact, changed or missing per artifact and for the whole package. "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("packageId":{"type":"string"})"
+          R"(},"required":["packageId"],"additionalProperties":false})"),
+      &toolHandler<&verifyEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& deleteEvidenceTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(
+              kDeleteEvidenceTool, "evidence_delete", "Ask to delete an evidence package", kAreaEvidence,
+              "Asks the user to delete an evidence package (packageId, with a reason): Varnek shows the "
+              "request "
+              "and the user confirms or rejects it in the Evidence Library; nothing is deleted by this call. "
+              "Needs Allow AI to save evidence and pin searches. Ask the user first.",
+              R"({"type":"object","properties":{)"
+              R"("packageId":{"type":"string"},)"
+              R"("reason":{"type":"string","maxLength":500})"
+              R"(},"required":["packageId"],"additionalProperties":false})"),
+          "mcp.allowEvidenceSave"),
+      &toolHandler<&deleteEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

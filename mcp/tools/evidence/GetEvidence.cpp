@@ -18,6 +18,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/RecordWriters.h"
@@ -130,16 +131,17 @@ std::optional<ToolOutcome> openPackage(const EvidenceStore& store, std::u16strin
   auto file = FileSource::open(store.packagePath(id));
   auto size = file ? (*file)->size() : Result<std::uint64_t>(file.error());
   if (!file || !size)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"The package's archive is missing from the Evidence Store - "
                          u"varnek_verify_evidence says what is wrong.");
   package.file = std::move(*file);
   package.size = *size;
   auto zip = ZipReader::open(*package.file, package.size);
   if (!zip) {
-    return makeToolError("unavailable", u"The package's archive cannot be read (" +
-                                            (zip.problem().empty() ? errorText(zip.error()) : zip.problem()) +
-                                            u") - varnek_verify_evidence.");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"The package's archive cannot be read (" +
+                             (zip.problem().empty() ? errorText(zip.error()) : zip.problem()) +
+                             u") - varnek_verify_evidence.");
   }
   package.zip.emplace(std::move(*zip));
   std::u16string reason;
@@ -156,7 +158,7 @@ std::optional<ToolOutcome> openPackage(const EvidenceStore& store, std::u16strin
       newer = manifest.error().kind == ErrorKind::Unsupported;
     }
   }
-  return makeToolError(newer ? "unsupported" : "unavailable",
+  return makeToolError(newer ? ToolErrorCategory::Unsupported : ToolErrorCategory::Unavailable,
                        u"The package's manifest cannot be read: " + (reason.empty() ? u"damaged" : reason));
 }
 
@@ -318,9 +320,9 @@ std::optional<ToolOutcome> writeFragment(JsonOut& out, const OpenPackage& packag
   const std::optional<ZipEntryInfo> member =
       listed == package.manifest.artifacts.end() ? std::nullopt : package.zip->find(path);
   if (!member)
-    return makeToolError("not_found", u"The package has no artifact \"" +
-                                          args.artifact->substr(0, kArtifactNameChars) +
-                                          u"\" (see \"artifacts\").");
+    return makeToolError(ToolErrorCategory::NotFound, u"The package has no artifact \"" +
+                                                          args.artifact->substr(0, kArtifactNameChars) +
+                                                          u"\" (see \"artifacts\").");
   out.key("fragment").beginObject().textMember("artifact", path);
   out.numberMember("artifactBytes", member->uncompressedSize);
   if (member->uncompressedSize > kArtifactPageableBytes) {
@@ -334,7 +336,9 @@ std::optional<ToolOutcome> writeFragment(JsonOut& out, const OpenPackage& packag
     return std::nullopt;
   }
   const std::optional<std::string> window = readWindow(*package.zip, *member, args.offset, args.maxBytes);
-  if (!window) return makeToolError("unavailable", u"The artifact is damaged - varnek_verify_evidence.");
+  if (!window)
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"The artifact is damaged - varnek_verify_evidence.");
   const std::uint64_t next = args.offset + window->size();
   if (!args.fields.empty() && listed->role == u"records") {
     writeRecordValues(out, *window, args.fields);
@@ -454,7 +458,7 @@ class PendingPackage final : public PendingTool {
 ToolStart getEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
   const std::optional<GetEvidenceArgs> args = readGetEvidenceArgs(text, error);
-  if (!args) return makeToolError("invalid_arguments", std::move(error));
+  if (!args) return makeToolError(ToolErrorCategory::InvalidArguments, std::move(error));
   const std::shared_ptr<EvidenceStore> store = environment.evidenceStore;
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
   if (const std::optional<EvidenceEntry> entry = store->find(args->packageId))
@@ -478,8 +482,37 @@ ToolStart getEvidence(std::string_view text, const InvestigationEnvironment& env
           "new packageId)");
     });
   }
-  return makeToolError("not_found",
+  return makeToolError(ToolErrorCategory::NotFound,
                        u"There is no evidence package " + args->packageId + u" (varnek_list_evidence).");
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kGetEvidenceTool = "varnek_get_evidence";
+
+const ToolRegistration& getEvidenceTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetEvidenceTool, "evidence_get", "Read a saved evidence package", kAreaEvidence,
+          "Reads an evidence package: its manifest, or one artifact from offset (maxBytes), its hits and "
+          "sources "
+          "paged. The text is as the package stores it, after redaction; waitMs waits for a package still "
+          "being written. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("packageId":{"type":"string"},)"
+          R"("artifact":{"type":"string"},)"
+          R"("offset":{"type":"integer","minimum":0},)"
+          R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536},)"
+          R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32},)"
+          R"("maxHits":{"type":"integer","minimum":0,"maximum":200},)"
+          R"("sourceOffset":{"type":"integer","minimum":0},)"
+          R"("maxSources":{"type":"integer","minimum":0,"maximum":500},)"
+          R"("waitMs":{"type":"integer","minimum":0,"maximum":5000})"
+          R"(},"required":["packageId"],"additionalProperties":false})"),
+      &toolHandler<&getEvidence>, ToolTraceFamily::EvidenceRead, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

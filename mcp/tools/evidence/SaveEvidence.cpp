@@ -11,6 +11,7 @@
 
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiPathRequest.h"
+#include "ai/trace/TraceRecords.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
 #include "evidence/capture/EvidenceService.h"
@@ -21,6 +22,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/EvidenceRef.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/eventlog/EventLogAccess.h"
@@ -28,6 +30,7 @@
 #include "mcp/tools/formats/FormatSamples.h"
 #include "mcp/tools/records/FollowedSource.h"
 #include "mcp/tools/records/SearchedRecord.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -39,10 +42,10 @@ constexpr std::size_t kSaveMaxRefs = 1'000;
 constexpr std::size_t kSaveNoteChars = 2'000;
 
 ToolOutcome badArgument(std::u16string message) {
-  return makeToolError("invalid_arguments", std::move(message));
+  return makeToolError(ToolErrorCategory::InvalidArguments, std::move(message));
 }
 
-ToolOutcome failureOutcome(ToolFailure failure) {
+ToolOutcome failureOutcome(ToolError failure) {
   return toolErrorFromError(failure);
 }
 
@@ -55,7 +58,7 @@ class PendingCapture final : public PendingTool {
     const std::optional<EvidenceJobStatus> status =
         environment_.evidenceService ? environment_.evidenceService->statusOf(jobId_) : std::nullopt;
     if (!status)
-      return makeToolError("unavailable",
+      return makeToolError(ToolErrorCategory::Unavailable,
                            u"The capture is no longer known - list the evidence (varnek_list_evidence).");
     if (status->state == EvidenceJobState::capturing && !deadlinePassed) return std::nullopt;
     JsonOut out;
@@ -142,7 +145,7 @@ std::variant<std::u16string, ToolOutcome> checkEvidenceDestination(
         u"kept in the Evidence Store and copied there.");
   if (!environment.extendedAvailable)
     return makeToolError(
-        "scope_not_allowed",
+        ToolErrorCategory::ScopeNotAllowed,
         u"A copy outside the Evidence Store goes only into a folder the user's AI access rules "
         u"allow as a whole (not in safe mode).");
   const std::vector<AiAccessRuleState> states = aiAccessRuleState(environment.accessRules);
@@ -151,10 +154,11 @@ std::variant<std::u16string, ToolOutcome> checkEvidenceDestination(
     return toolErrorFromError(
         accessError(refusal->outside, refusal->message, u" (varnek_list_investigation_roots)"));
   const AiPathGrant& grant = std::get<AiPathGrant>(decision);
-  if (!grant.isFolder) return makeToolError("scope_not_allowed", u"The destination is a file, not a folder.");
+  if (!grant.isFolder)
+    return makeToolError(ToolErrorCategory::ScopeNotAllowed, u"The destination is a file, not a folder.");
   if (!isWholeFolderAllowed(states, grant.path) || touchesExclusion(states, grant.path))
     return makeToolError(
-        "outside_investigation_access",
+        ToolErrorCategory::OutsideInvestigationAccess,
         u"A copy is written only into a whole folder the user allowed AI clients (an Allow of "
         u"the folder, not of some files in it).");
   if (environment.forensicOutputCheck && !environment.forensicOutputCheck(grant.path + u"/x"))
@@ -195,7 +199,7 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
   if (!sourceIds) return badArgument(sourceIds.problem());
 
   if (!workspace)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"No Varnek window is running: evidence is saved and read by the window.");
   if (environment.runtimeMode == u"forensic" && !environment.outputRootAllowed)
     return forensicPolicyError(
@@ -243,7 +247,7 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
       return badArgument(utf8ToUtf16(
           fmt::format("\"evidenceRefs\": a list of at most {} evidenceRef objects", kSaveMaxRefs)));
     for (const JsonNode& item : refs->children) {
-      ToolFailure failure;
+      ToolError failure;
       const std::optional<EvidenceLocator> locator =
           parseReadableEvidenceRef(&item, environment, *workspace, failure);
       if (!locator) return failureOutcome(std::move(failure));
@@ -267,7 +271,7 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
       const auto index = findSearchedResultIndex(*workspace, locator->searchId, locator->sourceIndex,
                                                  locator->recordStart, locator->lineStart);
       if (!index)
-        return makeToolError("not_found",
+        return makeToolError(ToolErrorCategory::NotFound,
                              u"That record is not among the search's stored results any more - "
                              u"search again.");
       request.resultIndexes.push_back(*index);
@@ -277,11 +281,11 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
     if (whole->kind != JsonKind::String || request.searchId != 0 || !request.references.empty())
       return badArgument(
           u"\"fullFileSourceId\": an open file's sourceId, on its own (no searchId or evidenceRefs).");
-    ToolFailure failure;
+    ToolError failure;
     const auto document = findReadableSource(environment, *workspace, whole->text, failure);
     if (!document) return failureOutcome(std::move(failure));
     if (!workspace->findEntryById(*document))
-      return makeToolError("unsupported",
+      return makeToolError(ToolErrorCategory::Unsupported,
                            u"A whole file is saved from an open file - not an event log or a Metrics View.");
     request.wholeFile = true;
     request.wholeFileSource = *document;
@@ -292,11 +296,11 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
         u"- or "
         u"a whole open file: \"fullFileSourceId\".");
   for (const std::u16string& sourceId : *sourceIds) {
-    ToolFailure failure;
+    ToolError failure;
     const auto document = findReadableSource(environment, *workspace, sourceId, failure);
     if (!document) return failureOutcome(std::move(failure));
     if (!workspace->findEntryById(*document) && !workspace->findEntry(*document))
-      return makeToolError("unsupported",
+      return makeToolError(ToolErrorCategory::Unsupported,
                            u"A Metrics View is not a correlated source - name its Metric Set in "
                            u"\"correlatedMetricSets\".");
     request.correlatedSources.push_back(*document);
@@ -310,10 +314,10 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
          equalsIgnoreCase(std::u16string_view(channel).substr(channel.size() - 5), u".evtx"));
     if (pathLike)
       return makeToolError(
-          "scope_not_allowed",
+          ToolErrorCategory::ScopeNotAllowed,
           u"\"correlatedChannels\" names event-log channels (\"Journal\": the systemd journal) - a "
           u"saved .evtx is correlated by its sourceId when it is open.");
-    ToolFailure failure;
+    ToolError failure;
     if (!checkEventLogAccess(environment, workspace, channel, failure))
       return failureOutcome(std::move(failure));
     request.eventLogs.push_back(channel);
@@ -328,7 +332,8 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
     if (incident->kind != JsonKind::String || !isOccurrenceId(incident->text))
       return badArgument(u"\"linkIncidentId\": an incident's occurrenceId (varnek_list_alert_occurrences)");
     if (!environment.incidentStore || !environment.incidentStore->find(incident->text))
-      return makeToolError("not_found", u"There is no such incident (varnek_list_alert_occurrences).");
+      return makeToolError(ToolErrorCategory::NotFound,
+                           u"There is no such incident (varnek_list_alert_occurrences).");
     request.linkedIncident = incident->text;
   }
   if (const JsonNode* destination = arguments->find("destination")) {
@@ -344,13 +349,57 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
     const std::u16string& refusal = capture.problem();
     const bool missing = refusal.find(u"no search #") != std::u16string::npos ||
                          refusal.find(u"There is no") != std::u16string::npos;
-    return makeToolError(missing ? "not_found" : "invalid_arguments", refusal);
+    return makeToolError(missing ? ToolErrorCategory::NotFound : ToolErrorCategory::InvalidArguments,
+                         refusal);
   }
   const auto jobId = environment.evidenceService->admit(std::move(*capture));
-  if (!jobId) return makeToolError("busy", jobId.problem());
+  if (!jobId) return makeToolError(ToolErrorCategory::Busy, jobId.problem());
   if (environment.evidenceAdmitted) environment.evidenceAdmitted();
   return ToolStart(
       std::make_unique<PendingCapture>(environment, *jobId, static_cast<std::uint32_t>(*waitMs)));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kSaveEvidenceTool = "varnek_save_evidence";
+
+std::u16string saveEvidenceActivity(std::u16string_view, const TraceEvent&, const std::optional<JsonNode>&) {
+  return u"Saved evidence";
+}
+
+const ToolRegistration& saveEvidenceTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(
+              kSaveEvidenceTool, "evidence_save", "Save evidence before the logs rotate", kAreaEvidence,
+              "Saves an evidence package - search results or evidenceRefs with context records, correlated "
+              "sources, event logs and metrics, and a note - with SHA-256 hashes, before the logs rotate; "
+              "the "
+              "user's redaction rules apply. Needs Allow AI to save evidence and pin searches; otherwise "
+              "not_allowed. Ask the user first.",
+              R"({"type":"object","properties":{)"
+              R"("searchId":{"type":"integer","minimum":1},)"
+              R"("results":{"type":"array","items":{"type":"integer","minimum":0},"maxItems":5000},)"
+              R"("evidenceRefs":{"type":"array","items":{"type":"object"},"maxItems":1000},)"
+              R"("contextRecordsBefore":{"type":"integer","minimum":0,"maximum":1000},)"
+              R"("contextRecordsAfter":{"type":"integer","minimum":0,"maximum":1000},)"
+              R"("contextTimeBeforeMs":{"type":"integer","minimum":0,"maximum":21600000},)"
+              R"("contextTimeAfterMs":{"type":"integer","minimum":0,"maximum":21600000},)"
+              R"("correlatedSourceIds":{"type":"array","items":{"type":"string"},"maxItems":16},)"
+              R"("correlatedChannels":{"type":"array","items":{"type":"string"},"maxItems":16},)"
+              R"("correlatedMetricSets":{"type":"array","items":{"type":"string"},"maxItems":8},)"
+              R"("includeParsedRecords":{"type":"boolean"},)"
+              R"("note":{"type":"string","maxLength":2000},)"
+              R"("linkIncidentId":{"type":"string"},)"
+              R"("destination":{"type":"object"},)"
+              R"("waitMs":{"type":"integer","minimum":0,"maximum":5000},)"
+              R"("fullFileSourceId":{"type":"string"})"
+              R"(},"additionalProperties":false,"examples":[{"searchId":1,"contextRecordsBefore":5,"contextRecordsAfter":5,"note":"Timeouts before the crash"}]})"),
+          "mcp.allowEvidenceSave", true),
+      &saveEvidence, ToolTraceFamily::EvidenceSave, &saveEvidenceActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

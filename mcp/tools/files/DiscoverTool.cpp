@@ -8,6 +8,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/files/DiskToolChecks.h"
 #include "mcp/tools/files/PendingDiscovery.h"
 #include "search/checks/FileMasks.h"
@@ -25,7 +26,7 @@ std::optional<ToolOutcome> refuseMaskSyntax(std::u16string_view masks) {
   std::u16string problem = checkFileMaskSyntax(masks);
   if (problem.empty()) return std::nullopt;
   problem[0] = static_cast<char16_t>(std::toupper(static_cast<unsigned char>(problem[0])));
-  ToolOutcome outcome = makeToolError("invalid_arguments", problem + u".");
+  ToolOutcome outcome = makeToolError(ToolErrorCategory::InvalidArguments, problem + u".");
   outcome.details = "{\"code\":\"unsupported_mask_syntax\",\"supported\":[\"*\",\"?\"]}";
   return outcome;
 }
@@ -36,13 +37,13 @@ ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& e
                         Workspace* workspace) {
   const auto arguments =
       checkArguments(text, {"rootId", "folder", "include", "exclude", "recursive", "maxFiles", "probe"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto maxFiles = arguments->integer("maxFiles", 200, 1, 1'000);
-  if (!maxFiles) return makeToolError("invalid_arguments", maxFiles.problem());
+  if (!maxFiles) return makeToolError(ToolErrorCategory::InvalidArguments, maxFiles.problem());
   const auto recursive = arguments->boolean("recursive", true);
-  if (!recursive) return makeToolError("invalid_arguments", recursive.problem());
+  if (!recursive) return makeToolError(ToolErrorCategory::InvalidArguments, recursive.problem());
   const auto probe = arguments->boolean("probe", true);
-  if (!probe) return makeToolError("invalid_arguments", probe.problem());
+  if (!probe) return makeToolError(ToolErrorCategory::InvalidArguments, probe.problem());
   if (auto refused = requireExtendedInvestigation(environment, workspace)) return std::move(*refused);
 
   const auto rootId = textArgument(*arguments, "rootId");
@@ -50,22 +51,23 @@ ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& e
   const auto include = textArgument(*arguments, "include");
   const auto exclude = textArgument(*arguments, "exclude");
   if (!rootId || !folder || !include || !exclude || rootId->empty())
-    return makeToolError("invalid_arguments", std::u16string(kDiscoverArgumentsMessage));
+    return makeToolError(ToolErrorCategory::InvalidArguments, std::u16string(kDiscoverArgumentsMessage));
   if (auto refused = refuseMaskSyntax(*include)) return std::move(*refused);
   if (auto refused = refuseMaskSyntax(*exclude)) return std::move(*refused);
 
   std::vector<AiAccessRuleState> states = ruleStatesOf(environment);
   const AiAccessRuleState* rule = findAccessRuleStatus(states, *rootId);
   if (!rule || rule->rule.deny || allowRuleCoveredByExclusion(*rule, states))
-    return makeToolError("not_found", u"No AI access rule has this id (varnek_list_investigation_roots).");
+    return makeToolError(ToolErrorCategory::NotFound,
+                         u"No AI access rule has this id (varnek_list_investigation_roots).");
   if (rule->rule.eventLog) {
     return makeToolError(
-        "invalid_arguments",
+        ToolErrorCategory::InvalidArguments,
         u"This rule allows a systemd journal channel, not files - varnek_query_event_log reads "
         u"it.");
   }
   if (!rule->rule.enabled || rule->resolvedPath.empty())
-    return makeToolError("scope_not_allowed",
+    return makeToolError(ToolErrorCategory::ScopeNotAllowed,
                          u"This AI access rule cannot be used now: " + rule->problem + u".");
 
   const bool fileRule = rule->rule.kind == AiAccessRule::Kind::File;
@@ -77,17 +79,18 @@ ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& e
     const AiPathGrant& grant = std::get<AiPathGrant>(decision);
     if (!grant.isFolder) {
       return makeToolError(
-          "invalid_arguments",
+          ToolErrorCategory::InvalidArguments,
           u"\"folder\" names a file - discovery lists folders (varnek_open_source opens a file).");
     }
     if (!isPathWithin(grant.path, listed)) {
-      return makeToolError("outside_investigation_access",
+      return makeToolError(ToolErrorCategory::OutsideInvestigationAccess,
                            u"\"folder\" is not inside this rule - name the rule it lies in "
                            u"(varnek_list_investigation_roots).");
     }
     listed = grant.path;
   }
-  if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot list folders now.");
+  if (!environment.executor)
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot list folders now.");
 
   DiscoveryRequest request;
   request.folder = std::move(listed);
@@ -109,6 +112,33 @@ ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& e
   environment.executor->post([job] { return job->run(); }, "mcp discovery");
   return ToolStart(
       std::make_unique<PendingDiscovery>(environment, std::move(job), rule->rule.id, rule->resolvedPath));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kDiscoverFilesTool = "varnek_discover_files";
+
+const ToolRegistration& discoverFilesTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kDiscoverFilesTool, "discover", "Discover the log files a rule allows", kAreaFileDiscovery,
+          "Walks a folder an AI access rule allows (rootId, optionally a sub-folder) and lists the log files "
+          "in "
+          "it with size, time and a format guess (probe), filtered by include and exclude patterns, at most "
+          "maxFiles (default 200). Nothing outside the rules is listed. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("rootId":{"type":"string"},)"
+          R"("folder":{"type":"string","description":"A sub-folder of the rule's folder."},)"
+          R"("include":{"type":"string","description":"File name patterns such as *.log;*.txt."},)"
+          R"("exclude":{"type":"string"},)"
+          R"("recursive":{"type":"boolean"},)"
+          R"("maxFiles":{"type":"integer","minimum":1,"maximum":1000},)"
+          R"("probe":{"type":"boolean","description":"Guess each file's format (default true)."})"
+          R"(},"required":["rootId"],"additionalProperties":false})"),
+      &discoverFiles, ToolTraceFamily::Files, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -28,9 +28,9 @@ namespace qv::mcp::detail {
 
 std::optional<ToolOutcome> requireExtendedInvestigation(const InvestigationEnvironment& environment,
                                                         const Workspace* workspace) {
-  if (!workspace) return makeToolError("unavailable", std::u16string(kNoWindowForRules));
+  if (!workspace) return makeToolError(ToolErrorCategory::Unavailable, std::u16string(kNoWindowForRules));
   if (!environment.extendedAvailable) {
-    return makeToolError("capability_unavailable",
+    return makeToolError(ToolErrorCategory::CapabilityUnavailable,
                          u"Reading the files the user's AI access rules allow is not available here (safe "
                          u"mode). This Varnek investigates what is open in it (the Safe Workspace).");
   }
@@ -39,15 +39,16 @@ std::optional<ToolOutcome> requireExtendedInvestigation(const InvestigationEnvir
 
 std::optional<ToolOutcome> requireDiskListing(const InvestigationEnvironment& environment,
                                               const Workspace* workspace) {
-  if (!workspace) return makeToolError("unavailable", std::u16string(kNoWindowForRules));
+  if (!workspace) return makeToolError(ToolErrorCategory::Unavailable, std::u16string(kNoWindowForRules));
   if (!environment.extendedAvailable) {
     return makeToolError(
-        "capability_unavailable",
+        ToolErrorCategory::CapabilityUnavailable,
         u"Archives and a log's history are read from disk, which is off while Varnek runs in safe mode (the "
         u"user's AI access rules apply again when it starts normally). Until then it investigates what is "
         u"open in it.");
   }
-  if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot list files now.");
+  if (!environment.executor)
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot list files now.");
   return std::nullopt;
 }
 
@@ -77,7 +78,7 @@ std::variant<NamedFile, ToolOutcome> checkNamedFile(const std::vector<AiAccessRu
   }
   AiPathGrant& grant = std::get<AiPathGrant>(decision);
   if (grant.isFolder) {
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"\"path\" names a folder - name the archive or log file (varnek_discover_files "
                          u"lists them).");
   }
@@ -97,7 +98,7 @@ std::optional<std::uint32_t> openDocumentOfPath(const Workspace* workspace, std:
 
 std::optional<OpenFile> openFileOfSourceId(const InvestigationEnvironment& environment,
                                            const Workspace& workspace, std::u16string_view sourceId) {
-  ToolFailure failure;
+  ToolError failure;
   const auto document = findReadableSource(environment, workspace, sourceId, failure);
   const DocumentSession* session = document ? workspace.findEntryById(*document) : nullptr;
   if (!session) return std::nullopt;

@@ -13,6 +13,9 @@
 
 namespace qv::mcp::detail {
 
+// The name AI clients call the tool by.
+inline constexpr std::string_view kHashFilesTool = "varnek_hash_files";
+
 // A file the request refused before the service saw it: shown first in the answer, as denied.
 struct RefusedFile {
   std::u16string path;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ai/trace/TraceRecords.h"
 #include "core/ids/Identifier.h"
 #include "core/text/CaseText.h"
 #include "core/text/SizeText.h"
@@ -14,10 +15,12 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/files/DiskToolChecks.h"
 #include "mcp/tools/files/HashFiles.h"
 #include "mcp/tools/records/FollowedSource.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -58,8 +61,9 @@ class PendingHash final : public PendingTool {
   std::optional<ToolOutcome> poll(Workspace*, bool deadlinePassed) override {
     const std::optional<FileHashService::Batch> batch = service_->snapshot(id_);
     if (!batch)
-      return makeToolError("not_found", u"The hash request #" + asciiToUtf16(std::to_string(id_)) +
-                                            u" is not kept any more - ask again.");
+      return makeToolError(
+          ToolErrorCategory::NotFound,
+          u"The hash request #" + asciiToUtf16(std::to_string(id_)) + u" is not kept any more - ask again.");
     if (!finished(batch->state) && !deadlinePassed) return std::nullopt;
     return writeHashState(*batch, refused_);
   }
@@ -185,25 +189,27 @@ ToolOutcome writeHashState(const FileHashService::Batch& batch, const std::vecto
 ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& environment,
                     Workspace* workspace) {
   const auto arguments = checkArguments(text, {"waitMs", "hashId", "paths", "sourceIds", "description"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto waitMs = arguments->integer("waitMs", 5'000, 0, 30'000);
-  if (!waitMs) return makeToolError("invalid_arguments", waitMs.problem());
+  if (!waitMs) return makeToolError(ToolErrorCategory::InvalidArguments, waitMs.problem());
   if (!environment.fileHashes || !workspace)
-    return makeToolError("unavailable", u"File hashing needs the Varnek window (it is not available here).");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"File hashing needs the Varnek window (it is not available here).");
   const std::int64_t wait = environment.transport == u"http" ? *waitMs : std::min(*waitMs, kStdioWaitMs);
   const auto waitBudget = static_cast<std::uint32_t>(wait);
 
   if (const JsonNode* hashId = arguments->find("hashId")) {
     if (arguments->find("paths") || arguments->find("sourceIds"))
-      return makeToolError("invalid_arguments",
+      return makeToolError(ToolErrorCategory::InvalidArguments,
                            u"\"hashId\" asks about an earlier request - alone (with waitMs).");
     const std::optional<std::int64_t> id = parseDigits(hashId);
     if (!id || *id < 1)
-      return makeToolError("invalid_arguments",
+      return makeToolError(ToolErrorCategory::InvalidArguments,
                            u"\"hashId\" is the number an earlier varnek_hash_files answer gave.");
     if (!environment.fileHashes->snapshot(static_cast<std::uint64_t>(*id)))
-      return makeToolError("not_found", u"No hash request #" + asciiToUtf16(std::to_string(*id)) +
-                                            u" is kept (Varnek keeps the newest 32) - ask again.");
+      return makeToolError(ToolErrorCategory::NotFound,
+                           u"No hash request #" + asciiToUtf16(std::to_string(*id)) +
+                               u" is kept (Varnek keeps the newest 32) - ask again.");
     return ToolStart(std::make_unique<PendingHash>(environment.fileHashes, static_cast<std::uint64_t>(*id),
                                                    std::vector<RefusedFile>{}, waitBudget));
   }
@@ -211,40 +217,41 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
   std::vector<std::u16string> paths;
   std::vector<std::u16string> sourceIds;
   if (!readPathList(*arguments, "paths", paths) || !readPathList(*arguments, "sourceIds", sourceIds))
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"\"paths\" and \"sourceIds\" are lists of at most 100 strings.");
   if (paths.empty() && sourceIds.empty())
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"Name the files: \"paths\" (absolute paths the AI access rules allow) and / or "
                          u"\"sourceIds\" (sources open in Varnek) - or \"hashId\" for an earlier request.");
   if (paths.size() + sourceIds.size() > kMaxHashNames)
-    return makeToolError("invalid_arguments", u"At most 100 files in one request.");
+    return makeToolError(ToolErrorCategory::InvalidArguments, u"At most 100 files in one request.");
   std::u16string description;
   if (const JsonNode* given = arguments->find("description")) {
     if (given->kind != JsonKind::String || given->text.size() > kMaxDescription)
-      return makeToolError("invalid_arguments", u"\"description\" is a short text (at most 200 characters).");
+      return makeToolError(ToolErrorCategory::InvalidArguments,
+                           u"\"description\" is a short text (at most 200 characters).");
     description = given->text;
   }
 
   FileHashService::Request request;
   request.requester = u"aiClient";
   request.via = environment.transport == u"http" ? u"mcp-http" : u"mcp-stdio";
-  request.description = description.empty() ? u"varnek_hash_files" : description;
+  request.description = description.empty() ? asciiToUtf16(kHashFilesTool) : description;
   for (const std::u16string& sourceId : sourceIds) {
-    ToolFailure failure;
+    ToolError failure;
     const std::optional<std::uint32_t> document =
         findReadableSource(environment, *workspace, sourceId, failure);
     if (!document) return toolErrorFromError(failure);
     const DocumentSession* session = workspace->findEntryById(*document);
     if (!session)
-      return makeToolError("invalid_arguments",
+      return makeToolError(ToolErrorCategory::InvalidArguments,
                            u"Only a file source has a file to hash (not an event log or a Metrics View).");
     // The file on disk: an archive entry or a decompressed log is hashed as its archive file.
     const auto& member = session->options().archiveMember;
     addHashFile(request, member ? member->archivePath : session->path());
   }
   if (!paths.empty() && !environment.extendedAvailable)
-    return makeToolError("capability_unavailable",
+    return makeToolError(ToolErrorCategory::CapabilityUnavailable,
                          u"Hashing a file that is not open in Varnek reads it from disk, which is off while "
                          u"Varnek runs in safe mode (the user's AI access rules apply again when it starts "
                          u"normally). A file open in Varnek: pass its sourceId.");
@@ -253,7 +260,7 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
   for (const std::u16string& path : paths) {
     std::variant<NamedFile, ToolOutcome> checked = checkNamedFile(states, path);
     if (auto* refusal = std::get_if<ToolOutcome>(&checked)) {
-      const bool folder = refusal->category == "invalid_arguments";
+      const bool folder = refusal->category == toolErrorCategoryName(ToolErrorCategory::InvalidArguments);
       refused.push_back({path, refusal->category,
                          folder ? u"A folder, not a file - name its files (varnek_discover_files lists them)."
                                 : refusal->message});
@@ -270,7 +277,7 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
   std::uint64_t bytes = 0;
   for (const std::uint64_t size : request.expectedSizes) bytes += size;
   if (bytes > kMaxHashBytes) {
-    ToolOutcome outcome = makeToolError("resource_budget_denied",
+    ToolOutcome outcome = makeToolError(ToolErrorCategory::ResourceBudgetDenied,
                                         u"These files hold " + formatByteSize(bytes) +
                                             u" - more than an AI client's request may read at once (" +
                                             formatByteSize(kMaxHashBytes) +
@@ -282,9 +289,38 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
     return outcome;
   }
   const auto id = environment.fileHashes->request(std::move(request));
-  if (!id) return makeToolError("busy", id.problem());
+  if (!id) return makeToolError(ToolErrorCategory::Busy, id.problem());
   return ToolStart(
       std::make_unique<PendingHash>(environment.fileHashes, *id, std::move(refused), waitBudget));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+std::u16string hashFilesActivity(std::u16string_view, const TraceEvent& event,
+                                 const std::optional<JsonNode>&) {
+  return event.phase == u"start" || event.activity.empty() ? u"Asked for the SHA-256 of files"
+                                                           : u"Checked a SHA-256 request again";
+}
+
+const ToolRegistration& hashFilesTool() {
+  static const ToolRegistration registration{
+      toolRow(kHashFilesTool, "hash_files", "Calculate files' SHA-256", kAreaFileHash,
+              "Calculates the SHA-256 of files the AI access rules allow (paths) or of open sources "
+              "(sourceIds), at "
+              "most 100, in the background; waits up to waitMs (default 5000) and answers a hashId to ask "
+              "again. Use "
+              "it before sha256sum. Reads the files; writes nothing.",
+              R"({"type":"object","properties":{)"
+              R"("paths":{"type":"array","items":{"type":"string"},"maxItems":100},)"
+              R"("sourceIds":{"type":"array","items":{"type":"string"},"maxItems":100},)"
+              R"("hashId":{"type":"integer","minimum":1},)"
+              R"("waitMs":{"type":"integer","minimum":0,"maximum":30000},)"
+              R"("description":{"type":"string","maxLength":200})"
+              R"(},"additionalProperties":false})"),
+      &hashFiles, ToolTraceFamily::Hash, &hashFilesActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -66,9 +66,11 @@ ToolOutcome openInTab(const InvestigationEnvironment& environment, const EventLo
                       std::u16string_view shownName, std::u16string_view rootId, const EventHistory& history,
                       const EventFilter& filter) {
   if (!environment.openEventLog)
-    return makeToolError("unavailable", u"Varnek cannot open event logs for AI clients here.");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"Varnek cannot open event logs for AI clients here.");
   const std::optional<std::uint32_t> document = environment.openEventLog(source, history, filter);
-  if (!document) return makeToolError("unavailable", u"Varnek could not open the event log.");
+  if (!document)
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek could not open the event log.");
   JsonOut out;
   out.beginObject().member("sourceId", sourceIdOf(environment, *document)).member("channel", shownName);
   out.boolMember("alreadyOpen", false);
@@ -95,7 +97,7 @@ ToolOutcome savedLogByPath(const Arguments& arguments, const InvestigationEnviro
   const NamedFile& file = std::get<NamedFile>(checked);
   if (!isSavedEventLogPath(file.path)) {
     return makeToolError(
-        "invalid_arguments",
+        ToolErrorCategory::InvalidArguments,
         u"\"channel\" names a file that is not a saved event log (.evtx, or .journal for the "
         u"journal) - other files open with \"path\".");
   }
@@ -103,7 +105,7 @@ ToolOutcome savedLogByPath(const Arguments& arguments, const InvestigationEnviro
     return alreadyOpen(environment, open, file.path);
   std::u16string error;
   const auto history = historyArgument(arguments, error);
-  if (!history) return makeToolError("invalid_arguments", std::move(error));
+  if (!history) return makeToolError(ToolErrorCategory::InvalidArguments, std::move(error));
   return openSavedLog(environment, file.path, file.rootId, *history, filter);
 }
 
@@ -120,19 +122,19 @@ ToolOutcome openEventLogSource(const Arguments& arguments, const InvestigationEn
                                Workspace* workspace) {
   std::u16string error;
   const auto filter = parseEventFilterArguments(arguments);
-  if (!filter) return makeToolError("invalid_arguments", filter.problem());
+  if (!filter) return makeToolError(ToolErrorCategory::InvalidArguments, filter.problem());
   const JsonNode* channel = arguments.find("channel");
   if (channel == nullptr || channel->kind != JsonKind::String)
-    return makeToolError("invalid_arguments", std::u16string(kChannelMessage));
+    return makeToolError(ToolErrorCategory::InvalidArguments, std::u16string(kChannelMessage));
   if (channel->text.starts_with(u'/'))
     return savedLogByPath(arguments, environment, workspace, channel->text, *filter);
 
-  ToolFailure refusal;
+  ToolError refusal;
   const auto access = checkEventLogAccess(environment, workspace, channel->text, refusal);
   if (!access) return toolErrorFromError(refusal);
   if (access->documentId != 0) return alreadyOpen(environment, access->documentId, access->channel);
   const auto history = historyArgument(arguments, error);
-  if (!history) return makeToolError("invalid_arguments", std::move(error));
+  if (!history) return makeToolError(ToolErrorCategory::InvalidArguments, std::move(error));
   EventLogSource source;
   source.channel = access->channel;
   source.origin = SourceOrigin::OutsideClient;

@@ -86,10 +86,11 @@ std::optional<ToolOutcome> PendingHistory::poll(Workspace*, bool deadlinePassed)
   if (!job_->done) {
     if (!deadlinePassed) return std::nullopt;
     job_->cancelRequested.exchange(true);
-    return makeToolError("unavailable", u"The folder takes longer than 10 s to list.");
+    return makeToolError(ToolErrorCategory::Unavailable, u"The folder takes longer than 10 s to list.");
   }
   if (!job_->listed)
-    return makeToolError("unavailable", u"The log's folder cannot be listed (gone, or access denied).");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"The log's folder cannot be listed (gone, or access denied).");
   const LogHistory& history = job_->history;
   const bool numbered = history.kind == LogHistory::Kind::Numbered;
   const bool dated = history.kind == LogHistory::Kind::Dated;

@@ -39,7 +39,7 @@ std::optional<ToolOutcome> PendingListing::poll(Workspace*, bool deadlinePassed)
     if (!deadlinePassed) return std::nullopt;
     job_->cancelRequested.exchange(true);
     return makeToolError(
-        "unavailable",
+        ToolErrorCategory::Unavailable,
         u"Listing this archive takes longer than 10 s (a compressed TAR is read from its start to list it). "
         u"Search "
         u"it without listing: varnek_search with {\"kind\":\"archive\",\"path\":...} and entry masks in "
@@ -47,8 +47,9 @@ std::optional<ToolOutcome> PendingListing::poll(Workspace*, bool deadlinePassed)
   }
   if (!job_->listing) {
     if (job_->failure == ArchiveFailure::ReadersBusy)
-      return makeToolError("busy", archiveErrorText(job_->failure));
-    return makeToolError(job_->failure == ArchiveFailure::NotThere ? "not_found" : "unsupported",
+      return makeToolError(ToolErrorCategory::Busy, archiveErrorText(job_->failure));
+    return makeToolError(job_->failure == ArchiveFailure::NotThere ? ToolErrorCategory::NotFound
+                                                                   : ToolErrorCategory::Unsupported,
                          u"The archive cannot be listed: " + archiveErrorText(job_->failure) + u".");
   }
   const ArchiveListing& listing = *job_->listing;

@@ -5,6 +5,7 @@
 #include "mcp/args/ToolArguments.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/files/DiskToolChecks.h"
 
 namespace qv::mcp::detail {
@@ -56,8 +57,8 @@ void writeRoot(JsonOut& out, const AiAccessRuleState& state) {
 ToolStart listInvestigationRoots(std::string_view arguments, const InvestigationEnvironment& environment,
                                  Workspace* workspace) {
   if (const auto checked = checkArguments(arguments, {}); !checked)
-    return makeToolError("invalid_arguments", checked.problem());
-  if (!workspace) return makeToolError("unavailable", std::u16string(kNoWindowForRules));
+    return makeToolError(ToolErrorCategory::InvalidArguments, checked.problem());
+  if (!workspace) return makeToolError(ToolErrorCategory::Unavailable, std::u16string(kNoWindowForRules));
   const bool available = environment.extendedAvailable;
   JsonOut out;
   out.beginObject().key("extendedInvestigation").beginObject().boolMember("available", available).endObject();
@@ -85,6 +86,26 @@ ToolStart listInvestigationRoots(std::string_view arguments, const Investigation
   }
   out.member("note", available ? kRulesNote : kSafeWorkspaceNote).endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListInvestigationRootsTool = "varnek_list_investigation_roots";
+
+const ToolRegistration& listInvestigationRootsTool() {
+  static const ToolRegistration registration{
+      toolRow(kListInvestigationRootsTool, "roots", "List AI access rules", kAreaFileDiscovery,
+              "Lists the AI access rules the user set in Varnek - the folders, files and event logs AI "
+              "clients may "
+              "read beyond the open sources, with their filters and exclusions - and each rule's rootId for "
+              "varnek_discover_files. Only the user changes them (Tools > AI Access Rules...). Takes no "
+              "arguments. "
+              "Read-only.",
+              kNoArguments),
+      &listInvestigationRoots, ToolTraceFamily::None, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -16,6 +16,7 @@
 #include "formats/profile/FormatContext.h"
 #include "formats/profile/ProfileWriter.h"
 #include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/formats/FormatSamples.h"
 #include "mcp/tools/formats/FormatTools.h"
@@ -64,7 +65,7 @@ constexpr std::u16string_view kColumnNote =
     u"\"type\" (timestamp, integer, ...) - the delimiter stays the log's own.";
 
 ToolOutcome badDraftArgument(std::u16string message) {
-  return makeToolError("invalid_arguments", std::move(message));
+  return makeToolError(ToolErrorCategory::InvalidArguments, std::move(message));
 }
 
 const TemplateRow* findTemplate(const JsonNode* value) {
@@ -165,7 +166,8 @@ ToolOutcome newFormatDraft(std::string_view text, const InvestigationEnvironment
     name = value->text;
   }
   if (!environment.formatTemplate)
-    return makeToolError("unavailable", u"Format drafts are made by the Varnek window - none is running.");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"Format drafts are made by the Varnek window - none is running.");
   FormatDefinition draft = environment.formatTemplate(chosen->kind, id, name);
 
   const bool fit = delimitedLog && chosen->kind == kTemplates[kDelimitedTemplate].kind;
@@ -227,7 +229,8 @@ ToolOutcome saveFormat(std::string_view text, const InvestigationEnvironment& en
   }
   CustomFormatStore* store = workspace ? workspace->customFormats().get() : nullptr;
   if (!store)
-    return makeToolError("unavailable", u"Format profiles are saved by the Varnek window - none is running.");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"Format profiles are saved by the Varnek window - none is running.");
   if (!environment.allowFormatSave)
     return permissionError(
         "mcp.allowFormatSave",
@@ -268,13 +271,13 @@ ToolOutcome saveFormat(std::string_view text, const InvestigationEnvironment& en
     const FormatDefinition& old = *installed->definition;
     if (!replaces)
       return makeToolError(
-          "conflict",
+          ToolErrorCategory::Conflict,
           format(u"A format profile with the id \"{}\" is installed (version {}). To replace it pass "
                  u"replacesVersion: {} - or choose another id. Nothing was saved.",
                  definition.id, old.profileVersion, old.profileVersion));
     if (*replaces != old.profileVersion)
       return makeToolError(
-          "conflict",
+          ToolErrorCategory::Conflict,
           format(u"The installed profile is version {} now, not {} - it changed since it was read. "
                  u"Read it again (varnek_get_format). Nothing was saved.",
                  old.profileVersion, *replaces));
@@ -285,14 +288,14 @@ ToolOutcome saveFormat(std::string_view text, const InvestigationEnvironment& en
     for (const std::u16string& id : definitionFieldIds(old))
       if (std::find(kept.begin(), kept.end(), id) == kept.end()) removedFields.push_back(id);
   } else if (replaces) {
-    return makeToolError("conflict",
+    return makeToolError(ToolErrorCategory::Conflict,
                          u"No installed profile has this id - there is nothing to replace. Save it without "
                          u"replacesVersion.");
   }
   definition.profileVersion = version;
   const Result<std::u16string> saved = store->save(definition);
   if (!saved)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"Varnek could not save the profile: " + errorText(saved.error()) + u".");
 
   if (environment.notifyFormatSaved) {
@@ -349,6 +352,51 @@ ToolOutcome saveFormat(std::string_view text, const InvestigationEnvironment& en
   writeDiagnostics(out, notes, kSaveDiagnostics);
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kNewFormatDraftTool = "varnek_new_format_draft";
+constexpr std::string_view kSaveFormatTool = "varnek_save_format";
+
+const ToolRegistration& newFormatDraftTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kNewFormatDraftTool, "format_draft", "Start a format profile draft", kAreaFormat,
+          "Answers a new format definition to start from: a template (lineBased, multiline, cloneAppLog, "
+          "delimited), optionally filled from an open source's lines, with the id and name given. Nothing is "
+          "saved. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("template":{"type":"string","enum":["lineBased","multiline","cloneAppLog","delimited"]},)"
+          R"("id":{"type":"string","pattern":"^[a-z][a-z0-9._-]{2,63}$"},)"
+          R"("name":{"type":"string","maxLength":100},)"
+          R"("sourceId":{"type":"string"})"
+          R"(},"additionalProperties":false,"examples":[{"template":"lineBased","id":"my.app","name":"My app"}]})"),
+      &toolHandler<&newFormatDraft>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& saveFormatTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(
+              kSaveFormatTool, "format_save", "Save a format profile", kAreaConfiguration,
+              "Saves a custom format definition (new, or replacing replacesVersion of the same id), "
+              "optionally "
+              "applies it to an open source and marks it favourite. Needs Allow AI to Save Custom Formats "
+              "(Tools menu); otherwise not_allowed. Validate first with varnek_validate_format, and ask the "
+              "user before saving.",
+              R"({"type":"object","properties":{)"
+              R"("definition":{"type":"object","description":"The format definition."},)"
+              R"("replacesVersion":{"type":"integer","minimum":1,"description":"The profileVersion you read (varnek_get_format), to replace it."},)"
+              R"("applyToSourceId":{"type":"string"},)"
+              R"("favorite":{"type":"boolean"})"
+              R"(},"required":["definition"],"additionalProperties":false})"),
+          "mcp.allowFormatSave"),
+      &toolHandler<&saveFormat>, ToolTraceFamily::Configuration, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

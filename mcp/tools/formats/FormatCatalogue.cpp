@@ -11,6 +11,7 @@
 #include "formats/profile/ProfileKeys.h"
 #include "formats/profile/ProfileWriter.h"
 #include "mcp/formats/DetectionJson.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/formats/FormatTools.h"
@@ -226,16 +227,16 @@ DocumentSession* formatsUnavailable(const Arguments& arguments, const Investigat
                                     Workspace* workspace, std::uint32_t& documentId, ToolOutcome& error) {
   const JsonNode* node = arguments.find("sourceId");
   if (!node || node->kind != JsonKind::String) {
-    error =
-        makeToolError("invalid_arguments", u"\"sourceId\" is an open log file's id (varnek_list_sources).");
+    error = makeToolError(ToolErrorCategory::InvalidArguments,
+                          u"\"sourceId\" is an open log file's id (varnek_list_sources).");
     return nullptr;
   }
   if (!workspace) {
-    error =
-        makeToolError("unavailable", u"No Varnek window is running: sources are open in the Varnek window.");
+    error = makeToolError(ToolErrorCategory::Unavailable,
+                          u"No Varnek window is running: sources are open in the Varnek window.");
     return nullptr;
   }
-  ToolFailure failure;
+  ToolError failure;
   const std::optional<std::uint32_t> found = findReadableSource(environment, *workspace, node->text, failure);
   if (!found) {
     error = toolErrorFromError(failure);
@@ -244,8 +245,9 @@ DocumentSession* formatsUnavailable(const Arguments& arguments, const Investigat
   documentId = *found;
   DocumentSession* session = workspace->findEntryById(*found);
   if (!session)
-    error = makeToolError(
-        "unsupported", u"Formats apply to log files - event logs and Metrics Views come structured already.");
+    error =
+        makeToolError(ToolErrorCategory::Unsupported,
+                      u"Formats apply to log files - event logs and Metrics Views come structured already.");
   return session;
 }
 
@@ -256,12 +258,13 @@ std::string jsonText(const JsonNode& node) {
 ToolOutcome listFormats(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
   const auto arguments = checkArguments(text, {"kind"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   std::u16string_view kind = u"all";
   if (const JsonNode* node = arguments->find("kind")) {
     if (node->kind != JsonKind::String ||
         (node->text != u"builtin" && node->text != u"custom" && node->text != u"all"))
-      return makeToolError("invalid_arguments", u"\"kind\" is \"builtin\", \"custom\" or \"all\".");
+      return makeToolError(ToolErrorCategory::InvalidArguments,
+                           u"\"kind\" is \"builtin\", \"custom\" or \"all\".");
     kind = node->text;
   }
   const bool builtins = kind != u"custom";
@@ -300,11 +303,11 @@ ToolOutcome listFormats(std::string_view text, const InvestigationEnvironment& e
 ToolOutcome getFormat(std::string_view text, const InvestigationEnvironment& environment,
                       Workspace* workspace) {
   const auto arguments = checkArguments(text, {"formatId"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const JsonNode* node = arguments->find("formatId");
   const std::optional<FormatReference> format =
       node && node->kind == JsonKind::String ? formatIdFromText(node->text) : std::nullopt;
-  if (!format) return makeToolError("invalid_arguments", std::u16string(kFormatIdMessage));
+  if (!format) return makeToolError(ToolErrorCategory::InvalidArguments, std::u16string(kFormatIdMessage));
 
   JsonOut out;
   out.beginObject();
@@ -312,7 +315,8 @@ ToolOutcome getFormat(std::string_view text, const InvestigationEnvironment& env
     const CustomFormatStore* store = customFormatsOf(workspace);
     const CustomFormatEntry* entry = store ? store->entryById(format->customId) : nullptr;
     if (!entry || !entry->definition)
-      return makeToolError("not_found", u"No user-defined format has this id (varnek_list_formats).");
+      return makeToolError(ToolErrorCategory::NotFound,
+                           u"No user-defined format has this id (varnek_list_formats).");
     writeCustomFormat(out, environment, *entry);
     writeDiagnostics(out, entry->diagnostics, kFormatDiagnosticsListed);
     out.key("fieldIds").beginArray();
@@ -334,6 +338,43 @@ ToolOutcome getFormat(std::string_view text, const InvestigationEnvironment& env
   writeUsedBy(out, environment, workspace, *format);
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListFormatsTool = "varnek_list_formats";
+constexpr std::string_view kGetFormatTool = "varnek_get_format";
+
+const ToolRegistration& listFormatsTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListFormatsTool, "formats", "List log formats", kAreaFormat,
+          "Lists the log formats Varnek knows - built-in ones and the user's custom formats - with id, name, "
+          "kind, version and whether the user marked them favourite. kind narrows the list (default all). "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("kind":{"type":"string","enum":["builtin","custom","all"],"description":"Which formats (default all)."})"
+          R"(},"additionalProperties":false,"examples":[{"kind":"builtin"}]})"),
+      &toolHandler<&listFormats>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& getFormatTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetFormatTool, "format", "Get a log format", kAreaFormat,
+          "Reads one log format by formatId: its whole definition (record start, fields, timestamp, levels), "
+          "its "
+          "version and whether it is built in. A custom format's definition is what varnek_save_format "
+          "takes. "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("formatId":{"type":"string","description":"The format's id (varnek_list_formats)."})"
+          R"(},"required":["formatId"],"additionalProperties":false,"examples":[{"formatId":"builtin:jsonl"}]})"),
+      &toolHandler<&getFormat>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -22,6 +22,7 @@
 #include "mcp/formats/DetectionJson.h"
 #include "mcp/formats/PreviewRecordsJson.h"
 #include "mcp/records/RecordJson.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/RecordReading.h"
 #include "mcp/tools/blocks/RecordWriters.h"
@@ -47,7 +48,7 @@ constexpr std::u16string_view kOneSource =
     u"Give \"sourceId\" (an open log) or \"sample\" ({\"text\", \"fileName\"}) - one of them.";
 
 ToolOutcome badTestArgument(std::u16string message) {
-  return makeToolError("invalid_arguments", std::move(message));
+  return makeToolError(ToolErrorCategory::InvalidArguments, std::move(message));
 }
 
 bool isJsonObject(const JsonNode* node) {
@@ -106,7 +107,8 @@ ToolOutcome getSourceSample(std::string_view text, const InvestigationEnvironmen
   const ToolRecordRun run =
       readSourceRecords(*session, *position, static_cast<std::uint64_t>(*records),
                         static_cast<std::uint64_t>(*maxRecordBytes), static_cast<std::uint64_t>(*maxBytes));
-  if (run.records.empty() && !run.message.empty()) return makeToolError("unavailable", run.message);
+  if (run.records.empty() && !run.message.empty())
+    return makeToolError(ToolErrorCategory::Unavailable, run.message);
 
   JsonOut out;
   out.beginObject();
@@ -285,7 +287,8 @@ ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment&
         *session, *position, std::min<std::uint64_t>(4 * options.maxRecords, kPreviewSourceRecords),
         kPreviewRecordBytes, kPreviewBytes);
     if (run.records.empty())
-      return makeToolError("unavailable", run.message.empty() ? u"The source is empty." : run.message);
+      return makeToolError(ToolErrorCategory::Unavailable,
+                           run.message.empty() ? u"The source is empty." : run.message);
     writeSourceFormat(out, environment, *workspace, *session, documentId);
     // The format tried may not know the log's column names (from below a header, or a pattern that names
     // them otherwise): the log's own format still says which values they mark.
@@ -318,7 +321,7 @@ ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment&
       const CustomFormatStore* store = customFormatsOf(workspace);
       const CustomFormatEntry* entry = store ? store->entryById(format->customId) : nullptr;
       if (!entry || !entry->isUsable())
-        return makeToolError("not_found",
+        return makeToolError(ToolErrorCategory::NotFound,
                              u"No usable user-defined format has this id (varnek_list_formats).");
       writeFormatTest(out, *entry->definition, sample, options);
     } else {
@@ -327,6 +330,93 @@ ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment&
   }
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kGetSourceSampleTool = "varnek_get_source_sample";
+constexpr std::string_view kDetectFormatTool = "varnek_detect_format";
+constexpr std::string_view kPreviewFormatTool = "varnek_preview_format";
+
+const ToolRegistration& getSourceSampleTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetSourceSampleTool, "source_sample", "Get raw sample records of a log", kAreaFormat,
+          "Reads the raw text of an open log's records (a multi-line record is one), from its start or end "
+          "or "
+          "from a line: records records (default 20), each cut to maxRecordBytes, at most maxBytes in all. "
+          "Use "
+          "it to write or check a format. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("sourceId":{"type":"string"},)"
+          R"("from":{"type":"string","enum":["start","end"],"description":"Where to read (default start)."},)"
+          R"("line":{"type":"integer","minimum":1},)"
+          R"("records":{"type":"integer","minimum":1,"maximum":200,"description":"Lines to read (default 20)."},)"
+          R"("maxRecordBytes":{"type":"integer","minimum":64,"maximum":16384,"description":"Bytes per record (default 4096)."},)"
+          R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536,"description":"Bytes in all (default 16384)."})"
+          R"(},"required":["sourceId"],"additionalProperties":false})"),
+      &toolHandler<&getSourceSample>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& detectFormatTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kDetectFormatTool, "format_detect", "Detect a log's format", kAreaFormat,
+          "Runs Varnek's format detection on an open source, on a sample of lines, or tests one definition "
+          "against them: answers the candidates with their scores and why the best one won. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("sourceId":{"type":"string"},)"
+          R"("sample":)" VARNEK_FORMAT_SAMPLE_SCHEMA R"(,)"
+          R"("definition":{"type":"object","description":"A format definition to score."})"
+          R"(},"additionalProperties":false,)"
+          R"("examples":[{"sample":{"text":"2026-03-01 10:00:00 INFO started\n","fileName":"app.log"}}]})"),
+      &toolHandler<&detectFormat>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& validateFormatTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kValidateFormatTool, "format_validate", "Validate a format profile", kAreaFormat,
+          "Checks a format definition without saving it: every problem with its path and message, and "
+          "whether "
+          "varnek_save_format would accept it, with hints for fixing each problem. Call it before saving. "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("definition":{"type":"object","description":"The format definition."})"
+          R"(},"required":["definition"],"additionalProperties":false,)"
+          R"("examples":[{"definition":)" VARNEK_FORMAT_EXAMPLE R"(}]})"),
+      &toolHandler<&validateFormat>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& previewFormatTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kPreviewFormatTool, "format_preview", "Preview a format on sample records", kAreaFormat,
+          "Applies a format (a definition, or formatId) to records of an open source or to sample lines and "
+          "answers the records it finds with their fields, at most maxRecords; explain lists the record "
+          "types "
+          "tried for each record. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("definition":{"type":"object"},)"
+          R"("formatId":{"type":"string"},)"
+          R"("sourceId":{"type":"string"},)"
+          R"("from":{"type":"string","enum":["start","end"]},)"
+          R"("line":{"type":"integer","minimum":1},)"
+          R"("sample":)" VARNEK_FORMAT_SAMPLE_SCHEMA R"(,)"
+          R"("maxRecords":{"type":"integer","minimum":1,"maximum":50,"description":"Records to preview (default 10)."},)"
+          R"("maxFields":{"type":"integer","minimum":1,"maximum":64},)"
+          R"("maxFieldBytes":{"type":"integer","minimum":64,"maximum":2048},)"
+          R"("explain":{"type":"boolean"})"
+          R"(},"additionalProperties":false,)"
+          R"("examples":[{"definition":)" VARNEK_FORMAT_EXAMPLE R"(,)"
+          R"("sample":{"text":"2026-03-01 10:00:00 INFO started\n"}}]})"),
+      &toolHandler<&previewFormat>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -28,6 +28,9 @@ std::optional<std::size_t> favoriteFormatPosition(const std::vector<std::u16stri
 
 namespace qv::mcp::detail {
 
+// The name AI clients call the tool by.
+inline constexpr std::string_view kValidateFormatTool = "varnek_validate_format";
+
 inline constexpr std::size_t kCatalogueAnswerBytes = 245'760;
 
 ToolOutcome listFormats(std::string_view arguments, const InvestigationEnvironment& environment,

@@ -9,6 +9,7 @@
 #include "core/time/TimeText.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 
 namespace qv::mcp::detail {
 
@@ -100,16 +101,16 @@ void writeTraceEventJson(JsonOut& out, const TraceEvent& event) {
 
 ToolOutcome startInvestigation(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"title"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   std::u16string title;
   if (const JsonNode* given = arguments->find("title")) {
     if (given->kind != JsonKind::String || given->text.empty() || given->text.size() > kTitleCharacters)
-      return makeToolError("invalid_arguments",
+      return makeToolError(ToolErrorCategory::InvalidArguments,
                            u"\"title\": 1-120 characters - what the investigation is about.");
     title = given->text;
   }
   if (!environment.traceService || !environment.startInvestigation)
-    return makeToolError("unavailable", std::u16string(kNoWindow));
+    return makeToolError(ToolErrorCategory::Unavailable, std::u16string(kNoWindow));
   const std::u16string id = environment.startInvestigation(title);
   if (id.empty())
     return recordingOff(
@@ -132,11 +133,11 @@ ToolOutcome startInvestigation(std::string_view text, const InvestigationEnviron
 
 ToolOutcome getInvestigation(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"maxEvents"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto maxEvents = arguments->integer("maxEvents", 50, 1, 200);
-  if (!maxEvents) return makeToolError("invalid_arguments", maxEvents.problem());
+  if (!maxEvents) return makeToolError(ToolErrorCategory::InvalidArguments, maxEvents.problem());
   InvestigationTraceService* service = environment.traceService;
-  if (!service) return makeToolError("unavailable", std::u16string(kNoWindow));
+  if (!service) return makeToolError(ToolErrorCategory::Unavailable, std::u16string(kNoWindow));
   if (environment.investigationId.empty() || !service->isEnabled())
     return recordingOff(
         "The user has turned off recording of AI investigation activity (Settings > AI Access): Varnek keeps "
@@ -144,7 +145,8 @@ ToolOutcome getInvestigation(std::string_view text, const InvestigationEnvironme
         "record of your calls now.");
   const std::optional<InvestigationInfo> found = service->investigation(environment.investigationId);
   if (!found)
-    return makeToolError("not_found", u"The investigation is no longer kept (its retention ended).");
+    return makeToolError(ToolErrorCategory::NotFound,
+                         u"The investigation is no longer kept (its retention ended).");
   const InvestigationInfo& info = *found;
   JsonOut out;
   out.beginObject()
@@ -178,6 +180,43 @@ ToolOutcome getInvestigation(std::string_view text, const InvestigationEnvironme
       "read them with their own tools.");
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kGetInvestigationTool = "varnek_get_investigation";
+constexpr std::string_view kStartInvestigationTool = "varnek_start_investigation";
+
+const ToolRegistration& getInvestigationTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetInvestigationTool, "investigation_get", "Read your own investigation activity",
+          kAreaInvestigation,
+          "Reads the investigation this client's calls are recorded under: its id, title, times and the last "
+          "maxEvents calls (default 50) with what each read and decided, as the user sees them in Varnek's "
+          "Investigation Activity. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("maxEvents":{"type":"integer","minimum":1,"maximum":200})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&getInvestigation>, ToolTraceFamily::Investigation, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& startInvestigationTool() {
+  static const ToolRegistration registration{
+      toolRow(kStartInvestigationTool, "investigation_start", "Begin a new investigation", kAreaInvestigation,
+              "Ends this client's current investigation and begins a new one with the given title, so that "
+              "the user "
+              "sees the next calls as a separate investigation in Varnek's Investigation Activity. Changes "
+              "only the "
+              "record of AI activity.",
+              R"({"type":"object","properties":{)"
+              R"("title":{"type":"string","minLength":1,"maxLength":120})"
+              R"(},"additionalProperties":false})"),
+      &toolHandler<&startInvestigation>, ToolTraceFamily::Investigation, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

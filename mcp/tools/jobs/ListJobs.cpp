@@ -11,6 +11,7 @@
 #include "jobs/jobtexts/JobFilter.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 
 namespace qv::mcp::detail {
 
@@ -83,30 +84,30 @@ Checked<std::optional<std::uint8_t>> jobSessionArgument(const Arguments& argumen
 ToolOutcome listJobs(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments =
       checkArguments(text, {"offset", "limit", "type", "origin", "status", "session", "resultId"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
-  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  if (!offset) return makeToolError(ToolErrorCategory::InvalidArguments, offset.problem());
   const auto limit = arguments->integer("limit", 20, 1, 100);
-  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  if (!limit) return makeToolError(ToolErrorCategory::InvalidArguments, limit.problem());
   const auto type = jobTypeArgument(*arguments, "type");
-  if (!type) return makeToolError("invalid_arguments", type.problem());
+  if (!type) return makeToolError(ToolErrorCategory::InvalidArguments, type.problem());
   const auto origin = jobOriginArgument(*arguments, "origin");
-  if (!origin) return makeToolError("invalid_arguments", origin.problem());
+  if (!origin) return makeToolError(ToolErrorCategory::InvalidArguments, origin.problem());
   const auto status = jobStatusArgument(*arguments, "status");
-  if (!status) return makeToolError("invalid_arguments", status.problem());
+  if (!status) return makeToolError(ToolErrorCategory::InvalidArguments, status.problem());
   const auto session = jobSessionArgument(*arguments, "session");
-  if (!session) return makeToolError("invalid_arguments", session.problem());
+  if (!session) return makeToolError(ToolErrorCategory::InvalidArguments, session.problem());
   JobFilter filter;
   if (const JsonNode* result = arguments->find("resultId")) {
     if (result->kind != JsonKind::String || result->text.empty() || result->text.size() > kResultIdCharacters)
       return makeToolError(
-          "invalid_arguments",
+          ToolErrorCategory::InvalidArguments,
           u"\"resultId\": a search number (\"24\") or a package id (\"ev-...\") as a string.");
     filter.result = result->text;
   }
   const JobList* list = environment.jobs;
   if (!list)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"No Varnek window is running: jobs are the window's background work.");
 
   const std::int64_t now = preciseNow();
@@ -160,6 +161,35 @@ ToolOutcome listJobs(std::string_view text, const InvestigationEnvironment& envi
   out.textMember("note", environment.jobHistoryPersisted || noted ? kNoteKept : kNoteRuntime);
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListJobsTool = "varnek_list_jobs";
+
+const ToolRegistration& listJobsTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListJobsTool, "jobs_list", "List Varnek's background jobs", kAreaJobs,
+          "Lists Varnek's background jobs (searches, indexing, exports, evidence, incidents, archives, "
+          "hashes) "
+          "of this run or the previous one, filtered by type, origin, status and resultId, from offset, at "
+          "most "
+          "limit (default 20). Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("offset":{"type":"integer","minimum":0},)"
+          R"("limit":{"type":"integer","minimum":1,"maximum":100},)"
+          R"("type":{"type":"string","enum":["search","index","export","evidence","incident","archive","hash","other"]},)"
+          R"("origin":{"type":"string","enum":["user","aiClient","alert","varnek"]},)"
+          R"("status":{"type":"string","enum":["running","completed","incomplete","failed","cancelled"]},)"
+          R"("session":{"type":"string","enum":["current","previous"]},)"
+          R"("resultId":{"type":"string","maxLength":200})"
+          R"(},"additionalProperties":false,)"
+          R"("examples":[{"type":"search","origin":"aiClient","session":"current","limit":20}]})"),
+      &toolHandler<&listJobs>, ToolTraceFamily::Jobs, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

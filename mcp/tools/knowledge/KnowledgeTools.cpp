@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "ai/trace/TraceRecords.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "mcp/knowledge/KnowledgeStatus.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"
+#include "mcp/tools/ToolRegistration.h"
+#include "mcp/tools/trace/TraceFacts.h"
 
 namespace qv::mcp::detail {
 
@@ -40,7 +43,7 @@ void writeCategories(JsonOut& out, const KnowledgePack& pack) {
 std::shared_ptr<const KnowledgePack> requireKnowledgePack(const InvestigationEnvironment& environment,
                                                           ToolOutcome& refusal) {
   auto pack = loadedKnowledgePack(environment);
-  if (!pack) refusal = makeToolError("unavailable", knowledgePackStatusText());
+  if (!pack) refusal = makeToolError(ToolErrorCategory::Unavailable, knowledgePackStatusText());
   return pack;
 }
 
@@ -63,7 +66,7 @@ void writeTextList(JsonOut& out, std::string_view key, const std::vector<std::u1
 ToolOutcome listKnowledge(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(
       text, {"query", "capability", "tool", "format", "audience", "kind", "all", "offset", "maxTopics"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   ToolOutcome refusal;
   const auto pack = requireKnowledgePack(environment, refusal);
   if (!pack) return refusal;
@@ -82,19 +85,19 @@ ToolOutcome listKnowledgeFrom(const Arguments& arguments, const KnowledgePack& p
   };
   for (const auto& text : texts) {
     auto read = optionalTextArgument(arguments, text.name, text.maxLength);
-    if (!read) return makeToolError("invalid_arguments", read.problem());
+    if (!read) return makeToolError(ToolErrorCategory::InvalidArguments, read.problem());
     if (*read) *text.value = std::move(**read);
   }
   if (!filter.audience.empty() && filter.audience != u"ai" && filter.audience != u"human" &&
       filter.audience != u"both")
-    return makeToolError("invalid_arguments", u"\"audience\" is ai, human or both.");
+    return makeToolError(ToolErrorCategory::InvalidArguments, u"\"audience\" is ai, human or both.");
   const auto all = arguments.boolean("all", false);
   const auto offset = arguments.integer("offset", 0, 0, 100'000);
   const auto maxTopics = arguments.integer("maxTopics", 20, 1, 100);
   if (!all || !offset || !maxTopics)
-    return makeToolError("invalid_arguments", !maxTopics ? maxTopics.problem()
-                                              : !offset  ? offset.problem()
-                                                         : all.problem());
+    return makeToolError(ToolErrorCategory::InvalidArguments, !maxTopics ? maxTopics.problem()
+                                                              : !offset  ? offset.problem()
+                                                                         : all.problem());
   filter.all = *all;
 
   const std::vector<KnowledgeMatch> found = pack.search(filter);
@@ -136,15 +139,17 @@ ToolOutcome listKnowledgeFrom(const Arguments& arguments, const KnowledgePack& p
 
 ToolOutcome getKnowledge(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"id", "offset", "maxBytes"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const JsonNode* idNode = arguments->find("id");
   if (idNode == nullptr || idNode->kind != JsonKind::String || idNode->text.empty() ||
       idNode->text.size() > 200)
-    return makeToolError("invalid_arguments", u"\"id\" is a topic id from varnek_list_knowledge.");
+    return makeToolError(ToolErrorCategory::InvalidArguments,
+                         u"\"id\" is a topic id from varnek_list_knowledge.");
   const auto offset = arguments->integer("offset", 0, 0, 1'048'576);
   const auto maxBytes = arguments->integer("maxBytes", 12'288, 1'024, 65'536);
   if (!offset || !maxBytes)
-    return makeToolError("invalid_arguments", !maxBytes ? maxBytes.problem() : offset.problem());
+    return makeToolError(ToolErrorCategory::InvalidArguments,
+                         !maxBytes ? maxBytes.problem() : offset.problem());
   ToolOutcome refusal;
   const auto pack = requireKnowledgePack(environment, refusal);
   if (!pack) return refusal;
@@ -156,13 +161,13 @@ ToolOutcome getKnowledgeFrom(const std::u16string& id, std::size_t offset, std::
                              const KnowledgePack& pack) {
   const KnowledgeEntry* entry = pack.findEntry(id);
   if (entry == nullptr)
-    return makeToolError("not_found",
+    return makeToolError(ToolErrorCategory::NotFound,
                          u"This Varnek has no knowledge topic \"" + id +
                              u"\" - it documents no such thing in this build (varnek_list_knowledge "
                              u"lists what it has).");
   const auto topic = pack.topicText(*entry);
   if (!topic)
-    return makeToolError("knowledge_corrupt",
+    return makeToolError(ToolErrorCategory::KnowledgeCorrupt,
                          u"The knowledge topic \"" + id +
                              u"\" is damaged (its hash does not match) - the varnek executable may be "
                              u"damaged; reinstall it.");
@@ -190,6 +195,52 @@ ToolOutcome getKnowledgeFrom(const std::u16string& id, std::size_t offset, std::
   if (end < bytes.size()) out.numberMember("nextOffset", end);
   out.member("text", utf8ToUtf16(std::string_view(bytes).substr(start, end - start))).endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+const ToolRegistration& listKnowledgeTool() {
+  static const ToolRegistration registration{
+      localTool(toolRow(
+          kListKnowledgeTool, "knowledge_list", "Find Varnek documentation for this build", kAreaKnowledge,
+          "Finds topics of Varnek's own documentation for this exact build, offline: by query, capability, "
+          "tool, format, audience or kind; without arguments the featured topics. Each topic has an id for "
+          "varnek_get_knowledge. Prefer it over memory or the web for what Varnek means. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("query":{"type":"string","maxLength":200},)"
+          R"("capability":{"type":"string","maxLength":64},)"
+          R"("tool":{"type":"string","maxLength":64},)"
+          R"("format":{"type":"string","maxLength":32},)"
+          R"("audience":{"type":"string","enum":["ai","human","both"]},)"
+          R"("kind":{"type":"string","enum":["concept","workflow","help","reference"]},)"
+          R"("all":{"type":"boolean"},)"
+          R"("offset":{"type":"integer","minimum":0},)"
+          R"("maxTopics":{"type":"integer","minimum":1,"maximum":100})"
+          R"(},"additionalProperties":false,"examples":[{"query":"rotating logs"}]})")),
+      &toolHandler<&listKnowledge>, ToolTraceFamily::Knowledge, &areaActivityText};
+  return registration;
+}
+
+std::u16string getKnowledgeActivity(std::u16string_view, const TraceEvent&, const std::optional<JsonNode>&) {
+  return u"Read Varnek's AI documentation";
+}
+
+const ToolRegistration& getKnowledgeTool() {
+  static const ToolRegistration registration{
+      localTool(toolRow(
+          kGetKnowledgeTool, "knowledge_get", "Read one Varnek documentation topic", kAreaKnowledge,
+          "Reads one documentation topic by id (from varnek_list_knowledge), from offset, at most maxBytes "
+          "(default 12288); the answer says where the next part starts. The topics are checked with SHA-256 "
+          "(knowledge_corrupt when one fails). Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("id":{"type":"string","minLength":1,"maxLength":200},)"
+          R"("offset":{"type":"integer","minimum":0},)"
+          R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536})"
+          R"(},"required":["id"],"additionalProperties":false,"examples":[{"id":"start/how-to-use-knowledge"}]})")),
+      &toolHandler<&getKnowledge>, ToolTraceFamily::Knowledge, &getKnowledgeActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

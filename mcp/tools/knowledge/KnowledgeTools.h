@@ -14,6 +14,10 @@
 
 namespace qv::mcp::detail {
 
+// The name AI clients call the tools by.
+inline constexpr std::string_view kListKnowledgeTool = "varnek_list_knowledge";
+inline constexpr std::string_view kGetKnowledgeTool = "varnek_get_knowledge";
+
 ToolOutcome listKnowledge(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome getKnowledge(std::string_view arguments, const InvestigationEnvironment& environment);
 

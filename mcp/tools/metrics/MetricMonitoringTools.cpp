@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ai/trace/TraceRecords.h"
 #include "alerts/activation/MonitorsFile.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
@@ -15,8 +16,10 @@
 #include "jobs/joblist/JobList.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/metrics/MetricReading.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "metrics/definition/ProcessNames.h"
 #include "metrics/provider/IMetricProvider.h"
 #include "metrics/service/MetricService.h"
@@ -42,10 +45,10 @@ constexpr std::u16string_view kNotAProcessSet =
     u"This Metric Set is not applied to a process - leave \"process\" / \"pid\" out.";
 constexpr std::u16string_view kNoInstance = u"This Metric Set takes no \"instance\".";
 
-using MonitoringResult = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
+using MonitoringResult = std::variant<MetricMonitoringInfo, AiMonitoringRefusal>;
 
 ToolOutcome badMonitoringArgument(std::u16string message) {
-  return makeToolError("invalid_arguments", std::move(message));
+  return makeToolError(ToolErrorCategory::InvalidArguments, std::move(message));
 }
 
 std::string_view monitoringStateName(AiMonitoringState state) {
@@ -75,10 +78,10 @@ using ExtraMember = std::function<void(JsonOut&)>;
 ToolOutcome monitoringAnswer(const MonitoringResult& result, Workspace* workspace, const JobList* jobs,
                              const ExtraMember& extra, std::u16string_view firstNote) {
   if (const AiMonitoringRefusal* refusal = std::get_if<AiMonitoringRefusal>(&result)) {
-    ToolFailure failure{toUtf8(refusal->category), refusal->message, toUtf8(refusal->details)};
+    ToolError failure{toUtf8(refusal->category), refusal->message, toUtf8(refusal->details)};
     return toolErrorFromError(failure);
   }
-  const AiMetricMonitoring& info = std::get<AiMetricMonitoring>(result);
+  const MetricMonitoringInfo& info = std::get<MetricMonitoringInfo>(result);
   JsonOut out;
   out.beginObject()
       .member("monitoringId", info.monitor.id)
@@ -159,16 +162,18 @@ class PendingMonitoringStart final : public PendingTool {
       return std::nullopt;
     }
     const ProcessLookup& lookup = *lookup_;
-    if (!lookup.error.empty()) return makeToolError("unavailable", lookup.error);
+    if (!lookup.error.empty()) return makeToolError(ToolErrorCategory::Unavailable, lookup.error);
     if (lookup.requestedPid != 0 && !lookup.found)
-      return makeToolError("not_found", format(u"No running process has PID {}.", lookup.requestedPid));
+      return makeToolError(ToolErrorCategory::NotFound,
+                           format(u"No running process has PID {}.", lookup.requestedPid));
     request_.choiceName = lookup.found ? lookup.foundName : lookup.requestedName;
     request_.pid = lookup.requestedPid;
     request_.target = lookup.requestedPid != 0
                           ? format(u"{} (PID {})", request_.choiceName, lookup.requestedPid)
                           : request_.choiceName;
     if (!environment_.startMetricMonitoring)
-      return makeToolError("unavailable", u"Metric monitoring runs in the main Varnek window.");
+      return makeToolError(ToolErrorCategory::Unavailable,
+                           u"Metric monitoring runs in the main Varnek window.");
     const MonitoringResult result = environment_.startMetricMonitoring(request_);
     const std::u16string_view note =
         lookup.found
@@ -252,11 +257,11 @@ std::u16string processBaseName(std::u16string_view instanceName) {
 }
 
 ToolOutcome processLookupSlow() {
-  ToolOutcome outcome = toolErrorFromError(
-      ToolFailure{"busy",
-                  u"Finding the process took too long (the process list answers slowly on a "
-                  u"loaded machine) - ask again in a moment.",
-                  R"({"retryable":true,"retryAfterMs":2000,"reason":"processLookupSlow"})"});
+  ToolOutcome outcome =
+      toolErrorFromError(toolError(ToolErrorCategory::Busy,
+                                   u"Finding the process took too long (the process list answers slowly on a "
+                                   u"loaded machine) - ask again in a moment.",
+                                   R"({"retryable":true,"retryAfterMs":2000,"reason":"processLookupSlow"})"));
   return outcome;
 }
 
@@ -279,13 +284,15 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   if (!environment.startMetricMonitoring)
     return makeToolError(
-        "unavailable",
+        ToolErrorCategory::Unavailable,
         u"Metric monitoring runs in the main Varnek window (not a linked window, not safe mode).");
   const JsonNode* setNode = arguments->find("metricSetId");
   const std::optional<MetricSet> set = setNode && setNode->kind == JsonKind::String
                                            ? findMonitoringSet(environment, setNode->text)
                                            : std::nullopt;
-  if (!set) return makeToolError(setNode ? "not_found" : "invalid_arguments", std::u16string(kNoSet));
+  if (!set)
+    return makeToolError(setNode ? ToolErrorCategory::NotFound : ToolErrorCategory::InvalidArguments,
+                         std::u16string(kNoSet));
   MetricMonitoringRequest request;
   request.setId = set->id;
   request.intervalMs = static_cast<std::uint32_t>(*interval) * 1'000;
@@ -321,7 +328,8 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
                         u"restarts) or by \"pid\" (exactly that process) - one of them.",
                         u"postgres");
   if (!chosen) return badMonitoringArgument(chosen.problem());
-  if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot look up processes now.");
+  if (!environment.executor)
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot look up processes now.");
   lookup->provider = workspace->metricProvider();
   lookup->wake = environment.wakePendingTools;
   environment.executor->post([lookup] { return lookup->run(); }, "mcp process lookup");
@@ -343,15 +351,74 @@ ToolOutcome stopMetricMonitoring(std::string_view text, const InvestigationEnvir
     return badMonitoringArgument(
         u"\"monitoringId\" is the id varnek_start_metric_monitoring answered (\"m\" + 16 hex digits).");
   if (!environment.stopMetricMonitoring)
-    return makeToolError("unavailable", u"Metric monitoring runs in the main Varnek window.");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"Metric monitoring runs in the main Varnek window.");
   const MonitoringResult result = environment.stopMetricMonitoring(id->text);
-  const AiMetricMonitoring* info = std::get_if<AiMetricMonitoring>(&result);
+  const MetricMonitoringInfo* info = std::get_if<MetricMonitoringInfo>(&result);
   const std::u16string_view note = info && info->state == AiMonitoringState::expired
                                        ? u"It had already ended at its time - nothing to stop."
                                        : u"Stopped: nothing more is collected for it; the samples it "
                                          u"collected stay in the metric history for "
                                          u"the retention.";
   return monitoringAnswer(result, workspace, environment.jobs, {}, note);
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kStopMetricMonitoringTool = "varnek_stop_metric_monitoring";
+
+std::u16string startMetricMonitoringActivity(std::u16string_view, const TraceEvent& event,
+                                             const std::optional<JsonNode>&) {
+  const std::u16string set = traceArgValue(event, u"metricSetId");
+  return set.empty() ? u"Started bounded metric monitoring" : u"Started bounded metric monitoring of " + set;
+}
+
+const ToolRegistration& startMetricMonitoringTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kStartMetricMonitoringTool, "metric_monitoring_start",
+          "Monitor a process or Metric Set for minutes", kAreaActivation,
+          "Collects a Metric Set (optionally for one process or instance) every intervalSeconds (5, 10 or "
+          "30) "
+          "for "
+          "durationMinutes (1 to 60) in the background, shown to the user as a monitoring they can stop. "
+          "Read "
+          "the samples with the metric tools; stop it early with varnek_stop_metric_monitoring. Writes "
+          "nothing "
+          "to disk.",
+          R"({"type":"object","properties":{)"
+          R"("metricSetId":{"type":"string","minLength":1,"description":"The Metric Set to collect."},)"
+          R"("durationMinutes":{"type":"integer","minimum":1,"maximum":60},)"
+          R"("process":{"type":"string","minLength":1,"maxLength":260},)"
+          R"("pid":{"type":"integer","minimum":1,"maximum":4294967295},)"
+          R"("instance":{"type":"string","minLength":1,"maxLength":260},)"
+          R"("intervalSeconds":{"type":"integer","enum":[5,10,30],"description":"Sampling interval (default 5)."},)"
+          R"("description":{"type":"string","maxLength":200})"
+          R"(},"required":["metricSetId","durationMinutes"],"additionalProperties":false,)"
+          R"("examples":[{"metricSetId":"builtin:process","durationMinutes":10,"process":"nginx"}]})"),
+      &startMetricMonitoring, ToolTraceFamily::MonitoringStart, &startMetricMonitoringActivity};
+  return registration;
+}
+
+std::u16string stopMetricMonitoringActivity(std::u16string_view, const TraceEvent&,
+                                            const std::optional<JsonNode>&) {
+  return u"Stopped its metric monitoring";
+}
+
+const ToolRegistration& stopMetricMonitoringTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kStopMetricMonitoringTool, "metric_monitoring_stop", "Stop your metric monitoring", kAreaActivation,
+          "Stops a metric monitoring an AI client started (monitoringId from "
+          "varnek_start_metric_monitoring); "
+          "the samples collected so far stay readable. Monitorings of the user cannot be stopped here.",
+          R"({"type":"object","properties":{)"
+          R"("monitoringId":{"type":"string","pattern":"^m[0-9a-f]{16}$"})"
+          R"(},"required":["monitoringId"],"additionalProperties":false,"examples":[{"monitoringId":"m0123456789abcdef"}]})"),
+      &toolHandler<&stopMetricMonitoring>, ToolTraceFamily::MonitoringStop, &stopMetricMonitoringActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -25,6 +25,10 @@ class Workspace;
 
 namespace qv::mcp::detail {
 
+// The name AI clients call the tools by.
+inline constexpr std::string_view kSampleProcessTool = "varnek_sample_process";
+inline constexpr std::string_view kStartMetricMonitoringTool = "varnek_start_metric_monitoring";
+
 // Finds the running processes of a name or a pid on a worker; read by the window only once `done`.
 struct ProcessLookup {
   std::shared_ptr<IMetricProvider> provider;

@@ -15,7 +15,8 @@
 
 namespace qv {
 class Workspace;
-}
+class SeriesStyles;
+}  // namespace qv
 
 namespace qv::mcp {
 struct JsonOut;
@@ -38,6 +39,13 @@ Checked<std::int64_t> readTimeArgument(const JsonNode* node, std::string_view na
 // The member as {utc, local}.
 void writeLocalTime(JsonOut& out, std::string_view name, std::int64_t ticks);
 void writeMetricInterval(JsonOut& out, const MetricInterval& interval);
+// The open Metrics Views that hold a metric, as "Metrics: " and the view's name, and the display
+// entries of the first of them (none when no view holds it).
+struct MetricsViewsShowing {
+  std::vector<std::u16string> views;
+  const SeriesStyles* display = nullptr;
+};
+MetricsViewsShowing metricsViewsShowing(Workspace& workspace, const MetricSeriesInfo& series);
 // The identity and state members of a collected metric.
 void writeMetricState(JsonOut& out, Workspace& workspace, const MetricSeriesInfo& series,
                       const InvestigationEnvironment& environment);

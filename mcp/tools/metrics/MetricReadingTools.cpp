@@ -10,6 +10,7 @@
 #include "core/time/TimeText.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/metrics/MetricReading.h"
 #include "metrics/definition/MetricUnits.h"
@@ -23,7 +24,7 @@ namespace qv::mcp::detail {
 
 std::optional<ToolOutcome> metricsUnavailable(const Workspace* workspace) {
   if (workspace) return std::nullopt;
-  return makeToolError("unavailable",
+  return makeToolError(ToolErrorCategory::Unavailable,
                        u"No Varnek window is running: metrics are collected by the Varnek window.");
 }
 
@@ -135,19 +136,23 @@ void writeMetricInterval(JsonOut& out, const MetricInterval& interval) {
   out.endObject();
 }
 
-void writeMetricState(JsonOut& out, Workspace& workspace, const MetricSeriesInfo& series,
-                      const InvestigationEnvironment& environment) {
-  std::vector<std::u16string> views;
-  const SeriesStyles* display = nullptr;
+MetricsViewsShowing metricsViewsShowing(Workspace& workspace, const MetricSeriesInfo& series) {
+  MetricsViewsShowing showing;
   for (const std::uint32_t id : workspace.listDocuments()) {
     const MetricsDocument* document = workspace.documentById(id);
     if (!document) continue;
     for (const MetricDefinition& metric : document->metrics()) {
       if (metric.key != series.definition.key) continue;
-      views.push_back(u"Metrics: " + document->title());
-      if (!display) display = &document->styles();
+      showing.views.push_back(u"Metrics: " + document->title());
+      if (!showing.display) showing.display = &document->styles();
     }
   }
+  return showing;
+}
+
+void writeMetricState(JsonOut& out, Workspace& workspace, const MetricSeriesInfo& series,
+                      const InvestigationEnvironment& environment) {
+  const auto [views, display] = metricsViewsShowing(workspace, series);
   writeMetricDescriptor(out, series.definition, display, series.localNames, environment);
   out.textMember("unitKind", metricUnitName(series.definition.unit));
   out.textMember("state", series.intervalMs > 0 ? "collecting" : "stopped");
@@ -239,14 +244,14 @@ std::optional<MetricSeriesInfo> findMetricArgument(const Arguments& arguments, W
   const JsonNode* id = arguments.find("metricId");
   if (!id || id->kind != JsonKind::String || id->text.empty()) {
     outcome = makeToolError(
-        "invalid_arguments",
+        ToolErrorCategory::InvalidArguments,
         u"\"metricId\" is a metric's id from varnek_list_metrics (or a Metrics View's series).");
     return std::nullopt;
   }
   std::optional<MetricSeriesInfo> series = workspace.metricService().series(id->text);
   if (!series)
     outcome = makeToolError(
-        "not_found",
+        ToolErrorCategory::NotFound,
         u"Varnek does not collect or keep this metric now. varnek_list_metrics lists what it has; "
         u"the user opens a Metric Set or a Metrics View in Varnek to collect more.");
   return series;
@@ -255,7 +260,7 @@ std::optional<MetricSeriesInfo> findMetricArgument(const Arguments& arguments, W
 ToolOutcome listMetrics(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
   if (const auto checked = checkArguments(text, {}); !checked)
-    return makeToolError("invalid_arguments", checked.problem());
+    return makeToolError(ToolErrorCategory::InvalidArguments, checked.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   MetricService& service = workspace->metricService();
   const std::int64_t now = service.now();
@@ -286,7 +291,7 @@ ToolOutcome listMetrics(std::string_view text, const InvestigationEnvironment& e
 ToolOutcome getMetricCurrent(std::string_view text, const InvestigationEnvironment& environment,
                              Workspace* workspace) {
   const auto arguments = checkArguments(text, {"metricId"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   ToolOutcome outcome;
   const std::optional<MetricSeriesInfo> series = findMetricArgument(*arguments, *workspace, outcome);
@@ -327,16 +332,16 @@ ToolOutcome getMetricHistory(std::string_view text, const InvestigationEnvironme
                              Workspace* workspace) {
   const auto arguments =
       checkArguments(text, {"metricId", "from", "to", "lastSeconds", "around", "maxSamples"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto maxSamples = arguments->integer("maxSamples", 300, 1, 2'000);
-  if (!maxSamples) return makeToolError("invalid_arguments", maxSamples.problem());
+  if (!maxSamples) return makeToolError(ToolErrorCategory::InvalidArguments, maxSamples.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   ToolOutcome outcome;
   const std::optional<MetricSeriesInfo> series = findMetricArgument(*arguments, *workspace, outcome);
   if (!series) return outcome;
   MetricService& service = workspace->metricService();
   const auto interval = readMetricInterval(*arguments, service.now());
-  if (!interval) return makeToolError("invalid_arguments", interval.problem());
+  if (!interval) return makeToolError(ToolErrorCategory::InvalidArguments, interval.problem());
   const std::vector<MetricSample> samples =
       service.samplesBetween(series->definition.key, interval->start, interval->end);
   JsonOut out;
@@ -377,22 +382,23 @@ ToolOutcome getMetricHistory(std::string_view text, const InvestigationEnvironme
 ToolOutcome getMetricSummary(std::string_view text, const InvestigationEnvironment& environment,
                              Workspace* workspace) {
   const auto arguments = checkArguments(text, {"metricIds", "from", "to", "lastSeconds", "around"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   MetricService& service = workspace->metricService();
   const auto interval = readMetricInterval(*arguments, service.now());
-  if (!interval) return makeToolError("invalid_arguments", interval.problem());
+  if (!interval) return makeToolError(ToolErrorCategory::InvalidArguments, interval.problem());
   std::vector<MetricSeriesInfo> chosen;
   if (const JsonNode* ids = arguments->find("metricIds")) {
     if (ids->kind != JsonKind::Array || ids->children.empty() || ids->children.size() > kMaxSummaryMetrics)
-      return makeToolError("invalid_arguments",
+      return makeToolError(ToolErrorCategory::InvalidArguments,
                            u"\"metricIds\" is a list of 1 to 16 metric ids (varnek_list_metrics).");
     for (const JsonNode& id : ids->children) {
       std::optional<MetricSeriesInfo> series;
       if (id.kind == JsonKind::String) series = service.series(id.text);
       if (!series)
-        return makeToolError("not_found", u"Varnek does not collect or keep \"" + id.text.substr(0, 200) +
-                                              u"\" (varnek_list_metrics).");
+        return makeToolError(
+            ToolErrorCategory::NotFound,
+            u"Varnek does not collect or keep \"" + id.text.substr(0, 200) + u"\" (varnek_list_metrics).");
       chosen.push_back(std::move(*series));
     }
   } else {
@@ -409,6 +415,81 @@ ToolOutcome getMetricSummary(std::string_view text, const InvestigationEnvironme
   }
   out.endArray().endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListMetricsTool = "varnek_list_metrics";
+constexpr std::string_view kGetMetricCurrentTool = "varnek_get_metric_current";
+constexpr std::string_view kGetMetricHistoryTool = "varnek_get_metric_history";
+constexpr std::string_view kGetMetricSummaryTool = "varnek_get_metric_summary";
+
+const ToolRegistration& listMetricsTool() {
+  static const ToolRegistration registration{
+      toolRow(kListMetricsTool, "metrics", "List the metrics Varnek keeps", kAreaMetrics,
+              "Lists every metric series the open Metrics Views and monitorings keep in memory, with its "
+              "metricId, "
+              "name, unit, interval, sample count and time range, so that the metric tools can read them. "
+              "Takes no "
+              "arguments. Read-only.",
+              kNoArguments),
+      &toolHandler<&listMetrics>, ToolTraceFamily::Metric, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& getMetricCurrentTool() {
+  static const ToolRegistration registration{
+      toolRow(kGetMetricCurrentTool, "metric_current", "Get a metric's current value", kAreaMetrics,
+              "Returns the latest sample of one metric series (metricId from varnek_list_metrics): value, "
+              "unit and "
+              "time, and whether the series is still being collected; older samples come from "
+              "varnek_get_metric_history. Read-only.",
+              R"({"type":"object","properties":{)"
+              R"("metricId":{"type":"string","description":"The series (varnek_list_metrics)."})"
+              R"(},"required":["metricId"],"additionalProperties":false})"),
+      &toolHandler<&getMetricCurrent>, ToolTraceFamily::Metric, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& getMetricHistoryTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetMetricHistoryTool, "metric_history", "Get a metric's samples", kAreaMetrics,
+          "Returns the samples of one metric series within from and to, the last lastSeconds, or around a "
+          "record's time (around: an evidenceRef and seconds), at most maxSamples (default 500; longer "
+          "ranges "
+          "are thinned evenly). Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("metricId":{"type":"string","description":"The series."},)"
+          R"("from":{"type":"string","description":"Start time such as 2026-11-12T10:00:00 or with Z."},)"
+          R"("to":{"type":"string","description":"End time."},)"
+          R"("lastSeconds":{"type":"integer","minimum":1,"maximum":86400},)"
+          R"("around":{"type":"object","description":"A record's evidenceRef and seconds before and after."},)"
+          R"("maxSamples":{"type":"integer","minimum":1,"maximum":2000,"description":"Most samples (default 500)."})"
+          R"(},"required":["metricId"],"additionalProperties":false})"),
+      &toolHandler<&getMetricHistory>, ToolTraceFamily::Metric, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& getMetricSummaryTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetMetricSummaryTool, "metric_summary", "Summarize metrics in an interval", kAreaMetrics,
+          "Summarizes up to 16 metric series over an interval (from and to, lastSeconds, or around a "
+          "record): "
+          "minimum, maximum, average, last value, and when the extremes happened. Without metricIds it takes "
+          "every series the window keeps. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("metricIds":{"type":"array","items":{"type":"string"},"minItems":1,"maxItems":16},)"
+          R"("from":{"type":"string"},)"
+          R"("to":{"type":"string"},)"
+          R"("lastSeconds":{"type":"integer","minimum":1,"maximum":86400},)"
+          R"("around":{"type":"object","description":"A record's evidenceRef and seconds before and after."})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&getMetricSummary>, ToolTraceFamily::Metric, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -8,6 +8,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/document/MetricsDocument.h"
@@ -50,7 +51,7 @@ std::optional<std::vector<MetricDefinition>> readMetrics(const JsonNode* node, T
   if (!node || node->kind != JsonKind::Array || node->children.empty() ||
       node->children.size() > kMaxSetMetrics) {
     outcome =
-        makeToolError("invalid_arguments",
+        makeToolError(ToolErrorCategory::InvalidArguments,
                       utf8ToUtf16(fmt::format(
                           "\"metrics\" is a list of 1 to {} metric definitions ({{\"object\":\"Processor\","
                           "\"counter\":\"% Processor Time\",\"instance\":\"_Total\"}} - English names, as "
@@ -73,7 +74,7 @@ std::optional<std::vector<MetricDefinition>> readMetrics(const JsonNode* node, T
     }
     if (!definition) {
       outcome = makeToolError(
-          "invalid_arguments",
+          ToolErrorCategory::InvalidArguments,
           u"A metric is not valid: " + reason +
               u" (a metric: {\"object\":\"Processor\",\"counter\":\"% Processor "
               u"Time\",\"instance\":\"_Total\"}; "
@@ -88,7 +89,7 @@ std::optional<std::vector<MetricDefinition>> readMetrics(const JsonNode* node, T
 std::optional<ToolOutcome> refuseWithoutStore(const InvestigationEnvironment& environment,
                                               Workspace* workspace) {
   if (!workspace || !environment.metricSets)
-    return makeToolError("unavailable", std::u16string(kNoWindowSets));
+    return makeToolError(ToolErrorCategory::Unavailable, std::u16string(kNoWindowSets));
   if (!environment.allowSearchSave) return refuseSearchSaving();
   return std::nullopt;
 }
@@ -121,9 +122,9 @@ std::u16string metricSetContentId(const MetricSet& set) {
 ToolOutcome listMetricSets(std::string_view text, const InvestigationEnvironment& environment,
                            Workspace* workspace) {
   if (const auto checked = checkArguments(text, {}); !checked)
-    return makeToolError("invalid_arguments", checked.problem());
+    return makeToolError(ToolErrorCategory::InvalidArguments, checked.problem());
   if (!workspace)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"No Varnek window is running: metrics are collected by the Varnek window.");
   const std::vector<MetricSet> sets = setsOf(environment);
   MetricService& service = workspace->metricService();
@@ -164,15 +165,15 @@ ToolOutcome listMetricSets(std::string_view text, const InvestigationEnvironment
 ToolOutcome getMetricSet(std::string_view text, const InvestigationEnvironment& environment,
                          Workspace* workspace) {
   const auto arguments = checkArguments(text, {"id"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (!workspace)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"No Varnek window is running: metrics are collected by the Varnek window.");
   const JsonNode* id = arguments->find("id");
   std::optional<MetricSet> set;
   if (id && id->kind == JsonKind::String) set = findSet(environment, id->text);
   if (!set)
-    return makeToolError(id ? "not_found" : "invalid_arguments",
+    return makeToolError(id ? ToolErrorCategory::NotFound : ToolErrorCategory::InvalidArguments,
                          u"Give the \"id\" of a Metric Set (varnek_list_metric_sets).");
   MetricService& service = workspace->metricService();
   JsonOut out;
@@ -199,12 +200,13 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
                           Workspace* workspace) {
   const auto arguments =
       checkArguments(text, {"name", "description", "metrics", "metricSetId", "expectedContent"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (auto refused = refuseWithoutStore(environment, workspace)) return std::move(*refused);
   const JsonNode* name = arguments->find("name");
   const JsonNode* description = arguments->find("description");
   if (!name || name->kind != JsonKind::String || (description && description->kind != JsonKind::String))
-    return makeToolError("invalid_arguments", u"\"name\" (text) is required; \"description\" is text.");
+    return makeToolError(ToolErrorCategory::InvalidArguments,
+                         u"\"name\" (text) is required; \"description\" is text.");
   const std::u16string givenDescription = description ? description->text : std::u16string();
   ToolOutcome outcome;
   std::optional<std::vector<MetricDefinition>> metrics = readMetrics(arguments->find("metrics"), outcome);
@@ -215,35 +217,37 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
   if (const JsonNode* setId = arguments->find("metricSetId")) {
     std::optional<MetricSet> stored;
     if (setId->kind == JsonKind::String) stored = store.find(setId->text);
-    if (!stored) return makeToolError("not_found", std::u16string(kNoSuchSet));
+    if (!stored) return makeToolError(ToolErrorCategory::NotFound, std::u16string(kNoSuchSet));
     if (stored->builtin)
       return makeToolError(
-          "not_allowed",
+          ToolErrorCategory::NotAllowed,
           u"Built-in Metric Sets never change - save a new set instead (leave metricSetId out).");
     const JsonNode* expected = arguments->find("expectedContent");
     if (!expected || expected->kind != JsonKind::String)
       return makeToolError(
-          "invalid_arguments",
+          ToolErrorCategory::InvalidArguments,
           u"\"expectedContent\" is the set's \"contentId\" as you read it (varnek_get_metric_set).");
     if (expected->text != metricSetContentId(*stored))
       return makeToolError(
-          "conflict",
+          ToolErrorCategory::Conflict,
           u"The Metric Set changed since it was read - read it again (varnek_get_metric_set). "
           u"Nothing was saved.");
     MetricSet changed = *stored;
     changed.metrics = std::move(*metrics);
     if (auto replaced = store.replace(changed); !replaced)
-      return makeToolError("invalid_arguments", u"Varnek did not save the Metric Set: " + replaced.problem());
+      return makeToolError(ToolErrorCategory::InvalidArguments,
+                           u"Varnek did not save the Metric Set: " + replaced.problem());
     if (name->text != changed.name || givenDescription != changed.description) {
       if (auto renamed = store.rename(changed.id, name->text, givenDescription); !renamed)
-        return makeToolError("invalid_arguments",
+        return makeToolError(ToolErrorCategory::InvalidArguments,
                              u"Varnek did not rename the Metric Set: " + renamed.problem());
     }
     result = store.find(changed.id).value_or(changed);
   } else {
     Checked<MetricSet> added = store.add(name->text, givenDescription, *metrics, SeriesStyles{});
     if (!added)
-      return makeToolError("invalid_arguments", u"Varnek did not save the Metric Set: " + added.problem());
+      return makeToolError(ToolErrorCategory::InvalidArguments,
+                           u"Varnek did not save the Metric Set: " + added.problem());
     result = std::move(*added);
     created = true;
   }
@@ -260,27 +264,104 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
 ToolOutcome deleteMetricSet(std::string_view text, const InvestigationEnvironment& environment,
                             Workspace* workspace) {
   const auto arguments = checkArguments(text, {"metricSetId", "expectedContent"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (auto refused = refuseWithoutStore(environment, workspace)) return std::move(*refused);
   MetricSetStore& store = *environment.metricSets;
   const JsonNode* setId = arguments->find("metricSetId");
   std::optional<MetricSet> stored;
   if (setId && setId->kind == JsonKind::String) stored = store.find(setId->text);
-  if (!stored) return makeToolError("not_found", std::u16string(kNoSuchSet));
-  if (stored->builtin) return makeToolError("not_allowed", u"Built-in Metric Sets cannot be deleted.");
+  if (!stored) return makeToolError(ToolErrorCategory::NotFound, std::u16string(kNoSuchSet));
+  if (stored->builtin)
+    return makeToolError(ToolErrorCategory::NotAllowed, u"Built-in Metric Sets cannot be deleted.");
   const JsonNode* expected = arguments->find("expectedContent");
   if (!expected || expected->kind != JsonKind::String || expected->text != metricSetContentId(*stored))
     return makeToolError(
-        "conflict",
+        ToolErrorCategory::Conflict,
         u"Name the set's \"contentId\" as you read it (varnek_get_metric_set) - it changed, or "
         u"none was given. Nothing was deleted.");
   if (auto removed = store.remove(stored->id); !removed)
-    return makeToolError("unavailable", u"Varnek could not delete the Metric Set: " + removed.problem());
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"Varnek could not delete the Metric Set: " + removed.problem());
   if (environment.savedSearchesChanged)
     environment.savedSearchesChanged(u"An AI client deleted the Metric Set \"" + stored->name + u"\".");
   JsonOut out;
   out.beginObject().boolMember("deleted", true).member("metricSetId", stored->id).endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListMetricSetsTool = "varnek_list_metric_sets";
+constexpr std::string_view kGetMetricSetTool = "varnek_get_metric_set";
+constexpr std::string_view kSaveMetricSetTool = "varnek_save_metric_set";
+constexpr std::string_view kDeleteMetricSetTool = "varnek_delete_metric_set";
+
+const ToolRegistration& listMetricSetsTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListMetricSetsTool, "metric_sets", "List Metric Sets", kAreaMetrics,
+          "Lists the Metric Sets Varnek knows - the built-in ones and those the user or an AI client saved - "
+          "with id, name, description, whether built in, and the metrics each collects. Takes no arguments. "
+          "Read-only.",
+          kNoArguments),
+      &toolHandler<&listMetricSets>, ToolTraceFamily::Metric, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& getMetricSetTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetMetricSetTool, "metric_set", "Get a Metric Set", kAreaMetrics,
+          "Reads one Metric Set by id: its name, description, every metric with its counter path, instance "
+          "and "
+          "scale, and its content text, which varnek_save_metric_set and varnek_delete_metric_set take as "
+          "expectedContent. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("id":{"type":"string","description":"The Metric Set's id."})"
+          R"(},"required":["id"],"additionalProperties":false})"),
+      &toolHandler<&getMetricSet>, ToolTraceFamily::Metric, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& saveMetricSetTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(kSaveMetricSetTool, "metric_set_save", "Save a Metric Set", kAreaConfiguration,
+                  "Saves a Metric Set of up to 64 metrics under name, new or replacing metricSetId when its "
+                  "content "
+                  "still equals expectedContent (the content you read). Needs Allow AI to save searches and "
+                  "Metric "
+                  "Sets; otherwise not_allowed. Ask the user before saving.",
+                  R"({"type":"object","properties":{)"
+                  R"("name":{"type":"string","minLength":1,"maxLength":64},)"
+                  R"("metrics":{"type":"array","items":{"type":"object"},"minItems":1,"maxItems":64},)"
+                  R"("description":{"type":"string"},)"
+                  R"("metricSetId":{"type":"string"},)"
+                  R"("expectedContent":{"type":"string"})"
+                  R"(},"required":["name","metrics"],"additionalProperties":false})"),
+          "mcp.allowSearchSave"),
+      &toolHandler<&saveMetricSet>, ToolTraceFamily::Configuration, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& deleteMetricSetTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(
+              kDeleteMetricSetTool, "metric_set_delete", "Delete a Metric Set", kAreaConfiguration,
+              "Deletes a Metric Set the user or an AI client saved (metricSetId, expectedContent = the "
+              "content "
+              "you read); built-in sets cannot be deleted. Needs Allow AI to save searches and Metric Sets; "
+              "otherwise not_allowed. Ask the user before deleting.",
+              R"({"type":"object","properties":{)"
+              R"("metricSetId":{"type":"string"},)"
+              R"("expectedContent":{"type":"string"})"
+              R"(},"required":["metricSetId","expectedContent"],"additionalProperties":false})"),
+          "mcp.allowSearchSave"),
+      &toolHandler<&deleteMetricSet>, ToolTraceFamily::Configuration, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -5,14 +5,17 @@
 
 #include <atomic>
 
+#include "ai/trace/TraceRecords.h"
 #include "alerts/activation/MonitorsFile.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/metrics/MetricMonitoringTools.h"
 #include "mcp/tools/metrics/MetricReading.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "metrics/definition/ProcessNames.h"
 #include "metrics/service/MetricService.h"
 #include "metrics/sets/BuiltinMetricSets.h"
@@ -31,7 +34,7 @@ constexpr std::u16string_view kProcessSet = u"builtin:process";
 std::atomic<int> livingSamplings{0};
 
 ToolOutcome badSampleArgument(std::u16string message) {
-  return makeToolError("invalid_arguments", std::move(message));
+  return makeToolError(ToolErrorCategory::InvalidArguments, std::move(message));
 }
 
 class PendingProcessSample final : public PendingTool {
@@ -72,9 +75,9 @@ class PendingProcessSample final : public PendingTool {
  private:
   std::optional<ToolOutcome> startSampling(Workspace* workspace) {
     const ProcessLookup& lookup = *lookup_;
-    if (!lookup.error.empty()) return makeToolError("unavailable", lookup.error);
+    if (!lookup.error.empty()) return makeToolError(ToolErrorCategory::Unavailable, lookup.error);
     if (!lookup.found)
-      return makeToolError("not_found",
+      return makeToolError(ToolErrorCategory::NotFound,
                            lookup.requestedPid != 0
                                ? format(u"No running process has PID {}.", lookup.requestedPid)
                                : format(u"No running process is named \"{}\".", lookup.requestedName));
@@ -89,20 +92,22 @@ class PendingProcessSample final : public PendingTool {
         set ? checkProcessChoice(*set, binding) : Checked<std::vector<MetricDefinition>>(Refusal{reason});
     if (!metrics) reason = metrics.problem();
     if (!metrics || metrics->empty())
-      return makeToolError("unavailable",
+      return makeToolError(ToolErrorCategory::Unavailable,
                            u"Process Diagnostics cannot be applied to this process: " + reason);
     MonitorDefinition collection;
     collection.intervalMs = kSampleIntervalMs;
     resourceClass_ = monitorResourceClass(collection, metrics->size());
     if (resourceClass_ == ResourceClass::heavy)
-      return toolErrorFromError({"resource_budget_denied",
-                                 u"This sampling would be a Heavy collection - only the user starts one.",
-                                 R"({"bound":"heavyCollection","resourceClass":"heavy"})"});
+      return toolErrorFromError(
+          toolError(ToolErrorCategory::ResourceBudgetDenied,
+                    u"This sampling would be a Heavy collection - only the user starts one.",
+                    R"({"bound":"heavyCollection","resourceClass":"heavy"})"));
     label_ = u"AI client: " + processInstanceLabel(*set, binding);
     MetricService& service = workspace->metricService();
     Result<std::uint64_t> consumer = service.addConsumer(label_, *metrics, kSampleIntervalMs);
     if (!consumer)
-      return makeToolError("unavailable", u"Varnek cannot collect metrics now - try again in a moment.");
+      return makeToolError(ToolErrorCategory::Unavailable,
+                           u"Varnek cannot collect metrics now - try again in a moment.");
     metrics_ = std::move(*metrics);
     service_ = &service;
     consumerId_ = *consumer;
@@ -199,16 +204,42 @@ ToolStart sampleProcess(std::string_view text, const InvestigationEnvironment& e
                         u"nginx");
   if (!chosen) return badSampleArgument(chosen.problem());
   if (livingSamplings.load() >= kMaxSamplings)
-    return toolErrorFromError(
-        {"resource_budget_denied",
-         format(u"{} process samplings are running - at most {} at once; ask again when one has answered.",
-                kMaxSamplings, kMaxSamplings),
-         fmt::format(R"({{"bound":"concurrentProcessSamplings","limit":{}}})", kMaxSamplings)});
-  if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot look up processes now.");
+    return toolErrorFromError(toolError(
+        ToolErrorCategory::ResourceBudgetDenied,
+        format(u"{} process samplings are running - at most {} at once; ask again when one has answered.",
+               kMaxSamplings, kMaxSamplings),
+        fmt::format(R"({{"bound":"concurrentProcessSamplings","limit":{}}})", kMaxSamplings)));
+  if (!environment.executor)
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot look up processes now.");
   lookup->provider = workspace->metricProvider();
   lookup->wake = environment.wakePendingTools;
   environment.executor->post([lookup] { return lookup->run(); }, "mcp process lookup");
   return ToolStart(std::make_unique<PendingProcessSample>(environment, std::move(lookup), *duration));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+std::u16string sampleProcessActivity(std::u16string_view, const TraceEvent&, const std::optional<JsonNode>&) {
+  return u"Measured a process (Process Diagnostics)";
+}
+
+const ToolRegistration& sampleProcessTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kSampleProcessTool, "sample_process", "Sample a process's CPU and memory", kAreaProcessSample,
+          "Samples one process (by name or pid) for durationMs (default 5000, 2000 to 8000): its CPU share, "
+          "memory, threads and handles at the start and end and their change. Use it before reaching for ps "
+          "or "
+          "top. Reads the system's process table; writes nothing.",
+          R"({"type":"object","properties":{)"
+          R"("process":{"type":"string","minLength":1,"maxLength":260,"description":"The process name."},)"
+          R"("pid":{"type":"integer","minimum":1,"maximum":4294967295,"description":"The process id."},)"
+          R"("durationMs":{"type":"integer","minimum":2000,"maximum":8000,"description":"How long to sample (default 5000)."})"
+          R"(},"additionalProperties":false,"examples":[{"process":"sshd","durationMs":4000}]})"),
+      &sampleProcess, ToolTraceFamily::ProcessSample, &sampleProcessActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -7,6 +7,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/ContextLimitArguments.h"
 #include "mcp/tools/blocks/EventRecords.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
@@ -165,9 +166,9 @@ ToolOutcome metricsContext(const InvestigationEnvironment& environment, Workspac
 ToolOutcome getCurrentContext(std::string_view argumentsText, const InvestigationEnvironment& environment,
                               Workspace* workspace) {
   const auto arguments = checkArguments(argumentsText, {"maxTextBytes", "maxFields", "maxFieldBytes"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto limits = readContextLimits(*arguments, kContextDefaults, kContextMaxima);
-  if (!limits) return makeToolError("invalid_arguments", limits.problem());
+  if (!limits) return makeToolError(ToolErrorCategory::InvalidArguments, limits.problem());
   if (!workspace)
     return noContext(environment,
                      environment.note.empty()
@@ -176,7 +177,7 @@ ToolOutcome getCurrentContext(std::string_view argumentsText, const Investigatio
   const ViewState* view = workspace->activeView();
   if (!view) return noContext(environment, u"No tab is open in the Varnek window.");
   if (DocumentSession* session = workspace->findEntryById(view->documentId)) {
-    if (std::optional<ToolFailure> refused = refuseFollowedFile(environment, *session))
+    if (std::optional<ToolError> refused = refuseFollowedFile(environment, *session))
       return toolErrorFromError(*refused);
     return fileContext(environment, *workspace, *view, *session, *limits);
   }
@@ -185,6 +186,33 @@ ToolOutcome getCurrentContext(std::string_view argumentsText, const Investigatio
   if (const MetricsDocument* document = workspace->documentById(view->documentId))
     return metricsContext(environment, *workspace, *view, *document);
   return noContext(environment, u"The focused tab shows no investigation source.");
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kGetCurrentContextTool = "varnek_get_current_context";
+
+const ToolRegistration& getCurrentContextTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetCurrentContextTool, "context", "Get the user's current evidence", kAreaContext,
+          "Tells what the user is looking at in the tab in front: for a log file the caret and the whole "
+          "logical "
+          "record around it with its fields, time and evidenceRef; for an event log the selected event; for "
+          "a "
+          "Metrics View the selected series, cursor and range. When nothing can be told it answers "
+          "contextKind "
+          "none with a reason - ask the user to click into a log. The max arguments bound the text. "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("maxTextBytes":{"type":"integer","minimum":0,"maximum":65536,"description":"Bytes of record text to return (default 16384; 0: no text)."},)"
+          R"("maxFields":{"type":"integer","minimum":0,"maximum":256,"description":"Parsed fields to return (default 64)."},)"
+          R"("maxFieldBytes":{"type":"integer","minimum":64,"maximum":8192,"description":"Bytes per field value (default 2048)."})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&getCurrentContext>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

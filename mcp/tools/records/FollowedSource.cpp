@@ -24,14 +24,15 @@ constexpr std::u16string_view kDataFolderMessage =
 constexpr std::u16string_view kFollowedNote =
     u" The tab now follows another file at this name; nothing of that file is given.";
 
-ToolFailure withheld(std::u16string_view message) {
-  return {"outside_investigation_access", std::u16string(message) + std::u16string(kFollowedNote), {}};
+ToolError withheld(std::u16string_view message) {
+  return toolError(ToolErrorCategory::OutsideInvestigationAccess,
+                   std::u16string(message) + std::u16string(kFollowedNote));
 }
 
 }  // namespace
 
-std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& environment,
-                                              const DocumentSession& session) {
+std::optional<ToolError> refuseFollowedFile(const InvestigationEnvironment& environment,
+                                            const DocumentSession& session) {
   // Archive entries are read from the archive the tab opened; only plain files follow a name.
   const OpenedFile& opened = session.openedFile();
   if (!session.isOpen() || session.sequential() || isEmptyIdentity(opened.identity)) return std::nullopt;
@@ -40,14 +41,13 @@ std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& en
     return !path.empty() && (leadsIntoDataFolder(path) || liesInVarnekDataFolder(path));
   };
   if (inDataFolder(reading) || inDataFolder(opened.realPath)) {
-    return ToolFailure{"outside_investigation_access", std::u16string(kDataFolderMessage), {}};
+    return toolError(ToolErrorCategory::OutsideInvestigationAccess, std::u16string(kDataFolderMessage));
   }
   const bool reopened = !(session.identity() == opened.identity);
   // The same on open and on every reopen: a file with another name may be one outside the rules.
   if (!reading.empty() && hasOtherNames(reading)) {
-    return ToolFailure{"outside_investigation_access",
-                       std::u16string(kHardLinkMessage) + (reopened ? std::u16string(kFollowedNote) : u""),
-                       {}};
+    return toolError(ToolErrorCategory::OutsideInvestigationAccess,
+                     std::u16string(kHardLinkMessage) + (reopened ? std::u16string(kFollowedNote) : u""));
   }
   if (!reopened) return std::nullopt;
 
@@ -71,8 +71,9 @@ std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& en
                                                     : std::vector<AiAccessRuleState>();
   const auto decision = checkAiPathRequest(states, session.path());
   if (const auto* refusal = std::get_if<AiPathRefusal>(&decision)) {
-    ToolFailure failure = accessError(refusal->outside, refusal->message, kFollowedNote);
-    if (!refusal->outside) failure.category = "outside_investigation_access";
+    ToolError failure = accessError(refusal->outside, refusal->message, kFollowedNote);
+    if (!refusal->outside)
+      failure.category = toolErrorCategoryName(ToolErrorCategory::OutsideInvestigationAccess);
     return failure;
   }
   const AiPathGrant& grant = std::get<AiPathGrant>(decision);
@@ -82,8 +83,8 @@ std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& en
   return std::nullopt;
 }
 
-std::optional<ToolFailure> refuseFollowedSource(const InvestigationEnvironment& environment,
-                                                const Workspace& workspace, std::uint32_t documentId) {
+std::optional<ToolError> refuseFollowedSource(const InvestigationEnvironment& environment,
+                                              const Workspace& workspace, std::uint32_t documentId) {
   const DocumentSession* session = workspace.findEntryById(documentId);
   if (session == nullptr) return std::nullopt;
   return refuseFollowedFile(environment, *session);
@@ -91,10 +92,10 @@ std::optional<ToolFailure> refuseFollowedSource(const InvestigationEnvironment& 
 
 std::optional<std::uint32_t> findReadableSource(const InvestigationEnvironment& environment,
                                                 const Workspace& workspace, std::u16string_view sourceId,
-                                                ToolFailure& error) {
+                                                ToolError& error) {
   const std::optional<std::uint32_t> documentId = findSource(environment, workspace, sourceId, error);
   if (!documentId) return std::nullopt;
-  if (std::optional<ToolFailure> refused = refuseFollowedSource(environment, workspace, *documentId)) {
+  if (std::optional<ToolError> refused = refuseFollowedSource(environment, workspace, *documentId)) {
     error = std::move(*refused);
     return std::nullopt;
   }
@@ -103,11 +104,10 @@ std::optional<std::uint32_t> findReadableSource(const InvestigationEnvironment& 
 
 std::optional<EvidenceLocator> parseReadableEvidenceRef(const JsonNode* value,
                                                         const InvestigationEnvironment& environment,
-                                                        Workspace& workspace, ToolFailure& error) {
+                                                        Workspace& workspace, ToolError& error) {
   std::optional<EvidenceLocator> locator = parseEvidenceRef(value, environment, workspace, error);
   if (!locator || locator->isSearchedFile()) return locator;
-  if (std::optional<ToolFailure> refused =
-          refuseFollowedSource(environment, workspace, locator->documentId)) {
+  if (std::optional<ToolError> refused = refuseFollowedSource(environment, workspace, locator->documentId)) {
     error = std::move(*refused);
     return std::nullopt;
   }

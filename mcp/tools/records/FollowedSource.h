@@ -21,21 +21,21 @@ namespace qv::mcp::detail {
 // None when the file the session reads now may be given: the one it was opened on, or a file now at
 // its name that is what it reads, is no symbolic link it did not use to be, and lies where the tab was
 // opened or where the AI access rules allow. Nothing in Varnek's own data folder is ever given.
-std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& environment,
-                                              const DocumentSession& session);
+std::optional<ToolError> refuseFollowedFile(const InvestigationEnvironment& environment,
+                                            const DocumentSession& session);
 
 // The same for any document: only file sources are judged.
-std::optional<ToolFailure> refuseFollowedSource(const InvestigationEnvironment& environment,
-                                                const Workspace& workspace, std::uint32_t documentId);
+std::optional<ToolError> refuseFollowedSource(const InvestigationEnvironment& environment,
+                                              const Workspace& workspace, std::uint32_t documentId);
 
 // The document a sourceId names (findSource), when what it reads now may be given.
 std::optional<std::uint32_t> findReadableSource(const InvestigationEnvironment& environment,
                                                 const Workspace& workspace, std::u16string_view sourceId,
-                                                ToolFailure& error);
+                                                ToolError& error);
 
 // The evidenceRef's record or event (parseEvidenceRef), when the open source it names may be given now.
 std::optional<EvidenceLocator> parseReadableEvidenceRef(const JsonNode* value,
                                                         const InvestigationEnvironment& environment,
-                                                        Workspace& workspace, ToolFailure& error);
+                                                        Workspace& workspace, ToolError& error);
 
 }  // namespace qv::mcp::detail

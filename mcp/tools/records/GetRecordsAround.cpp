@@ -1,13 +1,16 @@
 // varnek_get_records_around: the records before and after the user's record, an evidenceRef, or a
 // position or time in an open source.
 
+#include "ai/trace/TraceRecords.h"
 #include "documents/session/DocumentSession.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/ContextLimitArguments.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/records/FollowedSource.h"
 #include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/records/SearchedRecord.h"
 #include "mcp/tools/records/TimeAround.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -77,8 +80,8 @@ ToolStart aroundTime(const Arguments& arguments, const InvestigationEnvironment&
                      Workspace& workspace, const Request& request, bool indexTimes) {
   const JsonNode* sourceId = arguments.find("sourceId");
   if (sourceId->kind != JsonKind::String)
-    return makeToolError("invalid_arguments", u"\"sourceId\" must be a string.");
-  ToolFailure failure;
+    return makeToolError(ToolErrorCategory::InvalidArguments, u"\"sourceId\" must be a string.");
+  ToolError failure;
   const std::optional<std::uint32_t> documentId =
       findReadableSource(environment, workspace, sourceId->text, failure);
   if (!documentId) return toolErrorFromError(failure);
@@ -90,14 +93,14 @@ ToolStart aroundTime(const Arguments& arguments, const InvestigationEnvironment&
     target = makeTimeTarget(RecordTime{parsed->utc ? TimeKind::instant : TimeKind::local, parsed->ticks});
   if (!target)
     return makeToolError(
-        "invalid_arguments",
+        ToolErrorCategory::InvalidArguments,
         u"\"time\" is a date and time such as \"2026-10-06T04:49:10\" (the wall clock, as most logs "
         u"write it) or \"2026-10-06T02:49:10Z\" / \"+02:00\" (an instant).");
   if (workspace.findEntryById(*documentId))
     return fileAroundTime(environment, workspace, *documentId, *target, request, indexTimes);
   if (workspace.findEntry(*documentId))
     return eventAroundTime(environment, workspace, *documentId, *target, request);
-  return makeToolError("unsupported", u"A Metrics View has samples, not records.");
+  return makeToolError(ToolErrorCategory::Unsupported, u"A Metrics View has samples, not records.");
 }
 
 }  // namespace
@@ -109,17 +112,17 @@ ToolStart getRecordsAround(std::string_view argumentsText, const InvestigationEn
       checkArguments(argumentsText, {"anchor", "evidenceRef", "sourceId", "line", "byteOffset", "recordId",
                                      "time", "before", "after", "beforeSeconds", "afterSeconds",
                                      "maxTextBytes", "maxFields", "maxFieldBytes", "indexTimes"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const std::optional<Request> request = readRequest(*arguments, error);
-  if (!request) return makeToolError("invalid_arguments", std::move(error));
+  if (!request) return makeToolError(ToolErrorCategory::InvalidArguments, std::move(error));
   const auto indexTimes = arguments->boolean("indexTimes", false);
-  if (!indexTimes) return makeToolError("invalid_arguments", indexTimes.problem());
+  if (!indexTimes) return makeToolError(ToolErrorCategory::InvalidArguments, indexTimes.problem());
   if (!workspace) return noWindowForRecords();
   if (!anchorChoiceValid(*arguments))
-    return makeToolError("invalid_arguments", std::u16string(kAnchorChoices));
+    return makeToolError(ToolErrorCategory::InvalidArguments, std::u16string(kAnchorChoices));
 
   if (arguments->find("time")) return aroundTime(*arguments, environment, *workspace, *request, *indexTimes);
-  ToolFailure failure;
+  ToolError failure;
   std::optional<RecordAnchor> anchor;
   if (const JsonNode* reference = arguments->find("evidenceRef")) {
     const std::optional<EvidenceLocator> locator =
@@ -128,7 +131,7 @@ ToolStart getRecordsAround(std::string_view argumentsText, const InvestigationEn
     if (locator->isSearchedFile()) {
       if (request->hasWindow())
         return makeToolError(
-            "invalid_arguments",
+            ToolErrorCategory::InvalidArguments,
             u"For a record of a file that is not open, ask by count (\"before\" / \"after\") - seconds "
             u"windows need the file open (varnek_open_source).");
       return searchedRecordAnswer(environment, *workspace, *locator,
@@ -143,6 +146,48 @@ ToolStart getRecordsAround(std::string_view argumentsText, const InvestigationEn
   if (!anchor) return toolErrorFromError(failure);
   if (anchor->isEvent) return eventsAround(environment, *workspace, *anchor, *request, {});
   return recordsAroundInFile(environment, *workspace, *anchor, *request, {});
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kGetRecordsAroundTool = "varnek_get_records_around";
+
+std::u16string getRecordsAroundActivity(std::u16string_view, const TraceEvent&,
+                                        const std::optional<JsonNode>&) {
+  return u"Read the records around a record";
+}
+
+const ToolRegistration& getRecordsAroundTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetRecordsAroundTool, "around", "Get the records around evidence", kAreaRecord,
+          "Reads the records before and after an anchor: the user's current record (anchor current), an "
+          "evidenceRef, a position of a sourceId, or a time. before and after count records (at most 50 "
+          "each), "
+          "beforeSeconds and afterSeconds take a time window instead; indexTimes builds the time index when "
+          "a "
+          "time anchor needs one. Texts are cut to the max arguments. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("anchor":{"type":"string","enum":["current"],"description":"current: the record the user is looking at."},)"
+          R"("evidenceRef":{"type":"object","description":"A reference from a search result or a record."},)"
+          R"("sourceId":{"type":"string","description":"An open source."},)"
+          R"("line":{"type":"integer","minimum":1},)"
+          R"("byteOffset":{"type":"integer","minimum":0},)"
+          R"("recordId":{"type":"integer","minimum":0},)"
+          R"("time":{"type":"string","description":"A date and time such as 2026-11-12T10:00:00 (local) or with Z / an offset."},)"
+          R"("before":{"type":"integer","minimum":0,"maximum":50,"description":"Records before the anchor (default 5; 50 with a seconds window)."},)"
+          R"("after":{"type":"integer","minimum":0,"maximum":50,"description":"Records after the anchor (default 5; 50 with a seconds window)."},)"
+          R"("beforeSeconds":{"type":"integer","minimum":0,"maximum":3600,"description":"Only records at most this many seconds before the anchor's time."},)"
+          R"("afterSeconds":{"type":"integer","minimum":0,"maximum":3600,"description":"Only records at most this many seconds after the anchor's time."},)"
+          R"("maxTextBytes":{"type":"integer","minimum":0,"maximum":8192,"description":"Bytes of text per record (default 512)."},)"
+          R"("maxFields":{"type":"integer","minimum":0,"maximum":64,"description":"Parsed fields per record (default 8)."},)"
+          R"("maxFieldBytes":{"type":"integer","minimum":64,"maximum":2048,"description":"Bytes per field value (default 256)."},)"
+          R"("indexTimes":{"type":"boolean","description":"Build the time index when a time anchor needs it (default false)."})"
+          R"(},"additionalProperties":false,"examples":[{"anchor":"current","before":3,"after":3}]})"),
+      &getRecordsAround, ToolTraceFamily::Record, &getRecordsAroundActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -10,6 +10,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/FileMetadata.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/blocks/SourceCapabilities.h"
@@ -195,11 +196,11 @@ ToolOutcome listSources(std::string_view argumentsText, const InvestigationEnvir
                         Workspace* workspace) {
   std::u16string error;
   const auto arguments = checkArguments(argumentsText, {"kinds", "limit"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto limit = arguments->integer("limit", 200, 1, 500);
-  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  if (!limit) return makeToolError(ToolErrorCategory::InvalidArguments, limit.problem());
   const std::optional<KindChoice> kinds = readKinds(*arguments, error);
-  if (!kinds) return makeToolError("invalid_arguments", std::move(error));
+  if (!kinds) return makeToolError(ToolErrorCategory::InvalidArguments, std::move(error));
 
   JsonOut out;
   out.beginObject().member("instanceId", environment.instanceId).member("role", environment.role);
@@ -234,6 +235,30 @@ ToolOutcome listSources(std::string_view argumentsText, const InvestigationEnvir
   out.numberMember("omittedCount", ids.size() - written).boolMember("truncated", written < ids.size());
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListSourcesTool = "varnek_list_sources";
+
+const ToolRegistration& listSourcesTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListSourcesTool, "sources", "List open investigation sources", kAreaSources,
+          "Lists the investigation sources open in the Varnek window - log files, event logs and Metrics "
+          "Views - "
+          "with the sourceId every other tool takes, their kind, display name, live state, views, whether "
+          "they "
+          "are in front, capabilities and metadata by kind. kinds narrows the list, limit bounds it (default "
+          "200); returnedCount, totalCount and truncated tell what was left out. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("kinds":{"type":"array","items":{"type":"string","enum":["file","eventlog","metrics"]},"description":"The kinds to list (default: all three)."},)"
+          R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most sources to list (default 200)."})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&listSources>, ToolTraceFamily::Sources, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

@@ -24,11 +24,11 @@ void setLine(DocumentSession& session, RecordAnchor& anchor) {
 }
 
 std::optional<RecordAnchor> fileAnchorFromArguments(const Arguments& arguments, DocumentSession& session,
-                                                    std::uint32_t documentId, ToolFailure& error) {
+                                                    std::uint32_t documentId, ToolError& error) {
   if (arguments.find("recordId")) {
-    error = {"invalid_arguments",
-             u"\"recordId\" names an event; this source is a file - give \"line\" or \"byteOffset\".",
-             {}};
+    error =
+        toolError(ToolErrorCategory::InvalidArguments,
+                  u"\"recordId\" names an event; this source is a file - give \"line\" or \"byteOffset\".");
     return std::nullopt;
   }
   RecordAnchor anchor;
@@ -36,18 +36,17 @@ std::optional<RecordAnchor> fileAnchorFromArguments(const Arguments& arguments, 
   if (const JsonNode* lineNode = arguments.find("line")) {
     const std::optional<std::int64_t> line = parseDigits(lineNode);
     if (!line || *line < 1) {
-      error = {"invalid_arguments", u"\"line\" must be a line number (1 or more).", {}};
+      error = toolError(ToolErrorCategory::InvalidArguments, u"\"line\" must be a line number (1 or more).");
       return std::nullopt;
     }
     const Result<std::optional<std::uint64_t>> offset =
         session.offsetOfLine(static_cast<std::uint64_t>(*line));
     if (!offset || !*offset) {
-      error = {
-          "unavailable",
+      error = toolError(
+          ToolErrorCategory::Unavailable,
           format(u"Line {} is past the end of the file, or beyond what Varnek has indexed so far - give a "
                  u"byteOffset, or ask again once the file is indexed.",
-                 *line),
-          {}};
+                 *line));
       return std::nullopt;
     }
     anchor.position = **offset;
@@ -59,9 +58,8 @@ std::optional<RecordAnchor> fileAnchorFromArguments(const Arguments& arguments, 
   const std::uint64_t end = session.scanner().dataEnd();
   const std::optional<std::int64_t> offset = parseDigits(arguments.find("byteOffset"));
   if (!offset || static_cast<std::uint64_t>(*offset) > end) {
-    error = {"invalid_arguments",
-             format(u"\"byteOffset\" must be a byte position in the file (0 to {}).", end),
-             {}};
+    error = toolError(ToolErrorCategory::InvalidArguments,
+                      format(u"\"byteOffset\" must be a byte position in the file (0 to {}).", end));
     return std::nullopt;
   }
   anchor.position = static_cast<std::uint64_t>(*offset);
@@ -73,7 +71,7 @@ std::optional<RecordAnchor> fileAnchorFromArguments(const Arguments& arguments, 
 }  // namespace
 
 std::optional<RecordAnchor> anchorFromEvidenceRef(const EvidenceLocator& locator, Workspace& workspace,
-                                                  ToolFailure& error) {
+                                                  ToolError& error) {
   RecordAnchor anchor;
   anchor.documentId = locator.documentId;
   anchor.by = "evidenceRef";
@@ -82,11 +80,11 @@ std::optional<RecordAnchor> anchorFromEvidenceRef(const EvidenceLocator& locator
     const std::uint64_t end = session ? session->scanner().dataEnd() : 0;
     if (!session || session->generation() != locator.generation || end < locator.recordStart ||
         end < locator.lineStart) {
-      error = {"stale_source",
-               u"This evidenceRef was made before the file changed (it was rotated, truncated or replaced "
-               u"since) - "
-               u"its positions no longer name the same records. Search again or get the current context.",
-               {}};
+      error = toolError(
+          ToolErrorCategory::StaleSource,
+          u"This evidenceRef was made before the file changed (it was rotated, truncated or replaced "
+          u"since) - "
+          u"its positions no longer name the same records. Search again or get the current context.");
       return std::nullopt;
     }
     anchor.position = locator.lineStart;
@@ -109,18 +107,18 @@ std::optional<RecordAnchor> anchorFromEvidenceRef(const EvidenceLocator& locator
       return anchor;
     }
   }
-  error = {"stale_source",
-           u"This event is not loaded in its tab any more (the tab was reloaded with other events).",
-           {}};
+  error =
+      toolError(ToolErrorCategory::StaleSource,
+                u"This event is not loaded in its tab any more (the tab was reloaded with other events).");
   return std::nullopt;
 }
 
 std::optional<RecordAnchor> anchorFromSourceId(const Arguments& arguments,
                                                const InvestigationEnvironment& environment,
-                                               Workspace& workspace, ToolFailure& error) {
+                                               Workspace& workspace, ToolError& error) {
   const JsonNode* sourceId = arguments.find("sourceId");
   if (!sourceId || sourceId->kind != JsonKind::String) {
-    error = {"invalid_arguments", u"\"sourceId\" must be a string.", {}};
+    error = toolError(ToolErrorCategory::InvalidArguments, u"\"sourceId\" must be a string.");
     return std::nullopt;
   }
   const std::optional<std::uint32_t> documentId =
@@ -131,18 +129,18 @@ std::optional<RecordAnchor> anchorFromSourceId(const Arguments& arguments,
   if (const EventLogSession* document = workspace.findEntry(*documentId)) {
     const std::optional<std::int64_t> recordId = parseDigits(arguments.find("recordId"));
     if (!recordId) {
-      error = {"invalid_arguments",
-               u"An event log source takes \"recordId\" (an event's EventRecordID) - or use an evidenceRef.",
-               {}};
+      error = toolError(
+          ToolErrorCategory::InvalidArguments,
+          u"An event log source takes \"recordId\" (an event's EventRecordID) - or use an evidenceRef.");
       return std::nullopt;
     }
     const std::optional<LoadedEvent> event =
         loadedEventByRecordId(*document, static_cast<std::uint64_t>(*recordId));
     if (!event) {
-      error = {"not_found",
-               u"No event with this record ID is loaded in the tab (it shows the events it read: history and "
-               u"LIVE).",
-               {}};
+      error = toolError(
+          ToolErrorCategory::NotFound,
+          u"No event with this record ID is loaded in the tab (it shows the events it read: history and "
+          u"LIVE).");
       return std::nullopt;
     }
     RecordAnchor anchor;
@@ -152,14 +150,14 @@ std::optional<RecordAnchor> anchorFromSourceId(const Arguments& arguments,
     anchor.by = "recordId";
     return anchor;
   }
-  error = {"unsupported", u"A Metrics View has samples, not records.", {}};
+  error = toolError(ToolErrorCategory::Unsupported, u"A Metrics View has samples, not records.");
   return std::nullopt;
 }
 
-std::optional<RecordAnchor> currentAnchor(Workspace& workspace, ToolFailure& error) {
+std::optional<RecordAnchor> currentAnchor(Workspace& workspace, ToolError& error) {
   const ViewState* view = workspace.activeView();
   if (!view) {
-    error = {"no_context", u"No tab is open in the Varnek window.", {}};
+    error = toolError(ToolErrorCategory::NoContext, u"No tab is open in the Varnek window.");
     return std::nullopt;
   }
   RecordAnchor anchor;
@@ -171,11 +169,12 @@ std::optional<RecordAnchor> currentAnchor(Workspace& workspace, ToolFailure& err
     return anchor;
   }
   if (!workspace.findEntry(view->documentId)) {
-    error = {"unsupported", u"The tab in front is a Metrics View: it has samples, not records.", {}};
+    error = toolError(ToolErrorCategory::Unsupported,
+                      u"The tab in front is a Metrics View: it has samples, not records.");
     return std::nullopt;
   }
   if (view->selectedRow < 0) {
-    error = {"no_context", u"No event is selected in the event tab in front.", {}};
+    error = toolError(ToolErrorCategory::NoContext, u"No event is selected in the event tab in front.");
     return std::nullopt;
   }
   anchor.isEvent = true;
@@ -184,7 +183,7 @@ std::optional<RecordAnchor> currentAnchor(Workspace& workspace, ToolFailure& err
 }
 
 ToolOutcome noWindowForRecords() {
-  return makeToolError("unavailable",
+  return makeToolError(ToolErrorCategory::Unavailable,
                        u"No Varnek window is running: there are no open sources to read records from.");
 }
 
@@ -224,7 +223,8 @@ ToolOutcome writeRecordAnswer(const InvestigationEnvironment& environment, Works
     const EventLogSession* document = workspace.findEntry(anchor.documentId);
     const std::optional<LoadedEvent> event =
         document ? loadedEvent(*document, anchor.sequence) : std::nullopt;
-    if (!event) return makeToolError("stale_source", u"This event is not loaded in its tab any more.");
+    if (!event)
+      return makeToolError(ToolErrorCategory::StaleSource, u"This event is not loaded in its tab any more.");
     out.beginObject();
     writeEventSourceHeader(out, environment, *document);
     out.key("requested").beginObject().textMember("by", anchor.by).endObject();
@@ -238,10 +238,10 @@ ToolOutcome writeRecordAnswer(const InvestigationEnvironment& environment, Works
     return setToolResult(std::move(out.text));
   }
   DocumentSession* session = workspace.findEntryById(anchor.documentId);
-  if (!session) return makeToolError("unavailable", u"The record could not be read.");
+  if (!session) return makeToolError(ToolErrorCategory::Unavailable, u"The record could not be read.");
   const RecordSnapshot record = readRecordAt(*session, anchor.position);
   if (!record.ok)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          record.error.empty() ? u"The record could not be read." : record.error);
   out.beginObject();
   writeFileRecordHeader(out, environment, *session, workspace);

@@ -37,13 +37,13 @@ struct RecordAnchor {
 
 // A file reference made before the file changed, or an event no longer loaded: "stale_source".
 std::optional<RecordAnchor> anchorFromEvidenceRef(const EvidenceLocator& locator, Workspace& workspace,
-                                                  ToolFailure& error);
+                                                  ToolError& error);
 // "sourceId" with one of "line", "byteOffset" or "recordId".
 std::optional<RecordAnchor> anchorFromSourceId(const Arguments& arguments,
                                                const InvestigationEnvironment& environment,
-                                               Workspace& workspace, ToolFailure& error);
+                                               Workspace& workspace, ToolError& error);
 // The record or event the user is on in the tab in front.
-std::optional<RecordAnchor> currentAnchor(Workspace& workspace, ToolFailure& error);
+std::optional<RecordAnchor> currentAnchor(Workspace& workspace, ToolError& error);
 
 ToolOutcome noWindowForRecords();
 

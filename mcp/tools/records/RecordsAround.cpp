@@ -55,9 +55,9 @@ std::string fileRecordObject(const InvestigationEnvironment& environment, std::u
   return std::move(out.text);
 }
 
-std::string eventRelationObject(const InvestigationEnvironment& environment, const EventLogSession& document,
-                                const LoadedEvent& event, std::string_view relation,
-                                const ContextLimits& limits) {
+std::string writeEventRelation(const InvestigationEnvironment& environment, const EventLogSession& document,
+                               const LoadedEvent& event, std::string_view relation,
+                               const ContextLimits& limits) {
   JsonOut out;
   out.beginObject().textMember("relation", relation).key("evidenceRef");
   writeEventRef(out, environment, document.id(), document.generation(), event.row.recordId,
@@ -142,16 +142,13 @@ void writeCounts(JsonOut& out, const Request& request, const JoinedRecords& join
 
 }  // namespace
 
+TimeBothForms timeBothForms(const RecordTime& time) {
+  if (time.kind == TimeKind::instant) return {time.ticks, fileTimeToLocal(time.ticks)};
+  return {localTimeToUtcTicks(time.ticks), time.ticks};
+}
+
 TimeWindow windowAround(const RecordTime& anchorTime, const Request& request) {
-  std::optional<std::int64_t> utc;
-  std::optional<std::int64_t> local;
-  if (anchorTime.kind == TimeKind::instant) {
-    utc = anchorTime.ticks;
-    local = fileTimeToLocal(anchorTime.ticks);
-  } else {
-    local = anchorTime.ticks;
-    utc = localTimeToUtcTicks(anchorTime.ticks);
-  }
+  const auto [utc, local] = timeBothForms(anchorTime);
   const std::int64_t before = std::max<std::int64_t>(request.windowBefore, 0);
   const std::int64_t after = std::max<std::int64_t>(request.windowAfter, 0);
   TimeWindow window;
@@ -207,16 +204,16 @@ ToolOutcome recordsAroundInFile(const InvestigationEnvironment& environment, Wor
                                 const RecordAnchor& anchor, const Request& request,
                                 const AnchorExtra& extra) {
   DocumentSession* session = workspace.findEntryById(anchor.documentId);
-  if (!session) return makeToolError("unavailable", u"The record could not be read.");
+  if (!session) return makeToolError(ToolErrorCategory::Unavailable, u"The record could not be read.");
   const RecordSnapshot anchorRecord = readRecordAt(*session, anchor.position);
   if (!anchorRecord.ok)
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          anchorRecord.error.empty() ? u"The record could not be read." : anchorRecord.error);
   std::optional<TimeWindow> window;
   if (request.hasWindow()) {
     if (anchorRecord.time.kind != TimeKind::instant && anchorRecord.time.kind != TimeKind::local)
       return makeToolError(
-          "no_record_times",
+          ToolErrorCategory::NoRecordTimes,
           u"The anchor record has no date and time - ask for records before / after by count.");
     window = windowAround(anchorRecord.time, request);
   }
@@ -261,7 +258,8 @@ ToolOutcome eventsAround(const InvestigationEnvironment& environment, Workspace&
                          const RecordAnchor& anchor, const Request& request, const AnchorExtra& extra) {
   const EventLogSession* document = workspace.findEntry(anchor.documentId);
   std::optional<LoadedEvent> anchorEvent = document ? loadedEvent(*document, anchor.sequence) : std::nullopt;
-  if (!anchorEvent) return makeToolError("stale_source", u"This event is not loaded in its tab any more.");
+  if (!anchorEvent)
+    return makeToolError(ToolErrorCategory::StaleSource, u"This event is not loaded in its tab any more.");
   const std::int64_t anchorTime = anchorEvent->row.timeCreated;
 
   CollectedSide sides[2];
@@ -289,14 +287,14 @@ ToolOutcome eventsAround(const InvestigationEnvironment& environment, Workspace&
           side.windowEdge = true;
           break;
         }
-        side.texts.push_back(eventRelationObject(
-            environment, *document, LoadedEvent{row, std::u16string(document->providerName(row))},
-            forward ? "after" : "before", request.limits));
+        side.texts.push_back(writeEventRelation(environment, *document,
+                                                LoadedEvent{row, std::u16string(document->providerName(row))},
+                                                forward ? "after" : "before", request.limits));
       }
     }
   }
   const std::string anchorText =
-      eventRelationObject(environment, *document, *anchorEvent, "anchor", request.limits);
+      writeEventRelation(environment, *document, *anchorEvent, "anchor", request.limits);
   const JoinedRecords joined = joinAroundRecords(anchorText, sides[0].texts, sides[1].texts);
 
   JsonOut out;

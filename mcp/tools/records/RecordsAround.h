@@ -38,6 +38,15 @@ ToolOutcome eventsAround(const InvestigationEnvironment& environment, Workspace&
 
 // The window's bounds, from the anchor time minus the window before (included) to the anchor time plus
 // the window after plus one tick (excluded), in UTC and in wall-clock form.
+// A time in both forms: an instant keeps its ticks as UTC and gets its local wall clock; a wall-clock
+// time keeps its ticks as local and gets its UTC by the local time zone. A form the zone cannot give is
+// absent.
+struct TimeBothForms {
+  std::optional<std::int64_t> utc;
+  std::optional<std::int64_t> local;
+};
+TimeBothForms timeBothForms(const RecordTime& time);
+
 struct TimeWindow {
   std::optional<std::int64_t> utcFrom, utcTo;
   std::optional<std::int64_t> localFrom, localTo;

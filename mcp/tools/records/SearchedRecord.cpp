@@ -111,7 +111,7 @@ class PendingSearchedRecord final : public PendingTool {
     if (!deadlinePassed) return std::nullopt;
     job_->stop = 1;
     return makeToolError(
-        "busy",
+        ToolErrorCategory::Busy,
         u"Reading the record took too long (a record deep in a compressed file is decoded from the "
         u"file's start) - ask again.");
   }
@@ -125,12 +125,13 @@ class PendingSearchedRecord final : public PendingTool {
       const Error& error = outcome.error();
       if (error.kind == ErrorKind::NotFound || error.kind == ErrorKind::FileChanged)
         return makeToolError(
-            "stale_source",
+            ToolErrorCategory::StaleSource,
             u"The file is not the one the search read any more (changed, rotated away, replaced or "
             u"deleted) - search again.");
       if (error.kind == ErrorKind::Cancelled)
-        return makeToolError("busy", u"Reading the record was stopped - ask again.");
-      return makeToolError("unavailable", u"The record could not be read now: " + errorText(error));
+        return makeToolError(ToolErrorCategory::Busy, u"Reading the record was stopped - ask again.");
+      return makeToolError(ToolErrorCategory::Unavailable,
+                           u"The record could not be read now: " + errorText(error));
     }
     const RecordSlice& slice = *outcome;
     const qv::SourceRecord& source = job_->read.sourceRecord;
@@ -184,19 +185,19 @@ ToolStart searchedRecordAnswer(const InvestigationEnvironment& environment, Work
       locator.searchId, static_cast<std::int32_t>(std::min<std::uint32_t>(locator.sourceIndex, INT32_MAX)));
   if (!source || source->event || source->path.empty())
     return makeToolError(
-        "not_found",
+        ToolErrorCategory::NotFound,
         u"The search has no such file source (\"source\" is a result's index into the search's "
         u"sources) - pass the evidenceRef back as Varnek gave it.");
   if (!environment.extendedAvailable)
     return makeToolError(
-        "capability_unavailable",
+        ToolErrorCategory::CapabilityUnavailable,
         u"Reading a file that is not open in Varnek is off while Varnek runs in safe mode (the "
         u"user's AI access rules apply again when it starts normally).");
   const std::u16string& physical = source->isArchiveMember() ? source->archivePath : source->path;
   const AiPathCheck access = environment.judgeAccess(physical);
   if (!access.allowed) return toolErrorFromError(accessError(access.outside, access.message, {}));
   if (!environment.executor)
-    return makeToolError("unavailable", u"Varnek cannot read files for AI clients now.");
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot read files for AI clients now.");
 
   auto job = std::make_shared<SearchedRecordJob>(*source);
   job->read.recordStart = locator.recordStart;

@@ -132,20 +132,20 @@ class PendingTimeAround final : public PendingTool {
         if (!deadlinePassed) return std::nullopt;
         lookup_->stop = true;
         return makeToolError(
-            "busy",
+            ToolErrorCategory::Busy,
             u"Finding the nearest time took too long - ask again, or use a line or a search with a "
             u"time range.");
       }
-      if (!lookup_->error.empty()) return makeToolError("unavailable", lookup_->error);
+      if (!lookup_->error.empty()) return makeToolError(ToolErrorCategory::Unavailable, lookup_->error);
       nearest = lookup_->nearest;
     }
     DocumentSession* session = workspace ? workspace->findEntryById(documentId_) : nullptr;
     if (!session || session->generation() != lookup_->generation)
-      return makeToolError("stale_source",
+      return makeToolError(ToolErrorCategory::StaleSource,
                            u"The file was closed or changed while its times were read - ask again.");
     if (!nearest)
       return makeToolError(
-          "no_record_times",
+          ToolErrorCategory::NoRecordTimes,
           u"No record read so far has a date and time that Varnek can compare with this one.");
     RecordAnchor anchor;
     anchor.documentId = documentId_;
@@ -172,7 +172,7 @@ ToolStart fileAroundTime(const InvestigationEnvironment& environment, Workspace&
   DocumentSession& session = *workspace.findEntryById(documentId);
   if (!session.format() || session.formatReference().kind == kFormatText)
     return makeToolError(
-        "no_record_times",
+        ToolErrorCategory::NoRecordTimes,
         u"This file is read as Plain Text: its records have no times. Give a line, or choose its "
         u"format in Varnek (View As).");
   TimeContext context;
@@ -195,12 +195,14 @@ ToolStart fileAroundTime(const InvestigationEnvironment& environment, Workspace&
       comparable = comparable || block.countUtc + block.countLocal > 0;
     if (!comparable)
       return makeToolError(
-          "no_record_times",
+          ToolErrorCategory::NoRecordTimes,
           u"No record read so far has a date and time that Varnek can compare (times of day only, or "
           u"none).");
-    if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot look up times now.");
+    if (!environment.executor)
+      return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot look up times now.");
     Result<std::unique_ptr<FileSource>> duplicate = session.duplicateSource();
-    if (!duplicate) return makeToolError("unavailable", u"The file could not be opened to find the time.");
+    if (!duplicate)
+      return makeToolError(ToolErrorCategory::Unavailable, u"The file could not be opened to find the time.");
     auto lookup = std::make_shared<TimeLookup>();
     lookup->liveState = session.liveState();
     lookup->generation = session.generation();
@@ -223,11 +225,11 @@ ToolStart fileAroundTime(const InvestigationEnvironment& environment, Workspace&
   }
   if (indexTimes)
     return makeToolError(
-        "time_indexing",
+        ToolErrorCategory::TimeIndexing,
         u"Varnek is reading this file's record times now (as View > Read the File's Times) - ask "
         u"again in a moment.");
   return makeToolError(
-      "time_not_indexed",
+      ToolErrorCategory::TimeNotIndexed,
       u"Varnek has not read this file's record times yet. Call again with \"indexTimes\": true to "
       u"read them in the background (as View > Read the File's Times), or anchor at a line or an "
       u"evidenceRef.");
@@ -256,7 +258,7 @@ ToolOutcome eventAroundTime(const InvestigationEnvironment& environment, Workspa
       bestDistance = distance;
     }
   }
-  if (!bestSequence) return makeToolError("not_found", u"The tab holds no events.");
+  if (!bestSequence) return makeToolError(ToolErrorCategory::NotFound, u"The tab holds no events.");
   RecordAnchor anchor;
   anchor.documentId = documentId;
   anchor.isEvent = true;

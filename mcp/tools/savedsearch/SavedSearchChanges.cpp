@@ -5,6 +5,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/savedsearch/SavedSearchArguments.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchScope.h"
@@ -22,7 +23,7 @@ void announce(const InvestigationEnvironment& environment, const std::u16string&
 std::optional<ToolOutcome> refuseChange(const InvestigationEnvironment& environment,
                                         const Workspace* workspace) {
   if (!workspace || !environment.savedSearches)
-    return makeToolError("unavailable", std::u16string(kNoSavedSearchWindow));
+    return makeToolError(ToolErrorCategory::Unavailable, std::u16string(kNoSavedSearchWindow));
   if (!environment.allowSearchSave) return refuseSearchSaving();
   return std::nullopt;
 }
@@ -39,15 +40,16 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
                      Workspace* workspace) {
   const auto arguments =
       checkArguments(text, {"definition", "name", "description", "savedSearchId", "expectedVersion"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (auto refused = refuseChange(environment, workspace)) return std::move(*refused);
   const JsonNode* name = arguments->find("name");
   const JsonNode* description = arguments->find("description");
   if (!name || name->kind != JsonKind::String || (description && description->kind != JsonKind::String))
-    return makeToolError("invalid_arguments", u"\"name\" (text) is required; \"description\" is text.");
+    return makeToolError(ToolErrorCategory::InvalidArguments,
+                         u"\"name\" (text) is required; \"description\" is text.");
   const JsonNode* definitionNode = arguments->find("definition");
   if (!definitionNode) {
-    return makeToolError("invalid_arguments",
+    return makeToolError(ToolErrorCategory::InvalidArguments,
                          u"\"definition\" is the search definition to keep (what varnek_search takes).");
   }
   ToolOutcome outcome;
@@ -77,13 +79,14 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
     }
   } else {
     const SavedSearch* entry = namedEntry(environment, id);
-    if (!entry) return makeToolError("not_found", std::u16string(kNoSuchSavedSearch));
+    if (!entry) return makeToolError(ToolErrorCategory::NotFound, std::u16string(kNoSuchSavedSearch));
     const auto expected = expectedVersionArgument(*arguments, outcome);
     if (!expected) return outcome;
     if (entry->version != *expected) {
-      return makeToolError("conflict", format(u"The Saved Search is version {} now, not {} - read it again "
-                                              u"(varnek_get_saved_search). Nothing was saved.",
-                                              entry->version, *expected));
+      return makeToolError(ToolErrorCategory::Conflict,
+                           format(u"The Saved Search is version {} now, not {} - read it again "
+                                  u"(varnek_get_saved_search). Nothing was saved.",
+                                  entry->version, *expected));
     }
     const std::u16string entryId = entry->id;
     const bool renamed = entry->name != name->text || entry->description != descriptionText;
@@ -102,7 +105,7 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
     }
   }
   if (!saved)
-    return makeToolError(storeRefusalCategory(systemFailure, "invalid_arguments"),
+    return makeToolError(storeRefusalCategory(systemFailure, ToolErrorCategory::InvalidArguments),
                          u"Varnek did not save the search: " + message);
 
   announce(environment, format(u"An AI client {} the Saved Search \"{}\" (version {}).",
@@ -116,27 +119,73 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
 ToolStart deleteSavedSearch(std::string_view text, const InvestigationEnvironment& environment,
                             Workspace* workspace) {
   const auto arguments = checkArguments(text, {"savedSearchId", "expectedVersion"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   if (auto refused = refuseChange(environment, workspace)) return std::move(*refused);
   const SavedSearch* entry = namedEntry(environment, arguments->find("savedSearchId"));
-  if (!entry) return makeToolError("not_found", std::u16string(kNoSuchSavedSearch));
+  if (!entry) return makeToolError(ToolErrorCategory::NotFound, std::u16string(kNoSuchSavedSearch));
   ToolOutcome outcome;
   const auto expected = expectedVersionArgument(*arguments, outcome);
   if (!expected) return outcome;
   if (entry->version != *expected) {
-    return makeToolError("conflict",
+    return makeToolError(ToolErrorCategory::Conflict,
                          format(u"The Saved Search is version {} now, not {} - nothing was deleted.",
                                 entry->version, *expected));
   }
   const std::u16string id = entry->id;
   const std::u16string name = entry->name;
   if (auto removed = environment.savedSearches->remove(id); !removed)
-    return makeToolError(storeRefusalCategory(removed.hasCause(), "not_found"),
+    return makeToolError(storeRefusalCategory(removed.hasCause(), ToolErrorCategory::NotFound),
                          u"Varnek could not delete the Saved Search: " + removed.problem());
   announce(environment, format(u"An AI client deleted the Saved Search \"{}\".", name));
   JsonOut out;
   out.beginObject().boolMember("deleted", true).member("savedSearchId", id).endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kSaveSearchTool = "varnek_save_search";
+constexpr std::string_view kDeleteSavedSearchTool = "varnek_delete_saved_search";
+
+const ToolRegistration& saveSearchTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(kSaveSearchTool, "saved_save", "Save a search", kAreaConfiguration,
+                  "Saves a search definition as a Saved Search under name, new or replacing savedSearchId at "
+                  "expectedVersion (the version you read). Needs Allow AI to save searches and Metric Sets; "
+                  "otherwise not_allowed. Ask the user before saving.",
+                  R"({"type":"object","properties":{)"
+                  R"("definition":{"$ref":"#/$defs/definition"},)"
+                  R"("name":{"type":"string","minLength":1,"maxLength":100},)"
+                  R"("description":{"type":"string"},)"
+                  R"("savedSearchId":{"type":"string"},)"
+                  R"("expectedVersion":{"type":"integer","minimum":1})"
+                  R"(},"required":["definition","name"],"additionalProperties":false,)"
+                  R"("$defs":{"definition":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(},)"
+                  R"("examples":[{"name":"Timeouts","definition":{"query":"timed out","mode":"text"}}]})"),
+          "mcp.allowSearchSave"),
+      &saveSearch, ToolTraceFamily::Configuration, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& deleteSavedSearchTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(kDeleteSavedSearchTool, "saved_delete", "Delete a Saved Search", kAreaConfiguration,
+                  "Deletes a Saved Search (savedSearchId, expectedVersion = the version you read); conflict "
+                  "when it "
+                  "changed since. Needs Allow AI to save searches and Metric Sets; otherwise not_allowed. "
+                  "Ask the "
+                  "user before deleting.",
+                  R"({"type":"object","properties":{)"
+                  R"("savedSearchId":{"type":"string"},)"
+                  R"("expectedVersion":{"type":"integer","minimum":1})"
+                  R"(},"required":["savedSearchId","expectedVersion"],"additionalProperties":false})"),
+          "mcp.allowSearchSave"),
+      &deleteSavedSearch, ToolTraceFamily::Configuration, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

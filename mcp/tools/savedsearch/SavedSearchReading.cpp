@@ -4,6 +4,7 @@
 #include "core/time/TimeText.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/savedsearch/SavedSearchArguments.h"
 #include "mcp/tools/search/SearchScope.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
@@ -37,7 +38,7 @@ std::optional<std::uint32_t> expectedVersionArgument(const Arguments& arguments,
   const std::optional<std::int64_t> version = parseDigits(arguments.find("expectedVersion"));
   if (version && *version >= 1 && *version <= 4'294'967'295LL) return static_cast<std::uint32_t>(*version);
   outcome = makeToolError(
-      "invalid_arguments",
+      ToolErrorCategory::InvalidArguments,
       u"\"expectedVersion\" is the version you read (varnek_get_alert / varnek_get_saved_search): "
       u"a change of what the user changed since is refused, never overwritten.");
   return std::nullopt;
@@ -45,9 +46,9 @@ std::optional<std::uint32_t> expectedVersionArgument(const Arguments& arguments,
 
 ToolStart listSavedSearches(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"limit"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const auto limit = arguments->integer("limit", 100, 1, 500);
-  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  if (!limit) return makeToolError(ToolErrorCategory::InvalidArguments, limit.problem());
   const SavedSearchStore* store = environment.savedSearches;
   JsonOut out;
   out.beginObject().key("savedSearches").beginArray();
@@ -83,13 +84,13 @@ ToolStart listSavedSearches(std::string_view text, const InvestigationEnvironmen
 
 ToolStart getSavedSearch(std::string_view text, const InvestigationEnvironment& environment) {
   const auto arguments = checkArguments(text, {"id"});
-  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  if (!arguments) return makeToolError(ToolErrorCategory::InvalidArguments, arguments.problem());
   const JsonNode* id = arguments->find("id");
   const SavedSearch* search = nullptr;
   if (id && id->kind == JsonKind::String && environment.savedSearches)
     search = environment.savedSearches->findById(id->text);
   if (!search) {
-    return makeToolError(id ? "not_found" : "invalid_arguments",
+    return makeToolError(id ? ToolErrorCategory::NotFound : ToolErrorCategory::InvalidArguments,
                          u"Give the \"id\" of a Saved Search (varnek_list_saved_searches).");
   }
   JsonOut out;
@@ -108,6 +109,43 @@ ToolStart getSavedSearch(std::string_view text, const InvestigationEnvironment& 
   }
   out.endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kListSavedSearchesTool = "varnek_list_saved_searches";
+constexpr std::string_view kGetSavedSearchTool = "varnek_get_saved_search";
+
+const ToolRegistration& listSavedSearchesTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kListSavedSearchesTool, "saved_list", "List Saved Searches", kAreaSearch,
+          "Lists the user's Saved Searches and those AI clients saved, with id, name, description, version "
+          "and "
+          "who saved them, newest first, at most limit (default 100). Run one with varnek_run_saved_search, "
+          "read "
+          "its definition with varnek_get_saved_search. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most entries (default 100)."})"
+          R"(},"additionalProperties":false})"),
+      &toolHandler<&listSavedSearches>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& getSavedSearchTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetSavedSearchTool, "saved_get", "Get a Saved Search", kAreaSearch,
+          "Reads one Saved Search by id: its name, description, version, who saved it and its whole search "
+          "definition, which varnek_search takes as it is; change it with varnek_save_search at its version. "
+          "Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("id":{"type":"string","description":"The Saved Search's id."})"
+          R"(},"required":["id"],"additionalProperties":false})"),
+      &toolHandler<&getSavedSearch>, ToolTraceFamily::None, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

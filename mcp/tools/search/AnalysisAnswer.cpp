@@ -281,12 +281,13 @@ PendingAnalysis::PendingAnalysis(InvestigationEnvironment environment, std::uint
 
 std::optional<ToolOutcome> PendingAnalysis::poll(Workspace* workspace, bool deadlinePassed) {
   if (!workspace)
-    return makeToolError("unavailable", u"No Varnek window is running: there are no searches to analyze.");
+    return makeToolError(ToolErrorCategory::Unavailable,
+                         u"No Varnek window is running: there are no searches to analyze.");
   SearchService& service = workspace->searchService();
   const std::optional<AnalysisSnapshot> snapshot = service.analysisTaskSnapshot(analysis_);
   if (!snapshot) {
     return makeToolError(
-        "not_found",
+        ToolErrorCategory::NotFound,
         utf8ToUtf16(fmt::format("Analysis {} is no longer kept - run varnek_aggregate again.", analysis_)));
   }
   if (!snapshot->finished && !deadlinePassed && !stopWaiting_) return std::nullopt;

@@ -84,7 +84,7 @@ class DefinitionRewriter {
   Shorthand shorthandOf(const JsonNode& root) {
     Shorthand shorthand;
     const auto refuse = [&](std::u16string message) {
-      outcome_ = makeToolError("invalid_arguments", std::move(message));
+      outcome_ = makeToolError(ToolErrorCategory::InvalidArguments, std::move(message));
       shorthand.valid = false;
       return shorthand;
     };
@@ -211,7 +211,7 @@ class DefinitionRewriter {
   // not the file the tab showed when it was saved.
   void writeSeriesOfSource(std::u16string_view sourceId) {
     if (!environment_.seriesInfo || !workspace_) return;
-    ToolFailure ignored;
+    ToolError ignored;
     const std::optional<std::uint32_t> documentId =
         findReadableSource(environment_, *workspace_, sourceId, ignored);
     if (!documentId) return;
@@ -239,7 +239,7 @@ class DefinitionRewriter {
     const std::optional<ParsedDateTime> parsed = parseDateTimeText(member.text);
     if (!parsed) {
       outcome_ = makeToolError(
-          "invalid_arguments",
+          ToolErrorCategory::InvalidArguments,
           u"A time condition's \"" + member.key +
               u"\" is a date and time such as \"2026-10-06T04:49:10\" (wall clock) or with \"Z\" / an offset "
               u"(an instant).");
@@ -264,7 +264,7 @@ std::optional<SearchDefinition> readDefinitionArgument(const JsonNode& node,
                                                        const InvestigationEnvironment& environment,
                                                        Workspace* workspace, ToolOutcome& outcome) {
   if (node.kind != JsonKind::Object) {
-    outcome = makeToolError("invalid_arguments",
+    outcome = makeToolError(ToolErrorCategory::InvalidArguments,
                             u"\"definition\" is a search definition object: "
                             u"{\"sources\":[{\"kind\":\"open\"}],\"predicate\":{...}}.");
     return std::nullopt;
@@ -274,7 +274,8 @@ std::optional<SearchDefinition> readDefinitionArgument(const JsonNode& node,
   if (!rewriter.writeTop(node)) return std::nullopt;
   Checked<SearchDefinition> parsed = parseSearchDefinition(utf8ToUtf16(rewriter.text()));
   if (!parsed) {
-    outcome = makeToolError("invalid_arguments", u"The search definition is not valid: " + parsed.problem());
+    outcome = makeToolError(ToolErrorCategory::InvalidArguments,
+                            u"The search definition is not valid: " + parsed.problem());
     return std::nullopt;
   }
   return std::move(*parsed);

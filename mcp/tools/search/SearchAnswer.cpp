@@ -559,7 +559,8 @@ std::optional<SourceStorage> resultSourceStorage(const qv::SourceRecord& source)
 }
 
 ToolOutcome noWindowForSearch() {
-  return makeToolError("unavailable", u"No Varnek window is running: there are no open sources to search.");
+  return makeToolError(ToolErrorCategory::Unavailable,
+                       u"No Varnek window is running: there are no open sources to search.");
 }
 
 void writeSearchAnswer(ToolOutcome& outcome, const InvestigationEnvironment& environment,

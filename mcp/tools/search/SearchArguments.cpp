@@ -87,7 +87,7 @@ bool checkFileMask(std::u16string_view mask, ToolOutcome& outcome, std::u16strin
       u"such as [5-8] and {a,b} lists are not supported and would match no file. Use ? for one character "
       u"(u_ex2611??.log) or several masks separated by ; (u_ex26115*.log;u_ex26116*.log).";
   if (prefix.empty()) sentence[0] = u'T';
-  outcome = makeToolError("invalid_arguments", std::u16string(prefix) + sentence);
+  outcome = makeToolError(ToolErrorCategory::InvalidArguments, std::u16string(prefix) + sentence);
   JsonOut details;
   details.beginObject().textMember("code", "unsupported_mask_syntax").member("mask", mask);
   details.key("supported").beginArray().textValue("*").textValue("?").endArray().endObject();

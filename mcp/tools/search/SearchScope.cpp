@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::u16string_view kRootsHint = u" (varnek_list_investigation_roots)";
 
-ToolOutcome& refuse(ToolOutcome& outcome, std::string category, std::u16string message) {
-  outcome = makeToolError(std::move(category), std::move(message));
+ToolOutcome& refuse(ToolOutcome& outcome, ToolErrorCategory category, std::u16string message) {
+  outcome = makeToolError(category, std::move(message));
   return outcome;
 }
 
@@ -60,7 +60,7 @@ void refuseByDecision(const std::variant<AiPathGrant, AiPathRefusal>& decision, 
 
 bool refuseDefinitionProblems(const SearchDefinition& definition, ToolOutcome& outcome) {
   if (const auto problem = validateDefinition(definition)) {
-    refuse(outcome, "invalid_arguments", problem->message);
+    refuse(outcome, ToolErrorCategory::InvalidArguments, problem->message);
     return true;
   }
   return false;
@@ -82,7 +82,7 @@ std::optional<AiPathGrant> savedGrant(const std::vector<AiAccessRuleState>& rule
 bool checkFolderToRun(SearchSource& source, const std::vector<AiAccessRuleState>& rules, bool inForce,
                       ToolOutcome& outcome) {
   if (!inForce) {
-    refuse(outcome, "scope_not_allowed",
+    refuse(outcome, ToolErrorCategory::ScopeNotAllowed,
            u"Folders are outside the Safe Workspace: AI clients search what is open in Varnek - "
            u"{\"kind\":\"open\"}, or {\"kind\":\"source\",\"path\":\"<sourceId>\"}. Varnek runs in safe "
            u"mode: the user's AI access rules apply again when it starts normally; until then the user can "
@@ -96,7 +96,8 @@ bool checkFolderToRun(SearchSource& source, const std::vector<AiAccessRuleState>
     return false;
   }
   if (!grant->isFolder) {
-    refuse(outcome, "scope_not_allowed", u"This is a file, not a folder - open it with varnek_open_source.");
+    refuse(outcome, ToolErrorCategory::ScopeNotAllowed,
+           u"This is a file, not a folder - open it with varnek_open_source.");
     return false;
   }
   source.path = grant->path;
@@ -113,18 +114,18 @@ std::optional<std::u16string> checkSearchScope(std::u16string_view pathOrSourceI
                                                const InvestigationEnvironment& environment,
                                                Workspace* workspace, ToolOutcome& outcome) {
   if (pathOrSourceId.starts_with(u"src-")) {
-    ToolFailure failure;
+    ToolError failure;
     const std::optional<std::uint32_t> document =
         workspace ? findReadableSource(environment, *workspace, pathOrSourceId, failure) : std::nullopt;
     if (!document) {
       outcome = workspace ? toolErrorFromError(failure)
-                          : makeToolError("unavailable", u"No Varnek window is running.");
+                          : makeToolError(ToolErrorCategory::Unavailable, u"No Varnek window is running.");
       return std::nullopt;
     }
     if (const DocumentSession* file = workspace->findEntryById(*document)) return file->path();
     if (const EventLogSession* events = workspace->findEntry(*document))
       return eventLogSourceUri(events->source());
-    refuse(outcome, "unsupported",
+    refuse(outcome, ToolErrorCategory::Unsupported,
            u"A Metrics View is not a searchable source (its samples come to AI clients later).");
     return std::nullopt;
   }
@@ -133,7 +134,7 @@ std::optional<std::u16string> checkSearchScope(std::u16string_view pathOrSourceI
     for (const std::uint32_t id : workspace->fileDocumentIds()) {
       const DocumentSession* file = workspace->findEntryById(id);
       if (!file || file->path() != pathOrSourceId) continue;
-      if (std::optional<ToolFailure> refused = refuseFollowedFile(environment, *file)) {
+      if (std::optional<ToolError> refused = refuseFollowedFile(environment, *file)) {
         outcome = toolErrorFromError(*refused);
         return std::nullopt;
       }
@@ -146,7 +147,7 @@ std::optional<std::u16string> checkSearchScope(std::u16string_view pathOrSourceI
     }
   }
   refuse(
-      outcome, "scope_not_allowed",
+      outcome, ToolErrorCategory::ScopeNotAllowed,
       u"\"" + firstCharacters(pathOrSourceId, 260) +
           u"\" is not open in Varnek. AI clients search what is open in Varnek (the Safe Workspace): use a "
           u"sourceId from varnek_list_sources, or {\"kind\":\"open\"}.");
@@ -157,7 +158,7 @@ bool checkDiskScope(SearchSource& source, const std::vector<AiAccessRuleState>& 
                     AiPathGrant& decision, ToolOutcome& outcome) {
   const bool history = source.kind == SourceKind::history;
   if (!rulesInForce) {
-    refuse(outcome, "scope_not_allowed",
+    refuse(outcome, ToolErrorCategory::ScopeNotAllowed,
            std::u16string(history ? u"A log's history" : u"An archive") +
                u" is read from disk, outside the Safe Workspace: Varnek runs in safe mode, so AI clients "
                u"search only what is open in Varnek. Started normally, it reads histories and archives the "
@@ -171,7 +172,7 @@ bool checkDiskScope(SearchSource& source, const std::vector<AiAccessRuleState>& 
     return false;
   }
   if (grant->isFolder != history) {
-    refuse(outcome, "scope_not_allowed",
+    refuse(outcome, ToolErrorCategory::ScopeNotAllowed,
            history ? u"A history names a log file, not a folder."
                    : u"An archive scope names a compressed file, not a folder.");
     return false;
@@ -188,7 +189,7 @@ bool checkOpenSources(const InvestigationEnvironment& environment, const Workspa
   for (const std::uint32_t id : workspace->fileDocumentIds()) {
     const DocumentSession* file = workspace->findEntryById(id);
     if (!file || !refuseFollowedFile(environment, *file)) continue;
-    refuse(outcome, "outside_investigation_access",
+    refuse(outcome, ToolErrorCategory::OutsideInvestigationAccess,
            u"The open source " + sourceIdOf(environment, id) +
                u" now follows a file AI clients may not read: name the sources to search (their sourceIds "
                u"from varnek_list_sources) instead of {\"kind\":\"open\"}.");
@@ -211,7 +212,7 @@ bool checkAiScope(SearchDefinition& definition, const InvestigationEnvironment& 
           break;
         }
         if (!source.path.starts_with(u"src-") && inForce && grantOf(checkAiPathRequest(rules, source.path))) {
-          refuse(outcome, "scope_not_allowed",
+          refuse(outcome, ToolErrorCategory::ScopeNotAllowed,
                  u"This file is allowed by the AI access rules but not open: open it with varnek_open_source "
                  u"(then search its sourceId), or search its folder ({\"kind\":\"folder\",\"path\":...}).");
         }
@@ -223,14 +224,14 @@ bool checkAiScope(SearchDefinition& definition, const InvestigationEnvironment& 
       case SourceKind::session:
         if (!workspace || !workspace->searchService().findSession(source.session)) {
           refuse(
-              outcome, "not_found",
+              outcome, ToolErrorCategory::NotFound,
               utf8ToUtf16(fmt::format("There is no search #{} in Varnek (closed, or from before a restart).",
                                       source.session)));
           return false;
         }
         break;
       case SourceKind::metric:
-        refuse(outcome, "invalid_arguments",
+        refuse(outcome, ToolErrorCategory::InvalidArguments,
                u"Metric sources are evaluated by alerts; their retained samples are read with "
                u"varnek_get_metric_history / varnek_get_metric_summary - a search does not read metrics.");
         return false;
@@ -269,7 +270,7 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
         const std::optional<AiPathGrant> grant = savedGrant(rules, inForce, source.path);
         if (!grant || grant->isFolder) {
           refuse(
-              outcome, "scope_not_allowed",
+              outcome, ToolErrorCategory::ScopeNotAllowed,
               u"\"" + firstCharacters(source.path, 260) +
                   u"\" is neither open in Varnek nor allowed by the user's AI access rules - a saved "
                   u"definition may name only those (varnek_list_sources, varnek_list_investigation_roots).");
@@ -282,7 +283,7 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
       case SourceKind::folder: {
         const std::optional<AiPathGrant> grant = savedGrant(rules, inForce, source.path);
         if (!grant || !grant->isFolder) {
-          refuse(outcome, "scope_not_allowed",
+          refuse(outcome, ToolErrorCategory::ScopeNotAllowed,
                  u"A folder may be named only where the user's AI access rules allow it "
                  u"(varnek_list_investigation_roots; none in safe mode).");
           return false;
@@ -293,13 +294,13 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
       }
       case SourceKind::session:
         refuse(
-            outcome, "invalid_arguments",
+            outcome, ToolErrorCategory::InvalidArguments,
             u"The results of a search exist in this Varnek run only - a saved definition names its sources "
             u"instead.");
         return false;
       case SourceKind::metric:
         if (allowMetrics) break;
-        refuse(outcome, "invalid_arguments",
+        refuse(outcome, ToolErrorCategory::InvalidArguments,
                u"Metric sources belong to alerts; a Saved Search reads logs and event logs.");
         return false;
       case SourceKind::history:

@@ -7,9 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "ai/trace/TraceRecords.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/search/AccessFilter.h"
 #include "mcp/tools/search/AiSearchHitGuard.h"
@@ -17,6 +19,7 @@
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchAnswer.h"
 #include "mcp/tools/search/SearchScope.h"
+#include "mcp/tools/trace/TraceFacts.h"
 #include "search/describe/RequestDescription.h"
 #include "search/estimate/ScopeEstimate.h"
 #include "search/service/SearchService.h"
@@ -29,7 +32,7 @@ namespace {
 constexpr std::uint64_t kListedSearches = 50;
 
 ToolOutcome refuseArgument(std::u16string message) {
-  return makeToolError("invalid_arguments", std::move(message));
+  return makeToolError(ToolErrorCategory::InvalidArguments, std::move(message));
 }
 
 // The estimate a background task makes while its pending tool waits; both hold it.
@@ -66,7 +69,7 @@ class PendingEstimate final : public PendingTool {
     }
     if (!deadlinePassed) return std::nullopt;
     job_->stop.store(true);
-    return makeToolError("unavailable",
+    return makeToolError(ToolErrorCategory::Unavailable,
                          u"Estimating this scope takes longer than 10 s (very many files) - narrow "
                          u"the folder or its masks.");
   }
@@ -78,7 +81,8 @@ class PendingEstimate final : public PendingTool {
 };
 
 ToolStart startEstimate(SearchDefinition definition, const InvestigationEnvironment& environment) {
-  if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot estimate now.");
+  if (!environment.executor)
+    return makeToolError(ToolErrorCategory::Unavailable, u"Varnek cannot estimate now.");
   auto job = std::make_shared<EstimateJob>();
   job->definition = std::move(definition);
   job->accessFilter = aiAccessFilter(environment);
@@ -132,7 +136,7 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
       }));
   if (running >= service.maxRunning()) {
     return makeToolError(
-        "busy",
+        ToolErrorCategory::Busy,
         utf8ToUtf16(fmt::format("{} searches are running in Varnek - ask again when one has finished (an AI "
                                 "client's own search can be stopped with varnek_cancel_search).",
                                 running)));
@@ -246,6 +250,108 @@ ToolStart getSearchResults(std::string_view arguments, const InvestigationEnviro
   ToolOutcome outcome;
   writeSearchAnswer(outcome, environment, *workspace, *number, *paging);
   return outcome;
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kSearchTool = "varnek_search";
+constexpr std::string_view kGetSearchTool = "varnek_get_search";
+constexpr std::string_view kGetSearchResultsTool = "varnek_get_search_results";
+
+std::u16string searchActivity(std::u16string_view, const TraceEvent& event,
+                              const std::optional<JsonNode>& arguments) {
+  constexpr std::size_t kPredicateBound = 160;
+  std::u16string text =
+      u"Searched " + (event.scope.empty() ? std::u16string(u"the open sources") : event.scope);
+  const std::u16string predicate =
+      boundedJsonText(traceNode(arguments, {u"definition", u"predicate"}), kPredicateBound);
+  if (!predicate.empty()) text += u" for " + predicate;
+  return text;
+}
+
+const ToolRegistration& searchTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kSearchTool, "search", "Search the open sources", kAreaSearch,
+          "Starts a search over the open sources with a search definition (text, regular expression or field "
+          "predicates, sources, time range) and waits up to waitMs (default 2000, at most 5000) for first "
+          "results. Answers a searchId, the state and up to maxResults results with evidenceRefs; page "
+          "further "
+          "with varnek_get_search_results. estimateOnly only estimates what a folder, history or archive "
+          "scope "
+          "would read (nothing is searched); aggregate groups every match while the search runs. Two "
+          "searches "
+          "run in Varnek at a time; an AI client keeps its newest 5 unpinned searches. Read-only: it changes "
+          "no "
+          "file.",
+          R"({"type":"object","properties":{)"
+          R"("definition":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(,)"
+          R"("estimateOnly":{"type":"boolean","description":"Only estimate the files and bytes the disk scopes would read; nothing is searched (default false)."},)"
+          R"("description":{"type":"string","maxLength":200,"description":"A label shown in Varnek's Jobs."},)"
+          R"("waitMs":{"type":"integer","minimum":0,"maximum":5000,"description":"How long to wait for results (default 2000)."},)"
+          R"("maxResults":{"type":"integer","minimum":0,"maximum":100,"description":"Results in this answer (default 20)."},)"
+          R"("withFields":{"type":"boolean","description":"Add each result's parsed fields (default false)."},)"
+          R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32,"description":"Only these fields."},)"
+          R"("preview":{"type":"boolean","description":"Add a short preview of each result (default true)."},)"
+          R"("aggregate":{"type":"object","description":"Group the results as varnek_aggregate does."})"
+          R"(},"required":["definition"],"additionalProperties":false,)"
+          R"("examples":[{"definition":{"query":"error","mode":"text"},"waitMs":2000,"maxResults":10}]})"),
+      &search, ToolTraceFamily::Search, &searchActivity};
+  return registration;
+}
+
+// Both reading tools: the search the event's activity names ("search:" and its id).
+std::u16string getSearchActivity(std::u16string_view, const TraceEvent& event,
+                                 const std::optional<JsonNode>&) {
+  constexpr std::size_t kActivityPrefix = 7;  // "search:"
+  const std::u16string which = event.activity.size() > kActivityPrefix
+                                   ? u"Search #" + event.activity.substr(kActivityPrefix)
+                                   : std::u16string(u"a search");
+  return u"Read " + which + u" again";
+}
+
+const ToolRegistration& getSearchTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetSearchTool, "search_get", "Get a search's state", kAreaSearchResults,
+          "Tells the state of a search an AI client started (running, completed, cancelled, failed), its hit "
+          "count and progress, and returns a page of its results from offset. Without searchId it lists the "
+          "searches, newest first. waitMs waits for a running search to finish (at most 5000). Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("searchId":{"type":"integer","minimum":1,"description":"The search; without it, the list of searches."},)"
+          R"("waitMs":{"type":"integer","minimum":0,"maximum":5000,"description":"Wait for a running search to finish (default 0)."},)"
+          R"("maxResults":{"type":"integer","minimum":0,"maximum":100,"description":"Results in this answer (default 0)."},)"
+          R"("offset":{"type":"integer","minimum":0,"maximum":1000000,"description":"First result to return (default 0)."},)"
+          R"("withFields":{"type":"boolean"},)"
+          R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32},)"
+          R"("preview":{"type":"boolean"})"
+          R"(},"additionalProperties":false})"),
+      &getSearch, ToolTraceFamily::SearchRead, &getSearchActivity};
+  return registration;
+}
+
+const ToolRegistration& getSearchResultsTool() {
+  static const ToolRegistration registration{
+      toolRow(
+          kGetSearchResultsTool, "search_results", "Page a search's results", kAreaSearchResults,
+          "Returns the results of a search from offset, maxResults at a time (default 20, at most 100), each "
+          "with "
+          "its source, position, time, preview and evidenceRef; withFields adds the parsed fields, fields "
+          "narrows "
+          "them. Results stay while the search is kept in Varnek. Read-only.",
+          R"({"type":"object","properties":{)"
+          R"("searchId":{"type":"integer","minimum":1,"description":"The search."},)"
+          R"("offset":{"type":"integer","minimum":0,"maximum":1000000,"description":"First result (default 0)."},)"
+          R"("maxResults":{"type":"integer","minimum":0,"maximum":100,"description":"Results in this page (default 20; 0 is taken as 20)."},)"
+          R"("withFields":{"type":"boolean"},)"
+          R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32},)"
+          R"("preview":{"type":"boolean"})"
+          R"(},"required":["searchId"],"additionalProperties":false,)"
+          R"("examples":[{"searchId":1,"offset":20,"maxResults":50,"withFields":true,"fields":["level","user"]}]})"),
+      &getSearchResults, ToolTraceFamily::SearchRead, &getSearchActivity};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

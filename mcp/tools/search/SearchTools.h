@@ -18,6 +18,9 @@ class Workspace;
 
 namespace qv::mcp::detail {
 
+// The name AI clients call the tool by.
+inline constexpr std::string_view kAggregateTool = "varnek_aggregate";
+
 inline constexpr std::uint32_t kEstimateBudgetMs = 10'000;
 
 ToolStart search(std::string_view arguments, const InvestigationEnvironment& environment,

@@ -3,6 +3,7 @@
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/EvidenceRef.h"
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
@@ -114,9 +115,9 @@ class PendingPin final : public PendingTool {
 ToolStart cancelSearch(std::string_view arguments, const InvestigationEnvironment& environment,
                        Workspace* workspace) {
   const auto args = checkArguments(arguments, {"searchId"});
-  if (!args) return makeToolError("invalid_arguments", args.problem());
+  if (!args) return makeToolError(ToolErrorCategory::InvalidArguments, args.problem());
   const auto number = searchIdArgument(*args);
-  if (!number) return makeToolError("invalid_arguments", number.problem());
+  if (!number) return makeToolError(ToolErrorCategory::InvalidArguments, number.problem());
   if (!workspace) return noWindowForSearch();
   SearchService& service = workspace->searchService();
   const auto session = service.findSession(*number);
@@ -127,7 +128,7 @@ ToolStart cancelSearch(std::string_view arguments, const InvestigationEnvironmen
   }
   if (!session->askedByAiClient()) {
     return makeToolError(
-        "not_allowed",
+        ToolErrorCategory::NotAllowed,
         u"This search is the user's: only searches an AI client started can be cancelled here.");
   }
   const bool stopping = session->isRunning();
@@ -146,15 +147,15 @@ ToolStart cancelSearch(std::string_view arguments, const InvestigationEnvironmen
 ToolStart pinSearch(std::string_view arguments, const InvestigationEnvironment& environment,
                     Workspace* workspace) {
   const auto args = checkArguments(arguments, {"searchId", "pinned", "preserveEvidence", "contextRecords"});
-  if (!args) return makeToolError("invalid_arguments", args.problem());
+  if (!args) return makeToolError(ToolErrorCategory::InvalidArguments, args.problem());
   const auto number = searchIdArgument(*args);
-  if (!number) return makeToolError("invalid_arguments", number.problem());
+  if (!number) return makeToolError(ToolErrorCategory::InvalidArguments, number.problem());
   const auto pinned = args->boolean("pinned", true);
-  if (!pinned) return makeToolError("invalid_arguments", pinned.problem());
+  if (!pinned) return makeToolError(ToolErrorCategory::InvalidArguments, pinned.problem());
   const auto preserve = args->boolean("preserveEvidence", false);
-  if (!preserve) return makeToolError("invalid_arguments", preserve.problem());
+  if (!preserve) return makeToolError(ToolErrorCategory::InvalidArguments, preserve.problem());
   const auto contextRecords = args->integer("contextRecords", 20, 0, 1'000);
-  if (!contextRecords) return makeToolError("invalid_arguments", contextRecords.problem());
+  if (!contextRecords) return makeToolError(ToolErrorCategory::InvalidArguments, contextRecords.problem());
   if (!workspace) return noWindowForSearch();
   if (!environment.allowEvidenceSave) {
     return permissionError(
@@ -171,13 +172,14 @@ ToolStart pinSearch(std::string_view arguments, const InvestigationEnvironment& 
   }
   if (!*pinned && session->pinned && session->pinnedBy == SearchRequest::Requester::user) {
     return makeToolError(
-        "not_allowed", u"The user pinned this search: only the user unpins it (in Varnek's Search Results).");
+        ToolErrorCategory::NotAllowed,
+        u"The user pinned this search: only the user unpins it (in Varnek's Search Results).");
   }
   if (const auto pinning = service.setPinned(*number, *pinned, SearchRequest::Requester::aiClient);
       !pinning) {
     const std::u16string& refusal = pinning.problem();
     const bool gone = refusal.find(u"There is no") != std::u16string::npos;
-    return makeToolError(gone ? "not_found" : "busy", refusal);
+    return makeToolError(gone ? ToolErrorCategory::NotFound : ToolErrorCategory::Busy, refusal);
   }
   Preservation preservation;
   if (*pinned && *preserve) {
@@ -189,6 +191,48 @@ ToolStart pinSearch(std::string_view arguments, const InvestigationEnvironment& 
     return ToolStart(std::make_unique<PendingPin>(environment, *number, std::move(preservation)));
   writePinAnswer(outcome, environment, *workspace, *number, preservation);
   return outcome;
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kCancelSearchTool = "varnek_cancel_search";
+constexpr std::string_view kPinSearchTool = "varnek_pin_search";
+
+const ToolRegistration& cancelSearchTool() {
+  static const ToolRegistration registration{
+      toolRow(kCancelSearchTool, "search_cancel", "Cancel an AI client's search", kAreaSearchResults,
+              "Stops a running search an AI client started - the same as Cancel in Varnek's Jobs; the "
+              "results found "
+              "so far stay, the state says cancelled. The user's own searches cannot be cancelled here.",
+              R"({"type":"object","properties":{)"
+              R"("searchId":{"type":"integer","minimum":1,"description":"The search to stop."})"
+              R"(},"required":["searchId"],"additionalProperties":false})"),
+      &cancelSearch, ToolTraceFamily::SearchCancel, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& pinSearchTool() {
+  static const ToolRegistration registration{
+      writingTool(
+          toolRow(
+              kPinSearchTool, "search_pin", "Pin or unpin a search", kAreaSearchResults,
+              "Pins a search an AI client started so that Varnek keeps its results (pinned false unpins), "
+              "and "
+              "with preserveEvidence keeps the matched records and contextRecords around them before the "
+              "logs "
+              "rotate. Needs Allow AI to save evidence and pin searches; otherwise not_allowed. Ask the user "
+              "first.",
+              R"({"type":"object","properties":{)"
+              R"("searchId":{"type":"integer","minimum":1},)"
+              R"("pinned":{"type":"boolean","description":"Pin (default true) or unpin."},)"
+              R"("preserveEvidence":{"type":"boolean"},)"
+              R"("contextRecords":{"type":"integer","minimum":0,"maximum":1000})"
+              R"(},"required":["searchId"],"additionalProperties":false})"),
+          "mcp.allowEvidenceSave", true),
+      &pinSearch, ToolTraceFamily::SearchPin, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail

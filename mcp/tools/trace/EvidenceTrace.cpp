@@ -40,15 +40,7 @@ void addEvidenceRef(TraceEvent& event, std::u16string kind, std::u16string id, s
 
 }  // namespace
 
-bool isEvidenceTool(std::u16string_view tool) {
-  return tool == u"varnek_save_evidence" || tool == u"varnek_get_evidence" ||
-         tool == u"varnek_list_evidence" || tool == u"varnek_verify_evidence" ||
-         tool == u"varnek_delete_evidence";
-}
-
-void describeEvidenceCall(std::u16string_view tool, std::string_view arguments, std::string_view answer,
-                          TraceEvent& event) {
-  const bool save = tool == u"varnek_save_evidence";
+void describeEvidenceCall(bool save, std::string_view arguments, std::string_view answer, TraceEvent& event) {
   const std::optional<JsonNode> args = evidenceDocument(arguments);
   const std::optional<JsonNode> got = evidenceDocument(answer);
   std::u16string packageId = evidenceText(got, u"packageId");

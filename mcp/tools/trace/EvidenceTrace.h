@@ -10,11 +10,8 @@ struct TraceEvent;
 
 namespace qv::mcp {
 
-// For varnek_save_evidence, varnek_get_evidence, varnek_list_evidence, varnek_verify_evidence and
-// varnek_delete_evidence; `answer` is empty for a refusal.
-void describeEvidenceCall(std::u16string_view tool, std::string_view arguments, std::string_view answer,
-                          TraceEvent& event);
-// Whether the tool is one of those.
-bool isEvidenceTool(std::u16string_view tool);
+// For the evidence tools: `save` for the one that saves a package, else one that reads or deletes one;
+// `answer` is empty for a refusal.
+void describeEvidenceCall(bool save, std::string_view arguments, std::string_view answer, TraceEvent& event);
 
 }  // namespace qv::mcp

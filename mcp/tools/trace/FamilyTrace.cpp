@@ -8,7 +8,7 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "mcp/outcome/ToolOutcome.h"
-#include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
 #include "mcp/tools/trace/EvidenceTrace.h"
 #include "mcp/tools/trace/ToolActivityText.h"
@@ -340,9 +340,7 @@ void describeFilesCall(const Document& args, const Document& answer, TraceEvent&
   addTraceRef(event, u"source", sourceId, u"source " + sourceId, u"opened");
 }
 
-void describeMonitoring(std::u16string_view tool, const Document& args, const Document& got,
-                        TraceEvent& event) {
-  const bool start = tool == u"varnek_start_metric_monitoring";
+void describeMetricMonitoring(bool start, const Document& args, const Document& got, TraceEvent& event) {
   std::u16string id = traceText(got, {u"monitoringId"});
   if (id.empty()) id = traceText(args, {u"monitoringId"});
   if (!id.empty()) {
@@ -397,100 +395,120 @@ void describeConfiguration(const Document& got, TraceEvent& event) {
   addTraceResult(event, u"deleted", traceText(got, {u"deleted"}));
 }
 
-bool isAnyOf(std::u16string_view tool, std::initializer_list<std::u16string_view> names) {
-  for (const std::u16string_view name : names)
-    if (tool == name) return true;
-  return false;
-}
-
-// The families in the order that decides a tool's describer; false when its family adds nothing.
-bool describeFamily(std::u16string_view tool, const Document& args, const Document& answer,
+// The family's describer; false when the family adds nothing.
+bool describeFamily(ToolTraceFamily family, const Document& args, const Document& answer,
                     std::string_view category, std::string_view details, TraceEvent& event) {
-  const auto* row = findTool(utf16ToUtf8(tool));
-  const unsigned area = row != nullptr ? row->area : 23;
-  if (isAnyOf(tool, {u"varnek_search", u"varnek_run_saved_search", u"varnek_get_search",
-                     u"varnek_get_search_results", u"varnek_cancel_search", u"varnek_pin_search",
-                     u"varnek_aggregate"})) {
-    describeSearchCall(tool, args, answer, category, details, event);
-    return true;
+  switch (family) {
+    case ToolTraceFamily::Search:
+    case ToolTraceFamily::SearchRead:
+    case ToolTraceFamily::SearchCancel:
+    case ToolTraceFamily::SearchPin:
+    case ToolTraceFamily::Aggregate:
+      describeSearchCall(family, args, answer, category, details, event);
+      return true;
+    case ToolTraceFamily::None:
+    case ToolTraceFamily::EvidenceSave:
+    case ToolTraceFamily::EvidenceRead:
+      return false;
+    default:
+      break;
   }
   // The arguments worth auditing replace the raw list the call's event started with.
-  TracePairs raw = std::move(event.args);
   event.args.clear();
-  if (isAnyOf(tool, {u"varnek_get_record", u"varnek_get_records_around"})) {
-    describeRecordCall(args, answer, event);
-  } else if (tool == u"varnek_hash_files") {
-    describeHashCall(args, answer, event);
-  } else if (tool == u"varnek_sample_process") {
-    describeProcessSample(args, answer, event);
-  } else if (isAnyOf(tool, {u"varnek_start_metric_monitoring", u"varnek_stop_metric_monitoring"})) {
-    describeMonitoring(tool, args, answer, event);
-  } else if (tool == u"varnek_query_event_log") {
-    describeEventLogQuery(args, answer, event);
-  } else if (area == 12) {  // metrics
-    describeMetricCall(args, answer, event);
-  } else if (area == 14) {  // alert occurrences
-    describeOccurrenceCall(args, answer, event);
-  } else if (isAnyOf(tool, {u"varnek_get_alert", u"varnek_list_alerts"})) {
-    describeAlertsRead(args, answer, event);
-  } else if (tool == u"varnek_list_activations") {
-    describeActivations(answer, event);
-  } else if (area == 17) {  // knowledge
-    describeKnowledgeCall(args, answer, event);
-  } else if (isAnyOf(tool, {u"varnek_discover_files", u"varnek_open_source", u"varnek_get_log_history",
-                            u"varnek_list_archive_entries"})) {
-    describeFilesCall(args, answer, event);
-  } else if (area == 19) {  // configuration
-    describeConfiguration(answer, event);
-  } else if (tool == u"varnek_list_sources") {
-    event.results.emplace_back(u"sources", countText(traceCount(answer, {u"sources"})));
-  } else if (tool == u"varnek_list_jobs") {
-    event.results.emplace_back(u"jobs", countText(traceCount(answer, {u"jobs"})));
-  } else if (area == 21) {  // investigation
-    addTraceResult(event, u"investigation", traceText(answer, {u"investigationId"}));
-    addTraceArg(event, u"title", traceText(args, {u"title"}));
-  } else {
-    event.args = std::move(raw);
-    return false;
+  switch (family) {
+    case ToolTraceFamily::Record:
+      describeRecordCall(args, answer, event);
+      break;
+    case ToolTraceFamily::Hash:
+      describeHashCall(args, answer, event);
+      break;
+    case ToolTraceFamily::ProcessSample:
+      describeProcessSample(args, answer, event);
+      break;
+    case ToolTraceFamily::MonitoringStart:
+    case ToolTraceFamily::MonitoringStop:
+      describeMetricMonitoring(family == ToolTraceFamily::MonitoringStart, args, answer, event);
+      break;
+    case ToolTraceFamily::EventLog:
+      describeEventLogQuery(args, answer, event);
+      break;
+    case ToolTraceFamily::Metric:
+      describeMetricCall(args, answer, event);
+      break;
+    case ToolTraceFamily::Occurrence:
+      describeOccurrenceCall(args, answer, event);
+      break;
+    case ToolTraceFamily::AlertRead:
+      describeAlertsRead(args, answer, event);
+      break;
+    case ToolTraceFamily::Activations:
+      describeActivations(answer, event);
+      break;
+    case ToolTraceFamily::Knowledge:
+      describeKnowledgeCall(args, answer, event);
+      break;
+    case ToolTraceFamily::Files:
+      describeFilesCall(args, answer, event);
+      break;
+    case ToolTraceFamily::Configuration:
+      describeConfiguration(answer, event);
+      break;
+    case ToolTraceFamily::Sources:
+      event.results.emplace_back(u"sources", countText(traceCount(answer, {u"sources"})));
+      break;
+    case ToolTraceFamily::Jobs:
+      event.results.emplace_back(u"jobs", countText(traceCount(answer, {u"jobs"})));
+      break;
+    case ToolTraceFamily::Investigation:
+      addTraceResult(event, u"investigation", traceText(answer, {u"investigationId"}));
+      addTraceArg(event, u"title", traceText(args, {u"title"}));
+      break;
+    default:
+      break;
   }
   return true;
 }
 
+// A tool that is not in the table is described as one whose family adds nothing.
+ToolTraceFamily familyOf(std::u16string_view tool) {
+  const ToolRegistration* registration = findToolRegistration(utf16ToUtf8(tool));
+  return registration != nullptr ? registration->trace : ToolTraceFamily::None;
+}
+
+bool isEvidenceFamily(ToolTraceFamily family) {
+  return family == ToolTraceFamily::EvidenceSave || family == ToolTraceFamily::EvidenceRead;
+}
+
 }  // namespace
-
-void describeMetricMonitoring(std::u16string_view tool, std::string_view arguments, std::string_view answer,
-                              TraceEvent& event) {
-  event.args.clear();
-  describeMonitoring(tool, traceDocument(arguments), traceDocument(answer), event);
-}
-
-void describeConfigurationChange(std::string_view answer, TraceEvent& event) {
-  describeConfiguration(traceDocument(answer), event);
-}
 
 void describeToolFamily(std::u16string_view tool, std::string_view arguments, std::string_view answer,
                         TraceEvent& event) {
-  if (isEvidenceTool(tool)) return describeEvidenceCall(tool, arguments, answer, event);
+  const ToolTraceFamily family = familyOf(tool);
+  if (isEvidenceFamily(family))
+    return describeEvidenceCall(family == ToolTraceFamily::EvidenceSave, arguments, answer, event);
   const Document args = traceDocument(arguments);
-  describeFamily(tool, args, traceDocument(answer), {}, {}, event);
+  describeFamily(family, args, traceDocument(answer), {}, {}, event);
 }
 
 void describeToolCall(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome,
                       TraceEvent& event) {
   const Document args = traceDocument(arguments);
   const Document answer = outcome.isError() ? Document() : traceDocument(outcome.answer);
-  if (isEvidenceTool(tool))
-    describeEvidenceCall(tool, arguments, outcome.isError() ? std::string_view() : outcome.answer, event);
+  const ToolTraceFamily family = familyOf(tool);
+  if (isEvidenceFamily(family))
+    describeEvidenceCall(family == ToolTraceFamily::EvidenceSave, arguments,
+                         outcome.isError() ? std::string_view() : outcome.answer, event);
   else
-    describeFamily(tool, args, answer, outcome.category, outcome.details, event);
+    describeFamily(family, args, answer, outcome.category, outcome.details, event);
   if (event.resourceClass.empty()) event.resourceClass = traceText(answer, {u"resourceClass"});
   if (outcome.isError() && event.phase == u"start") event.phase.clear();
 }
 
 TraceEvent buildTraceEvent(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome) {
-  const auto* row = findTool(utf16ToUtf8(tool));
-  TraceEvent event = callTraceEvent(tool, row != nullptr ? row->area : kTraceOperationCount, arguments,
-                                    {outcome.isError(), outcome.category, outcome.message});
+  const auto& kinds = toolActivityKind();
+  const auto kind = kinds.find(utf16ToUtf8(tool));
+  TraceEvent event = callTraceEvent(tool, kind != kinds.end() ? kind->second : kTraceOperationCount,
+                                    arguments, {outcome.isError(), outcome.category, outcome.message});
   describeToolCall(tool, arguments, outcome, event);
   if (event.decision == AiAccessOutcome::McpPermissionDenied) {
     event.decisionDetail = traceText(traceDocument(outcome.details), {u"requiredPermission"});

@@ -3,6 +3,7 @@
 // auditing, bounded facts of the answer and references to what the call started, changed or read. Never
 // the answer itself.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,12 +16,8 @@ struct TraceEvent;
 namespace qv::mcp {
 
 struct ToolOutcome;
+enum class ToolTraceFamily : std::uint8_t;
 
-// For varnek_start_metric_monitoring and varnek_stop_metric_monitoring; `answer` is empty for a refusal.
-void describeMetricMonitoring(std::u16string_view tool, std::string_view arguments, std::string_view answer,
-                              TraceEvent& event);
-// A configuration change's references ("changed") and its saved / deleted results.
-void describeConfigurationChange(std::string_view answer, TraceEvent& event);
 // The describer of the tool's family, when it has one; `answer` is empty for a refusal.
 void describeToolFamily(std::u16string_view tool, std::string_view arguments, std::string_view answer,
                         TraceEvent& event);
@@ -32,9 +29,8 @@ void describeToolCall(std::u16string_view tool, std::string_view arguments, cons
 // its family's facts. The window adds what only it knows (investigation, times, paths, jobs).
 TraceEvent buildTraceEvent(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome);
 
-// The search family (varnek_search, varnek_run_saved_search, the search reading tools, varnek_pin_search,
-// varnek_aggregate).
-void describeSearchCall(std::u16string_view tool, const std::optional<JsonNode>& args,
+// The search families: a search started, read again, cancelled, pinned or aggregated.
+void describeSearchCall(ToolTraceFamily family, const std::optional<JsonNode>& args,
                         const std::optional<JsonNode>& answer, std::string_view category,
                         std::string_view details, TraceEvent& event);
 // A search's answer: its id, state and counts, the searches it closed and excerpts of its results.

@@ -6,6 +6,7 @@
 
 #include "ai/trace/TraceRecords.h"
 #include "core/ids/Sha256.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
 #include "mcp/tools/trace/FamilyTrace.h"
 #include "mcp/tools/trace/TraceFacts.h"
@@ -135,12 +136,12 @@ void describeAggregate(const JsonNode* grouping, const std::optional<JsonNode>& 
   }
 }
 
-void describeSearchCall(std::u16string_view tool, const std::optional<JsonNode>& args,
+void describeSearchCall(ToolTraceFamily family, const std::optional<JsonNode>& args,
                         const std::optional<JsonNode>& answer, std::string_view category,
                         std::string_view details, TraceEvent& event) {
   event.args.clear();  // the arguments worth auditing replace the raw list
   const JsonNode* definition = traceNode(args, {u"definition"});
-  if (tool == u"varnek_search" || tool == u"varnek_run_saved_search") {
+  if (family == ToolTraceFamily::Search) {
     if (definition != nullptr) {
       event.scope = describeDefinitionSources(*definition, event);
       addTraceArg(event, u"definition", definitionDigest(definition));
@@ -169,7 +170,7 @@ void describeSearchCall(std::u16string_view tool, const std::optional<JsonNode>&
     return;
   }
   const std::u16string id = traceText(args, {u"searchId"});
-  if (tool == u"varnek_pin_search") {
+  if (family == ToolTraceFamily::SearchPin) {
     event.activity = u"search:" + id;
     addTraceRef(event, u"search", id, searchLabel(id), u"pinned");
     addTraceResult(event, u"protection", traceText(answer, {u"protection", u"state"}));
@@ -177,7 +178,7 @@ void describeSearchCall(std::u16string_view tool, const std::optional<JsonNode>&
     addTraceRef(event, u"evidence", package, u"Evidence " + package, u"created");
     return;
   }
-  if (tool == u"varnek_aggregate") {
+  if (family == ToolTraceFamily::Aggregate) {
     if (!id.empty()) {
       event.activity = u"search:" + id;
       addTraceRef(event, u"search", id, searchLabel(id), u"aggregated");
@@ -194,8 +195,8 @@ void describeSearchCall(std::u16string_view tool, const std::optional<JsonNode>&
   if (!id.empty()) event.activity = u"search:" + id;
   addTraceArg(event, u"offset", traceText(args, {u"offset"}));
   describeSearchAnswer(answer, event, false);
-  if (tool == u"varnek_cancel_search") event.phase = u"complete";
-  if (category == "not_found") {
+  if (family == ToolTraceFamily::SearchCancel) event.phase = u"complete";
+  if (category == toolErrorCategoryName(ToolErrorCategory::NotFound)) {
     std::u16string reason = traceText(traceDocument(details), {u"reason"});
     addTraceRef(event, u"search", id, searchLabel(id), reason.empty() ? u"gone" : std::move(reason));
   }

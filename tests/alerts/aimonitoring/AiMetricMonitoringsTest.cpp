@@ -9,8 +9,8 @@
 namespace qv {
 namespace {
 
-AiMetricMonitoring monitoring(std::u16string id, std::u16string leaseId) {
-  AiMetricMonitoring entry;
+MetricMonitoringInfo monitoring(std::u16string id, std::u16string leaseId) {
+  MetricMonitoringInfo entry;
   entry.monitor.id = std::move(id);
   entry.monitor.name = u"AI: Host";
   entry.leaseId = std::move(leaseId);
@@ -37,7 +37,7 @@ TEST(AiMetricMonitorings, AnActiveMonitoringEndsWithItsLease) {
   const std::vector<ActivationLease> leases = {
       lease(u"l1", LeaseState::active, 0), lease(u"l2", LeaseState::expired, 120),
       lease(u"l3", LeaseState::revoked, 500, u"stopped by the user"), lease(u"l5", LeaseState::active, 180)};
-  const std::vector<AiMetricMonitoring> ended = list.expire(leases, 200);
+  const std::vector<MetricMonitoringInfo> ended = list.expire(leases, 200);
   ASSERT_EQ(ended.size(), 4u);
   const struct {
     std::u16string_view id;
@@ -73,7 +73,7 @@ TEST(AiMetricMonitorings, TheSeventeenthEndedMonitoringDropsTheOldestEndedOne) {
 }
 
 TEST(AiMetricMonitorings, SaysWhoStartedItWhatItCollectsAndUntilWhen) {
-  AiMetricMonitoring entry = monitoring(u"m1", u"l1");
+  MetricMonitoringInfo entry = monitoring(u"m1", u"l1");
   entry.transport = u"http";
   entry.setName = u"Host";
   entry.target = u"this computer";

@@ -70,11 +70,11 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
-  std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
+  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
       const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }
-  std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
+  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
       const std::u16string&, const std::u16string&) override {
     return AiMonitoringRefusal{};
   }

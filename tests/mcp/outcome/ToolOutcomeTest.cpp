@@ -35,12 +35,12 @@ TEST(ToolOutcomeTest, WritesTheEnvelopeOfAnAnswerAndOfARefusal) {
 }
 
 TEST(ToolErrorsTest, BuildsAccessPermissionAndForensicRefusals) {
-  const ToolFailure outside = detail::accessError(true, u"Not allowed.", u" Ask.");
+  const ToolError outside = detail::accessError(true, u"Not allowed.", u" Ask.");
   EXPECT_EQ(outside.category, "outside_investigation_access");
   EXPECT_EQ(outside.message, u"Not allowed. Ask.");
   EXPECT_TRUE(outside.details.starts_with(
       R"({"code":"path_not_allowed","operatorAction":"In Varnek: Tools > AI Access Rules...)"));
-  const ToolFailure scope = detail::accessError(false, u"Not a folder.", u"");
+  const ToolError scope = detail::accessError(false, u"Not a folder.", u"");
   EXPECT_EQ(scope.category, "scope_not_allowed");
   EXPECT_TRUE(scope.details.empty());
   EXPECT_EQ(toolErrorFromError(outside).details, outside.details);

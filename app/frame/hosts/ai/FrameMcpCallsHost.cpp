@@ -84,11 +84,11 @@ void FrameMcpCallsHost::documentFormatChanged(std::uint32_t documentId) {
   frame_.formats().documentFormatChanged(documentId);
 }
 
-std::variant<AiMetricMonitoring, AiMonitoringRefusal> FrameMcpCallsHost::startAiMetricMonitoring(
+std::variant<MetricMonitoringInfo, AiMonitoringRefusal> FrameMcpCallsHost::startAiMetricMonitoring(
     const MetricMonitoringRequest& request) {
   return frame_.conditionalMonitoring().startAiMetricMonitoring(request);
 }
-std::variant<AiMetricMonitoring, AiMonitoringRefusal> FrameMcpCallsHost::stopAiMetricMonitoring(
+std::variant<MetricMonitoringInfo, AiMonitoringRefusal> FrameMcpCallsHost::stopAiMetricMonitoring(
     const std::u16string& id, const std::u16string& reason) {
   return frame_.conditionalMonitoring().stopAiMetricMonitoring(id, reason);
 }

@@ -31,9 +31,9 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void reloadCustomFormats(bool onlyWhenChanged) override;
   void documentFormatChanged(std::uint32_t documentId) override;
 
-  std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
+  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
       const MetricMonitoringRequest& request) override;
-  std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
+  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
       const std::u16string& id, const std::u16string& reason) override;
   bool hasActivationService() override;
   mcp::ActivationView activationView() override;

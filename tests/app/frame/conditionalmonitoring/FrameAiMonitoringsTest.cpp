@@ -68,7 +68,7 @@ class FrameAiMonitoringsTest : public ::testing::Test {
     return request;
   }
 
-  const Job* jobOf(const AiMetricMonitoring& monitoring) const {
+  const Job* jobOf(const MetricMonitoringInfo& monitoring) const {
     return frame->jobList().entryOf(monitoring.jobId);
   }
 
@@ -80,14 +80,14 @@ class FrameAiMonitoringsTest : public ::testing::Test {
 
 TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne) {
   makeFrame();
-  std::vector<AiMetricMonitoring> started;
+  std::vector<MetricMonitoringInfo> started;
   for (int i = 0; i < 3; ++i) {
     AiMonitoringOutcome outcome = frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest());
-    ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(outcome))
+    ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(outcome))
         << utf16ToUtf8(std::get<AiMonitoringRefusal>(outcome).message);
-    started.push_back(std::get<AiMetricMonitoring>(outcome));
+    started.push_back(std::get<MetricMonitoringInfo>(outcome));
   }
-  const AiMetricMonitoring& first = started.front();
+  const MetricMonitoringInfo& first = started.front();
   EXPECT_EQ(first.monitor.name, u"AI: Host Basics");
   EXPECT_EQ(first.metrics.size(), 4u);
   EXPECT_TRUE(frame->conditionalMonitoring().isAiMonitoring(first.monitor.id));
@@ -124,27 +124,27 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   }});
   frame->dispatchCommand(kConditionalMonitoringCommand);
   EXPECT_EQ(answers.unanswered(), 0u);
-  const AiMetricMonitoring* stopped = frame->conditionalMonitoring().aiMonitorings().find(first.monitor.id);
+  const MetricMonitoringInfo* stopped = frame->conditionalMonitoring().aiMonitorings().find(first.monitor.id);
   ASSERT_NE(stopped, nullptr);
   EXPECT_EQ(stopped->state, AiMonitoringState::stopped);
   EXPECT_EQ(stopped->endedBy, u"stopped by the user");
   EXPECT_EQ(jobOf(*stopped)->status, JobStatus::Cancelled);
 
   // One place is free again.
-  EXPECT_TRUE(std::holds_alternative<AiMetricMonitoring>(
+  EXPECT_TRUE(std::holds_alternative<MetricMonitoringInfo>(
       frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest())));
   const AiMonitoringOutcome byClient = frame->conditionalMonitoring().stopAiMetricMonitoring(
       started[1].monitor.id, u"stopped by the AI client");
-  ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(byClient));
-  EXPECT_EQ(std::get<AiMetricMonitoring>(byClient).endedBy, u"stopped by the AI client");
+  ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(byClient));
+  EXPECT_EQ(std::get<MetricMonitoringInfo>(byClient).endedBy, u"stopped by the AI client");
 }
 
 TEST_F(FrameAiMonitoringsTest, AMonitoringWhoseTimeIsUpEndsByItselfWithItsJobCompleted) {
   makeFrame();
   const AiMonitoringOutcome outcome =
       frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest(300));
-  ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(outcome));
-  const std::u16string id = std::get<AiMetricMonitoring>(outcome).monitor.id;
+  ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(outcome));
+  const std::u16string id = std::get<MetricMonitoringInfo>(outcome).monitor.id;
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->conditionalMonitoring().aiMonitorings().find(id)->state == AiMonitoringState::expired;
   }));

@@ -14,7 +14,7 @@ class EvidenceRefs : public test::ToolWorkspace {
     eventId_ = openEvents().documentId;
   }
 
-  std::optional<EvidenceLocator> parse(std::u16string_view json, ToolFailure& error) {
+  std::optional<EvidenceLocator> parse(std::u16string_view json, ToolError& error) {
     const JsonNode node = test::parsedJson(json);
     return parseEvidenceRef(&node, environment_, *workspace_, error);
   }
@@ -31,7 +31,7 @@ class EvidenceRefs : public test::ToolWorkspace {
 TEST_F(EvidenceRefs, ReadsARecordAndEventReferenceWrittenByTheWriters) {
   JsonOut record;
   writeRecordRef(record, environment_, fileId_, 1, 4, 4);
-  ToolFailure error;
+  ToolError error;
   auto locator = parse(utf8ToUtf16(record.text), error);
   ASSERT_TRUE(locator) << toUtf8(error.message);
   EXPECT_EQ(locator->documentId, fileId_);
@@ -64,7 +64,7 @@ TEST_F(EvidenceRefs, RefusesMalformedMembersByName) {
       {u"{\"kind\":\"record\",\"searchId\":0,\"source\":0,\"recordStart\":0}", u"searchId"},
   };
   for (const Case& c : cases) {
-    ToolFailure error;
+    ToolError error;
     EXPECT_FALSE(parse(c.json, error)) << toUtf8(c.json);
     EXPECT_EQ(error.category, "invalid_arguments");
     EXPECT_TRUE(
@@ -83,12 +83,12 @@ TEST_F(EvidenceRefs, RefusesWrongFormsKindsAndGoneSearches) {
       fileRef(u",\"recordStart\":1,\"sequence\":2"),
   };
   for (const std::u16string& json : wrongForms) {
-    ToolFailure error;
+    ToolError error;
     EXPECT_FALSE(parse(json, error)) << toUtf8(json);
     EXPECT_TRUE(error.message.starts_with(u"\"evidenceRef\" is an object")) << toUtf8(error.message);
   }
 
-  ToolFailure error;
+  ToolError error;
   EXPECT_FALSE(
       parse(u"{\"kind\":\"record\",\"sourceId\":\"" + eventSource + u"\",\"generation\":1,\"recordStart\":0}",
             error));

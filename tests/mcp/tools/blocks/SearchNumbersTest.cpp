@@ -18,7 +18,7 @@ TEST(SearchNumbers, ToldWhyASearchIsGone) {
   SearchServiceTestAccess::closures(service).push_back({3, ClosureReason::keptSessionsLimit, 0, true, 9});
   SearchServiceTestAccess::closures(service).push_back({4, ClosureReason::closed, 0, false, 0});
 
-  const ToolFailure evicted = searchByNumber(service, 3);
+  const ToolError evicted = searchByNumber(service, 3);
   EXPECT_EQ(evicted.category, "not_found");
   const JsonNode details = test::parsedJson(utf8ToUtf16(evicted.details));
   EXPECT_EQ(JsonNode::textAt(&details, {u"state"}), u"evicted");
@@ -30,7 +30,7 @@ TEST(SearchNumbers, ToldWhyASearchIsGone) {
   EXPECT_EQ(JsonNode::textAt(&byUser, {u"reason"}), u"closedByUser");
   EXPECT_EQ(JsonNode::find(&byUser, u"closedForSearchId"), nullptr);
 
-  const ToolFailure unknown = searchByNumber(service, 77);
+  const ToolError unknown = searchByNumber(service, 77);
   EXPECT_TRUE(unknown.message.starts_with(u"There is no search #77 in this Varnek run"));
   EXPECT_EQ(unknown.details,
             "{\"searchId\":77,\"state\":\"unknown\",\"aiClientUnpinnedLimit\":5,\"keptSessionsLimit\":10,"

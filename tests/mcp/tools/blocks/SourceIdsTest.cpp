@@ -13,7 +13,7 @@ TEST_F(SourceIds, NamesADocumentOfThisRunAndRefusesOthers) {
   ASSERT_EQ(id, 1u);
   EXPECT_EQ(sourceIdOf(environment_, id), u"src-1a2b3c4d-1");
 
-  ToolFailure error;
+  ToolError error;
   EXPECT_EQ(findSource(environment_, *workspace_, u"src-1a2b3c4d-0001", error),
             std::optional<std::uint32_t>(1));
 
@@ -32,11 +32,11 @@ TEST_F(SourceIds, NamesADocumentOfThisRunAndRefusesOthers) {
       {u"src-1a2b3c4d-999999999999", "source_not_found"},
   };
   for (const Case& c : cases) {
-    ToolFailure failure;
+    ToolError failure;
     EXPECT_FALSE(findSource(environment_, *workspace_, c.text, failure)) << toUtf8(c.text);
     EXPECT_EQ(failure.category, c.category) << toUtf8(c.text);
   }
-  ToolFailure earlier;
+  ToolError earlier;
   (void)findSource(environment_, *workspace_, u"src-99999999-1", earlier);
   EXPECT_NE(earlier.message.find(u"not a source of this Varnek window"), std::u16string::npos);
 }

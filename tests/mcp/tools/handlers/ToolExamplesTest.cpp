@@ -11,7 +11,6 @@
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "jobs/joblist/JobList.h"
-#include "mcp/handlers/ToolAnswers.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/server/JsonRpcError.h"
@@ -61,7 +60,7 @@ TEST_F(ToolExamples, EveryExampleOfTheTableAnswersWithoutAnArgumentRefusal) {
           utf8ToUtf16(tool.inputSchema).substr(example.valueStart, example.valueEnd - example.valueStart);
       const ToolOutcome outcome = call(tool.name, toUtf8(arguments));
       SCOPED_TRACE(std::string(tool.name) + " " + toUtf8(arguments));
-      if (!toolAnswers(tool.name)) {
+      if (!toolExists(tool.name)) {
         EXPECT_EQ(outcome.category, "unavailable");
         continue;
       }
@@ -143,9 +142,9 @@ TEST_F(ToolExamples, EveryToolOfTheTableAnswersAndStatusListsThemInTableOrder) {
   ASSERT_EQ(tools->children.size(), toolTable().size());
   for (std::size_t i = 0; i < toolTable().size(); ++i) {
     EXPECT_EQ(tools->children[i].text, utf8ToUtf16(toolTable()[i].name));
-    EXPECT_TRUE(toolAnswers(toolTable()[i].name)) << toolTable()[i].name;
+    EXPECT_TRUE(toolExists(toolTable()[i].name)) << toolTable()[i].name;
   }
-  EXPECT_FALSE(toolAnswers("varnek_no_such_tool"));
+  EXPECT_FALSE(toolExists("varnek_no_such_tool"));
   EXPECT_NE(serverInstructions().find("varnek_status"), std::string_view::npos);
 }
 

@@ -27,14 +27,13 @@ class MetricMonitoringTools : public test::ToolWorkspace {
     provider_->processes = {{u"svc", 10}, {u"svc#1", 11}, {u"svc#2", 12}, {u"other", 13}};
     workspace_ = std::make_unique<Workspace>(Settings(), first_, second_, Workspace::Callbacks{}, provider_);
     // The window's part: it answers the request as a running monitoring, or refuses a set it lacks.
-    environment_.startMetricMonitoring =
-        [this](
-            const MetricMonitoringRequest& request) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
+    environment_.startMetricMonitoring = [this](const MetricMonitoringRequest& request)
+        -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
       requests_.push_back(request);
       if (request.setId == u"builtin:disk")
         return AiMonitoringRefusal{u"resource_budget_denied", u"too many",
                                    u"{\"bound\":\"concurrentAiMonitorings\"}"};
-      AiMetricMonitoring info;
+      MetricMonitoringInfo info;
       info.monitor.id = u"m0123456789abcdef";
       info.monitor.name = u"AI: " + request.target;
       info.monitor.metricSet = request.setId;
@@ -46,8 +45,8 @@ class MetricMonitoringTools : public test::ToolWorkspace {
       return info;
     };
     environment_.stopMetricMonitoring =
-        [](std::u16string_view) -> std::variant<AiMetricMonitoring, AiMonitoringRefusal> {
-      AiMetricMonitoring info;
+        [](std::u16string_view) -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
+      MetricMonitoringInfo info;
       info.monitor.id = u"m0123456789abcdef";
       info.state = AiMonitoringState::expired;
       info.startedAt = 1;

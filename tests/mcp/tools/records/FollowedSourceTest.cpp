@@ -65,7 +65,7 @@ TEST_F(FollowedSourceTest, ASeriesMovesOnToPlainFilesOfItsFolderButNeverThroughA
   ASSERT_NE(linked, nullptr);
   EXPECT_FALSE(refuseFollowedFile(environment, *linked));  // opened by the user through the link: theirs
   linked->continueSeriesOf(first->openedFile());
-  const std::optional<ToolFailure> refused = refuseFollowedFile(environment, *linked);
+  const std::optional<ToolError> refused = refuseFollowedFile(environment, *linked);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->category, "outside_investigation_access");
 }
@@ -73,7 +73,7 @@ TEST_F(FollowedSourceTest, ASeriesMovesOnToPlainFilesOfItsFolderButNeverThroughA
 TEST_F(FollowedSourceTest, NothingOfTheDataFolderIsGivenWhateverTheRulesAllow) {
   const auto settings = open(folder.write("data/settings.ini", "mcp.allowWindow=1\n"));
   ASSERT_NE(settings, nullptr);
-  const std::optional<ToolFailure> refused = refuseFollowedFile(environment, *settings);
+  const std::optional<ToolError> refused = refuseFollowedFile(environment, *settings);
   ASSERT_TRUE(refused);
   EXPECT_NE(refused->message.find(u"data folder"), std::u16string::npos);
 }
@@ -106,7 +106,7 @@ TEST_F(FollowedSourceTest, AHardLinkSwappedInIsRefusedOnOpenAndOnEveryReopen) {
     EXPECT_FALSE(refuseFollowedFile(environment, *session));
     swap.swap(log, outside);
     session->refresh(fileIdentityOf(utf8ToUtf16(log)));
-    const std::optional<ToolFailure> refused = refuseFollowedFile(environment, *session);
+    const std::optional<ToolError> refused = refuseFollowedFile(environment, *session);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->category, "outside_investigation_access");
     EXPECT_NE(refused->message.find(u"more than one name (a hard link)"), std::u16string::npos);

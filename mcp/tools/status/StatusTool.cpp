@@ -4,6 +4,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"
+#include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/ToolSpec.h"
 #include "workspace/model/Workspace.h"
 
@@ -20,6 +21,13 @@ std::string_view counterNamesText(std::uint8_t setting) {
 namespace qv::mcp::detail {
 
 namespace {
+
+// The tools that take no arguments refuse any before their handler runs.
+std::optional<ToolOutcome> refuseArguments(std::string_view arguments) {
+  const auto checked = checkArguments(arguments, {});
+  if (checked) return std::nullopt;
+  return makeToolError(ToolErrorCategory::InvalidArguments, checked.problem());
+}
 
 struct StatusLimit {
   std::string_view name;
@@ -175,6 +183,53 @@ ToolOutcome listInstances(std::string_view /*arguments*/, const InvestigationEnv
   }
   out.endArray().numberMember("count", environment.windows.size()).endObject();
   return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+
+constexpr std::string_view kStatusTool = "varnek_status";
+constexpr std::string_view kListInstancesTool = "varnek_list_instances";
+
+const ToolRegistration& statusTool() {
+  static const ToolRegistration registration{
+      toolRow(kStatusTool, "status", "Varnek status", kAreaStatus,
+              "Tells which Varnek answers and what it can do: program and build, whether a Varnek window "
+              "answers or "
+              "only the standalone relay, this instance and window, how answers travel (stdio or http), the "
+              "runtime "
+              "mode, the investigation scope and AI data protection, how many sources and searches are open, "
+              "every "
+              "tool's name, whether the offline knowledge is there, and the size limits of answers. Call it "
+              "first. "
+              "Takes no arguments. Read-only.",
+              kNoArguments),
+      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+        if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
+        return ToolStart(status(arguments, environment, workspace));
+      },
+      ToolTraceFamily::None, &areaActivityText};
+  return registration;
+}
+
+const ToolRegistration& listInstancesTool() {
+  static const ToolRegistration registration{
+      toolRow(kListInstancesTool, "instances", "List Varnek windows", kAreaOther,
+              "Lists the main Varnek window and its linked windows, each with its own source block, window "
+              "number, "
+              "title, the names of the sources it shows (at most 64 each) and the one in front. Only the "
+              "main window "
+              "answers tools; linked windows are listed so that you can tell the user where a source is "
+              "shown. Takes "
+              "no arguments. Read-only.",
+              kNoArguments),
+      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+        if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
+        return ToolStart(listInstances(arguments, environment));
+      },
+      ToolTraceFamily::None, &areaActivityText};
+  return registration;
 }
 
 }  // namespace qv::mcp::detail
