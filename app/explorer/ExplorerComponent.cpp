@@ -3,6 +3,7 @@
 
 #include "app/explorer/ExplorerComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/PanelCollapse.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -159,8 +160,7 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
       host_.togglePanel(false);
       return true;
     case cmd::kCollapseExplorer:
-      explorer.collapsed = !explorer.collapsed;
-      if (explorer.collapsed && !explorer.visible) explorer.visible = true;
+      togglePanelCollapse(explorer.visible, explorer.collapsed);
       explorerPanel_->setCollapsed(explorer.collapsed);
       host_.applyPanelLayout();
       settings_.scheduleSettingsSave();

@@ -2,6 +2,7 @@
 // commands, and the Inspector following the active tab with its links and menus.
 
 #include "app/inspector/InspectorComponent.h"
+#include "app/framehost/PanelCollapse.h"
 
 #include <QMenu>
 
@@ -175,7 +176,7 @@ void InspectorComponent::togglePanel(bool inspector) {
 void InspectorComponent::onSidePanelCommand(int command) {
   if (command != cmd::kCollapseInspector) return;
   Settings::Window& window = settings_.settings().window;
-  window.inspectorCollapsed = !window.inspectorCollapsed;
+  togglePanelCollapse(window.inspector, window.inspectorCollapsed);
   applyPanelLayout();
   if (!window.inspectorCollapsed) refreshActiveViewState();
   settings_.scheduleSettingsSave();

@@ -123,14 +123,22 @@ TEST_F(ExplorerComponentTest, BeforeThePanelExistsACommandIsNotAvailableYet) {
   EXPECT_FALSE(explorer_.browseArchiveInExplorer(u"/tmp/a.zip"));
 }
 
-TEST_F(ExplorerComponentTest, CollapsingAHiddenPanelShowsItCollapsedAndFocusingExpandsItAgain) {
+TEST_F(ExplorerComponentTest, CollapsingAHiddenPanelShowsItExpandedAndFocusingExpandsItAgain) {
   CExplorerPanel& panel = makePanel();
+  window_.settings_.explorer.visible = false;
+  window_.settings_.explorer.collapsed = true;
   ASSERT_TRUE(table_.run(40300));
   EXPECT_TRUE(window_.settings_.explorer.visible);
-  EXPECT_TRUE(window_.settings_.explorer.collapsed);
-  EXPECT_TRUE(panel.collapsed());
+  EXPECT_FALSE(window_.settings_.explorer.collapsed) << "a hidden panel is brought into view whole";
+  EXPECT_FALSE(panel.collapsed());
   EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"layout"});
   EXPECT_EQ(window_.saves, 1);
+
+  // Shown, it collapses.
+  host_.asked.clear();
+  ASSERT_TRUE(table_.run(40300));
+  EXPECT_TRUE(window_.settings_.explorer.collapsed);
+  EXPECT_TRUE(panel.collapsed());
 
   host_.asked.clear();
   ASSERT_TRUE(table_.run(40052));

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -62,6 +63,20 @@ TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
   click(header->closeButton());
   EXPECT_FALSE(frame->settings().window.inspector);
   EXPECT_FALSE(panel->isVisible());
+}
+
+// View > Collapse Inspector on a hidden Inspector brings it into view expanded, with its values.
+TEST_F(FramePanelHeadersTest, CollapsingAHiddenInspectorShowsItExpanded) {
+  CInspectorPanel* panel = frame->inspector().inspectorPanel();
+  ASSERT_NE(panel, nullptr);
+  click(panel->header()->closeButton());
+  ASSERT_FALSE(frame->settings().window.inspector);
+  frame->settings().window.inspectorCollapsed = true;
+  frame->dispatchCommand(cmd::kCollapseInspector);
+  EXPECT_TRUE(frame->settings().window.inspector);
+  EXPECT_FALSE(frame->settings().window.inspectorCollapsed);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_TRUE(panel->view()->isVisible());
 }
 
 TEST_F(FramePanelHeadersTest, TheExplorerHeaderCollapsesAndHides) {
