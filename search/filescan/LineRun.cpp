@@ -80,37 +80,37 @@ void takeTail(std::size_t chunk, std::size_t searched, const std::uint8_t* data,
   takeLineEnds(mask, chunk, data, size, limits, run);
 }
 
-// One walk for each vector level, each with its mask step inlined: a call for every 64 bytes was a
-// third of the walk's time.
-LineRun walkSse2(const std::uint8_t* data, std::size_t size, std::size_t searched,
-                 const LineRunLimits& limits) {
+// The walk over whole chunks, then the tail. Each vector level's walk below is flattened, so that its
+// mask step is inlined: a call for every 64 bytes was a third of the walk's time.
+template <class MaskOf>
+LineRun walkLineEnds(const std::uint8_t* data, std::size_t size, std::size_t searched,
+                     const LineRunLimits& limits, MaskOf maskOf) {
   Walk run;
   std::size_t chunk = 0;
   for (; chunk + kLineRunChunk <= searched; chunk += kLineRunChunk)
-    if (!takeLineEnds(terminatorMaskSse2(data + chunk), chunk, data, size, limits, run)) return run.run();
+    if (!takeLineEnds(maskOf(data + chunk), chunk, data, size, limits, run)) return run.run();
   takeTail(chunk, searched, data, size, limits, run);
   return run.run();
 }
 
-__attribute__((target("avx2"))) LineRun walkAvx2(const std::uint8_t* data, std::size_t size,
-                                                 std::size_t searched, const LineRunLimits& limits) {
-  Walk run;
-  std::size_t chunk = 0;
-  for (; chunk + kLineRunChunk <= searched; chunk += kLineRunChunk)
-    if (!takeLineEnds(terminatorMaskAvx2(data + chunk), chunk, data, size, limits, run)) return run.run();
-  takeTail(chunk, searched, data, size, limits, run);
-  return run.run();
+[[gnu::flatten]] LineRun walkSse2(const std::uint8_t* data, std::size_t size, std::size_t searched,
+                                  const LineRunLimits& limits) {
+  return walkLineEnds(data, size, searched, limits,
+                      [](const std::uint8_t* at) { return terminatorMaskSse2(at); });
 }
 
-__attribute__((target("avx512f,avx512bw"))) LineRun walkAvx512(const std::uint8_t* data, std::size_t size,
-                                                               std::size_t searched,
-                                                               const LineRunLimits& limits) {
-  Walk run;
-  std::size_t chunk = 0;
-  for (; chunk + kLineRunChunk <= searched; chunk += kLineRunChunk)
-    if (!takeLineEnds(terminatorMaskAvx512(data + chunk), chunk, data, size, limits, run)) return run.run();
-  takeTail(chunk, searched, data, size, limits, run);
-  return run.run();
+__attribute__((target("avx2"), flatten)) LineRun walkAvx2(const std::uint8_t* data, std::size_t size,
+                                                          std::size_t searched, const LineRunLimits& limits) {
+  return walkLineEnds(data, size, searched, limits,
+                      [](const std::uint8_t* at) { return terminatorMaskAvx2(at); });
+}
+
+__attribute__((target("avx512f,avx512bw"), flatten)) LineRun walkAvx512(const std::uint8_t* data,
+                                                                        std::size_t size,
+                                                                        std::size_t searched,
+                                                                        const LineRunLimits& limits) {
+  return walkLineEnds(data, size, searched, limits,
+                      [](const std::uint8_t* at) { return terminatorMaskAvx512(at); });
 }
 
 }  // namespace
