@@ -1,12 +1,17 @@
 #include "ai/redaction/DecodedText.h"
 
+#include <array>
+
 #include "core/text/CharClass.h"
+#include "core/text/UnitSearch.h"
 
 namespace qv {
 
 namespace {
 
 constexpr int kMaxLayers = 3;
+// What opens an escape of any layer: a percent code, an entity, a backslash.
+constexpr std::array<char16_t, 3> kEscapeUnits = {u'%', u'&', u'\\'};
 
 struct Entity {
   std::u16string_view name;
@@ -146,14 +151,14 @@ std::size_t DecodedText::toTextEnd(std::size_t end) const {
 
 DecodedText decodeEscapes(std::u16string_view text) {
   DecodedText decoded;
-  // Most texts hold no escape: they are not copied.
-  if (text.find_first_of(u"%&\\") == std::u16string_view::npos) return decoded;
+  // Most texts hold no escape: they are not copied, and are looked over eight units at a time.
+  if (firstOfUnits(text, 0, kEscapeUnits) == text.size()) return decoded;
   std::u16string current(text);
   std::vector<std::size_t> map;  // current unit -> text position
   std::u16string next;
   std::vector<std::size_t> layer;
   for (int round = 0; round < kMaxLayers; ++round) {
-    if (current.find_first_of(u"%&\\") == std::u16string::npos) break;
+    if (firstOfUnits(current, 0, kEscapeUnits) == current.size()) break;
     if (!decodeLayer(current, next, layer)) break;
     if (map.empty()) {
       map = layer;

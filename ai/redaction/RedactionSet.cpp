@@ -150,6 +150,15 @@ void RedactionSet::beginRecord(std::u16string_view text) {
   }
 }
 
+bool RedactionSet::namesSecretField(std::u16string_view name) {
+  for (const auto& [known, secret] : fieldNameVerdicts_)
+    if (known == name) return secret;
+  const bool secret = isBuiltinSecretName(name);
+  // Past the bound (a CSV of many columns, names made of values) each name is tested anew.
+  if (fieldNameVerdicts_.size() < kRememberedFieldNames) fieldNameVerdicts_.emplace_back(name, secret);
+  return secret;
+}
+
 void RedactionSet::endRecord() {
   recordSecrets.clear();
   recordUnchecked = false;

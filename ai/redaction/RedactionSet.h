@@ -55,6 +55,10 @@ struct RedactionSet {
   std::vector<std::pair<std::u16string, std::size_t>> recordSecrets;
   bool recordUnchecked = false;
 
+  // Whether a parsed field's name is a secret's (isBuiltinSecretName), remembered for the few names a
+  // source's records repeat: the test folds and splits the name, and ran for every field of every record.
+  bool namesSecretField(std::u16string_view name);
+
   // The secrets of a record of several lines, read as one text, kept until endRecord: each line redacted
   // meanwhile loses them wherever they stand (a value its name left on the line before, a JSON array
   // spread over lines). When a rule cannot finish the text, each of its lines is withheld whole.
@@ -89,6 +93,9 @@ struct RedactionSet {
   Status collectLineSpans(std::u16string_view line, std::vector<SecretSpan>& spans);
   Result<std::optional<std::size_t>> valueOpensNextLine(std::u16string_view line);
   std::size_t replaceSpans(std::u16string& line, std::vector<SecretSpan> spans);
+
+  static constexpr std::size_t kRememberedFieldNames = 64;
+  std::vector<std::pair<std::u16string, bool>> fieldNameVerdicts_;
 };
 
 // The built-in rules followed by the user's enabled rules that apply to the source, each compiled. A rule

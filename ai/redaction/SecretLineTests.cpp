@@ -1,14 +1,10 @@
 #include "ai/redaction/SecretLineTests.h"
 
 #include <array>
-#include <bit>
 #include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "ai/redaction/BuiltinSecretPatterns.h"
+#include "core/text/UnitSearch.h"
 
 namespace qv {
 
@@ -17,26 +13,6 @@ namespace {
 constexpr bool isAsciiSpace(char16_t c) {
   // Wider than \s: the information separators as well, so a skip never stops short of a real space.
   return c == u' ' || (c >= u'\t' && c <= u'\r') || (c >= 0x1C && c <= 0x1F);
-}
-
-// The first unit at or after `at` that is one of `units`; the line's size when none is. Eight units at
-// a time where the CPU compares them at once: the tests run over every line a package keeps.
-template <std::size_t N>
-std::size_t nextOf(std::u16string_view line, std::size_t at, const std::array<char16_t, N>& units) {
-#if defined(__SSE2__)
-  for (; at + 8 <= line.size(); at += 8) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-    __m128i any = _mm_setzero_si128();
-    for (const char16_t unit : units)
-      any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(unit))));
-    if (const int mask = _mm_movemask_epi8(any); mask != 0)
-      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
-  }
-#endif
-  for (; at < line.size(); ++at)
-    for (const char16_t unit : units)
-      if (line[at] == unit) return at;
-  return line.size();
 }
 
 constexpr char16_t asciiLower(char16_t c) {
@@ -61,7 +37,8 @@ bool mayEndWith(std::u16string_view line, std::size_t end, std::u16string_view e
 // are not skipped: meeting one answers yes.
 bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_view> endings) {
   constexpr std::array<char16_t, 2> kMarks = {u':', u'='};
-  for (std::size_t at = nextOf(line, 0, kMarks); at < line.size(); at = nextOf(line, at + 1, kMarks)) {
+  for (std::size_t at = firstOfUnits(line, 0, kMarks); at < line.size();
+       at = firstOfUnits(line, at + 1, kMarks)) {
     std::size_t back = at;
     while (back > 0 && isAsciiSpace(line[back - 1])) --back;
     if (back > 0 && (line[back - 1] == u'"' || line[back - 1] == u'\'')) --back;
@@ -106,7 +83,8 @@ bool mayHoldSessionCookie(std::u16string_view line) {
   // Its last letter is found first: only d and D match d ignoring case.
   constexpr std::u16string_view kAnyLetters = u"aspsessionid";
   constexpr std::array<char16_t, 2> kLast = {u'd', u'D'};
-  for (std::size_t at = nextOf(line, 0, kLast); at < line.size(); at = nextOf(line, at + 1, kLast))
+  for (std::size_t at = firstOfUnits(line, 0, kLast); at < line.size();
+       at = firstOfUnits(line, at + 1, kLast))
     if (mayEndWith(line, at + 1, kAnyLetters)) return true;
   return false;
 }
@@ -116,7 +94,8 @@ bool mayHoldSessionCookie(std::u16string_view line) {
 // from one of its rarer letters, so that common ones such as s and n never stop the scan.
 bool mayHoldKeyShape(std::u16string_view line) {
   constexpr std::array<char16_t, 5> kAnchors = {u'A', u'g', u'x', u'k', u'_'};
-  for (std::size_t at = nextOf(line, 0, kAnchors); at < line.size(); at = nextOf(line, at + 1, kAnchors)) {
+  for (std::size_t at = firstOfUnits(line, 0, kAnchors); at < line.size();
+       at = firstOfUnits(line, at + 1, kAnchors)) {
     const std::u16string_view rest = line.substr(at);
     switch (rest.front()) {
       case u'A':

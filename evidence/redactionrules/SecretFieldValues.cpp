@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/RedactionSet.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -13,8 +12,9 @@ namespace qv {
 
 namespace {
 
-bool namesSecret(const RecordField& field) {
-  return isBuiltinSecretName(field.name) || (!field.alias.empty() && isBuiltinSecretName(field.alias));
+bool namesSecret(const RecordField& field, RedactionSet& redactor) {
+  return redactor.namesSecretField(field.name) ||
+         (!field.alias.empty() && redactor.namesSecretField(field.alias));
 }
 
 // A value a rule of the set replaced already; a log's own "[REDACTED:" text is no marker.
@@ -28,14 +28,15 @@ bool isMarkerOf(const RedactionSet& redactor, std::u16string_view value) {
 
 std::size_t redactSecretFieldValues(std::u16string& text, const FormatContext& format,
                                     RedactionSet& redactor) {
-  ParsedRecord parsed;
+  // One record's fields at a time on each thread: its storage is reused, not made for every record.
+  thread_local ParsedRecord parsed;
   if (!format.parseLine(text, parsed) || parsed.fields.empty()) return 0;
   std::vector<std::pair<std::size_t, std::size_t>> values;
   bool header = true;
   bool unplaced = false;
   for (const RecordField& field : parsed.fields) {
     if (field.value != field.name) header = false;
-    if (!namesSecret(field) || field.value.empty() || field.value == u"-" ||
+    if (!namesSecret(field, redactor) || field.value.empty() || field.value == u"-" ||
         isMarkerOf(redactor, field.value))
       continue;
     if (field.valueEnd > field.valueBegin) {
