@@ -229,11 +229,16 @@ void CMainFrame::applyFont() {
   if (auto applied =
           ui::createViewFonts(*state_->renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
       !applied) {
-    setStatus(u"Font could not be applied: " + errorText(applied.error()), true);
-  } else if (state_->workspaceView_ != nullptr) {
+    const std::u16string text = u"Font could not be applied: " + errorText(applied.error());
+    appLogError(LogCategory::Application, text);
+    setStatus(text, true);
+  }
+  // Also after a failure: the views go on with the fonts they had, painted whole again.
+  if (state_->workspaceView_ != nullptr) {
     state_->workspaceView_->arrange();
     state_->workspaceView_->repaintAllViews();
   }
+  components_->status_->updateStatusStrip();
 }
 
 std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
