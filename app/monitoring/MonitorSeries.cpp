@@ -107,8 +107,19 @@ void MonitoringComponent::registerSeriesWatch(const std::u16string& path, const 
   if (!series_.state() || !series_.state()->tracker || series_.state()->seriesOfWaitingPath.count(path) != 0)
     return;
   if (!followsDatedSeries(path, source)) return;
-  if (const std::uint32_t seriesId = registerMonitorSeries(path, source, 0); seriesId != 0)
-    series_.state()->seriesOfWaitingPath[path] = seriesId;
+  const std::uint32_t seriesId = registerMonitorSeries(path, source, 0);
+  if (seriesId == 0) return;
+  series_.state()->seriesOfWaitingPath[path] = seriesId;
+  // An alert that names its dated series waits for the series' newest file, not for this path alone.
+  const auto alertEntry =
+      std::find_if(alertWatchList_.begin(), alertWatchList_.end(), [&](const auto& entry) {
+        return entry.path == path && entry.seriesPattern && !entry.seriesPattern->empty();
+      });
+  if (alertEntry != alertWatchList_.end())
+    logToOutput(LogCategory::Alerts,
+                u"An alert's dated series: its file is not there - Varnek looks for the newest file of " +
+                    *alertEntry->seriesPattern,
+                path);
 }
 
 void MonitoringComponent::pruneSeriesWatches() {

@@ -24,6 +24,7 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
+#include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -205,6 +206,29 @@ TEST_F(FrameMonitorSeriesRotationTest, ADatedFileThatRotatedWhileVarnekWasNotRun
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   expectOnlyTheMarkerNext("app-2026-12-16.log", 1);
+}
+
+// An alert that names its dated series while the named day's file is not there says in the log that it
+// looks for the series' newest file.
+TEST_F(FrameMonitorSeriesRotationTest, AnAlertsMissingDatedFileIsLoggedAsLookedForInItsSeries) {
+  const std::uint64_t since =
+      AppLog::instance().entriesSince(0, LogCategory::Alerts, LogLevel::Warn).lastSequence;
+  AlertDefinitionStore store(folder.wide("data/Alerts"));
+  store.load();
+  AlertDefinition alert = test::diskFullAlert(1, folder.wide("app-2026-12-15.log"));
+  alert.condition.sources[0].series = u"app-{YYYY-MM-DD}.log";
+  ASSERT_TRUE(store.save(alert));
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  const std::u16string expected =
+      u"An alert's dated series: its file is not there - Varnek looks for the newest file of "
+      u"app-{YYYY-MM-DD}.log";
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    const AppLog::Batch batch = AppLog::instance().entriesSince(since, LogCategory::Alerts, LogLevel::Warn);
+    for (const LogEntry& entry : batch.entries)
+      if (entry.text == expected && entry.detail == folder.wide("app-2026-12-15.log")) return true;
+    return false;
+  }));
 }
 
 // A dated file read in a tab, that an alert and a monitored source name: when the tab moves to the next
