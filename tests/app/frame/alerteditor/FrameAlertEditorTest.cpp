@@ -78,6 +78,7 @@ class FrameAlertEditorTest : public ::testing::Test {
     ASSERT_NE(view, nullptr);
     view->anchor = from;
     view->caret = to;
+    view->caretAtEnd = false;
     frame->onCaretMoved(viewId);
   }
 

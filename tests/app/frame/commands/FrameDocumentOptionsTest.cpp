@@ -42,6 +42,7 @@ TEST_F(FrameDocumentOptionsTest, AnEncodingChangeCollapsesTheSelectionOntoAWhole
   ASSERT_NE(tail, nullptr);
   tail->anchor = 2;
   tail->caret = 5;
+  tail->caretAtEnd = false;
   frame->onCaretMoved(view->viewId);
 
   chooseFromMenu(40072);  // UTF-16 LE

@@ -635,6 +635,7 @@ TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
   ASSERT_NE(tail, nullptr);
   tail->anchor = 23;
   tail->caret = 31;
+  tail->caretAtEnd = false;
   frame->onCaretMoved(viewId);
   {
     test::ModalAnswers answers({[](QWidget& dialog) {

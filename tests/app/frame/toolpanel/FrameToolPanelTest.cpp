@@ -82,6 +82,7 @@ class FrameToolPanelTest : public ::testing::Test {
     ASSERT_NE(view, nullptr);
     view->caret = offset;
     view->anchor = offset;
+    view->caretAtEnd = false;
     frame->onCaretMoved(viewId);
   }
 
@@ -362,6 +363,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
 
   view->anchor = 6;
   view->caret = 15;
+  view->caretAtEnd = false;
   frame->onCaretMoved(viewId);
   pane->copySelection();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line\nbeta"));
