@@ -248,8 +248,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspector_ = components_->made(
       std::make_unique<InspectorComponent>(services, *components_->inspectorHost_, *components_->series_));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ = components_->made(
-      std::make_unique<TerminalComponent>(services, *components_->terminalHost_, *components_->bottomPanel_));
+  components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
+      services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(
