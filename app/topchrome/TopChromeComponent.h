@@ -26,6 +26,7 @@ struct FrameServices;
 class CTopChrome;
 class CommandTable;
 class IActiveViewSource;
+class IExplorerFolders;
 class ISettingsSource;
 class IStatusSink;
 class IToolViews;
@@ -38,7 +39,8 @@ class TopChromeComponent : public IFrameComponent {
   static constexpr std::uint8_t kThemeLight = 1;
   static constexpr std::uint8_t kThemeDark = 2;
 
-  TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews);
+  TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
+                     const IExplorerFolders& explorer);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -78,6 +80,7 @@ class TopChromeComponent : public IFrameComponent {
 
   ITopChromeHost& host_;
   IToolViews& toolViews_;
+  const IExplorerFolders& explorer_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
