@@ -36,7 +36,7 @@ set(VARNEK_QT_TEST_PCH_HEADERS <QTest>)
 # sanitizers they took minutes of a test run. In an unoptimised tree they are optimised, still with
 # the sanitizers, outside the batches and the shared precompiled header (its flags must match).
 set(VARNEK_HOT_SOURCES evidence/deflate/DeflateEncoder.cpp evidence/deflate/HuffmanLengths.cpp
-                       evidence/deflate/Inflate.cpp evidence/zip/Crc32.cpp core/ids/Sha256.cpp)
+                       sources/inflateengine/Inflate.cpp evidence/zip/Crc32.cpp core/ids/Sha256.cpp)
 set_property(GLOBAL PROPERTY VARNEK_PCH_OWNER "")
 
 function(varnek_library_pch target)

@@ -60,8 +60,8 @@ std::optional<ActivationTarget> parseActivationTarget(std::u16string_view name) 
 }
 
 Checked<Activation> parseActivation(const JsonNode& node, std::u16string_view source) {
-  if (auto problem = json::checkObjectMembers(node, kActivationMembers, u"activation"))
-    return Refusal{*problem};
+  if (auto members = json::checkObjectMembers(node, kActivationMembers, u"activation"); !members)
+    return members.refusal();
   json::FieldFaults faults;
   std::u16string baseName;
   Activation activation;

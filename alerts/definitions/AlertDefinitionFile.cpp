@@ -87,7 +87,7 @@ struct AlertReading {
 
   bool members(std::span<const std::u16string_view> allowed, const JsonNode& object,
                std::u16string_view context) {
-    if (auto message = checkJsonMembers(object, allowed, context)) return fail(std::move(*message));
+    if (auto checked = checkJsonMembers(object, allowed, context); !checked) return fail(checked.problem());
     return true;
   }
 

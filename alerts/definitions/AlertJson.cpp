@@ -14,9 +14,8 @@ std::optional<std::uint64_t> digitsNumberOf(const JsonNode* node, std::size_t ma
   return parseWholeNumberText(node->text, std::numeric_limits<std::uint64_t>::max());
 }
 
-std::optional<std::u16string> checkJsonMembers(const JsonNode& object,
-                                               std::span<const std::u16string_view> allowed,
-                                               std::u16string_view context) {
+Checked<void> checkJsonMembers(const JsonNode& object, std::span<const std::u16string_view> allowed,
+                               std::u16string_view context) {
   return json::checkObjectMembers(object, allowed, context);
 }
 

@@ -21,18 +21,12 @@ constexpr std::u16string_view kCaptureItemMembers[] = {
     u"kind", u"beforeMs", u"afterMs",   u"path",          u"levels",
     u"set",  u"metrics",  u"providers", u"recordsBefore", u"recordsAfter"};
 
-// The fields of one entry; the first problem's message is left in `error` with the entry's label.
-bool readCaptureItem(const JsonNode& entry, std::u16string_view label, CaptureItem& item,
-                     std::u16string& error) {
-  const auto fail = [&](std::u16string_view text) {
-    error = format(u"{}{}", label, text);
-    return false;
-  };
+// The fields of one entry, or the first problem's message with the entry's label.
+Checked<CaptureItem> readCaptureItem(const JsonNode& entry, std::u16string_view label) {
+  const auto fail = [&](std::u16string_view text) { return Refusal{format(u"{}{}", label, text)}; };
   if (entry.kind != JsonKind::Object) return fail(u": an object expected");
-  if (auto problem = checkJsonMembers(entry, kCaptureItemMembers, label)) {
-    error = std::move(*problem);
-    return false;
-  }
+  if (auto members = checkJsonMembers(entry, kCaptureItemMembers, label); !members) return members.refusal();
+  CaptureItem item;
   const JsonNode* kind = jsonTextMember(entry, u"kind");
   const auto kindValue =
       kind != nullptr ? wireValueOf<CaptureKind>(kCaptureKindNames, kind->text) : std::nullopt;
@@ -99,7 +93,7 @@ bool readCaptureItem(const JsonNode& entry, std::u16string_view label, CaptureIt
       item.metrics.push_back(std::move(*definition));
     }
   }
-  return true;
+  return item;
 }
 
 // The problem of one item, without its "Evidence n: " label; empty when it passes.
@@ -145,38 +139,24 @@ std::u16string captureItemProblem(const CaptureItem& item) {
 }  // namespace
 
 Checked<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value) {
-  std::u16string error;
+  if (value.kind != JsonKind::Object) return Refusal{u"capture: an object expected"};
+  for (const JsonNode& member : value.children) {
+    if (member.key != u"items") return Refusal{u"capture: unknown member \"" + member.key + u"\""};
+  }
+  const JsonNode* list = JsonNode::find(&value, u"items");
+  if (list == nullptr || list->kind != JsonKind::Array) return Refusal{u"capture: no \"items\""};
+  if (list->children.size() > kMaxCaptureItems) {
+    return Refusal{format(u"capture: at most {} items", kMaxCaptureItems)};
+  }
   std::vector<CaptureItem> items;
-  const auto read = [&]() -> bool {
-    if (value.kind != JsonKind::Object) {
-      error = u"capture: an object expected";
-      return false;
-    }
-    for (const JsonNode& member : value.children) {
-      if (member.key != u"items") {
-        error = u"capture: unknown member \"" + member.key + u"\"";
-        return false;
-      }
-    }
-    const JsonNode* list = JsonNode::find(&value, u"items");
-    if (list == nullptr || list->kind != JsonKind::Array) {
-      error = u"capture: no \"items\"";
-      return false;
-    }
-    if (list->children.size() > kMaxCaptureItems) {
-      error = format(u"capture: at most {} items", kMaxCaptureItems);
-      return false;
-    }
-    for (std::size_t i = 0; i < list->children.size(); ++i) {
-      CaptureItem item;
-      if (!readCaptureItem(list->children[i], format(u"capture item {}", i + 1), item, error)) return false;
-      items.push_back(std::move(item));
-    }
-    error = checkCapturePolicy(items);
-    return error.empty();
-  };
-  if (read()) return items;
-  return Refusal{std::move(error)};
+  for (std::size_t i = 0; i < list->children.size(); ++i) {
+    auto item = readCaptureItem(list->children[i], format(u"capture item {}", i + 1));
+    if (!item) return item.refusal();
+    items.push_back(std::move(*item));
+  }
+  if (std::u16string problem = checkCapturePolicy(items); !problem.empty())
+    return Refusal{std::move(problem)};
+  return items;
 }
 
 std::u16string checkCapturePolicy(const std::vector<CaptureItem>& items) {

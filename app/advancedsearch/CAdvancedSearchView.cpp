@@ -372,9 +372,9 @@ void CAdvancedSearchView::runSearch() {
     return;
   }
   // A query the matcher refuses is told before anything starts.
-  if (const std::optional<std::u16string> problem = checkFormQuery(form())) {
+  if (const Checked<void> query = checkFormQuery(form()); !query) {
     checkProblem_ = true;
-    setStateText(*problem, true);
+    setStateText(query.problem(), true);
     focusControl(FormControl::query);
     return;
   }
@@ -578,8 +578,8 @@ void CAdvancedSearchView::checkForm() {
     const std::variant<SearchDefinition, DefinitionProblem> made =
         definitionOf(builder_->draft(), localToday());
     if (const auto* found = std::get_if<DefinitionProblem>(&made)) problem = found->message;
-  } else {
-    problem = checkFormQuery(form());
+  } else if (const Checked<void> query = checkFormQuery(form()); !query) {
+    problem = query.problem();
   }
   if (problem) {
     checkProblem_ = true;

@@ -99,11 +99,11 @@ std::variant<SearchRequest, FormProblem> requestOfForm(const SearchForm& form, c
   return request;
 }
 
-std::optional<std::u16string> checkFormQuery(const SearchForm& form) {
+Checked<void> checkFormQuery(const SearchForm& form) {
   if (form.query.empty() || form.mode == QueryMode::text || form.scope == FormScope::folderNames) return {};
   auto made = makeTextMatcher(formQueryOf(form));
   if (made) return {};
-  return made.problem().empty() ? std::u16string(u"Invalid search") : made.problem();
+  return Refusal{made.problem().empty() ? std::u16string(u"Invalid search") : made.problem()};
 }
 
 std::u16string formTimeText(std::int64_t localTicks) {

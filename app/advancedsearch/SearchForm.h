@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "core/base/Checked.h"
 #include "search/launch/SearchRequest.h"
 
 namespace qv::app {
@@ -64,9 +65,9 @@ inline constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 // A folder-contents search carries its definition, whose folder source also reads the archives in it.
 std::variant<SearchRequest, FormProblem> requestOfForm(const SearchForm& form, const FormContext& context);
 
-// The check while typing: the matcher's complaint about a regular expression or field condition;
-// nothing for plain text, an empty query and a file-name search.
-std::optional<std::u16string> checkFormQuery(const SearchForm& form);
+// The check while typing: refused with the matcher's complaint about a regular expression or field
+// condition; plain text, an empty query and a file-name search always pass.
+Checked<void> checkFormQuery(const SearchForm& form);
 
 // A local time as the form writes it: "2026-10-06 10:00", with ":05" and ".250" only when not zero.
 std::u16string formTimeText(std::int64_t localTicks);

@@ -176,9 +176,9 @@ void CMonitorsDlg::failed(const std::u16string& message) {
 void CMonitorsDlg::runMonitorDlg(MonitorDefinition monitor) {
   CMonitorDlg dialog(std::move(monitor), host_, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  MonitorDefinition edited = dialog.monitor();
-  std::u16string message;
-  if (!host_.saveMonitor || !host_.saveMonitor(edited, &message)) failed(message);
+  const MonitorDefinition edited = dialog.monitor();
+  const Checked<MonitorDefinition> saved = host_.saveMonitor ? host_.saveMonitor(edited) : Refusal{};
+  if (!saved) failed(saved.problem());
   fill();
 }
 
@@ -192,16 +192,16 @@ void CMonitorsDlg::onRemove() {
   options.text = u"An alert that activates it activates nothing in its place. Its history stays.";
   options.buttons = {{ui::kIdYes, u"Remove"}};
   if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
-  std::u16string message;
-  if (!host_.removeMonitor || !host_.removeMonitor(id, &message)) failed(message);
+  const Checked<void> removed = host_.removeMonitor ? host_.removeMonitor(id) : Refusal{};
+  if (!removed) failed(removed.problem());
   fill();
 }
 
 void CMonitorsDlg::onStart() {
   const MonitorDefinition* monitor = selected();
   if (monitor == nullptr || !temporaryText(*monitor).empty()) return;
-  std::u16string message;
-  if (!host_.startMonitor || !host_.startMonitor(monitor->id, kStartForMs, &message)) failed(message);
+  const Checked<void> started = host_.startMonitor ? host_.startMonitor(monitor->id, kStartForMs) : Refusal{};
+  if (!started) failed(started.problem());
   fill();
 }
 

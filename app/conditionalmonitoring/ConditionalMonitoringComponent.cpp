@@ -306,43 +306,28 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
   host.nowText = [this](const MonitorDefinition& monitor) {
     return activationText(ActivationTarget::monitor, monitor.id);
   };
-  host.saveMonitor = [this](MonitorDefinition& monitor, std::u16string* message) {
-    if (isAiMonitoring(monitor.id)) {
-      if (message != nullptr)
-        *message = u"An AI client's monitoring is temporary - it cannot be edited, only stopped.";
-      return false;
-    }
-    const Checked<MonitorDefinition> stored = monitorStore_->add(monitor);
-    if (!stored) {
-      if (message != nullptr) *message = stored.problem();
-      return false;
-    }
-    monitor = *stored;
-    refreshMonitoring();
-    return true;
+  host.saveMonitor = [this](const MonitorDefinition& monitor) -> Checked<MonitorDefinition> {
+    if (isAiMonitoring(monitor.id))
+      return Refusal{u"An AI client's monitoring is temporary - it cannot be edited, only stopped."};
+    Checked<MonitorDefinition> stored = monitorStore_->add(monitor);
+    if (stored) refreshMonitoring();
+    return stored;
   };
-  host.removeMonitor = [this](const std::u16string& id, std::u16string* message) {
-    if (isAiMonitoring(id)) {
-      if (message != nullptr) *message = u"An AI client's monitoring is temporary - Stop ends it.";
-      return false;
-    }
+  host.removeMonitor = [this](const std::u16string& id) -> Checked<void> {
+    if (isAiMonitoring(id)) return Refusal{u"An AI client's monitoring is temporary - Stop ends it."};
     activationService_->stopByUser(ActivationTarget::monitor, id, now_());
-    const Checked<void> removed = monitorStore_->remove(id);
-    if (!removed && message != nullptr) *message = removed.problem();
+    Checked<void> removed = monitorStore_->remove(id);
     refreshMonitoring();
-    return removed.hasValue();
+    return removed;
   };
-  host.startMonitor = [this](const std::u16string& id, std::int64_t durationMs, std::u16string* message) {
-    if (isAiMonitoring(id)) {
-      if (message != nullptr)
-        *message = u"An AI client's monitoring is temporary - it runs until its end or until it is stopped.";
-      return false;
-    }
+  host.startMonitor = [this](const std::u16string& id, std::int64_t durationMs) -> Checked<void> {
+    if (isAiMonitoring(id))
+      return Refusal{
+          u"An AI client's monitoring is temporary - it runs until its end or until it is stopped."};
     const auto lease = activationService_->startByUser(id, durationMs, now_());
-    if (!lease && message != nullptr) *message = lease.problem();
-    const bool started = lease.hasValue();
     refreshMonitoring();
-    return started;
+    if (!lease) return lease.monitoringRefusal();
+    return {};
   };
   host.stopMonitor = [this](const std::u16string& id) {
     const std::size_t ended = activationService_->stopByUser(ActivationTarget::monitor, id, now_());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alerts/activation/MonitorDefinition.h"
+#include "core/base/Checked.h"
 #include "core/time/TimeZoneRules.h"
 
 namespace qv::app {
@@ -20,9 +21,9 @@ struct MetricSetChoice {
 struct MonitorsDlgHost {
   std::function<std::vector<MonitorDefinition>()> listMonitors;
   std::function<std::u16string(const MonitorDefinition&)> nowText;
-  std::function<bool(MonitorDefinition&, std::u16string*)> saveMonitor;
-  std::function<bool(const std::u16string&, std::u16string*)> removeMonitor;
-  std::function<bool(const std::u16string&, std::int64_t, std::u16string*)> startMonitor;
+  std::function<Checked<MonitorDefinition>(const MonitorDefinition&)> saveMonitor;
+  std::function<Checked<void>(const std::u16string&)> removeMonitor;
+  std::function<Checked<void>(const std::u16string&, std::int64_t)> startMonitor;
   std::function<std::size_t(const std::u16string&)> stopMonitor;
   std::function<std::u16string()> historyText;
   std::function<ResourceClass(const MonitorDefinition&)> resourceClassOf;

@@ -10,17 +10,17 @@
 
 namespace qv::app {
 
-std::optional<std::u16string> checkDataFolderChoice(std::u16string_view folder, std::u16string_view current) {
+Checked<void> checkDataFolderChoice(std::u16string_view folder, std::u16string_view current) {
   const std::u16string chosen(trimTrailingSeparators(folder));
   const std::u16string inUse(trimTrailingSeparators(current));
   if (!chosen.empty() && chosen.front() == u'/' && !inUse.empty()) {
     if (chosen != inUse && isPathWithin(chosen, inUse))
-      return u"This folder is inside the data folder Varnek uses now - choose one outside it.";
+      return Refusal{u"This folder is inside the data folder Varnek uses now - choose one outside it."};
     if (chosen != inUse && isPathWithin(inUse, chosen))
-      return u"This folder holds the data folder Varnek uses now - choose one beside it.";
+      return Refusal{u"This folder holds the data folder Varnek uses now - choose one beside it."};
   }
   if (forensicSession().active && !chosen.empty() && chosen.front() == u'/' && !pathExists(chosen))
-    return u"Forensic Mode: Varnek creates no folder here.";
+    return Refusal{u"Forensic Mode: Varnek creates no folder here."};
   return checkDataFolder(chosen, true);
 }
 
@@ -32,7 +32,7 @@ std::u16string chosenDataFolder(const DataPaths& paths) {
 Status chooseDataFolder(const DataPaths& paths, std::u16string_view folder) {
   if (paths.portable || paths.choiceFile.empty())
     return makeError(ErrorKind::InvalidArgument, "data folder: a portable copy keeps its data beside Varnek");
-  if (checkDataFolderChoice(folder, paths.dataFolder))
+  if (!checkDataFolderChoice(folder, paths.dataFolder))
     return makeError(ErrorKind::InvalidArgument, "data folder: not usable");
   if (folder.find_first_of(u"\r\n") != std::u16string_view::npos)
     return makeError(ErrorKind::InvalidArgument, "data folder: not usable");

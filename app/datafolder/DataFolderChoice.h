@@ -7,14 +7,15 @@
 #include <string_view>
 
 #include "cli/run/DataPaths.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 
 namespace qv::app {
 
-// Nothing when `folder` can hold the data of the folder in use, else the reason for people: not a full
-// path, a network mount, inside (or holding) the folder in use, a file, a folder that cannot be created
-// or written. A missing folder is created, except in Forensic Mode.
-std::optional<std::u16string> checkDataFolderChoice(std::u16string_view folder, std::u16string_view current);
+// Whether `folder` can hold the data of the folder in use, refused with the reason for people: not a
+// full path, a network mount, inside (or holding) the folder in use, a file, a folder that cannot be
+// created or written. A missing folder is created, except in Forensic Mode.
+Checked<void> checkDataFolderChoice(std::u16string_view folder, std::u16string_view current);
 
 // The folder the choice file names; empty without one (or in a portable copy).
 std::u16string chosenDataFolder(const DataPaths& paths);

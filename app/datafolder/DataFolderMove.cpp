@@ -46,7 +46,7 @@ void removeMade(const std::vector<fs::path>& made) {
 
 }  // namespace
 
-std::optional<std::u16string> checkDataFolderMove(const DataPaths& paths, std::u16string_view target) {
+Checked<void> checkDataFolderMove(const DataPaths& paths, std::u16string_view target) {
   std::error_code failed;
   std::uint64_t bytes = 0;
   for (fs::directory_iterator it(fsPath(paths.dataFolder), failed), end; !failed && it != end;
@@ -54,19 +54,19 @@ std::optional<std::u16string> checkDataFolderMove(const DataPaths& paths, std::u
     if (isSkipped(it->path(), skippedFile(paths))) continue;
     std::error_code taken;
     if (fs::exists(fs::symlink_status(fsPath(target) / it->path().filename(), taken)))
-      return u"This folder already holds \"" + utf8ToUtf16(it->path().filename().string()) +
-             u"\" - choose an empty folder to move Varnek's data into.";
+      return Refusal{u"This folder already holds \"" + utf8ToUtf16(it->path().filename().string()) +
+                     u"\" - choose an empty folder to move Varnek's data into."};
   }
-  if (failed) return u"Varnek's data folder cannot be read: " + utf8ToUtf16(failed.message()) + u".";
+  if (failed) return Refusal{u"Varnek's data folder cannot be read: " + utf8ToUtf16(failed.message()) + u"."};
   for (fs::recursive_directory_iterator it(fsPath(paths.dataFolder), failed), end; !failed && it != end;
        it.increment(failed))
     if (it->is_regular_file(failed) && !failed) bytes += it->file_size(failed);
-  if (failed) return u"Varnek's data folder cannot be read: " + utf8ToUtf16(failed.message()) + u".";
+  if (failed) return Refusal{u"Varnek's data folder cannot be read: " + utf8ToUtf16(failed.message()) + u"."};
   const fs::space_info room = fs::space(fsPath(target), failed);
   if (!failed && room.available < bytes + kSpareBytes)
-    return format(u"This drive has {} free; Varnek's data takes {}.", formatByteSize(room.available),
-                  formatByteSize(bytes));
-  return std::nullopt;
+    return Refusal{format(u"This drive has {} free; Varnek's data takes {}.", formatByteSize(room.available),
+                          formatByteSize(bytes))};
+  return {};
 }
 
 constexpr fs::perms kOthersRights = fs::perms::group_all | fs::perms::others_all;

@@ -21,9 +21,9 @@ struct DataFolderMove {
   std::u16string scope;   // the instance scope, passed on when it is not the product's own
 };
 
-// Nothing when the data of `paths` can be copied into `target`: no entry there that the copy would
-// take, and room for it on its drive; otherwise the reason for people.
-std::optional<std::u16string> checkDataFolderMove(const DataPaths& paths, std::u16string_view target);
+// Whether the data of `paths` can be copied into `target`: no entry there that the copy would take,
+// and room for it on its drive; refused with the reason for people otherwise.
+Checked<void> checkDataFolderMove(const DataPaths& paths, std::u16string_view target);
 
 struct CopiedData {
   std::uint64_t files = 0;

@@ -165,12 +165,12 @@ void EvidenceComponent::onEvidenceServices() {
 
 void EvidenceComponent::evidenceStoreOpened() {
   if (evidenceStoreOpening_ && evidenceStore_) {
-    if (const std::optional<std::u16string> outcome = evidenceStoreOpening_->outcome()) {
-      const std::u16string error = *outcome;
+    if (const std::optional<Checked<void>> outcome = evidenceStoreOpening_->outcome()) {
+      const Checked<void> opened = *outcome;
       evidenceStoreOpening_.reset();
       const std::u16string folder = evidenceStore_->config().root;
-      if (!error.empty()) {
-        const std::u16string text = u"Evidence packages cannot be saved: " + error;
+      if (!opened) {
+        const std::u16string text = u"Evidence packages cannot be saved: " + opened.problem();
         appLogError(LogCategory::Application, text, folder);
         problems_.setProblem(FrameProblem{u"evidence-store", text, folder}, false);
         evidenceStore_.reset();

@@ -212,6 +212,10 @@ void ExplorerComponent::rememberRecentFolder(const std::u16string& folder) {
   }
 }
 
+std::u16string ExplorerComponent::explorerFolder() const {
+  return explorerPanel_ != nullptr ? explorerPanel_->currentFolder() : std::u16string();
+}
+
 void ExplorerComponent::showFolderInExplorer(const std::u16string& folder) {
   if (explorerPanel_ == nullptr || folder.empty()) return;
   const Settings& settings = settings_.settings();

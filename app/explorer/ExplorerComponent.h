@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
+#include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/IFrameComponent.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -29,7 +30,7 @@ class IExplorerHost;
 class ISettingsSource;
 class IStatusSink;
 
-class ExplorerComponent : public IFrameComponent {
+class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
   ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role);
@@ -58,7 +59,8 @@ class ExplorerComponent : public IFrameComponent {
 
   // An absolute folder to the front of the recent folders, while the privacy settings keep them.
   void rememberRecentFolder(const std::u16string& folder);
-  void showFolderInExplorer(const std::u16string& folder);
+  void showFolderInExplorer(const std::u16string& folder) override;
+  std::u16string explorerFolder() const override;
   // An archive named without an entry is browsed in the Explorer; false for any other path.
   bool browseArchiveInExplorer(const std::u16string& path);
   // The active file shown in the panel, while it follows the active tab.

@@ -94,12 +94,12 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
   if (workspace == nullptr) return;
   ArchiveMemberJobs* archiveJobs = host_.archiveJobs();
   std::uint32_t splitPane = 0;
-  std::optional<std::u16string> splitRefused;
+  Checked<void> splitAllowed;
   if (hasFlag(command, IpcFlag::SplitRight) || hasFlag(command, IpcFlag::SplitBelow)) {
     const std::uint8_t orientation = hasFlag(command, IpcFlag::SplitRight) ? 0 : 1;
     // At a limit of the workspace file the files open in the active pane, and the user is told why.
-    splitRefused = workspace->splitRefusal(workspace->activePaneId());
-    if (!splitRefused) {
+    splitAllowed = workspace->checkSplit(workspace->activePaneId());
+    if (splitAllowed) {
       splitPane = workspace->splitPane(workspace->activePaneId(), orientation, kOpenSplitRatio);
     }
   }
@@ -162,7 +162,7 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
     if (!result) {
       ++failures;
       // The tab limit is said once for the whole request, not once per file it left out.
-      if (result.error().kind == ErrorKind::LimitExceeded && workspace->tabRefusal())
+      if (result.error().kind == ErrorKind::LimitExceeded && !workspace->checkNewTab())
         ++leftOutForTabs;
       else
         reportOpenFailure(path, result.error());
@@ -179,13 +179,16 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
   }
   lastOpenedView_ = openedView != 0 ? openedView : lastOpenedView_;
 
-  if (leftOutForTabs != 0) reportTabLimit(workspace->tabRefusal().value_or(u""), leftOutForTabs);
+  if (leftOutForTabs != 0) {
+    const Checked<void> tabs = workspace->checkNewTab();
+    reportTabLimit(tabs ? std::u16string() : tabs.problem(), leftOutForTabs);
+  }
   if (splitPane != 0) workspace->removeEmptyPane(splitPane);
   host_.refreshWorkspaceView();
   host_.refreshTrayIconSoon();
   if (opened == 0) return;
-  if (splitRefused) {
-    status_.setStatus(*splitRefused, true);
+  if (!splitAllowed) {
+    status_.setStatus(splitAllowed.problem(), true);
     return;
   }
 

@@ -248,8 +248,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspector_ = components_->made(
       std::make_unique<InspectorComponent>(services, *components_->inspectorHost_, *components_->series_));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ = components_->made(
-      std::make_unique<TerminalComponent>(services, *components_->terminalHost_, *components_->bottomPanel_));
+  components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
+      services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(
@@ -264,8 +264,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->fieldActions_ =
       components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ = components_->made(
-      std::make_unique<TopChromeComponent>(services, *components_->chromeHost_, *components_->bottomPanel_));
+  components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
+      services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(

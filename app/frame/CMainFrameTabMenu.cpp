@@ -156,7 +156,7 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   }
   panes->setEnabled(!entries.empty());
 
-  const bool movable = !transferRefusal(*state_->workspace_, viewId);
+  const bool movable = checkTabTransfer(*state_->workspace_, viewId).hasValue();
   addItem(menu, u"Move to New &Window", kMoveToNewWindow, state_->role_ != WindowRole::Standalone && movable);
   QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
   const std::vector<TransferWindow> targets = tabTransfer().transferTargets();

@@ -13,8 +13,7 @@ std::shared_ptr<StoreOpening> StoreOpening::start(std::function<Status()> open, 
     const Status opened = open();
     {
       std::lock_guard lock(opening->mutex_);
-      if (!opened) opening->error_ = errorText(opened.error());
-      opening->done_ = true;
+      opening->outcome_ = opened ? Checked<void>() : Checked<void>(Refusal{errorText(opened.error())});
     }
     post();
     return false;
@@ -26,10 +25,9 @@ std::shared_ptr<StoreOpening> StoreOpening::start(std::function<Status()> open, 
   return opening;
 }
 
-std::optional<std::u16string> StoreOpening::outcome() {
+std::optional<Checked<void>> StoreOpening::outcome() {
   std::lock_guard lock(mutex_);
-  if (!done_) return std::nullopt;
-  return error_;
+  return outcome_;
 }
 
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 
 namespace qv::app {
@@ -20,13 +21,12 @@ class StoreOpening {
   static std::shared_ptr<StoreOpening> start(std::function<Status()> open, std::function<void()> post,
                                              ITaskExecutors& executors, const char* name);
 
-  // Once the opening ended: empty when the store opened, else why it did not; nothing while it runs.
-  std::optional<std::u16string> outcome();
+  // Once the opening ended: opened, or refused with why it did not; nothing while it runs.
+  std::optional<Checked<void>> outcome();
 
  private:
   std::mutex mutex_;
-  bool done_ = false;
-  std::u16string error_;
+  std::optional<Checked<void>> outcome_;
 };
 
 }  // namespace qv::app

@@ -121,14 +121,14 @@ void IncidentsComponent::onIncidentServices() {
 
 void IncidentsComponent::incidentStoreOpened() {
   if (!incidentStoreOpening_ || !incidentStore_) return;
-  const std::optional<std::u16string> outcome = incidentStoreOpening_->store->outcome();
+  const std::optional<Checked<void>> outcome = incidentStoreOpening_->store->outcome();
   if (!outcome) return;
-  const std::u16string error = *outcome;
+  const Checked<void> opened = *outcome;
   std::vector<AlertEvent> held = std::move(incidentStoreOpening_->heldEvents);
   std::vector<std::uint64_t> heldRecords = std::move(incidentStoreOpening_->heldRecords);
   incidentStoreOpening_.reset();
-  if (!error.empty()) {
-    const std::u16string text = u"Alert incidents cannot be kept: " + error;
+  if (!opened) {
+    const std::u16string text = u"Alert incidents cannot be kept: " + opened.problem();
     appLogError(LogCategory::Alerts, text, incidentStore_->folder());
     problems_.setProblem(FrameProblem{u"alert-incidents", text, incidentStore_->folder(), kProblemWarning,
                                       static_cast<std::uint8_t>(ProblemSource::Alerts)},

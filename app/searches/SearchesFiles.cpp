@@ -85,19 +85,19 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
   };
   SearchDefinition definition;
   if (effective) {
-    std::variant<SearchDefinition, std::u16string> made = searches.effectiveDefinition(session);
-    if (const auto* why = std::get_if<std::u16string>(&made)) {
+    Checked<SearchDefinition> made = searches.effectiveDefinition(session);
+    if (!made) {
       PresetQuestion question;
       question.title = u"Save Effective Search";
       question.heading = qv::format(u"#{} cannot be saved as one reusable search", session);
-      question.body = *why +
+      question.body = made.problem() +
                       u"\n\nSave what it found instead (Save Results), or save the criteria of a search it "
                       u"refined.";
       question.buttons = {{kSaveResultsAnswer, u"Save &Results..."}};
       if (ask(question) == kSaveResultsAnswer) saveResults(session);
       return;
     }
-    definition = std::move(std::get<SearchDefinition>(made));
+    definition = std::move(*made);
   } else {
     definition = definitionOfRequest(summary->request);
   }

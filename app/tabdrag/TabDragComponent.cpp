@@ -148,8 +148,8 @@ DragAnswer TabDragComponent::answerViewDrag(const DragRequest& request) {
   }
   if (drop.target.placement != TabPlacement::Into) {
     // The new split must fit the workspace file, as every split does.
-    if (std::optional<std::u16string> refusal = workspace->splitRefusal(drop.target.paneId)) {
-      answer.label = *refusal;
+    if (const Checked<void> allowed = workspace->checkSplit(drop.target.paneId); !allowed) {
+      answer.label = allowed.problem();
       return answer;
     }
   }

@@ -1,10 +1,6 @@
 #pragma once
-// The window as the terminals see it: the view fonts, the Explorer's folder, and the bottom tool panel
-// that holds the Terminal view.
-
-#include <memory>
-#include <string>
-#include <string_view>
+// The window as the terminals see it: the view fonts. The Explorer (IExplorerFolders) and the tool
+// panel that holds the Terminal view (IToolViews) it takes directly.
 
 namespace qv {
 struct RenderContext;
@@ -12,20 +8,12 @@ struct RenderContext;
 
 namespace qv::app {
 
-class IToolView;
-
 class ITerminalHost {
  public:
   virtual ~ITerminalHost() = default;
 
   // Null before the window made its fonts.
   virtual const RenderContext* renderContext() const = 0;
-  // The folder the Explorer panel shows; empty without the panel.
-  virtual std::u16string explorerFolder() const = 0;
-  virtual void showFolderInExplorer(const std::u16string& folder) = 0;
-  // The bottom tool panel: made on first need, one of its views shown (with the keyboard focus when
-  // asked), a view added to it, and its tab strip repainted.
-  virtual void repaintToolPanel() = 0;
 };
 
 }  // namespace qv::app

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/commands/CommandIds.h"
+#include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -16,6 +17,7 @@
 #include "app/toolpanel/IToolViews.h"
 #include "documents/session/DocumentSession.h"
 #include "terminal/session/LaunchText.h"
+#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 namespace {
@@ -31,9 +33,10 @@ std::u16string folderOf(std::u16string_view path) {
 }  // namespace
 
 TerminalComponent::TerminalComponent(const FrameServices& services, ITerminalHost& host,
-                                     IToolViews& toolViews)
+                                     IToolViews& toolViews, IExplorerFolders& explorer)
     : host_(host),
       toolViews_(toolViews),
+      explorer_(explorer),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -52,8 +55,10 @@ void TerminalComponent::addTerminalView() {
   view->currentFolder = [this] { return terminalFolder(); };
   view->viewFonts = [this] { return host_.renderContext(); };
   view->status = [this](const std::u16string& text, bool error) { status_.setStatus(text, error); };
-  view->revealFolder = [this](const std::u16string& folder) { host_.showFolderInExplorer(folder); };
-  view->tabChanged = [this] { host_.repaintToolPanel(); };
+  view->revealFolder = [this](const std::u16string& folder) { explorer_.showFolderInExplorer(folder); };
+  view->tabChanged = [this] {
+    if (CToolPanel* panel = toolViews_.toolPanel()) panel->update();
+  };
   toolViews_.addToolView(std::move(view));
 }
 
@@ -62,7 +67,8 @@ std::u16string TerminalComponent::terminalFolder() const {
     std::u16string folder = folderOf(document->filePathOnDisk());
     if (isUsableWorkingDirectory(folder)) return folder;
   }
-  if (std::u16string explorer = host_.explorerFolder(); isUsableWorkingDirectory(explorer)) return explorer;
+  if (std::u16string explorer = explorer_.explorerFolder(); isUsableWorkingDirectory(explorer))
+    return explorer;
   return {};
 }
 

@@ -18,12 +18,14 @@ class CommandTable;
 class IActiveViewSource;
 class ISettingsSource;
 class IStatusSink;
+class IExplorerFolders;
 class ITerminalHost;
 class IToolViews;
 
 class TerminalComponent : public IFrameComponent {
  public:
-  TerminalComponent(const FrameServices& services, ITerminalHost& host, IToolViews& toolViews);
+  TerminalComponent(const FrameServices& services, ITerminalHost& host, IToolViews& toolViews,
+                    IExplorerFolders& explorer);
   TerminalComponent(const TerminalComponent&) = delete;
   TerminalComponent& operator=(const TerminalComponent&) = delete;
 
@@ -44,6 +46,7 @@ class TerminalComponent : public IFrameComponent {
  private:
   ITerminalHost& host_;
   IToolViews& toolViews_;
+  IExplorerFolders& explorer_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

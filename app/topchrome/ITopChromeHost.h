@@ -23,8 +23,6 @@ class ITopChromeHost {
   virtual bool commandAvailable(std::uint32_t id) const = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
 
-  // The folder the Explorer shows; empty without one.
-  virtual std::u16string explorerFolder() const = 0;
   virtual void focusActiveView() = 0;
   virtual bool bottomPanelShown() const = 0;
   // The active tab: whether it shows a document (not metrics) that follows its source; for an event

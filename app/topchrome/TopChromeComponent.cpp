@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/commands/CommandIds.h"
+#include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -30,9 +31,10 @@ constexpr std::u16string_view kNoFolderForSearch =
 }  // namespace
 
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
-                                       IToolViews& toolViews)
+                                       IToolViews& toolViews, const IExplorerFolders& explorer)
     : host_(host),
       toolViews_(toolViews),
+      explorer_(explorer),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -63,7 +65,7 @@ void TopChromeComponent::registerCommands(CommandTable& table) {
 // The folder a folder search of the title bar uses: the Explorer's, else the one it showed last (kept
 // only while explorer.rememberFolder is on).
 std::u16string TopChromeComponent::folderSearchFolder() const {
-  std::u16string folder = host_.explorerFolder();
+  std::u16string folder = explorer_.explorerFolder();
   return !folder.empty() ? folder : settings_.settings().explorer.lastFolder;
 }
 

@@ -27,6 +27,7 @@ struct FrameServices;
 class CTopChrome;
 class CommandTable;
 class IActiveViewSource;
+class IExplorerFolders;
 class ISettingsSource;
 class IStatusSink;
 class IToolViews;
@@ -35,7 +36,8 @@ enum class TitleSearchScope : int;
 
 class TopChromeComponent : public IFrameComponent {
  public:
-  TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews);
+  TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
+                     const IExplorerFolders& explorer);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -75,6 +77,7 @@ class TopChromeComponent : public IFrameComponent {
 
   ITopChromeHost& host_;
   IToolViews& toolViews_;
+  const IExplorerFolders& explorer_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

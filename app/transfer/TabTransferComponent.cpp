@@ -71,7 +71,7 @@ void TabTransferComponent::registerCommands(CommandTable& table) {
       // A tab that cannot be handed over is refused at once; the item does not know it before.
       [this](std::uint16_t) {
         return host_.windowRole() != WindowRole::Standalone && active_.activeView() != nullptr &&
-               host_.workspace() && !transferRefusal(*host_.workspace(), active_.activeView()->viewId);
+               host_.workspace() && checkTabTransfer(*host_.workspace(), active_.activeView()->viewId);
       });
 }
 
@@ -119,8 +119,8 @@ void TabTransferComponent::transferView(std::uint32_t viewId, const TransferWind
     return;
   }
   host_.storeTailState(viewId);
-  if (const std::optional<std::u16string> refusal = transferRefusal(*host_.workspace(), viewId)) {
-    status_.setStatus(*refusal, true);
+  if (const Checked<void> movable = checkTabTransfer(*host_.workspace(), viewId); !movable) {
+    status_.setStatus(movable.problem(), true);
     return;
   }
   auto described = host_.workspace()->describeView(viewId);
@@ -192,8 +192,8 @@ void TabTransferComponent::moveTabToNewWindow(std::uint32_t viewId, std::optiona
     return;
   }
   // A tab that cannot be handed over is refused before a window is started for it.
-  if (const std::optional<std::u16string> refusal = transferRefusal(*host_.workspace(), viewId)) {
-    status_.setStatus(*refusal, true);
+  if (const Checked<void> movable = checkTabTransfer(*host_.workspace(), viewId); !movable) {
+    status_.setStatus(movable.problem(), true);
     return;
   }
   if (std::optional<TransferWindow> spawned = group_.startWindowForMove(point))

@@ -73,7 +73,7 @@ std::optional<std::u16string> TabTransferComponent::answerViewDrop(const DragReq
   host_.hideDropFeedback();
   if (!drop->present) return std::nullopt;
   WorkspaceTarget target = drop->target;
-  if (target.placement != TabPlacement::Into && host_.workspace()->splitRefusal(target.paneId))
+  if (target.placement != TabPlacement::Into && !host_.workspace()->checkSplit(target.paneId))
     return std::nullopt;
   const auto issued = state_->dropTickets.issue(target, std::chrono::steady_clock::now());
   if (!issued) return std::nullopt;

@@ -3,8 +3,9 @@
 // lies by the window that opened it, and a tab with no description cannot be handed over.
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "core/base/Checked.h"
 
 namespace qv {
 class Workspace;
@@ -12,7 +13,7 @@ class Workspace;
 
 namespace qv::app {
 
-// The status text that refuses the move, or nullopt when the tab can go.
-std::optional<std::u16string> transferRefusal(const Workspace& workspace, std::uint32_t viewId);
+// Whether the tab can go, refused with the status text that says why not.
+Checked<void> checkTabTransfer(const Workspace& workspace, std::uint32_t viewId);
 
 }  // namespace qv::app

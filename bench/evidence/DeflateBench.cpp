@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "evidence/deflate/DeflateEncoder.h"
-#include "evidence/deflate/Inflate.h"
+#include "sources/inflateengine/Inflate.h"
 
 namespace {
 

@@ -73,10 +73,10 @@ Source readSource(std::u16string_view text) {
   return source;
 }
 
-std::optional<std::u16string> readHistory(const cli::ParsedArgs& args, cli::EventLogRequest& request) {
+Checked<void> readHistory(const cli::ParsedArgs& args, cli::EventLogRequest& request) {
   const int given = int{args.has(u"live")} + int{args.has(u"last")} + int{args.has(u"since")} +
                     int{args.has(u"all-history")};
-  if (given > 1) return u"--live, --last, --since and --all-history cannot be combined";
+  if (given > 1) return Refusal{u"--live, --last, --since and --all-history cannot be combined"};
   request.history = cli::EventHistoryKind::Newest;
   request.count =
       request.mode == cli::modes::kEventLogOpen ? kOpenDefaultCount : cli::modes::kEventQueryDefaultCount;
@@ -85,51 +85,51 @@ std::optional<std::u16string> readHistory(const cli::ParsedArgs& args, cli::Even
   if (const auto last = args.value(u"last")) {
     const auto count = parseDecimalU64(*last);
     if (!count || *count == 0 || *count > kMaxLastCount)
-      return format(u"--last needs a count of 1-{}", kMaxLastCount);
+      return Refusal{format(u"--last needs a count of 1-{}", kMaxLastCount)};
     request.count = static_cast<std::uint32_t>(*count);
   }
   if (const auto since = args.value(u"since")) {
     request.since = parseTimeValue(*since);
     if (!request.since)
-      return u"--since needs a time (2026-10-05T10:00:00Z, 2026-10-05) or a duration (2h, 1d)";
+      return Refusal{u"--since needs a time (2026-10-05T10:00:00Z, 2026-10-05) or a duration (2h, 1d)"};
     request.history = cli::EventHistoryKind::Since;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::u16string> readFilter(const cli::ParsedArgs& args, EventFilter& filter) {
+Checked<void> readFilter(const cli::ParsedArgs& args, EventFilter& filter) {
   if (const auto levels = args.value(u"level")) {
     const auto parsed = parseEventLevels(*levels);
-    if (!parsed) return u"--level: " + parsed.problem();
+    if (!parsed) return Refusal{u"--level: " + parsed.problem()};
     filter.levels = *parsed;
   }
   filter.providers = optionValuesOf(args, u"provider");
   for (const std::u16string& provider : filter.providers) {
     if (provider.empty() || provider.size() > kMaxProviderLength || !xpathLiteral(provider))
-      return u"--provider '" + provider + u"' cannot be queried";
+      return Refusal{u"--provider '" + provider + u"' cannot be queried"};
   }
   if (filter.providers.size() > kMaxEventProviders)
-    return format(u"at most {} --provider values", kMaxEventProviders);
+    return Refusal{format(u"at most {} --provider values", kMaxEventProviders)};
   if (const auto ids = args.value(u"id")) {
     const auto parsed = parseEventIdList(*ids);
-    if (!parsed) return u"--id: " + parsed.problem();
+    if (!parsed) return Refusal{u"--id: " + parsed.problem()};
     filter.eventIds = *ids;
   }
   if (const auto text = args.value(u"text")) {
     if (text->empty() || text->size() > kMaxFilterText)
-      return u"--text needs a text (at most 4,096 characters)";
+      return Refusal{u"--text needs a text (at most 4,096 characters)"};
     filter.text = *text;
   }
   if (const auto xpath = args.value(u"xpath")) {
     if (args.has(u"level") || args.has(u"provider") || args.has(u"id"))
-      return u"--xpath replaces --level, --provider and --id";
+      return Refusal{u"--xpath replaces --level, --provider and --id"};
     if (xpath->empty() || xpath->size() > kMaxFilterText)
-      return u"--xpath needs a query (at most 4,096 characters)";
+      return Refusal{u"--xpath needs a query (at most 4,096 characters)"};
     filter.xpath = *xpath;
     const XPathBuild built = buildEventXPath(filter, std::nullopt, std::nullopt);
-    if (!built.error.empty()) return u"--xpath: " + built.error;
+    if (!built.error.empty()) return Refusal{u"--xpath: " + built.error};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -150,10 +150,11 @@ cli::HandlerResult parseEventSourceOptions(const cli::ParsedArgs& args, std::uin
   const bool savedLog =
       request.source.kind == EventLogSourceKind::LogFile && !isJournalFolderSource(request.source);
 
-  if (auto refusal = readHistory(args, request)) return cli::Refusal{std::move(*refusal)};
+  if (auto historyRead = readHistory(args, request); !historyRead) return cli::Refusal{historyRead.problem()};
   if (savedLog && request.history == cli::EventHistoryKind::LiveOnly)
     return cli::Refusal{u"a saved log has no LIVE events (--live)"};
-  if (auto refusal = readFilter(args, request.filter)) return cli::Refusal{std::move(*refusal)};
+  if (auto filterRead = readFilter(args, request.filter); !filterRead)
+    return cli::Refusal{filterRead.problem()};
   if (args.has(u"no-monitor") && request.history == cli::EventHistoryKind::LiveOnly)
     return cli::Refusal{u"--no-monitor and --live cannot be combined"};
   request.monitor = !savedLog && !args.has(u"no-monitor");

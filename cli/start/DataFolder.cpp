@@ -48,22 +48,22 @@ std::u16string readDataFolderChoice(std::u16string_view choiceFile) {
   return std::u16string(trimTrailingSeparators(utf8ToUtf16(text)));
 }
 
-std::optional<std::u16string> checkDataFolder(std::u16string_view folder, bool mayCreate) {
+Checked<void> checkDataFolder(std::u16string_view folder, bool mayCreate) {
   if (folder.empty() || folder.front() != u'/') {
-    return u"Choose a folder on a local disk (a full path such as /data/varnek).";
+    return Refusal{u"Choose a folder on a local disk (a full path such as /data/varnek)."};
   }
   if (classifyPathLocation(folder) == PathLocation::Network) {
-    return u"Network shares cannot hold Varnek's data - choose a folder on a local disk.";
+    return Refusal{u"Network shares cannot hold Varnek's data - choose a folder on a local disk."};
   }
-  if (pathExists(folder) && !isExistingFolder(folder)) return u"This is a file, not a folder.";
+  if (pathExists(folder) && !isExistingFolder(folder)) return Refusal{u"This is a file, not a folder."};
   if (!isExistingFolder(folder)) {
-    if (!mayCreate) return u"This folder is not there.";
-    if (!ensureDirectory(folder)) return u"Varnek cannot create this folder.";
+    if (!mayCreate) return Refusal{u"This folder is not there."};
+    if (!ensureDirectory(folder)) return Refusal{u"Varnek cannot create this folder."};
   }
   const bool writable =
       mayCreate ? isFolderWritable(folder) : ::access(nativePath(folder).c_str(), W_OK) == 0;
-  if (!writable) return u"Varnek cannot write in this folder.";
-  return std::nullopt;
+  if (!writable) return Refusal{u"Varnek cannot write in this folder."};
+  return {};
 }
 
 DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder,
@@ -80,9 +80,9 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
     paths.choiceFile = joinPath(paths.defaultDataFolder, u"data-folder.txt");
     const std::u16string chosen = readDataFolderChoice(paths.choiceFile);
     if (!chosen.empty()) {
-      if (const auto reason = checkDataFolder(chosen, checkWritable && writeTest)) {
-        pending = u"The chosen data folder cannot be used (" + *reason + u"): " + chosen + u" - using " +
-                  paths.defaultDataFolder + u" for now.";
+      if (const Checked<void> usable = checkDataFolder(chosen, checkWritable && writeTest); !usable) {
+        pending = u"The chosen data folder cannot be used (" + usable.problem() + u"): " + chosen +
+                  u" - using " + paths.defaultDataFolder + u" for now.";
       } else {
         paths.dataFolder = chosen;
         paths.chosenFolderInUse = true;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/run/DataPaths.h"
+#include "core/base/Checked.h"
 
 namespace qv::app {
 
@@ -26,10 +27,10 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
 // The first line of the choice file, without a byte-order mark, surrounding blanks and trailing
 // slashes; empty when the file is missing or unreadable.
 std::u16string readDataFolderChoice(std::u16string_view choiceFile);
-// Nothing when `folder` can hold the data, else the reason for people. Every role decides with this
+// Whether `folder` can hold the data, refused with the reason for people. Every role decides with this
 // one check, so the window and the relay agree on the folder; only `mayCreate` differs: without it
 // the folder is neither created nor written to, and a missing folder is refused.
-std::optional<std::u16string> checkDataFolder(std::u16string_view folder, bool mayCreate);
+Checked<void> checkDataFolder(std::u16string_view folder, bool mayCreate);
 
 // The well-known path of `index` (0 data folder ... 16 AI data protection rules); empty otherwise.
 std::u16string dataFilePath(const DataPaths& paths, int index);

@@ -54,9 +54,7 @@ class FieldFaults {
   }
 
   // False, with the message kept, when a check found a fault.
-  bool pass(std::optional<std::u16string> problem) {
-    return problem ? noteFirstFieldError(std::move(*problem)) : true;
-  }
+  bool pass(const Checked<void>& check) { return check ? true : noteFirstFieldError(check.problem()); }
 
   bool any() const { return !first_.empty(); }
   const std::u16string& first() const { return first_; }

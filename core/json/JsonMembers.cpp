@@ -220,20 +220,20 @@ Checked<RecordTime> readTimeMembers(const JsonNode& object, RecordTime absent) {
   return RecordTime{*kind, ticks->value_or(absent.ticks)};
 }
 
-std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
-                                                 std::span<const std::u16string_view> allowed,
-                                                 std::u16string_view context) {
-  if (node.kind != JsonKind::Object) return format(u"{}: an object expected", context);
+Checked<void> checkObjectMembers(const JsonNode& node, std::span<const std::u16string_view> allowed,
+                                 std::u16string_view context) {
+  if (node.kind != JsonKind::Object) return Refusal{format(u"{}: an object expected", context)};
   for (auto member = node.children.begin(); member != node.children.end(); ++member) {
     bool known = false;
     for (const auto name : allowed) known = known || name == member->key;
-    if (!known) return format(u"{}: unknown member \"{}\"", context, member->key);
+    if (!known) return Refusal{format(u"{}: unknown member \"{}\"", context, member->key)};
     // Only allowed names get here, so this scan is bounded by the length of the allowed list.
     for (auto earlier = node.children.begin(); earlier != member; ++earlier) {
-      if (earlier->key == member->key) return format(u"{}: \"{}\" appears twice", context, member->key);
+      if (earlier->key == member->key)
+        return Refusal{format(u"{}: \"{}\" appears twice", context, member->key)};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 std::optional<std::uint64_t> wholeNumberOf(const JsonNode* node, std::uint64_t bound) {

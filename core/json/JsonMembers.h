@@ -91,10 +91,9 @@ Checked<std::optional<std::int64_t>> memberTime(const JsonNode& object, std::u16
 // The time as "time" (for people), "qv" (the kind's name) and "tv" (the ticks); nothing for no time.
 void writeTimeMembers(JsonWriter& writer, const RecordTime& time);
 
-// The members of `node` are among `allowed`, none twice: the message, or nothing.
-std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
-                                                 std::span<const std::u16string_view> allowed,
-                                                 std::u16string_view context);
+// The members of `node` are among `allowed`, none twice; refused with the message otherwise.
+Checked<void> checkObjectMembers(const JsonNode& node, std::span<const std::u16string_view> allowed,
+                                 std::u16string_view context);
 
 std::optional<std::uint64_t> wholeNumberOf(const JsonNode* node, std::uint64_t bound);
 

@@ -9,7 +9,8 @@ namespace qv {
 Checked<const JsonNode*> jsonRuleList(const JsonParseResult& parsed, const JsonRuleListShape& shape) {
   if (!parsed.node) return Refusal{u"not JSON: " + parsed.error};
   const JsonNode& root = *parsed.node;
-  if (auto problem = json::checkObjectMembers(root, shape.members, shape.title)) return Refusal{*problem};
+  if (auto members = json::checkObjectMembers(root, shape.members, shape.title); !members)
+    return members.refusal();
   json::FieldFaults faults;
   std::u16string kind;
   std::uint64_t schema = 0;

@@ -105,7 +105,7 @@ Result<KnowledgePackFile> readKnowledgePack(std::span<const std::uint8_t> bytes)
   static constexpr std::u16string_view kHeaderMembers[] = {u"formatVersion", u"docSchema", u"productVersion",
                                                            u"commit",        u"rawBytes",  u"compressedBytes",
                                                            u"topics"};
-  if (!headerJson.node || json::checkObjectMembers(*headerJson.node, kHeaderMembers, u"knowledge header") ||
+  if (!headerJson.node || !json::checkObjectMembers(*headerJson.node, kHeaderMembers, u"knowledge header") ||
       headerJson.node->children.size() != std::size(kHeaderMembers))
     return invalid("knowledge header");
   std::uint64_t formatVersion = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/Checked.h"
 #include "core/base/Format.h"
 #include "documents/records/RecordFraming.h"
 
@@ -23,8 +24,7 @@ ToolRecord toolRecord(RecordSpan&& span) {
   return record;
 }
 
-std::optional<std::uint64_t> firstPosition(DocumentRecords& document, RecordRunMode mode,
-                                           std::uint64_t position, std::u16string& message) {
+Checked<std::uint64_t> firstPosition(DocumentRecords& document, RecordRunMode mode, std::uint64_t position) {
   const LineScanner& scanner = document.scanner;
   const std::uint64_t lastByte = scanner.dataEnd() - scanner.unitSize();
   switch (mode) {
@@ -36,13 +36,12 @@ std::optional<std::uint64_t> firstPosition(DocumentRecords& document, RecordRunM
       auto offset = document.offsetOfLine ? document.offsetOfLine(position)
                                           : Result<std::optional<std::uint64_t>>(std::nullopt);
       if (offset && *offset) return **offset;
-      message = format(kLineNotKnown, position);
-      return std::nullopt;
+      return Refusal{format(kLineNotKnown, position)};
     }
     case RecordRunMode::fromOffset:
       return std::clamp(position, scanner.dataStart(), lastByte);
   }
-  return std::nullopt;
+  return Refusal{};
 }
 
 // Steps away from the run's first (backwards) or last record and frames the record there; false when the
@@ -105,8 +104,11 @@ ToolRecordRun readLinesForTool(DocumentRecords document, RecordRunMode mode, std
     run.atBeginning = run.atEnd = true;
     return run;
   }
-  const auto first = firstPosition(document, mode, position, run.message);
-  if (!first) return run;
+  const Checked<std::uint64_t> first = firstPosition(document, mode, position);
+  if (!first) {
+    run.message = first.problem();
+    return run;
+  }
   auto span = recordAt(document.scanner, document.format, *first, recordBudget, document.scratch);
   if (!span) {
     run.message = kUnreadable;

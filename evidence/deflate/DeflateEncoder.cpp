@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "evidence/deflate/DeflateTables.h"
 #include "evidence/deflate/HuffmanLengths.h"
+#include "sources/inflateengine/DeflateTables.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "evidence/deflate/DeflateTables.h"
+#include "sources/inflateengine/DeflateTables.h"
 
 namespace qv::deflate {
 namespace {

@@ -270,9 +270,8 @@ class Builder {
     m.search.query = summary->request.query.text;
     if (m.search.query.empty() && summary->request.definition)
       m.search.query = describeDefinition(*summary->request.definition);
-    if (const auto definition = searches.effectiveDefinition(id);
-        const auto* found = std::get_if<SearchDefinition>(&definition))
-      m.search.definition = writeSearchDefinitionJson(*found);
+    if (const Checked<SearchDefinition> definition = searches.effectiveDefinition(id))
+      m.search.definition = writeSearchDefinitionJson(*definition);
     if (!redactSearch(m.search)) return false;
     const std::u16string state(stateName(summary->state));
     const bool completed = summary->state == SessionState::completed;

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "core/text/Utf.h"
-#include "evidence/deflate/Inflate.h"
 #include "evidence/zip/Crc32.h"
 #include "evidence/zip/ZipNames.h"
 #include "evidence/zip/ZipWriter.h"
 #include "sources/file/ByteSource.h"
+#include "sources/inflateengine/Inflate.h"
 
 namespace qv {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "evidence/deflate/DeflateEncoder.h"
-#include "evidence/deflate/Inflate.h"
+#include "sources/inflateengine/Inflate.h"
 
 namespace {
 

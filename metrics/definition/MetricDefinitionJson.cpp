@@ -80,16 +80,16 @@ Checked<bool> readMetricNumberMembers(const JsonNode& node, std::u16string_view 
   return pidNode != nullptr;
 }
 
-// The message of a definition whose policy, pid, instance and object do not go together.
-std::optional<std::u16string> metricProcessBindingProblem(const MetricDefinition& definition, bool hasPid,
-                                                          std::u16string_view context) {
+// Refuses a definition whose policy, pid, instance and object do not go together.
+Checked<void> checkMetricProcessBinding(const MetricDefinition& definition, bool hasPid,
+                                        std::u16string_view context) {
   if (definition.policy == MetricPolicy::PinPid && (!hasPid || definition.instance.empty()))
-    return format(u"{}: a pinned process needs its instance and pid", context);
+    return Refusal{format(u"{}: a pinned process needs its instance and pid", context)};
   if (definition.policy != MetricPolicy::PinPid && hasPid)
-    return format(u"{}: \"pid\" is only for policy pinPid", context);
+    return Refusal{format(u"{}: \"pid\" is only for policy pinPid", context)};
   if (definition.policy != MetricPolicy::Fixed && definition.object != u"Process")
-    return format(u"{}: following or pinning a process is only for the Process object", context);
-  return std::nullopt;
+    return Refusal{format(u"{}: following or pinning a process is only for the Process object", context)};
+  return {};
 }
 
 // These counters count bytes; left at the plain unit with no scale of the user's own, they would be
@@ -116,13 +116,14 @@ std::u16string shortestMetricNumber(double value) {
 }  // namespace
 
 Checked<MetricDefinition> readMetricDefinition(const JsonNode& node, std::u16string_view context) {
-  if (auto problem = json::checkObjectMembers(node, kMetricDefinitionMembers, context))
-    return Refusal{*problem};
+  if (auto members = json::checkObjectMembers(node, kMetricDefinitionMembers, context); !members)
+    return members.refusal();
   auto definition = readMetricTextMembers(node, context);
   if (!definition) return definition.refusal();
   const auto hasPid = readMetricNumberMembers(node, context, *definition);
   if (!hasPid) return hasPid.refusal();
-  if (auto problem = metricProcessBindingProblem(*definition, *hasPid, context)) return Refusal{*problem};
+  if (auto binding = checkMetricProcessBinding(*definition, *hasPid, context); !binding)
+    return binding.refusal();
   repairMetricUnit(*definition);
   if (definition->name.empty()) definition->name = metricDisplayName(*definition, definition->counter);
   definition->key = instanceIdentity(*definition);

@@ -76,15 +76,12 @@ bool DefinitionReader::fail(std::u16string message) {
 
 bool DefinitionReader::checkMembers(const JsonNode& object, std::span<const std::u16string_view> allowed,
                                     std::u16string_view context) {
-  std::optional<std::u16string> problem;
   if (&object == idNode) {
     std::vector<std::u16string_view> withId(allowed.begin(), allowed.end());
     withId.push_back(u"id");
-    problem = json::checkObjectMembers(object, withId, context);
-  } else {
-    problem = json::checkObjectMembers(object, allowed, context);
+    return faults.pass(json::checkObjectMembers(object, withId, context));
   }
-  return problem ? fail(std::move(*problem)) : true;
+  return faults.pass(json::checkObjectMembers(object, allowed, context));
 }
 
 const JsonNode* DefinitionReader::typedMember(const JsonNode& object, std::u16string_view name, JsonKind kind,

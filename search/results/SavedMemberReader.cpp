@@ -22,7 +22,8 @@ bool SavedMemberReader::fail(std::u16string message) {
 
 bool SavedMemberReader::known(std::span<const std::u16string_view> names) {
   if (failed()) return false;
-  if (auto message = json::checkObjectMembers(object_, names, context_)) return fail(std::move(*message));
+  if (auto members = json::checkObjectMembers(object_, names, context_); !members)
+    return fail(members.problem());
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/Checked.h"
 #include "core/base/Format.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
@@ -56,7 +57,7 @@ class SavedSearchReader {
     if (kind == nullptr || kind->kind != JsonKind::String || kind->text != kSavedSearchKind) {
       return fail(u"not a saved search (\"kind\" is not \"varnek.savedSearch\")");
     }
-    if (auto problem = memberProblem(root)) return fail(std::move(*problem));
+    if (auto members = checkMembers(root); !members) return fail(members.problem());
     const auto schema = countOf(JsonNode::member(root, u"schemaVersion"));
     if (!schema) return fail(u"no \"schemaVersion\"");
     if (*schema != kSavedSearchSchema) {
@@ -92,17 +93,17 @@ class SavedSearchReader {
     return false;
   }
 
-  static std::optional<std::u16string> memberProblem(const JsonNode& root) {
+  static Checked<void> checkMembers(const JsonNode& root) {
     for (auto member = root.children.begin(); member != root.children.end(); ++member) {
       if (std::find(std::begin(kSavedSearchMembers), std::end(kSavedSearchMembers), member->key) ==
           std::end(kSavedSearchMembers)) {
-        return format(u"unknown member \"{}\"", member->key);
+        return Refusal{format(u"unknown member \"{}\"", member->key)};
       }
       for (auto earlier = root.children.begin(); earlier != member; ++earlier) {
-        if (earlier->key == member->key) return format(u"\"{}\" appears twice", member->key);
+        if (earlier->key == member->key) return Refusal{format(u"\"{}\" appears twice", member->key)};
       }
     }
-    return std::nullopt;
+    return {};
   }
 
   bool readTexts(const JsonNode& root, SavedSearch& search) {

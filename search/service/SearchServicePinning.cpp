@@ -86,69 +86,70 @@ bool hasRun(SessionState state) {
 
 }  // namespace
 
-std::variant<SearchDefinition, std::u16string> SearchService::effectiveDefinition(std::uint64_t id) const {
+Checked<SearchDefinition> SearchService::effectiveDefinition(std::uint64_t id) const {
   const std::shared_ptr<Session> session = findSession(id);
-  if (!session) return format(u"Search #{} is no longer available", id);
+  if (!session) return Refusal{format(u"Search #{} is no longer available", id)};
   const SearchRequest& request = session->request;
   if (request.scope == SearchRequest::Scope::folderNames && !request.definition)
-    return std::u16string(u"A file-name search has no record conditions to save");
+    return Refusal{std::u16string(u"A file-name search has no record conditions to save")};
   SearchDefinition definition = definitionOfRequest(request);
   const SearchSource* refined = firstSessionSource(definition);
   if (refined == nullptr) return definition;
   const std::uint64_t parentId = refined->session;
   if (definition.sources.size() > 1)
-    return format(
+    return Refusal{format(
         u"#{} searches the results of #{} together with other sources - that is not one reusable search", id,
-        parentId);
+        parentId)};
   {
     std::lock_guard lock(session->mutex);
-    if (!hasRun(session->state)) return format(u"#{} has not finished", id);
+    if (!hasRun(session->state)) return Refusal{format(u"#{} has not finished", id)};
     if (session->state != SessionState::completed)
-      return format(
-          u"#{} is not complete ({}) - the results it checked are not all the results of its question", id,
-          session->statusText.empty() ? std::u16string(u"incomplete") : session->statusText);
+      return Refusal{
+          format(u"#{} is not complete ({}) - the results it checked are not all the results of its question",
+                 id, session->statusText.empty() ? std::u16string(u"incomplete") : session->statusText)};
   }
   // Only the session this one was launched within counts: a session opened from a saved results file
   // names a session of an earlier run, which a session of this run may now carry the number of.
   const std::shared_ptr<Session> parent = session->parent == parentId ? findSession(parentId) : nullptr;
-  if (!parent) return format(u"The search #{} refined is no longer available", parentId);
+  if (!parent) return Refusal{format(u"The search #{} refined is no longer available", parentId)};
   if (parent->sequenceSearch)
-    return format(
+    return Refusal{format(
         u"#{} keeps the sequences of #{} that have a member satisfying its condition - that is not one "
         u"search "
         u"definition. Save the results instead, or change the steps of #{} and save that.",
-        id, parentId, parentId);
+        id, parentId, parentId)};
   {
     std::lock_guard lock(parent->mutex);
     if (parent->state != SessionState::completed)
-      return format(u"#{} refined #{}, which is not complete - only part of its results could be checked", id,
-                    parentId);
+      return Refusal{
+          format(u"#{} refined #{}, which is not complete - only part of its results could be checked", id,
+                 parentId)};
     if (parent->truncated)
-      return format(
+      return Refusal{format(
           u"#{} refined only the {} results #{} kept of the {} it found - the combined search would find "
           u"more. "
           u"Narrow #{} and search within it again, or save the results instead.",
           id, formatThousands(parent->hits.size()), parentId,
-          formatThousands(parent->totals.counters[scan::Counter::matches]), parentId);
+          formatThousands(parent->totals.counters[scan::Counter::matches]), parentId)};
   }
   if (predicateContainsKind(definition.predicate, PredicateKind::source))
-    return format(u"#{} uses a \"from source\" condition on the results of #{}", id, parentId);
+    return Refusal{format(u"#{} uses a \"from source\" condition on the results of #{}", id, parentId)};
 
   auto parentDefinition = effectiveDefinition(parentId);
-  if (std::holds_alternative<std::u16string>(parentDefinition)) return parentDefinition;
-  SearchDefinition combined = std::get<SearchDefinition>(std::move(parentDefinition));
+  if (!parentDefinition) return parentDefinition.refusal();
+  SearchDefinition combined = std::move(*parentDefinition);
   if (predicateTestsText(definition.predicate) && !guaranteesTextCondition(combined.predicate))
-    return format(
+    return Refusal{format(
         u"#{} tests text on the lines #{} listed, but #{} found records by their fields - the combined "
         u"search "
         u"would also test their other lines",
-        id, parentId, parentId);
+        id, parentId, parentId)};
   combined.predicate = allOfPredicates(std::move(combined.predicate), std::move(definition.predicate));
   if (predicateNodeCount(combined.predicate) > kMaxPredicateNodes ||
       deepestGroupLevel(combined.predicate) > kMaxGroupDepth)
-    return format(u"The combined search would have more than {} conditions or {} nested levels",
-                  kMaxPredicateNodes, kMaxGroupDepth);
-  if (auto problem = validateDefinition(combined)) return std::move(problem->message);
+    return Refusal{format(u"The combined search would have more than {} conditions or {} nested levels",
+                          kMaxPredicateNodes, kMaxGroupDepth)};
+  if (auto problem = validateDefinition(combined)) return Refusal{std::move(problem->message)};
   return combined;
 }
 

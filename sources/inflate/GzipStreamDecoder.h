@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/inflate/IsalInflater.h"
+#include "sources/inflateengine/IsalInflater.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/inflate/IsalInflater.h"
+#include "sources/inflateengine/IsalInflater.h"
 
 namespace qv {
 

@@ -43,69 +43,71 @@ std::optional<double> ratioOf(const JsonNode* node) {
   return value;
 }
 
-// The first fault's message, or nothing.
-using Fault = std::optional<std::u16string>;
+// Read, or refused with the first fault's message.
+using Fault = Checked<void>;
 
 Fault readNode(const JsonNode& node, std::size_t depth, Counters& counters, LayoutSnapshotNode& out);
 
 Fault readSplit(const JsonNode& node, std::size_t depth, Counters& counters, LayoutSnapshotNode& out) {
-  if (auto fault = json::checkObjectMembers(node, kSplitMembers, u"split")) return fault;
+  if (auto fault = json::checkObjectMembers(node, kSplitMembers, u"split"); !fault) return fault;
   const JsonNode* orientation = JsonNode::member(node, u"split");
   const auto ratio = ratioOf(JsonNode::member(node, u"ratio"));
   const JsonNode* first = JsonNode::member(node, u"first");
   const JsonNode* second = JsonNode::member(node, u"second");
   const bool knownOrientation =
       orientation->kind == JsonKind::String && (orientation->text == u"h" || orientation->text == u"v");
-  if (!knownOrientation || !ratio || !first || !second) return std::u16string(kSplitRequired);
+  if (!knownOrientation || !ratio || !first || !second) return Refusal{std::u16string(kSplitRequired)};
   out.orientation = orientation->text == u"h" ? 0 : 1;
   out.ratio = clampSplitRatio(*ratio);
   out.first = std::make_unique<LayoutSnapshotNode>();
   out.second = std::make_unique<LayoutSnapshotNode>();
-  if (auto fault = readNode(*first, depth + 1, counters, *out.first)) return fault;
+  if (auto fault = readNode(*first, depth + 1, counters, *out.first); !fault) return fault;
   return readNode(*second, depth + 1, counters, *out.second);
 }
 
 Fault readTab(const JsonNode& node, ViewTransferDescriptor& tab) {
-  if (auto fault = json::checkObjectMembers(node, kTabMembers, u"tab")) return fault;
+  if (auto fault = json::checkObjectMembers(node, kTabMembers, u"tab"); !fault) return fault;
   const JsonNode* kind = JsonNode::member(node, u"kind");
   const JsonNode* caption = JsonNode::member(node, u"caption");
   const JsonNode* view = JsonNode::member(node, u"view");
   if (!kind || kind->kind != JsonKind::String || !caption || caption->kind != JsonKind::String ||
       caption->text.size() > kMaxTabCaption || !view)
-    return std::u16string(kTabRequired);
+    return Refusal{std::u16string(kTabRequired)};
   const auto viewKind = parseViewKind(kind->text);
-  if (!viewKind) return format(u"tab: unknown kind \"{}\"", kind->text);
+  if (!viewKind) return Refusal{format(u"tab: unknown kind \"{}\"", kind->text)};
   for (char16_t c : caption->text)
-    if (c < 0x20) return std::u16string(u"tab: a control character in the caption");
+    if (c < 0x20) return Refusal{std::u16string(u"tab: a control character in the caption")};
   tab.kind = *viewKind;
   tab.caption = caption->text;
   auto read = readViewStateJson(*view, tab);
-  if (!read) return format(u"tab \"{}\": {}", caption->text, read.problem());
+  if (!read) return Refusal{format(u"tab \"{}\": {}", caption->text, read.problem())};
   tab = std::move(*read);
-  return std::nullopt;
+  return {};
 }
 
 Fault readPane(const JsonNode& node, Counters& counters, LayoutSnapshotNode& out) {
-  if (auto fault = json::checkObjectMembers(node, kPaneMembers, u"pane")) return fault;
-  if (++counters.panes > kMaxWorkspacePanes) return format(u"layout: more than {} panes", kMaxWorkspacePanes);
+  if (auto fault = json::checkObjectMembers(node, kPaneMembers, u"pane"); !fault) return fault;
+  if (++counters.panes > kMaxWorkspacePanes)
+    return Refusal{format(u"layout: more than {} panes", kMaxWorkspacePanes)};
   const JsonNode* tabs = JsonNode::member(node, u"tabs");
   const JsonNode* activeNode = JsonNode::member(node, u"active");
   const auto active =
       activeNode ? json::wholeNumberOf(activeNode, kMaxWorkspaceTabs) : std::optional<std::uint64_t>(0);
-  if (!tabs || tabs->kind != JsonKind::Array || !active) return std::u16string(kPaneRequired);
+  if (!tabs || tabs->kind != JsonKind::Array || !active) return Refusal{std::u16string(kPaneRequired)};
   for (const JsonNode& item : tabs->children) {
-    if (++counters.tabs > kMaxWorkspaceTabs) return format(u"layout: more than {} tabs", kMaxWorkspaceTabs);
+    if (++counters.tabs > kMaxWorkspaceTabs)
+      return Refusal{format(u"layout: more than {} tabs", kMaxWorkspaceTabs)};
     ViewTransferDescriptor tab;
-    if (auto fault = readTab(item, tab)) return fault;
+    if (auto fault = readTab(item, tab); !fault) return fault;
     out.tabs.push_back(std::move(tab));
   }
   out.active = out.tabs.empty() ? 0 : std::min<std::uint64_t>(*active, out.tabs.size() - 1);
-  return std::nullopt;
+  return {};
 }
 
 Fault readNode(const JsonNode& node, std::size_t depth, Counters& counters, LayoutSnapshotNode& out) {
   if (depth > kMaxWorkspaceSplitDepth)
-    return format(u"layout: nested deeper than {} splits", kMaxWorkspaceSplitDepth);
+    return Refusal{format(u"layout: nested deeper than {} splits", kMaxWorkspaceSplitDepth)};
   if (node.kind == JsonKind::Object && JsonNode::member(node, u"split"))
     return readSplit(node, depth, counters, out);
   return readPane(node, counters, out);
@@ -133,8 +135,8 @@ Result<LayoutSnapshotNode> readWorkspaceFile(std::string_view bytes, WorkspaceFi
         format(u"written by a newer Varnek (schema {}; this one reads {})", *schema, kWorkspaceSchemaVersion),
         true);
   if (*schema == 0) return refuse(details, format(u"schema {} is not known", *schema));
-  if (auto fault = json::checkObjectMembers(root, kRootMembers, u"snapshot"))
-    return refuse(details, std::move(*fault));
+  if (auto fault = json::checkObjectMembers(root, kRootMembers, u"snapshot"); !fault)
+    return refuse(details, fault.problem());
 
   const JsonNode* layout = JsonNode::member(root, u"layout");
   const JsonNode* activeNode = JsonNode::member(root, u"activePane");
@@ -144,7 +146,7 @@ Result<LayoutSnapshotNode> readWorkspaceFile(std::string_view bytes, WorkspaceFi
 
   LayoutSnapshotNode snapshot;
   Counters counters;
-  if (auto fault = readNode(*layout, 0, counters, snapshot)) return refuse(details, std::move(*fault));
+  if (auto fault = readNode(*layout, 0, counters, snapshot); !fault) return refuse(details, fault.problem());
   snapshot.activePane = std::min<std::uint64_t>(*activePane, counters.panes - 1);
   return snapshot;
 }

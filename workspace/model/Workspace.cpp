@@ -215,7 +215,7 @@ Result<WorkspaceOpenResult> Workspace::openDocument(std::u16string_view path, co
   }
   if (options.member)
     return makeError(ErrorKind::InvalidArgument, "openDocument: an archive entry needs its source");
-  if (tabRefusal()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
+  if (!checkNewTab()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
   const std::uint32_t documentId = nextDocumentId_++;
   auto session = createDocumentSession(documentId, full, toDocumentOptions(openParameters(options)),
                                        &firstExecutor_, onDocumentChanged_);
@@ -230,7 +230,7 @@ Result<WorkspaceOpenResult> Workspace::openVirtual(std::unique_ptr<FileSource> s
   if (!options.alwaysNew)
     if (const DocumentSession* session = sessionByPath(options.member->displayPath()))
       return showDocument(session->id(), options);
-  if (tabRefusal()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
+  if (!checkNewTab()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
   const std::uint32_t documentId = nextDocumentId_++;
   auto session =
       DocumentSession::openVirtual(documentId, std::move(source), toDocumentOptions(openParameters(options)),

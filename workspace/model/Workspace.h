@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/settings/Settings.h"
 #include "documents/session/DocumentSession.h"
@@ -148,11 +149,11 @@ class Workspace {
   Result<WorkspaceOpenResult> openVirtual(std::unique_ptr<FileSource> source, const OpenOptions& options);
   std::uint32_t createViewState(std::uint32_t documentId, std::uint32_t paneId, bool startPaused);
   std::optional<std::uint32_t> addView(std::uint32_t documentId, std::uint32_t paneId);
-  // Why the pane cannot be split (the workspace file holds at most 64 panes nested 16 splits deep), or
-  // nullopt when it can; splitView and splitPane refuse the same way, so every layout saved reads back.
-  std::optional<std::u16string> splitRefusal(std::uint32_t paneId) const;
-  // Why no further tab can open (the file holds at most 256), or nullopt.
-  std::optional<std::u16string> tabRefusal() const;
+  // Whether the pane can be split, refused with why (the workspace file holds at most 64 panes nested 16
+  // splits deep); splitView and splitPane refuse the same way, so every layout saved reads back.
+  Checked<void> checkSplit(std::uint32_t paneId) const;
+  // Whether a further tab can open, refused with why (the file holds at most 256).
+  Checked<void> checkNewTab() const;
   std::optional<std::uint32_t> splitView(std::uint32_t viewId, std::uint8_t orientation);
   // Only for a view of a metrics document: takes the state's view part (live, end, span, cursor, range,
   // selected, fit, hidden), without a selected series past the document's and without hidden series

@@ -77,7 +77,7 @@ Result<WorkspaceOpenResult> Workspace::attachEventLog(const SourceDescriptor& so
       if (!viewsOfDocument(*found).empty()) return showDocument(*found, options);
     }
   }
-  if (tabRefusal()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
+  if (!checkNewTab()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
   const std::uint32_t documentId = nextDocumentId_++;
   EventLogOptions query;
   query.history = source.history;

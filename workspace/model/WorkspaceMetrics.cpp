@@ -29,7 +29,7 @@ Result<WorkspaceOpenResult> Workspace::attachMetrics(const SourceDescriptor& sou
     if (const auto found = findMetricsDocument(source.metricSet); found && !viewsOfDocument(*found).empty())
       return showDocument(*found, options);
   }
-  if (tabRefusal()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
+  if (!checkNewTab()) return makeError(ErrorKind::LimitExceeded, "workspace: at most 256 tabs");
   const std::uint32_t documentId = nextDocumentId_++;
   auto document = MetricsDocument::open(documentId, source.metricSet, *metricService_);
   if (!document) return document.error();

@@ -69,32 +69,33 @@ std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t
 
 std::optional<std::uint32_t> Workspace::addView(std::uint32_t documentId, std::uint32_t paneId) {
   const bool open = findEntryById(documentId) || findEntry(documentId) || documentById(documentId);
-  if (!layout_.findPane(paneId) || !open || tabRefusal()) return std::nullopt;
+  if (!layout_.findPane(paneId) || !open || !checkNewTab()) return std::nullopt;
   return createViewState(documentId, paneId, false);
 }
 
-std::optional<std::u16string> Workspace::splitRefusal(std::uint32_t paneId) const {
+Checked<void> Workspace::checkSplit(std::uint32_t paneId) const {
   const auto depth = layout_.splitDepthOf(paneId);
-  if (!depth) return std::u16string(u"The pane no longer exists.");
+  if (!depth) return Refusal{u"The pane no longer exists."};
   if (layout_.paneIds().size() >= kMaxWorkspacePanes) {
-    return format(u"The window holds at most {} panes; close a pane before splitting again.",
-                  kMaxWorkspacePanes);
+    return Refusal{format(u"The window holds at most {} panes; close a pane before splitting again.",
+                          kMaxWorkspacePanes)};
   }
   if (*depth + 1 > kMaxWorkspaceSplitDepth) {
-    return format(u"Panes nest at most {} splits deep; split another pane.", kMaxWorkspaceSplitDepth);
+    return Refusal{
+        format(u"Panes nest at most {} splits deep; split another pane.", kMaxWorkspaceSplitDepth)};
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::u16string> Workspace::tabRefusal() const {
-  if (views_.size() < kMaxWorkspaceTabs) return std::nullopt;
-  return format(u"Varnek keeps at most {} tabs - close some to open more", kMaxWorkspaceTabs);
+Checked<void> Workspace::checkNewTab() const {
+  if (views_.size() < kMaxWorkspaceTabs) return {};
+  return Refusal{format(u"Varnek keeps at most {} tabs - close some to open more", kMaxWorkspaceTabs)};
 }
 
 std::optional<std::uint32_t> Workspace::splitView(std::uint32_t viewId, std::uint8_t orientation) {
   const ViewState* old = findView(viewId);
   const LeafLookup leaf = layout_.findLeafOf(viewId);
-  if (!old || !leaf.found || splitRefusal(leaf.paneId) || tabRefusal()) return std::nullopt;
+  if (!old || !leaf.found || !checkSplit(leaf.paneId) || !checkNewTab()) return std::nullopt;
   const std::uint32_t paneId = layout_.splitPane(leaf.paneId, orientation, false, 0.5);
   const std::uint32_t copyId = createViewState(old->documentId, paneId, false);
   ViewState& copy = *findView(copyId);
@@ -168,7 +169,7 @@ TabMoveResult Workspace::moveTab(std::uint32_t viewId, const WorkspaceTarget& ta
 
 std::uint32_t Workspace::splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio,
                                    bool newFirst) {
-  if (splitRefusal(paneId)) return 0;
+  if (!checkSplit(paneId)) return 0;
   const std::uint32_t created = layout_.splitPane(paneId, orientation, newFirst, ratio);
   if (created != 0) activePaneId_ = created;
   return created;

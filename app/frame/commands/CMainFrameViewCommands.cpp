@@ -86,10 +86,10 @@ void CMainFrame::splitActiveView(bool down) {
   storeTailState(active->viewId);
   // At a limit of the workspace file the split is refused, and the user is told why.
   const std::uint32_t paneId = state_->workspace_->layout().findLeafOf(active->viewId).paneId;
-  std::optional<std::u16string> refusal = state_->workspace_->splitRefusal(paneId);
-  if (!refusal) refusal = state_->workspace_->tabRefusal();
-  if (refusal) {
-    setStatus(*refusal, true);
+  Checked<void> allowed = state_->workspace_->checkSplit(paneId);
+  if (allowed) allowed = state_->workspace_->checkNewTab();
+  if (!allowed) {
+    setStatus(allowed.problem(), true);
     return;
   }
   const std::optional<std::uint32_t> copy = state_->workspace_->splitView(active->viewId, down ? 1 : 0);
@@ -198,8 +198,8 @@ void CMainFrame::moveActiveTabBeside(TabPlacement placement) {
   const LeafLookup leaf = state_->workspace_->layout().findLeafOf(viewId);
   if (!leaf.found) return;
   // The new pane must fit the workspace file like any split, so that the layout reads back.
-  if (std::optional<std::u16string> refusal = state_->workspace_->splitRefusal(leaf.paneId)) {
-    setStatus(*refusal, true);
+  if (const Checked<void> allowed = state_->workspace_->checkSplit(leaf.paneId); !allowed) {
+    setStatus(allowed.problem(), true);
     return;
   }
   storeTailState(viewId);

@@ -176,18 +176,18 @@ TEST(SearchFormTest, ProblemsNameTheirTextAndTheControlToFix) {
 TEST(SearchFormTest, TheCheckWhileTypingComplainsOnlyAboutPatternsTheMatcherRefuses) {
   SearchForm form;
   form.query = u"error (";
-  EXPECT_FALSE(checkFormQuery(form)) << "plain text is never refused";
+  EXPECT_TRUE(checkFormQuery(form)) << "plain text is never refused";
   form.mode = QueryMode::regex;
-  const std::optional<std::u16string> problem = checkFormQuery(form);
-  ASSERT_TRUE(problem);
-  EXPECT_FALSE(problem->empty());
+  const Checked<void> problem = checkFormQuery(form);
+  ASSERT_FALSE(problem);
+  EXPECT_FALSE(problem.problem().empty());
   form.scope = FormScope::folderNames;
-  EXPECT_FALSE(checkFormQuery(form)) << "file names are searched as text";
+  EXPECT_TRUE(checkFormQuery(form)) << "file names are searched as text";
   form.scope = FormScope::openSources;
   form.query = u"error \\d+";
-  EXPECT_FALSE(checkFormQuery(form));
+  EXPECT_TRUE(checkFormQuery(form));
   form.query.clear();
-  EXPECT_FALSE(checkFormQuery(form));
+  EXPECT_TRUE(checkFormQuery(form));
 }
 
 TEST(SearchFormTest, AFreshBetweenStartsAnHourBeforeNowOnTheMinute) {

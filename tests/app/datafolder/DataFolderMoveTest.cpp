@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/text/Utf.h"
+#include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::app {
@@ -42,7 +43,7 @@ TEST(DataFolderMove, TheCopyTakesEveryFileButTheChoiceAndLeavesLinksOut) {
   std::filesystem::create_directories(folder.path("new"));
 
   const DataFolderMove move = moveOf(folder, "new");
-  EXPECT_EQ(checkDataFolderMove(move.paths, move.target), std::nullopt);
+  EXPECT_TRUE(checkDataFolderMove(move.paths, move.target));
   const auto copied = copyDataFolder(move.paths.dataFolder, move.target, move.paths.choiceFile);
   ASSERT_TRUE(copied);
   EXPECT_EQ(copied->files, 2u);
@@ -67,9 +68,8 @@ TEST(DataFolderMove, ATakenNameIsRefusedBeforeAndAFailedCopyRemovesWhatItMade) {
   writeDataFile(folder, "taken/logs/mine.log", "the user's own\n");
 
   const DataFolderMove move = moveOf(folder, "taken");
-  EXPECT_EQ(checkDataFolderMove(move.paths, move.target),
-            std::optional<std::u16string>(
-                u"This folder already holds \"logs\" - choose an empty folder to move Varnek's data into."));
+  EXPECT_EQ(test::problemOf(checkDataFolderMove(move.paths, move.target)),
+            u"This folder already holds \"logs\" - choose an empty folder to move Varnek's data into.");
   // Copied all the same (the folder changed after the check): the copy stops and takes back what it made.
   EXPECT_FALSE(copyDataFolder(move.paths.dataFolder, move.target, move.paths.choiceFile));
   EXPECT_FALSE(std::filesystem::exists(folder.path("taken/settings.ini")));

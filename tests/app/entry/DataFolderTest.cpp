@@ -5,6 +5,7 @@
 
 #include "app/datafolder/DataFolderChoice.h"
 #include "core/text/Utf.h"
+#include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::app {
@@ -128,11 +129,11 @@ TEST_F(DataFolder, ReadOnlyDefaultFolderIsReported) {
 
 TEST(DataFolderCheck, RefusesWhatCannotHoldTheData) {
   test::TempFolder folder;
-  EXPECT_EQ(checkDataFolder(u"relative", true),
+  EXPECT_EQ(test::problemOf(checkDataFolder(u"relative", true)),
             u"Choose a folder on a local disk (a full path such as /data/varnek).");
-  EXPECT_EQ(checkDataFolder(folder.wide("missing"), false), u"This folder is not there.");
-  EXPECT_EQ(checkDataFolder(folder.wide("made"), true), std::nullopt);
-  EXPECT_EQ(checkDataFolder(folder.wide("made"), false), std::nullopt);
+  EXPECT_EQ(test::problemOf(checkDataFolder(folder.wide("missing"), false)), u"This folder is not there.");
+  EXPECT_TRUE(checkDataFolder(folder.wide("made"), true));
+  EXPECT_TRUE(checkDataFolder(folder.wide("made"), false));
 }
 
 // Files & Storage names the folder in use, wherever XDG_DATA_HOME puts it.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -23,7 +24,7 @@
 namespace qv::app {
 namespace {
 
-class FakeTerminalHost : public ITerminalHost, public IToolViews {
+class FakeTerminalHost : public ITerminalHost, public IToolViews, public IExplorerFolders {
  public:
   const RenderContext* renderContext() const override { return nullptr; }
   std::u16string explorerFolder() const override { return explorer; }
@@ -35,7 +36,6 @@ class FakeTerminalHost : public ITerminalHost, public IToolViews {
     shown.emplace_back(std::u16string(key), focus);
   }
   void addToolView(std::unique_ptr<IToolView> view) override { views.push_back(std::move(view)); }
-  void repaintToolPanel() override {}
 
   std::u16string explorer;
   std::vector<std::u16string> revealed;
@@ -64,7 +64,7 @@ class TerminalComponentTest : public ::testing::Test {
   FakeTerminalHost host_;
   TerminalFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  TerminalComponent terminal_{standIn_.servicesOf(window_), host_, host_};
+  TerminalComponent terminal_{standIn_.servicesOf(window_), host_, host_, host_};
   CommandTable table_;
 };
 

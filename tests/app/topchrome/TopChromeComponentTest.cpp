@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -33,12 +34,14 @@ class FakeChromeWindow : public ITopChromeHost,
                          public IStatusSink,
                          public IActiveViewSource,
                          public ISettingsSource,
-                         public IToolViews {
+                         public IToolViews,
+                         public IExplorerFolders {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
   void dispatchCommand(std::uint16_t id) override { dispatched.push_back(id); }
   std::u16string explorerFolder() const override { return explorer; }
+  void showFolderInExplorer(const std::u16string&) override {}
   void focusActiveView() override {}
   bool bottomPanelShown() const override { return false; }
   bool activeTabIsDocument() const override { return false; }
@@ -90,7 +93,7 @@ class TopChromeComponentTest : public ::testing::Test {
 
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
-  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_, window_};
+  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_, window_, window_};
   CommandTable table_;
 };
 

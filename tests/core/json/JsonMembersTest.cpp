@@ -195,7 +195,8 @@ TEST(JsonMembersTest, ChecksMemberNames) {
               c.error.empty())
         << toUtf8(c.json);
     EXPECT_EQ(faults.first(), c.error) << toUtf8(c.json);
-    EXPECT_EQ(json::checkObjectMembers(test::parsedJson(c.json), kAllowed, u"file").value_or(u""), c.error);
+    const Checked<void> direct = json::checkObjectMembers(test::parsedJson(c.json), kAllowed, u"file");
+    EXPECT_EQ(direct ? std::u16string() : direct.problem(), c.error);
   }
 }
 

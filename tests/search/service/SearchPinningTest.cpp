@@ -86,15 +86,12 @@ struct PinningRig {
   }
   std::u16string refusal(std::uint64_t id) const {
     const auto answer = service.effectiveDefinition(id);
-    return std::holds_alternative<std::u16string>(answer) ? std::get<std::u16string>(answer)
-                                                          : u"(a definition)";
+    return answer ? u"(a definition)" : answer.problem();
   }
   SearchDefinition definitionOf(std::uint64_t id) const {
     auto answer = service.effectiveDefinition(id);
-    EXPECT_TRUE(std::holds_alternative<SearchDefinition>(answer))
-        << toUtf8(std::holds_alternative<std::u16string>(answer) ? std::get<std::u16string>(answer) : u"");
-    return std::holds_alternative<SearchDefinition>(answer) ? std::get<SearchDefinition>(answer)
-                                                            : SearchDefinition{};
+    EXPECT_TRUE(answer.hasValue()) << toUtf8(answer ? u"" : answer.problem());
+    return answer ? std::move(*answer) : SearchDefinition{};
   }
 };
 
@@ -275,8 +272,7 @@ TEST(SearchPinningTest, TextGuaranteesFollowGroups) {
     PinningRig rig;
     auto parent = rig.addDefinition(pinningDefinition({pinningFolderSource()}, c.parent));
     auto refined = rig.addRefinement(parent->id, PredicateNode::group({pinningText(u"timeout")}));
-    EXPECT_EQ(std::holds_alternative<SearchDefinition>(rig.service.effectiveDefinition(refined->id)),
-              c.accepted)
+    EXPECT_EQ(rig.service.effectiveDefinition(refined->id).hasValue(), c.accepted)
         << c.label << ": " << toUtf8(rig.refusal(refined->id));
   }
 }

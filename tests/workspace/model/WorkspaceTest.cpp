@@ -287,10 +287,10 @@ TEST_F(WorkspaceTest, LiveSplitsAndTabsStopWhereTheWorkspaceFileStops) {
   }
   EXPECT_EQ(splits, kMaxWorkspaceSplitDepth);
   const std::uint32_t deepest = workspace().layout().findLeafOf(view).paneId;
-  ASSERT_TRUE(workspace().splitRefusal(deepest));
-  EXPECT_NE(workspace().splitRefusal(deepest)->find(u"16 splits deep"), std::u16string::npos);
+  ASSERT_FALSE(workspace().checkSplit(deepest));
+  EXPECT_NE(workspace().checkSplit(deepest).problem().find(u"16 splits deep"), std::u16string::npos);
   EXPECT_EQ(workspace().splitPane(deepest, 0, 0.5), 0u);
-  EXPECT_FALSE(workspace().splitRefusal(workspace().layout().firstPaneId())) << "a shallow pane still splits";
+  EXPECT_TRUE(workspace().checkSplit(workspace().layout().firstPaneId())) << "a shallow pane still splits";
 
   // Shallow splits until the pane count reaches the file's limit.
   while (workspace().layout().paneIds().size() < kMaxWorkspacePanes) {
@@ -302,18 +302,18 @@ TEST_F(WorkspaceTest, LiveSplitsAndTabsStopWhereTheWorkspaceFileStops) {
         shallowest = pane;
       }
     }
-    ASSERT_FALSE(workspace().splitRefusal(shallowest));
+    ASSERT_TRUE(workspace().checkSplit(shallowest));
     ASSERT_NE(workspace().splitPane(shallowest, 1, 0.5), 0u);
   }
-  ASSERT_TRUE(workspace().splitRefusal(workspace().layout().firstPaneId()));
-  EXPECT_NE(workspace().splitRefusal(workspace().layout().firstPaneId())->find(u"at most 64 panes"),
+  ASSERT_FALSE(workspace().checkSplit(workspace().layout().firstPaneId()));
+  EXPECT_NE(workspace().checkSplit(workspace().layout().firstPaneId()).problem().find(u"at most 64 panes"),
             std::u16string::npos);
 
   // Tabs up to the file's limit, then opening another file is refused; an open file is still shown.
   for (std::size_t i = 0; workspace().addView(a.documentId, workspace().activePaneId()); ++i) {
     ASSERT_LT(i, kMaxWorkspaceTabs);
   }
-  ASSERT_TRUE(workspace().tabRefusal());
+  ASSERT_FALSE(workspace().checkNewTab());
   const auto refused = workspace().openDocument(file("b.log"), OpenOptions{});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, ErrorKind::LimitExceeded);

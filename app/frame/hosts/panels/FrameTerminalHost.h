@@ -12,9 +12,6 @@ class FrameTerminalHost final : public ITerminalHost {
   explicit FrameTerminalHost(CMainFrame& frame) : frame_(frame) {}
 
   const RenderContext* renderContext() const override;
-  std::u16string explorerFolder() const override;
-  void showFolderInExplorer(const std::u16string& folder) override;
-  void repaintToolPanel() override;
 
  private:
   CMainFrame& frame_;

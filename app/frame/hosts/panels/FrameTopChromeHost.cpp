@@ -40,11 +40,6 @@ void FrameTopChromeHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
 }
 
-std::u16string FrameTopChromeHost::explorerFolder() const {
-  return frame_.explorer().explorerPanel() != nullptr ? frame_.explorer().explorerPanel()->currentFolder()
-                                                      : std::u16string();
-}
-
 void FrameTopChromeHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }

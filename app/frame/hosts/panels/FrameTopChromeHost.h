@@ -15,7 +15,6 @@ class FrameTopChromeHost final : public ITopChromeHost {
   QWidget& window() override;
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
-  std::u16string explorerFolder() const override;
   void focusActiveView() override;
   bool bottomPanelShown() const override;
   bool activeTabIsDocument() const override;

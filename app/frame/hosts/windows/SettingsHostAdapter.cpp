@@ -274,8 +274,9 @@ std::u16string SettingsHostAdapter::changeDataFolder(QWidget* parent) {
   const std::optional<std::u16string> folder =
       ui::chooseFolder(parent, u"Folder for Varnek's data", paths.dataFolder);
   if (!folder) return {};
-  if (const std::optional<std::u16string> reason = checkDataFolderChoice(*folder, paths.dataFolder)) {
-    ui::showOkMessage(parent, u"Change Data Folder", u"This folder cannot hold Varnek's data", *reason, 2);
+  if (const Checked<void> usable = checkDataFolderChoice(*folder, paths.dataFolder); !usable) {
+    ui::showOkMessage(parent, u"Change Data Folder", u"This folder cannot hold Varnek's data",
+                      usable.problem(), 2);
     return {};
   }
   if (trimTrailingSeparators(*folder) == trimTrailingSeparators(paths.dataFolder))
@@ -304,8 +305,9 @@ std::u16string SettingsHostAdapter::changeDataFolder(QWidget* parent) {
 
 std::u16string SettingsHostAdapter::moveDataFolder(const std::u16string& folder, QWidget* parent) {
   const DataPaths& paths = frame_.startRequest().paths;
-  if (const std::optional<std::u16string> reason = checkDataFolderMove(paths, folder)) {
-    ui::showOkMessage(parent, u"Change Data Folder", u"Varnek's data cannot be moved there", *reason, 2);
+  if (const Checked<void> movable = checkDataFolderMove(paths, folder); !movable) {
+    ui::showOkMessage(parent, u"Change Data Folder", u"Varnek's data cannot be moved there",
+                      movable.problem(), 2);
     return {};
   }
   // The copy waits until the window has closed and saved everything it keeps in the data folder. The

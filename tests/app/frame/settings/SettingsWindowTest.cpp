@@ -54,6 +54,7 @@
 #include "os/integration/IntegrationPlaces.h"
 #include "os/integration/ShellOpen.h"
 #include "sources/file/SlowIo.h"
+#include "support/base/CheckedProblem.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
@@ -412,11 +413,10 @@ TEST_F(SettingsWindowTest, ADataFolderThatCannotHoldTheDataIsRefusedWithItsReaso
       {u"relative/folder", u"Choose a folder on a local disk (a full path such as /data/varnek)."},
   };
   for (const auto& [path, reason] : refused)
-    EXPECT_EQ(checkDataFolderChoice(path, current), std::optional<std::u16string>(reason))
-        << utf16ToUtf8(path);
+    EXPECT_EQ(test::problemOf(checkDataFolderChoice(path, current)), reason) << utf16ToUtf8(path);
   setSlowIoSimulation(u"", 0);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/inner")));
-  EXPECT_EQ(checkDataFolderChoice(folder.wide("new/place"), current), std::nullopt);
+  EXPECT_TRUE(checkDataFolderChoice(folder.wide("new/place"), current));
   EXPECT_TRUE(std::filesystem::is_directory(folder.path("new/place"))) << "made with its parents";
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "evidence/deflate/Inflate.h"
+#include "sources/inflateengine/Inflate.h"
 
 namespace qv {
 

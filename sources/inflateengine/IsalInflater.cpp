@@ -1,4 +1,4 @@
-#include "sources/inflate/IsalInflater.h"
+#include "sources/inflateengine/IsalInflater.h"
 
 #include <isa-l/igzip_lib.h>
 

@@ -1,12 +1,12 @@
-#include "evidence/deflate/Inflate.h"
+#include "sources/inflateengine/Inflate.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "evidence/deflate/ReferenceInflate.h"
-#include "sources/inflate/IsalInflater.h"
+#include "sources/inflateengine/IsalInflater.h"
+#include "sources/inflateengine/ReferenceInflate.h"
 
 namespace qv {
 namespace {

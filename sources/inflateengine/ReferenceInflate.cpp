@@ -1,4 +1,4 @@
-#include "evidence/deflate/ReferenceInflate.h"
+#include "sources/inflateengine/ReferenceInflate.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "evidence/deflate/DeflateTables.h"
+#include "sources/inflateengine/DeflateTables.h"
 
 namespace qv {
 namespace {
