@@ -326,7 +326,7 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
           u"An AI client's monitoring is temporary - it runs until its end or until it is stopped."};
     const auto lease = activationService_->startByUser(id, durationMs, now_());
     refreshMonitoring();
-    if (!lease) return lease.monitoringRefusal();
+    if (!lease) return lease.refusal();
     return {};
   };
   host.stopMonitor = [this](const std::u16string& id) {
