@@ -254,5 +254,33 @@ TEST(ForensicTerminal, OnlyAShellThatTakesTheSettingsAfterItsStartFilesIsSaidToK
   }
 }
 
+// A profile that asks for a clean shell gets no start file sourced, only the history lines; the option
+// of the other kind of shell leaves that shell's files alone, as bash itself does.
+TEST(ForensicTerminal, NoRcAndNoProfileLeaveTheMatchingStartFilesUnread) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool readsBashrc;
+    bool readsProfile;
+  };
+  const std::vector<Case> cases = {
+      {{"/bin/bash", "--norc", "-i"}, false, false},
+      {{"/bin/bash", "-l", "--noprofile"}, false, false},
+      {{"/bin/bash", "--login", "--noprofile", "--norc"}, false, false},
+      {{"/bin/bash", "--noprofile"}, true, false},
+      {{"/bin/bash", "-l", "--norc"}, false, true},
+  };
+  for (const Case& c : cases) {
+    const ForensicShellStart start = forensicShellStart(c.argv, true);
+    const std::string& file = start.startFile;
+    EXPECT_EQ(file.find("~/.bashrc") != std::string::npos, c.readsBashrc) << file;
+    EXPECT_EQ(file.find("/etc/profile") != std::string::npos, c.readsProfile) << file;
+    EXPECT_EQ(file.find("~/.profile") != std::string::npos, c.readsProfile) << file;
+    EXPECT_NE(file.find("unset HISTFILE\nreadonly HISTFILE\n"), std::string::npos) << file;
+    EXPECT_TRUE(start.historyInMemory);
+    EXPECT_EQ(std::count(start.argv.begin(), start.argv.end(), "--norc"), 0);
+    EXPECT_EQ(std::count(start.argv.begin(), start.argv.end(), "--noprofile"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace qv
