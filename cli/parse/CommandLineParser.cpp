@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/parse/OutputFormatName.h"
 #include "cli/parse/OutputOfArguments.h"
 #include "cli/parse/ParsedArgs.h"
 #include "cli/parse/Suggestions.h"
@@ -384,13 +385,9 @@ std::optional<CliError> parseGlobalOptions(cli::GlobalOptions& global, const Opt
                                            std::u16string_view value) {
   const std::u16string_view name = option.longName;
   if (name == u"output") {
-    const std::u16string lowered = toLowerAscii(value);
-    constexpr std::u16string_view kFormats[] = {u"text", u"json", u"jsonl", u"csv"};
-    const auto it = std::find(std::begin(kFormats), std::end(kFormats), lowered);
-    if (it == std::end(kFormats)) {
-      return CliError{format(u"unknown output format '{}' (text, json, jsonl, csv)", value), {}};
-    }
-    global.output = static_cast<cli::OutputFormat>(it - std::begin(kFormats));
+    const std::optional<cli::OutputFormat> named = cli::outputFormatNamed(value);
+    if (!named) return CliError{format(u"unknown output format '{}' (text, json, jsonl, csv)", value), {}};
+    global.output = *named;
     global.outputGiven = true;
   } else if (name == u"timeout") {
     const auto ms = parseDurationUnits(value);
