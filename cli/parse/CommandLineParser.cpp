@@ -118,7 +118,8 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
     shortLetter = argument[1];
     if (shortLetter >= u'A' && shortLetter <= u'Z') shortLetter = static_cast<char16_t>(shortLetter + 32);
   } else {
-    return CliError{format(u"unknown option '{}' (use --name for long options)", argument), walk.commandName};
+    return CliError{format(u"unknown option '{}' (use --name for long options)", argument), walk.commandName,
+                    cli::InvalidArguments, cli::CliErrorKind::UnknownOption};
   }
 
   const auto found = cli::findOption(command, longName, shortLetter);
@@ -130,7 +131,7 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
     if (walk.result.implicitOpen && !longName.empty() && namesCommand) {
       message += u"; commands are written without dashes, e.g. \"varnek settings\"";
     }
-    return CliError{message, walk.commandName};
+    return CliError{message, walk.commandName, cli::InvalidArguments, cli::CliErrorKind::UnknownOption};
   }
   const OptionSpec& option = *found->option;
   std::u16string value;
