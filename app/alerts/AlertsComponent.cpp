@@ -41,6 +41,7 @@
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
+#include "core/text/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "documents/live/HeldGeneration.h"
 #include "documents/session/DocumentSession.h"
@@ -356,9 +357,8 @@ void AlertsComponent::describeUntested(DocumentSession& session, LiveAlertMatch&
   const std::uint64_t bytes = match.first.untestedBytes;
   const std::u16string where = line ? format(u"line {}", formatThousands(*line))
                                     : format(u"at byte {}", formatThousands(match.first.offset));
-  const std::u16string size = format(u"{}.{} MiB", bytes / 1'048'576, (bytes % 1'048'576) * 10 / 1'048'576);
-  std::u16string text =
-      format(u"{} too large to test: {}, {}", countText(match.count, u"record", u"records"), where, size);
+  std::u16string text = format(u"{} too large to test: {}, {}", countText(match.count, u"record", u"records"),
+                               where, formatMebibytes(bytes));
   const AlertDefinition* definition = alertEngine_ ? alertEngine_->findDefinition(match.alertId) : nullptr;
   logToOutput(LogCategory::Alerts,
               format(u"Alert \"{}\" on {}: {}", definition ? definition->name : std::u16string(u"?"),

@@ -259,7 +259,8 @@ void IncidentsComponent::refreshIncidentCounts() {
     host_.updateTrayIcon();
   }
   if (incidentsView_ == nullptr) return;
-  incidentsView_->setNewCount(incidentStore_ ? incidentStore_->unacknowledgedCount() : 0);
+  // The badge is the strip's count: one walk of the store, one rule for which incidents count.
+  incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
   incidentsView_->markStale();
   if (incidentsView_->active()) incidentsView_->refresh();
   host_.repaintToolPanel();

@@ -1,11 +1,12 @@
 #include "app/searchresults/ResultLineReader.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "core/base/Format.h"
+#include "core/text/NumberText.h"
 #include "documents/session/DocumentSession.h"
+#include "search/reread/RecordReopener.h"
 #include "search/service/SearchService.h"
-#include "sources/text/TextEncoding.h"
 
 namespace qv::app {
 namespace {
@@ -16,14 +17,19 @@ constexpr std::uint64_t kReopenedLineLimit = 1'048'576;
 
 }  // namespace
 
-std::optional<std::u16string> lineTextAt(LineScanner& scanner, std::uint64_t lineStart) {
-  const Result<LineExtent> line = scanner.lineAt(lineStart);
-  if (!line || line->start != lineStart) return std::nullopt;
+std::optional<std::u16string> lineTextAt(LineScanner& scanner, std::uint64_t dataEnd,
+                                         std::uint64_t lineStart) {
   std::vector<std::uint8_t> bytes;
-  if (!scanner.readBytes(line->start, std::min(line->contentEnd, scanner.dataEnd()), bytes))
-    return std::nullopt;
   std::u16string text;
-  decodeLineBytes(scanner.encoding(), bytes, text);
+  std::uint64_t contentEnd = 0;
+  bool cut = false;
+  const Result<bool> read =
+      scan::readWholeLine(scanner, dataEnd, lineStart, bytes, text, nullptr, contentEnd, &cut);
+  if (!read || !*read) return std::nullopt;
+  if (cut) {
+    text +=
+        format(u" [line cut: only its first {} bytes are exported]", formatThousands(contentEnd - lineStart));
+  }
   return text;
 }
 
@@ -36,29 +42,31 @@ ResultLineReader::~ResultLineReader() = default;
 std::optional<std::u16string> ResultLineReader::lineOf(const ResultRow& row, const ResultSource& source) {
   if (!row.hasLine || row.isEvent || source.event) return std::nullopt;
   if (DocumentSession* document = openDocument_ ? openDocument_(source) : nullptr;
-      document != nullptr && document->isOpen())
-    return lineTextAt(document->scanner(), row.lineStart);
+      document != nullptr && document->isOpen()) {
+    LineScanner& scanner = document->scanner();
+    return lineTextAt(scanner, scanner.dataEnd(), row.lineStart);
+  }
   if (source.member || source.documentId != 0) return std::nullopt;
-  LineScanner* scanner = reopenedScanner(row.source);
-  return scanner != nullptr ? lineTextAt(*scanner, row.lineStart) : std::nullopt;
+  scan::RefineLineSource& file = reopened(row.source);
+  if (!file.opened) return std::nullopt;
+  return lineTextAt(*file.scanner, file.dataEnd, row.lineStart);
 }
 
-LineScanner* ResultLineReader::reopenedScanner(std::int32_t sourceIndex) {
+scan::RefineLineSource& ResultLineReader::reopened(std::int32_t sourceIndex) {
   const auto [at, added] = reopened_.try_emplace(sourceIndex);
-  Reopened& reopened = at->second;
-  if (!added) return reopened.scanner.get();
+  scan::RefineLineSource& file = at->second;
+  if (!added) return file;
   const std::optional<SourceRecord> record =
       searches_ != nullptr ? searches_->sourceRecord(session_, sourceIndex) : std::nullopt;
-  if (!record || record->isArchiveMember()) return nullptr;
-  bool shareBusy = false;
+  if (!record || record->isArchiveMember()) return file;
   // Only the file that was searched, by its identity and format.
-  reopened.source = rereadResultRecord(*record, ProbeOptions{}, {}, shareBusy);
-  if (!reopened.source) return nullptr;
-  reopened.blocks =
-      std::make_unique<BlockCache>(reopened.source->source.get(), kReopenedBlockBytes, kReopenedBlocksKept);
-  reopened.scanner = std::make_unique<LineScanner>(*reopened.blocks, kReopenedLineLimit);
-  reopened.scanner->reset(reopened.source->encoding, reopened.source->length);
-  return reopened.scanner.get();
+  RecordReopener reopener({*record}, ProbeOptions{});
+  bool wait = false;
+  Result<scan::RefineReader> reader = reopener.reopen(0, nullptr, wait);
+  if (!reader) return file;
+  reader->lineLimit = kReopenedLineLimit;
+  file.adopt(std::move(*reader), kReopenedBlockBytes, kReopenedBlocksKept);
+  return file;
 }
 
 }  // namespace qv::app

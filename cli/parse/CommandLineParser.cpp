@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/parse/OutputFormatName.h"
 #include "cli/parse/OutputOfArguments.h"
 #include "cli/parse/ParsedArgs.h"
 #include "cli/parse/Suggestions.h"
@@ -117,7 +118,8 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
     shortLetter = argument[1];
     if (shortLetter >= u'A' && shortLetter <= u'Z') shortLetter = static_cast<char16_t>(shortLetter + 32);
   } else {
-    return CliError{format(u"unknown option '{}' (use --name for long options)", argument), walk.commandName};
+    return CliError{format(u"unknown option '{}' (use --name for long options)", argument), walk.commandName,
+                    cli::InvalidArguments, cli::CliErrorKind::UnknownOption};
   }
 
   const auto found = cli::findOption(command, longName, shortLetter);
@@ -129,7 +131,7 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
     if (walk.result.implicitOpen && !longName.empty() && namesCommand) {
       message += u"; commands are written without dashes, e.g. \"varnek settings\"";
     }
-    return CliError{message, walk.commandName};
+    return CliError{message, walk.commandName, cli::InvalidArguments, cli::CliErrorKind::UnknownOption};
   }
   const OptionSpec& option = *found->option;
   std::u16string value;
@@ -384,13 +386,9 @@ std::optional<CliError> parseGlobalOptions(cli::GlobalOptions& global, const Opt
                                            std::u16string_view value) {
   const std::u16string_view name = option.longName;
   if (name == u"output") {
-    const std::u16string lowered = toLowerAscii(value);
-    constexpr std::u16string_view kFormats[] = {u"text", u"json", u"jsonl", u"csv"};
-    const auto it = std::find(std::begin(kFormats), std::end(kFormats), lowered);
-    if (it == std::end(kFormats)) {
-      return CliError{format(u"unknown output format '{}' (text, json, jsonl, csv)", value), {}};
-    }
-    global.output = static_cast<cli::OutputFormat>(it - std::begin(kFormats));
+    const std::optional<cli::OutputFormat> named = cli::outputFormatNamed(value);
+    if (!named) return CliError{format(u"unknown output format '{}' (text, json, jsonl, csv)", value), {}};
+    global.output = *named;
     global.outputGiven = true;
   } else if (name == u"timeout") {
     const auto ms = parseDurationUnits(value);

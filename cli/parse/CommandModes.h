@@ -57,6 +57,8 @@ inline constexpr std::uint8_t kEventLogOpen = 1;
 inline constexpr std::uint8_t kEventLogQuery = 2;
 // The events "eventlog query" shows without --last, --since or --all-history.
 inline constexpr std::uint32_t kEventQueryDefaultCount = 100;
+// The most events --last asks for.
+inline constexpr std::uint32_t kMaxLastCount = 1'000'000;
 
 inline constexpr std::uint8_t kFormatsList = 0;
 inline constexpr std::uint8_t kFormatsDetect = 1;

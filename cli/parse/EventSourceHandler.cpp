@@ -20,7 +20,6 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kOpenDefaultCount = 1'000;
-constexpr std::uint64_t kMaxLastCount = 1'000'000;
 constexpr std::size_t kMaxProviderLength = 255;
 constexpr std::size_t kMaxFilterText = 4'096;
 
@@ -84,8 +83,8 @@ Checked<void> readHistory(const cli::ParsedArgs& args, cli::EventLogRequest& req
   if (args.has(u"all-history")) request.history = cli::EventHistoryKind::All;
   if (const auto last = args.value(u"last")) {
     const auto count = parseDecimalU64(*last);
-    if (!count || *count == 0 || *count > kMaxLastCount)
-      return Refusal{format(u"--last needs a count of 1-{}", kMaxLastCount)};
+    if (!count || *count == 0 || *count > cli::modes::kMaxLastCount)
+      return Refusal{format(u"--last needs a count of 1-{}", cli::modes::kMaxLastCount)};
     request.count = static_cast<std::uint32_t>(*count);
   }
   if (const auto since = args.value(u"since")) {

@@ -1,6 +1,6 @@
 #include "cli/parse/OutputOfArguments.h"
 
-#include "core/text/CaseText.h"
+#include "cli/parse/OutputFormatName.h"
 
 namespace qv::cli {
 
@@ -13,9 +13,9 @@ OutputFormat outputOfArguments(const std::vector<std::u16string>& arguments) {
     } else if (arguments[i].starts_with(u"--output=")) {
       value = std::u16string_view(arguments[i]).substr(9);
     }
-    const std::u16string lower = toLowerAscii(value);
-    if (lower == u"json") output = OutputFormat::Json;
-    if (lower == u"jsonl") output = OutputFormat::Jsonl;
+    // A refusal is written as text, JSON or JSON lines; CSV has no form for it.
+    const std::optional<OutputFormat> named = outputFormatNamed(value);
+    if (named == OutputFormat::Json || named == OutputFormat::Jsonl) output = *named;
   }
   return output;
 }

@@ -73,13 +73,7 @@ std::optional<CliError> checkImplicitOpen(ParsedCommandLine& parsed, std::vector
   if (parsed.implicitOpen && files.size() == 1) {
     const std::u16string& word = files.front();
     if (isBareMissingWord(word)) {
-      if (auto suggestion = suggestCommand(word)) {
-        return CliError{
-            format(
-                u"unknown command '{}' - did you mean '{}'? (to open a file with this name: varnek open {})",
-                word, *suggestion, word),
-            {}};
-      }
+      if (auto suggestion = suggestCommand(word)) return unknownCommandError(word, suggestion);
     }
   }
   auto expanded = expandFileArguments(files, true);

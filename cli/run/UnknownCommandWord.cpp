@@ -29,23 +29,26 @@ bool isBareMissingWord(std::u16string_view word) {
          !pathExists(fullPathName(word));
 }
 
-std::optional<CliError> unknownCommandWord(const std::vector<std::u16string>& arguments,
-                                           const CliError& parseError) {
-  if (parseError.command != u"open" || !parseError.message.starts_with(u"unknown option '"))
-    return std::nullopt;
-  const std::optional<std::u16string> word = firstWord(arguments);
-  if (!word || findCommand(*word) || findTopCommand(*word) || !isBareMissingWord(*word)) return std::nullopt;
-  if (auto suggestion = suggestCommand(*word)) {
+CliError unknownCommandError(std::u16string_view word, const std::optional<std::u16string>& suggestion) {
+  if (suggestion) {
     return CliError{
         format(u"unknown command '{}' - did you mean '{}'? (to open a file with this name: varnek open {})",
-               *word, *suggestion, *word),
+               word, *suggestion, word),
         {}};
   }
   return CliError{
       format(u"unknown command '{}' (\"varnek help\" lists the commands; to open a file with this "
              u"name: varnek open {})",
-             *word, *word),
+             word, word),
       {}};
+}
+
+std::optional<CliError> unknownCommandWord(const std::vector<std::u16string>& arguments,
+                                           const CliError& parseError) {
+  if (parseError.command != u"open" || parseError.kind != CliErrorKind::UnknownOption) return std::nullopt;
+  const std::optional<std::u16string> word = firstWord(arguments);
+  if (!word || findCommand(*word) || findTopCommand(*word) || !isBareMissingWord(*word)) return std::nullopt;
+  return unknownCommandError(*word, suggestCommand(*word));
 }
 
 }  // namespace qv::cli

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "cli/commands/EventQueryAnswer.h"
 #include "cli/parse/CommandModes.h"
 #include "cli/parse/EventSourceText.h"
+#include "cli/parse/OutputFormatName.h"
 #include "cli/text/ExitCode.h"
 #include "core/system/PrivateProgram.h"
 #include "core/text/Utf.h"
@@ -34,25 +36,16 @@ bool isSavedLogPath(std::string_view text) {
   return cli::isSavedLogPathText(path) && !cli::isEventSourceAddress(path);
 }
 
-// The count of --last as the full program takes it, written plainly (1 to 1,000,000).
+// The count of --last as the full program takes it, written plainly (1 to kMaxLastCount).
 std::optional<std::uint32_t> lastCount(std::string_view text) {
-  constexpr std::uint32_t kMostLast = 1'000'000;
-  if (text.empty() || text.size() > 7 || text.front() == '0') return std::nullopt;
+  if (text.empty() || text.front() == '0') return std::nullopt;
   std::uint32_t count = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     count = count * 10 + static_cast<std::uint32_t>(c - '0');
+    if (count > cli::modes::kMaxLastCount) return std::nullopt;
   }
-  if (count > kMostLast) return std::nullopt;
   return count;
-}
-
-// The output format by its name, in the order of cli::OutputFormat.
-std::optional<std::uint8_t> outputFormat(std::string_view text) {
-  constexpr std::string_view kFormats[] = {"text", "json", "jsonl", "csv"};
-  for (std::uint8_t i = 0; i < std::size(kFormats); ++i)
-    if (text == kFormats[i]) return i;
-  return std::nullopt;
 }
 
 // The answer's text in the order it was written, for standard output and standard error.
@@ -99,7 +92,11 @@ std::optional<FrontSavedLogQuery> plainSavedLogQuery(int argc, const char* const
       query.last = lastCount(argv[++i]);
       if (!query.last) return std::nullopt;
     } else if (argument == "--output" && hasValue && !query.output) {
-      query.output = outputFormat(argv[++i]);
+      // Only a name as the help writes it; any other spelling is the full program's to read.
+      const std::string_view name = argv[++i];
+      if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return std::nullopt;
+      query.output = cli::outputFormatNamed(utf8ToUtf16(name));
       if (!query.output) return std::nullopt;
     } else if (!pathGiven && isSavedLogPath(argument)) {
       query.path = std::string(argument);
@@ -130,7 +127,7 @@ std::optional<int> answerSavedLogQuery(const std::string& programPath, const Fro
   request.source.path = fullPathName(request.positionals.front());
   cli::ParsedCommandLine parsed;
   if (query.output) {
-    parsed.global.output = static_cast<cli::OutputFormat>(*query.output);
+    parsed.global.output = *query.output;
     parsed.global.outputGiven = true;
   }
   parsed.request = request;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/parse/GlobalOptions.h"
+
 namespace qv::app {
 
 inline constexpr std::string_view kCommandsProgram = "varnek-commands";
@@ -25,7 +27,7 @@ struct FrontSavedLogQuery {
   bool allHistory = false;
   std::optional<std::uint32_t> last;
   bool xml = false;
-  std::optional<std::uint8_t> output;  // text, json, jsonl, csv
+  std::optional<cli::OutputFormat> output;
 };
 std::optional<FrontSavedLogQuery> plainSavedLogQuery(int argc, const char* const* argv,
                                                      const char* const* environment);

@@ -41,9 +41,6 @@ inline VectorLevel vectorLevel() {
 inline bool cpuHasAvx2() {
   return vectorLevel() >= VectorLevel::Avx2;
 }
-inline bool cpuHasAvx512() {
-  return vectorLevel() >= VectorLevel::Avx512;
-}
 #endif
 
 }  // namespace qv

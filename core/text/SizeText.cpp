@@ -64,6 +64,18 @@ std::u16string formatByteSize(std::uint64_t bytes) {
   return format(u"{:.{}f} {}", value, decimals, kUnits[unit]);
 }
 
+std::u16string formatMebibytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kMebi = kKibi * kKibi;
+  // Whole and tenths apart, so that no product passes 64 bits.
+  std::uint64_t whole = bytes / kMebi;
+  std::uint64_t tenths = ((bytes % kMebi) * 10 + kMebi / 2) / kMebi;
+  if (tenths == 10) {
+    ++whole;
+    tenths = 0;
+  }
+  return format(u"{}.{} MiB", whole, tenths);
+}
+
 std::optional<std::uint64_t> parseByteSize(std::u16string_view text) {
   std::size_t pos = 0;
   std::uint64_t count = 0;

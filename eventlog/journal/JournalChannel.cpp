@@ -17,6 +17,7 @@
 #include "core/time/TimeValue.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/journal/JournalHandle.h"
+#include "eventlog/journal/JournalRecordIds.h"
 #include "eventlog/xml/EventXPathMatch.h"
 #include "eventlog/xml/EventXmlRow.h"
 
@@ -27,22 +28,6 @@ constexpr std::size_t kJournalMaxBatch = 64;
 constexpr std::size_t kJournalMaxExamined = 1'024;
 constexpr std::uint32_t kJournalInvalidQuery = 15001;
 constexpr std::int64_t kJournalNsPerMicro = 1'000;
-
-constexpr int kSeqnumBits = 48;
-constexpr std::uint64_t kSeqnumMask = (std::uint64_t{1} << kSeqnumBits) - 1;
-constexpr std::uint64_t kNumberingTagMask = (std::uint64_t{1} << 15) - 1;
-
-// The record id of an entry of a journal folder. Each file of the folder may number its entries on its
-// own (the numbering named by the cursor's "s=" part: a file another machine sent starts at 1 again), so
-// the number alone would give two entries one id; the id carries a tag of its numbering above the
-// number, the same in every reading of the folder.
-std::uint64_t folderRecordId(std::string_view cursor, std::uint64_t seqnum) {
-  std::string_view numbering;
-  if (cursor.starts_with("s=")) numbering = cursor.substr(2, cursor.find(';') - 2);
-  std::uint64_t hash = 14'695'981'039'346'656'037ull;  // FNV-1a
-  for (const char c : numbering) hash = (hash ^ static_cast<unsigned char>(c)) * 1'099'511'628'211ull;
-  return ((hash & kNumberingTagMask) << kSeqnumBits) | (seqnum & kSeqnumMask);
-}
 
 bool isJournalFileName(std::string_view name) {
   return name.ends_with(".journal") || name.ends_with(".journal~");
@@ -268,7 +253,7 @@ class JournalChannel final : public IEventChannel {
 
   bool readEntry(JournalHandle& handle, std::string& cursor) {
     if (!handle.read(entry_, cursor)) return false;
-    if (!place_.folder.empty()) entry_.seqnum = folderRecordId(cursor, entry_.seqnum);
+    if (!place_.folder.empty()) entry_.seqnum = recordIds_.recordId(cursor, entry_.seqnum);
     return parseCurrent();
   }
 
@@ -292,7 +277,7 @@ class JournalChannel final : public IEventChannel {
         lookup_ = std::move(*handle);
       }
       if (lookup_->seekCursor(it->second) && lookup_->read(entry_, cursor)) {
-        if (!place_.folder.empty()) entry_.seqnum = folderRecordId(cursor, entry_.seqnum);
+        if (!place_.folder.empty()) entry_.seqnum = recordIds_.recordId(cursor, entry_.seqnum);
         return parseCurrent();
       }
     }
@@ -329,6 +314,7 @@ class JournalChannel final : public IEventChannel {
   std::string lastCursor_;
   // Record ids to cursors of the entries read, to find an entry again for its message or details.
   std::unordered_map<std::uint64_t, std::string> cursors_;
+  JournalRecordIds recordIds_;
   JournalEntry entry_;
   std::u16string xml_;
   EventXmlDocument doc_;

@@ -299,13 +299,6 @@ std::array<std::uint64_t, 4> IncidentStore::countUnacknowledged() const {
   return counts;
 }
 
-std::uint64_t IncidentStore::unacknowledgedCount() const {
-  std::lock_guard lock(state_->mutex);
-  return static_cast<std::uint64_t>(
-      std::count_if(state_->summaries.begin(), state_->summaries.end(),
-                    [](const auto& entry) { return !entry.second.acknowledged; }));
-}
-
 std::vector<OccurrenceSummary> IncidentStore::unfinished() const {
   std::vector<OccurrenceSummary> result;
   std::lock_guard lock(state_->mutex);

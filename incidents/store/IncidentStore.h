@@ -70,10 +70,9 @@ class IncidentStore {
   std::optional<OccurrenceSummary> find(std::u16string_view id) const;
   IncidentPage summaries(const IncidentQuery& query) const;
   std::uint64_t count() const;
-  // Unacknowledged incidents by severity: info, warning, error, critical.
+  // Unacknowledged incidents by severity: info, warning, error, critical; their sum is the Incidents
+  // view's badge.
   std::array<std::uint64_t, 4> countUnacknowledged() const;
-  // Unacknowledged incidents of any severity: the Incidents view's badge.
-  std::uint64_t unacknowledgedCount() const;
   // Not Complete, Partial or Failed; oldest first.
   std::vector<OccurrenceSummary> unfinished() const;
 

@@ -44,28 +44,37 @@ bool RefineLineSource::readLine(std::uint64_t lineStart, std::vector<std::uint8_
 Result<bool> RefineLineSource::readLineOrBusy(std::uint64_t lineStart, std::vector<std::uint8_t>& bytes,
                                               std::u16string& text, std::vector<std::uint32_t>* offsets,
                                               std::uint64_t& contentEnd) {
-  if (!opened || lineStart >= dataEnd) return false;
-  auto extent = scanner->lineAt(lineStart);
+  if (!opened) return false;
+  return readWholeLine(*scanner, dataEnd, lineStart, bytes, text, offsets, contentEnd);
+}
+
+Result<bool> readWholeLine(LineScanner& scanner, std::uint64_t dataEnd, std::uint64_t lineStart,
+                           std::vector<std::uint8_t>& bytes, std::u16string& text,
+                           std::vector<std::uint32_t>* offsets, std::uint64_t& contentEnd, bool* cut) {
+  if (cut) *cut = false;
+  if (lineStart >= dataEnd) return false;
+  auto extent = scanner.lineAt(lineStart);
   if (!extent) return unreadOrBusy(extent.error());
   if (extent->start != lineStart) return false;
   // A line the scanner cuts in pieces is read whole, as the search that found it matched it, unless it
   // is longer than a line is matched at once.
   LineExtent whole = *extent;
   while (whole.nextStart == whole.contentEnd && whole.nextStart < dataEnd) {
-    auto next = scanner->lineAt(whole.nextStart);
+    auto next = scanner.lineAt(whole.nextStart);
     if (!next) return unreadOrBusy(next.error());
     if (next->nextStart <= whole.nextStart || next->contentEnd - lineStart > LineFinder::kWholeLineBytes) {
       whole = *extent;
+      if (cut) *cut = true;
       break;
     }
     whole.contentEnd = next->contentEnd;
     whole.nextStart = next->nextStart;
   }
   contentEnd = std::min(whole.contentEnd, dataEnd);
-  if (auto read = scanner->readBytes(lineStart, contentEnd, bytes); !read) return unreadOrBusy(read.error());
+  if (auto read = scanner.readBytes(lineStart, contentEnd, bytes); !read) return unreadOrBusy(read.error());
   text.clear();
   if (offsets) offsets->clear();
-  decodeLineBytes(scanner->encoding(), bytes, text, offsets);
+  decodeLineBytes(scanner.encoding(), bytes, text, offsets);
   return true;
 }
 

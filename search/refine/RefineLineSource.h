@@ -17,6 +17,16 @@
 
 namespace qv::scan {
 
+// The line of `scanner` that starts exactly at `lineStart`, read whole though the scanner cuts it in
+// pieces, up to LineFinder::kWholeLineBytes (a longer one is its first piece, and `cut` says so when
+// given); decoded into `text`, with the byte offset of each unit in `offsets` when given. False when no
+// line starts there or it cannot be read; a busy source answers its error, so that the read can be made
+// again.
+Result<bool> readWholeLine(LineScanner& scanner, std::uint64_t dataEnd, std::uint64_t lineStart,
+                           std::vector<std::uint8_t>& bytes, std::u16string& text,
+                           std::vector<std::uint32_t>* offsets, std::uint64_t& contentEnd,
+                           bool* cut = nullptr);
+
 struct RefineLineSource {
   std::unique_ptr<ByteSource> source;
   std::unique_ptr<BlockCache> cache;

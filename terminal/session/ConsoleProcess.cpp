@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/forensic/ForensicSession.h"
+#include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
 #include "terminal/session/ForensicShellStart.h"
 #include "terminal/session/LaunchText.h"
@@ -105,27 +106,29 @@ void forEachSessionProcess(std::uint32_t sessionId, Visit visit) {
   ::_exit(error == ENOENT ? 127 : 126);
 }
 
-// A Forensic Mode shell: its start as forensicShellStart makes it, the start file in memory (a
-// descriptor to hand on, or -1), and the write record's line. A start file that cannot be made leaves
-// the shell as it was, and the record says so.
-int forensicStart(std::vector<std::string>& argv, std::u16string_view executable) {
+// A Forensic Mode shell: its start as forensicShellStart makes it, with the start file in memory (a
+// descriptor to hand on, or none) and whether its history stays in memory, for the write record once
+// the shell has started. A start file that cannot be made leaves the shell as it was.
+struct ForensicLaunch {
+  UniqueHandle startFile;
+  bool historyInMemory = false;
+};
+
+ForensicLaunch forensicStart(std::vector<std::string>& argv) {
   ForensicShellStart start = forensicShellStart(argv, true);
-  int startFile = -1;
+  ForensicLaunch launch;
   if (!start.startFile.empty()) {
-    startFile = ::memfd_create("varnek-shell-start", MFD_CLOEXEC);
+    launch.startFile.reset(::memfd_create("varnek-shell-start", MFD_CLOEXEC));
+    const int fd = launch.startFile.get();
     const std::string& text = start.startFile;
-    const bool written = startFile >= 0 &&
-                         ::write(startFile, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::lseek(startFile, 0, SEEK_SET) == 0;
-    if (!written) {
-      if (startFile >= 0) ::close(startFile);
-      recordShellHistory(executable, false);
-      return -1;
-    }
+    const bool written = fd >= 0 &&
+                         ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                         ::lseek(fd, 0, SEEK_SET) == 0;
+    if (!written) return {};
   }
   argv = std::move(start.argv);
-  recordShellHistory(executable, start.historyInMemory);
-  return startFile;
+  launch.historyInMemory = start.historyInMemory;
+  return launch;
 }
 
 }  // namespace
@@ -214,7 +217,9 @@ Result<std::unique_ptr<ConsoleProcess>> startPseudoConsoleProcess(const ProgramL
   auto argv = launchArguments(launch);
   if (::access(argv[0].c_str(), X_OK) != 0) return lastError("terminal: the shell cannot be run");
   auto environment = launchEnvironment(true);
-  const int startFile = forensicSession().active ? forensicStart(argv, launch.executable) : -1;
+  const bool forensic = forensicSession().active;
+  const ForensicLaunch forensicLaunch = forensic ? forensicStart(argv) : ForensicLaunch{};
+  const int startFile = forensicLaunch.startFile.get();
   const std::string folder = utf16ToUtf8(launch.workingDirectory);
   auto argvPointers = pointers(argv);
   auto envPointers = pointers(environment);
@@ -228,7 +233,8 @@ Result<std::unique_ptr<ConsoleProcess>> startPseudoConsoleProcess(const ProgramL
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return lastError("forkpty");
   if (child == 0) runChild(parent, folder.c_str(), argvPointers.data(), envPointers.data(), startFile);
-  if (startFile >= 0) ::close(startFile);
+  // Recorded only for a shell that started: a failed start keeps no history anywhere.
+  if (forensic) recordShellHistory(launch.executable, forensicLaunch.historyInMemory);
 
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);

@@ -21,18 +21,21 @@ std::string quoted(std::string_view value) {
   return "'" + std::string(value) + "'";
 }
 
-std::string bashStartFile(bool login) {
-  std::string text =
-      "# Varnek Forensic Mode: your start files first, then no history file.\n"
-      "# Nothing of this file is on disk.\n";
-  if (login) {
+// `readStartFiles` false (--norc or --noprofile asked for a clean shell): only the history lines, as
+// --rcfile takes the place of the start files bash would otherwise read.
+std::string bashStartFile(bool login, bool readStartFiles) {
+  std::string text = readStartFiles
+                         ? "# Varnek Forensic Mode: your start files first, then no history file.\n"
+                         : "# Varnek Forensic Mode: no start files, no history file.\n";
+  text += "# Nothing of this file is on disk.\n";
+  if (readStartFiles && login) {
     text +=
         "[ -r /etc/profile ] && . /etc/profile\n"
         "for __varnek_file in ~/.bash_profile ~/.bash_login ~/.profile; do\n"
         "  if [ -r \"$__varnek_file\" ]; then . \"$__varnek_file\"; break; fi\n"
         "done\n"
         "unset __varnek_file\n";
-  } else {
+  } else if (readStartFiles) {
     text += "[ -r ~/.bashrc ] && . ~/.bashrc\n";
   }
   // Unset, bash writes no history file and "history -a" in a prompt command does nothing; read-only,
@@ -77,13 +80,17 @@ ForensicShellStart forensicShellStart(std::vector<std::string> argv, bool descri
     // Options of bash's own come first; a login shell reads the login files from the start file, as a
     // login shell given --rcfile would read none of it.
     const bool login = std::any_of(argv.begin() + 1, argv.end(), isLoginSwitch);
+    // Dropped from the command line (bash would ignore --rcfile after --norc), kept in the start file.
+    const bool noStartFiles = std::any_of(argv.begin() + 1, argv.end(), [login](const std::string& a) {
+      return a == (login ? "--noprofile" : "--norc");
+    });
     std::vector<std::string> rest;
     for (std::size_t i = 1; i < argv.size(); ++i)
       if (!isLoginSwitch(argv[i]) && argv[i] != "--norc" && argv[i] != "--noprofile") rest.push_back(argv[i]);
     std::vector<std::string> started{argv[0], "--rcfile", "/dev/fd/" + std::to_string(kStartFileDescriptor)};
     started.insert(started.end(), rest.begin(), rest.end());
     argv = std::move(started);
-    start.startFile = bashStartFile(login);
+    start.startFile = bashStartFile(login, !noStartFiles);
     start.historyInMemory = true;
   }
   start.argv = std::move(argv);

@@ -131,7 +131,7 @@ TEST_F(StoreFixture, AcknowledgementAndPinSurviveALaterSave) {
   auto store = makeStore();
   ASSERT_TRUE(store->open());
   ASSERT_TRUE(store->writeManifest(incident(1, IncidentState::capturing)));
-  EXPECT_EQ(store->unacknowledgedCount(), 1u);
+  EXPECT_EQ(store->countUnacknowledged(), (std::array<std::uint64_t, 4>{1, 0, 0, 0}));
   ASSERT_TRUE(store->acknowledge(u"0000000000000001", kNow + 5));
   ASSERT_TRUE(store->setPinned(u"0000000000000001", true));
   ASSERT_TRUE(store->writeManifest(incident(1, IncidentState::complete)));
@@ -143,8 +143,7 @@ TEST_F(StoreFixture, AcknowledgementAndPinSurviveALaterSave) {
   auto record = store->readOccurrenceManifest(u"0000000000000001");
   ASSERT_TRUE(record);
   EXPECT_TRUE(record->acknowledged && record->pinned);
-  EXPECT_EQ(store->countUnacknowledged()[0], 0u);
-  EXPECT_EQ(store->unacknowledgedCount(), 0u);
+  EXPECT_EQ(store->countUnacknowledged(), (std::array<std::uint64_t, 4>{}));
   EXPECT_FALSE(store->acknowledge(u"00000000000000ff", kNow));
   EXPECT_EQ(changes, 4);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
 
@@ -83,6 +85,23 @@ TEST(SizeTextTest, FormatByteSize) {
       {UINT64_MAX, u"16384 PB"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatByteSize(c.bytes), c.text) << c.bytes;
+}
+
+TEST(SizeTextTest, FormatMebibytesRoundsToTheNearestTenth) {
+  constexpr std::uint64_t kMebi = 1'048'576;
+  const struct {
+    std::uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0.0 MiB"},
+      {kMebi / 20 - 1, "0.0 MiB"},
+      {kMebi / 20 + 1, "0.1 MiB"},
+      {5 * kMebi, "5.0 MiB"},
+      {5 * kMebi + kMebi * 19 / 20 + 1, "6.0 MiB"},  // 5.95: a truncation said 5.9
+      {5 * kMebi + kMebi * 3 / 4, "5.8 MiB"},        // 5.75, half up
+      {std::numeric_limits<std::uint64_t>::max(), "17592186044416.0 MiB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toUtf8(formatMebibytes(c.bytes)), c.text) << c.bytes;
 }
 
 TEST(SizeTextTest, ParseByteSize) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "core/text/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/journal/JournalEventXml.h"
@@ -131,6 +133,40 @@ TEST(JournalChannelTest, FollowsNewEntriesOfTheFolderLive) {
   const auto details = log.renderEvent(id);
   ASSERT_TRUE(details) << details.error();
   EXPECT_EQ(details->message, u"new one");
+}
+
+// Sets the numbering (the header's seqnum id, 16 bytes at 72) of a journal file, as another machine's
+// file would carry it.
+bool setJournalNumbering(const std::string& path, const std::string& hex) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  file.seekp(72);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+// Two files numbering from 1 whose numberings hash to one tag: each entry still gets an id of its own,
+// and each id reads its own entry again.
+TEST(JournalChannelTest, NumberingsWhoseHashesMeetStillGiveEachEntryItsOwnId) {
+  test::TempFolder folder;
+  ASSERT_TRUE(test::writeJournalFile(folder.path("a.journal"), {{"one", 6, "first file", 1}}));
+  ASSERT_TRUE(
+      test::writeJournalFile(folder.path("b.journal"), {{"two", 6, "second file", 2}}, 1'800'000'000));
+  // Both hash to tag 9643.
+  ASSERT_TRUE(setJournalNumbering(folder.path("a.journal"), "7d2186d3e323ce54b7115c02f44d7e40"));
+  ASSERT_TRUE(setJournalNumbering(folder.path("b.journal"), "e539d34d20d1eb7daa0cb6f5717f5eed"));
+  auto channel = openJournalChannel(journalFolder(folder.path()));
+  ASSERT_TRUE(channel) << channel.error();
+  const auto events = readAllJournal(**channel, u"*", false);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_NE(events[0].row.recordId, events[1].row.recordId);
+  for (const ChannelEvent& event : events) {
+    const auto details = (*channel)->renderEvent(event.row.recordId);
+    ASSERT_TRUE(details) << details.error();
+    EXPECT_EQ(details->message, event.provider == u"one" ? u"first file" : u"second file");
+  }
 }
 
 // The error a closed folder gives, as an account without rights sees it: the superuser, whom no

@@ -264,24 +264,32 @@ TEST_F(HttpListenerTest, IdleAndHalfSentConnectionsNeverKeepARealRequestOut) {
   EXPECT_EQ(kept.readResponse().status, 200);
 }
 
-// A client with the token that sends heads and holds their bodies back holds no serving place: the
-// others are served at once, and the held requests are cut after the body time, not the request time.
-TEST_F(HttpListenerTest, HeldBackBodiesKeepNoClientOutAndAreCutAfterTheBodyTime) {
-  HttpListener::Options options;
-  options.maxConnections = 2;
-  options.bodyTimeoutMs = 300;
-  options.requestTimeoutMs = 60'000;
-  options.headCheck = [](const HttpRequest& request) -> std::optional<HttpResponse> {
-    if (request.first("authorization") == nullptr) return plainHttpResponse(401, "No token");
-    return std::nullopt;
-  };
-  start(options);
+// Heads with the token whose bodies are held back, on their own connections.
+std::vector<std::unique_ptr<HttpTestClient>> heldBackBodies(std::uint16_t port, int count) {
   std::vector<std::unique_ptr<HttpTestClient>> holders;
-  for (int i = 0; i < 6; ++i) {
-    holders.push_back(std::make_unique<HttpTestClient>(port_));
-    ASSERT_TRUE(
+  for (int i = 0; i < count; ++i) {
+    holders.push_back(std::make_unique<HttpTestClient>(port));
+    EXPECT_TRUE(
         holders.back()->send("POST /x HTTP/1.1\r\nAuthorization: t\r\nContent-Length: 4000000\r\n\r\nab"));
   }
+  return holders;
+}
+
+std::optional<HttpResponse> tokenRequired(const HttpRequest& request) {
+  if (request.first("authorization") == nullptr) return plainHttpResponse(401, "No token");
+  return std::nullopt;
+}
+
+// A client with the token that sends heads and holds their bodies back holds no serving place: the
+// others are served while the held requests still wait, their body time far off.
+TEST_F(HttpListenerTest, HeldBackBodiesKeepNoClientOut) {
+  HttpListener::Options options;
+  options.maxConnections = 2;
+  options.bodyTimeoutMs = 600'000;
+  options.requestTimeoutMs = 600'000;
+  options.headCheck = tokenRequired;
+  start(options);
+  const auto holders = heldBackBodies(port_, 6);
   for (int i = 0; i < 3; ++i) {
     HttpTestClient real(port_);
     ASSERT_TRUE(real.send("POST /real HTTP/1.1\r\nAuthorization: t\r\nContent-Length: 2\r\n\r\nok"));
@@ -291,6 +299,20 @@ TEST_F(HttpListenerTest, HeldBackBodiesKeepNoClientOutAndAreCutAfterTheBodyTime)
   }
   EXPECT_EQ(listener_.refusedConnections(), 0u);
   for (const auto& holder : holders) {
+    EXPECT_FALSE(holder->closedWithin(0));
+    EXPECT_EQ(holder->buffered(), "");
+  }
+}
+
+// A held request is cut after the body time, not the request time.
+TEST_F(HttpListenerTest, HeldBackBodiesAreCutAfterTheBodyTime) {
+  HttpListener::Options options;
+  options.maxConnections = 2;
+  options.bodyTimeoutMs = 300;
+  options.requestTimeoutMs = 600'000;
+  options.headCheck = tokenRequired;
+  start(options);
+  for (const auto& holder : heldBackBodies(port_, 3)) {
     const test::RawResponse cut = holder->readResponse(30'000);
     EXPECT_EQ(cut.status, 408);
     EXPECT_EQ(cut.body, "The request body did not arrive in time\n");

@@ -1,7 +1,9 @@
 #include "terminal/session/TerminalSession.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "terminal/session/ConsoleProcess.h"
 #include "terminal/session/ForensicShellStart.h"
 #include "terminal/session/LaunchText.h"
 #include "terminal/support/TerminalFeed.h"
@@ -252,6 +255,74 @@ TEST(ForensicTerminal, OnlyAShellThatTakesTheSettingsAfterItsStartFilesIsSaidToK
     EXPECT_FALSE(start.historyInMemory) << other;
     EXPECT_EQ(start.argv, std::vector<std::string>{other});
   }
+}
+
+// A profile that asks for a clean shell gets no start file sourced, only the history lines; the option
+// of the other kind of shell leaves that shell's files alone, as bash itself does.
+TEST(ForensicTerminal, NoRcAndNoProfileLeaveTheMatchingStartFilesUnread) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool readsBashrc;
+    bool readsProfile;
+  };
+  const std::vector<Case> cases = {
+      {{"/bin/bash", "--norc", "-i"}, false, false},
+      {{"/bin/bash", "-l", "--noprofile"}, false, false},
+      {{"/bin/bash", "--login", "--noprofile", "--norc"}, false, false},
+      {{"/bin/bash", "--noprofile"}, true, false},
+      {{"/bin/bash", "-l", "--norc"}, false, true},
+  };
+  for (const Case& c : cases) {
+    const ForensicShellStart start = forensicShellStart(c.argv, true);
+    const std::string& file = start.startFile;
+    EXPECT_EQ(file.find("~/.bashrc") != std::string::npos, c.readsBashrc) << file;
+    EXPECT_EQ(file.find("/etc/profile") != std::string::npos, c.readsProfile) << file;
+    EXPECT_EQ(file.find("~/.profile") != std::string::npos, c.readsProfile) << file;
+    EXPECT_NE(file.find("unset HISTFILE\nreadonly HISTFILE\n"), std::string::npos) << file;
+    EXPECT_TRUE(start.historyInMemory);
+    EXPECT_EQ(std::count(start.argv.begin(), start.argv.end(), "--norc"), 0);
+    EXPECT_EQ(std::count(start.argv.begin(), start.argv.end(), "--noprofile"), 0);
+  }
+}
+
+// A shell that cannot be started leaves no start file open and records no history for itself. The
+// descriptor limit is set so the start file and the terminal's first end fit and its second does not.
+TEST(ForensicTerminal, AShellThatCannotStartLeaksNoStartFileAndRecordsNoHistory) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+  test::TempFolder folder;
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide(), folder.wide());
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct Restore {
+    rlimit limit;
+    ~Restore() {
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+      startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+    }
+  } restore{saved};
+  const auto openDescriptors = [](int below) {
+    int count = 0;
+    for (int fd = 0; fd < below; ++fd) count += ::fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+    return count;
+  };
+  int limit = 0;
+  for (int free = 0; free < 2; ++limit) free += ::fcntl(limit, F_GETFD) < 0 ? 1 : 0;
+  const int before = openDescriptors(limit + 16);
+  const std::uint64_t recorded = forensicWriteSnapshot().total;
+
+  ProgramLaunch launch;
+  launch.executable = u"/bin/bash";
+  launch.arguments = {u"-i"};
+  launch.workingDirectory = u"/";
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(limit);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const auto started = startPseudoConsoleProcess(launch, 80, 20);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_FALSE(started.hasValue());
+  EXPECT_EQ(openDescriptors(limit + 16), before);
+  EXPECT_EQ(forensicWriteSnapshot().total, recorded);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
+#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/logview/CTailView.h"
@@ -26,6 +29,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -45,14 +49,25 @@ class FrameSettingsKeyTest : public ::testing::Test {
     return pane == nullptr ? nullptr : pane->tailView();
   }
 
-  // Ctrl+, as typed with the focus where `focus` put it: true when the settings window opened.
-  bool settingsOpenFrom(const char* where, const std::function<void()>& focus) {
+  // The window of the bottom panel's view with this key; null when there is none.
+  QWidget* panelView(std::u16string_view key) {
+    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    for (std::size_t i = 0; panel != nullptr && i < panel->viewCount(); ++i)
+      if (panel->viewAt(i)->toolKey() == key) return panel->viewAt(i)->window();
+    return nullptr;
+  }
+
+  // Ctrl+, as typed with the focus where `focus` put it, inside `target`: true when the settings window
+  // opened.
+  bool settingsOpenFrom(const char* where, const std::function<void()>& focus,
+                        const std::function<QWidget*()>& target) {
     frame->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get())) << where;
     focus();
     QWidget* focused = QApplication::focusWidget();
-    EXPECT_TRUE(focused != nullptr && focused->window() == frame.get())
-        << where << ": the focus is not in the window";
+    QWidget* named = target();
+    EXPECT_TRUE(focused != nullptr && named != nullptr && (focused == named || named->isAncestorOf(focused)))
+        << where << ": the focus is not in that view";
     bool shown = false;
     test::ModalAnswers answers({[&](QWidget& widget) {
       shown = qobject_cast<CSettingsDlg*>(&widget) != nullptr;
@@ -71,27 +86,37 @@ TEST_F(FrameSettingsKeyTest, CtrlCommaOpensSettingsFromEveryView) {
   struct Place {
     const char* name;
     std::function<void()> focus;
+    std::function<QWidget*()> target;
   };
   const auto command = [this](std::uint16_t id) { return [this, id] { frame->dispatchCommand(id); }; };
+  const auto inPanel = [this](std::u16string_view key) { return [this, key] { return panelView(key); }; };
   const Place places[] = {
-      {"log view", [this] { logView()->setFocus(Qt::OtherFocusReason); }},
-      {"find bar", command(cmd::kFind)},
-      {"Search Results", command(cmd::kSearchResultsView)},
-      {"Record pane", command(cmd::kRecordView)},
+      {"log view", [this] { logView()->setFocus(Qt::OtherFocusReason); }, [this] { return logView(); }},
+      {"find bar", command(cmd::kFind), [this] { return static_cast<QWidget*>(frame->findBar().findBar()); }},
+      {"Search Results", command(cmd::kSearchResultsView), inPanel(u"search")},
+      // The command shows the pane and leaves the focus in the log: the pane is given it, as a click would.
+      {"Record pane",
+       [this] {
+         frame->dispatchCommand(cmd::kRecordView);
+         frame->bottomPanel().toolPanel()->focusCurrentView();
+       },
+       inPanel(u"line")},
       {"Explorer",
        [this] {
          frame->dispatchCommand(cmd::kExplorer);
          if (CExplorerPanel* explorer = frame->explorer().explorerPanel()) explorer->focusList();
-       }},
+       },
+       [this] { return static_cast<QWidget*>(frame->explorer().explorerPanel()); }},
       {"Inspector",
        [this] {
          frame->dispatchCommand(cmd::kInspector);
          if (CInspectorPanel* inspector = frame->inspector().inspectorPanel())
            inspector->view()->setFocus(Qt::OtherFocusReason);
-       }},
+       },
+       [this] { return static_cast<QWidget*>(frame->inspector().inspectorPanel()); }},
   };
   for (const Place& place : places)
-    EXPECT_TRUE(settingsOpenFrom(place.name, place.focus))
+    EXPECT_TRUE(settingsOpenFrom(place.name, place.focus, place.target))
         << place.name << " (focus on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
         << ")";
