@@ -257,10 +257,10 @@ TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidents) {
     ASSERT_TRUE(incidents.incidentStore()->writeManifest(incident));
   }
   incidents.acknowledgeIncidentsOfEvent(0);  // no record names no incident
-  EXPECT_EQ(incidents.incidentStore()->unacknowledgedCount(), 3u);
+  EXPECT_EQ(incidents.incidentStore()->countUnacknowledged(), (std::array<std::uint64_t, 4>{0, 0, 3, 0}));
 
   incidents.acknowledgeIncidentsOfEvent(7);
-  EXPECT_EQ(incidents.incidentStore()->unacknowledgedCount(), 1u);
+  EXPECT_EQ(incidents.incidentStore()->countUnacknowledged(), (std::array<std::uint64_t, 4>{0, 0, 1, 0}));
   EXPECT_FALSE(incidents.incidentStore()->find(u"00000000000000c3")->acknowledged);
   EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{0, 0, 1, 0}));
   EXPECT_TRUE(window.readRecords.empty()) << "the event was read already";
