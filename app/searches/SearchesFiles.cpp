@@ -85,7 +85,7 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
   };
   SearchDefinition definition;
   if (effective) {
-    std::variant<SearchDefinition, std::u16string> made = searches.effectiveDefinition(session);
+    std::variant<SearchDefinition, std::u16string> made = searches.draftOfSession(session);
     if (const auto* why = std::get_if<std::u16string>(&made)) {
       PresetQuestion question;
       question.title = u"Save Effective Search";

@@ -270,7 +270,7 @@ class Builder {
     m.search.query = summary->request.query.text;
     if (m.search.query.empty() && summary->request.definition)
       m.search.query = describeDefinition(*summary->request.definition);
-    if (const auto definition = searches.effectiveDefinition(id);
+    if (const auto definition = searches.draftOfSession(id);
         const auto* found = std::get_if<SearchDefinition>(&definition))
       m.search.definition = writeSearchDefinitionJson(*found);
     if (!redactSearch(m.search)) return false;

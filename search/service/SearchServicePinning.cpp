@@ -86,7 +86,7 @@ bool hasRun(SessionState state) {
 
 }  // namespace
 
-std::variant<SearchDefinition, std::u16string> SearchService::effectiveDefinition(std::uint64_t id) const {
+std::variant<SearchDefinition, std::u16string> SearchService::draftOfSession(std::uint64_t id) const {
   const std::shared_ptr<Session> session = findSession(id);
   if (!session) return format(u"Search #{} is no longer available", id);
   const SearchRequest& request = session->request;
@@ -134,7 +134,7 @@ std::variant<SearchDefinition, std::u16string> SearchService::effectiveDefinitio
   if (predicateContainsKind(definition.predicate, PredicateKind::source))
     return format(u"#{} uses a \"from source\" condition on the results of #{}", id, parentId);
 
-  auto parentDefinition = effectiveDefinition(parentId);
+  auto parentDefinition = draftOfSession(parentId);
   if (std::holds_alternative<std::u16string>(parentDefinition)) return parentDefinition;
   SearchDefinition combined = std::get<SearchDefinition>(std::move(parentDefinition));
   if (predicateTestsText(definition.predicate) && !guaranteesTextCondition(combined.predicate))

@@ -85,12 +85,12 @@ struct PinningRig {
     return session;
   }
   std::u16string refusal(std::uint64_t id) const {
-    const auto answer = service.effectiveDefinition(id);
+    const auto answer = service.draftOfSession(id);
     return std::holds_alternative<std::u16string>(answer) ? std::get<std::u16string>(answer)
                                                           : u"(a definition)";
   }
   SearchDefinition definitionOf(std::uint64_t id) const {
-    auto answer = service.effectiveDefinition(id);
+    auto answer = service.draftOfSession(id);
     EXPECT_TRUE(std::holds_alternative<SearchDefinition>(answer))
         << toUtf8(std::holds_alternative<std::u16string>(answer) ? std::get<std::u16string>(answer) : u"");
     return std::holds_alternative<SearchDefinition>(answer) ? std::get<SearchDefinition>(answer)
@@ -275,8 +275,7 @@ TEST(SearchPinningTest, TextGuaranteesFollowGroups) {
     PinningRig rig;
     auto parent = rig.addDefinition(pinningDefinition({pinningFolderSource()}, c.parent));
     auto refined = rig.addRefinement(parent->id, PredicateNode::group({pinningText(u"timeout")}));
-    EXPECT_EQ(std::holds_alternative<SearchDefinition>(rig.service.effectiveDefinition(refined->id)),
-              c.accepted)
+    EXPECT_EQ(std::holds_alternative<SearchDefinition>(rig.service.draftOfSession(refined->id)), c.accepted)
         << c.label << ": " << toUtf8(rig.refusal(refined->id));
   }
 }
