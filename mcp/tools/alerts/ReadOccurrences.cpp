@@ -67,7 +67,7 @@ std::string_view itemStateName(ItemState state) {
 }
 
 void writeOrigin(JsonOut& out, const AlertOccurrence& occurrence) {
-  out.key("origin").raw(toUtf8(incidentOriginJson(occurrence.nodeId, occurrence.instanceId)));
+  out.key("origin").raw(toUtf8(incidentOriginJson(occurrence.origin)));
 }
 
 void writeUntil(JsonOut& out, std::int64_t until) {
