@@ -608,7 +608,7 @@ std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample) {
   JsonWriter writer;
   writer.text += u"{\"smp\":{";
   writer.numberMember(u"m", metric);
-  writeSampleMembers(writer, sample);
+  writeSampleJson(writer, sample);
   writer.text += u"}}";
   return utf16ToUtf8(writer.text);
 }
