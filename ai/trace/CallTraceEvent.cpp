@@ -31,23 +31,26 @@ AiAccessOutcome decisionOfCategory(std::string_view category) {
   return AiAccessOutcome::Allowed;
 }
 
+void aiAccessReasonCode(TraceEvent& event, const CallAnswer& answer) {
+  if (!answer.refused) return;
+  event.category = utf8ToUtf16(answer.category);
+  event.error = answer.message;
+  event.decision = decisionOfCategory(answer.category);
+  // A call the window or the HTTP transport dropped while stopping did not fail: it was cut off.
+  const bool stopping = answer.message.find(u"Varnek is closing") != std::u16string::npos ||
+                        answer.message.find(u"MCP over HTTP stopped") != std::u16string::npos;
+  event.status = event.decision != AiAccessOutcome::Allowed ? TraceStatus::denied
+                 : stopping                                 ? TraceStatus::cancelled
+                                                            : TraceStatus::failed;
+}
+
 TraceEvent callTraceEvent(std::u16string_view tool, std::size_t area, std::string_view argumentsJson,
                           const CallAnswer& answer) {
   TraceEvent event;
   event.tool = std::u16string(tool);
   event.operation = area < kTraceOperationCount ? static_cast<ActivityKind>(area) : ActivityKind::other;
   event.args = argumentPairs(argumentsJson);
-  if (answer.refused) {
-    event.category = utf8ToUtf16(answer.category);
-    event.error = answer.message;
-    event.decision = decisionOfCategory(answer.category);
-    // A call the window or the HTTP transport dropped while stopping did not fail: it was cut off.
-    const bool stopping = answer.message.find(u"Varnek is closing") != std::u16string::npos ||
-                          answer.message.find(u"MCP over HTTP stopped") != std::u16string::npos;
-    event.status = event.decision != AiAccessOutcome::Allowed ? TraceStatus::denied
-                   : stopping                                 ? TraceStatus::cancelled
-                                                              : TraceStatus::failed;
-  }
+  aiAccessReasonCode(event, answer);
   return event;
 }
 

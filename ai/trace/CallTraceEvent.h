@@ -18,6 +18,8 @@ struct CallAnswer {
 
 TraceEvent callTraceEvent(std::u16string_view tool, std::size_t area, std::string_view argumentsJson,
                           const CallAnswer& answer);
+// A refusal's category, message, decision and status on the event; an answered call changes nothing.
+void aiAccessReasonCode(TraceEvent& event, const CallAnswer& answer);
 // The decision a refusal's category stands for; allowed for categories that are no access decision.
 AiAccessOutcome decisionOfCategory(std::string_view category);
 

@@ -230,7 +230,7 @@ std::vector<AlertHistoryEntry> AlertHistory::query(const AlertHistoryFilter& fil
     if (filter.unreadOnly && entry.acked) continue;
     if (filter.from != 0 && entry.utc < filter.from) continue;
     if (filter.to != 0 && entry.utc > filter.to) continue;
-    if (!text.empty() && toLowerCopy(texts_[entry.path]).find(text) == std::u16string::npos) continue;
+    if (!text.empty() && !lowerContains(texts_[entry.path], text)) continue;
     out.push_back(entry);
   }
   return out;

@@ -51,8 +51,7 @@ std::optional<FileIdentity> identityOf(const FlatJsonObject& members, std::strin
 }
 
 std::u16string textOf(const FlatJsonObject& members, std::string_view key) {
-  const auto text = jsonLineText(members, key);
-  return text ? utf8ToWideLenient(*text) : std::u16string();
+  return jsonLineWideText(members, key).value_or(std::u16string());
 }
 
 bool flagOf(const FlatJsonObject& members, std::string_view key) {

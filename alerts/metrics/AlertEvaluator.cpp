@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "alerts/definitions/CapturePolicy.h"
+#include "alerts/metrics/ConditionTreeText.h"
 #include "alerts/metrics/MetricConditionState.h"
 #include "metrics/definition/MetricNames.h"
 #include "metrics/service/MetricService.h"
@@ -37,25 +38,6 @@ void addUnique(std::vector<MetricDefinition>& list, MetricDefinition metric) {
 
 std::u16string nameOf(const MetricDefinition& metric) {
   return metric.name.empty() ? metricDisplayName(metric, metric.counter) : metric.name;
-}
-
-// The texts of the metric conditions through the tree: each group's parts joined by " AND " or " OR ",
-// a nested group with more than one part in brackets. Log conditions have no part here.
-std::u16string treeText(const PredicateNode& node, const std::vector<std::u16string>& texts,
-                        std::size_t& next, bool nested) {
-  if (node.kind == PredicateKind::metric) return next < texts.size() ? texts[next++] : std::u16string();
-  if (!node.isGroup()) return {};
-  std::vector<std::u16string> parts;
-  for (const PredicateNode& child : node.children) {
-    std::u16string part = treeText(child, texts, next, true);
-    if (!part.empty()) parts.push_back(std::move(part));
-  }
-  std::u16string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += node.kind == PredicateKind::all ? u" AND " : u" OR ";
-    joined += parts[i];
-  }
-  return nested && parts.size() > 1 ? u"(" + joined + u")" : joined;
 }
 
 SampleStatistics statisticsOf(const std::vector<MetricSample>& samples) {
@@ -116,10 +98,10 @@ void AlertEvaluator::collect(std::uint32_t number, const std::u16string& name,
 }
 
 void AlertEvaluator::setDefinitions(const std::vector<AlertDefinition>& definitions) {
-  std::map<std::uint32_t, AlertState> kept;
+  std::map<std::uint32_t, MetricAlertState> kept;
   for (const AlertDefinition& definition : definitions) {
     if (!definition.enabled) continue;
-    AlertState state;
+    MetricAlertState state;
     state.definition = definition;
     std::uint32_t conditionSeq = definition.conditionSeq;
     std::uint32_t groupSeq = definition.groupSeq;
@@ -140,7 +122,7 @@ void AlertEvaluator::setDefinitions(const std::vector<AlertDefinition>& definiti
           metrics.clear();
           break;
         }
-        ConditionRuntime runtime;
+        MetricConditionRuntime runtime;
         runtime.id = node->id;
         runtime.metric = condition.sources[node->source].metric;
         if (runtime.metric.key.empty()) runtime.metric.key = instanceIdentity(runtime.metric);
@@ -181,7 +163,7 @@ std::vector<AlertEvaluator::Hit> AlertEvaluator::evaluate(std::int64_t now) {
   for (auto& [number, state] : states_) {
     if (!state.hasMetricConditions) continue;
     std::vector<std::uint8_t> outcomes;
-    for (ConditionRuntime& runtime : state.conditions) {
+    for (MetricConditionRuntime& runtime : state.conditions) {
       const std::int64_t windowTicks =
           std::max(runtime.condition.windowMs, runtime.condition.durationMs) * kEvaluatorTicksPerMs;
       runtime.samples =
@@ -200,7 +182,7 @@ std::vector<AlertEvaluator::Hit> AlertEvaluator::evaluate(std::int64_t now) {
     if (combined == kConditionUnknown) {
       reason = state.conditions.front().last.reason;
       if (reason.empty()) {
-        for (const ConditionRuntime& runtime : state.conditions) {
+        for (const MetricConditionRuntime& runtime : state.conditions) {
           if (runtime.last.result != kConditionUnknown || runtime.last.reason.empty()) continue;
           reason = runtime.id.empty() ? runtime.last.reason : runtime.id + u": " + runtime.last.reason;
           break;
@@ -220,19 +202,19 @@ std::vector<AlertEvaluator::Hit> AlertEvaluator::evaluate(std::int64_t now) {
   return hits;
 }
 
-std::shared_ptr<const AlertMetricHit> AlertEvaluator::makeHit(const AlertState& state,
+std::shared_ptr<const AlertMetricHit> AlertEvaluator::makeHit(const MetricAlertState& state,
                                                               std::int64_t now) const {
   auto hit = std::make_shared<AlertMetricHit>();
   hit->time = now;
   hit->decisionTime = 0;
   std::vector<std::u16string> texts;
-  const ConditionRuntime* trigger = &state.conditions.front();
+  const MetricConditionRuntime* trigger = &state.conditions.front();
   bool triggerFound = false;
   const PredicateNode& root = state.definition.condition.predicate;
   std::vector<const PredicateNode*> nodes;
   collectMetricNodes(root, nodes);
   for (std::size_t i = 0; i < state.conditions.size(); ++i) {
-    const ConditionRuntime& runtime = state.conditions[i];
+    const MetricConditionRuntime& runtime = state.conditions[i];
     const MetricConditionResult& last = runtime.last;
     MetricConditionProof proof;
     proof.id = runtime.id;
@@ -272,7 +254,7 @@ std::shared_ptr<const AlertMetricHit> AlertEvaluator::makeHit(const AlertState& 
   }
   if (hit->decisionTime == 0) hit->decisionTime = now;
   std::size_t next = 0;
-  hit->text = treeText(root, texts, next, false);
+  hit->text = conditionTreeText(root, texts, next, true);
   hit->metric = trigger->metric;
   hit->metricName = nameOf(trigger->metric);
   hit->hasValue = trigger->last.hasValue;

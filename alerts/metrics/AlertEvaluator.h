@@ -51,7 +51,7 @@ class AlertEvaluator {
   bool collects(std::uint32_t number) const { return consumers_.count(number) != 0; }
 
  private:
-  struct ConditionRuntime {
+  struct MetricConditionRuntime {
     std::u16string id;
     MetricDefinition metric;
     MetricCondition condition;
@@ -59,21 +59,21 @@ class AlertEvaluator {
     std::int64_t intervalMs = 1000;
     MetricConditionResult last;
   };
-  struct AlertState {
+  struct MetricAlertState {
     AlertDefinition definition;
-    std::vector<ConditionRuntime> conditions;
+    std::vector<MetricConditionRuntime> conditions;
     bool hasMetricConditions = false;
     bool armed = true;
     MetricAlertStatus status;
   };
 
-  std::shared_ptr<const AlertMetricHit> makeHit(const AlertState& state, std::int64_t now) const;
+  std::shared_ptr<const AlertMetricHit> makeHit(const MetricAlertState& state, std::int64_t now) const;
   void collect(std::uint32_t number, const std::u16string& name,
                const std::vector<MetricDefinition>& metrics);
 
   MetricService& service_;
   MetricSetLookup lookup_;
-  std::map<std::uint32_t, AlertState> states_;
+  std::map<std::uint32_t, MetricAlertState> states_;
   std::map<std::uint32_t, std::uint64_t> consumers_;
 };
 

@@ -494,8 +494,8 @@ bool CAdvancedSearchView::loadForm(const SearchRequest& request) {
     }
   } else {
     time_->setCurrentIndex(static_cast<int>(FormTime::between));
-    from_->setText(request.from ? ui::toQString(formTimeText(*request.from)) : QString());
-    to_->setText(request.to ? ui::toQString(formTimeText(*request.to)) : QString());
+    from_->setText(request.from ? ui::toQString(formatDraftTime(*request.from)) : QString());
+    to_->setText(request.to ? ui::toQString(formatDraftTime(*request.to)) : QString());
   }
   switch (request.scope) {
     case SearchRequest::Scope::openSources:

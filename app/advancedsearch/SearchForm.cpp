@@ -106,7 +106,7 @@ Checked<void> checkFormQuery(const SearchForm& form) {
   return Refusal{made.problem().empty() ? std::u16string(u"Invalid search") : made.problem()};
 }
 
-std::u16string formTimeText(std::int64_t localTicks) {
+std::u16string formatDraftTime(std::int64_t localTicks) {
   const TimeParts parts = splitTicks(localTicks);
   std::u16string text = qv::format(u"{:04}-{:02}-{:02} {:02}:{:02}", parts.date.year, parts.date.month,
                                    parts.date.day, parts.hour, parts.minute);
@@ -116,7 +116,7 @@ std::u16string formTimeText(std::int64_t localTicks) {
 }
 
 std::u16string defaultBetweenFrom(std::int64_t localNow) {
-  return formTimeText(localNow - localNow % kTicksPerMinute - 60 * kTicksPerMinute);
+  return formatDraftTime(localNow - localNow % kTicksPerMinute - 60 * kTicksPerMinute);
 }
 
 }  // namespace qv::app

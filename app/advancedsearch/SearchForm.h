@@ -70,7 +70,7 @@ std::variant<SearchRequest, FormProblem> requestOfForm(const SearchForm& form, c
 Checked<void> checkFormQuery(const SearchForm& form);
 
 // A local time as the form writes it: "2026-10-06 10:00", with ":05" and ".250" only when not zero.
-std::u16string formTimeText(std::int64_t localTicks);
+std::u16string formatDraftTime(std::int64_t localTicks);
 
 // From of a fresh "Between...": an hour before now, cut to the minute ("2026-10-06 10:00").
 std::u16string defaultBetweenFrom(std::int64_t localNow);

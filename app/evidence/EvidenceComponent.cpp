@@ -203,7 +203,7 @@ void EvidenceComponent::evidenceStoreOpened() {
             return read;
           }
           read.samples = outcomes->metrics->samplesBetween(key, from, to);
-          if (const auto span = outcomes->metrics->timeSpan(key)) read.collectionStart = span->first;
+          if (const auto span = outcomes->metrics->retainedRange(key)) read.collectionStart = span->first;
           return read;
         };
         evidenceService_ =

@@ -67,7 +67,7 @@ void FileHashComponent::hashThisFile() {
 
 void FileHashComponent::requestFileHashes(const std::vector<std::u16string>& paths) {
   if (!fileHashService_ || paths.empty()) return;
-  FileHashService::Request request;
+  FileHashRequest request;
   request.paths = paths;
   for (const std::u16string& path : paths) {
     std::error_code failed;

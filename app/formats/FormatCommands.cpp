@@ -272,8 +272,7 @@ void FormatCommands::toggleFavoriteFormat() {
   std::vector<std::u16string>& favorites = host_.favoriteFormats();
   const std::u16string idText = formatIdText(document->formatReference());
   const std::u16string name = formatReferenceName(document->formatReference(), host_.customFormatStore());
-  if (const auto found = std::find(favorites.begin(), favorites.end(), idText); found != favorites.end()) {
-    favorites.erase(found);
+  if (removeFavoriteFormatId(favorites, idText)) {
     host_.setStatus(name + u" is no longer a favorite format.", false);
   } else if (toggleFavoriteFormatId(favorites, idText)) {
     host_.setStatus(name + u" is a favorite format: View As lists it first.", false);

@@ -152,7 +152,7 @@ void CFormatStudio::showPreview() {
   const std::size_t errors = static_cast<std::size_t>(
       std::count_if(preview.diagnostics.begin(), preview.diagnostics.end(),
                     [](const FormatDiagnostic& d) { return d.severity == DiagnosticSeverity::Error; }));
-  const bool valid = preview.compiled != nullptr && errors == 0;
+  const bool valid = preview.definitionValid();
   const std::u16string placeholder =
       !valid ? u"The definition has errors (see DIAGNOSTICS) - the saved format stays in use."
       // A record whose common pattern matched is of the format even when a field did not convert.

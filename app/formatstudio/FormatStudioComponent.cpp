@@ -207,13 +207,8 @@ void FormatStudioComponent::createFormatStudio() {
   callbacks.toggleFavorite = [this](const std::u16string& id) {
     std::vector<std::u16string>& favourites = settings_.settings().favoriteFormats;
     const std::u16string text = u"custom:" + id;
-    const auto found = std::find(favourites.begin(), favourites.end(), text);
     // A full list changes nothing and says nothing.
-    if (found != favourites.end()) {
-      favourites.erase(found);
-    } else if (!toggleFavoriteFormatId(favourites, text)) {
-      return;
-    }
+    if (!removeFavoriteFormatId(favourites, text) && !toggleFavoriteFormatId(favourites, text)) return;
     settings_.scheduleSettingsSave();
   };
   formatStudio_ = std::make_unique<CFormatStudio>(host_.renderContext(), executors_.backgroundExecutor(),

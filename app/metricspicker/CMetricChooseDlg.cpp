@@ -121,7 +121,7 @@ void CMetricChooseDlg::fillList() {
   const std::u16string filter = toLowerCopy(ui::fromQString(filter_->text()));
   list_->clear();
   for (const ProcessEntry& entry : entries_) {
-    if (!filter.empty() && toLowerCopy(entry.name).find(filter) == std::u16string::npos) continue;
+    if (!filter.empty() && !lowerContains(entry.name, filter)) continue;
     QStringList columns{ui::toQString(entry.name)};
     if (processMode()) columns << QString::number(entry.pid);
     auto* item = new QTreeWidgetItem(list_, columns);

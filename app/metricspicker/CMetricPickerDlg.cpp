@@ -298,8 +298,7 @@ void CMetricPickerDlg::selectObject(const std::u16string& name) {
 
 bool CMetricPickerDlg::matchesFind(const CatalogEntry& entry) const {
   const std::u16string filter = toLowerCopy(ui::fromQString(find_->text()));
-  return filter.empty() || toLowerCopy(entry.name).find(filter) != std::u16string::npos ||
-         toLowerCopy(entry.englishName).find(filter) != std::u16string::npos;
+  return filter.empty() || lowerContains(entry.name, filter) || lowerContains(entry.englishName, filter);
 }
 
 void CMetricPickerDlg::fillObjectList() {
@@ -312,8 +311,7 @@ void CMetricPickerDlg::fillObjectList() {
     objects_->clear();
     for (const CatalogEntry& entry : objectEntries_) {
       if (!matchesFind(entry) && !(entry.name == object_ && shownCounterMatches)) continue;
-      auto* item = new QListWidgetItem(
-          ui::toQString(counterNameText(entry.englishName, entry.name, nameMode_)), objects_);
+      auto* item = new QListWidgetItem(ui::toQString(catalogEntryLabel(entry, nameMode_)), objects_);
       item->setData(Qt::UserRole, ui::toQString(entry.name));
       item->setToolTip(ui::toQString(catalogItemTooltip(entry)));
       if (entry.name == object_) objects_->setCurrentItem(item);
@@ -340,8 +338,7 @@ void CMetricPickerDlg::fillCounterLists() {
     instances_->clear();
     for (const CatalogEntry& counter : counterEntries_) {
       if (!objectMatches && !matchesFind(counter)) continue;
-      auto* item = new QListWidgetItem(
-          ui::toQString(counterNameText(counter.englishName, counter.name, nameMode_)), counters_);
+      auto* item = new QListWidgetItem(ui::toQString(catalogEntryLabel(counter, nameMode_)), counters_);
       item->setData(Qt::UserRole, ui::toQString(counter.name));
       item->setToolTip(ui::toQString(catalogItemTooltip(counter)));
       item->setSelected(chosenCounters.contains(item->data(Qt::UserRole).toString()));

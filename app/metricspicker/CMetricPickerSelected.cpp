@@ -25,7 +25,7 @@ namespace qv::app {
 namespace {
 
 // This system's names of a metric's object and counter, when the catalogue answers know them.
-CounterNames localNamesOf(const MetricDefinition& metric, const qv::CatalogState& known) {
+CounterNames localMetricNames(const MetricDefinition& metric, const qv::CatalogState& known) {
   CounterNames names;
   const qv::CatalogState::Object* object = findCatalogObject(metric, known);
   if (object == nullptr) return names;
@@ -47,7 +47,7 @@ std::vector<std::size_t> CMetricPickerDlg::chosenRows() const {
 std::u16string CMetricPickerDlg::selectedTooltip(const MetricDefinition& metric,
                                                  MetricAvailability state) const {
   const SeriesStyle style = selection_.styles().get(metric.key);
-  const CounterNames local = localNamesOf(metric, known_);
+  const CounterNames local = localMetricNames(metric, known_);
   std::u16string text = metricLabel(metric, style.alias, {local.object, local.counter}, nameMode_);
   text += u"\n" + counterNameTooltip(metric, local);
   text += u"\n" + counterPath(metric);
@@ -78,7 +78,7 @@ void CMetricPickerDlg::refreshSelected() {
       checking = checking || state == MetricAvailability::Checking;
       if (static_cast<int>(state) >= static_cast<int>(MetricAvailability::PinnedGone)) ++unavailable;
       const SeriesStyle style = styles.get(metric.key);
-      const CounterNames local = localNamesOf(metric, known_);
+      const CounterNames local = localMetricNames(metric, known_);
       auto* item = new QTreeWidgetItem(
           selectedList_,
           {ui::toQString(style.hasColor ? seriesColorName(style.color) : std::u16string(u"Auto")),

@@ -85,7 +85,7 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
   };
   SearchDefinition definition;
   if (effective) {
-    Checked<SearchDefinition> made = searches.effectiveDefinition(session);
+    Checked<SearchDefinition> made = searches.draftOfSession(session);
     if (!made) {
       PresetQuestion question;
       question.title = u"Save Effective Search";

@@ -15,10 +15,10 @@ std::optional<RecentItem> readItem(std::string_view line, bool& isFile) {
   const auto members = parseFlatJsonLine(line);
   if (!members) return std::nullopt;
   const auto kind = jsonLineText(*members, "t");
-  const auto path = jsonLineText(*members, "path");
+  const auto path = jsonLineWideText(*members, "path");
   if (!kind || !path || path->empty()) return std::nullopt;
   RecentItem item;
-  item.path = utf8ToWideLenient(*path);
+  item.path = *path;
   if (const auto utc = jsonLineText(*members, "utc"))
     item.time = parseIsoUtc(std::string_view(*utc)).value_or(0);
   if (const auto count = jsonLineNonNegative(*members, "count")) {

@@ -132,8 +132,7 @@ std::vector<WindowCommand> ipcCommandsForRequest(const Request& request) {
   if (const auto* app = std::get_if<AppRequest>(&request)) {
     constexpr std::uint8_t kAppKinds[] = {kActivate, kHide, kSendToTray, kExit};
     static_assert(modes::kAppExit + 1 == std::size(kAppKinds));
-    if (app->mode < std::size(kAppKinds))
-      commands.push_back(WindowCommand{kAppKinds[app->mode], {}, {}, {}, {}});
+    if (app->mode < std::size(kAppKinds)) appendBareCommand(commands, kAppKinds[app->mode]);
   } else if (const auto* favorites = std::get_if<FavoritesRequest>(&request)) {
     if (std::optional<WindowCommand> command = favoritesIpcCommand(*favorites))
       commands.push_back(std::move(*command));
@@ -141,11 +140,9 @@ std::vector<WindowCommand> ipcCommandsForRequest(const Request& request) {
     if (std::optional<WindowCommand> command = monitorIpcCommand(*monitor))
       commands.push_back(std::move(*command));
   } else if (const auto* settings = std::get_if<SettingsRequest>(&request)) {
-    if (settings->mode == modes::kSettingsWindow)
-      commands.push_back(WindowCommand{kShowSettings, {}, {}, {}, {}});
+    if (settings->mode == modes::kSettingsWindow) appendBareCommand(commands, kShowSettings);
   } else if (const auto* ui = std::get_if<UiRequest>(&request)) {
-    commands.push_back(
-        WindowCommand{ui->dialog == modes::kUiOpenDialog ? kOpenFileDialog : kFolderDialog, {}, {}, {}, {}});
+    appendBareCommand(commands, ui->dialog == modes::kUiOpenDialog ? kOpenFileDialog : kFolderDialog);
   }
   return commands;
 }

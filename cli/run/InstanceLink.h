@@ -22,6 +22,11 @@ struct WindowCommand {
   std::u16string formatKey;
 };
 
+// A command of that kind with no paths and no options, as the window's plain requests are.
+inline void appendBareCommand(std::vector<WindowCommand>& commands, std::uint8_t kind) {
+  commands.push_back(WindowCommand{kind, {}, {}, {}, {}});
+}
+
 class IInstanceLink {
  public:
   virtual ~IInstanceLink() = default;

@@ -230,6 +230,12 @@ std::optional<std::string> jsonLineText(const FlatJsonObject& members, std::stri
   return std::nullopt;
 }
 
+std::optional<std::u16string> jsonLineWideText(const FlatJsonObject& members, std::string_view key) {
+  if (const auto* value = findMember(members, key, FlatJsonValue::Kind::Text))
+    return utf8ToWideLenient(value->text);
+  return std::nullopt;
+}
+
 std::optional<std::int64_t> jsonLineInteger(const FlatJsonObject& members, std::string_view key) {
   if (const auto* value = findMember(members, key, FlatJsonValue::Kind::Integer)) return value->integer;
   return std::nullopt;

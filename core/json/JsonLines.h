@@ -30,6 +30,8 @@ Result<FlatJsonObject> parseFlatJsonObject(std::string_view utf8, bool refuseDup
 Result<FlatJsonObject> parseFlatJsonLine(std::string_view utf8);
 
 std::optional<std::string> jsonLineText(const FlatJsonObject& members, std::string_view key);
+// The same as UTF-16, read leniently (utf8ToWideLenient).
+std::optional<std::u16string> jsonLineWideText(const FlatJsonObject& members, std::string_view key);
 std::optional<std::int64_t> jsonLineInteger(const FlatJsonObject& members, std::string_view key);
 std::optional<std::int64_t> jsonLineNonNegative(const FlatJsonObject& members, std::string_view key);
 

@@ -114,10 +114,16 @@ void AppLog::setFileSink(std::shared_ptr<ILogSink> sink, LogLevel fileLevel) {
   sink_ = std::move(sink);
   fileLevel_ = fileLevel;
   if (!sink_) return;
+  for (const LogEntry& entry : recentEntries(fileLevel_)) sink_->write(entry);
+}
+
+std::vector<LogEntry> AppLog::recentEntries(LogLevel minLevel) const {
+  std::vector<LogEntry> entries;
   const std::size_t skip = window_.size() > kMaxEntriesPerBatch ? window_.size() - kMaxEntriesPerBatch : 0;
   for (auto it = window_.begin() + static_cast<std::ptrdiff_t>(skip); it != window_.end(); ++it) {
-    if (it->level >= fileLevel_) sink_->write(*it);
+    if (it->level >= minLevel) entries.push_back(*it);
   }
+  return entries;
 }
 
 void AppLog::setMemoryLevel(LogLevel level) {

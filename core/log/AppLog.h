@@ -78,6 +78,9 @@ class AppLog {
   static constexpr std::size_t kMaxEntriesPerBatch = 5'000;
 
  private:
+  // Of the newest kMaxEntriesPerBatch entries in memory, those at or above `minLevel`, oldest first:
+  // what a new file sink receives. The caller holds the lock.
+  std::vector<LogEntry> recentEntries(LogLevel minLevel) const;
   void passToFile(const LogEntry& entry);
   void keepInMemory(LogEntry entry);
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/settings/records/AlertRule.h"
+#include "core/settings/records/CustomTerminalProfile.h"
 #include "core/settings/records/KeptSearchRequest.h"
 #include "core/settings/records/MetricWatch.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "core/settings/records/StoredAiAccessRule.h"
-#include "core/settings/records/TerminalProfile.h"
 
 namespace qv {
 
@@ -88,7 +88,7 @@ struct Settings {
   struct Terminal {
     std::uint8_t profile = 0;  // auto
     std::uint32_t scrollback = 10000;
-    std::vector<TerminalProfile> custom;
+    std::vector<CustomTerminalProfile> custom;
     friend bool operator==(const Terminal&, const Terminal&) = default;
   } terminal;
 

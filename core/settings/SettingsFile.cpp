@@ -104,13 +104,13 @@ void readLineModes(const SettingsMap& map, std::string_view listPrefix, Settings
 void readCustomTerminals(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   for (std::size_t i = 0; i < kMaxCustomTerminals; ++i) {
     const std::string prefix = settingsListKey(listPrefix, i, ".");
-    TerminalProfile profile;
+    CustomTerminalProfile profile;
     profile.name = textOr(map, prefix + "name");
     if (profile.name.empty()) break;
     profile.executable = textOr(map, prefix + "executable");
     profile.arguments = textOr(map, prefix + "arguments");
     readBoolSetting(map, prefix + "external", profile.external);
-    if (isValidCustomTerminal(profile)) s.terminal.custom.push_back(std::move(profile));
+    if (isValidShellProfile(profile)) s.terminal.custom.push_back(std::move(profile));
   }
 }
 

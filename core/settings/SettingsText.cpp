@@ -40,7 +40,7 @@ void writeLineModes(SettingsLineWriter& w, std::string_view listPrefix, const Se
 void writeCustomTerminals(SettingsLineWriter& w, std::string_view listPrefix, const Settings& s) {
   const std::size_t terminals = std::min(s.terminal.custom.size(), kMaxCustomTerminals);
   for (std::size_t i = 0; i < terminals; ++i) {
-    const TerminalProfile& profile = s.terminal.custom[i];
+    const CustomTerminalProfile& profile = s.terminal.custom[i];
     const std::string p = settingsListKey(listPrefix, i, ".");
     w.text(p + "name", profile.name);
     w.text(p + "executable", profile.executable);

@@ -60,6 +60,10 @@ std::u16string toLowerCopy(std::u16string_view text) {
   return out;
 }
 
+bool lowerContains(std::u16string_view text, std::u16string_view lowerFilter) {
+  return toLowerCopy(text).find(lowerFilter) != std::u16string::npos;
+}
+
 std::u16string toUpperCopy(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) c = upperUnit(c);

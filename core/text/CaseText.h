@@ -20,6 +20,8 @@ bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b);
 char16_t toLowerUnit(char16_t c);
 // Every unit through the simple lower-case mapping.
 std::u16string toLowerCopy(std::u16string_view text);
+// Whether the lowered text holds `lowerFilter`, which the caller lowered once (the finds of the lists).
+bool lowerContains(std::u16string_view text, std::u16string_view lowerFilter);
 // Every unit through the simple upper-case mapping (titles and badges).
 std::u16string toUpperCopy(std::u16string_view text);
 // Only A to Z become a to z; for keys and units.

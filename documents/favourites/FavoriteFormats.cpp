@@ -23,6 +23,13 @@ bool toggleFavoriteFormatId(std::vector<std::u16string>& favorites, std::u16stri
   return true;
 }
 
+bool removeFavoriteFormatId(std::vector<std::u16string>& favorites, std::u16string_view id) {
+  const auto found = std::find(favorites.begin(), favorites.end(), id);
+  if (found == favorites.end()) return false;
+  favorites.erase(found);
+  return true;
+}
+
 bool moveFavoriteFormat(std::vector<std::u16string>& favorites, std::size_t index, int direction) {
   if (index >= favorites.size()) return false;
   if (direction == -1 && index > 0) {

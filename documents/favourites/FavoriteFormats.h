@@ -17,6 +17,9 @@ std::optional<std::u16string> canonicalFavoriteFormatId(std::u16string_view text
 // leaves the list unchanged.
 bool toggleFavoriteFormatId(std::vector<std::u16string>& favorites, std::u16string_view id);
 
+// Removes the first entry equal to `id` (exactly); false when there is none.
+bool removeFavoriteFormatId(std::vector<std::u16string>& favorites, std::u16string_view id);
+
 // Swaps the entry at `index` with its neighbour before (-1) or after (+1); false when there is none or
 // the direction is neither.
 bool moveFavoriteFormat(std::vector<std::u16string>& favorites, std::size_t index, int direction);

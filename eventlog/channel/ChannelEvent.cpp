@@ -6,9 +6,7 @@ namespace qv {
 
 bool ChannelEvent::matchesText(std::u16string_view lowerText) const {
   if (lowerText.empty()) return true;
-  const auto contains = [lowerText](std::u16string_view text) {
-    return toLowerCopy(text).find(lowerText) != std::u16string::npos;
-  };
+  const auto contains = [lowerText](std::u16string_view text) { return lowerContains(text, lowerText); };
   if (contains(row.message) || contains(provider)) return true;
   const std::string id = std::to_string(row.eventId);
   return std::u16string(id.begin(), id.end()).find(lowerText) != std::u16string::npos;

@@ -56,7 +56,7 @@ WindowPlace CaptureWindow::place(const RecordTime& time) const {
   return bounded() ? WindowPlace::noTime : WindowPlace::inside;
 }
 
-std::optional<std::int64_t> utcTicksOf(const RecordTime& time) {
+std::optional<std::int64_t> recordTimeUtc(const RecordTime& time) {
   if (time.kind == TimeKind::instant) return time.ticks;
   if (time.kind == TimeKind::local) return toUtc(time.ticks);
   return std::nullopt;

@@ -27,6 +27,6 @@ struct CaptureWindow {
 
 // A record time as UTC ticks: a UTC time as it is, a local time through the machine's time zone;
 // none for other kinds.
-std::optional<std::int64_t> utcTicksOf(const RecordTime& time);
+std::optional<std::int64_t> recordTimeUtc(const RecordTime& time);
 
 }  // namespace qv

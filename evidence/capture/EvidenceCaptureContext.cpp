@@ -107,7 +107,7 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     }
     std::optional<CaptureWindow> window;
     if (timeContext) {
-      if (!utcTicksOf(hit.time)) hit.time = reader.timeOf(record->text);
+      if (!recordTimeUtc(hit.time)) hit.time = reader.timeOf(record->text);
       window = CaptureWindow::around(hit.time, context.timeBeforeMs * kTicksPerMillisecond,
                                      context.timeAfterMs * kTicksPerMillisecond);
       if (!window && !noTimeNoted) {
@@ -188,13 +188,13 @@ void EvidenceCaptureJob::captureTimeWindow(PlanEntry& entry, RecordFileReader& r
     if (!probe) break;
     const std::uint64_t probeStart = probe->start;
     RecordTime time = reader.timeOf(probe->text);
-    for (int step = 0; !utcTicksOf(time) && step < kMaxProbeSteps && probe->end > position; ++step) {
+    for (int step = 0; !recordTimeUtc(time) && step < kMaxProbeSteps && probe->end > position; ++step) {
       position = probe->end;
       probe = reader.recordFrom(position);
       if (!probe) break;
       time = reader.timeOf(probe->text);
     }
-    if (!probe || !utcTicksOf(time)) break;
+    if (!probe || !recordTimeUtc(time)) break;
     anyTime = true;
     if (window_.place(time) == WindowPlace::before)
       low = probe->end;

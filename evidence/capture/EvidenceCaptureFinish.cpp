@@ -36,7 +36,7 @@ constexpr std::size_t kMaxJobWarnings = 50;
 void setTimeRange(EvidenceManifest& m, const CaptureWindow& window) {
   std::optional<std::int64_t> earliest, latest;
   const auto take = [&](const RecordTime& time) {
-    const std::optional<std::int64_t> ticks = utcTicksOf(time);
+    const std::optional<std::int64_t> ticks = recordTimeUtc(time);
     if (!ticks) return;
     if (!earliest || *ticks < *earliest) earliest = *ticks;
     if (!latest || *ticks > *latest) latest = *ticks;

@@ -122,6 +122,15 @@ class EvidenceCaptureJob {
   // under another name is followed there. A source that no tab held is read as detection says, and the
   // same way at its second opening.
   Reopen reopenSource(PlanEntry& entry, std::unique_ptr<RecordFileReader>& reader);
+  struct FoundFile {
+    std::unique_ptr<FileSource> file;
+    std::u16string path;
+  };
+  // `atPath` (the file opened at the recorded path, or null) when it has the recorded identity or none
+  // was recorded; else the first file of the path's folder of at least `minSize` bytes that has it.
+  // Nothing when the file is gone.
+  std::optional<FoundFile> findFileAgain(const std::u16string& path, const FileIdentity& identity,
+                                         std::uint64_t minSize, std::unique_ptr<FileSource> atPath) const;
   Reopen markUnavailable(PlanEntry& entry, std::u16string text);
   Reopen reopenArchiveEntry(PlanEntry& entry, std::unique_ptr<RecordFileReader>& reader);
   bool planSource(PlanEntry& entry);

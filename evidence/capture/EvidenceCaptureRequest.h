@@ -14,6 +14,7 @@
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/range/EventRangeRead.h"
+#include "evidence/package/AiActivityProducer.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "evidence/package/ScopeInventory.h"
 #include "formats/probe/SourceProbe.h"
@@ -101,7 +102,7 @@ struct EvidenceCaptureRequest {
   std::vector<RedactionRule> userRules;
   // For a package that names an AI investigation: fills its activity as JSON, as text and a warning;
   // false when the activity is no longer kept. Runs on the capture's thread. Unset: no activity.
-  std::function<bool(std::string& json, std::string& text, std::u16string& warning)> activity;
+  AiActivityProducer activity;
   // Keeps the search's stored results while the capture runs.
   std::shared_ptr<SearchLease> searchLease;
   // Why the search itself may not have found everything; the package's completeness lists them.

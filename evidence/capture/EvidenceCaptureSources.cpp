@@ -110,7 +110,7 @@ void EvidenceCaptureJob::prepareSources() {
   if (correlated_) readMissingHitTimes();
   std::optional<std::int64_t> earliest, latest;
   const auto addHitTime = [&](const RecordTime& time) {
-    if (const std::optional<std::int64_t> utc = utcTicksOf(time)) {
+    if (const std::optional<std::int64_t> utc = recordTimeUtc(time)) {
       earliest = std::min(earliest.value_or(*utc), *utc);
       latest = std::max(latest.value_or(*utc), *utc);
     }
@@ -137,7 +137,7 @@ void EvidenceCaptureJob::prepareSources() {
 
 void EvidenceCaptureJob::readMissingHitTimes() {
   for (EvidenceCaptureSource& source : request_.sources) {
-    const auto untimed = [](const EvidenceCaptureHit& hit) { return !utcTicksOf(hit.time); };
+    const auto untimed = [](const EvidenceCaptureHit& hit) { return !recordTimeUtc(hit.time); };
     if (!source.format || std::none_of(source.hits.begin(), source.hits.end(), untimed)) continue;
     std::unique_ptr<RecordFileReader> reader;
     if (source.member) {
@@ -164,6 +164,31 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::markUnavailable(PlanEntry& entry,
   return Reopen::unavailable;
 }
 
+std::optional<EvidenceCaptureJob::FoundFile> EvidenceCaptureJob::findFileAgain(
+    const std::u16string& path, const FileIdentity& identity, std::uint64_t minSize,
+    std::unique_ptr<FileSource> atPath) const {
+  if (atPath) {
+    auto held = atPath->identity();
+    if (held && (identity == FileIdentity{} || *held == identity)) return FoundFile{std::move(atPath), path};
+  }
+  if (identity == FileIdentity{}) return std::nullopt;
+  // Rotated or renamed: the same file may lie in the same folder under another name.
+  const std::size_t slash = path.rfind(u'/');
+  if (slash == std::u16string::npos) return std::nullopt;
+  const std::u16string folder = path.substr(0, std::max<std::size_t>(slash, 1));
+  auto entries = listDirectory(folder, true);
+  std::size_t tried = 0;
+  for (const FileEntry& candidate : entries ? *entries : std::vector<FileEntry>{}) {
+    if (cancelled() || tried >= kMaxFolderTries) break;
+    if (!S_ISREG(candidate.attributes) || candidate.size < minSize) continue;
+    ++tried;
+    const std::u16string candidatePath = (slash == 0 ? u"" : folder) + u"/" + candidate.name;
+    if (candidatePath == path) continue;
+    if (auto file = sameFileAt(candidatePath, identity)) return FoundFile{std::move(file), candidatePath};
+  }
+  return std::nullopt;
+}
+
 EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
                                                             std::unique_ptr<RecordFileReader>& reader) {
   EvidenceCaptureSource& source = request_.sources[entry.source];
@@ -176,38 +201,15 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
     retry_ = true;
     return Reopen::retryLater;
   }
-  std::u16string foundAt = source.path;
-  std::unique_ptr<FileSource> file;
-  if (opened) {
-    auto identity = (*opened)->identity();
-    if (identity && (source.identity == FileIdentity{} || *identity == source.identity))
-      file = std::move(*opened);
-  }
-  if (!file && source.identity != FileIdentity{}) {
-    // Rotated or renamed: the same file may lie in the same folder under another name.
-    const std::size_t slash = source.path.rfind(u'/');
-    if (slash != std::u16string::npos) {
-      const std::u16string folder = source.path.substr(0, std::max<std::size_t>(slash, 1));
-      auto entries = listDirectory(folder, true);
-      std::size_t tried = 0;
-      for (const FileEntry& candidate : entries ? *entries : std::vector<FileEntry>{}) {
-        if (cancelled() || tried >= kMaxFolderTries) break;
-        if (!S_ISREG(candidate.attributes) || candidate.size < source.lengthAtCapture) continue;
-        ++tried;
-        const std::u16string path = (slash == 0 ? u"" : folder) + u"/" + candidate.name;
-        if (path == source.path) continue;
-        if ((file = sameFileAt(path, source.identity))) {
-          foundAt = path;
-          break;
-        }
-      }
-    }
-  }
-  if (!file) {
+  std::optional<FoundFile> found = findFileAgain(source.path, source.identity, source.lengthAtCapture,
+                                                 opened ? std::move(*opened) : nullptr);
+  if (!found) {
     std::u16string note(kGoneNote);
     if (entry.opened) note += u" (it was there when its records were found)";
     return markUnavailable(entry, std::move(note));
   }
+  std::unique_ptr<FileSource> file = std::move(found->file);
+  const std::u16string foundAt = std::move(found->path);
   auto size = file->size();
   if (!size || *size < source.lengthAtCapture) return markUnavailable(entry, std::u16string(kShorterNote));
   if (source.findOnDisk) {

@@ -43,7 +43,7 @@ FileHashService::~FileHashService() {
   shutdown();
 }
 
-Checked<std::uint64_t> FileHashService::request(Request request) {
+Checked<std::uint64_t> FileHashService::request(FileHashRequest request) {
   const auto refuse = [](std::u16string sentence) { return Refusal{std::move(sentence)}; };
   if (request.paths.empty()) return refuse(u"No file to hash.");
   if (request.paths.size() > kMaxFiles)

@@ -19,6 +19,13 @@ namespace qv {
 class FileHasher;
 class TaskExecutor;
 
+// The files of one batch to hash, and who asked.
+struct FileHashRequest {
+  std::vector<std::u16string> paths;
+  std::vector<std::uint64_t> expectedSizes;  // one per path, or none
+  std::u16string requester = u"ui", via, description;
+};
+
 class FileHashService {
  public:
   static constexpr std::size_t kMaxFiles = 1'000;
@@ -27,12 +34,6 @@ class FileHashService {
   static constexpr std::uint64_t kSliceBytes = 67'108'864;
 
   enum class BatchState : std::uint8_t { waiting = 0, running = 1, finished = 2, cancelled = 3 };
-
-  struct Request {
-    std::vector<std::u16string> paths;
-    std::vector<std::uint64_t> expectedSizes;  // one per path, or none
-    std::u16string requester = u"ui", via, description;
-  };
 
   struct Batch {
     std::uint64_t id = 0;
@@ -52,7 +53,7 @@ class FileHashService {
   FileHashService& operator=(const FileHashService&) = delete;
 
   // The batch's id, or the refusal.
-  Checked<std::uint64_t> request(Request request);
+  Checked<std::uint64_t> request(FileHashRequest request);
   std::optional<Batch> snapshot(std::uint64_t id) const;
   std::vector<Batch> batches() const;  // newest first
   void cancelBatch(std::uint64_t id);

@@ -48,7 +48,7 @@ bool FileHasher::end(FileHashStatus status) {
   return true;
 }
 
-bool FileHasher::open() {
+bool FileHasher::openFileForHash() {
   result_.status = FileHashStatus::hashing;
   result_.startedAt = preciseNow();
   auto file = FileSource::open(result_.path, true);
@@ -78,7 +78,7 @@ bool FileHasher::open() {
 
 bool FileHasher::step(std::uint64_t budget) {
   if (result_.status > FileHashStatus::hashing) return true;
-  if (!file_) return open();
+  if (!file_) return openFileForHash();
   std::uint64_t readThisStep = 0;
   bool reading = true;
   while (reading && readThisStep < budget) {

@@ -24,7 +24,7 @@ class FileHasher {
   const FileHashResult& result() const { return result_; }
 
  private:
-  bool open();
+  bool openFileForHash();
   bool end(FileHashStatus status);
   bool failWith(const Error& error, std::u16string_view sentence);
 

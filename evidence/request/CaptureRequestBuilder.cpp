@@ -270,7 +270,7 @@ class Builder {
     m.search.query = summary->request.query.text;
     if (m.search.query.empty() && summary->request.definition)
       m.search.query = describeDefinition(*summary->request.definition);
-    if (const Checked<SearchDefinition> definition = searches.effectiveDefinition(id))
+    if (const Checked<SearchDefinition> definition = searches.draftOfSession(id))
       m.search.definition = writeSearchDefinitionJson(*definition);
     if (!redactSearch(m.search)) return false;
     const std::u16string state(stateName(summary->state));

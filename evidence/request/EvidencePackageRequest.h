@@ -5,9 +5,10 @@
 // a capture request or refuses it with one sentence.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "evidence/package/AiActivityProducer.h"
 
 namespace qv {
 
@@ -45,7 +46,7 @@ struct EvidencePackageRequest {
   std::u16string investigationId, investigationOrigin, accessPolicy;
   // Fills the AI investigation's activity as JSON, as text and a warning; false when it is no longer
   // kept. Runs on the capture's thread. Unset: no activity.
-  std::function<bool(std::string& json, std::string& text, std::u16string& warning)> activity;
+  AiActivityProducer activity;
 };
 
 }  // namespace qv

@@ -47,21 +47,6 @@ void addRejected(DetectionInput& in, FormatKind kind, std::vector<std::u16string
   in.candidates.back().rejected = true;
 }
 
-// u_ex240101.log, ex2401.log, u_extend12.log, u_ex24010112_x.log
-bool looksLikeIisName(std::u16string_view name) {
-  if (name.size() < 4 || !equalsIgnoreCase(name.substr(name.size() - 4), u".log")) return false;
-  std::u16string_view stem = name.substr(0, name.size() - 4);
-  if (startsWithNoCase(stem, u"u_")) stem.remove_prefix(2);
-  if (!startsWithNoCase(stem, u"ex")) return false;
-  stem.remove_prefix(2);
-  if (stem.size() >= 2 && equalsIgnoreCase(stem.substr(stem.size() - 2), u"_x")) stem.remove_suffix(2);
-  if (startsWithNoCase(stem, u"tend")) {
-    std::u16string_view digits = stem.substr(4);
-    return digits.size() >= 1 && digits.size() <= 6 && isAsciiDigits(digits);
-  }
-  return stem.size() >= 4 && stem.size() <= 8 && isAsciiDigits(stem);
-}
-
 void detectEnvelopes(DetectionInput& in) {
   std::u16string_view t = in.trimmed;
   if (t.starts_with(u"MSH") && t.size() > 8) add(in, kFormatHl7, kEnvelopeScore, u"MSH segment at the start");
@@ -334,6 +319,20 @@ void chooseResult(DetectionInput& in, ContentDetection& result) {
 
 }  // namespace
 
+bool isIisLogFileName(std::u16string_view name) {
+  if (name.size() < 4 || !equalsIgnoreCase(name.substr(name.size() - 4), u".log")) return false;
+  std::u16string_view stem = name.substr(0, name.size() - 4);
+  if (startsWithNoCase(stem, u"u_")) stem.remove_prefix(2);
+  if (!startsWithNoCase(stem, u"ex")) return false;
+  stem.remove_prefix(2);
+  if (stem.size() >= 2 && equalsIgnoreCase(stem.substr(stem.size() - 2), u"_x")) stem.remove_suffix(2);
+  if (startsWithNoCase(stem, u"tend")) {
+    std::u16string_view digits = stem.substr(4);
+    return digits.size() >= 1 && digits.size() <= 6 && isAsciiDigits(digits);
+  }
+  return stem.size() >= 4 && stem.size() <= 8 && isAsciiDigits(stem);
+}
+
 std::optional<DetectionCandidate> ContentDetection::winningCandidate() const {
   if (candidates.empty() || candidates.front().rejected || candidates.front().kind != kind)
     return std::nullopt;
@@ -358,7 +357,7 @@ ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_
   in.lines = splitSampleLines(head, kHeadLines);
   in.headLineCount = in.lines.size();
   for (std::u16string_view line : splitSampleLines(tail, kTailLines, true)) in.lines.push_back(line);
-  in.iisName = looksLikeIisName(in.name);
+  in.iisName = isIisLogFileName(in.name);
 
   detectEnvelopes(in);
   bool w3cDirectives = detectW3cDirectives(in);

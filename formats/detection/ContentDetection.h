@@ -41,6 +41,10 @@ inline constexpr std::int32_t kMinWinningScore = 50;
 // 3 high (above 84), 2 medium (60 to 84), 1 low (1 to 59), 0 none.
 int confidenceLevel(std::int32_t score);
 
+// An IIS log's file name: "ex" (after an optional "u_"), then 4 to 8 digits or "tend" and 1 to 6 digits,
+// an optional "_x" and ".log", in any case: u_ex240101.log, ex2401.log, u_extend12.log, u_ex24010112_x.log.
+bool isIisLogFileName(std::u16string_view name);
+
 // Only the name and extension of `path` are used; the first line of `tail` is skipped (it may be partial).
 ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_view head,
                                        std::u16string_view tail);

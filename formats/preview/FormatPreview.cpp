@@ -526,6 +526,12 @@ std::shared_ptr<const FormatPreview> buildFormatPreviewFromText(std::string_view
   });
 }
 
+bool FormatPreview::definitionValid() const {
+  return compiled != nullptr &&
+         std::none_of(diagnostics.begin(), diagnostics.end(),
+                      [](const FormatDiagnostic& d) { return d.severity == DiagnosticSeverity::Error; });
+}
+
 std::shared_ptr<FormatPreview> makeSharedFormatPreview() {
   return std::make_shared<FormatPreview>();
 }

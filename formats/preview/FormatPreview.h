@@ -55,6 +55,9 @@ struct FormatPreview {
   bool summaryShown = false;
   std::vector<PreviewStep> steps;
   double elapsedMicroseconds = 0;
+
+  // The definition compiled and no diagnostic is an error: the panes show what it made of the sample.
+  bool definitionValid() const;
 };
 
 inline constexpr std::uint64_t kPreviewRecordCharacters = 65'536;

@@ -17,4 +17,9 @@ RecordTime recordTimeOf(const FormatContext& context, const ParsedRecord& record
   return time;
 }
 
+RecordTime parseRecordWithTime(const FormatContext& context, std::u16string_view text, ParsedRecord& record) {
+  context.parseLine(text, record);
+  return recordTimeOf(context, record);
+}
+
 }  // namespace qv

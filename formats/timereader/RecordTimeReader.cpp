@@ -80,8 +80,7 @@ RecordTime RecordTimeReader::recordTime() {
     default:
       break;
   }
-  context_->parseLine(lineText_, record_);
-  return recordTimeOf(*context_, record_);
+  return parseRecordWithTime(*context_, lineText_, record_);
 }
 
 std::optional<RecordTime> RecordTimeReader::appLogRecordTime(std::span<const std::uint8_t> bytes) {

@@ -148,8 +148,7 @@ RecordTime RecordFileReader::timeOf(std::u16string_view recordText) {
     default:
       break;
   }
-  format_->parseLine(line, parsed_);
-  return recordTimeOf(*format_, parsed_);
+  return parseRecordWithTime(*format_, line, parsed_);
 }
 
 }  // namespace qv

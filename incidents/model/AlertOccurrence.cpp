@@ -68,8 +68,8 @@ OccurrenceSummary summarizeOccurrence(const AlertOccurrence& occurrence) {
   summary.itemsComplete = static_cast<std::uint8_t>(
       std::count_if(occurrence.items.begin(), occurrence.items.end(),
                     [](const OccurrenceItem& item) { return item.state == ItemState::complete; }));
-  summary.node = occurrence.nodeId;
-  summary.instance = occurrence.instanceId;
+  summary.node = occurrence.origin.nodeId;
+  summary.instance = occurrence.origin.instanceId;
   return summary;
 }
 

@@ -12,6 +12,7 @@
 #include "alerts/definitions/CaptureItem.h"
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
+#include "incidents/model/IncidentOrigin.h"
 #include "incidents/model/OccurrenceActivation.h"
 #include "incidents/model/SampleJson.h"
 #include "incidents/trace/EvaluationTrace.h"
@@ -153,8 +154,7 @@ struct AlertOccurrence {
   std::vector<OccurrenceItem> items;
   std::vector<std::u16string> diagnostics;
   std::uint64_t totalBytes = 0;
-  std::u16string nodeId;
-  std::u16string instanceId;
+  IncidentOrigin origin;
   std::optional<AlertEvaluationTrace> trace;
   std::optional<OccurrenceActivation> activation;  // why it ran, when it took part in activation
 

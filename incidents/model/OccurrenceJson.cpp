@@ -314,10 +314,10 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, json::Fie
   occurrence.state = *parsedState;
   if (const JsonNode* origin = JsonNode::member(root, u"origin")) {
     if (!faults.pass(json::checkObjectMembers(*origin, kOriginMembers, u"origin")) ||
-        !faults.read(occurrence.nodeId, requireJsonText(*origin, u"nodeId", true)) ||
-        !faults.read(occurrence.instanceId, requireJsonText(*origin, u"instanceId", true)))
+        !faults.read(occurrence.origin.nodeId, requireJsonText(*origin, u"nodeId", true)) ||
+        !faults.read(occurrence.origin.instanceId, requireJsonText(*origin, u"instanceId", true)))
       return false;
-    if (!isLowerHex(occurrence.nodeId, 32) || !isLowerHex(occurrence.instanceId, 32))
+    if (!isLowerHex(occurrence.origin.nodeId, 32) || !isLowerHex(occurrence.origin.instanceId, 32))
       return faults.noteFirstFieldError(u"\"origin\" does not name a node and an instance");
   }
   const JsonNode* trigger = JsonNode::member(root, u"trigger");
@@ -535,12 +535,12 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
   writer.first = false;
   writer.stringArrayMember(u"diagnostics", occurrence.diagnostics);
   writer.numberMember(u"totalBytes", occurrence.totalBytes);
-  if (!occurrence.nodeId.empty() && !occurrence.instanceId.empty()) {
+  if (occurrence.origin.known()) {
     writer.key(u"origin");
     writer.text += u'{';
     writer.first = true;
-    writer.member(u"nodeId", occurrence.nodeId);
-    writer.member(u"instanceId", occurrence.instanceId);
+    writer.member(u"nodeId", occurrence.origin.nodeId);
+    writer.member(u"instanceId", occurrence.origin.instanceId);
     writer.text += u'}';
     writer.first = false;
   }
@@ -608,7 +608,7 @@ std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample) {
   JsonWriter writer;
   writer.text += u"{\"smp\":{";
   writer.numberMember(u"m", metric);
-  writeSampleMembers(writer, sample);
+  writeSampleJson(writer, sample);
   writer.text += u"}}";
   return utf16ToUtf8(writer.text);
 }

@@ -42,7 +42,7 @@ bool readOptionalDouble(const JsonNode& object, std::u16string_view name, std::o
   return true;
 }
 
-void writeSampleMembers(JsonWriter& writer, const MetricSample& sample) {
+void writeSampleJson(JsonWriter& writer, const MetricSample& sample) {
   writer.timeMember(u"t", sample.time);
   if (sample.quality == MetricQuality::Valid) {
     writeDoubleMember(writer, u"v", sample.value);
@@ -93,7 +93,7 @@ void writeSamplesMember(JsonWriter& writer, std::u16string_view name,
     writer.comma();
     writer.text += u'{';
     writer.first = true;
-    writeSampleMembers(writer, sample);
+    writeSampleJson(writer, sample);
     writer.text += u'}';
     writer.first = false;
   }

@@ -18,7 +18,7 @@ struct JsonNode;
 inline constexpr std::size_t kMaxKeptSamples = 600;
 
 // The members of a sample without the braces; `first` as the writer keeps it.
-void writeSampleMembers(JsonWriter& writer, const MetricSample& sample);
+void writeSampleJson(JsonWriter& writer, const MetricSample& sample);
 // Check name "sample"; the first problem is kept in `faults`.
 bool parseSampleJson(const JsonNode& object, MetricSample& sample, json::FieldFaults& faults);
 // An array of sample objects as the member `name`.

@@ -37,7 +37,7 @@ void removeBundleTree(std::u16string_view path) {
   static_cast<void>(removeFolderTree(path));
 }
 
-std::u16string jsonEscaped(std::u16string_view text) {
+std::u16string appendJsonEscaped(std::u16string_view text) {
   std::u16string out = u"\"";
   for (char16_t c : text) {
     if (c == u'"' || c == u'\\') {
@@ -50,6 +50,16 @@ std::u16string jsonEscaped(std::u16string_view text) {
     }
   }
   return out + u"\"";
+}
+
+// Replaces the file at `path` with `bytes` and counts it in the bundle.
+Status writeBundleText(const std::u16string& path, std::string_view bytes, IncidentBundle& bundle) {
+  Status written = writeFileAtomic(path, bytes);
+  if (written) {
+    ++bundle.files;
+    bundle.bytes += bytes.size();
+  }
+  return written;
 }
 
 std::u16string bundleTimeText(std::int64_t ticks) {
@@ -133,12 +143,7 @@ Checked<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u1
                    makeError(ErrorKind::IoError, "incident export", error.code)};
   };
   const auto write = [&](std::u16string_view name, std::string_view bytes) {
-    Status written = writeFileAtomic(work + u"/" + std::u16string(name), bytes);
-    if (written) {
-      ++bundle.files;
-      bundle.bytes += bytes.size();
-    }
-    return written;
+    return writeBundleText(work + u"/" + std::u16string(name), bytes, bundle);
   };
   std::u16string files = u"{\"name\":\"manifest.json\",\"role\":\"manifest\"}";
   auto manifest = readFileBytes(store.occurrenceFolder(id) + u"/manifest.json", kMaxBundleManifestBytes);
@@ -152,8 +157,8 @@ Checked<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u1
       return failed(format(u"the evidence of item {} cannot be read: ", item.index), payload.error());
     if (Status written = write(item.payload, *payload); !written)
       return failed(u"writing the bundle failed: ", written.error());
-    files +=
-        format(u",{{\"name\":{},\"role\":\"payload\",\"item\":{}}}", jsonEscaped(item.payload), item.index);
+    files += format(u",{{\"name\":{},\"role\":\"payload\",\"item\":{}}}", appendJsonEscaped(item.payload),
+                    item.index);
     auto lines = store.readPayloadRecords(id, item.payload, 0, 1'000'000, 67'108'864);
     if (!lines) continue;
     std::u16string readable;
@@ -175,7 +180,8 @@ Checked<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u1
     if (name.empty() || readable.empty()) continue;
     if (Status written = write(name, utf16ToUtf8(readable)); !written)
       return failed(u"writing the bundle failed: ", written.error());
-    files += format(u",{{\"name\":{},\"role\":\"readable\",\"item\":{}}}", jsonEscaped(name), item.index);
+    files +=
+        format(u",{{\"name\":{},\"role\":\"readable\",\"item\":{}}}", appendJsonEscaped(name), item.index);
   }
   if (occurrence->trace) {
     for (const TraceSeries& series : occurrence->trace->series) {
@@ -185,8 +191,8 @@ Checked<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u1
       const std::u16string name = traceCsvFileName(*occurrence, series);
       if (Status written = write(name, utf16ToUtf8(text)); !written)
         return failed(u"writing the bundle failed: ", written.error());
-      files += format(u",{{\"name\":{},\"role\":\"trace\",\"condition\":{}}}", jsonEscaped(name),
-                      jsonEscaped(series.condition));
+      files += format(u",{{\"name\":{},\"role\":\"trace\",\"condition\":{}}}", appendJsonEscaped(name),
+                      appendJsonEscaped(series.condition));
     }
   }
   if (Status written = write(u"README.txt", utf16ToUtf8(incidentReportText(*occurrence))); !written)
@@ -196,9 +202,9 @@ Checked<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u1
       u"{{\"kind\":\"varnek.incidentBundle\",\"schemaVersion\":{},\"exported\":{},\"exportedBy\":{},"
       u"\"occurrence\":{},\"alert\":{},\"alertNumber\":{},\"alertVersion\":{},\"severity\":{},\"files\":[{}]}"
       u"}\n",
-      1, jsonEscaped(asciiToUtf16(formatIsoUtc(exportTime))), jsonEscaped(exportedBy),
-      jsonEscaped(occurrence->id), jsonEscaped(occurrence->alertName), occurrence->alertNumber,
-      occurrence->alertVersion, jsonEscaped(severityWireName(occurrence->severity)), files);
+      1, appendJsonEscaped(asciiToUtf16(formatIsoUtc(exportTime))), appendJsonEscaped(exportedBy),
+      appendJsonEscaped(occurrence->id), appendJsonEscaped(occurrence->alertName), occurrence->alertNumber,
+      occurrence->alertVersion, appendJsonEscaped(severityWireName(occurrence->severity)), files);
   if (Status written = write(u"bundle.json", utf16ToUtf8(record)); !written)
     return failed(u"writing the bundle failed: ", written.error());
   if (Status moved = replaceFileRetrying(work, folder, 0); !moved) {

@@ -152,8 +152,7 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
   occurrence.lastMatch = trigger;
   occurrence.matchCount = count;
   occurrence.historyRecord = historyRecord;
-  occurrence.nodeId = environment_.nodeId;
-  occurrence.instanceId = environment_.instanceId;
+  occurrence.origin = {environment_.nodeId, environment_.instanceId};
 
   SearchDefinition condition = definition.condition;
   std::uint32_t conditionSeq = definition.conditionSeq;

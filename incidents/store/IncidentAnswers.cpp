@@ -6,15 +6,15 @@
 
 namespace qv {
 
-std::u16string incidentOriginJson(std::u16string_view nodeId, std::u16string_view instanceId) {
+std::u16string incidentOriginJson(const IncidentOrigin& origin) {
   JsonWriter writer;
   writer.text += u'{';
   writer.first = true;
-  const bool available = !nodeId.empty() && !instanceId.empty();
+  const bool available = origin.known();
   writer.boolMemberText(u"available", available);
   if (available) {
-    writer.member(u"nodeId", nodeId);
-    writer.member(u"instanceId", instanceId);
+    writer.member(u"nodeId", origin.nodeId);
+    writer.member(u"instanceId", origin.instanceId);
   } else {
     writer.member(u"reason", u"captured by a Varnek that did not yet record where incidents were captured");
   }
@@ -22,9 +22,9 @@ std::u16string incidentOriginJson(std::u16string_view nodeId, std::u16string_vie
   return std::move(writer.text);
 }
 
-void writeIncidentOrigin(JsonWriter& writer, std::u16string_view nodeId, std::u16string_view instanceId) {
+void writeIncidentOrigin(JsonWriter& writer, const IncidentOrigin& origin) {
   writer.key(u"origin");
-  writer.text += incidentOriginJson(nodeId, instanceId);
+  writer.text += incidentOriginJson(origin);
   writer.first = false;
 }
 

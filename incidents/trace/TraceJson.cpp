@@ -53,7 +53,7 @@ bool readTraceMetric(const JsonNode& object, const JsonNode& metric, TraceCondit
   if (!definition) return faults.noteFirstFieldError(u"trace condition: " + definition.problem());
   condition.metric = std::move(*definition);
   const auto op = comparisonOpFromText(JsonNode::textOf(JsonNode::member(object, u"op")));
-  const auto aggregate = metricAggregateByName(JsonNode::textOf(JsonNode::member(object, u"aggregate")));
+  const auto aggregate = parseMetricAggregate(JsonNode::textOf(JsonNode::member(object, u"aggregate")));
   std::optional<double> threshold;
   json::FieldFaults inner;
   std::uint64_t windowMs = 0;

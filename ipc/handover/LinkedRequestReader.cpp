@@ -46,7 +46,7 @@ std::u16string textMember(const JsonNode& object, std::u16string_view name, std:
   return member->text;
 }
 
-std::optional<std::int32_t> screenCoordinate(const JsonNode& member) {
+std::optional<std::int32_t> readScreenCoordinate(const JsonNode& member) {
   std::u16string_view digits = member.text;
   const bool negative = digits.starts_with(u'-');
   if (negative) digits.remove_prefix(1);
@@ -75,8 +75,8 @@ void readPlacement(const JsonNode& root, LinkedGroupRequest& request, json::Fiel
     return;
   }
   if (x == nullptr) return;
-  const auto px = screenCoordinate(*x);
-  const auto py = screenCoordinate(*y);
+  const auto px = readScreenCoordinate(*x);
+  const auto py = readScreenCoordinate(*y);
   if (!px) faults.noteFirstFieldError(u"request: \"placeX\" must be a screen coordinate");
   if (!py) faults.noteFirstFieldError(u"request: \"placeY\" must be a screen coordinate");
   if (px && py) request.placement = std::make_pair(*px, *py);

@@ -2,6 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
+#include "metrics/provider/IMetricCatalog.h"
 
 namespace qv {
 
@@ -35,6 +36,10 @@ std::u16string counterNameText(std::u16string_view englishName, std::u16string_v
       break;
   }
   return std::u16string(localName);
+}
+
+std::u16string catalogEntryLabel(const CatalogEntry& entry, MetricNameDisplay mode) {
+  return counterNameText(entry.englishName, entry.name, mode);
 }
 
 std::u16string metricLabel(const MetricDefinition& definition, std::u16string_view alias,

@@ -83,7 +83,7 @@ class MetricService {
   // The series' read operations; each works on a copy under the mutex.
   std::optional<MetricSeriesInfo> series(std::u16string_view key) const;
   std::vector<MetricSeriesInfo> allSeries() const;
-  std::optional<std::pair<std::int64_t, std::int64_t>> timeSpan(std::u16string_view key) const;
+  std::optional<std::pair<std::int64_t, std::int64_t>> retainedRange(std::u16string_view key) const;
   std::optional<MetricSample> sampleAt(std::u16string_view key, std::int64_t time) const;
   // The samples with from <= time <= to, oldest first; none for an unknown series.
   std::vector<MetricSample> samplesBetween(std::u16string_view key, std::int64_t from, std::int64_t to) const;

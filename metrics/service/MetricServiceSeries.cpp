@@ -22,7 +22,8 @@ std::vector<MetricSeriesInfo> MetricService::allSeries() const {
   return all;
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> MetricService::timeSpan(std::u16string_view key) const {
+std::optional<std::pair<std::int64_t, std::int64_t>> MetricService::retainedRange(
+    std::u16string_view key) const {
   std::lock_guard lock(state_->mutex);
   const auto it = state_->series.find(key);
   if (it == state_->series.end() || it->second.size() == 0) return std::nullopt;

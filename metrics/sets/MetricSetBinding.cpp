@@ -6,9 +6,14 @@
 namespace qv {
 namespace {
 
+// A refusal of the user's choice, an invalid argument of the binding.
+Refusal bindingError(std::u16string message) {
+  return Refusal{std::move(message), makeError(ErrorKind::InvalidArgument, "metric set binding")};
+}
+
 Checked<std::vector<MetricDefinition>> bindInstance(const MetricSet& set, const MetricSetBinding& binding) {
   if (binding.instance.empty())
-    return Refusal{u"Choose the " + set.bindingObject + u" instance this set observes."};
+    return bindingError(u"Choose the " + set.bindingObject + u" instance this set observes.");
   std::vector<MetricDefinition> bound;
   for (const MetricDefinition& metric : set.metrics) {
     MetricDefinition copy = metric;
@@ -29,9 +34,9 @@ Checked<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
   if (set.binding == 0) return set.metrics;
   if (set.binding == 2) return bindInstance(set, binding);
   const std::u16string name = normalizeProcessName(binding.instance);
-  if (name.empty()) return Refusal{u"Choose a process (a name without a path, brackets or wildcards)."};
+  if (name.empty()) return bindingError(u"Choose a process (a name without a path, brackets or wildcards).");
   if (binding.policy == MetricPolicy::PinPid && binding.pid == 0)
-    return Refusal{u"A pinned process needs its PID."};
+    return bindingError(u"A pinned process needs its PID.");
   const bool pinned = binding.policy == MetricPolicy::PinPid;
   std::vector<MetricDefinition> bound;
   for (const MetricDefinition& metric : set.metrics) {

@@ -6,7 +6,7 @@
 #include "core/base/Format.h"
 #include "core/tasks/GuardedSlice.h"
 #include "core/text/Utf.h"
-#include "search/analysis/AnalysisTime.h"
+#include "search/predicates/TimeWindow.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -85,7 +85,7 @@ bool AnalysisTask::runSlice() {
       continue;
     }
     const std::optional<std::int64_t> time =
-        aggregation_.bucket() > 0 ? analysisUtcTicks(hit.time, localToUtc_) : std::nullopt;
+        aggregation_.bucket() > 0 ? recordTimeToUtc(hit.time, localToUtc_) : std::nullopt;
     if (!needsRecords_) {
       aggregation_.add(nullptr, {}, time, cursor_);
       continue;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/text/DisplayText.h"
-#include "search/analysis/AnalysisTime.h"
+#include "search/predicates/TimeWindow.h"
 
 namespace qv {
 
@@ -19,7 +19,7 @@ bool SessionAnalysis::isNew(std::int32_t source, std::uint64_t position, std::ui
 
 std::optional<std::uint64_t> SessionAnalysis::add(const ParsedRecord* record, std::u16string_view text,
                                                   const RecordTime& time) {
-  const std::optional<std::int64_t> utc = needsTime() ? analysisUtcTicks(time, localToUtc_) : std::nullopt;
+  const std::optional<std::int64_t> utc = needsTime() ? recordTimeToUtc(time, localToUtc_) : std::nullopt;
   std::lock_guard lock(mutex_);
   const std::uint64_t row = nextRow_++;
   if (!aggregation_.add(needsFields_ ? record : nullptr, text, utc, row)) return std::nullopt;

@@ -60,7 +60,7 @@ std::optional<CompareOp> comparisonOpFromText(std::u16string_view name) {
 std::u16string_view metricAggregateName(MetricAggregate aggregate) {
   return nameOf(kAggregates, aggregate);
 }
-std::optional<MetricAggregate> metricAggregateByName(std::u16string_view name) {
+std::optional<MetricAggregate> parseMetricAggregate(std::u16string_view name) {
   return byName<MetricAggregate>(kAggregates, name);
 }
 

@@ -19,7 +19,7 @@ std::u16string_view comparisonOpText(CompareOp op);
 std::optional<CompareOp> comparisonOpFromText(std::u16string_view name);
 
 std::u16string_view metricAggregateName(MetricAggregate aggregate);
-std::optional<MetricAggregate> metricAggregateByName(std::u16string_view name);
+std::optional<MetricAggregate> parseMetricAggregate(std::u16string_view name);
 
 std::u16string_view keyCompareName(KeyCompare compare);
 std::optional<KeyCompare> keyCompareByName(std::u16string_view name);

@@ -539,7 +539,7 @@ bool DefinitionReader::readMetricCondition(const JsonNode& object, PredicateNode
   if (!number) return fail(u"metric: \"value\" must be a finite number");
   node.metricValue = *number;
   if (aggregate) {
-    const auto code = metricAggregateByName(aggregate->text);
+    const auto code = parseMetricAggregate(aggregate->text);
     if (!code) return fail(format(u"metric: unknown aggregate \"{}\"", aggregate->text));
     node.aggregate = *code;
   }

@@ -160,9 +160,8 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
       const bool fieldsDue = terminated || record_.lines == 1;
       if (format_ && !record_.cut && fieldsDue && (evaluator_->needsFields || evaluator_->needsTime)) {
         ParsedRecord& parsed = evaluator_->scratch[0];
-        format_->parseLine(record_.text, parsed);
+        line.time = parseRecordWithTime(*format_, record_.text, parsed);
         line.parsed = &parsed;
-        line.time = recordTimeOf(*format_, parsed);
       }
     }
     evaluator_->evaluate(line, [&](const LiveAlertHit& hit) {

@@ -7,17 +7,6 @@
 
 namespace qv {
 
-namespace {
-
-// The time every comparison uses: UTC as it is, local through the zone; a time of day or none has none.
-std::optional<std::int64_t> comparableTime(const RecordTime& time, const LocalToUtc& toUtc) {
-  if (time.kind == TimeKind::instant) return time.ticks;
-  if (time.kind == TimeKind::local && toUtc) return toUtc(time.ticks);
-  return std::nullopt;
-}
-
-}  // namespace
-
 void StepCollector::reset(std::size_t newStep, std::shared_ptr<CompiledCorrelation> newCorrelation,
                           LocalToUtc newToUtc, std::uint64_t newLimit) {
   step = newStep;
@@ -53,7 +42,7 @@ StepAddAnswer StepCollector::add(const EventStepCandidate& event, const ParsedRe
 
 StepAddAnswer StepCollector::add(StepCandidate candidate, const ExtractionContext& record,
                                  scan::ScanContext& context) {
-  const std::optional<std::int64_t> utc = comparableTime(candidate.recordTime, toUtc);
+  const std::optional<std::int64_t> utc = recordTimeToUtc(candidate.recordTime, toUtc);
   if (!utc) {
     ++context.sequence.undatedItems;
     return StepAddAnswer::taken;

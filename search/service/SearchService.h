@@ -235,7 +235,7 @@ class SearchService {
   static constexpr std::size_t kMaxPinnedSessions = 20;
   // The definition whose single run finds what the session found, following its refinements back to
   // the first search; else why there is none.
-  Checked<SearchDefinition> effectiveDefinition(std::uint64_t id) const;
+  Checked<SearchDefinition> draftOfSession(std::uint64_t id) const;
   // Runs the session's request again as a new session; a session that never ran is replaced.
   Started runAgain(std::uint64_t id);
   // Done when the session is in the asked state afterwards; else the refusal.

@@ -86,7 +86,7 @@ bool hasRun(SessionState state) {
 
 }  // namespace
 
-Checked<SearchDefinition> SearchService::effectiveDefinition(std::uint64_t id) const {
+Checked<SearchDefinition> SearchService::draftOfSession(std::uint64_t id) const {
   const std::shared_ptr<Session> session = findSession(id);
   if (!session) return Refusal{format(u"Search #{} is no longer available", id)};
   const SearchRequest& request = session->request;
@@ -135,7 +135,7 @@ Checked<SearchDefinition> SearchService::effectiveDefinition(std::uint64_t id) c
   if (predicateContainsKind(definition.predicate, PredicateKind::source))
     return Refusal{format(u"#{} uses a \"from source\" condition on the results of #{}", id, parentId)};
 
-  auto parentDefinition = effectiveDefinition(parentId);
+  auto parentDefinition = draftOfSession(parentId);
   if (!parentDefinition) return parentDefinition.refusal();
   SearchDefinition combined = std::move(*parentDefinition);
   if (predicateTestsText(definition.predicate) && !guaranteesTextCondition(combined.predicate))

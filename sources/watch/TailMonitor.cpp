@@ -48,7 +48,7 @@ void TailMonitor::stop() {
   }
   impl->wake();
   if (impl->probeThread.joinable()) impl->probeThread.join();
-  impl->stopPool();
+  impl->stopWorkers();
   std::lock_guard<std::mutex> lock(impl->mutex);
   for (auto& entry : impl->openedByWorkers) {
     if (entry.wd >= 0) ::inotify_rm_watch(impl->inotifyFd.get(), entry.wd);

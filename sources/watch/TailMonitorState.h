@@ -214,7 +214,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
 
   void runJob(const Job& job);
 
-  void stopPool();
+  void stopWorkers();
 
   // --- the probe thread -------------------------------------------------------------------------
 

@@ -93,7 +93,7 @@ void TailMonitor::Impl::runJob(const Job& job) {
   wake();
 }
 
-void TailMonitor::Impl::stopPool() {
+void TailMonitor::Impl::stopWorkers() {
   std::vector<std::thread> leaving;
   {
     std::lock_guard<std::mutex> lock(poolMutex);

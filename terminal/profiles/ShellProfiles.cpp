@@ -161,7 +161,7 @@ std::u16string findProgram(std::u16string_view name, std::u16string_view searchP
   return {};
 }
 
-std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custom,
+std::vector<ShellProfile> detectShells(const std::vector<CustomTerminalProfile>& custom,
                                        const ShellSources& sources) {
   std::vector<ShellProfile> list;
   std::vector<std::string> seenPaths;
@@ -199,7 +199,7 @@ std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custo
   }
   for (const auto& own : custom) {
     // Only a file with the execute bit can be started; anything else would end at once with code 126.
-    if (!isValidCustomTerminal(own) || !isExecutableFile(utf16ToUtf8(own.executable)) ||
+    if (!isValidShellProfile(own) || !isExecutableFile(utf16ToUtf8(own.executable)) ||
         hasName(list, own.name))
       continue;
     ShellProfile profile;
@@ -213,7 +213,7 @@ std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custo
   return list;
 }
 
-std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custom) {
+std::vector<ShellProfile> detectShells(const std::vector<CustomTerminalProfile>& custom) {
   return detectShells(custom, ShellSources::fromSystem());
 }
 

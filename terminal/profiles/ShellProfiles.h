@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/Result.h"
-#include "core/settings/records/TerminalProfile.h"
+#include "core/settings/records/CustomTerminalProfile.h"
 #include "terminal/session/ProgramLaunch.h"
 
 namespace qv {
@@ -36,9 +36,9 @@ struct ShellSources {
   static ShellSources fromSystem();
 };
 
-std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custom,
+std::vector<ShellProfile> detectShells(const std::vector<CustomTerminalProfile>& custom,
                                        const ShellSources& sources);
-std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custom);
+std::vector<ShellProfile> detectShells(const std::vector<CustomTerminalProfile>& custom);
 
 // "PowerShell 7" gives "pwsh", an empty name "Terminal"; any other name stays.
 std::u16string shellShortName(std::u16string_view profileName);

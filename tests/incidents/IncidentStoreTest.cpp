@@ -258,7 +258,7 @@ TEST_F(StoreFixture, AnswersForAiClientsSummariseAnAlertsIncidentsAndTellTheirOr
   const auto originOf = [](std::u16string_view node, std::u16string_view instance) {
     JsonWriter writer;
     writer.text = u"{";
-    writeIncidentOrigin(writer, node, instance);
+    writeIncidentOrigin(writer, {std::u16string(node), std::u16string(instance)});
     return toUtf8(writer.text + u"}");
   };
   const std::u16string node(32, u'a');

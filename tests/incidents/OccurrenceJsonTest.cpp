@@ -67,8 +67,7 @@ AlertOccurrence fullOccurrence() {
   occurrence.items.push_back(item);
   occurrence.diagnostics = {u"capture started: 1 evidence item"};
   occurrence.totalBytes = 2048;
-  occurrence.nodeId = std::u16string(32, u'a');
-  occurrence.instanceId = std::u16string(32, u'b');
+  occurrence.origin = {std::u16string(32, u'a'), std::u16string(32, u'b')};
   OccurrenceActivation& activation = occurrence.activation.emplace();
   activation.activeBecause = {{ActivationReasonKind::window,
                                u"Scheduled window",

@@ -132,7 +132,7 @@ void CMetricsView::zoom(int direction) {
 std::int64_t CMetricsView::oldestSample(const Target& t, std::int64_t now) const {
   std::optional<std::int64_t> oldest;
   for (const MetricDefinition& metric : t.document->metrics())
-    if (const auto span = t.service->timeSpan(metric.key))
+    if (const auto span = t.service->retainedRange(metric.key))
       oldest = oldest ? std::min(*oldest, span->first) : span->first;
   return oldest.value_or(now);
 }

@@ -246,7 +246,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
   std::optional<std::int64_t> newest;
   std::optional<std::int64_t> earliest;
   for (const MetricDefinition& metric : metrics)
-    if (const auto span = service.timeSpan(metric.key)) {
+    if (const auto span = service.retainedRange(metric.key)) {
       newest = newest ? std::max(*newest, span->second) : span->second;
       earliest = earliest ? std::min(*earliest, span->first) : span->first;
     }

@@ -95,7 +95,7 @@ void writeOccurrenceSummaryJson(JsonOut& out, const OccurrenceSummary& summary) 
       .numberMember("evidenceItems", summary.items)
       .numberMember("evidenceComplete", summary.itemsComplete)
       .numberMember("bytes", summary.bytes);
-  out.key("origin").raw(toUtf8(incidentOriginJson(summary.node, summary.instance)));
+  out.key("origin").raw(toUtf8(incidentOriginJson({summary.node, summary.instance})));
   out.endObject();
 }
 

@@ -70,7 +70,7 @@ std::string_view itemStateName(ItemState state) {
 }
 
 void writeOrigin(JsonOut& out, const AlertOccurrence& occurrence) {
-  out.key("origin").raw(toUtf8(incidentOriginJson(occurrence.nodeId, occurrence.instanceId)));
+  out.key("origin").raw(toUtf8(incidentOriginJson(occurrence.origin)));
 }
 
 void writeUntil(JsonOut& out, std::int64_t until) {
@@ -80,7 +80,7 @@ void writeUntil(JsonOut& out, std::int64_t until) {
     out.member("until", isoUtcOrEmpty(until));
 }
 
-void writeSampleMembers(JsonOut& out, const MetricSample& sample) {
+void writeSampleJson(JsonOut& out, const MetricSample& sample) {
   out.member("time", isoUtcOrEmpty(sample.time)).textMember("quality", qualityName(sample.quality));
   if (sample.quality == MetricQuality::Valid) out.key("value").real(sample.value);
 }
@@ -96,7 +96,7 @@ void writeTrigger(JsonOut& out, const OccurrenceTrigger& trigger, std::size_t ma
     out.key("samples").beginArray();
     for (const MetricSample& sample : trigger.window) {
       out.beginObject();
-      writeSampleMembers(out, sample);
+      writeSampleJson(out, sample);
       out.endObject();
     }
     out.endArray();
@@ -196,7 +196,7 @@ void writeLine(JsonOut& out, const PayloadLine& line, const OccurrenceItem& item
   } else if (const auto* sample = std::get_if<KeptSample>(&line.content)) {
     out.textMember("type", "sample").numberMember("metric", sample->metric);
     if (sample->metric < item.metrics.size()) out.member("metricLabel", item.metrics[sample->metric].label);
-    writeSampleMembers(out, sample->sample);
+    writeSampleJson(out, sample->sample);
   } else if (const auto* note = std::get_if<GenerationLine>(&line.content)) {
     out.textMember("type", "note").numberMember("generation", note->generation).member("note", note->note);
     if (!note->path.empty()) out.member("path", note->path);

@@ -137,7 +137,7 @@ void writeMetricsViewStatus(JsonOut& out, const MetricsDocument& document, const
                           environment);
     if (series && series->newest) out.textMember("quality", qualityName(series->newest->quality));
     out.endObject();
-    if (const auto span = service.timeSpan(definition.key)) {
+    if (const auto span = service.retainedRange(definition.key)) {
       if (!retained) {
         retained = span;
       } else {

@@ -26,7 +26,7 @@ struct RefusedFile {
 // An array of at most 100 texts of 1 to 32,767 characters (absent: empty); false for anything else.
 bool readPathList(const Arguments& arguments, std::string_view name, std::vector<std::u16string>& out);
 // Adds the path unless the request holds it already (case ignored), with its size on disk (0 unknown).
-void addHashFile(FileHashService::Request& request, std::u16string path);
+void addHashFile(FileHashRequest& request, std::u16string path);
 void writeHashedFile(JsonOut& out, const FileHashResult& result, std::size_t index);
 // The answer of a request's state: the refused files first, then the service's results.
 ToolOutcome writeHashState(const FileHashService::Batch& batch, const std::vector<RefusedFile>& refused);

@@ -90,7 +90,7 @@ bool readPathList(const Arguments& arguments, std::string_view name, std::vector
   return true;
 }
 
-void addHashFile(FileHashService::Request& request, std::u16string path) {
+void addHashFile(FileHashRequest& request, std::u16string path) {
   for (const std::u16string& held : request.paths) {
     if (equalsIgnoreCase(held, path)) return;
   }
@@ -233,7 +233,7 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
     description = given->text;
   }
 
-  FileHashService::Request request;
+  FileHashRequest request;
   request.requester = u"aiClient";
   request.via = environment.transport == u"http" ? u"mcp-http" : u"mcp-stdio";
   request.description = description.empty() ? asciiToUtf16(kHashFilesTool) : description;

@@ -234,7 +234,7 @@ void writeMetricStatistics(JsonOut& out, Workspace& workspace, const MetricSerie
   for (const SampleGap& gap : gaps)
     gapTicks += static_cast<std::uint64_t>(std::max<std::int64_t>(gap.end - gap.start, 0));
   out.numberMember("gaps", gaps.size()).numberMember("gapSeconds", gapTicks / kMetricTicksPerSecond);
-  const auto span = workspace.metricService().timeSpan(series.definition.key);
+  const auto span = workspace.metricService().retainedRange(series.definition.key);
   if (span && interval.start < span->first) writeLocalTime(out, "historyStartsAt", span->first);
   out.endObject();
 }
@@ -274,7 +274,7 @@ ToolOutcome listMetrics(std::string_view text, const InvestigationEnvironment& e
     writeMetricState(out, *workspace, series, environment);
     writeSample(out, "latest", series.newest, series.definition.unit);
     if (series.newest && series.intervalMs > 0) out.boolMember("stale", stale(series, now));
-    if (const auto span = service.timeSpan(series.definition.key)) {
+    if (const auto span = service.retainedRange(series.definition.key)) {
       out.key("retained").beginObject();
       writeLocalTime(out, "from", span->first);
       writeLocalTime(out, "to", span->second);
@@ -348,7 +348,7 @@ ToolOutcome getMetricHistory(std::string_view text, const InvestigationEnvironme
   out.beginObject();
   writeMetricState(out, *workspace, *series, environment);
   writeMetricInterval(out, *interval);
-  const auto span = service.timeSpan(series->definition.key);
+  const auto span = service.retainedRange(series->definition.key);
   if (span && interval->start < span->first) writeLocalTime(out, "historyStartsAt", span->first);
   const std::optional<std::int64_t> local = fileTimeToLocal(interval->start);
   out.intMember("localOffsetMinutes", local ? (*local - interval->start) / 600'000'000 : 0);

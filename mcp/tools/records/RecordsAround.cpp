@@ -26,10 +26,10 @@ struct CollectedSide {
   bool windowEdge = false;         // the window's edge stopped it
 };
 
-std::string fileRecordObject(const InvestigationEnvironment& environment, std::uint32_t documentId,
-                             std::uint64_t generation, const RecordSnapshot& record,
-                             std::string_view relation, const ContextLimits& limits,
-                             std::uint64_t lineStart) {
+std::string writeEvidenceRelation(const InvestigationEnvironment& environment, std::uint32_t documentId,
+                                  std::uint64_t generation, const RecordSnapshot& record,
+                                  std::string_view relation, const ContextLimits& limits,
+                                  std::uint64_t lineStart) {
   JsonOut out;
   out.beginObject().textMember("relation", relation).key("evidenceRef");
   writeRecordRef(out, environment, documentId, generation, record.rangeStart, lineStart);
@@ -120,9 +120,9 @@ CollectedSide collectRecords(FileCollection& collection, const RecordSnapshot& a
       return side;
     }
     collection.readBytes += record.rangeEnd - record.rangeStart;
-    side.texts.push_back(fileRecordObject(collection.environment, collection.session.id(),
-                                          collection.session.generation(), record,
-                                          forward ? "after" : "before", request.limits, record.rangeStart));
+    side.texts.push_back(writeEvidenceRelation(
+        collection.environment, collection.session.id(), collection.session.generation(), record,
+        forward ? "after" : "before", request.limits, record.rangeStart));
     position = record.rangeStart;
   }
   side.known = true;
@@ -222,8 +222,8 @@ ToolOutcome recordsAroundInFile(const InvestigationEnvironment& environment, Wor
   const CollectedSide before = collectRecords(collection, anchorRecord, false);
   const CollectedSide after = collectRecords(collection, anchorRecord, true);
   const std::string anchorText =
-      fileRecordObject(environment, anchor.documentId, session->generation(), anchorRecord, "anchor",
-                       request.limits, lineStartAtCaret(*session, anchor.position, anchorRecord));
+      writeEvidenceRelation(environment, anchor.documentId, session->generation(), anchorRecord, "anchor",
+                            request.limits, lineStartAtCaret(*session, anchor.position, anchorRecord));
   const JoinedRecords joined = joinAroundRecords(anchorText, before.texts, after.texts);
 
   JsonOut out;

@@ -34,6 +34,15 @@ TEST(FavoriteFormatsTest, TheSeventeenthIsRefused) {
   EXPECT_EQ(favorites.size(), 16u);
 }
 
+TEST(FavoriteFormatsTest, RemovingTakesTheExactTextOnly) {
+  Favorites favorites{u"builtin:json", u"custom:a", u"builtin:json"};
+  EXPECT_FALSE(removeFavoriteFormatId(favorites, u"builtin:JSON"));  // compared exactly, not canonically
+  EXPECT_TRUE(removeFavoriteFormatId(favorites, u"builtin:json"));
+  EXPECT_EQ(favorites, (Favorites{u"custom:a", u"builtin:json"}));
+  EXPECT_FALSE(removeFavoriteFormatId(favorites, u"custom:b"));
+  EXPECT_EQ(favorites.size(), 2u);
+}
+
 TEST(FavoriteFormatsTest, MovingSwapsWithANeighbour) {
   struct Case {
     std::size_t index;

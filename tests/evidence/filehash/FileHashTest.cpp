@@ -33,7 +33,7 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
   auto executor = makeTaskExecutor(1, true);
   std::atomic<int> changes = 0;
   FileHashService service(executor.get(), [&changes] { ++changes; });
-  FileHashService::Request request;
+  FileHashRequest request;
   // A FIFO is never opened for reading: it would wait for a writer, and it has no fingerprint.
   ASSERT_EQ(::mkfifo(folder.path("pipe.log").c_str(), 0600), 0);
   request.paths = {utf8ToUtf16(big), utf8ToUtf16(empty), folder.wide("missing.log"), folder.wide(),
@@ -69,11 +69,11 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
       std::system(("cd / && sha256sum --quiet -c '" + folder.path("list.sha256") + "' 2>/dev/null").c_str()),
       0);
 
-  FileHashService::Request none;
+  FileHashRequest none;
   std::u16string message;
   EXPECT_EQ(test::numberOf(service.request(none), message), 0u);
   EXPECT_EQ(message, u"No file to hash.");
-  FileHashService::Request tooMany;
+  FileHashRequest tooMany;
   tooMany.paths.assign(1001, u"/x");
   EXPECT_EQ(test::numberOf(service.request(tooMany), message), 0u);
   EXPECT_EQ(message, u"At most 1000 files are hashed at once - select fewer.");

@@ -329,5 +329,14 @@ TEST(ContentDetectionTest, FixNeedsMostHeadLinesAndSlowLogHeadersTheirHash) {
   EXPECT_TRUE(slow(u"select 1;\n# Query_time: 2.5  Lock_time: 0\n"));
 }
 
+TEST(ContentDetectionTest, IisLogFileNames) {
+  for (std::u16string_view name :
+       {u"u_ex240101.log", u"EX2401.LOG", u"u_extend12.log", u"u_ex24010112_x.log"})
+    EXPECT_TRUE(isIisLogFileName(name)) << utf16ToUtf8(name);
+  for (std::u16string_view name : {u"ex240.log", u"ex123456789.log", u"extend.log", u"extend1234567.log",
+                                   u"u_ex240101.txt", u"in240101.log"})
+    EXPECT_FALSE(isIisLogFileName(name)) << utf16ToUtf8(name);
+}
+
 }  // namespace
 }  // namespace qv

@@ -85,11 +85,11 @@ struct PinningRig {
     return session;
   }
   std::u16string refusal(std::uint64_t id) const {
-    const auto answer = service.effectiveDefinition(id);
+    const auto answer = service.draftOfSession(id);
     return answer ? u"(a definition)" : answer.problem();
   }
   SearchDefinition definitionOf(std::uint64_t id) const {
-    auto answer = service.effectiveDefinition(id);
+    auto answer = service.draftOfSession(id);
     EXPECT_TRUE(answer.hasValue()) << toUtf8(answer ? u"" : answer.problem());
     return answer ? std::move(*answer) : SearchDefinition{};
   }
@@ -272,7 +272,7 @@ TEST(SearchPinningTest, TextGuaranteesFollowGroups) {
     PinningRig rig;
     auto parent = rig.addDefinition(pinningDefinition({pinningFolderSource()}, c.parent));
     auto refined = rig.addRefinement(parent->id, PredicateNode::group({pinningText(u"timeout")}));
-    EXPECT_EQ(rig.service.effectiveDefinition(refined->id).hasValue(), c.accepted)
+    EXPECT_EQ(rig.service.draftOfSession(refined->id).hasValue(), c.accepted)
         << c.label << ": " << toUtf8(rig.refusal(refined->id));
   }
 }

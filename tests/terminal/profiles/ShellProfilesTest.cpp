@@ -40,7 +40,7 @@ std::vector<std::u16string> namesOf(const std::vector<ShellProfile>& list) {
 
 TEST(ShellProfiles, DiscoveryOrderAndKinds) {
   FakeSystem system;
-  const std::vector<TerminalProfile> custom = {
+  const std::vector<CustomTerminalProfile> custom = {
       {u"Mine", system.folder.wide("tool"), u"-x 'a b'", false},
       {u"Mine", system.folder.wide("bash"), u"", false},        // a name already listed
       {u"SSH", system.folder.wide("tool"), u"", false},         // the built-in one stays

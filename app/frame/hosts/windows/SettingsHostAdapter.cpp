@@ -169,10 +169,10 @@ std::u16string SettingsHostAdapter::statusText(int item) {
     case 58: {
       if (settings.terminal.custom.empty()) return u"No custom shells in settings.ini.";
       std::u16string text;
-      for (const TerminalProfile& profile : settings.terminal.custom) {
+      for (const CustomTerminalProfile& profile : settings.terminal.custom) {
         if (!text.empty()) text += u"\n";
         text +=
-            profile.name + (isValidCustomTerminal(profile)
+            profile.name + (isValidShellProfile(profile)
                                 ? u": accepted."
                                 : u": refused - it needs a plain name, an absolute executable path without "
                                   u"quotes and plain arguments.");

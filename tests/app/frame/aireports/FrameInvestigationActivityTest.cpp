@@ -198,7 +198,7 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
 TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHashRequestsState) {
   FileHashService* hashes = frame->fileHashes().fileHashService().get();
   ASSERT_NE(hashes, nullptr);
-  FileHashService::Request request;
+  FileHashRequest request;
   request.paths = {utf8ToUtf16(folder.write("hashed.log", "one line\n"))};
   const std::uint64_t hashId = test::numberOf(hashes->request(request));
   ASSERT_NE(hashId, 0u);

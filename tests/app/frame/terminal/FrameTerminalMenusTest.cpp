@@ -472,7 +472,8 @@ TEST_F(FrameTerminalMenusTest, RestartFromTheTabMenuAsksOnlyWhileAProgramRuns) {
 
 TEST_F(FrameTerminalMenusTest, TheNewTerminalMenuListsTheShellsAndStartsThem) {
   const std::string record = fakeLaunchers(true);
-  frame->settings().terminal.custom.push_back(TerminalProfile{u"Tail & Co", u"/bin/sh", u"-c true", true});
+  frame->settings().terminal.custom.push_back(
+      CustomTerminalProfile{u"Tail & Co", u"/bin/sh", u"-c true", true});
   CTerminalView* view = newTerminal();
   ASSERT_NE(view, nullptr);
 

@@ -177,8 +177,7 @@ TEST_F(AlertTools, GetAlertAnswersTheWholeFileAndItsRecentIncidents) {
 TEST_F(AlertTools, AnIncidentShowsItsTriggerItemsTraceAndEvidencePages) {
   const AlertDefinition alert = saveAlert(u"Disk full");
   AlertOccurrence occurrence = incident(alert, 7);
-  occurrence.nodeId = std::u16string(32, u'a');
-  occurrence.instanceId = std::u16string(32, u'b');
+  occurrence.origin = {std::u16string(32, u'a'), std::u16string(32, u'b')};
   OccurrenceItem kept;
   kept.index = 1;
   kept.label = u"app.log: 2 before / 2 after";

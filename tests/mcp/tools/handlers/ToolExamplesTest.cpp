@@ -103,6 +103,20 @@ TEST_F(ToolExamples, EveryDocumentedDefaultIsTheOneTheToolUses) {
     if (at != std::string::npos) answer.erase(at, answer.find(',', at) + 1 - at);
     return answer;
   };
+  // An aggregation still running when its wait ran out is read again until it ends: how far it got in
+  // the time it was given is no part of what a default decides.
+  const auto settled = [&](std::string_view name, ToolOutcome outcome) {
+    while (name == "varnek_aggregate" && !outcome.isError() &&
+           outcome.answer.find("\"state\":\"running\"") != std::string::npos) {
+      const std::size_t at = outcome.answer.find("\"analysisId\":");
+      if (at == std::string::npos) break;
+      const std::size_t start = at + 13;
+      const std::string number =
+          outcome.answer.substr(start, outcome.answer.find_first_of(",}", start) - start);
+      outcome = call(name, R"({"analysisId":)" + number + R"(,"waitMs":5000})");
+    }
+    return outcome;
+  };
   std::size_t compared = 0;
   for (const auto& [name, base] : calls) {
     const ToolSpec* tool = findTool(name);
@@ -110,7 +124,7 @@ TEST_F(ToolExamples, EveryDocumentedDefaultIsTheOneTheToolUses) {
     const JsonNode schema = test::parsedJson(utf8ToUtf16(tool->inputSchema));
     const JsonNode* properties = JsonNode::find(&schema, u"properties");
     ASSERT_NE(properties, nullptr) << name;
-    const ToolOutcome plain = call(name, "{" + base + "}");
+    const ToolOutcome plain = settled(name, call(name, "{" + base + "}"));
     ASSERT_FALSE(plain.isError()) << name << ": " << toUtf8(plain.message);
     for (const JsonNode& property : properties->children) {
       const std::string description = toUtf8(JsonNode::textOf(JsonNode::find(&property, u"description")));
@@ -123,7 +137,7 @@ TEST_F(ToolExamples, EveryDocumentedDefaultIsTheOneTheToolUses) {
         continue;
       const std::string arguments =
           "{" + base + (base.empty() ? "" : ",") + "\"" + toUtf8(property.key) + "\":" + value + "}";
-      const ToolOutcome given = call(name, arguments);
+      const ToolOutcome given = settled(name, call(name, arguments));
       SCOPED_TRACE(std::string(name) + " " + arguments);
       ASSERT_FALSE(given.isError()) << toUtf8(given.message);
       EXPECT_EQ(comparable(given.answer), comparable(plain.answer));

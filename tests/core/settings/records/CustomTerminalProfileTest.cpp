@@ -1,4 +1,4 @@
-#include "core/settings/records/TerminalProfile.h"
+#include "core/settings/records/CustomTerminalProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/settings/records/TerminalProfile.h"
+#include "core/settings/records/CustomTerminalProfile.h"
 
 #include <algorithm>
 #include <string_view>
@@ -22,7 +22,7 @@ bool isValidSshDestination(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), isSshDestinationCharacter);
 }
 
-bool isValidCustomTerminal(const TerminalProfile& profile) {
+bool isValidShellProfile(const CustomTerminalProfile& profile) {
   if (profile.name.empty() || profile.name.size() > kMaxTerminalNameUnits ||
       profileHasControlCharacter(profile.name))
     return false;

@@ -6,13 +6,13 @@
 
 namespace qv {
 
-struct TerminalProfile {
+struct CustomTerminalProfile {
   std::u16string name;
   std::u16string executable;
   std::u16string arguments;
   bool external = false;  // runs in a window of its own instead of the bottom panel
 
-  friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
+  friend bool operator==(const CustomTerminalProfile&, const CustomTerminalProfile&) = default;
 };
 
 inline constexpr std::size_t kMaxTerminalNameUnits = 64;
@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxTerminalArgumentsUnits = 2048;
 
 // Whether a profile can be offered: a short plain name, an absolute executable path without
 // control characters or double quotes, and plain arguments.
-bool isValidCustomTerminal(const TerminalProfile& profile);
+bool isValidShellProfile(const CustomTerminalProfile& profile);
 
 inline constexpr std::size_t kMaxSshDestinationUnits = 255;
 
