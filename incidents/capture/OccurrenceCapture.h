@@ -80,6 +80,9 @@ class OccurrenceCapture {
   };
   // The copy a copy-and-truncate made of the trigger's file `path` before emptying it under `truncated`:
   // another file, known by holding the trigger record where the file held it.
+  // Whether the reader still finds the trigger's record where it was read: false once the file was
+  // rewritten in place.
+  bool triggerStillRead(RecordFileReader& reader);
   std::optional<CopyReader> findTruncatedCopy(const std::u16string& path, const RecordFileReader& truncated);
   void noteReadFromCopy(const ItemCapture& item, const std::u16string& copy);
   // Decides every condition of the trace again on the trigger line that holds the match.

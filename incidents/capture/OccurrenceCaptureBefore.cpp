@@ -63,6 +63,15 @@ int OccurrenceCapture::placeInWindow(const RecordTime& time, std::int64_t from, 
   return 0;
 }
 
+bool OccurrenceCapture::triggerStillRead(RecordFileReader& reader) {
+  const KeptRecord& trigger = occurrence_.trigger.record;
+  if (trigger.text.empty()) return true;
+  auto span = reader.recordAt(triggerBegin_);
+  // A read that fails says nothing of the content (a truncation is told by the reads themselves).
+  if (!span) return true;
+  return span->start == triggerBegin_ && span->text.starts_with(trigger.text);
+}
+
 bool OccurrenceCapture::fits(const ItemCapture&, std::uint64_t limit, std::uint64_t held,
                              std::uint64_t cost) const {
   return held + cost <= limit && cost <= budget_;
@@ -247,6 +256,26 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
     return false;
   };
   bool reachedStart = readBack(*item.reader, item.sameFileAsTrigger ? triggerBegin_ : item.position, 1);
+  if (item.sameFileAsTrigger && !truncatedAt && !lines.empty() && !triggerStillRead(*item.reader)) {
+    // Rewritten in place (the same file, new content) before its records were read back: those lines
+    // are the new content, not the records before the trigger.
+    budget_ += partBytes;
+    partBytes = 0;
+    lines.clear();
+    readCount = 0;
+    limited = false;
+    std::optional<CopyReader> copy = findTruncatedCopy(item.path, *item.reader);
+    if (copy) {
+      noteReadFromCopy(item, copy->path);
+      reachedStart = readBack(*copy->reader, triggerBegin_, 1);
+      item.reader = std::move(copy->reader);
+      item.readsCopy = true;
+    } else {
+      reachedStart = false;
+      item.problems.push_back(
+          u"the file was rewritten before the records before the trigger were read: they are not kept");
+    }
+  }
   if (truncatedAt) {
     // What was read before the file was emptied is sound; the rest is in the rotation's copy, if any.
     const std::uint64_t at = *std::exchange(truncatedAt, std::nullopt);

@@ -595,6 +595,52 @@ TEST_F(CaptureFixture, ACopyAndTruncateDuringTheReadFinishesFromTheCopyOrKeepsWh
   }
 }
 
+// The log rewritten in place (the same file, longer new content) between the trigger and the read of the
+// records before it: those records come from the rotation's copy when it is there, and are never the new
+// content's lines passed off as the lines before the trigger.
+TEST_F(CaptureFixture, ALogRewrittenBeforeItsEarlierRecordsWereReadGivesNoNewLinesAsThem) {
+  for (const bool copied : {true, false}) {
+    SCOPED_TRACE(copied ? "copied" : "not copied");
+    std::filesystem::remove(logPath + ".1");
+    const std::string content = "first record\nsecond record\nerror: disk full\n";
+    temp.write("app.log", content);
+    int opens = 0;
+    service = makeService(0, [&](CaptureEnvironment& environment) {
+      environment.openFile = [&](std::u16string_view path) -> Result<std::unique_ptr<FileSource>> {
+        // The second reader of the log is the item's; the first read the trigger.
+        if (path == utf8ToUtf16(logPath) && ++opens == 2) {
+          if (copied) std::filesystem::copy_file(logPath, logPath + ".1");
+          std::ofstream(logPath, std::ios::binary | std::ios::trunc)
+              << "a rewritten log, line 0\na rewritten log, line 1\na rewritten log, line 2\n";
+        }
+        return FileSource::open(path);
+      };
+    });
+    const std::u16string id = service->onAlert(alert(2, 0), eventAt("disk full"), captureFile(), 0, nullptr);
+    runNow();
+    auto occurrence = store->readOccurrenceManifest(id);
+    ASSERT_TRUE(occurrence);
+    ASSERT_EQ(occurrence->items.size(), 1u);
+    const OccurrenceItem& item = occurrence->items[0];
+    std::vector<std::u16string> texts;
+    for (const KeptRecord& record : keptRecords(id, item.payload)) texts.push_back(record.text);
+    if (copied) {
+      EXPECT_EQ(texts, (std::vector<std::u16string>{u"first record", u"second record", u"error: disk full"}));
+      EXPECT_EQ(
+          item.notes.front(),
+          u"the file was emptied while it was read (copy and truncate): the rest was read from app.log.1");
+    } else {
+      EXPECT_EQ(texts, (std::vector<std::u16string>{u"error: disk full"}));
+      EXPECT_NE(item.reason.find(
+                    u"the file was rewritten before the records before the trigger were read: they are "
+                    u"not kept"),
+                std::u16string::npos)
+          << utf16ToUtf8(item.reason);
+    }
+    now += 86'400 * kSecond;  // the next firing is an incident of its own
+  }
+}
+
 // Records written after the trigger and then taken by a copy-and-truncate before the capture read them
 // are read from the copy; then the file's new content follows.
 TEST_F(CaptureFixture, RecordsACopyAndTruncateTookBetweenReadsComeFromTheCopy) {

@@ -69,13 +69,15 @@ struct RotationWindow {
     EXPECT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
   }
 
-  // Writes the trigger line; true once its incident waits for the records after it.
+  // Writes the trigger line; true once its incident kept the records before it and waits for those after.
   bool triggerAndWaitForCapture() {
     std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
     const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
     return test::waitForQtCondition([&] {
       const auto listed = store->summaries(IncidentQuery{}).summaries;
-      return listed.size() == 1 && listed[0].state == IncidentState::capturing;
+      if (listed.size() != 1 || listed[0].state != IncidentState::capturing) return false;
+      const auto occurrence = store->readOccurrenceManifest(listed[0].id);
+      return occurrence && !occurrence->items.empty() && occurrence->items[0].state != ItemState::pending;
     });
   }
 
