@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/framehost/IGroupWindow.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -22,18 +23,8 @@ struct ViewTransferDescriptor;
 
 namespace qv::app {
 
-class ILinkedWindowsHost {
+class ILinkedWindowsHost : public IGroupWindow {
  public:
-  virtual ~ILinkedWindowsHost() = default;
-
-  // Null before the window is created and after it is destroyed.
-  virtual Workspace* workspace() const = 0;
-  virtual WindowRole windowRole() const = 0;
-  virtual const std::u16string& instanceId() const = 0;
-  virtual const std::u16string& groupId() const = 0;
-  // The main window's socket of this process's instance scope.
-  virtual const std::u16string& mainPipeName() const = 0;
-  virtual bool exiting() const = 0;
   virtual bool destroyed() const = 0;
   virtual bool forensicActive() const = 0;
   virtual std::u16string windowTitle() const = 0;
@@ -50,10 +41,6 @@ class ILinkedWindowsHost {
 
   // A linked window takes the instance id the main window gave it.
   virtual void takeLinkedInstance(const std::u16string& instanceId) = 0;
-  virtual void refreshSource(std::uint32_t documentId) = 0;
-  virtual void activateDocument(std::uint32_t viewId) = 0;
-  virtual void refreshWorkspaceView() = 0;
-  virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual void exitApplication(bool interactive) = 0;
 
   // Settings: this window's saved, another record applied (how many settings changed), and the save's

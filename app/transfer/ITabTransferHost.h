@@ -14,6 +14,7 @@
 
 #include <QPoint>
 
+#include "app/framehost/IGroupWindow.h"
 #include "app/transfer/TransferWindow.h"
 #include "app/workspaceview/WorkspaceDropTarget.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -27,17 +28,8 @@ struct ViewTransferDescriptor;
 
 namespace qv::app {
 
-class ITabTransferHost {
+class ITabTransferHost : public IGroupWindow {
  public:
-  virtual ~ITabTransferHost() = default;
-
-  // Null before the window is created and after it is destroyed.
-  virtual Workspace* workspace() const = 0;
-  virtual WindowRole windowRole() const = 0;
-  virtual const std::u16string& instanceId() const = 0;
-  virtual const std::u16string& groupId() const = 0;
-  virtual const std::u16string& mainPipeName() const = 0;
-  virtual bool exiting() const = 0;
   // False once the window is gone; read by the sending tasks.
   virtual std::shared_ptr<const std::atomic<bool>> aliveFlag() const = 0;
   // Callable from any thread, and after the window is gone (then it does nothing): the window takes the
@@ -45,12 +37,8 @@ class ITabTransferHost {
   virtual std::function<void()> transferResultsPoster() const = 0;
 
   // Tabs.
-  virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual void closeView(std::uint32_t viewId) = 0;
   virtual void bringToFront() = 0;
-  virtual void refreshSource(std::uint32_t documentId) = 0;
-  virtual void activateDocument(std::uint32_t viewId) = 0;
-  virtual void refreshWorkspaceView() = 0;
   virtual void focusActiveView() = 0;
 
   // A tab dragged over the windows: the drop place under a point (none without the workspace's view),

@@ -28,30 +28,6 @@
 
 namespace qv::app {
 
-Workspace* FrameLinkedWindowsHost::workspace() const {
-  return frame_.state().workspace_.get();
-}
-
-WindowRole FrameLinkedWindowsHost::windowRole() const {
-  return frame_.state().role_;
-}
-
-const std::u16string& FrameLinkedWindowsHost::instanceId() const {
-  return frame_.state().windowId_;
-}
-
-const std::u16string& FrameLinkedWindowsHost::groupId() const {
-  return frame_.state().groupId_;
-}
-
-const std::u16string& FrameLinkedWindowsHost::mainPipeName() const {
-  return frame_.state().mainPipeName_;
-}
-
-bool FrameLinkedWindowsHost::exiting() const {
-  return frame_.state().exiting_;
-}
-
 bool FrameLinkedWindowsHost::destroyed() const {
   return frame_.state().destroyed_;
 }
@@ -91,22 +67,6 @@ std::function<void()> FrameLinkedWindowsHost::requestsPoster() const {
 void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId) {
   frame_.state().windowId_ = instanceId;
   frame_.state().jobList_.setSession(frame_.components().mcpCalls_->nodeId(), frame_.state().windowId_);
-}
-
-void FrameLinkedWindowsHost::refreshSource(std::uint32_t documentId) {
-  frame_.liveSources().refreshSource(documentId);
-}
-
-void FrameLinkedWindowsHost::activateDocument(std::uint32_t viewId) {
-  frame_.activateDocument(viewId);
-}
-
-void FrameLinkedWindowsHost::refreshWorkspaceView() {
-  frame_.refreshWorkspaceView();
-}
-
-void FrameLinkedWindowsHost::storeTailState(std::uint32_t viewId) {
-  frame_.storeTailState(viewId);
 }
 
 void FrameLinkedWindowsHost::exitApplication(bool interactive) {

@@ -2,23 +2,18 @@
 // The window as its linked windows see it: each request goes to the window's own member, and taking the
 // main role tells the window's components in the order the window starts them.
 
+#include "app/frame/hosts/windows/FrameGroupWindow.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 
 namespace qv::app {
 
 class CMainFrame;
 
-class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
+class FrameLinkedWindowsHost final : public FrameGroupWindow<ILinkedWindowsHost> {
  public:
-  explicit FrameLinkedWindowsHost(CMainFrame& frame) : frame_(frame) {}
+  using FrameGroupWindow::FrameGroupWindow;
 
-  Workspace* workspace() const override;
   void scheduleTrayRefresh(std::int64_t delayMs) override;
-  WindowRole windowRole() const override;
-  const std::u16string& instanceId() const override;
-  const std::u16string& groupId() const override;
-  const std::u16string& mainPipeName() const override;
-  bool exiting() const override;
   bool destroyed() const override;
   bool forensicActive() const override;
   std::u16string windowTitle() const override;
@@ -29,10 +24,6 @@ class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
   std::function<void()> requestsPoster() const override;
 
   void takeLinkedInstance(const std::u16string& instanceId) override;
-  void refreshSource(std::uint32_t documentId) override;
-  void activateDocument(std::uint32_t viewId) override;
-  void refreshWorkspaceView() override;
-  void storeTailState(std::uint32_t viewId) override;
   void exitApplication(bool interactive) override;
 
   bool saveSettings(bool force) override;
@@ -48,9 +39,6 @@ class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
   void startAppLogFile() override;
   void applyMcpHttp() override;
   void updateWindowTitle() override;
-
- private:
-  CMainFrame& frame_;
 };
 
 }  // namespace qv::app

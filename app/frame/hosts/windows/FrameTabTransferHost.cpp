@@ -9,30 +9,6 @@
 
 namespace qv::app {
 
-Workspace* FrameTabTransferHost::workspace() const {
-  return frame_.state().workspace_.get();
-}
-
-WindowRole FrameTabTransferHost::windowRole() const {
-  return frame_.state().role_;
-}
-
-const std::u16string& FrameTabTransferHost::instanceId() const {
-  return frame_.state().windowId_;
-}
-
-const std::u16string& FrameTabTransferHost::groupId() const {
-  return frame_.state().groupId_;
-}
-
-const std::u16string& FrameTabTransferHost::mainPipeName() const {
-  return frame_.state().mainPipeName_;
-}
-
-bool FrameTabTransferHost::exiting() const {
-  return frame_.state().exiting_;
-}
-
 std::shared_ptr<const std::atomic<bool>> FrameTabTransferHost::aliveFlag() const {
   return frame_.state().alive_;
 }
@@ -43,28 +19,12 @@ std::function<void()> FrameTabTransferHost::transferResultsPoster() const {
   };
 }
 
-void FrameTabTransferHost::storeTailState(std::uint32_t viewId) {
-  frame_.storeTailState(viewId);
-}
-
 void FrameTabTransferHost::closeView(std::uint32_t viewId) {
   frame_.closeView(viewId);
 }
 
 void FrameTabTransferHost::bringToFront() {
   frame_.bringToFront();
-}
-
-void FrameTabTransferHost::refreshSource(std::uint32_t documentId) {
-  frame_.liveSources().refreshSource(documentId);
-}
-
-void FrameTabTransferHost::activateDocument(std::uint32_t viewId) {
-  frame_.activateDocument(viewId);
-}
-
-void FrameTabTransferHost::refreshWorkspaceView() {
-  frame_.refreshWorkspaceView();
 }
 
 void FrameTabTransferHost::focusActiveView() {
