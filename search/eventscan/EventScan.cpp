@@ -9,6 +9,7 @@
 #include "core/text/NumberText.h"
 #include "search/eventscan/DecideEvent.h"
 #include "search/eventscan/EventTexts.h"
+#include "search/eventscan/MaskedEventTexts.h"
 #include "search/predicates/TimeWindow.h"
 #include "search/sequence/TimeWindowSet.h"
 
@@ -198,6 +199,21 @@ bool EventScan::matchStandsInMaskedText(const ScanContext& context, const EventR
   return false;
 }
 
+bool EventScan::predicateHoldsInMaskedText(const ScanContext& context, const EventRow& row) const {
+  const EventSearchTexts texts(row, state_->providers.name(row.providerIndex));
+  const MaskedEventTexts seen(texts, *context.hitGuard);
+  if (!seen.anyMasked()) return true;
+  // Judged again by what the client sees, without the parsed fields: they hold the masked values unmasked,
+  // so a field condition left undecided does not count.
+  PredicateCandidate candidate;
+  candidate.texts = seen.seen();
+  candidate.partial = row.messagePending();
+  candidate.parse = [] { return static_cast<const ParsedRecord*>(nullptr); };
+  candidate.time = eventUtcTime(row);
+  candidate.sources = sourcesMask_;
+  return context.predicate->evaluate(candidate).truth == Truth::True;
+}
+
 bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
   const EventRowsShared& window = *state_;
   const std::optional<std::uint64_t> slot = window.slotOf(match.index);
@@ -206,6 +222,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
   // For an AI client an event counts where one of its matches stands outside what is masked for it.
   if (context.hitGuard && useMatcher_ && eventMatcher_ != nullptr && !matchStandsInMaskedText(context, row))
     return true;
+  if (context.hitGuard && context.predicate && !predicateHoldsInMaskedText(context, row)) return true;
   if (sequenceStep_) {
     EventStepCandidate candidate;
     candidate.source = ledgerIndex_;
