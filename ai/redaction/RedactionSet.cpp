@@ -237,22 +237,23 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   return 1;
 }
 
-std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) {
-  const std::size_t indent = lineIndent(line);
-  const bool blank = indent == line.size() || trimAsciiSpace(line).empty();
+bool RedactionSet::stepSecretLines(std::u16string_view line) {
   if (secretLinesLeft > 0) {
     --secretLinesLeft;
-  } else if (blockDeeperThan) {
-    if (!blank && indent <= *blockDeeperThan) {
-      blockDeeperThan.reset();
-      return std::nullopt;
-    }
-  } else {
-    return std::nullopt;
+    return true;
   }
-  if (blank || !assignmentRule) return 0;
+  if (!blockDeeperThan) return false;
+  // A blank line (a "\r" of its own too) lies inside a block scalar whatever its indent.
+  if (trimAsciiSpace(line).empty() || lineIndent(line) > *blockDeeperThan) return true;
+  blockDeeperThan.reset();
+  return false;
+}
+
+std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) {
+  if (!stepSecretLines(line)) return std::nullopt;
+  if (trimAsciiSpace(line).empty() || !assignmentRule) return 0;
   const std::size_t end = line.size() - (line.back() == u'\r' ? 1 : 0);
-  return replaceSpans(line, {{indent, end, *assignmentRule}});
+  return replaceSpans(line, {{lineIndent(line), end, *assignmentRule}});
 }
 
 void RedactionSet::noteSecretLinesOpened(std::u16string_view line) {
@@ -267,15 +268,7 @@ void RedactionSet::followLine(std::u16string_view line) {
     if (privateKeyBlockEnd(line)) insidePrivateKey = false;
     return;
   }
-  if (secretLinesLeft > 0) {
-    --secretLinesLeft;
-    return;
-  }
-  if (blockDeeperThan) {
-    const std::size_t indent = lineIndent(line);
-    if (indent < line.size() && indent <= *blockDeeperThan) blockDeeperThan.reset();
-    if (blockDeeperThan) return;
-  }
+  if (stepSecretLines(line)) return;
   noteSecretLinesOpened(line);
   auto opensNext = valueOpensNextLine(line);
   // A line the rules cannot finish leaves nothing known about the next one.

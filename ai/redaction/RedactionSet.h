@@ -85,6 +85,8 @@ struct RedactionSet {
   std::size_t redactInsideBlock(std::u16string& line);
   // A line of a secret spread over lines (see blockDeeperThan); none when the line is no such line.
   std::optional<std::size_t> redactSecretLine(std::u16string& line);
+  // Moves the state of a secret spread over lines past `line`: true when the line is one of its lines.
+  bool stepSecretLines(std::u16string_view line);
   void noteSecretLinesOpened(std::u16string_view line);
   Status collectLineSpans(std::u16string_view line, std::vector<SecretSpan>& spans);
   Result<std::optional<std::size_t>> valueOpensNextLine(std::u16string_view line);
