@@ -5,6 +5,7 @@
 #include "ai/protection/AiRedaction.h"
 #include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/RedactionRule.h"
+#include "ai/redaction/SecretNames.h"
 #include "core/json/JsonEscape.h"
 #include "core/text/CaseText.h"
 
@@ -55,7 +56,7 @@ bool AiCallSecrets::learnAt(AiDataProtection& protection, std::u16string_view te
       text,
       [](const void* context, std::u16string_view name) {
         return static_cast<const AiDataProtection*>(context)->ruleForField(name) != nullptr ||
-               isBuiltinSecretName(name);
+               isSecretName(name);
       },
       &protection);
   for (const JsonSecretValue& value : scan.values) {

@@ -6,6 +6,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/RedactionRule.h"
 #include "ai/redaction/RuleChecks.h"
+#include "ai/redaction/SecretNames.h"
 #include "ai/redaction/SecretSpans.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
@@ -161,7 +162,7 @@ std::size_t ruleIndexOf(const AiDataProtection& protection, const AiProtectionRu
 
 bool isSecretMemberName(const void* context, std::u16string_view name) {
   const auto& protection = *static_cast<const AiDataProtection*>(context);
-  return protection.ruleForField(name) != nullptr || isBuiltinSecretName(name);
+  return protection.ruleForField(name) != nullptr || isSecretName(name);
 }
 
 // The rule that masks a JSON member's value by its name: a field rule, else the built-in field rule.

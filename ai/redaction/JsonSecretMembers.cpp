@@ -1,11 +1,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 
-#include "ai/redaction/BuiltinSecretPatterns.h"
-#include "ai/redaction/SecretNames.h"
 #include "core/json/JsonEscape.h"
-#include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
-#include "core/text/SplitList.h"
 
 namespace qv {
 
@@ -132,25 +128,6 @@ void collectInnerText(std::u16string_view body, std::vector<std::u16string>& inn
   if (text != body) inner.push_back(std::move(text));
 }
 
-// Without spaces, '-', '.' and '_', lower case, as the field rules compare names.
-std::u16string normalisedName(std::u16string_view name) {
-  std::u16string key;
-  for (const char16_t c : name)
-    if (c != u' ' && c != u'-' && c != u'.' && c != u'_') key.push_back(toLowerUnit(c));
-  return key;
-}
-
-const std::vector<std::u16string>& normalisedBuiltinNames() {
-  static const std::vector<std::u16string> names = [] {
-    std::vector<std::u16string> list;
-    for (const std::u16string& name :
-         splitTrimmedList(kBuiltinSecretFieldNames, u";,", [](char16_t c) { return c == u' '; }))
-      list.push_back(normalisedName(name));
-    return list;
-  }();
-  return names;
-}
-
 }  // namespace
 
 std::u16string unescapeJsonBody(std::u16string_view body) {
@@ -208,14 +185,6 @@ JsonSecretScan scanJsonSecretMembers(std::u16string_view text, SecretNameTest is
     open = text.find(u'"', end);
   }
   return scan;
-}
-
-bool isBuiltinSecretName(std::u16string_view name) {
-  if (name.empty() || name.size() > kMaxNameUnits) return false;
-  const std::u16string key = normalisedName(name);
-  for (const std::u16string& known : normalisedBuiltinNames())
-    if (key.ends_with(known)) return true;
-  return isSecretName(name);
 }
 
 }  // namespace qv

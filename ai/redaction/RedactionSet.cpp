@@ -7,6 +7,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/PrivateKeyMarkers.h"
 #include "ai/redaction/RuleChecks.h"
+#include "ai/redaction/SecretNames.h"
 #include "ai/redaction/SecretSpans.h"
 #include "ai/redaction/StructuredSecretMatcher.h"
 #include "ai/redaction/StructuredSecrets.h"
@@ -54,7 +55,7 @@ std::optional<SecretSpan> openingValueOf(std::u16string_view line, std::size_t r
 }
 
 bool namesSecret(const void*, std::u16string_view name) {
-  return isBuiltinSecretName(name);
+  return isSecretName(name);
 }
 
 // The values of JSON members under secret names, those of JSON texts held in strings included (by their

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/RedactionSet.h"
+#include "ai/redaction/SecretNames.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -14,7 +14,7 @@ namespace qv {
 namespace {
 
 bool namesSecret(const RecordField& field) {
-  return isBuiltinSecretName(field.name) || (!field.alias.empty() && isBuiltinSecretName(field.alias));
+  return isSecretName(field.name) || (!field.alias.empty() && isSecretName(field.alias));
 }
 
 // A value a rule of the set replaced already; a log's own "[REDACTED:" text is no marker.

@@ -6,7 +6,7 @@
 #include "ai/protection/AiCallSecrets.h"
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiRedaction.h"
-#include "ai/redaction/JsonSecretMembers.h"
+#include "ai/redaction/SecretNames.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv::mcp::detail {
@@ -30,7 +30,7 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     if (record) {
       for (const RecordField& field : record->fields) {
         if (field.value.empty()) continue;
-        if (protection_->ruleForField(field.name) != nullptr || isBuiltinSecretName(field.name)) {
+        if (protection_->ruleForField(field.name) != nullptr || isSecretName(field.name)) {
           secrets_.add(field.value, 0);
           continue;
         }
@@ -48,8 +48,7 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     masked_.message =
         unreadable_ ? replacement : maskForAi(*protection_, record->message, false, &secrets_, nullptr);
     for (const RecordField& field : record->fields) {
-      const bool secretName =
-          protection_->ruleForField(field.name) != nullptr || isBuiltinSecretName(field.name);
+      const bool secretName = protection_->ruleForField(field.name) != nullptr || isSecretName(field.name);
       std::u16string value;
       if (!field.value.empty()) {
         value = unreadable_ || secretName ? replacement

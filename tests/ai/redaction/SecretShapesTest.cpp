@@ -189,6 +189,11 @@ TEST(SecretShapesTest, NamesAreJudgedByTheirWords) {
       {u"ssecret", true},
       {u"x_pw", true},
       {u"db.jwt", true},
+      // Field names of the built-in rule that end a longer word.
+      {u"dbpwd", true},
+      {u"proxyauthorization", true},
+      {u"setcookie", true},
+      {u"subscriptionkey", true},
       {u"key", false},
       {u"monkey", false},
       {u"bypass", false},
