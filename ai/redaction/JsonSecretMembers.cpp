@@ -112,16 +112,6 @@ std::optional<JsonSecretValue> valueAt(std::u16string_view text, std::size_t at)
   return value;
 }
 
-std::optional<char16_t> hexUnit(std::u16string_view four) {
-  unsigned unit = 0;
-  for (const char16_t c : four) {
-    const int digit = hexDigitValue(c);
-    if (digit < 0) return std::nullopt;
-    unit = unit * 16 + static_cast<unsigned>(digit);
-  }
-  return static_cast<char16_t>(unit);
-}
-
 void collectInnerText(std::u16string_view body, std::vector<std::u16string>& inner) {
   if (body.find(u'\\') == kNoEnd) return;
   std::u16string text = unescapeJsonBody(body);
@@ -142,8 +132,9 @@ std::u16string unescapeJsonBody(std::u16string_view body) {
     const char16_t next = body[at + 1];
     if (const std::optional<char16_t> value = json::shortEscapeValue(next)) {
       out.push_back(*value);
-    } else if (const std::optional<char16_t> unit =
-                   next == u'u' && at + 6 <= body.size() ? hexUnit(body.substr(at + 2, 4)) : std::nullopt) {
+    } else if (const std::optional<char16_t> unit = next == u'u' && at + 6 <= body.size()
+                                                        ? json::unicodeEscapeValue(body.substr(at + 2, 4))
+                                                        : std::nullopt) {
       out.push_back(*unit);
       at += 5;
       continue;
