@@ -186,13 +186,17 @@ ScanOutcome EventScan::endOfWalk(ScanContext& context) {
 
 bool EventScan::matchStandsInMaskedText(const ScanContext& context, const EventRow& row) const {
   const EventSearchTexts texts(row, state_->providers.name(row.providerIndex));
+  SearchHitGuard::Ranges masked;
   for (std::uint8_t field = 0; field < kEventFieldCount; ++field) {
     if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending()) continue;
     const std::u16string_view text = texts.text(field);
+    bool maskedKnown = false;  // a field is masked once, at its first match
     for (std::size_t from = 0; from <= text.size();) {
       auto found = eventMatcher_->find(text, from);
       if (!found || !found->found) break;
-      if (!context.hiddenMatch(text, found->begin, found->end)) return true;
+      if (!maskedKnown) context.hitGuard->maskedRanges(text, masked);
+      maskedKnown = true;
+      if (!SearchHitGuard::touches(masked, found->begin, found->end)) return true;
       from = std::max(found->end, found->begin + 1);
     }
   }
