@@ -96,7 +96,10 @@ Checked<void> addCompiledRule(RedactionSet& set, const RedactionRule& rule) {
   }
   const std::size_t index = set.rules.size();
   if (rule.builtin && ruleShortName(rule.id) == kPrivateKeyShortName) set.privateKeyRule = index;
-  if (rule.builtin && ruleShortName(rule.id) == u"password-assignment") set.assignmentRule = index;
+  if (rule.builtin && ruleShortName(rule.id) == u"password-assignment") {
+    set.assignmentRule = index;
+    set.structuredMatcher = dynamic_cast<const StructuredSecretMatcher*>(matcher->get());
+  }
   set.rules.push_back(rule);
   set.matchers.push_back({index, std::move(*matcher), secretLineTestFor(rule.pattern, rule.matchCase)});
   set.statistics.push_back({rule.id, rule.name, rule.version, rule.builtin, 0, 0});
@@ -258,7 +261,9 @@ std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) 
 }
 
 void RedactionSet::noteSecretLinesOpened(std::u16string_view line) {
-  const std::optional<SecretLinesOpened> opened = secretLinesOpenedBy(line);
+  // The line's own redaction has just scanned its structure: what it found is asked rather than found again.
+  const std::optional<SecretLinesOpened> opened =
+      secretLinesOpenedBy(line, structuredMatcher ? structuredMatcher->opensBlockOf(line) : std::nullopt);
   if (!opened) return;
   blockDeeperThan = opened->deeperThan;
   secretLinesLeft = opened->lineCount;

@@ -15,6 +15,7 @@
 #include "ai/redaction/SecretLineTests.h"
 #include "ai/redaction/SecretMatcher.h"
 #include "ai/redaction/SecretSpans.h"
+#include "ai/redaction/StructuredSecretMatcher.h"
 #include "core/base/Checked.h"
 #include "core/base/Result.h"
 
@@ -42,8 +43,9 @@ struct RedactionSet {
   std::vector<RedactionRule> rules;  // the built-in rules, then the user's rules that apply
   std::vector<Matcher> matchers;     // one per rule, in rule order
   std::vector<RedactionRuleStats> statistics;
-  std::optional<std::size_t> privateKeyRule;  // the rule "builtin:private-key"
-  std::optional<std::size_t> assignmentRule;  // the rule "builtin:password-assignment"
+  std::optional<std::size_t> privateKeyRule;                   // the rule "builtin:private-key"
+  std::optional<std::size_t> assignmentRule;                   // the rule "builtin:password-assignment"
+  const StructuredSecretMatcher* structuredMatcher = nullptr;  // that rule's matcher, owned by `matchers`
   bool insidePrivateKey = false;
   // The line before ended in a secret's name and its ':' or '=': the value opens this line.
   std::optional<std::size_t> valueOnNextLine;
