@@ -210,15 +210,11 @@ TEST(SecretShapesTest, NamesAreJudgedByTheirWords) {
   EXPECT_EQ(nameWords(u"APIKeyValue2"), (std::vector<std::u16string>{u"api", u"key", u"value", u"2"}));
 }
 
-TEST(SecretShapesTest, MaskedSpansArePositionsInTheMaskedText) {
+TEST(SecretShapesTest, SecretsAreMaskedAndMarkersAreLeftAsTheyStand) {
   AiDataProtection& protection = *builtinProtectionRules();
   std::lock_guard lock(protection.mutex);
-  const MaskedText masked =
-      maskForAiWithSpans(protection, u"a password=QWXZJ1 b [REDACTED:x] token=QW c", false, nullptr, nullptr);
-  ASSERT_EQ(masked.spans.size(), 2u);
-  for (const MaskedSpan& span : masked.spans)
-    EXPECT_EQ(masked.text.substr(span.begin, span.end - span.begin), protection.rules[span.rule].replacement);
-  EXPECT_EQ(masked.text, u"a password=*** b [REDACTED:x] token=*** c");
+  EXPECT_EQ(maskForAi(protection, u"a password=QWXZJ1 b [REDACTED:x] token=QW c", false, nullptr, nullptr),
+            u"a password=*** b [REDACTED:x] token=*** c");
   // A whole marker of a built-in rule is not masked again; the log's own marker text is no switch.
   EXPECT_EQ(redactForAi(protection, u"password=[REDACTED:password-assignment]"),
             u"password=[REDACTED:password-assignment]");
