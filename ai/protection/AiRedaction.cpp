@@ -262,6 +262,13 @@ std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text,
   return maskCollected(protection, text, cutAtEnd, std::move(spans), secrets, tally);
 }
 
+std::u16string maskLearnedForAi(AiDataProtection& protection, std::u16string_view text,
+                                std::vector<SecretSpan> spans, AiCallSecrets& secrets,
+                                ProtectionTally* tally) {
+  if (text.size() < kMinProtectedText) return std::u16string(text);
+  return maskCollected(protection, text, false, std::move(spans), &secrets, tally);
+}
+
 namespace {
 
 std::u16string maskSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,

@@ -55,6 +55,12 @@ const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::
 std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
                          AiCallSecrets* secrets, ProtectionTally* tally);
 
+// maskForAi of a text `secrets` has just learnt, from the rules' spans its learn handed back: the rules
+// are not run over it again. The caller holds the protection's mutex.
+std::u16string maskLearnedForAi(AiDataProtection& protection, std::u16string_view text,
+                                std::vector<SecretSpan> spans, AiCallSecrets& secrets,
+                                ProtectionTally* tally = nullptr);
+
 // Masks the tree in place: under `rule` every string and number becomes its replacement; without one,
 // secret field names decide for their values and the text rules mask the other strings. The caller
 // holds the protection's mutex for the whole walk; the tree comes from the parser's depth limit.

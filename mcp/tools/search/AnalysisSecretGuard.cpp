@@ -25,7 +25,8 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     std::lock_guard lock(protection_->mutex);
     const std::u16string& replacement = protection_->rules.front().replacement;
     // A row a matcher cannot finish gives no value at all.
-    unreadable_ = !secrets_.learn(*protection_, text);
+    std::vector<SecretSpan> rowSpans;
+    unreadable_ = !secrets_.learn(*protection_, text, &rowSpans);
     std::u16string joined;
     if (record) {
       for (const RecordField& field : record->fields) {
@@ -40,7 +41,8 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     }
     // Every value of the row is taken from what the client sees: the text masked with all the row's
     // secrets, and each field's value masked the same (a field under a secret name whole).
-    rowText_ = unreadable_ ? replacement : maskForAi(*protection_, text, false, &secrets_, nullptr);
+    rowText_ =
+        unreadable_ ? replacement : maskLearnedForAi(*protection_, text, std::move(rowSpans), secrets_);
     rowMasked_ = unreadable_ || rowText_ != text;
     if (!record) return;
     masked_.kind = record->kind;
