@@ -261,9 +261,9 @@ std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) 
 }
 
 void RedactionSet::noteSecretLinesOpened(std::u16string_view line) {
-  // The line's own redaction has just scanned its structure: what it found is asked rather than found again.
-  const std::optional<SecretLinesOpened> opened =
-      secretLinesOpenedBy(line, structuredMatcher ? structuredMatcher->opensBlockOf(line) : std::nullopt);
+  // The line's own redaction has just scanned its structure: the matcher is asked rather than the line
+  // scanned again.
+  const std::optional<SecretLinesOpened> opened = secretLinesOpenedBy(line, structuredMatcher);
   if (!opened) return;
   blockDeeperThan = opened->deeperThan;
   secretLinesLeft = opened->lineCount;

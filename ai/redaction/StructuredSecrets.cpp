@@ -6,6 +6,7 @@
 #include "ai/redaction/DecodedText.h"
 #include "ai/redaction/SecretCues.h"
 #include "ai/redaction/SecretNames.h"
+#include "ai/redaction/StructuredSecretMatcher.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 
@@ -662,7 +663,7 @@ StructuredScan findStructuredSecrets(std::u16string_view text) {
 }
 
 std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line,
-                                                     std::optional<bool> opensBlock) {
+                                                     const StructuredSecretMatcher* scanned) {
   constexpr std::u16string_view kLines = u"Private-Lines:";
   if (const std::size_t at = line.find(kLines); at != kNone) {
     std::size_t p = at + kLines.size();
@@ -677,6 +678,7 @@ std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line,
   while (end > 0 && (isBlank(line[end - 1]) || isLineEnd(line[end - 1]))) --end;
   while (end > 0 && (line[end - 1] == u'-' || line[end - 1] == u'+' || isAsciiDigit(line[end - 1]))) --end;
   if (end == 0 || (line[end - 1] != u'|' && line[end - 1] != u'>')) return std::nullopt;
+  std::optional<bool> opensBlock = scanned ? scanned->opensBlockOf(line) : std::nullopt;
   if (!opensBlock) {
     Scanner scanner(line);
     scanner.run();

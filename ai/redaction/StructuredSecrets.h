@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class StructuredSecretMatcher;
+
 struct StructuredSecret {
   std::size_t begin = 0;  // the value's span, ends exclusive
   std::size_t end = 0;
@@ -37,10 +39,10 @@ struct SecretLinesOpened {
   // ... or this many lines are (a PuTTY key file's private lines).
   std::size_t lineCount = 0;
 };
-// `opensBlock`: what findStructuredSecrets said of the same line, when it was asked, so that the line is
-// not scanned again.
+// `scanned`: a matcher that may have scanned the same line already (see opensBlockOf), so that the line
+// is not scanned again.
 std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line,
-                                                     std::optional<bool> opensBlock = std::nullopt);
+                                                     const StructuredSecretMatcher* scanned = nullptr);
 
 // The text holds a cue the structure scan reads (a secret name's letters, a program of the command-line
 // table, a key file's private lines): false is certain, true says "may hold".
