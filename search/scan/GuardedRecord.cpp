@@ -52,7 +52,7 @@ const SearchHitGuard::Ranges& GuardedRecord::ranges(const SearchHitGuard& guard)
   if (over_) {
     ranges_.assign(1, {0, std::max<std::size_t>(line_.size(), 1)});
   } else if (holding_) {
-    guard.maskedLineRanges(held_, lineBegin_, held_.size(), ranges_);
+    project(heldRanges(guard), lineBegin_, held_.size(), ranges_);
   } else {
     guard.maskedRanges(line_, ranges_);
   }
