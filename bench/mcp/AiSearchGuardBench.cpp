@@ -65,6 +65,22 @@ struct BenchLog {
   }
 };
 
+// Steps the scan to its end; the matches it counted.
+std::uint64_t matchesToEnd(qv::scan::Scan& scan, ScanContext& context) {
+  std::uint64_t matches = 0;
+  for (ScanOutcome outcome = ScanOutcome::more; outcome == ScanOutcome::more;) {
+    outcome = scan.step(context);
+    matches += context.counters[Counter::matches];
+    context.resetStep();
+  }
+  return matches;
+}
+
+void report(benchmark::State& state, const BenchLog& log, std::uint64_t matches) {
+  state.counters["matches"] = static_cast<double>(matches);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * log.lineStarts.size()));
+}
+
 void BM_GuardedRecordScopeSearch(benchmark::State& state) {
   const BenchLog log(static_cast<int>(state.range(0)));
   const auto guard = qv::mcp::detail::searchHitGuardFor(qv::mcp::InvestigationEnvironment{});
@@ -87,15 +103,9 @@ void BM_GuardedRecordScopeSearch(benchmark::State& state) {
     qv::scan::FileScan scan(std::move(*file), {}, log.text.size(), 65'536, log.format(), nullptr, 1, 0,
                             u"bench.log");
     scan.setSliceThreads(1);
-    matches = 0;
-    for (ScanOutcome outcome = ScanOutcome::more; outcome == ScanOutcome::more;) {
-      outcome = scan.step(context);
-      matches += context.counters[Counter::matches];
-      context.resetStep();
-    }
+    matches = matchesToEnd(scan, context);
   }
-  state.counters["matches"] = static_cast<double>(matches);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * log.lineStarts.size()));
+  report(state, log, matches);
 }
 BENCHMARK(BM_GuardedRecordScopeSearch)->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond);
 
@@ -134,15 +144,9 @@ void BM_GuardedRefineOfBlockLines(benchmark::State& state) {
     context.query.text = u"line";
     context.query.matchCase = true;
     context.matcher = std::move(*qv::makeTextMatcher(context.query));
-    matches = 0;
-    for (ScanOutcome outcome = ScanOutcome::more; outcome == ScanOutcome::more;) {
-      outcome = refine.step(context);
-      matches += context.counters[Counter::matches];
-      context.resetStep();
-    }
+    matches = matchesToEnd(refine, context);
   }
-  state.counters["matches"] = static_cast<double>(matches);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * log.lineStarts.size()));
+  report(state, log, matches);
 }
 BENCHMARK(BM_GuardedRefineOfBlockLines)->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond);
 
