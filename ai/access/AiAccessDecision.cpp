@@ -52,8 +52,8 @@ bool reachesInto(const AiAccessRuleState& state, std::u16string_view root, std::
 
 }  // namespace
 
-AiFileDecision decideAiFileAccess(const std::vector<AiAccessRuleState>& rules, std::u16string_view path,
-                                  AiAllowRoots roots) {
+AiFileDecision decideAiFileRules(const std::vector<AiAccessRuleState>& rules, std::u16string_view path,
+                                 AiAllowRoots roots) {
   AiFileDecision decision;
   for (const AiAccessRuleState& state : rules) {
     if (!state.rule.enabled || state.rule.eventLog) continue;
@@ -66,6 +66,12 @@ AiFileDecision decideAiFileAccess(const std::vector<AiAccessRuleState>& rules, s
     }
   }
   decision.allowed = decision.allowingRule != nullptr && decision.excludingRule == nullptr;
+  return decision;
+}
+
+AiFileDecision decideAiFileAccess(const std::vector<AiAccessRuleState>& rules, std::u16string_view path,
+                                  AiAllowRoots roots) {
+  AiFileDecision decision = decideAiFileRules(rules, path, roots);
   // What may be read never includes a Varnek data folder (settings, stores, token), this copy's or
   // another's, whatever a rule covers: discovery, folder searches and opening all ask here.
   if (roots == AiAllowRoots::ResolvedOnly && decision.allowed &&

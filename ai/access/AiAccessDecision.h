@@ -42,6 +42,10 @@ struct AiChannelDecision {
 
 AiFileDecision decideAiFileAccess(const std::vector<AiAccessRuleState>& rules, std::u16string_view path,
                                   AiAllowRoots roots);
+// What the rules alone say of the path, the data folders not looked up: for a caller that has refused
+// those itself.
+AiFileDecision decideAiFileRules(const std::vector<AiAccessRuleState>& rules, std::u16string_view path,
+                                 AiAllowRoots roots);
 // Does the folder hold something a rule makes readable? The rule found goes to `found`.
 bool containsAllowedItems(const std::vector<AiAccessRuleState>& rules, std::u16string_view folder,
                           AiAllowRoots roots, const AiAccessRuleState** found = nullptr);

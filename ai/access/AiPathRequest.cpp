@@ -56,7 +56,8 @@ std::variant<AiPathGrant, AiPathRefusal> checkAiPathRequest(const std::vector<Ai
         u"allow them."};
   }
   if (!found->isDirectory) {
-    const AiFileDecision real = decideAiFileAccess(rules, found->path, AiAllowRoots::ResolvedOnly);
+    // The data folders were refused above.
+    const AiFileDecision real = decideAiFileRules(rules, found->path, AiAllowRoots::ResolvedOnly);
     if (!real.allowed) return outsideRefusal();
     if (hasOtherNames(found->path)) return AiPathRefusal{false, std::u16string(kHardLinkMessage)};
     return grantOf(*real.allowingRule, std::move(found->path), false);

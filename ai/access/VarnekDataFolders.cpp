@@ -24,6 +24,12 @@ bool exists(const std::string& folder, const char* name) {
   return ::lstat((folder + "/" + name).c_str(), &info) == 0;
 }
 
+// A folder, or a link to one: only folders hold the marks.
+bool isFolder(const std::u16string& path) {
+  struct stat info {};
+  return ::stat(utf16ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Folder scans ask for every file of a folder in turn: the answers of one thread are kept a moment.
 struct RecentAnswers {
   std::unordered_map<std::u16string, bool> byFolder;
@@ -60,6 +66,12 @@ bool looksLikeVarnekDataFolder(std::u16string_view folder) {
 bool liesInVarnekDataFolder(std::u16string_view path) {
   std::u16string folder(path);
   while (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
+  // A file is looked up from its folder on, and only folders are kept in the answers.
+  if (!isFolder(folder)) {
+    const std::size_t slash = folder.rfind(u'/');
+    if (slash == std::u16string::npos || slash == 0) return false;
+    folder.resize(slash);
+  }
   while (!folder.empty()) {
     if (cachedLooksLike(folder)) return true;
     const std::size_t slash = folder.rfind(u'/');

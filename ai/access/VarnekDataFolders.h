@@ -9,7 +9,8 @@ namespace qv {
 
 // The folder holds Varnek's token file or choice file, or its settings beside one of its stores.
 bool looksLikeVarnekDataFolder(std::u16string_view folder);
-// The path is such a folder or lies in one (looked up on disk, each folder up to the root).
+// The path is such a folder or lies in one (looked up on disk, each folder up to the root, a file's from
+// its own folder on).
 bool liesInVarnekDataFolder(std::u16string_view path);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include "ai/protection/AiRedaction.h"
 #include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/RedactionRule.h"
+#include "ai/redaction/SecretNames.h"
 #include "core/json/JsonEscape.h"
 #include "core/text/CaseText.h"
 
@@ -30,13 +31,16 @@ std::u16string_view trimmed(std::u16string_view text) {
 
 }  // namespace
 
-bool AiCallSecrets::learn(AiDataProtection& protection, std::u16string_view text) {
-  return learnAt(protection, text, 0);
+bool AiCallSecrets::learn(AiDataProtection& protection, std::u16string_view text,
+                          std::vector<SecretSpan>* ruleSpans) {
+  return learnAt(protection, text, 0, ruleSpans);
 }
 
-bool AiCallSecrets::learnAt(AiDataProtection& protection, std::u16string_view text, int depth) {
+bool AiCallSecrets::learnAt(AiDataProtection& protection, std::u16string_view text, int depth,
+                            std::vector<SecretSpan>* ruleSpans) {
   std::vector<SecretSpan> spans;
   if (collectAiSecretSpans(protection, text, false, spans) != nullptr) return false;
+  if (ruleSpans != nullptr) *ruleSpans = spans;
   std::u16string blanked;
   for (const SecretSpan& span : spans) {
     const std::u16string_view value = text.substr(span.begin, span.end - span.begin);
@@ -55,7 +59,7 @@ bool AiCallSecrets::learnAt(AiDataProtection& protection, std::u16string_view te
       text,
       [](const void* context, std::u16string_view name) {
         return static_cast<const AiDataProtection*>(context)->ruleForField(name) != nullptr ||
-               isBuiltinSecretName(name);
+               isSecretName(name);
       },
       &protection);
   for (const JsonSecretValue& value : scan.values) {
@@ -72,7 +76,7 @@ bool AiCallSecrets::learnAt(AiDataProtection& protection, std::u16string_view te
   keepSource(text, std::move(blanked));
   if (depth >= kMaxInnerDepth) return true;
   for (const std::u16string& inner : scan.innerTexts)
-    if (!learnAt(protection, inner, depth + 1)) return false;
+    if (!learnAt(protection, inner, depth + 1, nullptr)) return false;
   return true;
 }
 

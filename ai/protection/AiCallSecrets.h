@@ -30,8 +30,10 @@ class AiCallSecrets {
   static constexpr std::size_t kMinPieceUnits = 3;
 
   // Reads `text` whole with every rule of `protection` (the caller holds its mutex). False when a
-  // matcher failed on it: the caller must not send what derives from it.
-  bool learn(AiDataProtection& protection, std::u16string_view text);
+  // matcher failed on it: the caller must not send what derives from it. `ruleSpans`, when given, takes
+  // the rules' spans of `text` (for maskLearnedForAi).
+  bool learn(AiDataProtection& protection, std::u16string_view text,
+             std::vector<SecretSpan>* ruleSpans = nullptr);
   // Keeps `value` as a secret of `rule`, with its JSON-escaped form and its lines.
   void add(std::u16string_view value, std::size_t rule);
   // The spans of `text` holding a known secret or a fragment of one, ASCII letters compared ignoring
@@ -52,7 +54,8 @@ class AiCallSecrets {
 
   void addOne(std::u16string value, std::size_t rule);
   void keepSource(std::u16string_view text, std::u16string blanked);
-  bool learnAt(AiDataProtection& protection, std::u16string_view text, int depth);
+  bool learnAt(AiDataProtection& protection, std::u16string_view text, int depth,
+               std::vector<SecretSpan>* ruleSpans);
 
   std::unordered_map<std::u16string, std::size_t> grams_;            // fragment, lower case -> rule
   std::vector<std::pair<std::u16string, std::size_t>> shortValues_;  // 4-5 units, lower case

@@ -6,6 +6,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/RedactionRule.h"
 #include "ai/redaction/RuleChecks.h"
+#include "ai/redaction/SecretNames.h"
 #include "ai/redaction/SecretSpans.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
@@ -161,7 +162,7 @@ std::size_t ruleIndexOf(const AiDataProtection& protection, const AiProtectionRu
 
 bool isSecretMemberName(const void* context, std::u16string_view name) {
   const auto& protection = *static_cast<const AiDataProtection*>(context);
-  return protection.ruleForField(name) != nullptr || isBuiltinSecretName(name);
+  return protection.ruleForField(name) != nullptr || isSecretName(name);
 }
 
 // The rule that masks a JSON member's value by its name: a field rule, else the built-in field rule.
@@ -215,22 +216,12 @@ const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::
   return nullptr;
 }
 
-MaskedText maskForAiWithSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
-                              AiCallSecrets* secrets, ProtectionTally* tally) {
-  MaskedText out;
-  if (text.size() < kMinProtectedText) {
-    out.text = text;
-    return out;
-  }
-  std::vector<SecretSpan> spans;
-  if (const AiProtectionRule* failed = collectAiSecretSpans(protection, text, cutAtEnd, spans)) {
-    // A text that could not be checked never leaves: withheld whole.
-    if (tally != nullptr) ++tally->withheldWhole;
-    out.text = failed->replacement;
-    out.spans.push_back({0, out.text.size(), static_cast<std::size_t>(failed - protection.rules.data())});
-    out.withheldWhole = true;
-    return out;
-  }
+namespace {
+
+// The text with `spans` (the rules' spans of it) and the secrets `secrets` knows masked, each
+// replacement counted once in `tally`.
+std::u16string maskCollected(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
+                             std::vector<SecretSpan> spans, AiCallSecrets* secrets, ProtectionTally* tally) {
   if (secrets != nullptr) {
     // What the rules find here is kept too, for the other strings of the answer; not what a cut left
     // open, which may be a name the cut took for the start of a value.
@@ -239,21 +230,15 @@ MaskedText maskForAiWithSpans(AiDataProtection& protection, std::u16string_view 
         secrets->add(text.substr(span.begin, span.end - span.begin), span.rule);
     secrets->collectSpans(text, spans);
   }
-  if (spans.empty()) {
-    out.text = text;
-    return out;
-  }
+  if (spans.empty()) return std::u16string(text);
   const std::vector<SecretSpan> merged = mergeSecretSpans(std::move(spans));
-  // Built from the left, so that each replacement's place in the masked text is known as it is made.
+  std::u16string out;
   std::size_t copied = 0;
   for (const SecretSpan& span : merged) {
-    const AiProtectionRule& rule = protection.rules[span.rule];
-    out.text.append(text.substr(copied, span.begin - copied));
-    out.spans.push_back({out.text.size(), out.text.size() + rule.replacement.size(), span.rule});
-    out.text.append(rule.replacement);
+    out.append(text.substr(copied, span.begin - copied)).append(protection.rules[span.rule].replacement);
     copied = span.end;
   }
-  out.text.append(text.substr(copied));
+  out.append(text.substr(copied));
   if (tally != nullptr) {
     for (const SecretSpan& span : merged) {
       const std::u16string_view shown = text.substr(span.begin, span.end - span.begin);
@@ -263,9 +248,25 @@ MaskedText maskForAiWithSpans(AiDataProtection& protection, std::u16string_view 
   return out;
 }
 
+}  // namespace
+
 std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
                          AiCallSecrets* secrets, ProtectionTally* tally) {
-  return maskForAiWithSpans(protection, text, cutAtEnd, secrets, tally).text;
+  if (text.size() < kMinProtectedText) return std::u16string(text);
+  std::vector<SecretSpan> spans;
+  if (const AiProtectionRule* failed = collectAiSecretSpans(protection, text, cutAtEnd, spans)) {
+    // A text that could not be checked never leaves: withheld whole.
+    if (tally != nullptr) ++tally->withheldWhole;
+    return failed->replacement;
+  }
+  return maskCollected(protection, text, cutAtEnd, std::move(spans), secrets, tally);
+}
+
+std::u16string maskLearnedForAi(AiDataProtection& protection, std::u16string_view text,
+                                std::vector<SecretSpan> spans, AiCallSecrets& secrets,
+                                ProtectionTally* tally) {
+  if (text.size() < kMinProtectedText) return std::u16string(text);
+  return maskCollected(protection, text, false, std::move(spans), &secrets, tally);
 }
 
 namespace {

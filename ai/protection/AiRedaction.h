@@ -55,21 +55,11 @@ const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::
 std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
                          AiCallSecrets* secrets, ProtectionTally* tally);
 
-// A masked text and where its masks stand, recorded as they are made: whatever the text says, a masked
-// place is known by its position, never by reading the text again.
-struct MaskedSpan {
-  std::size_t begin = 0;  // in the masked text: the replacement's place, ends exclusive
-  std::size_t end = 0;
-  std::size_t rule = 0;  // the index of the rule in the protection
-};
-struct MaskedText {
-  std::u16string text;
-  std::vector<MaskedSpan> spans;  // in order, never overlapping
-  bool withheldWhole = false;     // the text could not be checked: `text` is one replacement
-};
-// maskForAi with the masked spans.
-MaskedText maskForAiWithSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
-                              AiCallSecrets* secrets, ProtectionTally* tally);
+// maskForAi of a text `secrets` has just learnt, from the rules' spans its learn handed back: the rules
+// are not run over it again. The caller holds the protection's mutex.
+std::u16string maskLearnedForAi(AiDataProtection& protection, std::u16string_view text,
+                                std::vector<SecretSpan> spans, AiCallSecrets& secrets,
+                                ProtectionTally* tally = nullptr);
 
 // Masks the tree in place: under `rule` every string and number becomes its replacement; without one,
 // secret field names decide for their values and the text rules mask the other strings. The caller

@@ -1,7 +1,9 @@
 #include "ai/redaction/DecodedText.h"
 
 #include <array>
+#include <optional>
 
+#include "core/json/JsonEscape.h"
 #include "core/text/CharClass.h"
 #include "core/text/UnitSearch.h"
 
@@ -49,6 +51,26 @@ bool numericEntity(std::u16string_view text, std::size_t at, char16_t& unit, std
   return true;
 }
 
+// A JSON escape, or one of the escapes of script strings that JSON lacks (\' and \xHH).
+bool backslashEscapeAt(std::u16string_view text, std::size_t at, char16_t& unit, std::size_t& length) {
+  const char16_t letter = text[at + 1];
+  std::optional<char16_t> value = json::shortEscapeValue(letter);
+  length = 2;
+  if (letter == u'\'') {
+    value = letter;
+  } else if (letter == u'u' && at + 6 <= text.size()) {
+    value = json::unicodeEscapeValue(text.substr(at + 2, 4));
+    length = 6;
+  } else if (letter == u'x') {
+    const int byte = hexValue(text, at + 2, 2);
+    if (byte >= 0) value = static_cast<char16_t>(byte);
+    length = 4;
+  }
+  if (!value) return false;
+  unit = *value;
+  return true;
+}
+
 // One layer: the unit each escape stands for, and how many units it took.
 bool escapeAt(std::u16string_view text, std::size_t at, char16_t& unit, std::size_t& length) {
   const char16_t c = text[at];
@@ -77,45 +99,7 @@ bool escapeAt(std::u16string_view text, std::size_t at, char16_t& unit, std::siz
     }
     return false;
   }
-  if (c == u'\\' && at + 1 < text.size()) {
-    switch (text[at + 1]) {
-      case u'"':
-      case u'\\':
-      case u'/':
-      case u'\'':
-        unit = text[at + 1];
-        length = 2;
-        return true;
-      case u'n':
-        unit = u'\n';
-        length = 2;
-        return true;
-      case u't':
-        unit = u'\t';
-        length = 2;
-        return true;
-      case u'r':
-        unit = u'\r';
-        length = 2;
-        return true;
-      case u'u': {
-        const int value = hexValue(text, at + 2, 4);
-        if (value < 0) return false;
-        unit = static_cast<char16_t>(value);
-        length = 6;
-        return true;
-      }
-      case u'x': {
-        const int value = hexValue(text, at + 2, 2);
-        if (value < 0) return false;
-        unit = static_cast<char16_t>(value);
-        length = 4;
-        return true;
-      }
-      default:
-        return false;
-    }
-  }
+  if (c == u'\\' && at + 1 < text.size()) return backslashEscapeAt(text, at, unit, length);
   return false;
 }
 

@@ -1,11 +1,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 
-#include "ai/redaction/BuiltinSecretPatterns.h"
-#include "ai/redaction/SecretNames.h"
 #include "core/json/JsonEscape.h"
-#include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
-#include "core/text/SplitList.h"
 
 namespace qv {
 
@@ -116,39 +112,10 @@ std::optional<JsonSecretValue> valueAt(std::u16string_view text, std::size_t at)
   return value;
 }
 
-std::optional<char16_t> hexUnit(std::u16string_view four) {
-  unsigned unit = 0;
-  for (const char16_t c : four) {
-    const int digit = hexDigitValue(c);
-    if (digit < 0) return std::nullopt;
-    unit = unit * 16 + static_cast<unsigned>(digit);
-  }
-  return static_cast<char16_t>(unit);
-}
-
 void collectInnerText(std::u16string_view body, std::vector<std::u16string>& inner) {
   if (body.find(u'\\') == kNoEnd) return;
   std::u16string text = unescapeJsonBody(body);
   if (text != body) inner.push_back(std::move(text));
-}
-
-// Without spaces, '-', '.' and '_', lower case, as the field rules compare names.
-std::u16string normalisedName(std::u16string_view name) {
-  std::u16string key;
-  for (const char16_t c : name)
-    if (c != u' ' && c != u'-' && c != u'.' && c != u'_') key.push_back(toLowerUnit(c));
-  return key;
-}
-
-const std::vector<std::u16string>& normalisedBuiltinNames() {
-  static const std::vector<std::u16string> names = [] {
-    std::vector<std::u16string> list;
-    for (const std::u16string& name :
-         splitTrimmedList(kBuiltinSecretFieldNames, u";,", [](char16_t c) { return c == u' '; }))
-      list.push_back(normalisedName(name));
-    return list;
-  }();
-  return names;
 }
 
 }  // namespace
@@ -165,8 +132,9 @@ std::u16string unescapeJsonBody(std::u16string_view body) {
     const char16_t next = body[at + 1];
     if (const std::optional<char16_t> value = json::shortEscapeValue(next)) {
       out.push_back(*value);
-    } else if (const std::optional<char16_t> unit =
-                   next == u'u' && at + 6 <= body.size() ? hexUnit(body.substr(at + 2, 4)) : std::nullopt) {
+    } else if (const std::optional<char16_t> unit = next == u'u' && at + 6 <= body.size()
+                                                        ? json::unicodeEscapeValue(body.substr(at + 2, 4))
+                                                        : std::nullopt) {
       out.push_back(*unit);
       at += 5;
       continue;
@@ -208,14 +176,6 @@ JsonSecretScan scanJsonSecretMembers(std::u16string_view text, SecretNameTest is
     open = text.find(u'"', end);
   }
   return scan;
-}
-
-bool isBuiltinSecretName(std::u16string_view name) {
-  if (name.empty() || name.size() > kMaxNameUnits) return false;
-  const std::u16string key = normalisedName(name);
-  for (const std::u16string& known : normalisedBuiltinNames())
-    if (key.ends_with(known)) return true;
-  return isSecretName(name);
 }
 
 }  // namespace qv

@@ -35,9 +35,4 @@ JsonSecretScan scanJsonSecretMembers(std::u16string_view text, SecretNameTest is
 // A JSON string body unescaped; an escape it cannot read stays as it is.
 std::u16string unescapeJsonBody(std::u16string_view body);
 
-// A name that, without spaces, '-', '.' and '_' and in lower case, is or ends with one of the built-in
-// secret field names ("db_password", "AWS_SECRET_ACCESS_KEY", "x-api-key"), or whose words hold a secret
-// stem (isSecretName: "password_confirmation", "DbPassword", "pin").
-bool isBuiltinSecretName(std::u16string_view name);
-
 }  // namespace qv

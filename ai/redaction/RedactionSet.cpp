@@ -7,6 +7,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/PrivateKeyMarkers.h"
 #include "ai/redaction/RuleChecks.h"
+#include "ai/redaction/SecretNames.h"
 #include "ai/redaction/SecretSpans.h"
 #include "ai/redaction/StructuredSecretMatcher.h"
 #include "ai/redaction/StructuredSecrets.h"
@@ -54,7 +55,7 @@ std::optional<SecretSpan> openingValueOf(std::u16string_view line, std::size_t r
 }
 
 bool namesSecret(const void*, std::u16string_view name) {
-  return isBuiltinSecretName(name);
+  return isSecretName(name);
 }
 
 // The values of JSON members under secret names, those of JSON texts held in strings included (by their
@@ -95,7 +96,10 @@ Checked<void> addCompiledRule(RedactionSet& set, const RedactionRule& rule) {
   }
   const std::size_t index = set.rules.size();
   if (rule.builtin && ruleShortName(rule.id) == kPrivateKeyShortName) set.privateKeyRule = index;
-  if (rule.builtin && ruleShortName(rule.id) == u"password-assignment") set.assignmentRule = index;
+  if (rule.builtin && ruleShortName(rule.id) == u"password-assignment") {
+    set.assignmentRule = index;
+    set.structuredMatcher = dynamic_cast<const StructuredSecretMatcher*>(matcher->get());
+  }
   set.rules.push_back(rule);
   set.matchers.push_back({index, std::move(*matcher), secretLineTestFor(rule.pattern, rule.matchCase)});
   set.statistics.push_back({rule.id, rule.name, rule.version, rule.builtin, 0, 0});
@@ -153,7 +157,7 @@ void RedactionSet::beginRecord(std::u16string_view text) {
 bool RedactionSet::namesSecretField(std::u16string_view name) {
   for (const auto& [known, secret] : fieldNameVerdicts_)
     if (known == name) return secret;
-  const bool secret = isBuiltinSecretName(name);
+  const bool secret = isSecretName(name);
   // Past the bound (a CSV of many columns, names made of values) each name is tested anew.
   if (fieldNameVerdicts_.size() < kRememberedFieldNames) fieldNameVerdicts_.emplace_back(name, secret);
   return secret;
@@ -246,26 +250,29 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   return 1;
 }
 
-std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) {
-  const std::size_t indent = lineIndent(line);
-  const bool blank = indent == line.size() || trimAsciiSpace(line).empty();
+bool RedactionSet::stepSecretLines(std::u16string_view line) {
   if (secretLinesLeft > 0) {
     --secretLinesLeft;
-  } else if (blockDeeperThan) {
-    if (!blank && indent <= *blockDeeperThan) {
-      blockDeeperThan.reset();
-      return std::nullopt;
-    }
-  } else {
-    return std::nullopt;
+    return true;
   }
-  if (blank || !assignmentRule) return 0;
+  if (!blockDeeperThan) return false;
+  // A blank line (a "\r" of its own too) lies inside a block scalar whatever its indent.
+  if (trimAsciiSpace(line).empty() || lineIndent(line) > *blockDeeperThan) return true;
+  blockDeeperThan.reset();
+  return false;
+}
+
+std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) {
+  if (!stepSecretLines(line)) return std::nullopt;
+  if (trimAsciiSpace(line).empty() || !assignmentRule) return 0;
   const std::size_t end = line.size() - (line.back() == u'\r' ? 1 : 0);
-  return replaceSpans(line, {{indent, end, *assignmentRule}});
+  return replaceSpans(line, {{lineIndent(line), end, *assignmentRule}});
 }
 
 void RedactionSet::noteSecretLinesOpened(std::u16string_view line) {
-  const std::optional<SecretLinesOpened> opened = secretLinesOpenedBy(line);
+  // The line's own redaction has just scanned its structure: the matcher is asked rather than the line
+  // scanned again.
+  const std::optional<SecretLinesOpened> opened = secretLinesOpenedBy(line, structuredMatcher);
   if (!opened) return;
   blockDeeperThan = opened->deeperThan;
   secretLinesLeft = opened->lineCount;
@@ -276,15 +283,7 @@ void RedactionSet::followLine(std::u16string_view line) {
     if (privateKeyBlockEnd(line)) insidePrivateKey = false;
     return;
   }
-  if (secretLinesLeft > 0) {
-    --secretLinesLeft;
-    return;
-  }
-  if (blockDeeperThan) {
-    const std::size_t indent = lineIndent(line);
-    if (indent < line.size() && indent <= *blockDeeperThan) blockDeeperThan.reset();
-    if (blockDeeperThan) return;
-  }
+  if (stepSecretLines(line)) return;
   noteSecretLinesOpened(line);
   auto opensNext = valueOpensNextLine(line);
   // A line the rules cannot finish leaves nothing known about the next one.

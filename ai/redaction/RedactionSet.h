@@ -15,6 +15,7 @@
 #include "ai/redaction/SecretLineTests.h"
 #include "ai/redaction/SecretMatcher.h"
 #include "ai/redaction/SecretSpans.h"
+#include "ai/redaction/StructuredSecretMatcher.h"
 #include "core/base/Checked.h"
 #include "core/base/Result.h"
 
@@ -42,8 +43,9 @@ struct RedactionSet {
   std::vector<RedactionRule> rules;  // the built-in rules, then the user's rules that apply
   std::vector<Matcher> matchers;     // one per rule, in rule order
   std::vector<RedactionRuleStats> statistics;
-  std::optional<std::size_t> privateKeyRule;  // the rule "builtin:private-key"
-  std::optional<std::size_t> assignmentRule;  // the rule "builtin:password-assignment"
+  std::optional<std::size_t> privateKeyRule;                   // the rule "builtin:private-key"
+  std::optional<std::size_t> assignmentRule;                   // the rule "builtin:password-assignment"
+  const StructuredSecretMatcher* structuredMatcher = nullptr;  // that rule's matcher, owned by `matchers`
   bool insidePrivateKey = false;
   // The line before ended in a secret's name and its ':' or '=': the value opens this line.
   std::optional<std::size_t> valueOnNextLine;
@@ -55,7 +57,7 @@ struct RedactionSet {
   std::vector<std::pair<std::u16string, std::size_t>> recordSecrets;
   bool recordUnchecked = false;
 
-  // Whether a parsed field's name is a secret's (isBuiltinSecretName), remembered for the few names a
+  // Whether a parsed field's name is a secret's (isSecretName), remembered for the few names a
   // source's records repeat: the test folds and splits the name, and ran for every field of every record.
   bool namesSecretField(std::u16string_view name);
 
@@ -89,6 +91,8 @@ struct RedactionSet {
   std::size_t redactInsideBlock(std::u16string& line);
   // A line of a secret spread over lines (see blockDeeperThan); none when the line is no such line.
   std::optional<std::size_t> redactSecretLine(std::u16string& line);
+  // Moves the state of a secret spread over lines past `line`: true when the line is one of its lines.
+  bool stepSecretLines(std::u16string_view line);
   void noteSecretLinesOpened(std::u16string_view line);
   Status collectLineSpans(std::u16string_view line, std::vector<SecretSpan>& spans);
   Result<std::optional<std::size_t>> valueOpensNextLine(std::u16string_view line);

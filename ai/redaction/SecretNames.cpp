@@ -27,6 +27,10 @@ constexpr std::u16string_view kInnerStems[] = {u"password",   u"passwd",   u"pas
                                                u"credential", u"token",    u"apikey",     u"privatekey",
                                                u"accesskey",  u"sessionid"};
 
+// Stems that end a longer word ("dbpwd", "proxyauthorization", "setcookie", "subscriptionkey"): the
+// field names of the built-in rule that no other stem covers when written as one word.
+constexpr std::u16string_view kEndStems[] = {u"pwd", u"cookie", u"authorization", u"subscriptionkey"};
+
 // Words that hold an inner stem without meaning it.
 constexpr std::u16string_view kLookAlikes[] = {
     u"tokenizer",    u"tokenizers", u"tokenize",    u"tokenized",   u"tokenization",
@@ -89,6 +93,14 @@ bool isWordUnit(char16_t c) {
          !isUnicodeWhiteSpace(c) && !(c >= 0xFF00 && c <= 0xFFEF);
 }
 
+bool holdsInnerStem(std::u16string_view word) {
+  return std::any_of(
+             std::begin(kInnerStems), std::end(kInnerStems),
+             [word](std::u16string_view stem) { return word.find(stem) != std::u16string_view::npos; }) ||
+         std::any_of(std::begin(kEndStems), std::end(kEndStems),
+                     [word](std::u16string_view stem) { return word.ends_with(stem); });
+}
+
 // Whether the word is a stem by itself, given the other words of the name for "key".
 bool isStemWord(const std::vector<std::u16string>& words, std::size_t i) {
   const std::u16string& word = words[i];
@@ -99,8 +111,7 @@ bool isStemWord(const std::vector<std::u16string>& words, std::size_t i) {
     return false;
   }
   if (among(kLookAlikes, word)) return false;
-  return std::any_of(std::begin(kInnerStems), std::end(kInnerStems),
-                     [&word](std::u16string_view stem) { return word.find(stem) != std::u16string::npos; });
+  return holdsInnerStem(word);
 }
 
 // Every stem holds one of these pieces: a name without any of them (most words of a log line) is turned
@@ -186,9 +197,7 @@ bool isSecretName(std::u16string_view name) {
     std::u16string joined;
     for (const std::u16string& word : words) joined += word;
     if (joined.empty() || among(kLookAlikes, joined)) return false;
-    return std::any_of(std::begin(kInnerStems), std::end(kInnerStems), [&joined](std::u16string_view stem) {
-      return joined.find(stem) != std::u16string::npos;
-    });
+    return holdsInnerStem(joined);
   }
   for (std::size_t i = *lastStem + 1; i < words.size(); ++i)
     if (among(kAboutWords, words[i])) return false;

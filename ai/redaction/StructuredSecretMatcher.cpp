@@ -38,7 +38,9 @@ Status StructuredSecretMatcher::prepare() {
   if (!pending_) return failed_ ? Status(*failed_) : Status();
   pending_ = false;
   failed_.reset();
-  spans_ = findStructuredSecrets(text_);
+  StructuredScan scan = findStructuredSecrets(text_);
+  spans_ = std::move(scan.spans);
+  opensBlock_ = scan.opensBlock;
   std::vector<SecretSpan> matched;
   if (!assignmentPatternLineTest()(text_)) return {};
   if (Status collected = collectSecretSpans(*pattern_, text_, 0, matched); !collected) {
@@ -50,6 +52,11 @@ Status StructuredSecretMatcher::prepare() {
       spans_.push_back({span.begin, span.end, span.end >= text_.size()});
   sortAndMergeSecrets(spans_);
   return {};
+}
+
+std::optional<bool> StructuredSecretMatcher::opensBlockOf(std::u16string_view text) const {
+  if (pending_ || text != text_) return std::nullopt;
+  return opensBlock_;
 }
 
 Result<SecretMatch> StructuredSecretMatcher::findFrom(std::size_t start) {

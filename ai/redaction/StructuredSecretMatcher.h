@@ -21,11 +21,15 @@ class StructuredSecretMatcher final : public SecretMatcher {
   void setText(std::u16string_view text) override;
   Result<SecretMatch> findFrom(std::size_t start) override;
   Result<std::optional<std::size_t>> cutShortFrom(std::size_t start) override;
+  // Whether the structure scan found a block scalar opened by `text`; none when its last scan was of
+  // another text or did not run.
+  std::optional<bool> opensBlockOf(std::u16string_view text) const;
 
  private:
   std::unique_ptr<SecretMatcher> pattern_;
   std::u16string text_;
   std::vector<StructuredSecret> spans_;
+  bool opensBlock_ = false;
   std::optional<Error> failed_;  // the pattern's failure on the text
   bool pending_ = false;         // the spans of text_ are not found yet
   Status prepare();

@@ -6,6 +6,7 @@
 #include "ai/redaction/DecodedText.h"
 #include "ai/redaction/SecretCues.h"
 #include "ai/redaction/SecretNames.h"
+#include "ai/redaction/StructuredSecretMatcher.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 
@@ -644,21 +645,25 @@ void sortAndMergeSecrets(std::vector<StructuredSecret>& spans) {
   spans = std::move(merged);
 }
 
-std::vector<StructuredSecret> findStructuredSecrets(std::u16string_view text) {
-  std::vector<StructuredSecret> spans = Scanner(text).run();
+StructuredScan findStructuredSecrets(std::u16string_view text) {
+  StructuredScan scan;
+  Scanner scanner(text);
+  scan.spans = scanner.run();
+  scan.opensBlock = scanner.opensBlock();
   const DecodedText decoded = decodeEscapes(text);
   if (decoded.changed()) {
     for (const StructuredSecret& span : Scanner(decoded.text).run()) {
       const std::size_t begin = decoded.toTextBegin(span.begin);
       const std::size_t end = decoded.toTextEnd(span.end);
-      if (end > begin) spans.push_back({begin, end, span.reachesEnd || end >= text.size()});
+      if (end > begin) scan.spans.push_back({begin, end, span.reachesEnd || end >= text.size()});
     }
   }
-  sortAndMergeSecrets(spans);
-  return spans;
+  sortAndMergeSecrets(scan.spans);
+  return scan;
 }
 
-std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line) {
+std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line,
+                                                     const StructuredSecretMatcher* scanned) {
   constexpr std::u16string_view kLines = u"Private-Lines:";
   if (const std::size_t at = line.find(kLines); at != kNone) {
     std::size_t p = at + kLines.size();
@@ -673,9 +678,13 @@ std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line) {
   while (end > 0 && (isBlank(line[end - 1]) || isLineEnd(line[end - 1]))) --end;
   while (end > 0 && (line[end - 1] == u'-' || line[end - 1] == u'+' || isAsciiDigit(line[end - 1]))) --end;
   if (end == 0 || (line[end - 1] != u'|' && line[end - 1] != u'>')) return std::nullopt;
-  Scanner scanner(line);
-  scanner.run();
-  if (scanner.opensBlock()) return SecretLinesOpened{lineIndent(line), 0};
+  std::optional<bool> opensBlock = scanned ? scanned->opensBlockOf(line) : std::nullopt;
+  if (!opensBlock) {
+    Scanner scanner(line);
+    scanner.run();
+    opensBlock = scanner.opensBlock();
+  }
+  if (*opensBlock) return SecretLinesOpened{lineIndent(line), 0};
   return std::nullopt;
 }
 

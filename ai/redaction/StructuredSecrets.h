@@ -15,14 +15,20 @@
 
 namespace qv {
 
+class StructuredSecretMatcher;
+
 struct StructuredSecret {
   std::size_t begin = 0;  // the value's span, ends exclusive
   std::size_t end = 0;
   bool reachesEnd = false;  // the value runs into the text's end: more text could lengthen it
 };
 
-// Sorted by begin, overlapping spans merged.
-std::vector<StructuredSecret> findStructuredSecrets(std::u16string_view text);
+struct StructuredScan {
+  std::vector<StructuredSecret> spans;  // sorted by begin, overlapping spans merged
+  bool opensBlock =
+      false;  // a secret's block scalar opens and runs to the text's end (see secretLinesOpenedBy)
+};
+StructuredScan findStructuredSecrets(std::u16string_view text);
 // Sorts the spans by begin and merges those that overlap.
 void sortAndMergeSecrets(std::vector<StructuredSecret>& spans);
 
@@ -33,7 +39,10 @@ struct SecretLinesOpened {
   // ... or this many lines are (a PuTTY key file's private lines).
   std::size_t lineCount = 0;
 };
-std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line);
+// `scanned`: a matcher that may have scanned the same line already (see opensBlockOf), so that the line
+// is not scanned again.
+std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line,
+                                                     const StructuredSecretMatcher* scanned = nullptr);
 
 // The text holds a cue the structure scan reads (a secret name's letters, a program of the command-line
 // table, a key file's private lines): false is certain, true says "may hold".

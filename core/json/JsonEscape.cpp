@@ -1,5 +1,6 @@
 #include "core/json/JsonEscape.h"
 
+#include "core/text/CharClass.h"
 #include "core/text/Utf.h"
 #include "core/text/Utf8Bytes.h"
 
@@ -26,6 +27,17 @@ std::optional<char16_t> shortEscapeValue(char16_t letter) {
     default:
       return std::nullopt;
   }
+}
+
+std::optional<char16_t> unicodeEscapeValue(std::u16string_view four) {
+  if (four.size() != 4) return std::nullopt;
+  unsigned unit = 0;
+  for (const char16_t c : four) {
+    const int digit = hexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<unsigned>(digit);
+  }
+  return static_cast<char16_t>(unit);
 }
 
 namespace {

@@ -33,6 +33,8 @@ inline constexpr EscapeStyle kAnswerEscapes{true, false, true};
 // The character a one-letter escape after a backslash stands for (\" \\ \/ \b \f \n \r \t); none for any
 // other letter.
 std::optional<char16_t> shortEscapeValue(char16_t letter);
+// The unit the four hex digits after "\u" stand for; none when `four` is not four hex digits.
+std::optional<char16_t> unicodeEscapeValue(std::u16string_view four);
 
 // The escape of one code point in `style`, or an empty view when it is written as it is.
 std::string_view escapeOf(char32_t codePoint, EscapeStyle style);

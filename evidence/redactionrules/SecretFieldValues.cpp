@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/redaction/RedactionSet.h"
+#include "ai/redaction/SecretNames.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 

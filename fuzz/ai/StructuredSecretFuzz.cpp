@@ -179,10 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::AiCallSecrets secrets;
     require(secrets.learn(*protection, record));
     for (const auto& [text, cutAtEnd] : derived) {
-      const qv::MaskedText masked = qv::maskForAiWithSpans(*protection, text, cutAtEnd, &secrets, nullptr);
-      require(!leaves(masked.text, secret));
-      for (const qv::MaskedSpan& span : masked.spans)
-        require(span.begin <= span.end && span.end <= masked.text.size());
+      require(!leaves(qv::maskForAi(*protection, text, cutAtEnd, &secrets, nullptr), secret));
     }
   }
   // The evidence redaction, line by line as a line log is read, and with the record read whole first.

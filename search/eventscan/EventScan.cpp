@@ -9,6 +9,7 @@
 #include "core/text/NumberText.h"
 #include "search/eventscan/DecideEvent.h"
 #include "search/eventscan/EventTexts.h"
+#include "search/eventscan/MaskedEventTexts.h"
 #include "search/predicates/TimeWindow.h"
 #include "search/sequence/TimeWindowSet.h"
 
@@ -185,17 +186,36 @@ ScanOutcome EventScan::endOfWalk(ScanContext& context) {
 
 bool EventScan::matchStandsInMaskedText(const ScanContext& context, const EventRow& row) const {
   const EventSearchTexts texts(row, state_->providers.name(row.providerIndex));
+  SearchHitGuard::Ranges masked;
   for (std::uint8_t field = 0; field < kEventFieldCount; ++field) {
     if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending()) continue;
     const std::u16string_view text = texts.text(field);
+    bool maskedKnown = false;  // a field is masked once, at its first match
     for (std::size_t from = 0; from <= text.size();) {
       auto found = eventMatcher_->find(text, from);
       if (!found || !found->found) break;
-      if (!context.hiddenMatch(text, found->begin, found->end)) return true;
+      if (!maskedKnown) context.hitGuard->maskedRanges(text, masked);
+      maskedKnown = true;
+      if (!SearchHitGuard::touches(masked, found->begin, found->end)) return true;
       from = std::max(found->end, found->begin + 1);
     }
   }
   return false;
+}
+
+bool EventScan::predicateHoldsInMaskedText(const ScanContext& context, const EventRow& row) const {
+  const EventSearchTexts texts(row, state_->providers.name(row.providerIndex));
+  const MaskedEventTexts seen(texts, *context.hitGuard);
+  if (!seen.anyMasked()) return true;
+  // Judged again by what the client sees, without the parsed fields: they hold the masked values unmasked,
+  // so a field condition left undecided does not count.
+  PredicateCandidate candidate;
+  candidate.texts = seen.seen();
+  candidate.partial = row.messagePending();
+  candidate.parse = [] { return static_cast<const ParsedRecord*>(nullptr); };
+  candidate.time = eventUtcTime(row);
+  candidate.sources = sourcesMask_;
+  return context.predicate->evaluate(candidate).truth == Truth::True;
 }
 
 bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
@@ -206,6 +226,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
   // For an AI client an event counts where one of its matches stands outside what is masked for it.
   if (context.hitGuard && useMatcher_ && eventMatcher_ != nullptr && !matchStandsInMaskedText(context, row))
     return true;
+  if (context.hitGuard && context.predicate && !predicateHoldsInMaskedText(context, row)) return true;
   if (sequenceStep_) {
     EventStepCandidate candidate;
     candidate.source = ledgerIndex_;

@@ -63,6 +63,8 @@ class EventScan final : public Scan {
   bool takeMatch(ScanContext& context, const EventMatch& match);
   // Some match of the query in the event stands outside the parts the search's hit guard masks.
   bool matchStandsInMaskedText(const ScanContext& context, const EventRow& row) const;
+  // The search's predicate holds for the event's texts as the hit guard masks them.
+  bool predicateHoldsInMaskedText(const ScanContext& context, const EventRow& row) const;
   void storeHit(ScanContext& context, const EventRow& row, const EventMatch& match);
   const ParsedRecord* parsedRecordOf(const EventRow& row);
 

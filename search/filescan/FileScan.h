@@ -349,6 +349,7 @@ class FileScan final : public Scan {
   // What an AI client's search sees masked of the line under test, judged with its record, and of a
   // record held back (asked once per record, when a line of it matched).
   GuardedRecord guarded_;
+  std::size_t groupLine_ = 0;  // the line of the pending group under test
   std::u16string maskedJoined_;
   PredicateRecordCache maskedRecord_;
   bool maskedRecordKnown_ = false;

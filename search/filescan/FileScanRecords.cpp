@@ -184,9 +184,9 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
     // The masked record first: it sets recordMasked_, and the order of a call's arguments is the
     // compiler's to choose.
     PredicateRecordCache* record = maskedRecord(context);
-    if (!predicateMatchesMasked(guarded_.ranges(*context.hitGuard), predicate, candidate, line.text, record,
-                                recordMasked_))
-      return true;
+    const SearchHitGuard::Ranges& ranges = recordScope_ ? guarded_.groupRanges(*context.hitGuard, groupLine_)
+                                                        : guarded_.ranges(*context.hitGuard);
+    if (!predicateMatchesMasked(ranges, predicate, candidate, line.text, record, recordMasked_)) return true;
   }
   if (context.sequenceStep) return collectCandidate(context, line, exact, beginUnit, endUnit);
   ++context.counters[Counter::matches];
@@ -226,6 +226,7 @@ PredicateRecordCache* FileScan::maskedRecord(ScanContext& context) {
     maskedRecordKnown_ = true;
     SearchHitGuard::Ranges ranges;
     context.hitGuard->maskedRanges(joined_, ranges);
+    guarded_.adoptHeldRanges(joined_, ranges);
     recordMasked_ = maskTextRanges(joined_, ranges, maskedJoined_);
     maskedRecord_.reset(recordMasked_ ? std::u16string_view(maskedJoined_) : joined_, cutGroup_);
   }
@@ -238,11 +239,17 @@ bool FileScan::flushPending(ScanContext& context) {
   recordMasked_ = false;
   undecided_ = false;
   bool going = true;
-  for (const PendingLine& line : pending_) {
-    if (context.hitGuard) {
+  if (context.hitGuard) {
+    // The group's lines all go in first, so that what is held of the record is masked once for them.
+    guarded_.startGroup();
+    for (const PendingLine& line : pending_) {
       if (line.opensRecord) guarded_.startRecord();
       guarded_.addLine(*context.hitGuard, line.text, line.restOfLine, framing_.maxBytes);
     }
+  }
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const PendingLine& line = pending_[i];
+    groupLine_ = i;
     if (!compoundLine(context, line.first, {line.start, line.contentEnd, line.text, line.bytes})) {
       going = false;
       break;

@@ -193,7 +193,36 @@ RefineScan::SourceState* RefineScan::lineOfHit(ScanContext& context, const Store
   return &state;
 }
 
-void RefineScan::guardHitLine(const ScanContext& context, SourceState& state, const Stored& hit) {
+const SearchHitGuard::Ranges& RefineScan::guardHitLine(const ScanContext& context, SourceState& state,
+                                                       const Stored& hit) {
+  const SearchHitGuard& guard = *context.hitGuard;
+  const auto index = static_cast<std::size_t>(hit.source);
+  // The record's lines go in once, from the record as read, for every hit on it.
+  const bool read = static_cast<bool>(readRecord(state, index, hit.recordStart));
+  if (read && guardedReads_ != recordReads_) {
+    guardedReads_ = recordReads_;
+    guarded_.startRecord();
+    for (std::size_t i = 0; i < recordLines_.size(); ++i) {
+      const RecordLine& line = recordLines_[i];
+      guarded_.addLine(guard, std::u16string_view(recordText_).substr(line.begin, line.length), false,
+                       state.framing.maxBytes);
+    }
+  }
+  if (read && guardedReads_ == recordReads_) {
+    const auto at =
+        std::lower_bound(recordLines_.begin(), recordLines_.end(), hit.lineStart,
+                         [](const RecordLine& line, std::uint64_t start) { return line.start < start; });
+    if (at != recordLines_.end() && at->start == hit.lineStart &&
+        std::u16string_view(recordText_).substr(at->begin, at->length) == lineText_)
+      return guarded_.groupRanges(guard, static_cast<std::size_t>(at - recordLines_.begin()));
+  }
+  // A line the record as read does not hold (past its limits): its lines before are read again.
+  guardedReads_ = 0;
+  return guardHitLineByReading(context, state, hit);
+}
+
+const SearchHitGuard::Ranges& RefineScan::guardHitLineByReading(const ScanContext& context,
+                                                                SourceState& state, const Stored& hit) {
   const SearchHitGuard& guard = *context.hitGuard;
   const std::size_t limit = state.framing.maxBytes;
   guarded_.startRecord();
@@ -214,6 +243,7 @@ void RefineScan::guardHitLine(const ScanContext& context, SourceState& state, co
     position = extent->nextStart;
   }
   guarded_.addLine(guard, lineText_, false, limit);
+  return guarded_.ranges(guard);
 }
 
 bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
@@ -228,7 +258,7 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
     }
     if (state.fieldMatcher) matcher = state.fieldMatcher.get();
   }
-  if (context.hitGuard) guardHitLine(context, state, hit);
+  const SearchHitGuard::Ranges* guarded = context.hitGuard ? &guardHitLine(context, state, hit) : nullptr;
   std::uint64_t from = 0;
   for (;;) {
     auto match = matcher->find(lineText_, from);
@@ -237,7 +267,7 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
       return !context.regexLimit.noteOverLimit();
     }
     if (!match->found) break;
-    if (context.hitGuard && guarded_.hides(*context.hitGuard, match->begin, match->end)) {
+    if (guarded != nullptr && SearchHitGuard::touches(*guarded, match->begin, match->end)) {
       from = std::max(match->end, match->begin + 1);
       if (from > lineText_.size()) break;
       continue;
@@ -263,6 +293,8 @@ Status RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64
   recordSource_ = static_cast<std::int32_t>(index);
   recordStartRead_ = recordStart;
   recordText_.clear();
+  recordLines_.clear();
+  ++recordReads_;
   recordCut_ = false;
   std::vector<std::uint8_t> bytes;
   std::u16string previous;
@@ -289,6 +321,7 @@ Status RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64
       break;
     }
     if (lines > 0 && terminated) recordText_ += u'\n';
+    recordLines_.push_back({position, recordText_.size(), text.size()});
     recordText_ += text;
     terminated = extent->nextStart > extent->contentEnd;
     size += bytes.size();
@@ -367,17 +400,22 @@ bool RefineScan::refineLineCompound(ScanContext& context, const Stored& hit) {
   context.regexLimit.noteTested();
   if (decision.truth != Truth::True) return true;
   if (context.hitGuard) {
-    guardHitLine(context, state, hit);
+    const SearchHitGuard::Ranges& lineRanges = guardHitLine(context, state, hit);
     PredicateRecordCache maskedRecord;
     bool recordMasked = false;
     std::u16string maskedText;
     if (candidate.record != nullptr) {
-      SearchHitGuard::Ranges ranges;
-      context.hitGuard->maskedRanges(record.text, ranges);
-      recordMasked = maskTextRanges(record.text, ranges, maskedText);
+      // The record's masking is kept for the other hits on it.
+      const bool asRead =
+          record.text.data() == recordText_.data() && record.text.size() == recordText_.size();
+      if (!asRead || maskedRecordReads_ != recordReads_) {
+        context.hitGuard->maskedRanges(record.text, maskedRecordRanges_);
+        maskedRecordReads_ = asRead ? recordReads_ : 0;
+      }
+      recordMasked = maskTextRanges(record.text, maskedRecordRanges_, maskedText);
       maskedRecord.reset(recordMasked ? std::u16string_view(maskedText) : record.text, record.partial);
     }
-    if (!predicateMatchesMasked(guarded_.ranges(*context.hitGuard), predicate, candidate, lineText_,
+    if (!predicateMatchesMasked(lineRanges, predicate, candidate, lineText_,
                                 candidate.record != nullptr ? &maskedRecord : nullptr, recordMasked))
       return true;
   }

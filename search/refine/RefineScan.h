@@ -86,9 +86,13 @@ class RefineScan final : public Scan {
   SourceState* lineOfHit(ScanContext& context, const Stored& hit);
   std::uint64_t byteOf(std::uint64_t unit) const;
 
-  // For an AI client's search: the record's lines before the hit's line, then that line (in
-  // lineText_), handed to `guarded_`, so that the line is masked as its record masks it.
-  void guardHitLine(const ScanContext& context, SourceState& state, const Stored& hit);
+  // For an AI client's search: the masked parts of the hit's line (in lineText_), as its record masks
+  // it. The record as read is handed to `guarded_` once for all the hits on it.
+  const SearchHitGuard::Ranges& guardHitLine(const ScanContext& context, SourceState& state,
+                                             const Stored& hit);
+  // The same from the record's lines before the hit's line, read again.
+  const SearchHitGuard::Ranges& guardHitLineByReading(const ScanContext& context, SourceState& state,
+                                                      const Stored& hit);
   bool refineLineText(ScanContext& context, const Stored& hit);
   bool refineLineCompound(ScanContext& context, const Stored& hit);
   bool refineEvent(ScanContext& context);
@@ -111,7 +115,17 @@ class RefineScan final : public Scan {
   std::int32_t recordSource_ = -1;
   std::uint64_t recordStartRead_ = 0;
   std::u16string recordText_;
+  struct RecordLine {
+    std::uint64_t start = 0;  // the line's byte in its source
+    std::size_t begin = 0;    // its text in recordText_
+    std::size_t length = 0;
+  };
+  std::vector<RecordLine> recordLines_;  // the lines of recordText_, in order
+  std::uint64_t recordReads_ = 0;        // one more for every record read
   GuardedRecord guarded_;
+  std::uint64_t guardedReads_ = 0;  // the record read that `guarded_` holds, 0 for none
+  SearchHitGuard::Ranges maskedRecordRanges_;
+  std::uint64_t maskedRecordReads_ = 0;  // the record read whose masking maskedRecordRanges_ are, or 0
   std::u16string guardLine_;
   bool recordCut_ = false;
   std::int32_t parsedSource_ = -1;

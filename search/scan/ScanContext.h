@@ -57,10 +57,6 @@ struct ScanContext {
   std::shared_ptr<const SearchHitGuard>
       hitGuard;  // an AI client's search: matches in masked parts do not count
 
-  // A match at [begin, end) of `text` that must not count.
-  bool hiddenMatch(std::u16string_view text, std::size_t begin, std::size_t end) const {
-    return hitGuard != nullptr && hitGuard->hides(text, begin, end);
-  }
   bool stopRequested() const { return stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed); }
   // Called for each counted match: true keeps it as a result (one less allowed); false only counts it.
   bool takeResultSlot();

@@ -4,7 +4,6 @@
 // "password=<known><c>" that counts 1 or 0). The tools that answer AI clients set one; the window's own
 // searches do not.
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -24,35 +23,12 @@ class SearchHitGuard {
   // follows, a key block's opening): those lines are then masked with it as one text. False is certain.
   virtual bool mayOpenLaterSecret(std::u16string_view /*line*/) const { return true; }
 
-  // The masked parts of the line at [lineBegin, lineEnd) of `record`, the text of the record it belongs
-  // to, in the line's own offsets. A record is masked as one text: a value its name left on a line before
-  // (a key file's body, a YAML block scalar, a value on the line after its name) is masked on its line.
-  void maskedLineRanges(std::u16string_view record, std::size_t lineBegin, std::size_t lineEnd,
-                        Ranges& ranges) const {
-    maskedRanges(record, ranges);
-    if (lineBegin == 0 && lineEnd == record.size()) return;
-    Ranges line;
-    for (const auto& [from, to] : ranges) {
-      const std::size_t begin = std::max(from, lineBegin);
-      const std::size_t end = std::min(to, lineEnd);
-      if (begin < end) line.emplace_back(begin - lineBegin, end - lineBegin);
-    }
-    ranges = std::move(line);
-  }
-
   // [begin, end) touches one of `ranges` (an empty match inside one too).
   static bool touches(const Ranges& ranges, std::size_t begin, std::size_t end) {
     for (const auto& [from, to] : ranges) {
       if (begin < to && (end > from || (begin == end && begin >= from))) return true;
     }
     return false;
-  }
-
-  // [begin, end) touches a masked part of `text`, a record of its own.
-  bool hides(std::u16string_view text, std::size_t begin, std::size_t end) const {
-    Ranges ranges;
-    maskedRanges(text, ranges);
-    return touches(ranges, begin, end);
   }
 };
 

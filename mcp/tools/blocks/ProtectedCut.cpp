@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "ai/protection/AiDataProtection.h"
-#include "ai/redaction/JsonSecretMembers.h"
+#include "ai/redaction/SecretNames.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 
@@ -108,7 +108,7 @@ void noteNamedValue(std::u16string_view name, std::u16string_view value) {
   // A header row's values are the names themselves.
   if (!answer || !answer->rules || value.empty() || value == name) return;
   const AiProtectionRule* rule = answer->rules->ruleForField(name);
-  if (rule == nullptr && !isBuiltinSecretName(name)) return;
+  if (rule == nullptr && !isSecretName(name)) return;
   std::lock_guard lock(answer->rules->mutex);
   // The built-in field rule comes first among the rules.
   answer->secrets.add(value,

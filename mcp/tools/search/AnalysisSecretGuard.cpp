@@ -6,7 +6,7 @@
 #include "ai/protection/AiCallSecrets.h"
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiRedaction.h"
-#include "ai/redaction/JsonSecretMembers.h"
+#include "ai/redaction/SecretNames.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv::mcp::detail {
@@ -25,12 +25,13 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     std::lock_guard lock(protection_->mutex);
     const std::u16string& replacement = protection_->rules.front().replacement;
     // A row a matcher cannot finish gives no value at all.
-    unreadable_ = !secrets_.learn(*protection_, text);
+    std::vector<SecretSpan> rowSpans;
+    unreadable_ = !secrets_.learn(*protection_, text, &rowSpans);
     std::u16string joined;
     if (record) {
       for (const RecordField& field : record->fields) {
         if (field.value.empty()) continue;
-        if (protection_->ruleForField(field.name) != nullptr || isBuiltinSecretName(field.name)) {
+        if (protection_->ruleForField(field.name) != nullptr || isSecretName(field.name)) {
           secrets_.add(field.value, 0);
           continue;
         }
@@ -40,7 +41,8 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     }
     // Every value of the row is taken from what the client sees: the text masked with all the row's
     // secrets, and each field's value masked the same (a field under a secret name whole).
-    rowText_ = unreadable_ ? replacement : maskForAi(*protection_, text, false, &secrets_, nullptr);
+    rowText_ =
+        unreadable_ ? replacement : maskLearnedForAi(*protection_, text, std::move(rowSpans), secrets_);
     rowMasked_ = unreadable_ || rowText_ != text;
     if (!record) return;
     masked_.kind = record->kind;
@@ -48,8 +50,7 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     masked_.message =
         unreadable_ ? replacement : maskForAi(*protection_, record->message, false, &secrets_, nullptr);
     for (const RecordField& field : record->fields) {
-      const bool secretName =
-          protection_->ruleForField(field.name) != nullptr || isBuiltinSecretName(field.name);
+      const bool secretName = protection_->ruleForField(field.name) != nullptr || isSecretName(field.name);
       std::u16string value;
       if (!field.value.empty()) {
         value = unreadable_ || secretName ? replacement

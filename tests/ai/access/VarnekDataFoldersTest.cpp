@@ -38,6 +38,7 @@ TEST(VarnekDataFoldersTest, OtherCopiesDataFoldersAreClosedWhateverTheRulesAllow
   make("logs/stick/data/logs", {"varnek.log"});
   make("logs/stick2/data", {"settings.ini", "Incidents"});
   make("logs/tool", {"settings.ini", "recent.txt", "tool.log"});  // another program's settings
+  std::filesystem::create_directory_symlink(tree.at("logs/stick/data"), tree.at("logs/data-link"));
   const std::vector<AiAccessRule> rules = {tree.rule("logs", Kind::Folder)};
   const auto states = aiAccessRuleState(rules);
   const struct {
@@ -68,6 +69,8 @@ TEST(VarnekDataFoldersTest, OtherCopiesDataFoldersAreClosedWhateverTheRulesAllow
   EXPECT_TRUE(
       std::holds_alternative<AiPathRefusal>(checkAiPathRequest(states, tree.wide("logs/stick/data"))));
   EXPECT_TRUE(std::holds_alternative<AiPathGrant>(checkAiPathRequest(states, tree.wide("logs/stick"))));
+  // A link to one is one: its marks are looked up through it.
+  EXPECT_TRUE(liesInVarnekDataFolder(tree.wide("logs/data-link")));
 }
 
 }  // namespace

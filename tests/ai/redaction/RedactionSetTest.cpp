@@ -199,6 +199,25 @@ TEST(RedactionSetTest, LinesReadButNotWrittenCarryTheirStateAndCountNothing) {
   EXPECT_EQ(statsOf(set, u"builtin:private-key").replacements, 1u);
 }
 
+TEST(RedactionSetTest, ABlankLineKeepsABlockScalarOpenWhetherItsLinesAreWrittenOrOnlyRead) {
+  // A line of blanks and a carriage return lies inside the block: the value's later lines stay masked.
+  for (const bool written : {true, false}) {
+    RedactionSet set = builtinSet();
+    for (std::u16string line : {u"  password: |", u"    W1X8Q5ZJ2W4X6Q8Z", u"  \r", u" \t"}) {
+      if (written) {
+        set.redactLine(line);
+      } else {
+        set.followLine(line);
+      }
+    }
+    std::u16string after = u"    Z1W8X3QJ7Z5W2X9Q";
+    EXPECT_EQ(set.redactLine(after), 1u) << written;
+    EXPECT_EQ(after, u"    [REDACTED:password-assignment]") << written;
+    std::u16string next = u"  host: dbhost";
+    EXPECT_EQ(set.redactLine(next), 0u) << written;
+  }
+}
+
 TEST(RedactionSetTest, NamedValuesTakeTheAssignmentMarker) {
   RedactionSet set = builtinSet();
   std::u16string text = u"bob,QWXZ1234,db1";

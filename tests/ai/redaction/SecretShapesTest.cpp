@@ -189,6 +189,11 @@ TEST(SecretShapesTest, NamesAreJudgedByTheirWords) {
       {u"ssecret", true},
       {u"x_pw", true},
       {u"db.jwt", true},
+      // Field names of the built-in rule that end a longer word.
+      {u"dbpwd", true},
+      {u"proxyauthorization", true},
+      {u"setcookie", true},
+      {u"subscriptionkey", true},
       {u"key", false},
       {u"monkey", false},
       {u"bypass", false},
@@ -205,15 +210,11 @@ TEST(SecretShapesTest, NamesAreJudgedByTheirWords) {
   EXPECT_EQ(nameWords(u"APIKeyValue2"), (std::vector<std::u16string>{u"api", u"key", u"value", u"2"}));
 }
 
-TEST(SecretShapesTest, MaskedSpansArePositionsInTheMaskedText) {
+TEST(SecretShapesTest, SecretsAreMaskedAndMarkersAreLeftAsTheyStand) {
   AiDataProtection& protection = *builtinProtectionRules();
   std::lock_guard lock(protection.mutex);
-  const MaskedText masked =
-      maskForAiWithSpans(protection, u"a password=QWXZJ1 b [REDACTED:x] token=QW c", false, nullptr, nullptr);
-  ASSERT_EQ(masked.spans.size(), 2u);
-  for (const MaskedSpan& span : masked.spans)
-    EXPECT_EQ(masked.text.substr(span.begin, span.end - span.begin), protection.rules[span.rule].replacement);
-  EXPECT_EQ(masked.text, u"a password=*** b [REDACTED:x] token=*** c");
+  EXPECT_EQ(maskForAi(protection, u"a password=QWXZJ1 b [REDACTED:x] token=QW c", false, nullptr, nullptr),
+            u"a password=*** b [REDACTED:x] token=*** c");
   // A whole marker of a built-in rule is not masked again; the log's own marker text is no switch.
   EXPECT_EQ(redactForAi(protection, u"password=[REDACTED:password-assignment]"),
             u"password=[REDACTED:password-assignment]");

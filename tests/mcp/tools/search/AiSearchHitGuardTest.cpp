@@ -9,9 +9,12 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
 #include "search/definition/PredicateNode.h"
+#include "search/eventscan/EventScan.h"
+#include "search/eventscan/EventTabFixture.h"
 #include "search/filescan/FileScan.h"
 #include "search/matchers/TextMatcher.h"
 #include "search/refine/RefineScan.h"
+#include "search/service/SearchService.h"
 #include "search/service/SearchSession.h"
 #include "support/sources/MemorySource.h"
 
@@ -112,6 +115,34 @@ std::uint64_t refinedMatches(const std::string& log, std::u16string text, bool g
   return session.totals.counters[scan::Counter::matches];
 }
 
+// An event's message holding a password, searched for one text or by a predicate of two conditions (the
+// way an AI client's full predicate reaches an event tab).
+constexpr std::u16string_view kEventSecret = u"Q7W2X9ZJ4Q1W8X3Z";
+
+std::uint64_t eventMatches(std::u16string text, Way way, bool guarded) {
+  auto tab = makeEventTab({tabEvent(0, 4624, u"logon by admin with password=" + std::u16string(kEventSecret)),
+                           tabEvent(1, 7036, u"service started")});
+  scan::ScanContext context;
+  context.resultAllowance = 1000;
+  if (guarded) context.hitGuard = searchHitGuardFor(InvestigationEnvironment{});
+  if (way == Way::simple) {
+    context.query.text = std::move(text);
+    context.query.matchCase = true;
+    context.matcher = std::move(*makeTextMatcher(context.query));
+  } else {
+    const PredicateNode node = PredicateNode::group(
+        {PredicateNode::textNode(std::move(text), true), PredicateNode::textNode(u"admin", true)});
+    context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
+  }
+  scan::EventScan scan(tab, tab->generation.load(), {}, 0, 0, 1, u"Security");
+  scan.setMatchAll(SearchService::matchAll());
+  for (int steps = 0; steps < 1000; ++steps) {
+    const scan::ScanOutcome outcome = scan.step(context);
+    if (outcome != scan::ScanOutcome::more) break;
+  }
+  return context.counters[scan::Counter::matches];
+}
+
 TEST(AiSearchHitGuardTest, CountsTellNoCharacterOfAValueOnALineOfItsOwn) {
   ASSERT_TRUE(searchHitGuardFor(InvestigationEnvironment{}));
   const std::string log = recordsLog();
@@ -127,6 +158,18 @@ TEST(AiSearchHitGuardTest, CountsTellNoCharacterOfAValueOnALineOfItsOwn) {
     }
     EXPECT_EQ(refinedMatches(log, right, false), 1u) << value;
     EXPECT_EQ(refinedMatches(log, right, true), refinedMatches(log, wrong, true)) << value;
+  }
+}
+
+TEST(AiSearchHitGuardTest, EventCountsTellNoCharacterOfAMaskedValue) {
+  const std::u16string known = u"password=" + std::u16string(kEventSecret.substr(0, 4));
+  const std::u16string right = known + kEventSecret[4];
+  for (const Way way : {Way::simple, Way::predicate}) {
+    const int label = static_cast<int>(way);
+    EXPECT_EQ(eventMatches(right, way, false), 1u) << label;
+    EXPECT_EQ(eventMatches(right, way, true), eventMatches(known + u'~', way, true)) << label;
+    // What the client sees of the event still counts.
+    EXPECT_EQ(eventMatches(u"logon by", way, true), 1u) << label;
   }
 }
 
