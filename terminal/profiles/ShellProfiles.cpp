@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/forensic/ForensicSession.h"
@@ -118,18 +119,22 @@ Status launchInOwnWindow(const ProgramLaunch& launch, std::vector<std::string> p
   std::vector<std::string> argv{utf16ToUtf8(emulator), "-e"};
   for (auto& word : prefix) argv.push_back(std::move(word));
   std::vector<std::string> program = launchArguments(launch);
+  std::optional<bool> historyInMemory;
   if (forensicSession().active) {
     // Another terminal may not hand a descriptor on: only a shell that takes its settings as an
     // argument keeps its history in memory there.
     ForensicShellStart start = forensicShellStart(std::move(program), false);
     program = std::move(start.argv);
-    recordShellHistory(launch.executable, start.historyInMemory);
+    historyInMemory = start.historyInMemory;
   }
   for (auto& word : program) argv.push_back(std::move(word));
   const std::string folder = isUsableWorkingDirectory(launch.workingDirectory)
                                  ? utf16ToUtf8(launch.workingDirectory)
                                  : std::string();
-  return spawnDetached(std::move(argv), folder, launchEnvironment(false), context);
+  Status started = spawnDetached(std::move(argv), folder, launchEnvironment(false), context);
+  // Only a shell that started has a history to speak of.
+  if (started && historyInMemory) recordShellHistory(launch.executable, *historyInMemory);
+  return started;
 }
 
 }  // namespace

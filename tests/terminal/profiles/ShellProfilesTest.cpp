@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
+#include "core/forensic/ForensicSession.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -84,19 +86,29 @@ TEST(ShellProfiles, NamesAndSettings) {
 }
 
 TEST(ShellProfiles, AnOwnWindowThatCannotStartIsAFailure) {
-  // The window program is found on the search path but cannot be run: the launch says so.
-  test::TempFolder folder;
-  const std::string emulator = folder.write("x-terminal-emulator", "not a program\n");
-  ::chmod(emulator.c_str(), 0755);
-  const char* saved = std::getenv("PATH");
-  const std::string savedPath = saved != nullptr ? saved : "";
-  ::setenv("PATH", folder.path().c_str(), 1);
-  ProgramLaunch launch;
-  launch.executable = u"/bin/true";
-  const Status started = launchExternal(launch);
-  ::setenv("PATH", savedPath.c_str(), 1);
-  ASSERT_FALSE(started.hasValue());
-  EXPECT_EQ(started.error(), makeError(ErrorKind::IoError, "launchExternal", ENOEXEC));
+  // The window program is found on the search path but cannot be run: the launch says so, and in
+  // Forensic Mode no shell history is recorded for a shell that never started.
+  for (const bool forensic : {false, true}) {
+    SCOPED_TRACE(forensic ? "forensic" : "normal");
+    test::TempFolder folder;
+    const std::string emulator = folder.write("x-terminal-emulator", "not a program\n");
+    ::chmod(emulator.c_str(), 0755);
+    if (forensic)
+      startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide(), folder.wide());
+    const std::size_t recorded = forensicWriteSnapshot().entries.size();
+    const char* saved = std::getenv("PATH");
+    const std::string savedPath = saved != nullptr ? saved : "";
+    ::setenv("PATH", folder.path().c_str(), 1);
+    ProgramLaunch launch;
+    launch.executable = u"/bin/bash";
+    const Status started = launchExternal(launch);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    const std::size_t recordedAfter = forensicWriteSnapshot().entries.size();
+    if (forensic) startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+    ASSERT_FALSE(started.hasValue());
+    EXPECT_EQ(started.error(), makeError(ErrorKind::IoError, "launchExternal", ENOEXEC));
+    EXPECT_EQ(recordedAfter, recorded);
+  }
 }
 
 }  // namespace
