@@ -23,7 +23,6 @@ class QMenu;
 class QPoint;
 
 namespace qv {
-class IStatusStrip;
 class InstanceCoordinator;
 struct IpcCommand;
 struct LinkedPeer;
@@ -38,6 +37,7 @@ class CommandTable;
 class IActiveViewSource;
 class ILinkedWindowsHost;
 class ISettingsSource;
+class IStatusStrip;
 class IStatusSink;
 class ITaskExecutors;
 class ITransferredViews;
