@@ -205,6 +205,62 @@ TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
             std::string::npos);
 }
 
+// Key blocks that open before a kept range and run into it, the ranges met in file order: one whose
+// opening line is 56 records before the range (a look-back much shorter than the one kept would miss
+// it), one a few records after the range before it ends, one far from any other. Each block's lines
+// look like any other text, so only knowing the block is open hides them.
+TEST_F(EvidenceCaptureTest, KeyBlocksOpenedBeforeARangeAreRedactedInsideIt) {
+  std::string text;
+  std::vector<std::uint64_t> hitStarts;
+  const auto block = [&](int lines, int hitLine) {
+    text += "-----BEGIN RSA PRIVATE KEY-----\n";
+    for (int line = 1; line <= lines; ++line) {
+      if (line == hitLine) hitStarts.push_back(text.size());
+      text += "keybody " + std::to_string(line) + " plain words\n";
+    }
+    text += "-----END RSA PRIVATE KEY-----\n";
+  };
+  const auto filler = [&](int lines) {
+    for (int line = 0; line < lines; ++line) text += "line " + std::to_string(text.size()) + " ok\n";
+  };
+  filler(100);
+  block(60, 58);
+  filler(8);
+  block(10, 6);
+  filler(150);
+  block(10, 5);
+  filler(20);
+  log = folder.write("keys.log", text);
+
+  EvidenceCaptureRequest request = hitRequest();
+  request.manifest.context.recordsBefore = 2;
+  request.manifest.context.recordsAfter = 2;
+  EvidenceCaptureSource& source = request.sources.front();
+  source.name = u"keys.log";
+  source.path = utf8ToUtf16(log);
+  source.lengthAtCapture = text.size();
+  source.hits.clear();
+  for (const std::uint64_t start : hitStarts) {
+    EvidenceCaptureHit hit;
+    hit.recordStart = hit.lineStart = start;
+    hit.matchBegin = start;
+    hit.matchEnd = start + 7;
+    source.hits.push_back(hit);
+  }
+  const std::u16string id = request.manifest.packageId;
+  EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
+  runToEnd(job);
+  ASSERT_EQ(job.status().state, EvidenceJobState::saved) << toUtf8(job.status().message);
+  const std::string saved = packageText(id);
+  EXPECT_EQ(saved.find("keybody"), std::string::npos) << saved;
+  // Three ranges of five records, every one a line of its block.
+  std::size_t markers = 0;
+  for (std::size_t at = saved.find("[REDACTED:private-key]"); at != std::string::npos;
+       at = saved.find("[REDACTED:private-key]", at + 1))
+    ++markers;
+  EXPECT_GE(markers, 15u);
+}
+
 // A one-line record is redacted as the same line inside a longer text is, its carriage return kept.
 TEST(RedactTextBlockTest, OneLineIsRedactedAsInsideABlock) {
   for (const std::u16string line : {u"login password=Hunter2Secret user=alice", u"password=Hunter2Secret\r",
