@@ -27,7 +27,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/views/copy/RangeText.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -210,7 +210,7 @@ FindSettings AlertsComponent::newAlertText() {
   const ViewState* view = active_.activeView();
   DocumentSession* session = active_.activeDocument();
   if (view == nullptr || session == nullptr) return {};
-  const TailViewState& tail = host_.tailStateOf(view->viewId);
+  const TabView& tail = host_.tailStateOf(view->viewId);
   const auto [low, high] = std::minmax(tail.caret, tail.anchor);
   if (high > low && high - low <= kMaxAlertSelectionBytes) {
     ByteSpan span{low, high};
@@ -243,7 +243,7 @@ void AlertsComponent::showAddAlert(const FindSettings* text) {
     open.kind = IpcKind::OpenFiles;
     open.paths = {session->path()};
     if (const ViewState* view = active_.activeView()) {
-      const TailViewState& tail = host_.tailStateOf(view->viewId);
+      const TabView& tail = host_.tailStateOf(view->viewId);
       if (tail.caret != tail.anchor) open.offset = std::min(tail.caret, tail.anchor);
     }
     if (const Result<std::uint32_t> sent =

@@ -33,7 +33,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/views/copy/RangeText.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -518,7 +518,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
   std::erase_if(occurrences,
                 [end](const FileAlertOccurrence& occurrence) { return occurrence.start >= end; });
 
-  const TailViewState& tail = host_.tailStateOf(view->viewId);
+  const TabView& tail = host_.tailStateOf(view->viewId);
   const std::uint64_t caret = std::min(tail.caret, tail.anchor);
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < occurrences.size(); ++i) {

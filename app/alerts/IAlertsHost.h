@@ -21,7 +21,7 @@ class QWidget;
 
 namespace qv {
 class DocumentSession;
-struct TailViewState;
+struct TabView;
 class Workspace;
 }  // namespace qv
 
@@ -52,7 +52,7 @@ class IAlertsHost {
   virtual DocumentSession* openBackgroundEventFile(const AlertEvent& event) = 0;
   // The document's first tab in front; false when it has none.
   virtual bool activateDocumentTab(std::uint32_t documentId) = 0;
-  virtual const TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual const TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
 
   // The keys listed in Problems now.

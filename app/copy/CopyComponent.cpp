@@ -19,7 +19,7 @@
 #include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/logview/CTailView.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Error.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
@@ -107,7 +107,7 @@ void CopyComponent::registerCommands(CommandTable& table) {
 bool CopyComponent::activeHasSelection() const {
   const ViewState* view = active_.activeView();
   if (view == nullptr || active_.activeDocument() == nullptr) return false;
-  const TailViewState* tail = host_.knownTailState(view->viewId);
+  const TabView* tail = host_.knownTailState(view->viewId);
   return tail != nullptr ? tail->caret != tail->anchor : view->caret != view->anchor;
 }
 
@@ -152,7 +152,7 @@ void CopyComponent::copySelectedText(const CopyRequest& request) {
 void CopyComponent::copyViewSelection(bool withLineNumbers) {
   const ViewState* active = active_.activeView();
   if (active == nullptr || active_.activeDocument() == nullptr) return;
-  const TailViewState& tail = host_.tailStateOf(active->viewId);
+  const TabView& tail = host_.tailStateOf(active->viewId);
   const auto [low, high] = std::minmax(tail.caret, tail.anchor);
   copySelectedText({low, high, withLineNumbers, u"the selection"});
 }
@@ -172,7 +172,7 @@ void CopyComponent::runLineCommand(std::uint16_t id) {
   const ViewState* active = active_.activeView();
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  TailViewState& tail = host_.tailStateOf(active->viewId);
+  TabView& tail = host_.tailStateOf(active->viewId);
   const Result<LineCommandResult> result = copyLinePart(id, session->scanner(), tail);
   if (!result) {
     status_.setStatus(u"Cannot read the line: " + errorText(result.error()), true);

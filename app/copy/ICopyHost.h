@@ -7,7 +7,7 @@
 
 namespace qv {
 class DocumentSession;
-struct TailViewState;
+struct TabView;
 }  // namespace qv
 
 namespace qv::app {
@@ -20,8 +20,8 @@ class ICopyHost {
   virtual ~ICopyHost() = default;
 
   // The text tab's caret and page, made on first use; the one the window keeps, else null.
-  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
-  virtual const TailViewState* knownTailState(std::uint32_t viewId) const = 0;
+  virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
+  virtual const TabView* knownTailState(std::uint32_t viewId) const = 0;
   // The tail view that shows the tab, or null.
   virtual CTailView* findTailViewOf(std::uint32_t viewId) const = 0;
   // The open document of the id, or null.

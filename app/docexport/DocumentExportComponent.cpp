@@ -9,7 +9,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/tableexport/ExportService.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Format.h"
 #include "core/text/SizeText.h"
 #include "documents/session/DocumentSession.h"
@@ -50,7 +50,7 @@ void DocumentExportComponent::showExport(std::uint8_t kind, const DocumentExport
   const ViewState* active = active_.activeView();
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  const TailViewState& tail = host_.tailStateOf(active->viewId);
+  const TabView& tail = host_.tailStateOf(active->viewId);
 
   DocumentExportRequest request;
   std::vector<PartKind> kinds;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace qv {
-struct TailViewState;
+struct TabView;
 }  // namespace qv
 
 namespace qv::app {
@@ -17,7 +17,7 @@ class IDocumentExportHost {
   virtual ~IDocumentExportHost() = default;
 
   // The text tab's caret and selection, made on first use.
-  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   // The exports of the window, attached on first use.
   virtual ExportService& tableExport() = 0;
   // Whether the active tab is an event-log tab with events to export.

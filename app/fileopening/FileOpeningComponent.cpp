@@ -349,7 +349,7 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   // that the start is visible: a start already on the shown page leaves the page where it is, any other
   // puts the start's row a few rows below the top, so that what led to it shows above. The top is a
   // row from a line's start: a top inside a line would hide the line's beginning and its number.
-  TailViewState& tail = host_.tailStateOf(viewId);
+  TabView& tail = host_.tailStateOf(viewId);
   RowPosition top{plan.position.start, 0};
   if (session->isOpen()) {
     // Measured only from what is at hand: a share that must be waited for leaves the start at the top.

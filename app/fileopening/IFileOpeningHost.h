@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "workspace/open/OpenOptions.h"
 
 namespace qv {
@@ -43,7 +43,7 @@ class IFileOpeningHost {
   // The search text of an open request, once the view is placed.
   virtual void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) = 0;
   // The text tab's caret and page as the window keeps them (made on first use), and written back.
-  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual std::uint32_t rowsPerPageOf(std::uint32_t viewId) const = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView) = 0;

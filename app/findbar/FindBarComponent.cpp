@@ -163,7 +163,7 @@ void FindBarComponent::showFindBar() {
 
 std::u16string FindBarComponent::selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes) {
   const Workspace* workspace = host_.workspace();
-  const TailViewState* tail = host_.knownTailState(viewId);
+  const TabView* tail = host_.knownTailState(viewId);
   const ViewState* view = workspace != nullptr ? workspace->findView(viewId) : nullptr;
   DocumentSession* session = view != nullptr ? workspace->findEntryById(view->documentId) : nullptr;
   if (session == nullptr || tail == nullptr) return {};

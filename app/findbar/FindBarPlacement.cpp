@@ -16,7 +16,7 @@ namespace qv::app {
 std::uint64_t FindBarComponent::findStartOf(std::uint32_t viewId) {
   const TailViewTarget target = host_.currentDocument(viewId);
   if (target.view == nullptr || target.document.scanner == nullptr) return 0;
-  TailViewState& view = *target.view;
+  TabView& view = *target.view;
   LineScanner& scanner = *target.document.scanner;
   const std::uint32_t rows = host_.rowsPerPageOf(viewId);
   PageMeasure measure(scanner, view);
@@ -39,7 +39,7 @@ void FindBarComponent::revealFoundMatch(std::uint32_t viewId) {
   if (state == nullptr || !state->findMatch || target.view == nullptr || target.document.scanner == nullptr)
     return;
   const FindMatch match = *state->findMatch;
-  TailViewState& view = *target.view;
+  TabView& view = *target.view;
   LineScanner& scanner = *target.document.scanner;
   view.anchor = state->anchor;
   view.caret = state->caret;
@@ -82,7 +82,7 @@ void FindBarComponent::revealFoundMatch(std::uint32_t viewId) {
 void FindBarComponent::showDataStart(std::uint32_t viewId) {
   const TailViewTarget target = host_.currentDocument(viewId);
   if (target.view == nullptr || target.document.scanner == nullptr) return;
-  TailViewState& view = *target.view;
+  TabView& view = *target.view;
   LineScanner& scanner = *target.document.scanner;
   PageMeasure measure(scanner, view);
   const Result<RowPosition> lastPage = measure.navigator.lastPageTop(host_.rowsPerPageOf(viewId));

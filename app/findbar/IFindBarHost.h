@@ -28,7 +28,7 @@ class IFindBarHost {
   virtual bool exiting() const = 0;
   virtual const QFont& frameFont() const = 0;
   // The text tab's caret and page as the window keeps them; null while the window keeps none for it.
-  virtual const TailViewState* knownTailState(std::uint32_t viewId) const = 0;
+  virtual const TabView* knownTailState(std::uint32_t viewId) const = 0;
   // The tab's state and document, the state made on first use; `view` null without an open document.
   virtual TailViewTarget currentDocument(std::uint32_t viewId) = 0;
   // The tab's state written back to the workspace.

@@ -17,7 +17,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/views/copy/RangeText.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
@@ -109,7 +109,7 @@ std::optional<FormatSample> FormatStudioComponent::currentSample(SampleSource so
   const std::u16string place = record && record->lineNumberKnown
                                    ? u"line " + formatThousands(record->lineNumber)
                                    : std::u16string(u"the caret");
-  const TailViewState& tail = host_.tailStateOf(active->viewId);
+  const TabView& tail = host_.tailStateOf(active->viewId);
   if (source == SampleSource::Record) {
     if (!record || !record->ok || record->record.text.empty()) return std::nullopt;
     sample.text = record->record.text;

@@ -19,7 +19,7 @@ class CustomFormatStore;
 class Workspace;
 struct CurrentRecord;
 struct RenderContext;
-struct TailViewState;
+struct TabView;
 }  // namespace qv
 
 namespace qv::app {
@@ -40,7 +40,7 @@ class IFormatStudioHost {
   // The record under the active view's caret; null without one.
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // The text tab's caret and anchor as the window keeps them, made on first use.
-  virtual const TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual const TabView& tailStateOf(std::uint32_t viewId) = 0;
   // Null while no alert runs.
   virtual const AlertEngine* alertEngine() const = 0;
   // Folder configuration (.varnek files) is read and written: not in safe mode.

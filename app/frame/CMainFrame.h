@@ -54,7 +54,7 @@ class TaskExecutor;
 class Workspace;
 struct CurrentRecord;
 struct RenderContext;
-struct TailViewState;
+struct TabView;
 struct ViewState;
 }  // namespace qv
 
@@ -204,7 +204,7 @@ class CMainFrame : public QMainWindow,
   // The workspace view, title, status and timers after the layout or the active tab changed.
   void refreshWorkspaceView();
   // A view's tail state, kept across its tab's moves and stored back from it.
-  TailViewState& tailStateOf(std::uint32_t viewId);
+  TabView& tailStateOf(std::uint32_t viewId);
   void storeTailState(std::uint32_t viewId);
   bool notificationsOff() const;
 

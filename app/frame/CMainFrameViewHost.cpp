@@ -40,9 +40,9 @@ bool CMainFrame::notificationsOff() const {
   return !state_->workspace_ || state_->exiting_;
 }
 
-TailViewState& CMainFrame::tailStateOf(std::uint32_t viewId) {
+TabView& CMainFrame::tailStateOf(std::uint32_t viewId) {
   auto [it, inserted] = state_->tailStates_.try_emplace(viewId);
-  TailViewState& tail = it->second;
+  TabView& tail = it->second;
   if (inserted) {
     // The first use of a view: its place comes from the workspace's record of it.
     const ViewState* view = state_->workspace_->findView(viewId);
@@ -70,7 +70,7 @@ void CMainFrame::storeTailState(std::uint32_t viewId) {
   const auto found = state_->tailStates_.find(viewId);
   ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
   if (found == state_->tailStates_.end() || view == nullptr) return;
-  const TailViewState& tail = found->second;
+  const TabView& tail = found->second;
   view->top = tail.top;
   view->hScroll = tail.hScroll;
   view->paused = tail.paused ? FollowState::Paused : FollowState::Live;
@@ -171,7 +171,7 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
     return components_->eventTabs_->eventLogMenu(viewId, screen);
   if (state_->workspace_->documentById(state_->workspace_->findView(viewId)->documentId) != nullptr)
     return components_->metrics_->metricsViewMenu(viewId, screen);
-  const TailViewState& tail = tailStateOf(viewId);
+  const TabView& tail = tailStateOf(viewId);
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
   facts.wordWrap = tail.wrap;

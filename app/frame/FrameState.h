@@ -17,7 +17,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/views/state/CurrentRecordCache.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "jobs/joblist/JobList.h"
@@ -92,7 +92,7 @@ struct FrameState {
   std::unique_ptr<ArchiveMemberJobs> archiveJobs_;
   bool startupCleanupStarted_ = false;
   // Bookkeeping per view.
-  std::map<std::uint32_t, TailViewState> tailStates_;
+  std::map<std::uint32_t, TabView> tailStates_;
   std::uint32_t lastActivatedView_ = 0;
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;

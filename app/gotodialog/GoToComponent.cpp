@@ -10,7 +10,7 @@
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/IGoToHost.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/goto/GoToTimeTexts.h"
 #include "documents/goto/TimeTarget.h"
@@ -87,7 +87,7 @@ void GoToComponent::showGoToDialog(bool startWithTime) {
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
   const std::uint32_t viewId = active->viewId;
-  const TailViewState& tail = host_.tailStateOf(viewId);
+  const TabView& tail = host_.tailStateOf(viewId);
 
   GoToDialogState state;
   if (const Result<CaretPosition> caret = session->caretPosition(tail.caret); caret && caret->lineNumberKnown)
@@ -168,7 +168,7 @@ void GoToComponent::stepRecord(bool forward) {
   const ViewState* active = active_.activeView();
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  TailViewState& tail = host_.tailStateOf(active->viewId);
+  TabView& tail = host_.tailStateOf(active->viewId);
   const NavigationOutcome outcome =
       recordStepOutcome(session->adjacentRecordStart(tail.caret, forward), forward);
   if (!outcome.move) {

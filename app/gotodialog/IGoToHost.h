@@ -11,7 +11,7 @@ namespace qv {
 class DocumentSession;
 struct CurrentRecord;
 struct IpcCommand;
-struct TailViewState;
+struct TabView;
 struct ViewState;
 }  // namespace qv
 
@@ -26,7 +26,7 @@ class IGoToHost {
   // The window the dialogs open over.
   virtual QWidget* dialogOwner() = 0;
   // The text tab's caret and page, made on first use.
-  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   // The record under the active view's caret; null without an active document.
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // Places the view at the request's offset or line and stops it following there.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/views/recordpane/LineViewHost.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/settings/records/RefreshMode.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/inspector/InspectorModel.h"
@@ -43,7 +43,7 @@ class IInspectorHost {
   // The active event-log tab's facts; none on any other tab.
   virtual std::optional<InspectorModel> eventTabInspectorModel() = 0;
   // The text tab's caret and page as the window keeps them, made on first use.
-  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
   // The record under the active view's caret; null without an active document.
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;

@@ -222,7 +222,7 @@ void InspectorComponent::refreshActiveViewState() {
     inspectorPanel_->view()->setContent(InspectorModel{});
     return;
   }
-  const TailViewState& view = host_.tailStateOf(active->viewId);
+  const TabView& view = host_.tailStateOf(active->viewId);
   inspectorShown_ = {active->viewId, view.caret, view.anchor, session->generation()};
   InspectorDocument document =
       inspectorDocumentOf(*session, view, settings.viewer.tabWidth, host_.customFormats());
@@ -312,7 +312,7 @@ void InspectorComponent::stepInspector() {
   std::array<std::uint64_t, 4> now{};
   bool paused = true;
   if (active != nullptr && session != nullptr) {
-    const TailViewState& view = host_.tailStateOf(active->viewId);
+    const TabView& view = host_.tailStateOf(active->viewId);
     now = {active->viewId, view.caret, view.anchor, session->generation()};
     paused = view.paused;
   }

@@ -20,7 +20,7 @@ class ProblemList;
 class TailMonitor;
 class Workspace;
 struct EventLogSource;
-struct TailViewState;
+struct TabView;
 }  // namespace qv
 
 namespace qv::app {
@@ -40,7 +40,7 @@ class IStatusHost {
   // The tail monitor's watch of the document; none while it has no watch.
   virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
   // The text tab's caret and page as the window keeps them, made on first use.
-  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
   virtual const ProblemList& problems() const = 0;
   virtual std::uint64_t enabledAlertRules() const = 0;

@@ -20,7 +20,7 @@
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/tabfacts/OtherTabStatus.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicBanner.h"
@@ -186,7 +186,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
   if (session != nullptr && session->isOpen()) {
     state.tab = StatusTabKind::File;
     FileTabStatus& file = state.file;
-    const TailViewState& view = host_.tailStateOf(active->viewId);
+    const TabView& view = host_.tailStateOf(active->viewId);
     file.paused = view.paused;
     file.followed = !session->options().archiveMember;
     file.caret = view.caret;

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "app/views/state/RateText.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
@@ -140,8 +140,8 @@ InspectorTimeRange inspectorTimeRangeOf(DocumentSession& session) {
   return range;
 }
 
-InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewState& view,
-                                      std::uint32_t tabWidth, const ICustomProfiles* profiles) {
+InspectorDocument inspectorDocumentOf(DocumentSession& session, const TabView& view, std::uint32_t tabWidth,
+                                      const ICustomProfiles* profiles) {
   InspectorDocument document;
   document.fileName = session.fileName();
   document.path = session.path();

@@ -11,7 +11,7 @@
 namespace qv {
 class DocumentSession;
 class ICustomProfiles;
-struct TailViewState;
+struct TabView;
 struct TailWatchStatus;
 }  // namespace qv
 
@@ -29,8 +29,8 @@ InspectorFormat inspectorFormatOf(const DocumentSession& session, const ICustomP
 // The record times of the session; asking may start reading them where the session does so itself.
 InspectorTimeRange inspectorTimeRangeOf(DocumentSession& session);
 // Everything the session reports of itself for the Inspector of the view.
-InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewState& view,
-                                      std::uint32_t tabWidth, const ICustomProfiles* profiles);
+InspectorDocument inspectorDocumentOf(DocumentSession& session, const TabView& view, std::uint32_t tabWidth,
+                                      const ICustomProfiles* profiles);
 
 // The tail monitor's watch of the file as the Inspector's Monitoring section shows it.
 InspectorMonitorStatus inspectorMonitorOf(const TailWatchStatus& watch, bool offline);

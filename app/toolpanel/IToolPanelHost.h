@@ -17,7 +17,7 @@ namespace qv {
 class Workspace;
 struct CurrentRecord;
 struct RenderContext;
-struct TailViewState;
+struct TabView;
 }  // namespace qv
 
 namespace qv::app {
@@ -52,8 +52,8 @@ class IToolPanelHost {
 
   // The text tab's caret and page as the window keeps them: the known one (null while none), the one
   // made on first use, and writing it back to the workspace.
-  virtual const TailViewState* knownTailState(std::uint32_t viewId) const = 0;
-  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual const TabView* knownTailState(std::uint32_t viewId) const = 0;
+  virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;

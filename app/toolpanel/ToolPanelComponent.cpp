@@ -266,7 +266,7 @@ void ToolPanelComponent::refreshRecordPane() {
 void ToolPanelComponent::stepRecordPane() {
   if (lineView_ == nullptr || !lineView_->isActive()) return;
   const ViewState* active = active_.activeView();
-  const TailViewState* tail = active != nullptr ? host_.knownTailState(active->viewId) : nullptr;
+  const TabView* tail = active != nullptr ? host_.knownTailState(active->viewId) : nullptr;
   const bool live =
       active != nullptr && (tail != nullptr ? !tail->paused : active->paused != FollowState::Paused);
   const std::int64_t now = recordPaneTimer_.nowMs();
@@ -311,7 +311,7 @@ void ToolPanelComponent::goToRange(std::uint64_t anchor, std::uint64_t caret) {
   const ViewState* active = active_.activeView();
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  TailViewState& tail = host_.tailStateOf(active->viewId);
+  TabView& tail = host_.tailStateOf(active->viewId);
   const std::uint64_t end = session->size();
   tail.anchor = std::min(anchor, end);
   tail.caret = std::min(caret, end);

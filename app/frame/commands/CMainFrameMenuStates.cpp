@@ -87,7 +87,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
 
   const ViewState* view = activeView();
   const DocumentSession* document = activeDocument();
-  const TailViewState* tail = nullptr;
+  const TabView* tail = nullptr;
   if (view != nullptr)
     if (const auto found = state_->tailStates_.find(view->viewId); found != state_->tailStates_.end())
       tail = &found->second;

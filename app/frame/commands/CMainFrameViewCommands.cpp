@@ -170,7 +170,7 @@ void CMainFrame::setLiveMode(int mode) {
   DocumentSession* document = activeDocument();
   if (active == nullptr || document == nullptr || !document->isOpen()) return;
   const std::uint32_t viewId = active->viewId;
-  TailViewState& tail = tailStateOf(viewId);
+  TabView& tail = tailStateOf(viewId);
   const bool goLive = mode == 1 || (mode == 2 && tail.paused);
   if (goLive) {
     tail.paused = false;
@@ -253,7 +253,7 @@ void CMainFrame::toggleViewOption(bool lineNumbers) {
     scheduleSettingsSave();
     return;
   }
-  TailViewState& tail = tailStateOf(active->viewId);
+  TabView& tail = tailStateOf(active->viewId);
   // The choice of this view is also the one for new views.
   if (lineNumbers) {
     tail.showLineNumbers = !tail.showLineNumbers;
@@ -284,7 +284,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
     case cmd::kWordWrap:
       if (active == nullptr) return true;
       {
-        TailViewState& tail = tailStateOf(active->viewId);
+        TabView& tail = tailStateOf(active->viewId);
         tail.wrap = !tail.wrap;
         tail.hScroll = 0;
         tail.topRow = 0;
@@ -327,7 +327,7 @@ void CMainFrame::setEncoding(std::uint8_t choice) {
   for (const std::uint32_t viewId : state_->workspace_->viewsOfDocument(documentId)) {
     const auto tail = state_->tailStates_.find(viewId);
     if (tail == state_->tailStates_.end()) continue;
-    TailViewState& state = tail->second;
+    TabView& state = tail->second;
     state.caret = onUnit(state.caret);
     state.anchor = state.caret;
     state.top = onUnit(state.top);

@@ -21,7 +21,7 @@ void loadEmptyLine(std::uint64_t start, LineOffsets& out) {
 
 }  // namespace
 
-CaretLineModel::CaretLineModel(LineScanner& scanner, RowLayoutCache& layouts, TailViewState& view)
+CaretLineModel::CaretLineModel(LineScanner& scanner, RowLayoutCache& layouts, TabView& view)
     : scanner_(scanner), layouts_(layouts), view_(view) {}
 
 Result<LineExtent> CaretLineModel::caretLineBounds() {

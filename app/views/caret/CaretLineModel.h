@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/views/caret/LineOffsets.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Result.h"
 #include "documents/layout/RowLayoutCache.h"
 #include "sources/lines/LineScanner.h"
@@ -15,7 +15,7 @@ namespace qv {
 
 class CaretLineModel {
  public:
-  CaretLineModel(LineScanner& scanner, RowLayoutCache& layouts, TailViewState& view);
+  CaretLineModel(LineScanner& scanner, RowLayoutCache& layouts, TabView& view);
 
   // The caret's line: the last line for a caret at or past the data end, the previous line for a caret
   // at a line start that shows at the end of the previous row.
@@ -57,7 +57,7 @@ class CaretLineModel {
 
   LineScanner& scanner_;
   RowLayoutCache& layouts_;
-  TailViewState& view_;
+  TabView& view_;
   LineOffsets line_;   // the caret's line
   LineOffsets other_;  // a second line: the one moved to
 };

@@ -27,7 +27,7 @@ LineCommandResult copyOf(std::uint64_t start, std::uint64_t end, std::u16string 
   return result;
 }
 
-void selectRange(TailViewState& view, std::uint64_t anchor, std::uint64_t caret) {
+void selectRange(TabView& view, std::uint64_t anchor, std::uint64_t caret) {
   view.anchor = anchor;
   view.caret = caret;
   view.caretAtEnd = false;
@@ -37,7 +37,7 @@ void selectRange(TailViewState& view, std::uint64_t anchor, std::uint64_t caret)
 
 }  // namespace
 
-Result<bool> selectionSpansLines(LineScanner& scanner, const TailViewState& view) {
+Result<bool> selectionSpansLines(LineScanner& scanner, const TabView& view) {
   const std::uint64_t start = std::min(view.caret, view.anchor);
   const std::uint64_t end = std::max(view.caret, view.anchor);
   auto line = findLineAround(scanner, start, kLineSearchLimit);
@@ -46,7 +46,7 @@ Result<bool> selectionSpansLines(LineScanner& scanner, const TailViewState& view
   return end > (*line)->contentEnd;
 }
 
-Result<LineCommandResult> copyLinePart(int command, LineScanner& scanner, TailViewState& view) {
+Result<LineCommandResult> copyLinePart(int command, LineScanner& scanner, TabView& view) {
   const bool hasSelection = view.caret != view.anchor;
   const std::uint64_t start = hasSelection ? std::min(view.caret, view.anchor) : view.caret;
   const std::uint64_t end = hasSelection ? std::max(view.caret, view.anchor) : view.caret;

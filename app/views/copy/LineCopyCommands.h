@@ -9,7 +9,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/views/copy/RangeText.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Result.h"
 #include "sources/lines/LineScanner.h"
 
@@ -57,10 +57,10 @@ struct LineCommandResult {
 inline constexpr std::uint64_t kLineSearchLimit = 16'777'216;
 
 // Commands cmd::kCopyCurrentLine to cmd::kExpandSelectionToFullLines; a read error is the answer's error.
-Result<LineCommandResult> copyLinePart(int command, LineScanner& scanner, TailViewState& view);
+Result<LineCommandResult> copyLinePart(int command, LineScanner& scanner, TabView& view);
 
 // Whether the selection reaches past the end of the line where it starts (also when that line cannot be
 // found).
-Result<bool> selectionSpansLines(LineScanner& scanner, const TailViewState& view);
+Result<bool> selectionSpansLines(LineScanner& scanner, const TabView& view);
 
 }  // namespace qv

@@ -140,7 +140,7 @@ void CTailView::requestFrame() {
 std::u16string CTailView::visibleLinesText() {
   Bound bound = currentDocument();
   if (!bound) return {};
-  const TailViewState& view = *bound.target.view;
+  const TabView& view = *bound.target.view;
   return qv::visibleLinesText(*bound.document.scanner, layouts_,
                               {shownRows_.rows.data(), static_cast<std::size_t>(shownRows_.count)},
                               view.wraps(), view.tabWidth);
@@ -168,7 +168,7 @@ CTailView::Bound CTailView::currentDocument() {
   return bound;
 }
 
-Status CTailView::buildVisibleRows(Bound& bound, TailViewState& view) {
+Status CTailView::buildVisibleRows(Bound& bound, TabView& view) {
   const PerfScope scope = viewScope(kTraceRowsBuilt, viewId_);
   ++buildsThisPaint_;
   const Status built = builder_.build(bound.document, view, rowsPerPage(), visibleColumns(), buildRows_);
@@ -201,7 +201,7 @@ void CTailView::OnPaint(const QRegion& region) {
     updateScrollBars();
     return;
   }
-  TailViewState& view = *bound.target.view;
+  TabView& view = *bound.target.view;
   viewTrace(kTracePaintStart, viewId_, bound.document.scanner->dataEnd());
   if (startupTimingActive()) perfMark(u"  paint: begin");
   const std::uint64_t topBefore = view.top;
@@ -321,7 +321,7 @@ QRegion CTailView::changedRows(const LineFrame& frame, bool& whole) const {
 
 void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner,
                            const QRegion& region) {
-  const TailViewState& view = *bound.target.view;
+  const TabView& view = *bound.target.view;
   const GutterLayout gutter = gutterLayout(context_.metrics, view.showLineNumbers, view.showObservationTime,
                                            shownRows_.maxLineNumber);
   textLeft_ = gutter.totalWidth + kViewTextGap;
@@ -460,7 +460,7 @@ void CTailView::applyScrollBar(TailScrollBar& bar, const ScrollBarValues& values
 }
 
 void CTailView::updateScrollBars() {
-  TailViewState* view = viewId_ == 0 ? nullptr : host_.currentDocument(viewId_).view;
+  TabView* view = viewId_ == 0 ? nullptr : host_.currentDocument(viewId_).view;
   const bool hasDocument = view != nullptr;
   const bool live = hasDocument && !view->paused;
   applyScrollBar(*verticalBar_,

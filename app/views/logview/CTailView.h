@@ -145,7 +145,7 @@ class CTailView : public QAbstractScrollArea {
   void OnVScroll(int action);
   void OnHScroll(int action);
   void OnKeyDown(int key, bool ctrl, bool shift);
-  Status buildVisibleRows(Bound& bound, TailViewState& view);
+  Status buildVisibleRows(Bound& bound, TabView& view);
   void paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner, const QRegion& region);
   // The rows of the new frame that look different from the last frame painted, or all of the view
   // when more than rows changed (the gutter, the badges, the scroll, the size).
@@ -159,10 +159,10 @@ class CTailView : public QAbstractScrollArea {
   void applyScrollBar(TailScrollBar& bar, const ScrollBarValues& values, std::size_t slot);
   // Runs one navigator operation on the view's document, then logs, traces and repaints.
   void navigate(const std::function<Status(TextNavigator&)>& step);
-  void afterNavigation(const Status& result, bool wasPaused, TailViewState& view);
+  void afterNavigation(const Status& result, bool wasPaused, TabView& view);
   void caretTail(Bound& bound, bool pageMove, std::int64_t pageRows);
   // How many rows the view moved down since the last paint when its top is one of the rows shown then.
-  std::optional<std::uint64_t> rowsMovedSinceShown(const TailViewState& view) const;
+  std::optional<std::uint64_t> rowsMovedSinceShown(const TabView& view) const;
   void restartCaretBlink();
   void autoScrollFrom(QPointF point);
   QPointF clampToClient(QPointF point) const;

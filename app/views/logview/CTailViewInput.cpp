@@ -34,7 +34,7 @@ std::u16string_view modeText(bool paused) {
 
 }  // namespace
 
-void CTailView::afterNavigation(const Status& result, bool wasPaused, TailViewState& view) {
+void CTailView::afterNavigation(const Status& result, bool wasPaused, TabView& view) {
   if (!result) appLogDebug(LogCategory::Monitoring, u"Navigation failed: " + errorText(result.error()));
   if (view.paused != wasPaused) {
     writeDiagnosticFormatted(u"view {}: mode {} -> {} (navigation)", viewId_, modeText(wasPaused),
@@ -47,7 +47,7 @@ void CTailView::afterNavigation(const Status& result, bool wasPaused, TailViewSt
 void CTailView::navigate(const std::function<Status(TextNavigator&)>& step) {
   Bound bound = currentDocument();
   if (!bound) return;
-  TailViewState& view = *bound.target.view;
+  TabView& view = *bound.target.view;
   const bool wasPaused = view.paused;
   TextNavigator navigator(*bound.document.scanner, layouts_, counts_, view);
   afterNavigation(step(navigator), wasPaused, view);
@@ -72,7 +72,7 @@ void CTailView::goToEnd() {
 void CTailView::scrollColumns(std::int64_t delta) {
   Bound bound = currentDocument();
   if (!bound || bound.target.view->wraps()) return;
-  TailViewState& view = *bound.target.view;
+  TabView& view = *bound.target.view;
   const std::int64_t most = std::max<std::int64_t>(0, static_cast<std::int64_t>(shownRows_.maxTextLength) -
                                                           static_cast<std::int64_t>(visibleColumns()) + 4);
   const std::int64_t wanted = std::max<std::int64_t>(0, static_cast<std::int64_t>(view.hScroll) + delta);
@@ -81,7 +81,7 @@ void CTailView::scrollColumns(std::int64_t delta) {
   invalidateLogView();
 }
 
-std::optional<std::uint64_t> CTailView::rowsMovedSinceShown(const TailViewState& view) const {
+std::optional<std::uint64_t> CTailView::rowsMovedSinceShown(const TabView& view) const {
   const std::uint64_t count = std::min<std::uint64_t>(shownRows_.count, shownRows_.rows.size());
   std::uint32_t rowInLine = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -98,7 +98,7 @@ std::optional<std::uint64_t> CTailView::rowsMovedSinceShown(const TailViewState&
 void CTailView::invalidateCaretMove() {
   const Bound bound = currentDocument();
   if (!bound || !shownFrameValid_ || partialPending_ || !isVisible()) return invalidateLogView();
-  const TailViewState& view = *bound.target.view;
+  const TabView& view = *bound.target.view;
   const std::optional<std::uint64_t> movedSince = view.topValid ? rowsMovedSinceShown(view) : std::nullopt;
   if (!movedSince) return invalidateLogView();
   const std::uint64_t moved = *movedSince;
@@ -161,7 +161,7 @@ void CTailView::invalidateCaretMove() {
 }
 
 void CTailView::caretTail(Bound& bound, bool pageMove, std::int64_t pageRows) {
-  TailViewState& view = *bound.target.view;
+  TabView& view = *bound.target.view;
   LineScanner& scanner = *bound.document.scanner;
   if (!view.paused && !view.caretAtEnd) {
     view.paused = true;
@@ -194,7 +194,7 @@ void CTailView::caretTail(Bound& bound, bool pageMove, std::int64_t pageRows) {
 void CTailView::reanchorAfterWrapChange() {
   Bound bound = currentDocument();
   if (!bound) return;
-  TailViewState& view = *bound.target.view;
+  TabView& view = *bound.target.view;
   LineScanner& scanner = *bound.document.scanner;
   TextNavigator navigator(scanner, layouts_, counts_, view);
   const auto row = navigator.wrappedRowOf(view.caret, view.caretAffinity);
@@ -301,7 +301,7 @@ void CTailView::OnKeyDown(int key, bool ctrl, bool shift) {
     case Qt::Key_Escape: {
       Bound bound = currentDocument();
       if (!bound) return;
-      TailViewState& view = *bound.target.view;
+      TabView& view = *bound.target.view;
       view.anchor = view.caret;
       view.searchShown = false;
       view.markShown = false;
@@ -347,7 +347,7 @@ void CTailView::OnKeyDown(int key, bool ctrl, bool shift) {
 HitPosition CTailView::hitTest(QPointF point) {
   Bound bound = currentDocument();
   if (!bound || shownRows_.count == 0) return {};
-  TailViewState& view = *bound.target.view;
+  TabView& view = *bound.target.view;
   if (point.y() < 0) return {shownRows_.rows.front().lineStart, false};
   const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
   const auto index = static_cast<std::uint64_t>(point.y() / rowHeight);
@@ -442,7 +442,7 @@ void CTailView::mouseDoubleClickEvent(QMouseEvent* event) {
   Bound bound = currentDocument();
   if (!bound) return;
   const HitPosition hit = hitTest(event->position());
-  TailViewState& view = *bound.target.view;
+  TabView& view = *bound.target.view;
   auto word = wordAt(*bound.document.scanner, layouts_, hit.position, view.tabWidth);
   if (!word) {
     appLogDebug(LogCategory::Monitoring, u"Caret movement failed: " + errorText(word.error()));

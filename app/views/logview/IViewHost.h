@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/views/rows/TailRowBuilder.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 
 namespace qv {
 class Workspace;
@@ -26,7 +26,7 @@ class CTailView;
 
 // One view's state and the document it shows; `view` is null when either is gone.
 struct TailViewTarget {
-  TailViewState* view = nullptr;
+  TabView* view = nullptr;
   // The scanner, format, growth, line numbers and generation; the view adds its own caches.
   RowDocument document;
   std::uint32_t tabWidth = 4;

@@ -4,7 +4,7 @@
 
 namespace qv::app {
 
-PageMeasure::PageMeasure(LineScanner& scanner, TailViewState& view)
+PageMeasure::PageMeasure(LineScanner& scanner, TabView& view)
     : navigator(scanner, layouts, counts, view), scanner_(scanner), view_(view) {
   counts.prepare(scanner, view.wraps() ? view.wrapColumns : 0, view.tabWidth, view.characterWidths());
 }

@@ -13,7 +13,7 @@ struct PageMeasure {
   RowCountCache counts;
   TextNavigator navigator;
 
-  PageMeasure(LineScanner& scanner, TailViewState& view);
+  PageMeasure(LineScanner& scanner, TabView& view);
 
   // The row the view shows at its top; a view that follows the end shows the last page.
   Result<RowPosition> shownTop(std::uint32_t rows);
@@ -23,7 +23,7 @@ struct PageMeasure {
 
  private:
   LineScanner& scanner_;
-  const TailViewState& view_;
+  const TabView& view_;
 };
 
 }  // namespace qv::app

@@ -42,7 +42,7 @@ void RowCountCache::add(std::uint64_t lineStart, std::uint32_t rows) {
 }
 
 TextNavigator::TextNavigator(LineScanner& scanner, RowLayoutCache& layouts, RowCountCache& counts,
-                             TailViewState& view)
+                             TabView& view)
     : scanner_(scanner), layouts_(layouts), counts_(counts), view_(view) {}
 
 Result<std::uint64_t> TextNavigator::lastLineEnd(LineScanner& scanner) {
@@ -242,7 +242,7 @@ Status TextNavigator::topLineForCaret(std::uint64_t caretLineStart, std::uint32_
 
 Result<std::uint32_t> TextNavigator::wrappedRowOf(std::uint64_t offset, bool affinity) {
   if (!view_.wraps()) return 0U;
-  TailViewState probe = view_;
+  TabView probe = view_;
   probe.caret = offset;
   probe.caretAffinity = affinity;
   CaretLineModel model(scanner_, layouts_, probe);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Result.h"
 #include "documents/layout/RowLayoutCache.h"
 #include "sources/lines/LineScanner.h"
@@ -51,7 +51,7 @@ class RowCountCache {
 
 class TextNavigator {
  public:
-  TextNavigator(LineScanner& scanner, RowLayoutCache& layouts, RowCountCache& counts, TailViewState& view);
+  TextNavigator(LineScanner& scanner, RowLayoutCache& layouts, RowCountCache& counts, TabView& view);
 
   // The end of the last line's text (before a final terminator); the data start without data.
   static Result<std::uint64_t> lastLineEnd(LineScanner& scanner);
@@ -81,7 +81,7 @@ class TextNavigator {
   LineScanner& scanner_;
   RowLayoutCache& layouts_;
   RowCountCache& counts_;
-  TailViewState& view_;
+  TabView& view_;
   std::vector<std::uint8_t> bytes_;
   std::u16string text_;
   std::u16string display_;

@@ -257,7 +257,7 @@ void CLineView::refresh() {
     shownDocument_ = 0;
     return;
   }
-  const TailViewState& view = *target.view;
+  const TabView& view = *target.view;
   bool changed = false;
   const bool same = !eventMode_ && shownDocument_ == target.documentId && shownView_ == view.viewId &&
                     shownGeneration_ == target.generation && formatContext_ == target.format;
@@ -456,7 +456,7 @@ void CLineView::rebuildContent() {
   }
 }
 
-void CLineView::updateMarks(const TailViewState* view) {
+void CLineView::updateMarks(const TabView* view) {
   if (!view) return;
   const std::uint64_t previous = lastCaret_;
   lastCaret_ = view->caret;

@@ -205,7 +205,7 @@ class CLineView : public IToolView, public QWidget {
   void chooseAutomaticView();
   void rebuildContent();
   void updateHeaderTexts();
-  void updateMarks(const TailViewState* view);
+  void updateMarks(const TabView* view);
   void reloadPane();
   void forgetShown();
   bool lineNeeded() const;

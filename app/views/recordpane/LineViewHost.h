@@ -9,7 +9,7 @@
 
 #include "app/views/recordpane/FieldExport.h"
 #include "app/views/services/FieldAction.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Result.h"
 #include "documents/caretline/WholeLine.h"
 #include "formats/profile/FormatContext.h"
@@ -28,7 +28,7 @@ struct RecordPaneTarget {
   std::function<Status(std::uint64_t caret, const WholeLineLimits& limits, WholeLine& result,
                        const WholeLineHint* hint)>
       readWholeLine;
-  const TailViewState* view = nullptr;  // caret, selection, search match and marked field
+  const TabView* view = nullptr;  // caret, selection, search match and marked field
 
   bool present() const { return documentId != 0 && view != nullptr; }
 };

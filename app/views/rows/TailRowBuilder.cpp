@@ -37,7 +37,7 @@ bool showsSoh(const FormatContext* format) {
 }
 
 // The selection, the search highlight and the marked range, as the view shows them.
-void collectHighlightRanges(const TailViewState& view, std::vector<RowHighlightRange>& ranges) {
+void collectHighlightRanges(const TabView& view, std::vector<RowHighlightRange>& ranges) {
   ranges.clear();
   ranges.push_back(
       {std::min(view.caret, view.anchor), std::max(view.caret, view.anchor), kSelectionHighlight});
@@ -47,7 +47,7 @@ void collectHighlightRanges(const TailViewState& view, std::vector<RowHighlightR
 
 }  // namespace
 
-Status TailRowBuilder::build(const RowDocument& document, TailViewState& view, std::uint32_t maxRows,
+Status TailRowBuilder::build(const RowDocument& document, TabView& view, std::uint32_t maxRows,
                              std::uint32_t visibleColumns, TailRowCache& cache) {
   LineScanner& scanner = *document.scanner;
   memo_.startFrame();
@@ -171,15 +171,15 @@ void TailRowBuilder::colourLine(const RowDocument& document) {
   }
 }
 
-void TailRowBuilder::addHighlights(const TailViewState& view, const LineExtent& line,
+void TailRowBuilder::addHighlights(const TabView& view, const LineExtent& line,
                                    const std::function<std::uint32_t(std::uint64_t)>& column) {
   collectHighlightRanges(view, highlightRanges_);
   lineHighlightSpans(line, highlightRanges_, column, lineHighlights_);
 }
 
-Status TailRowBuilder::appendShortLine(const RowDocument& document, TailViewState& view,
-                                       const LineExtent& line, const VisibleRow& head, bool firstLine,
-                                       std::uint32_t maxRows, TailRowCache& cache) {
+Status TailRowBuilder::appendShortLine(const RowDocument& document, TabView& view, const LineExtent& line,
+                                       const VisibleRow& head, bool firstLine, std::uint32_t maxRows,
+                                       TailRowCache& cache) {
   LineTextMemo::Key key{line.start,          line.contentEnd, line.nextStart,
                         document.generation, document.format, document.scanner->encoding(),
                         view.tabWidth,       markup_};
@@ -225,10 +225,9 @@ Status TailRowBuilder::appendShortLine(const RowDocument& document, TailViewStat
   return ok();
 }
 
-Status TailRowBuilder::appendLongLine(const RowDocument& document, TailViewState& view,
-                                      const LineExtent& line, const VisibleRow& head, bool firstLine,
-                                      std::uint32_t maxRows, std::uint32_t visibleColumns,
-                                      TailRowCache& cache) {
+Status TailRowBuilder::appendLongLine(const RowDocument& document, TabView& view, const LineExtent& line,
+                                      const VisibleRow& head, bool firstLine, std::uint32_t maxRows,
+                                      std::uint32_t visibleColumns, TailRowCache& cache) {
   const std::uint64_t dataEnd = document.scanner->dataEnd();
   longLine_.tabWidth = view.tabWidth;
   longLine_.wrap = {};

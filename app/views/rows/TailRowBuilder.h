@@ -14,7 +14,7 @@
 #include "app/views/navigation/TextNavigator.h"
 #include "app/views/rows/LineTextMemo.h"
 #include "app/views/rows/TailRowCache.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/base/Result.h"
 #include "core/json/JsonTokenizer.h"
 #include "documents/layout/RowLayoutCache.h"
@@ -55,7 +55,7 @@ class TailRowBuilder {
 
   // Fills `cache` with at most `maxRows` rows; `visibleColumns` is the width of the text area in columns
   // (0 when unknown). An error leaves the cache partly built.
-  Status build(const RowDocument& document, TailViewState& view, std::uint32_t maxRows,
+  Status build(const RowDocument& document, TabView& view, std::uint32_t maxRows,
                std::uint32_t visibleColumns, TailRowCache& cache);
 
  private:
@@ -67,11 +67,11 @@ class TailRowBuilder {
   Status collectLines(LineScanner& scanner, std::uint64_t top, std::uint32_t maxRows);
   void colourLine(const RowDocument& document);
   std::uint32_t columnOf(const LineExtent& line, std::uint64_t position) const;
-  void addHighlights(const TailViewState& view, const LineExtent& line,
+  void addHighlights(const TabView& view, const LineExtent& line,
                      const std::function<std::uint32_t(std::uint64_t)>& column);
-  Status appendShortLine(const RowDocument& document, TailViewState& view, const LineExtent& line,
+  Status appendShortLine(const RowDocument& document, TabView& view, const LineExtent& line,
                          const VisibleRow& head, bool firstLine, std::uint32_t maxRows, TailRowCache& cache);
-  Status appendLongLine(const RowDocument& document, TailViewState& view, const LineExtent& line,
+  Status appendLongLine(const RowDocument& document, TabView& view, const LineExtent& line,
                         const VisibleRow& head, bool firstLine, std::uint32_t maxRows,
                         std::uint32_t visibleColumns, TailRowCache& cache);
   void findBand(TailRowCache& cache) const;

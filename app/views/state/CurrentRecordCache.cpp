@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "documents/session/DocumentSession.h"
 
 namespace qv::app {
@@ -12,7 +12,7 @@ namespace {
 // A record that ends this far before the data end it was read at cannot grow any more.
 constexpr std::uint64_t kRecordSettledBytes = 2;
 
-CurrentRecordCache placeOf(DocumentSession* session, const TailViewState* view) {
+CurrentRecordCache placeOf(DocumentSession* session, const TabView* view) {
   CurrentRecordCache state;
   if (session == nullptr || view == nullptr || !session->isOpen() || view->documentId != session->id())
     return state;
@@ -67,8 +67,7 @@ bool recordHolds(const CurrentRecord& record, const CurrentRecordCache& state, s
 
 }  // namespace
 
-CurrentRecordCache::Refreshed CurrentRecordCache::refresh(DocumentSession* session,
-                                                          const TailViewState* view) {
+CurrentRecordCache::Refreshed CurrentRecordCache::refresh(DocumentSession* session, const TabView* view) {
   CurrentRecordCache next = placeOf(session, view);
   Refreshed refreshed;
   if (!samePlace(*this, next)) {

@@ -12,7 +12,7 @@
 namespace qv {
 class DocumentSession;
 struct FormatContext;
-struct TailViewState;
+struct TabView;
 }  // namespace qv
 
 namespace qv::app {
@@ -40,7 +40,7 @@ struct CurrentRecordCache {
   };
   // Takes the caret of `view` over `session`; without either, or when the view shows another document,
   // the state becomes empty.
-  Refreshed refresh(DocumentSession* session, const TailViewState* view);
+  Refreshed refresh(DocumentSession* session, const TabView* view);
 };
 
 }  // namespace qv::app

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 
 namespace qv {
 
 inline constexpr std::uint8_t kPositionHighlight = 3;
 inline constexpr std::uint8_t kFieldHighlight = 5;
 
-inline void markRange(TailViewState& view, std::uint64_t begin, std::uint64_t end, std::uint8_t kind,
+inline void markRange(TabView& view, std::uint64_t begin, std::uint64_t end, std::uint8_t kind,
                       std::uint64_t dataEnd) {
   view.markStart = std::min(begin, dataEnd);
   view.markEnd = std::min(end, dataEnd);
@@ -21,8 +21,7 @@ inline void markRange(TailViewState& view, std::uint64_t begin, std::uint64_t en
   view.markShown = true;
 }
 
-inline void markFieldRange(TailViewState& view, std::uint64_t begin, std::uint64_t end,
-                           std::uint64_t dataEnd) {
+inline void markFieldRange(TabView& view, std::uint64_t begin, std::uint64_t end, std::uint64_t dataEnd) {
   markRange(view, begin, end, kFieldHighlight, dataEnd);
 }
 

@@ -23,7 +23,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -55,7 +55,7 @@ class FakeAlertsWindow : public IAlertsHost,
   std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override { return std::nullopt; }
   DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
   bool activateDocumentTab(std::uint32_t) override { return false; }
-  const TailViewState& tailStateOf(std::uint32_t) override { return tail_; }
+  const TabView& tailStateOf(std::uint32_t) override { return tail_; }
   void goToRange(std::uint64_t, std::uint64_t) override {}
 
   std::vector<std::u16string> problemKeys() const override {
@@ -136,7 +136,7 @@ class FakeAlertsWindow : public IAlertsHost,
 
  private:
   QWidget window_;
-  TailViewState tail_;
+  TabView tail_;
   Settings settings_;
   WindowStartRequest start_;
   test::FrameServicesStandIn standIn_;

@@ -18,7 +18,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
@@ -42,8 +42,8 @@ class FakeCopyHost : public ICopyHost,
                      public IStatusSink,
                      public IActiveViewSource {
  public:
-  TailViewState& tailStateOf(std::uint32_t) override { return tail; }
-  const TailViewState* knownTailState(std::uint32_t) const override { return &tail; }
+  TabView& tailStateOf(std::uint32_t) override { return tail; }
+  const TabView* knownTailState(std::uint32_t) const override { return &tail; }
   CTailView* findTailViewOf(std::uint32_t) const override { return nullptr; }
   DocumentSession* findDocument(std::uint32_t documentId) const override {
     return document != nullptr && document->id() == documentId ? document : nullptr;
@@ -68,7 +68,7 @@ class FakeCopyHost : public ICopyHost,
   };
   ViewState* view = nullptr;
   DocumentSession* document = nullptr;
-  TailViewState tail;
+  TabView tail;
   bool ownTab = false;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> selections;
   std::vector<std::uint8_t> exports;

@@ -15,7 +15,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/tableexport/ExportService.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
@@ -29,7 +29,7 @@ namespace {
 
 class FakeExportHost : public IDocumentExportHost, public IOwnTabCommands, public IActiveViewSource {
  public:
-  TailViewState& tailStateOf(std::uint32_t) override { return tail; }
+  TabView& tailStateOf(std::uint32_t) override { return tail; }
   ExportService& tableExport() override { return service; }
   bool activeEventTabHasRows() const override { return eventRows; }
   bool eventTabActive() const override { return eventRows; }
@@ -42,7 +42,7 @@ class FakeExportHost : public IDocumentExportHost, public IOwnTabCommands, publi
 
   ViewState* view = nullptr;
   DocumentSession* document = nullptr;
-  TailViewState tail;
+  TabView tail;
   bool eventRows = false;
   ExportService service;
   std::vector<std::uint16_t> ownTabCommands;

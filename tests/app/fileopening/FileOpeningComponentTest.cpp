@@ -65,7 +65,7 @@ class FakeOpeningWindow : public IFileOpeningHost,
   void applyOpenSearch(std::uint32_t viewId, const IpcCommand&, bool positioned) override {
     openSearches.emplace_back(viewId, positioned);
   }
-  TailViewState& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
+  TabView& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   void storeTailState(std::uint32_t viewId) override { stored.push_back(viewId); }
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }
   void refreshViewsOfDocument(std::uint32_t, std::uint32_t) override {}
@@ -104,7 +104,7 @@ class FakeOpeningWindow : public IFileOpeningHost,
   std::vector<std::u16string> remembered;
   int focused = 0;
   std::vector<std::pair<std::uint32_t, bool>> openSearches;
-  std::map<std::uint32_t, TailViewState> tails;
+  std::map<std::uint32_t, TabView> tails;
   std::vector<std::uint32_t> stored;
   std::vector<std::uint32_t> changedViews;
   std::u16string status;
@@ -201,7 +201,7 @@ TEST_F(FileOpeningComponentTest, ARequestsOffsetPausesTheViewThere) {
   place.offset = 4;
   place.length = 3;
   opening_.goToLine(viewId, place);
-  const TailViewState& tail = window_.tails[viewId];
+  const TabView& tail = window_.tails[viewId];
   EXPECT_TRUE(tail.paused);
   EXPECT_EQ(tail.caret, 4u);
   EXPECT_EQ(tail.anchor, 7u);

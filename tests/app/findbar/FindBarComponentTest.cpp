@@ -24,7 +24,7 @@ class FakeFindBarHost : public IFindBarHost {
   CWorkspaceView* workspaceView() const override { return nullptr; }
   bool exiting() const override { return false; }
   const QFont& frameFont() const override { return font; }
-  const TailViewState* knownTailState(std::uint32_t) const override { return nullptr; }
+  const TabView* knownTailState(std::uint32_t) const override { return nullptr; }
   TailViewTarget currentDocument(std::uint32_t) override { return {}; }
   void storeTailState(std::uint32_t) override {}
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }

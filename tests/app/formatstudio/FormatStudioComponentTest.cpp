@@ -19,7 +19,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/views/render/RenderContext.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/text/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "support/files/TempFolder.h"
@@ -43,7 +43,7 @@ class FakeStudioWindow : public IFormatStudioHost,
   const RenderContext& renderContext() const override { return *render; }
   void reloadCustomFormats(bool onlyWhenChanged) override { reloads.push_back(onlyWhenChanged); }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
-  const TailViewState& tailStateOf(std::uint32_t) override { return tail; }
+  const TabView& tailStateOf(std::uint32_t) override { return tail; }
   const AlertEngine* alertEngine() const override { return nullptr; }
   bool folderConfigInUse() const override { return false; }
   std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association,
@@ -64,7 +64,7 @@ class FakeStudioWindow : public IFormatStudioHost,
   bool safe = false;
   std::unique_ptr<CustomFormatStore> store;
   std::unique_ptr<RenderContext> render;
-  TailViewState tail;
+  TabView tail;
   Settings settings_;
   std::vector<bool> reloads;
   std::u16string status;

@@ -15,7 +15,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/text/Utf.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/session/DocumentSession.h"
@@ -40,7 +40,7 @@ class FakeGoToHost : public IGoToHost,
     return view && view->viewId == viewId ? view : nullptr;
   }
   QWidget* dialogOwner() override { return nullptr; }
-  TailViewState& tailStateOf(std::uint32_t) override { return tail; }
+  TabView& tailStateOf(std::uint32_t) override { return tail; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
   void goToLine(std::uint32_t viewId, const IpcCommand& request) override {
     placed.push_back({viewId, request.line.value_or(0), request.offset.value_or(0)});
@@ -71,7 +71,7 @@ class FakeGoToHost : public IGoToHost,
   };
   ViewState* view = nullptr;
   DocumentSession* document = nullptr;
-  TailViewState tail;
+  TabView tail;
   bool eventTab = false;
   std::vector<Placed> placed;
   std::vector<std::uint64_t> carets;

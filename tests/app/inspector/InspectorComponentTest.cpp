@@ -34,7 +34,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
     ++refreshes;
     return eventTab;
   }
-  TailViewState& tailStateOf(std::uint32_t) override { return tail; }
+  TabView& tailStateOf(std::uint32_t) override { return tail; }
   CurrentPosition currentPosition() override { return {}; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
   void goToRange(std::uint64_t, std::uint64_t) override {}
@@ -55,7 +55,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
   QMenu* buildFollowModeMenu(QWidget* parent) override { return new QMenu(parent); }
 
   QWidget owner;
-  TailViewState tail;
+  TabView tail;
   std::optional<InspectorModel> eventTab;
   int viewFocused = 0;
   int fieldActionsWired = 0;

@@ -21,7 +21,7 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusField.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -46,7 +46,7 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
   Workspace* workspace() const override { return &workspace_; }
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
-  TailViewState& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
+  TabView& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   CurrentPosition currentPosition() override { return {}; }
   const ProblemList& problems() const override { return problemList; }
   std::uint64_t enabledAlertRules() const override { return 2; }
@@ -83,7 +83,7 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
   TaskExecutor second_;
   mutable Workspace workspace_;
   std::unique_ptr<CStatusStrip> strip;
-  std::map<std::uint32_t, TailViewState> tails;
+  std::map<std::uint32_t, TabView> tails;
   ProblemList problemList;
   std::vector<std::u16string> asked;
   QWidget parent;

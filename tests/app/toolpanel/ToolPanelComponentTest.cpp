@@ -21,7 +21,7 @@
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/views/render/RenderContext.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
@@ -80,8 +80,8 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   }
   void addTerminalView() override { add(u"terminal"); }
   SystemInternals systemInternals() override { return {}; }
-  const TailViewState* knownTailState(std::uint32_t) const override { return nullptr; }
-  TailViewState& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
+  const TabView* knownTailState(std::uint32_t) const override { return nullptr; }
+  TabView& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   void storeTailState(std::uint32_t) override {}
   CurrentPosition currentPosition() override { return {}; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
@@ -113,7 +113,7 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   std::unique_ptr<CCenterPane> center;
   std::unique_ptr<RenderContext> render = RenderContext::create().value();
   QObject owner;
-  std::map<std::uint32_t, TailViewState> tails;
+  std::map<std::uint32_t, TabView> tails;
   std::vector<std::u16string> asked;
   Settings settings_;
   int saves = 0;

@@ -7,7 +7,7 @@
 
 #include "app/views/caret/CaretLineModel.h"
 #include "app/views/navigation/TextNavigator.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/text/Utf.h"
 #include "documents/layout/RowLayoutCache.h"
 #include "support/search/ScannerFixture.h"
@@ -32,7 +32,7 @@ struct ViewTestDocument {
   ScannerFixture fixture;
   RowLayoutCache layouts;
   RowCountCache counts;
-  TailViewState view;
+  TabView view;
 };
 
 }  // namespace qv::test

@@ -90,7 +90,7 @@ bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
   return true;
 }
 
-const TailViewState& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
+const TabView& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

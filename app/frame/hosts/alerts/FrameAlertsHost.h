@@ -26,7 +26,7 @@ class FrameAlertsHost final : public IAlertsHost {
   std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
   DocumentSession* openBackgroundEventFile(const AlertEvent& event) override;
   bool activateDocumentTab(std::uint32_t documentId) override;
-  const TailViewState& tailStateOf(std::uint32_t viewId) override;
+  const TabView& tailStateOf(std::uint32_t viewId) override;
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
 
   std::vector<std::u16string> problemKeys() const override;

@@ -9,11 +9,11 @@
 
 namespace qv::app {
 
-TailViewState& FrameCopyHost::tailStateOf(std::uint32_t viewId) {
+TabView& FrameCopyHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 
-const TailViewState* FrameCopyHost::knownTailState(std::uint32_t viewId) const {
+const TabView* FrameCopyHost::knownTailState(std::uint32_t viewId) const {
   const auto tail = frame_.state().tailStates_.find(viewId);
   return tail != frame_.state().tailStates_.end() ? &tail->second : nullptr;
 }

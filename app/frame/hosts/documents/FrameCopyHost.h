@@ -11,8 +11,8 @@ class FrameCopyHost final : public ICopyHost {
  public:
   explicit FrameCopyHost(CMainFrame& frame) : frame_(frame) {}
 
-  TailViewState& tailStateOf(std::uint32_t viewId) override;
-  const TailViewState* knownTailState(std::uint32_t viewId) const override;
+  TabView& tailStateOf(std::uint32_t viewId) override;
+  const TabView* knownTailState(std::uint32_t viewId) const override;
   CTailView* findTailViewOf(std::uint32_t viewId) const override;
   DocumentSession* findDocument(std::uint32_t documentId) const override;
   IToolView* currentToolView() const override;

@@ -8,7 +8,7 @@
 
 namespace qv::app {
 
-TailViewState& FrameDocumentExportHost::tailStateOf(std::uint32_t viewId) {
+TabView& FrameDocumentExportHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

@@ -11,7 +11,7 @@ class FrameDocumentExportHost final : public IDocumentExportHost {
  public:
   explicit FrameDocumentExportHost(CMainFrame& frame) : frame_(frame) {}
 
-  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  TabView& tailStateOf(std::uint32_t viewId) override;
   ExportService& tableExport() override;
   bool activeEventTabHasRows() const override;
 

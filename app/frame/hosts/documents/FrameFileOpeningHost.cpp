@@ -64,7 +64,7 @@ void FrameFileOpeningHost::applyOpenSearch(std::uint32_t viewId, const IpcComman
   frame_.components().findBar_->applyOpenSearch(viewId, command, positioned);
 }
 
-TailViewState& FrameFileOpeningHost::tailStateOf(std::uint32_t viewId) {
+TabView& FrameFileOpeningHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

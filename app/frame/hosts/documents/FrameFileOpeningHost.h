@@ -24,7 +24,7 @@ class FrameFileOpeningHost final : public IFileOpeningHost {
   void refreshTrayIconSoon() override;
   void focusActiveView() override;
   void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) override;
-  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  TabView& tailStateOf(std::uint32_t viewId) override;
   void storeTailState(std::uint32_t viewId) override;
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const override;
   void refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView) override;

@@ -24,7 +24,7 @@ const QFont& FrameFindBarHost::frameFont() const {
   return frame_.state().frameFont_;
 }
 
-const TailViewState* FrameFindBarHost::knownTailState(std::uint32_t viewId) const {
+const TabView* FrameFindBarHost::knownTailState(std::uint32_t viewId) const {
   const auto tail = frame_.state().tailStates_.find(viewId);
   return tail != frame_.state().tailStates_.end() ? &tail->second : nullptr;
 }

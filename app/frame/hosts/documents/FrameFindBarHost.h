@@ -15,7 +15,7 @@ class FrameFindBarHost final : public IFindBarHost {
   CWorkspaceView* workspaceView() const override;
   bool exiting() const override;
   const QFont& frameFont() const override;
-  const TailViewState* knownTailState(std::uint32_t viewId) const override;
+  const TabView* knownTailState(std::uint32_t viewId) const override;
   TailViewTarget currentDocument(std::uint32_t viewId) override;
   void storeTailState(std::uint32_t viewId) override;
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const override;

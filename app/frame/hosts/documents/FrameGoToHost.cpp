@@ -20,7 +20,7 @@ QWidget* FrameGoToHost::dialogOwner() {
   return &frame_;
 }
 
-TailViewState& FrameGoToHost::tailStateOf(std::uint32_t viewId) {
+TabView& FrameGoToHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

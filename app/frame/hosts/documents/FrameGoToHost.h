@@ -13,7 +13,7 @@ class FrameGoToHost final : public IGoToHost {
 
   const ViewState* findView(std::uint32_t viewId) const override;
   QWidget* dialogOwner() override;
-  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  TabView& tailStateOf(std::uint32_t viewId) override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   void goToLine(std::uint32_t viewId, const IpcCommand& request) override;
   void moveActiveCaretTo(std::uint64_t offset) override;

@@ -51,7 +51,7 @@ void FrameLiveSourcesHost::restartTailStates(std::uint32_t documentId, std::uint
   for (const std::uint32_t viewId : frame_.state().workspace_->viewsOfDocument(documentId)) {
     const auto tail = frame_.state().tailStates_.find(viewId);
     if (tail == frame_.state().tailStates_.end()) continue;
-    TailViewState& state = tail->second;
+    TabView& state = tail->second;
     state.top = std::min(state.top, size);
     state.topValid = false;
     state.topRow = 0;

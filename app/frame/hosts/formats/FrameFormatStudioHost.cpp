@@ -35,7 +35,7 @@ std::shared_ptr<const CurrentRecord> FrameFormatStudioHost::currentRecord() {
   return frame_.currentRecord();
 }
 
-const TailViewState& FrameFormatStudioHost::tailStateOf(std::uint32_t viewId) {
+const TabView& FrameFormatStudioHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

@@ -18,7 +18,7 @@ class FrameFormatStudioHost final : public IFormatStudioHost {
   const RenderContext& renderContext() const override;
   void reloadCustomFormats(bool onlyWhenChanged) override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
-  const TailViewState& tailStateOf(std::uint32_t viewId) override;
+  const TabView& tailStateOf(std::uint32_t viewId) override;
   const AlertEngine* alertEngine() const override;
   bool folderConfigInUse() const override;
   std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,

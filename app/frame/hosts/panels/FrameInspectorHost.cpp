@@ -27,7 +27,7 @@ std::optional<InspectorModel> FrameInspectorHost::eventTabInspectorModel() {
   return frame_.eventTabs().eventTabInspectorModel();
 }
 
-TailViewState& FrameInspectorHost::tailStateOf(std::uint32_t viewId) {
+TabView& FrameInspectorHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

@@ -15,7 +15,7 @@ class FrameInspectorHost final : public IInspectorHost {
   CShellLayout* shellLayout() const override;
   void focusActiveView() override;
   std::optional<InspectorModel> eventTabInspectorModel() override;
-  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;

@@ -40,7 +40,7 @@ std::optional<std::uint64_t> FrameStatusHost::watchKeyOf(std::uint32_t documentI
   return frame_.liveSources().watchKeyOf(documentId);
 }
 
-TailViewState& FrameStatusHost::tailStateOf(std::uint32_t viewId) {
+TabView& FrameStatusHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

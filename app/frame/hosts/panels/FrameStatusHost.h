@@ -17,7 +17,7 @@ class FrameStatusHost final : public IStatusHost {
   Workspace* workspace() const override;
   TailMonitor* tailMonitor() const override;
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
-  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   const ProblemList& problems() const override;
   std::uint64_t enabledAlertRules() const override;

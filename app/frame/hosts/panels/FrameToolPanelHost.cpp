@@ -96,12 +96,12 @@ SystemInternals FrameToolPanelHost::systemInternals() {
   return internals;
 }
 
-const TailViewState* FrameToolPanelHost::knownTailState(std::uint32_t viewId) const {
+const TabView* FrameToolPanelHost::knownTailState(std::uint32_t viewId) const {
   const auto tail = frame_.state().tailStates_.find(viewId);
   return tail != frame_.state().tailStates_.end() ? &tail->second : nullptr;
 }
 
-TailViewState& FrameToolPanelHost::tailStateOf(std::uint32_t viewId) {
+TabView& FrameToolPanelHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 

@@ -26,8 +26,8 @@ class FrameToolPanelHost final : public IToolPanelHost {
   std::unique_ptr<IToolView> makeEvidenceView() override;
   void addTerminalView() override;
   SystemInternals systemInternals() override;
-  const TailViewState* knownTailState(std::uint32_t viewId) const override;
-  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  const TabView* knownTailState(std::uint32_t viewId) const override;
+  TabView& tailStateOf(std::uint32_t viewId) override;
   void storeTailState(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;

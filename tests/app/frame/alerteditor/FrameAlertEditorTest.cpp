@@ -34,7 +34,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -74,7 +74,7 @@ class FrameAlertEditorTest : public ::testing::Test {
   }
 
   void select(std::uint64_t from, std::uint64_t to) {
-    TailViewState* view = frame->currentDocument(viewId).view;
+    TabView* view = frame->currentDocument(viewId).view;
     ASSERT_NE(view, nullptr);
     view->anchor = from;
     view->caret = to;

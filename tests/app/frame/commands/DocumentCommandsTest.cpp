@@ -270,7 +270,7 @@ TEST_F(DocumentCommandsTest, CtrlGOpensTheGoToDialogWhoseInputMovesTheCaret) {
   EXPECT_EQ(caret(), 36u);
 
   // The place gone to is marked (an empty range: the log view paints no column for it).
-  const TailViewState* view = frame->currentDocument(frame->activeView()->viewId).view;
+  const TabView* view = frame->currentDocument(frame->activeView()->viewId).view;
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->markShown);
   EXPECT_EQ(view->markKind, 3u);
@@ -405,7 +405,7 @@ TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {
     place.length = 4;
     frame->openFiles(place);
     EXPECT_EQ(caret(), line * 10) << line;
-    const TailViewState* view = frame->currentDocument(frame->activeView()->viewId).view;
+    const TabView* view = frame->currentDocument(frame->activeView()->viewId).view;
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->markShown && view->markKind == 3) << line;
     EXPECT_EQ(view->markStart, line * 10);

@@ -38,7 +38,7 @@ TEST_F(FrameDocumentOptionsTest, AnEncodingChangeCollapsesTheSelectionOntoAWhole
   openLogInFrame("units.log", "abcdefgh\nijkl\n");
   const ViewState* view = frame->workspace()->activeView();
   ASSERT_NE(view, nullptr);
-  TailViewState* tail = frame->currentDocument(view->viewId).view;
+  TabView* tail = frame->currentDocument(view->viewId).view;
   ASSERT_NE(tail, nullptr);
   tail->anchor = 2;
   tail->caret = 5;

@@ -59,7 +59,7 @@ class FrameDocumentExportTest : public ::testing::Test {
   }
 
   void moveCaretTo(std::uint64_t offset) {
-    TailViewState* view = frame->currentDocument(viewId).view;
+    TabView* view = frame->currentDocument(viewId).view;
     ASSERT_NE(view, nullptr);
     view->caret = view->anchor = offset;
     view->caretAtEnd = false;

@@ -84,7 +84,7 @@ class FrameFieldActionsTest : public ::testing::Test {
   }
 
   void moveCaretTo(std::uint64_t offset) {
-    TailViewState* view = frame->currentDocument(viewId).view;
+    TabView* view = frame->currentDocument(viewId).view;
     ASSERT_NE(view, nullptr);
     view->caret = view->anchor = offset;
     view->caretAtEnd = false;
@@ -138,7 +138,7 @@ TEST_F(FrameFieldActionsTest, FindFieldEqualsValueFindsTheNextRecordWithIt) {
   // The find starts in the caret's record; Find Next goes on to the third, the next one at that level.
   const auto selected = [&](std::uint64_t from, std::uint64_t to) {
     return test::waitForQtCondition([&] {
-      const TailViewState* view = frame->currentDocument(viewId).view;
+      const TabView* view = frame->currentDocument(viewId).view;
       return view != nullptr && std::min(view->caret, view->anchor) == from &&
              std::max(view->caret, view->anchor) == to;
     });
@@ -172,7 +172,7 @@ TEST_F(FrameFieldActionsTest, FindValueAndFindFieldFindTheirRecords) {
     }));
     const ViewState* view = frame->workspace()->findView(viewId);
     EXPECT_NE(view->findState, FindState::Failed) << c.action << " " << toUtf8(view->findStatus);
-    const TailViewState* tail = frame->currentDocument(viewId).view;
+    const TabView* tail = frame->currentDocument(viewId).view;
     EXPECT_EQ(std::min(tail->caret, tail->anchor), c.from) << c.action;
     EXPECT_EQ(std::max(tail->caret, tail->anchor), c.to) << c.action;
   }
@@ -251,7 +251,7 @@ TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
   EXPECT_EQ(frame->findBar().findBar()->currentQuery().text, u"user = ann");
   EXPECT_TRUE(frame->findBar().findBar()->currentQuery().structured);
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const TailViewState* tail = frame->currentDocument(viewId).view;
+    const TabView* tail = frame->currentDocument(viewId).view;
     return std::min(tail->caret, tail->anchor) == kSecondLine + 16 &&
            std::max(tail->caret, tail->anchor) == kSecondLine + 19;
   }));

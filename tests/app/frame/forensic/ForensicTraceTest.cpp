@@ -60,7 +60,7 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "app/views/state/TailViewState.h"
+#include "app/views/state/TabView.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -631,7 +631,7 @@ TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
 
   // "overheat" selected, Ctrl+Shift+A, OK: the alert watches the log and fires on a new line.
   const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
-  TailViewState* tail = frame->currentDocument(viewId).view;
+  TabView* tail = frame->currentDocument(viewId).view;
   ASSERT_NE(tail, nullptr);
   tail->anchor = 23;
   tail->caret = 31;

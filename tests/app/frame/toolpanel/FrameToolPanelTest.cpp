@@ -78,7 +78,7 @@ class FrameToolPanelTest : public ::testing::Test {
 
   // Puts the caret of the view at `offset` as a click in the log view would.
   void moveCaretTo(std::uint32_t viewId, std::uint64_t offset) {
-    TailViewState* view = frame->currentDocument(viewId).view;
+    TabView* view = frame->currentDocument(viewId).view;
     ASSERT_NE(view, nullptr);
     view->caret = offset;
     view->anchor = offset;
@@ -223,7 +223,7 @@ TEST_F(FrameToolPanelTest, TheRecordUnderTheCaretIsReadOnceWhileTheCaretStaysInI
   ASSERT_NE(tail, nullptr);
   tail->setFocus();
   QTest::keyClick(tail, Qt::Key_Right);
-  TailViewState* view = frame->currentDocument(viewId).view;
+  TabView* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->caret, 4u);
   EXPECT_EQ(frame->currentRecord(), read);
@@ -258,7 +258,7 @@ TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView
       test::waitForQtCondition([&] { return surface.text() == u"beta line" && surface.isVisible(); }));
 
   QTest::mouseDClick(surface.viewport(), Qt::LeftButton, {}, QPoint(4, 4));
-  TailViewState* view = frame->currentDocument(viewId).view;
+  TabView* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->anchor, 11u);
   EXPECT_EQ(view->caret, 15u);
@@ -273,7 +273,7 @@ TEST_F(FrameToolPanelTest, ARangeFromThePaneStaysWhenTheLiveCaretFollowedTheEnd)
   ASSERT_NE(tail, nullptr);
   tail->viewport()->grab();
   tail->moveCaret(CaretMovement::DocumentEnd, false);
-  TailViewState* view = frame->currentDocument(viewId).view;
+  TabView* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->caretAtEnd && !view->paused);
 
@@ -294,7 +294,7 @@ TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
   // Another field than the one at the caret, which the list selects itself.
   const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(last).center());
-  TailViewState* view = frame->currentDocument(viewId).view;
+  TabView* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->markShown);
   EXPECT_EQ(view->markKind, 5u);
@@ -353,7 +353,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   ASSERT_NE(viewId, 0u);
   CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
-  TailViewState* view = frame->currentDocument(viewId).view;
+  TabView* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
 
   QApplication::clipboard()->setText(QStringLiteral("before"));

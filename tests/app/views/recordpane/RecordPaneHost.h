@@ -87,7 +87,7 @@ struct RecordPaneHost : app::IExportService {
   std::u16string text;
   ScannerFixture fixture;
   std::shared_ptr<const FormatContext> format;
-  TailViewState view;
+  TabView view;
   std::shared_ptr<CurrentRecord> record;
   std::uint64_t serial = 0;
   bool open = true;

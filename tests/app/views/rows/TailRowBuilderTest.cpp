@@ -242,7 +242,7 @@ TEST(TailRowBuilderTest, TheFirstRowTakesTheMarkupStateOfTheLinesAbove) {
   document.format = doc.format().get();
   document.markupStateAt = [&doc](std::uint64_t lineStart) { return doc.markupStateAt(lineStart); };
   const auto firstRowIsComment = [&document] {
-    TailViewState view;
+    TabView view;
     view.paused = true;
     view.topValid = true;
     view.top = 15;  // "still comment"

@@ -7,7 +7,7 @@
 
 namespace qv {
 
-struct TailViewState {
+struct TabView {
   std::uint32_t viewId = 0;
   std::uint32_t documentId = 0;
 
