@@ -407,6 +407,7 @@ bool AlertsComponent::isUserLooking() const {
 void AlertsComponent::onAlertsFired(std::vector<AlertEvent> events) {
   if (events.empty()) return;
   std::vector<std::uint64_t> historyRecords;
+  historyRecords.reserve(events.size());
   for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
   host_.recordIncidents(events, historyRecords);
   host_.refreshAlertViews();
@@ -455,10 +456,8 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
     record.fpAfter = around.fpAfter;
   }
   const std::uint8_t preview = settings_.settings().alerts.historyPreview;
-  if (event.location.untested) {
-    // The note names a record the alert could not test and holds none of its text.
-    record.preview = event.location.text;
-  } else if (preview == kPreviewFull) {
+  if (event.location.untested || preview == kPreviewFull) {
+    // An untested record's note names the record and holds none of its text: it is kept whole.
     record.preview = event.location.text;
   } else if (preview == kPreviewMatch && sameFile) {
     const std::uint64_t offset = event.location.offset;

@@ -190,7 +190,7 @@ Status TailRowBuilder::appendShortLine(const RowDocument& document, TabView& vie
     columns_ = kept->columns;
     lineStyles_ = kept->styles;
     markup_ = kept->markupAfter;
-    memo_.keep(std::move(key), document.formatOwner, std::move(*kept));
+    memo_.keep(key, document.formatOwner, std::move(*kept));
   } else {
     if (const Status read = readLineText(*document.scanner, line, bytes_); !read) return read;
     text_.clear();
@@ -199,8 +199,7 @@ Status TailRowBuilder::appendShortLine(const RowDocument& document, TabView& vie
     if (showsSoh(document.format)) showSeparatorsAsBars(text_);
     buildDisplayText(text_, view.tabWidth, display_, columns_);
     colourLine(document);
-    memo_.keep(std::move(key), document.formatOwner,
-               {text_, offsets_, display_, columns_, lineStyles_, markup_});
+    memo_.keep(key, document.formatOwner, {text_, offsets_, display_, columns_, lineStyles_, markup_});
   }
   addHighlights(view, line, [this, &line](std::uint64_t position) { return columnOf(line, position); });
 
