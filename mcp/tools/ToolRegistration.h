@@ -69,7 +69,7 @@ ToolStart toolHandler(std::string_view arguments, const InvestigationEnvironment
 }
 
 struct ToolRegistration {
-  ToolSpec spec;
+  ToolSpec row;
   ToolHandler handler = nullptr;
   ToolTraceFamily trace = ToolTraceFamily::None;
   ToolActivityText activity = nullptr;

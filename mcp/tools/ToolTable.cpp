@@ -152,7 +152,7 @@ constexpr Registered kListingOrder[] = {
 
 struct Table {
   std::vector<const ToolRegistration*> registrations;
-  std::vector<ToolSpec> specs;
+  std::vector<ToolSpec> rows;
 };
 
 Table& table() {
@@ -170,7 +170,7 @@ void initToolTable() {
     for (const Registered registered : kListingOrder) {
       const ToolRegistration& registration = registered();
       filling.registrations.push_back(&registration);
-      filling.specs.push_back(registration.spec);
+      filling.rows.push_back(registration.row);
     }
   });
 }
@@ -182,12 +182,12 @@ std::span<const ToolRegistration* const> toolRegistrations() {
 
 std::span<const ToolSpec> toolTable() {
   initToolTable();
-  return table().specs;
+  return table().rows;
 }
 
 const ToolRegistration* findToolRegistration(std::string_view name) {
   for (const ToolRegistration* registration : toolRegistrations()) {
-    if (registration->spec.name == name) return registration;
+    if (registration->row.name == name) return registration;
   }
   return nullptr;
 }

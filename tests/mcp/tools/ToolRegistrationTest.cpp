@@ -83,14 +83,14 @@ TEST(ToolRegistrationTest, TheTableHoldsEveryRegistrationOnceInTheDocumentedOrde
   std::set<std::string_view> names;
   for (std::size_t i = 0; i < registrations.size(); ++i) {
     const ToolRegistration& registration = *registrations[i];
-    EXPECT_EQ(registration.spec.name, documented[i]) << i;
-    EXPECT_EQ(table[i].name, registration.spec.name);
-    EXPECT_TRUE(names.insert(registration.spec.name).second) << registration.spec.name;
-    EXPECT_NE(registration.handler, nullptr) << registration.spec.name;
-    EXPECT_NE(registration.activity, nullptr) << registration.spec.name;
-    EXPECT_EQ(findToolRegistration(registration.spec.name), &registration);
-    EXPECT_TRUE(toolExists(registration.spec.name));
-    EXPECT_EQ(toolActivityKind().at(registration.spec.name), registration.spec.area);
+    EXPECT_EQ(registration.row.name, documented[i]) << i;
+    EXPECT_EQ(table[i].name, registration.row.name);
+    EXPECT_TRUE(names.insert(registration.row.name).second) << registration.row.name;
+    EXPECT_NE(registration.handler, nullptr) << registration.row.name;
+    EXPECT_NE(registration.activity, nullptr) << registration.row.name;
+    EXPECT_EQ(findToolRegistration(registration.row.name), &registration);
+    EXPECT_TRUE(toolExists(registration.row.name));
+    EXPECT_EQ(toolActivityKind().at(registration.row.name), registration.row.area);
   }
   EXPECT_EQ(findToolRegistration("varnek_no_such_tool"), nullptr);
   EXPECT_FALSE(toolExists("Varnek_status"));
