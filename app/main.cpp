@@ -15,7 +15,7 @@
 #include "cli/start/WindowProgram.h"
 #include "cli/text/ExitCode.h"
 #include "core/diagnostics/PerfClock.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cli/start/DataFolder.h"
 #include "cli/start/SavedLogFront.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 int main(int argc, char** argv) {
   const std::string programPath = qv::utf16ToUtf8(qv::app::ownExecutablePath());

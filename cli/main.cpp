@@ -14,7 +14,7 @@
 #include "cli/start/ProgramFacts.h"
 #include "cli/start/SavedLogFront.h"
 #include "cli/start/WindowProgram.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 int main(int argc, char** argv) {
   qv::app::registerProgramResources();

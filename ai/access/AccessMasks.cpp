@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/find/Wildcard.h"
 
 namespace qv {
 

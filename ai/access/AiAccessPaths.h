@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/PathText.h"  // isPathWithin
+#include "core/text/paths/PathText.h"  // isPathWithin
 
 namespace qv {
 

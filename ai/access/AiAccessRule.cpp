@@ -4,8 +4,8 @@
 
 #include "core/base/Format.h"
 #include "core/settings/records/StoredAiAccessRule.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

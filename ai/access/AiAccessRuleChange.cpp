@@ -8,8 +8,8 @@
 #include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiAccessPaths.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/utf/Utf.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {

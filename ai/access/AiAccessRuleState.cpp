@@ -4,7 +4,7 @@
 
 #include "ai/access/AccessMasks.h"
 #include "ai/access/AiAccessPaths.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {

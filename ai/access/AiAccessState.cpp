@@ -4,7 +4,7 @@
 #include "ai/protection/AiProtectionRulesFile.h"
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

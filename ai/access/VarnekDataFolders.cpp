@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "ai/discovery/AllowCoverage.h"
 
 #include "ai/access/AiAccessPaths.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "ai/access/AccessMasks.h"
-#include "core/text/CharClass.h"
-#include "core/text/SplitList.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/lists/SplitList.h"
 
 namespace qv {
 

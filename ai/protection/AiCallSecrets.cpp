@@ -7,7 +7,7 @@
 #include "ai/redaction/RedactionRule.h"
 #include "ai/redaction/SecretNames.h"
 #include "core/json/JsonEscape.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

@@ -6,9 +6,9 @@
 #include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretMatcher.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
-#include "core/text/SplitList.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/lists/SplitList.h"
 
 namespace qv {
 

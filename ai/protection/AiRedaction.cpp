@@ -8,8 +8,8 @@
 #include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretNames.h"
 #include "ai/redaction/SecretSpans.h"
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

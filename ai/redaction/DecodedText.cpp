@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "core/json/JsonEscape.h"
-#include "core/text/CharClass.h"
-#include "core/text/UnitSearch.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/find/UnitSearch.h"
 
 namespace qv {
 

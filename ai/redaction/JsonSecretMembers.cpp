@@ -1,7 +1,7 @@
 #include "ai/redaction/JsonSecretMembers.h"
 
 #include "core/json/JsonEscape.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -6,9 +6,9 @@
 #include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretMatcher.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/Wildcard.h"
 
 namespace qv {
 

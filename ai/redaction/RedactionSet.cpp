@@ -13,7 +13,7 @@
 #include "ai/redaction/StructuredSecrets.h"
 #include "core/base/Format.h"
 #include "core/json/JsonEscape.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "ai/redaction/RuleChecks.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

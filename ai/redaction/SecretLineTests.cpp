@@ -4,7 +4,7 @@
 #include <span>
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
-#include "core/text/UnitSearch.h"
+#include "core/text/find/UnitSearch.h"
 
 namespace qv {
 

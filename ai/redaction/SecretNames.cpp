@@ -4,8 +4,8 @@
 #include <iterator>
 #include <optional>
 
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

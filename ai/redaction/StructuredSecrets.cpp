@@ -7,8 +7,8 @@
 #include "ai/redaction/SecretCues.h"
 #include "ai/redaction/SecretNames.h"
 #include "ai/redaction/StructuredSecretMatcher.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include "ai/trace/InvestigationJournal.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "ai/trace/InvestigationJournal.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 
 namespace qv {

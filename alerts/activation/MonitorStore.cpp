@@ -9,7 +9,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/system/FileFacts.h"
 #include "core/system/RegularFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include "alerts/activationservice/ActivationService.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

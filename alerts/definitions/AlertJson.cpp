@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "core/json/JsonMembers.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "alerts/engine/AlertRuleFromDefinition.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "alerts/engine/AppliesToApplicationLog.h"
 
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "formats/catalogue/BuiltinFormats.h"
 
 namespace qv {

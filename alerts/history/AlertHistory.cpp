@@ -7,7 +7,7 @@
 
 #include "core/system/FileCalls.h"
 #include "core/system/NamedThread.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

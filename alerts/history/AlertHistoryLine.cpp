@@ -6,7 +6,7 @@
 #include "core/json/JsonLines.h"
 #include "core/json/JsonObjectWriter.h"
 #include "core/settings/RecentLists.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 

@@ -11,7 +11,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/system/FileCalls.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
 

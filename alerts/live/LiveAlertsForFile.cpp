@@ -1,8 +1,8 @@
 #include "alerts/live/LiveAlertsForFile.h"
 
 #include "alerts/definitions/CapturePolicy.h"
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/launch/RequestDefinition.h"
 #include "sources/file/PathHelpers.h"

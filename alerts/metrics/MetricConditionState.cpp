@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/base/Format.h"
-#include "core/text/DurationText.h"
+#include "core/text/numbers/DurationText.h"
 
 namespace qv {
 namespace {

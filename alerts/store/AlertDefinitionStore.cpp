@@ -11,9 +11,9 @@
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
 #include "core/json/JsonParser.h"
-#include "core/text/NumberText.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 #include "search/definition/ConditionIds.h"
 
 namespace qv {

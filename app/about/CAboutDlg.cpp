@@ -14,7 +14,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/help/ProductWebAddress.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"

@@ -1,8 +1,8 @@
 #include "app/advancedsearch/SearchProgressText.h"
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "search/matchers/TextAsCondition.h"
 
 namespace qv::app {

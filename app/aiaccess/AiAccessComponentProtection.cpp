@@ -13,7 +13,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 

@@ -20,7 +20,7 @@
 
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/lists/ColumnFit.h"

@@ -1,7 +1,7 @@
 #include "app/alerteditor/CaptureDescription.h"
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 
 namespace qv::app {
 namespace {

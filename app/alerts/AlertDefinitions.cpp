@@ -31,7 +31,7 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "ipc/pipe/PipeClient.h"

@@ -1,9 +1,9 @@
 #include "app/alertsview/AlertRowText.h"
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/JoinedText.h"
-#include "core/text/NumberText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/lists/JoinedText.h"
+#include "core/text/numbers/NumberText.h"
 #include "core/time/LocalTime.h"
 
 namespace qv::app {

@@ -3,7 +3,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/system/EvidenceCopies.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedHandOverFiles.h"
 

@@ -8,9 +8,9 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/system/DetachedProcess.h"
-#include "core/text/PathText.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/tableexport/ExportService.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"

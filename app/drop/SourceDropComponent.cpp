@@ -15,7 +15,7 @@
 #include "app/views/metrics/CMetricsView.h"
 #include "core/base/Format.h"
 #include "core/settings/Settings.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/LocalTime.h"
 #include "documents/presentation/RecordPresenters.h"
 #include "eventlog/xml/EventXmlDocument.h"

@@ -15,10 +15,10 @@
 #include <optional>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/JoinedText.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/lists/JoinedText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"

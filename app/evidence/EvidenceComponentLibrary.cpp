@@ -11,7 +11,7 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/store/EvidencePackageFile.h"

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceJobStatus.h"
 #include "evidence/capture/EvidenceService.h"
 #include "jobs/joblist/JobList.h"

@@ -24,7 +24,7 @@
 #include "app/framehost/NumberedTimers.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "sources/watch/FolderWatcher.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"

@@ -16,8 +16,8 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/PathText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/paths/PathText.h"
 #include "sources/archivewalk/ArchiveWalk.h"
 #include "ui/base/QtText.h"
 

@@ -15,7 +15,7 @@
 #include "core/base/Format.h"
 #include "core/settings/RecentLists.h"
 #include "core/settings/Settings.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "sources/archive/ArchiveKind.h"
 #include "ui/base/QtText.h"
 #include "ui/iconbutton/CIconButton.h"

@@ -12,7 +12,7 @@
 #include "app/explorer/ExplorerEvents.h"
 #include "app/explorer/ExplorerSharedStates.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "workspace/explorer/EventChannelGroups.h"

@@ -21,7 +21,7 @@
 #include "app/framehost/NumberedTimers.h"
 #include "core/settings/RecentLists.h"
 #include "core/settings/Settings.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "sources/archive/ArchiveKind.h"
 #include "sources/watch/FolderWatcher.h"
 #include "ui/base/QtText.h"

@@ -20,7 +20,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/history/EventHistory.h"

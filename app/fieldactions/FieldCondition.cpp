@@ -1,6 +1,6 @@
 #include "app/fieldactions/FieldCondition.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv::app {
 namespace {

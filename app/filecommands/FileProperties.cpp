@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "os/integration/FileManagerBus.h"
 #include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHashService.h"
 #include "ui/base/QtText.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "evidence/filehash/FileHashService.h"
 #include "jobs/joblist/JobList.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/BusyRead.h"
 

@@ -18,7 +18,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/custom/CustomFormatStore.h"

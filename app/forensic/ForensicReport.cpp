@@ -7,8 +7,8 @@
 #include "core/files/FileHelpers.h"
 #include "core/files/OutputRootFiles.h"
 #include "core/log/AppLog.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 

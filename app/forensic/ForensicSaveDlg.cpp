@@ -13,7 +13,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/system/FileFacts.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "ui/base/QtText.h"
 #include "ui/base/RootOwnerCommand.h"
 #include "ui/dialogs/MessageDlg.h"

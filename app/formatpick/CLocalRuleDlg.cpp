@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/folderconfig/RulePattern.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/PrepareDialog.h"

@@ -9,7 +9,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/menus/MainMenu.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"

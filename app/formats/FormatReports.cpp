@@ -1,8 +1,8 @@
 #include "app/formats/FormatReports.h"
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
-#include "core/text/JoinedText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/lists/JoinedText.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "formats/resolution/FormatChoice.h"
 #include "formats/resolution/FormatResolutionText.h"

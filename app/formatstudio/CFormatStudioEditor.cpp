@@ -21,7 +21,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/extraction/FieldCondition.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/DefinitionFields.h"

@@ -9,7 +9,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingsFile.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
 

@@ -27,7 +27,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "ipc/instance/InstanceCoordinator.h"

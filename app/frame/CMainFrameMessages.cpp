@@ -33,7 +33,7 @@
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/text/DurationText.h"
+#include "core/text/numbers/DurationText.h"
 
 namespace qv::app {
 

@@ -15,9 +15,9 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/JoinedText.h"
-#include "core/text/NumberText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/lists/JoinedText.h"
+#include "core/text/numbers/NumberText.h"
 #include "core/time/LocalTime.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "ui/base/CommandEvent.h"

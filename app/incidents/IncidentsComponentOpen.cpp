@@ -12,7 +12,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/service/IncidentService.h"
 #include "ipc/message/IpcCommand.h"
 

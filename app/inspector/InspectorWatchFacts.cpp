@@ -10,7 +10,7 @@
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/inspector/InspectorContext.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/watch/TailMonitor.h"

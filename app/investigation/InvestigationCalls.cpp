@@ -11,7 +11,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/env/InvestigationEnvironment.h"

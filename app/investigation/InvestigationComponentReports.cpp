@@ -21,7 +21,7 @@
 #include "core/base/Format.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"

@@ -20,7 +20,7 @@
 #include "core/base/Format.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "ipc/handover/LinkedWindowStart.h"
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/runtime/RuntimeFolder.h"

@@ -11,7 +11,7 @@
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "core/settings/Settings.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/gate/AsyncReadGate.h"
 #include "sources/watch/TailMonitor.h"

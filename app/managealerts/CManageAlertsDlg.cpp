@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "app/alerteditor/CaptureDescription.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "search/describe/DefinitionDescription.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/SessionOnlyTitle.h"

@@ -11,7 +11,7 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"

@@ -1,5 +1,5 @@
 #include "app/mcphttp/McpHttpRuntime.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/framehost/FrameMessages.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/answer/WindowAnswer.h"
 
 namespace qv::app {

@@ -12,7 +12,7 @@
 #include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/answer/SourceRecord.h"
 #include "mcp/http/HttpTokenFile.h"
 #include "mcp/http/McpServerHandler.h"

@@ -19,7 +19,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "documents/goto/LocalTimeToUtc.h"
 #include "metrics/definition/MetricDefinitionJson.h"

@@ -17,7 +17,7 @@
 #include "app/metricspanel/MetricsSparklineDelegate.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
-#include "core/text/JoinedText.h"
+#include "core/text/lists/JoinedText.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"

@@ -13,7 +13,7 @@
 
 #include "app/metricspicker/CatalogState.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "metrics/definition/ProcessNames.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/PrepareDialog.h"

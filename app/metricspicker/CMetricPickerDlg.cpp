@@ -23,7 +23,7 @@
 #include "app/metricspicker/SeriesSwatch.h"
 #include "app/views/metrics/CounterNameTooltip.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/definition/MetricNames.h"
 #include "metrics/definition/MetricUnits.h"

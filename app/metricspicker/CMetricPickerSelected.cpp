@@ -14,7 +14,7 @@
 #include "app/views/metrics/CounterNameTooltip.h"
 #include "app/views/metrics/MetricLanes.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "metrics/definition/MetricNames.h"
 #include "metrics/styles/SeriesColors.h"
 #include "ui/base/QtText.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "metrics/provider/IMetricProvider.h"
 
 namespace qv::app {

@@ -30,7 +30,7 @@
 #include "core/log/AppLog.h"
 #include "core/settings/SettingValues.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "documents/series/SeriesChoice.h"
 #include "ipc/message/IpcCommand.h"
 #include "series/patterns/NamePattern.h"

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "alerts/live/LiveAlertsForFile.h"
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
 #include "series/patterns/NamePattern.h"
 #include "sources/file/PathHelpers.h"
 

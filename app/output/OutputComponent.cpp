@@ -11,7 +11,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/log/RotatingLogFile.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "core/time/TimeValue.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"

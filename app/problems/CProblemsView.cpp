@@ -12,7 +12,7 @@
 #include "app/problems/ProblemsModel.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
-#include "core/text/JoinedText.h"
+#include "core/text/lists/JoinedText.h"
 #include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
 #include "ui/lists/ListSelection.h"

@@ -3,7 +3,7 @@
 #include <QColor>
 
 #include "core/base/Format.h"
-#include "core/text/JoinedText.h"
+#include "core/text/lists/JoinedText.h"
 #include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"

@@ -10,7 +10,7 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/regex/RegexMatch.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/regex/RegexDialectCheck.h"
 #include "search/regex/RegexWorkbench.h"
 

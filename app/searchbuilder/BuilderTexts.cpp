@@ -1,8 +1,8 @@
 #include "app/searchbuilder/BuilderTexts.h"
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "sources/archive/ArchiveKind.h"

@@ -12,7 +12,7 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchbuilder/SourceKinds.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "eventlog/session/EventLogSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "search/describe/DefinitionDescription.h"

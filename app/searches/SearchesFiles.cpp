@@ -10,7 +10,7 @@
 #include "app/searches/SearchDialogs.h"
 #include "app/searches/SearchesComponent.h"
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchRules.h"

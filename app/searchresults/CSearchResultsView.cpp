@@ -14,7 +14,7 @@
 #include "app/searchresults/ResultSort.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "documents/index/LineIndexState.h"
 #include "documents/session/DocumentSession.h"
 #include "search/describe/RequestDescription.h"

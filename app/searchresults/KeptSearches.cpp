@@ -1,6 +1,6 @@
 #include "app/searchresults/KeptSearches.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 
 namespace qv::app {

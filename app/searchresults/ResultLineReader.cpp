@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "documents/session/DocumentSession.h"
 #include "search/reread/RecordReopener.h"
 #include "search/service/SearchService.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/text/CaseText.h"
-#include "core/text/NaturalOrder.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/NaturalOrder.h"
 
 namespace qv::app {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/searchresults/ResultTexts.h"
 
 #include "core/base/Format.h"
-#include "core/text/DurationText.h"
+#include "core/text/numbers/DurationText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "sources/file/PathHelpers.h"

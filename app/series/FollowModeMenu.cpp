@@ -16,7 +16,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "series/readings/NameReading.h"
 #include "ui/menus/PopupMenu.h"

@@ -20,7 +20,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "series/readings/NameReading.h"
 #include "sources/archive/ArchiveJobHost.h"

@@ -15,7 +15,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "series/rotation/RotationHistory.h"

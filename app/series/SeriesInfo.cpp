@@ -8,7 +8,7 @@
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/readings/NameReading.h"

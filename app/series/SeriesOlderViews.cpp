@@ -13,7 +13,7 @@
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "series/evidence/SeriesEvidence.h"

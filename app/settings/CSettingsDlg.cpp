@@ -17,7 +17,7 @@
 #include "app/settings/CSettingsPageView.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingsRegistry.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "os/integration/DesktopIntegration.h"
 #include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"

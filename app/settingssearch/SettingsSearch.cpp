@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv::app {
 

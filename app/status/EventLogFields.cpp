@@ -1,8 +1,8 @@
 #include "app/status/StatusComposition.h"
 #include "app/views/state/RateText.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 
 namespace qv::app {
 

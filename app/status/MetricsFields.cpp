@@ -1,6 +1,6 @@
 #include "app/status/StatusComposition.h"
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 
 namespace qv::app {
 

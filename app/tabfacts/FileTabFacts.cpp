@@ -7,8 +7,8 @@
 
 #include "app/views/state/RateText.h"
 #include "app/views/state/TabView.h"
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/detection/ContentDetection.h"
 #include "formats/resolution/CustomProfiles.h"

@@ -1,7 +1,7 @@
 #include "app/tabfacts/FileTabTooltip.h"
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "sources/text/TextEncoding.h"

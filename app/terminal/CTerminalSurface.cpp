@@ -22,8 +22,8 @@
 
 #include "app/views/render/RenderContext.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 #include "terminal/input/TerminalInput.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"

@@ -11,7 +11,7 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/transfer/TransferTargets.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "terminal/profiles/ShellProfiles.h"
 #include "terminal/session/ConsoleProcess.h"
 #include "terminal/session/LaunchText.h"

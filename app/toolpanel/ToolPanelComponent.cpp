@@ -19,7 +19,7 @@
 #include "app/views/state/FieldMark.h"
 #include "app/views/system/CSystemView.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "sources/gate/AsyncReadGate.h"

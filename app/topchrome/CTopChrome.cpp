@@ -15,7 +15,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
 #include "ui/fonts/PaintHelpers.h"

@@ -16,7 +16,7 @@
 #include "app/views/drag/ViewDrag.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/ObjectNames.h"

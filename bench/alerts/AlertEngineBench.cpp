@@ -9,7 +9,7 @@
 
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace {
 

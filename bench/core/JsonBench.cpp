@@ -14,7 +14,7 @@
 #include "core/json/JsonLines.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace {
 

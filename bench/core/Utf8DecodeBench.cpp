@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/json/JsonLines.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/text/TextEncoding.h"
 
 namespace {

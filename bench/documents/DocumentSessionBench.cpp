@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/file/FileIdentity.h"
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/caret/ColumnJob.h"
 #include "documents/layout/LineColumns.h"
 #include "documents/layout/RowLayoutCache.h"

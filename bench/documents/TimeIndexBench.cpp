@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/support/BenchAppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimestampParse.h"
 #include "documents/timeindex/TimeJob.h"

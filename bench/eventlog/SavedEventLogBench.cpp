@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/channel/OpenEventChannel.h"
 #include "eventlog/evtx/EvtxReaderProcess.h"
 #include "eventlog/rows/EventRowsShared.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/support/BenchAppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"

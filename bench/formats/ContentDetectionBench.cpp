@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/detection/ContentDetection.h"
 
 namespace {

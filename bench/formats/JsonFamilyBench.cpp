@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/families/JsonFamily.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"

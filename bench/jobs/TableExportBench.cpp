@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/export/FileExportSink.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/export/RowTableWriter.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "mcp/tools/search/AiSearchHitGuard.h"
 #include "search/definition/PredicateNode.h"

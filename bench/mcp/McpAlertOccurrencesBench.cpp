@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
 #include "mcp/env/InvestigationEnvironment.h"

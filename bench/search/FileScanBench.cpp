@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/support/BenchVectorLevel.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/extraction/FieldCondition.h"
 #include "formats/profile/FormatContext.h"
 #include "search/definition/PredicateNode.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/support/BenchVectorLevel.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/linefinder/LineFinder.h"
 #include "sources/file/FileSource.h"
 

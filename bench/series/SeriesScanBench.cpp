@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/files/FolderListing.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "series/tracker/FileSeriesTracker.h"
 

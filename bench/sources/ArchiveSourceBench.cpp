@@ -20,7 +20,7 @@
 
 #include "bench/support/BenchVectorLevel.h"
 #include "core/system/UsableCores.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveStreamSource.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/watch/TailMonitor.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/support/BenchVectorLevel.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/file/FileSource.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"

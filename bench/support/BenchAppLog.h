@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/file/FileSource.h"
 

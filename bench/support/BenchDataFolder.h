@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/framehost/WindowStartRequest.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::bench {
 

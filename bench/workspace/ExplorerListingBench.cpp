@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "workspace/explorer/ExplorerListing.h"
 #include "workspace/explorer/FileList.h"

@@ -17,7 +17,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/file/WorkspaceFile.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"

@@ -8,7 +8,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "cli/commands/SettingsCommands.h"
 #include "core/base/Format.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/launch/RequestDefinition.h"

@@ -4,7 +4,7 @@
 
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/probe/SourceSample.h"

@@ -5,7 +5,7 @@
 #include "cli/commands/EventQueryAnswer.h"
 #include "cli/parse/CommandModes.h"
 #include "cli/text/ExitCode.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/channel/OpenEventChannel.h"
 #include "eventlog/history/EventSourceNames.h"

@@ -7,7 +7,7 @@
 #include "cli/commands/EventLogCommand.h"
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"

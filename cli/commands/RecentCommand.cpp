@@ -3,7 +3,7 @@
 #include "cli/parse/CommandModes.h"
 #include "core/files/FileHelpers.h"
 #include "core/json/JsonLines.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include "core/settings/SettingsRegistry.h"
 #include "core/settings/SettingsSave.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 namespace qv {
 namespace {

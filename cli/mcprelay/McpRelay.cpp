@@ -10,7 +10,7 @@
 #include "core/ids/Identifier.h"
 #include "core/settings/SettingsFile.h"
 #include "core/system/FileFacts.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"

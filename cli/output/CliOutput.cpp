@@ -5,10 +5,10 @@
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"
 #include "core/json/JsonObjectWriter.h"
-#include "core/text/CharClass.h"
-#include "core/text/CsvField.h"
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/csv/CsvField.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "cli/output/CliOutput.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/parse/OptionValues.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingValues.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "search/definition/DefinitionTexts.h"
 
 namespace qv::cli {

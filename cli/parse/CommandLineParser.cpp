@@ -10,7 +10,7 @@
 #include "cli/text/ValueSyntax.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingValues.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 namespace {

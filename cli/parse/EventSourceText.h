@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv::cli {
 

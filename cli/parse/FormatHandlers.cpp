@@ -6,7 +6,7 @@
 #include "cli/parse/Handlers.h"
 #include "cli/parse/OptionValues.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv::cli {
 namespace {

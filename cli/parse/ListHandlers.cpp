@@ -3,7 +3,7 @@
 
 #include "cli/parse/CommandModes.h"
 #include "cli/parse/Handlers.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 
 namespace qv::cli {
 

@@ -2,9 +2,9 @@
 
 #include "core/base/Format.h"
 #include "core/settings/SettingValues.h"
-#include "core/text/CaseText.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 
 namespace qv::cli {
 

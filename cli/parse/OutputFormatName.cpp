@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv::cli {
 

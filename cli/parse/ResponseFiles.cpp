@@ -2,8 +2,8 @@
 
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Bytes.h"
 
 namespace qv {
 namespace cli {

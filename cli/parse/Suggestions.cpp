@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/table/CommandTable.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv::cli {
 

@@ -8,9 +8,9 @@
 #include "cli/run/PathChecks.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Bytes.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv::app {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/favourites/FavoriteFormats.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "mcp/naming/McpDisplayName.h"

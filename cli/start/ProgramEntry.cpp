@@ -17,7 +17,7 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/evtx/EvtxReaderChild.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
 #include "eventlog/evtx/EvtxReaderProcess.h"

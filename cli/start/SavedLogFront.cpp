@@ -15,7 +15,7 @@
 #include "cli/parse/OutputFormatName.h"
 #include "cli/text/ExitCode.h"
 #include "core/system/PrivateProgram.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/evtx/EvtxChannel.h"
 #include "eventlog/evtx/EvtxReaderChild.h"
 #include "eventlog/evtx/EvtxReaderProcess.h"

@@ -11,7 +11,7 @@
 #include "cli/start/StartupStreams.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/system/PrivateProgram.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

@@ -6,7 +6,7 @@
 #include "cli/parse/Handlers.h"
 #include "cli/table/CommandOptions.h"
 #include "cli/table/HelpTexts.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include "cli/table/CommandTable.h"
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/diagnostics/PerfClock.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>

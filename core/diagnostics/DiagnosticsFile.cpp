@@ -10,7 +10,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/system/FileCalls.h"
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/diagnostics/PerfClock.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "core/files/OutputRootFiles.h"
 #include "core/system/FileFacts.h"
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -18,7 +18,7 @@
 #include "core/system/FileFacts.h"
 #include "core/system/ProcessIds.h"
 #include "core/system/RegularFile.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 namespace qv {
 

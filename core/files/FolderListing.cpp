@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/system/FolderEntries.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 namespace qv {
 

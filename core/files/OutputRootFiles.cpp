@@ -10,8 +10,8 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/files/FolderListing.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include "core/system/FileFacts.h"
 #include "core/system/FolderEntries.h"
 #include "core/system/ProcessIds.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

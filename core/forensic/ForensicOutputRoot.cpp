@@ -2,8 +2,8 @@
 
 #include "core/system/FileFacts.h"
 #include "core/system/SystemPath.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

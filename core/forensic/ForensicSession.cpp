@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/forensic/ForensicOutputRoot.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "core/base/Format.h"
-#include "core/text/HexText.h"
+#include "core/text/numbers/HexText.h"
 
 namespace qv {
 

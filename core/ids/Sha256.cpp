@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/text/HexText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/HexText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #include "core/json/JsonEscape.h"
 
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Bytes.h"
 
 namespace qv {
 

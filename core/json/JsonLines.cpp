@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Decoder.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Decoder.h"
 
 namespace qv {
 

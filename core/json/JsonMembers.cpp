@@ -4,7 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimestampParse.h"
 

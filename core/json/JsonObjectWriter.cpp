@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/json/JsonEscape.h"
-#include "core/text/HexText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/HexText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/json/JsonEscape.h"
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

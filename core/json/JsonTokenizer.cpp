@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv::json {
 

@@ -5,7 +5,7 @@
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
 #include "core/knowledge/KnowledgePack.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/knowledge/KnowledgePack.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include "core/ids/Sha256.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

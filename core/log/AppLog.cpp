@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

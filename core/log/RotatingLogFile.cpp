@@ -9,8 +9,8 @@
 #include "core/log/AppLog.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/base/Format.h"
 #include "core/regex/RegexProgram.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

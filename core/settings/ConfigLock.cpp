@@ -14,7 +14,7 @@
 #include "core/system/FileFacts.h"
 #include "core/system/FileLock.h"
 #include "core/system/ProcessIds.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

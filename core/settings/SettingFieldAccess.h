@@ -15,7 +15,7 @@
 #include "core/settings/SettingsKeyTable.h"
 #include "core/settings/SettingsLineWriter.h"
 #include "core/settings/SettingsMap.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/settings/records/RefreshMode.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "core/settings/SettingsCodecs.h"
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/settings/SettingsCodecs.h"
 #include "core/settings/SettingsKeyTable.h"
 #include "core/settings/SettingsLayout.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

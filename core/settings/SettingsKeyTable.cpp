@@ -5,7 +5,7 @@
 
 #include "core/settings/SettingFieldAccess.h"
 #include "core/settings/SettingsCodecs.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 namespace {

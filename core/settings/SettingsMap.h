@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/Utf8Bytes.h"
+#include "core/text/utf/Utf8Bytes.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include "core/settings/SettingsMap.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/settings/SettingsLayout.h"
 #include "core/settings/SettingsMerge.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

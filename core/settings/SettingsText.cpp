@@ -8,8 +8,8 @@
 #include "core/settings/SettingsKeyTable.h"
 #include "core/settings/SettingsLineWriter.h"
 #include "core/settings/SettingsMap.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

@@ -8,8 +8,8 @@
 #include "core/files/OutputRootFiles.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FolderEntries.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/forensic/ForensicSession.h"
 #include "core/system/SystemPath.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::sys {
 

@@ -10,8 +10,8 @@
 #include "core/system/FolderEntries.h"
 #include "core/system/ProcessIds.h"
 #include "core/system/UniqueHandle.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

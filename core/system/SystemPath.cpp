@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::sys {
 

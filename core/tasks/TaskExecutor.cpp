@@ -13,7 +13,7 @@
 #include "core/system/NamedThread.h"
 #include "core/system/ThreadPriority.h"
 #include "core/tasks/IoCancellation.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

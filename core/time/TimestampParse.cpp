@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/text/CharClass.h"
-#include "core/text/TextCursor.h"
+#include "core/text/cursor/TextCursor.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/TimeValue.h"
 #include "core/time/TimestampPieces.h"
 

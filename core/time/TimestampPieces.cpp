@@ -1,6 +1,6 @@
 #include "core/time/TimestampPieces.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/text/TextCursor.h"
+#include "core/text/cursor/TextCursor.h"
 
 namespace qv {
 

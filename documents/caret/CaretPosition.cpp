@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "documents/caret/CodePointCount.h"
 #include "sources/text/TextEncoding.h"
 

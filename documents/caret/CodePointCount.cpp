@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "core/text/AsciiRun.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/AsciiRun.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "documents/records/LineAround.h"
 
 namespace qv {

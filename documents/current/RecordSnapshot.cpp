@@ -1,6 +1,6 @@
 #include "documents/current/RecordSnapshot.h"
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "formats/catalogue/SemanticRole.h"
 
 namespace qv {

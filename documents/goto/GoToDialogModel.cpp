@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/DurationText.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/DurationText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimestampParse.h"
 

@@ -1,7 +1,7 @@
 #include "documents/goto/GoToTimeTexts.h"
 
 #include "core/base/Format.h"
-#include "core/text/DurationText.h"
+#include "core/text/numbers/DurationText.h"
 #include "core/time/TimeText.h"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
-#include "core/text/SizeText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/SizeText.h"
 #include "documents/session/DocumentSession.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "documents/inspector/FieldConditionText.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/extraction/FieldCondition.h"
 
 namespace qv {

@@ -1,8 +1,8 @@
 // The File section and the product section: what the system knows of the file and how it is read.
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "documents/inspector/FileInspectorSections.h"
 

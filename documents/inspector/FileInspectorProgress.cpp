@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "documents/inspector/FileInspectorSections.h"
 #include "documents/inspector/InspectorTexts.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NumberText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/NumberText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "documents/inspector/FileInspectorSections.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/settings/records/RefreshMode.h"
-#include "core/text/DurationText.h"
+#include "core/text/numbers/DurationText.h"
 #include "core/time/TimeValue.h"
 #include "formats/record/ParsedRecord.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 

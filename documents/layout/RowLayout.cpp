@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/text/CharClass.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf8Bytes.h"
 #include "documents/layout/WrapRowStarts.h"
 #include "sources/text/CodePageConverter.h"
 #include "sources/text/TextEncoding.h"

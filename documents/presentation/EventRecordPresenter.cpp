@@ -2,8 +2,8 @@
 #include <limits>
 #include <span>
 
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
 #include "core/time/LocalTime.h"
 #include "documents/presentation/RecordPresenters.h"
 

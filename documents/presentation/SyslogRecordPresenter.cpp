@@ -1,4 +1,4 @@
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "documents/presentation/RecordPresenters.h"
 #include "formats/record/SummaryItems.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/records/LineAround.h"
 #include "formats/record/MultiLineRecord.h"
 

@@ -1,6 +1,6 @@
 #include "documents/rows/JoinRecordTexts.h"
 
-#include "core/text/JoinedText.h"
+#include "core/text/lists/JoinedText.h"
 
 namespace qv {
 

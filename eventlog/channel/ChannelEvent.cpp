@@ -1,6 +1,6 @@
 #include "eventlog/channel/ChannelEvent.h"
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

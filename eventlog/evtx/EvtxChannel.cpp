@@ -6,8 +6,8 @@
 
 #include "core/base/Format.h"
 #include "core/system/RegularFile.h"
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/channel/EventLogError.h"

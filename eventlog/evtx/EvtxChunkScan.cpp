@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 
 namespace qv {
 namespace {

@@ -4,10 +4,10 @@
 #include <array>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
-#include "core/text/DisplayText.h"
-#include "core/text/JoinedText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/lists/JoinedText.h"
 
 namespace qv {
 namespace {

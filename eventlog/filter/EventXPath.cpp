@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
-#include "core/text/JoinedText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/lists/JoinedText.h"
 #include "core/time/TimeText.h"
 #include "eventlog/filter/EventFilterText.h"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/text/CaseText.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/channel/OpenEventChannel.h"

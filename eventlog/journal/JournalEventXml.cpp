@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 
 namespace qv {

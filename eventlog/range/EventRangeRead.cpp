@@ -8,9 +8,9 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/CaseText.h"
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/filter/EventXPath.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 namespace {

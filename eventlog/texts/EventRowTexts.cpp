@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/LocalTime.h"
 
 namespace qv {

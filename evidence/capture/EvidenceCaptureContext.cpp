@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/capture/HitNotes.h"
 #include "incidents/capture/RecordFileReader.h"

@@ -5,7 +5,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/capture/CaptureWindow.h"
 #include "evidence/capture/EvidenceCaptureJob.h"

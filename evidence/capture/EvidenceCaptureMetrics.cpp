@@ -5,8 +5,8 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "metrics/definition/MetricDefinitionJson.h"

@@ -5,7 +5,7 @@
 
 #include "ai/redaction/RedactionSet.h"
 #include "core/base/Error.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/redactionrules/SecretFieldValues.h"

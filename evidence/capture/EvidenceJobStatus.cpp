@@ -1,6 +1,6 @@
 #include "evidence/capture/EvidenceJobStatus.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

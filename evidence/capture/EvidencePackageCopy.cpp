@@ -7,7 +7,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/system/FileCalls.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/store/EvidenceStore.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include "core/export/ExportSink.h"
 #include "core/ids/Identifier.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

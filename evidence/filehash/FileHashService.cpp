@@ -4,7 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHasher.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Error.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "sources/file/FileSource.h"
 

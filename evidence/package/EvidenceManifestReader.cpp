@@ -6,7 +6,7 @@
 #include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonNode.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/package/ManifestLimits.h"

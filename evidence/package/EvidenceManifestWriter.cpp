@@ -2,7 +2,7 @@
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"

@@ -1,7 +1,7 @@
 #include "evidence/package/EvidenceReadme.h"
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "evidence/package/EvidencePackageId.h"
 

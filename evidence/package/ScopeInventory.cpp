@@ -6,7 +6,7 @@
 #include "core/base/Format.h"
 #include "core/json/JsonLines.h"
 #include "core/json/JsonObjectWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonRuleList.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

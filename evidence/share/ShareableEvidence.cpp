@@ -10,7 +10,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/ids/Sha256.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"

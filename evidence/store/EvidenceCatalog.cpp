@@ -2,7 +2,7 @@
 
 #include "core/json/JsonLines.h"
 #include "core/json/JsonObjectWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidencePackageId.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/package/ManifestLimits.h"

@@ -12,7 +12,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/verify/EvidenceVerification.h"

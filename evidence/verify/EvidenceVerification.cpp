@@ -5,7 +5,7 @@
 
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/ManifestLimits.h"
 #include "evidence/package/ScopeInventory.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/redactionrules/SecretFieldValues.h"
 #include "evidence/zip/ZipWriter.h"

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/zip/Crc32.h"
 #include "evidence/zip/ZipNames.h"
 #include "evidence/zip/ZipWriter.h"

@@ -1,7 +1,7 @@
 #include "formats/catalogue/FormatReference.h"
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/catalogue/SemanticRole.h"
 
 namespace qv {

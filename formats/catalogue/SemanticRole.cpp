@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "formats/colouring/YamlLineColouring.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/extraction/FieldBuilding.h"
 #include "formats/record/ParsedRecord.h"
 

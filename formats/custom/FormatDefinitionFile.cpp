@@ -1,7 +1,7 @@
 #include "formats/custom/FormatDefinitionFile.h"
 
 #include "core/files/FileHelpers.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/utf/Utf8Bytes.h"
 #include "formats/profile/FormatValidation.h"
 #include "formats/profile/ProfileMembers.h"
 #include "formats/profile/ProfileReader.h"

@@ -5,9 +5,9 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonScanner.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
-#include "core/text/FindText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/find/FindText.h"
 #include "formats/detection/ContentDetectionSteps.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/detection/HeadMarkers.h"

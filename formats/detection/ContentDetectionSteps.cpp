@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/detection/W3cFieldNames.h"
 #include "formats/extraction/ExtractionStep.h"

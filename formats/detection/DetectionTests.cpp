@@ -8,10 +8,10 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonScanner.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
-#include "core/text/FindText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/find/FindText.h"
+#include "core/text/find/Wildcard.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/families/LineRecognisers.h"
 

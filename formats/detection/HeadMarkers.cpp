@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/base/CpuFeatures.h"
-#include "core/text/FindText.h"
+#include "core/text/find/FindText.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

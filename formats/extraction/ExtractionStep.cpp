@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/TimestampParse.h"
 #include "core/time/TimestampPieces.h"
 #include "formats/families/DelimitedSplitter.h"

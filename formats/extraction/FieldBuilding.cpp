@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/json/JsonParser.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

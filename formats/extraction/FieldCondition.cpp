@@ -6,8 +6,8 @@
 #include <charconv>
 #include <string>
 
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv {

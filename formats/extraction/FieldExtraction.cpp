@@ -4,8 +4,8 @@
 
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv {

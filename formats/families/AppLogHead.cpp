@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/base/Narrow.h"
-#include "core/text/FindText.h"
+#include "core/text/find/FindText.h"
 #include "core/time/TimestampParse.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/detection/DetectionTests.h"

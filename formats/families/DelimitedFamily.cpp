@@ -1,7 +1,7 @@
 #include "formats/families/DelimitedFamily.h"
 
 #include "core/base/Narrow.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "formats/extraction/FieldBuilding.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "formats/families/KeyValueFamily.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/extraction/FieldBuilding.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/families/AppLogLayoutTally.h"

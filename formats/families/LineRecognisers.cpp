@@ -8,8 +8,8 @@
 
 #include "core/base/CpuFeatures.h"
 #include "core/base/Narrow.h"
-#include "core/text/CharClass.h"
-#include "core/text/FindText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/find/FindText.h"
 #include "formats/families/LayoutLearning.h"
 
 #if defined(__SSE2__)

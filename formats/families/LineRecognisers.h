@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "formats/extraction/FieldBuilding.h"
 
 namespace qv {

@@ -5,9 +5,9 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonParser.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Bytes.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/folderconfig/RulePattern.h"
 

@@ -7,7 +7,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 #include "formats/folderconfig/FolderConfigFile.h"
 #include "formats/folderconfig/RulePattern.h"
 #include "sources/file/PathHelpers.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "formats/custom/FormatDefinitionFile.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/extraction/ExtractionStep.h"

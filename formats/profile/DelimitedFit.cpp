@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/catalogue/SemanticRole.h"
 
 namespace qv {

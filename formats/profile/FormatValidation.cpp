@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/extraction/FieldCondition.h"

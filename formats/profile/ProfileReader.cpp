@@ -5,8 +5,8 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Bytes.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/profile/FormatValidation.h"
 #include "formats/profile/JsonValue.h"

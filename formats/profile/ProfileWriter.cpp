@@ -1,7 +1,7 @@
 #include "formats/profile/ProfileWriter.h"
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/profile/ProfileKeys.h"
 

@@ -1,6 +1,6 @@
 #include "formats/record/DisplayColumns.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/regex/RegexMatch.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogFamily.h"
 #include "formats/families/AppLogHead.h"

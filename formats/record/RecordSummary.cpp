@@ -1,6 +1,6 @@
 #include "formats/record/RecordSummary.h"
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "formats/catalogue/SemanticRole.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "formats/record/RecordSummary.h"
 
 namespace qv {

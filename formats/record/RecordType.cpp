@@ -7,7 +7,7 @@
 #include "core/base/Format.h"
 #include "core/base/Narrow.h"
 #include "core/regex/RegexMatch.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/record/ParsedRecord.h"
 

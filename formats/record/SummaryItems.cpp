@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/NumberText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/NumberText.h"
 #include "core/time/TimeUnits.h"
 
 namespace qv {

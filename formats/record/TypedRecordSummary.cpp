@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "formats/record/RecordSummary.h"
 #include "formats/record/SummaryItems.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/regex/RegexMatch.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "formats/regex/ProfileRegex.h"
 
 namespace qv {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/text/CharClass.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/find/Wildcard.h"
 #include "formats/record/RecordType.h"
 
 namespace qv {

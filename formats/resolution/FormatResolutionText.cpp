@@ -1,7 +1,7 @@
 #include "formats/resolution/FormatResolutionText.h"
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "formats/resolution/FormatChoice.h"
 

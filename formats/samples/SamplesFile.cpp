@@ -1,9 +1,9 @@
 #include "formats/samples/SamplesFile.h"
 
 #include "core/json/JsonParser.h"
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Bytes.h"
 #include "formats/profile/ProfileMembers.h"
 #include "formats/profile/ProfileWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/AsciiRun.h"
+#include "core/text/utf/AsciiRun.h"
 #include "formats/record/RecordTimeOf.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ai/protection/AiRedaction.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiProtectionRulesFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace {
 

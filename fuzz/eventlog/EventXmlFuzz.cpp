@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/xml/EventXPathMatch.h"
 #include "eventlog/xml/EventXmlDocument.h"
 #include "eventlog/xml/EventXmlFields.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/evtx/EvtxChannel.h"
 #include "eventlog/evtx/EvtxChunkScan.h"
 #include "eventlog/evtx/EvtxReaderChild.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ai/redaction/RedactionSet.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/model/OccurrenceJson.h"
 #include "incidents/store/IndexLine.h"
 

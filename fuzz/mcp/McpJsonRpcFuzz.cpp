@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/server/McpServer.h"
 #include "mcp/server/RequestIdScan.h"
 #include "mcp/stdio/StdioTransport.h"

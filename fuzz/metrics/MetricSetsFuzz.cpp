@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/sets/MetricSetsJson.h"
 
 namespace {

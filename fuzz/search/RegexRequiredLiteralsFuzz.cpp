@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/matchers/TextMatcher.h"
 #include "search/prefilter/RegexRequiredLiterals.h"
 

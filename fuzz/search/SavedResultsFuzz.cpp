@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/results/SavedResultsLines.h"
 #include "search/results/SavedResultsParse.h"
 

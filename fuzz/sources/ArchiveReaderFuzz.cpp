@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "FuzzInputFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveStreamSource.h"
 

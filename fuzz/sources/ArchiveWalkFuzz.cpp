@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FuzzInputFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archivewalk/ArchiveWalk.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/text/TextEncoding.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/descriptor/EventLogSource.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/NaturalOrder.h"
-#include "core/text/Utf.h"
+#include "core/text/find/NaturalOrder.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/explorer/NaturalNameKeys.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/drag/ViewDropTicket.h"
 
 namespace {

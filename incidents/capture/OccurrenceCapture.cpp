@@ -1,6 +1,6 @@
 #include "incidents/capture/OccurrenceCapture.h"
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "incidents/capture/OccurrenceItemCapture.h"
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
-#include "core/text/CaseText.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "formats/catalogue/FormatReference.h"

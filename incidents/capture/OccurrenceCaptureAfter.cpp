@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/SizeText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/SizeText.h"
 #include "incidents/store/IncidentStore.h"
 
 namespace qv {

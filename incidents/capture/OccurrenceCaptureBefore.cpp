@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "formats/probe/SourceProbe.h"
 #include "incidents/store/IncidentStore.h"

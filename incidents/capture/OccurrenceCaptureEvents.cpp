@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/range/EventRangeRead.h"
 #include "incidents/capture/OccurrenceCapture.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/capture/OccurrenceCapture.h"

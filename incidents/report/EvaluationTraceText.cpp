@@ -5,7 +5,7 @@
 #include "alerts/activation/ActivationJson.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "incidents/store/IncidentStore.h"

@@ -1,7 +1,7 @@
 #include "incidents/service/CaptureLabels.h"
 
 #include "core/base/Format.h"
-#include "core/text/DurationText.h"
+#include "core/text/numbers/DurationText.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/report/IncidentBundle.h"

@@ -15,8 +15,8 @@
 #include "core/files/OutputRootFiles.h"
 #include "core/system/FileLock.h"
 #include "core/system/InterruptedSaves.h"
-#include "core/text/CaseText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IndexLine.h"
 

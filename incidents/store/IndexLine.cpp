@@ -7,7 +7,7 @@
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/model/OccurrenceNames.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/dispatch/PlaceListLimits.h"
 #include "ipc/dispatch/PlacePathCheck.h"
 #include "ipc/instance/InstanceCoordinator.h"

@@ -5,8 +5,8 @@
 #include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/message/IpcLimits.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "core/json/JsonEscape.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/message/IpcLimits.h"
 

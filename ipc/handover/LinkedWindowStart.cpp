@@ -7,7 +7,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/system/DetachedProcess.h"
 #include "core/system/FileCalls.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedHandOverFiles.h"
 #include "ipc/handover/LinkedRequestText.h"
 

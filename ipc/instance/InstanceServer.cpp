@@ -17,7 +17,7 @@
 #include "core/log/AppLog.h"
 #include "core/system/NamedThread.h"
 #include "core/system/ProcessIds.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/InstanceServerState.h"
 #include "ipc/pipe/PipeMessages.h"

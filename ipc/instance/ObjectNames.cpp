@@ -5,7 +5,7 @@
 
 #include "core/settings/ConfigLock.h"
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 namespace qv {
 namespace {

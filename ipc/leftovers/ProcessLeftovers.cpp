@@ -6,8 +6,8 @@
 #include "core/files/StaleTemporaries.h"
 #include "core/system/FileFacts.h"
 #include "core/system/ProcessIds.h"
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/system/ProcessIds.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCodec.h"
 #include "ipc/pipe/PipeMessages.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/json/JsonEscape.h"
-#include "core/text/CsvField.h"
-#include "core/text/Utf.h"
+#include "core/text/csv/CsvField.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/export/ExportBlock.h"
 #include "jobs/export/UnitSearch.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/history/JobRecordJson.h"
 
 namespace qv {

@@ -10,7 +10,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/system/FileLock.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/history/JobHistoryFile.h"
 #include "jobs/history/JobRecordJson.h"
 #include "jobs/joblist/JobList.h"

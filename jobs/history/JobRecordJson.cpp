@@ -4,7 +4,7 @@
 #include <fmt/xchar.h>
 
 #include "core/json/JsonEscape.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "jobs/history/JobJsonObject.h"
 

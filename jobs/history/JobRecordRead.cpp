@@ -4,7 +4,7 @@
 
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/history/JobRecordJson.h"
 #include "jobs/joblist/JobText.h"
 

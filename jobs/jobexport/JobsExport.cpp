@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "core/base/Format.h"
-#include "core/text/CsvText.h"
-#include "core/text/Utf.h"
+#include "core/text/csv/CsvText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 #include "jobs/history/JobJsonObject.h"

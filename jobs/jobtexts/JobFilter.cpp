@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "jobs/joblist/JobList.h"
 
 namespace qv {

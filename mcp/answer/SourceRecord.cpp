@@ -1,6 +1,6 @@
 #include "mcp/answer/SourceRecord.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/naming/McpDisplayName.h"
 

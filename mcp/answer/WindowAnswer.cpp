@@ -1,7 +1,7 @@
 #include "mcp/answer/WindowAnswer.h"
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/answer/SourceRecord.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/server/CompactJson.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::mcp {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/args/ToolArguments.h"
 
 namespace qv::mcp {

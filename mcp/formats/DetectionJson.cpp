@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/detection/DetectionTests.h"

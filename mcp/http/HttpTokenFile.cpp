@@ -10,7 +10,7 @@
 
 #include "core/files/AtomicFile.h"
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::mcp {
 namespace {

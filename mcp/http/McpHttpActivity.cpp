@@ -1,7 +1,7 @@
 #include "mcp/http/McpHttpActivity.h"
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::mcp {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/json/JsonLines.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/http/AsciiCase.h"
 #include "mcp/http/BearerToken.h"
 #include "mcp/http/LoopbackNames.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/knowledge/KnowledgePackBytes.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/tools/ToolSpec.h"
 #include "sources/archive/ArchiveFormats.h"

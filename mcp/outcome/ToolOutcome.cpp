@@ -1,6 +1,6 @@
 #include "mcp/outcome/ToolOutcome.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/pending/PendingTool.h"
 

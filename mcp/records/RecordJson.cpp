@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 

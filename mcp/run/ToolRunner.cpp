@@ -5,7 +5,7 @@
 #include "ai/protection/AiCallSecrets.h"
 #include "ai/protection/AiRedaction.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/server/CompactJson.h"
 #include "mcp/tools/ToolSpec.h"

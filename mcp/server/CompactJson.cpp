@@ -1,7 +1,7 @@
 #include "mcp/server/CompactJson.h"
 
 #include "core/json/JsonEscape.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::mcp {
 

@@ -6,7 +6,7 @@
 #include "core/diagnostics/TraceProvider.h"
 #include "core/json/JsonEscape.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/server/CompactJson.h"
 #include "mcp/server/JsonRpcError.h"

@@ -2,7 +2,7 @@
 
 #include "core/json/JsonEscape.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::mcp {
 

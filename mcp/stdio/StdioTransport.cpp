@@ -14,7 +14,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/system/NamedThread.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/server/JsonRpcError.h"
 
 namespace qv::mcp {

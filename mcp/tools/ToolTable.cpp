@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolRegistration.h"
 

@@ -1,7 +1,7 @@
 #include "metrics/definition/GuidText.h"
 
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "metrics/definition/GuidText.h"
 #include "metrics/definition/MetricJsonMembers.h"
 #include "metrics/definition/MetricNames.h"

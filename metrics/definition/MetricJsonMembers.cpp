@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
-#include "core/text/TextAtOrFirst.h"
+#include "core/text/lists/TextAtOrFirst.h"
 
 namespace qv {
 namespace {

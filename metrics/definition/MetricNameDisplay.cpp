@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/text/CaseText.h"
-#include "core/text/TextAtOrFirst.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/lists/TextAtOrFirst.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
 #include "metrics/definition/MetricNames.h"
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "metrics/provider/IMetricCatalog.h"
 
 namespace qv {

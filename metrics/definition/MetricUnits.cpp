@@ -1,6 +1,6 @@
 #include "metrics/definition/MetricUnits.h"
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 namespace {

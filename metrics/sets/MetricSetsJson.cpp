@@ -8,7 +8,7 @@
 #include "core/json/JsonEscape.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/styles/SeriesColors.h"
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "core/files/FileHelpers.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/DesktopEntryText.h"
 #include "os/integration/DesktopTools.h"
 #include "os/integration/IntegrationPlaces.h"

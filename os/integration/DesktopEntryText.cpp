@@ -2,8 +2,8 @@
 
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/IntegrationPlaces.h"
 
 namespace qv {

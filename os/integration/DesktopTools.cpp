@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 
 extern char** environ;
 

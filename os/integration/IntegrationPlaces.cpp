@@ -5,8 +5,8 @@
 
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -17,7 +17,7 @@
 #include "core/base/Format.h"
 #include "core/help/ProductWebAddress.h"
 #include "core/system/NamedThread.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/DesktopTools.h"
 #include "os/integration/FileManagerBus.h"
 

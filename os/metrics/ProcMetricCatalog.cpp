@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/utf/Utf.h"
 #include "os/metrics/ProcCounterTable.h"
 #include "os/metrics/ProcSnapshot.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/statistics/ProcText.h"
 #include "os/statistics/ProcessStatistics.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/base/Format.h"
 #include "core/system/FolderEntries.h"
-#include "core/text/CaseText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "os/statistics/ProcText.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/help/ProductWebAddress.h"
 #include "core/knowledge/KnowledgePackBytes.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 

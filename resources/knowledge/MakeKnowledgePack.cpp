@@ -12,7 +12,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/knowledge/KnowledgePackWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "core/text/TextHash.h"
+#include "core/text/hash/TextHash.h"
 #include "search/predicates/CompiledPredicate.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/extraction/ValueMapping.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 
 #include "core/base/Format.h"
 #include "core/tasks/GuardedSlice.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/predicates/TimeWindow.h"
 #include "sources/text/TextEncoding.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "search/predicates/TimeWindow.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "search/analysis/SessionEventFeed.h"
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 
 namespace qv {
 

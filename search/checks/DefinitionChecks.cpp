@@ -5,8 +5,8 @@
 
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
 #include "core/time/TimeValue.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/extraction/FieldExtractionJson.h"

@@ -1,8 +1,8 @@
 #include "search/checks/FileMasks.h"
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
-#include "core/text/SplitList.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/lists/SplitList.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

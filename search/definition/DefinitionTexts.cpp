@@ -1,8 +1,8 @@
 #include "search/definition/DefinitionTexts.h"
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/TimeValue.h"
 #include "search/definition/SearchDefinition.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/text/TextAtOrFirst.h"
+#include "core/text/lists/TextAtOrFirst.h"
 
 namespace qv {
 

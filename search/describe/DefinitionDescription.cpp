@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/base/Format.h"
-#include "core/text/DurationText.h"
-#include "core/text/JoinedText.h"
+#include "core/text/lists/JoinedText.h"
+#include "core/text/numbers/DurationText.h"
 #include "core/time/TimeValue.h"
 #include "metrics/definition/MetricNames.h"
 #include "search/definition/DefinitionTexts.h"

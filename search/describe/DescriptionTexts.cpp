@@ -1,7 +1,7 @@
 #include "search/describe/DescriptionTexts.h"
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "core/time/TimeText.h"
 
 namespace qv {

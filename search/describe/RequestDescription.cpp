@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NumberText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/NumberText.h"
 #include "search/definition/DefinitionTexts.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/DescriptionTexts.h"

@@ -1,8 +1,8 @@
 #include "search/drafts/DraftConversion.h"
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
-#include "core/text/DurationText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/numbers/DurationText.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/definition/DefinitionTexts.h"
 #include "search/describe/DefinitionDescription.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "core/time/TimestampParse.h"

@@ -7,8 +7,8 @@
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/paths/PathText.h"
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/file/PathHelpers.h"
 

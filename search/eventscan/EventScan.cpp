@@ -6,7 +6,7 @@
 #include <shared_mutex>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "search/eventscan/DecideEvent.h"
 #include "search/eventscan/EventTexts.h"
 #include "search/eventscan/MaskedEventTexts.h"

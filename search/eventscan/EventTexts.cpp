@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/LocalTime.h"
 #include "formats/record/ParsedRecord.h"
 #include "sources/lines/LineScanner.h"

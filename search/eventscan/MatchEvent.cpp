@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/eventscan/EventTexts.h"
 #include "search/matchers/TextMatcher.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/profile/FormatContext.h"
 #include "search/analysis/SessionAnalysis.h"

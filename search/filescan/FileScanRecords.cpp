@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/regex/Regex.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/utf/Utf.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/record/RecordTimeOf.h"
 #include "search/analysis/SessionAnalysis.h"

@@ -4,8 +4,8 @@
 
 #include "core/files/FolderListing.h"
 #include "core/system/FileFacts.h"
-#include "core/text/PathText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/paths/PathText.h"
 #include "search/filesearch/FileSearchService.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include "search/filesearch/FileSearchService.h"
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/Wildcard.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #include "search/folderscan/FolderRoot.h"
 
-#include "core/text/CaseText.h"
-#include "core/text/PathText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/paths/PathText.h"
 #include "search/checks/FileMasks.h"
 #include "search/definition/SearchDefinition.h"
 #include "series/history/SeriesFolderScan.h"

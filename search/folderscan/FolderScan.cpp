@@ -4,9 +4,9 @@
 
 #include "core/base/Format.h"
 #include "core/system/FileFacts.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NumberText.h"
-#include "core/text/PathText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/paths/PathText.h"
 #include "core/time/TimeValue.h"
 #include "search/ledger/ScopeLedger.h"
 #include "series/history/LogHistory.h"

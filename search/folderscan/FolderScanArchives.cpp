@@ -5,8 +5,8 @@
 
 #include "core/base/Format.h"
 #include "core/system/FileFacts.h"
-#include "core/text/DisplayText.h"
-#include "core/text/SizeText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/SizeText.h"
 #include "search/folderscan/FolderScan.h"
 #include "search/folderscan/FolderScanBatchFile.h"
 #include "search/ledger/ScopeLedger.h"

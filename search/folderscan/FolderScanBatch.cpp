@@ -11,7 +11,7 @@
 
 #include "core/base/Format.h"
 #include "core/system/NamedThread.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "search/filescan/FileScanSlices.h"
 #include "search/folderscan/FolderScan.h"
 #include "search/folderscan/FolderScanBatchFile.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "series/patterns/NamePattern.h"
 #include "sources/archive/ArchiveKind.h"
 #include "sources/file/PathHelpers.h"

@@ -1,6 +1,6 @@
 #include "search/ledger/ScopeEntry.h"
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "search/ledger/StorageKind.h"
 #include "sources/archive/ArchiveKind.h"
 #include "sources/archive/ArchiveMemberRef.h"

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/regex/Regex.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/filescan/LineRun.h"
 #include "search/matchers/AsciiCommonness.h"
 #include "search/matchers/SearchTextBytes.h"

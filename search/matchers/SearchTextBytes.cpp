@@ -1,7 +1,7 @@
 #include "search/matchers/SearchTextBytes.h"
 
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
 #include "sources/text/CodePageConverter.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 
 #include "core/regex/Regex.h"
 #include "core/regex/RegexMatch.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/extraction/FieldCondition.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"

@@ -4,7 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/record/ParsedRecord.h"
 #include "search/prefilter/RecordByteFilter.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/regex/Regex.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/AsciiCommonness.h"

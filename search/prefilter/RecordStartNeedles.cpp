@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/AsciiCommonness.h"
 #include "search/predicates/CompiledPredicate.h"

@@ -2,8 +2,8 @@
 
 #include "core/regex/Regex.h"
 #include "core/regex/RegexMatch.h"
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

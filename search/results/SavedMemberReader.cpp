@@ -2,7 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonMembers.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 namespace {

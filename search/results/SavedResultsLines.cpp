@@ -2,7 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonEscape.h"
-#include "core/text/HexText.h"
+#include "core/text/numbers/HexText.h"
 #include "core/time/TimeText.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/base/Format.h"
 #include "core/system/FileCalls.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/results/SavedResultsLines.h"
 #include "search/results/SavedResultsParse.h"
 #include "search/results/SavedResultsTask.h"

@@ -3,7 +3,7 @@
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/tasks/GuardedSlice.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "search/results/SavedSessionSnapshot.h"
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "search/results/SavedResultsLines.h"
 #include "search/results/SavedResultsParse.h"
 #include "sources/archive/ArchiveMemberRef.h"

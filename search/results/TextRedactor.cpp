@@ -1,6 +1,6 @@
 #include "search/results/TextRedactor.h"
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 
 namespace qv {
 

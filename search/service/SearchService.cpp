@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "jobs/joblist/JobList.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "documents/goto/LocalTimeToUtc.h"

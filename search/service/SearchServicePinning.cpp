@@ -8,8 +8,8 @@
 
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
-#include "core/text/NumberText.h"
-#include "core/text/PathText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/paths/PathText.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/inventory/ScopeReader.h"
 #include "search/launch/RequestDefinition.h"

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NumberText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/NumberText.h"
 #include "search/describe/DescriptionTexts.h"
 #include "search/eventscan/EventTexts.h"
 #include "search/reread/RecordReopener.h"

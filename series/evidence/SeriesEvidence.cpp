@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "series/evidence/SeriesVerdict.h"
 #include "series/readings/NameReading.h"
 #include "sources/archive/ArchiveKind.h"

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "series/readings/NameReading.h"
 #include "sources/archive/ArchiveKind.h"
 

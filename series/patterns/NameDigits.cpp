@@ -1,6 +1,6 @@
 #include "series/patterns/NameDigits.h"
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "series/patterns/NamePattern.h"
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "series/patterns/NameDigits.h"
 
 namespace qv {

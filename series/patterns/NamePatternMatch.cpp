@@ -1,5 +1,5 @@
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 #include "series/patterns/NameDigits.h"
 #include "series/patterns/NamePattern.h"
 

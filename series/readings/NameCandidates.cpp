@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "series/patterns/NameDigits.h"
 #include "series/readings/NameReading.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "series/patterns/NameDigits.h"
 #include "series/readings/NameReading.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
-#include "core/text/DisplayText.h"
-#include "core/text/PathText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/paths/PathText.h"
 #include "core/time/TimeValue.h"
 #include "series/history/SeriesFolderScan.h"
 

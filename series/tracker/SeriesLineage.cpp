@@ -1,6 +1,6 @@
 #include "series/tracker/SeriesLineage.h"
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 
 namespace qv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/text/CaseText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/Wildcard.h"
 
 namespace qv {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/PathText.h"
-#include "core/text/SizeText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/paths/PathText.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
 #include "sources/archive/ArchiveMemberRef.h"

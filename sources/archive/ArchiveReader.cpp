@@ -16,7 +16,7 @@
 
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/DecoderAllocationGuard.h"
 #include "sources/file/ByteSource.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/text/CaseText.h"
-#include "core/text/CharClass.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

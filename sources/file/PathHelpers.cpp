@@ -13,7 +13,7 @@
 
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/file/SlowIo.h"
 
 namespace qv {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/text/CharClass.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Utf8Bytes.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf8Bytes.h"
 #include "sources/lines/LineBreaks.h"
 
 namespace qv {

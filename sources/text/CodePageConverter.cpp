@@ -10,7 +10,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "core/text/AsciiRun.h"
+#include "core/text/utf/AsciiRun.h"
 
 namespace qv {
 

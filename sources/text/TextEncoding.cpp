@@ -11,11 +11,11 @@
 
 #include "core/base/CpuFeatures.h"
 #include "core/base/Format.h"
-#include "core/text/AsciiRun.h"
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
-#include "core/text/Utf8Bytes.h"
-#include "core/text/Utf8Decoder.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/AsciiRun.h"
+#include "core/text/utf/Utf.h"
+#include "core/text/utf/Utf8Bytes.h"
+#include "core/text/utf/Utf8Decoder.h"
 #include "sources/text/CodePageConverter.h"
 
 namespace qv {

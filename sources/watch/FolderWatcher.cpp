@@ -14,7 +14,7 @@
 
 #include "core/system/NamedThread.h"
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <array>
 
 #include "core/diagnostics/LiveTrace.h"
-#include "core/text/Utf.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/SteadyClock.h"
 
 namespace qv {

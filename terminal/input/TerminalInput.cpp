@@ -1,6 +1,6 @@
 #include "terminal/input/TerminalInput.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "terminal/session/ForensicShellStart.h"
 #include "terminal/session/LaunchText.h"
 

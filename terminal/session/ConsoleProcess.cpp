@@ -22,7 +22,7 @@
 
 #include "core/forensic/ForensicSession.h"
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "terminal/session/ForensicShellStart.h"
 #include "terminal/session/LaunchText.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "terminal/session/ForensicShellStart.h"
 
 extern char** environ;

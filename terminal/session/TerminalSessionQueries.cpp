@@ -1,7 +1,7 @@
 // The session's locked questions to its screen.
 #include <algorithm>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "terminal/query/TerminalQueries.h"
 #include "terminal/session/TerminalSession.h"
 

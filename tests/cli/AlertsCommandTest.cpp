@@ -4,7 +4,7 @@
 
 #include "alerts/definitions/AlertDefinitionFile.h"
 #include "cli/support/CommandFixture.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 
 namespace qv {

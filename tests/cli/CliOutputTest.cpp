@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/support/CliTestSupport.h"
-#include "core/text/CsvField.h"
+#include "core/text/csv/CsvField.h"
 
 namespace qv {
 namespace {

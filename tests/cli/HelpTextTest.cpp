@@ -4,7 +4,7 @@
 
 #include "cli/table/CommandTable.h"
 #include "cli/text/ExitCode.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

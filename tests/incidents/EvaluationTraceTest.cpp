@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "incidents/model/OccurrenceJson.h"
 #include "incidents/report/EvaluationTraceText.h"

@@ -11,7 +11,7 @@
 
 #include "alerts/metrics/MetricConditionResult.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/index/KeptBytesSource.h"
 #include "formats/probe/SourceProbe.h"
 #include "formats/record/MultiLineRecord.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/base/Error.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
 #include "formats/probe/SourceProbe.h"
 #include "incidents/report/IncidentReport.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "incidents/report/IncidentBundle.h"
 #include "incidents/store/IncidentStore.h"

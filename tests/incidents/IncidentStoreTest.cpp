@@ -6,7 +6,7 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IndexLine.h"

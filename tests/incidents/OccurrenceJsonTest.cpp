@@ -4,7 +4,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/model/SampleJson.h"
 
 namespace qv {

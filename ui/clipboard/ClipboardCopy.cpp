@@ -5,8 +5,8 @@
 
 #include "core/base/Format.h"
 #include "core/base/Result.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 

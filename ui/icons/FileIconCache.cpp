@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "ui/base/QtText.h"
 #include "ui/icons/Glyph.h"
 #include "ui/theme/Theme.h"

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/TextAtOrFirst.h"
+#include "core/text/lists/TextAtOrFirst.h"
+#include "core/text/numbers/NumberText.h"
 
 namespace qv {
 namespace {

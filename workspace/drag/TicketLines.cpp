@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #include "workspace/drag/ViewDropNotice.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/drag/TicketLines.h"
 
 namespace qv {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/LocalTime.h"
 
 namespace qv {

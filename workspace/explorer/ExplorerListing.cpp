@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "core/system/OpenFolder.h"
-#include "core/text/PathText.h"
-#include "core/text/Utf.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/paths/PathText.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/explorer/NaturalNameKeys.h"
 
 namespace qv {

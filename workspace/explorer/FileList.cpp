@@ -4,9 +4,9 @@
 #include <numeric>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/LocalTime.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 

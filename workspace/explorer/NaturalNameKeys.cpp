@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "core/system/NamedThread.h"
-#include "core/text/CaseText.h"
-#include "core/text/NaturalOrder.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/NaturalOrder.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/explorer/AsciiNaturalKeys.h"
 #include "workspace/explorer/SortedKeys.h"
 

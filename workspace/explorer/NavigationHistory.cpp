@@ -1,6 +1,6 @@
 #include "workspace/explorer/NavigationHistory.h"
 
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 namespace qv {
 

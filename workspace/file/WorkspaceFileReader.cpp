@@ -5,7 +5,7 @@
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/settings/SettingValues.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/file/WorkspaceFile.h"
 #include "workspace/layout/LayoutNode.h"
 #include "workspace/viewstate/ViewStateJson.h"

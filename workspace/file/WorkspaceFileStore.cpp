@@ -2,7 +2,7 @@
 
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
-#include "core/text/PathText.h"
+#include "core/text/paths/PathText.h"
 
 namespace qv {
 namespace {

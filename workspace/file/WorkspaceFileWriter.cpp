@@ -2,7 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/file/WorkspaceFile.h"
 #include "workspace/layout/LayoutNode.h"
 #include "workspace/viewstate/ViewStateJson.h"

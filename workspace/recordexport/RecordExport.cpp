@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "core/base/Error.h"
-#include "core/text/CsvField.h"
+#include "core/text/csv/CsvField.h"
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/TextMatcher.h"
 #include "sources/archive/BusyRead.h"

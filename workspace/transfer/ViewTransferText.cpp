@@ -9,7 +9,7 @@
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/drag/TicketLines.h"
 #include "workspace/viewstate/ViewStateJson.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "documents/session/DocumentSession.h"

@@ -1,7 +1,7 @@
 #include "workspace/viewstate/ViewStateTexts.h"
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 namespace {

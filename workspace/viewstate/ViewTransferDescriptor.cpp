@@ -1,5 +1,5 @@
 #include "workspace/viewstate/ViewTransferDescriptor.h"
-#include "core/text/TextAtOrFirst.h"
+#include "core/text/lists/TextAtOrFirst.h"
 
 #include <array>
 

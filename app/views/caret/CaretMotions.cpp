@@ -6,7 +6,7 @@
 
 #include "app/views/caret/CaretLineModel.h"
 #include "app/views/navigation/TextNavigator.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "documents/layout/WrapRowStarts.h"
 #include "sources/text/TextEncoding.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/views/caret/CaretLineModel.h"
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "documents/records/LineAround.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 
 namespace qv::app {
 

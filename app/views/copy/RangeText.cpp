@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/views/caret/LineOffsets.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/LocalTime.h"
 
 namespace qv::app {

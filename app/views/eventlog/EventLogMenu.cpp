@@ -3,8 +3,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NumberText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/numbers/NumberText.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {

@@ -4,7 +4,7 @@
 
 #include "app/views/state/RateText.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "eventlog/filter/EventFilterText.h"
 
 namespace qv::app {

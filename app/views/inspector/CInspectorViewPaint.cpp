@@ -13,7 +13,7 @@
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/inspector/InspectorFonts.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
+#include "core/text/numbers/NumberText.h"
 #include "ui/base/QtText.h"
 #include "ui/base/RectEdges.h"
 #include "ui/icons/Glyph.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "app/views/services/ViewTrace.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "documents/layout/WrapRowStarts.h"
 #include "ui/base/ScrollActions.h"
 

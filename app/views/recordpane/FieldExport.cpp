@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/json/JsonEscape.h"
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 

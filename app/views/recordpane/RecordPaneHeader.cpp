@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 #include "ui/base/DpiScale.h"
 #include "ui/base/QtText.h"
 

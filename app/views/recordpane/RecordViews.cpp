@@ -5,9 +5,9 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonParser.h"
-#include "core/text/CaseText.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NumberText.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/NumberText.h"
 #include "documents/current/RecordPresenters.h"
 #include "formats/extraction/FieldBuilding.h"
 #include "formats/profile/ProfileWriter.h"

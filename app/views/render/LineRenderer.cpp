@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "formats/record/DisplayColumns.h"
 #include "ui/base/QtText.h"
 

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "documents/layout/RowLayout.h"
 #include "ui/base/QtText.h"
 #include "ui/base/RectEdges.h"

@@ -4,8 +4,8 @@
 
 #include "app/views/system/CSystemView.h"
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/numbers/SizeText.h"
 
 namespace qv::app {
 

@@ -53,7 +53,7 @@
 #include "app/workspaceview/LogPaneView.h"
 #include "bench/support/BenchDataFolder.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "search/service/SearchService.h"

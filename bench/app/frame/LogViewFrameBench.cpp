@@ -58,7 +58,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "bench/support/BenchDataFolder.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "workspace/model/Workspace.h"

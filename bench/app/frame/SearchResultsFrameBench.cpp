@@ -30,7 +30,7 @@
 #include "app/searchresults/ResultsTable.h"
 #include "bench/support/BenchDataFolder.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "workspace/model/Workspace.h"
 

@@ -23,7 +23,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "bench/support/BenchDataFolder.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "ui/tabgroup/CTabGroupView.h"

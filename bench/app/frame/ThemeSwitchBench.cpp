@@ -20,7 +20,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "bench/support/BenchDataFolder.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "workspace/model/Workspace.h"

@@ -1,6 +1,6 @@
 #include "mcp/tools/alerts/AlertAnswers.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "incidents/model/AlertOccurrence.h"
 #include "incidents/store/IncidentAnswers.h"

@@ -5,7 +5,7 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/engine/AlertRuntimeStatus.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/model/AlertOccurrence.h"
 #include "incidents/service/CaptureLabels.h"
 #include "incidents/trace/EvaluationTrace.h"

@@ -9,7 +9,7 @@
 #include "alerts/checks/AlertChecks.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/store/AlertDefinitionStore.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"

@@ -6,7 +6,7 @@
 #include "ai/trace/TraceRecords.h"
 #include "alerts/activation/ActivationsFile.h"
 #include "alerts/activation/ScheduleText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolRegistration.h"

@@ -6,7 +6,7 @@
 #include "alerts/definitions/AlertDefinitionFile.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/store/AlertDefinitionStore.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"

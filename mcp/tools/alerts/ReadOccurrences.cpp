@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ai/trace/TraceRecords.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"

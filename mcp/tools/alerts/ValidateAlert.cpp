@@ -1,7 +1,7 @@
 // varnek_validate_alert: a proposed alert read as saving would read it, reported without saving.
 
 #include "alerts/definitions/AlertDefinitionFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolRegistration.h"

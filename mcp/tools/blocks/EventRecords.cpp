@@ -1,7 +1,7 @@
 #include "mcp/tools/blocks/EventRecords.h"
 
 #include "core/base/Format.h"
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/json/JsonOut.h"
 

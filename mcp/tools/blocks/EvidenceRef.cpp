@@ -1,7 +1,7 @@
 #include "mcp/tools/blocks/EvidenceRef.h"
 
 #include "core/json/JsonNode.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/SearchNumbers.h"

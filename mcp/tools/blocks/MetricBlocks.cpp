@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/json/JsonNode.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/json/JsonOut.h"

@@ -4,8 +4,8 @@
 
 #include "ai/protection/AiDataProtection.h"
 #include "ai/redaction/SecretNames.h"
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::mcp {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"

@@ -1,6 +1,6 @@
 #include "mcp/tools/blocks/SourceIds.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {

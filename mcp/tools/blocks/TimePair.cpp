@@ -1,6 +1,6 @@
 #include "mcp/tools/blocks/TimePair.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "mcp/json/JsonOut.h"

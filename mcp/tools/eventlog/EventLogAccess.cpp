@@ -5,7 +5,7 @@
 #include "ai/access/AiAccessRule.h"
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiPathRequest.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/outcome/ToolErrors.h"

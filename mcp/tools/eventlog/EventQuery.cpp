@@ -10,7 +10,7 @@
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "mcp/handlers/ToolHandlers.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceService.h"

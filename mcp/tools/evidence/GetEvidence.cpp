@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "evidence/package/EvidenceManifestText.h"

@@ -5,7 +5,7 @@
 
 #include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiPathRequest.h"
-#include "core/text/CaseText.h"
+#include "core/text/find/CaseText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "mcp/outcome/ToolErrors.h"

@@ -6,9 +6,9 @@
 
 #include "ai/trace/TraceRecords.h"
 #include "core/ids/Identifier.h"
-#include "core/text/CaseText.h"
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"
 #include "mcp/handlers/ToolHandlers.h"

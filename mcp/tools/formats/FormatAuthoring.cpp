@@ -5,7 +5,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/custom/CustomFormatStore.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/custom/CustomFormatStore.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/preview/FormatPreview.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/records/RecordRuns.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"

@@ -5,7 +5,7 @@
 
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "jobs/jobexport/JobsExport.h"

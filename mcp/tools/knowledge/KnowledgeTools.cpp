@@ -5,7 +5,7 @@
 
 #include "ai/trace/TraceRecords.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/knowledge/KnowledgeStatus.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"
 #include "mcp/tools/ToolRegistration.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "mcp/handlers/ToolHandlers.h"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"

@@ -9,7 +9,7 @@
 #include "alerts/activation/MonitorsFile.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolRegistration.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "core/text/DisplayText.h"
+#include "core/text/display/DisplayText.h"
 #include "core/time/LocalTime.h"
 #include "documents/goto/LocalTimeToUtc.h"
 #include "documents/session/DocumentSession.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"

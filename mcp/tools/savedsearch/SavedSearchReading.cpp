@@ -1,6 +1,6 @@
 // varnek_list_saved_searches and varnek_get_saved_search: the user's Saved Searches as AI clients read them.
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"

@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "ai/trace/TraceRecords.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
 #include "mcp/tools/search/AnalysisAnswer.h"

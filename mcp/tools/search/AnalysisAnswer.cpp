@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"
 #include "mcp/tools/blocks/EvidenceRef.h"

@@ -1,7 +1,7 @@
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/records/FollowedSource.h"
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"

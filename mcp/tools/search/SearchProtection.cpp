@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"

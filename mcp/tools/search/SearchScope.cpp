@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/tools/blocks/EvidenceRef.h"

@@ -9,7 +9,7 @@
 
 #include "ai/trace/TraceRecords.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/blocks/ProtectedCut.h"

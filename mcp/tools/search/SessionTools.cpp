@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/tools/ToolRegistration.h"

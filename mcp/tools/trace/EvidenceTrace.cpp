@@ -4,7 +4,7 @@
 
 #include "ai/trace/TraceRecords.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::mcp {
 

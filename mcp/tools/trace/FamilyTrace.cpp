@@ -6,7 +6,7 @@
 #include "ai/trace/CallTraceEvent.h"
 #include "ai/trace/TraceRecords.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"

@@ -1,7 +1,7 @@
 #include "mcp/tools/trace/ToolActivityText.h"
 
 #include "ai/trace/TraceRecords.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/trace/TraceFacts.h"
 

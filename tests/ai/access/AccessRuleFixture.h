@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ai/access/AiAccessRule.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
 #include "ai/redaction/SecretMatcher.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

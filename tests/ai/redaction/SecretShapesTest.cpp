@@ -9,7 +9,7 @@
 #include "ai/protection/AiRedaction.h"
 #include "ai/redaction/RedactionSet.h"
 #include "ai/redaction/SecretNames.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

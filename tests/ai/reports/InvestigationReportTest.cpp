@@ -4,7 +4,7 @@
 #include "ai/reports/InvestigationReportText.h"
 #include "ai/reports/ReportFixture.h"
 #include "ai/trace/InvestigationJournal.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "ai/trace/InvestigationIndex.h"
 #include "ai/trace/TraceFixtures.h"
 #include "core/files/PersistenceBroker.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {

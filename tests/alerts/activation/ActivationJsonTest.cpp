@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "alerts/activation/ScheduleJson.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "alerts/activation/MonitorsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "alerts/activation/PrefixedId.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 

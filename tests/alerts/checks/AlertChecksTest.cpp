@@ -4,7 +4,7 @@
 
 #include "alerts/checks/ConditionIdInheritance.h"
 #include "alerts/checks/LegacyAlertRule.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/definition/ConditionIds.h"
 #include "support/alerts/AlertDefinitions.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "alerts/store/AlertDefinitionStore.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/FileIdentity.h"
 #include "support/alerts/AlertDefinitions.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "alerts/store/AlertDefinitionStore.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"

@@ -6,7 +6,7 @@
 
 #include "alerts/definitions/AlertDefinitionFile.h"
 #include "core/files/FolderListing.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/definition/ConditionIds.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/base/CheckedProblem.h"

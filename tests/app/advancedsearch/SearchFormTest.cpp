@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "app/advancedsearch/SearchForm.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 
 namespace qv::app {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/advancedsearch/SearchProgressText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

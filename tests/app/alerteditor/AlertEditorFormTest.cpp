@@ -9,7 +9,7 @@
 
 #include "alerts/checks/LegacyAlertRule.h"
 #include "app/alerteditor/AlertEditorForm.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/units/MetricUnitParse.h"
 #include "support/alerts/AlertDefinitions.h"

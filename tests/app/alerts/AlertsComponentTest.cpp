@@ -25,7 +25,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/alertsview/AlertEventText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::app {

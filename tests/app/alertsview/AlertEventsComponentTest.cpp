@@ -22,7 +22,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"

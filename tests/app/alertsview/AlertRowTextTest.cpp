@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/alertsview/AlertRowText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/ScopedTimeZone.h"
 
 namespace qv::app {

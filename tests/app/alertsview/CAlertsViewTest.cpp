@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/alertsview/CAlertsView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ui/base/QtText.h"
 #include "ui/iconbutton/CIconButton.h"
 

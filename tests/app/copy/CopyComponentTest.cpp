@@ -19,7 +19,7 @@
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/views/state/TabView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/FileIdentity.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 

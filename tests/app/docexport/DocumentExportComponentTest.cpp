@@ -16,7 +16,7 @@
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/state/TabView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "jobs/joblist/JobList.h"

@@ -22,7 +22,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"

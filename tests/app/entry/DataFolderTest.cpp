@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "app/datafolder/DataFolderChoice.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 

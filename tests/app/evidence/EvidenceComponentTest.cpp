@@ -16,7 +16,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
 #include "ipc/message/IpcCommand.h"

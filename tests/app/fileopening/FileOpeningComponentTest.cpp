@@ -23,7 +23,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/problems/ProblemKey.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"

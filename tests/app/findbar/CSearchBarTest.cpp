@@ -15,7 +15,7 @@
 #include "app/findbar/FindBarButton.h"
 #include "app/findbar/FindStatusText.h"
 #include "app/findbar/SearchTerms.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "ui/base/QtText.h"
 

@@ -24,7 +24,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "core/base/Error.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "ipc/message/IpcCommand.h"

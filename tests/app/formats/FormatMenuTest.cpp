@@ -16,7 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatMenuState.h"
 #include "app/menus/MainMenu.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "support/files/TempFolder.h"
 #include "support/records/FormatProfileText.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/ChooseFormat.h"
 #include "support/files/TempFolder.h"

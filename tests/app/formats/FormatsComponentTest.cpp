@@ -27,7 +27,7 @@
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/render/RenderContext.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"

@@ -20,7 +20,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/views/render/RenderContext.h"
 #include "app/views/state/TabView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"

@@ -21,7 +21,7 @@
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"

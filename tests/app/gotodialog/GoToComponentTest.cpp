@@ -16,7 +16,7 @@
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
 #include "app/views/state/TabView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"

@@ -20,7 +20,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/help/IHelpHost.h"
 #include "core/help/ProductWebAddress.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/ShellOpen.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"

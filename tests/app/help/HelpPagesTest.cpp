@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/help/HelpTopics.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

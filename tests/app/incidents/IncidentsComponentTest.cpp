@@ -19,7 +19,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"

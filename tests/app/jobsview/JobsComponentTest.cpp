@@ -18,7 +18,7 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/toolpanel/IToolViews.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "jobs/history/JobHistoryStore.h"

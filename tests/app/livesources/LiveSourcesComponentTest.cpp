@@ -17,7 +17,7 @@
 #include "app/livesources/ILiveSourcesHost.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/watch/TailMonitor.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"

@@ -5,7 +5,7 @@
 
 #include "app/managealerts/AlertRelationsTree.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 #include <algorithm>
 

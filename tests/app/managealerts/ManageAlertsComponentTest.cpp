@@ -25,7 +25,7 @@
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"

@@ -19,7 +19,7 @@
 #include "app/framehost/ManualTimerClock.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/message/IpcAnswer.h"
 #include "ipc/message/IpcCommand.h"

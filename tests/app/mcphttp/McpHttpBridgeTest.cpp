@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/answer/WindowAnswer.h"
 #include "mcp/tools/ToolSpec.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/metricsets/MetricsTitle.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"

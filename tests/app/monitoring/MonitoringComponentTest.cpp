@@ -22,7 +22,7 @@
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/IFollowedSeries.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "ipc/message/IpcCommand.h"

@@ -15,7 +15,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"

@@ -20,7 +20,7 @@
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/drafts/DraftEditing.h"
 #include "search/sequence/SequenceJobFixture.h"
 #include "support/files/TempFolder.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv::app {

@@ -5,7 +5,7 @@
 
 #include "app/searchresults/KeptSearches.h"
 #include "app/searchresults/ResultTexts.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

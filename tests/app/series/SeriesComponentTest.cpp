@@ -18,7 +18,7 @@
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "support/files/TempFolder.h"

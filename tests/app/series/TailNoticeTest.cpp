@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/series/TailNotice.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

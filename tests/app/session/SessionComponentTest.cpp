@@ -16,7 +16,7 @@
 #include "app/framehost/ManualTimerClock.h"
 #include "app/session/ISessionHost.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"

@@ -21,7 +21,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"

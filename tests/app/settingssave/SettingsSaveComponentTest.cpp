@@ -16,7 +16,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/settingssave/ISettingsFileHost.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 

@@ -25,7 +25,7 @@
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 
 namespace qv::app {
 namespace {

@@ -21,7 +21,7 @@
 #include "app/transfer/ITabDragTransfer.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"

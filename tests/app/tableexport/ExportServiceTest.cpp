@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "jobs/joblist/JobList.h"
 #include "sources/archive/ArchiveEntrySource.h"

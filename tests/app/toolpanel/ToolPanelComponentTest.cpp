@@ -24,7 +24,7 @@
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"

@@ -27,7 +27,7 @@
 #include "app/views/drag/ViewDrag.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/message/IpcAnswer.h"
 #include "ipc/message/IpcCommand.h"

@@ -8,7 +8,7 @@
 #include "app/views/caret/CaretLineModel.h"
 #include "app/views/navigation/TextNavigator.h"
 #include "app/views/state/TabView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/layout/RowLayoutCache.h"
 #include "support/search/ScannerFixture.h"
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "cli/parse/CommandLineParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::test {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
 #include "support/files/TempFolder.h"

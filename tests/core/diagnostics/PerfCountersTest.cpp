@@ -11,7 +11,7 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/ids/Identifier.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {

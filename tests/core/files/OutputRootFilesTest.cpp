@@ -7,7 +7,7 @@
 
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {

@@ -10,7 +10,7 @@
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
 #include "core/forensic/ForensicOutputRoot.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {

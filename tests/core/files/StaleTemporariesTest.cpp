@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 #include "core/files/AtomicFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 
 #include "core/base/Error.h"
 #include "core/forensic/ForensicOutputRoot.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include "core/help/HelpTopics.h"
 #include "core/help/ProductWebAddress.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

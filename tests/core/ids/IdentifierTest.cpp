@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "core/text/TextHash.h"
-#include "core/text/Utf.h"
+#include "core/text/hash/TextHash.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/json/FieldFaults.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "support/protocol/ParsedJson.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/protocol/JsonTreeMatch.h"
 
 namespace qv {

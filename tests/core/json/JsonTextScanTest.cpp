@@ -6,7 +6,7 @@
 
 #include "core/json/JsonScanner.h"
 #include "core/json/JsonTokenizer.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

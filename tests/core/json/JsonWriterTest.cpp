@@ -8,7 +8,7 @@
 #include "core/json/JsonLines.h"
 #include "core/json/JsonObjectWriter.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/protocol/JsonTreeMatch.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/knowledge/KnowledgePackWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

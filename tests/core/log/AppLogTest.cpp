@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {

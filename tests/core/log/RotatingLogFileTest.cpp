@@ -11,7 +11,7 @@
 
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 #include "support/files/TempFolder.h"

@@ -7,7 +7,7 @@
 
 #include "core/regex/EcmaScriptRegex.h"
 #include "core/regex/RegexMatch.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 #include "support/files/TempFolder.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsRegistry.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

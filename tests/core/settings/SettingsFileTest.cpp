@@ -5,7 +5,7 @@
 #include "core/settings/SettingsCodecs.h"
 #include "core/settings/SettingsRegistry.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

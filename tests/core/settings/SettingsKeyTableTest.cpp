@@ -7,7 +7,7 @@
 
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/system/EvidenceCopies.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "support/files/TempFolder.h"
 

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/text/AsciiRun.h"
-#include "core/text/CaseText.h"
-#include "core/text/CsvText.h"
-#include "core/text/DisplayText.h"
-#include "core/text/NaturalOrder.h"
-#include "core/text/TextCursor.h"
-#include "core/text/Utf.h"
-#include "core/text/Wildcard.h"
+#include "core/text/csv/CsvText.h"
+#include "core/text/cursor/TextCursor.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/find/NaturalOrder.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/utf/AsciiRun.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

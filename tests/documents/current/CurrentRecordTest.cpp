@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/current/FormatReferenceOf.h"
 #include "documents/current/RecordSnapshot.h"
 #include "support/records/RecordTestSupport.h"

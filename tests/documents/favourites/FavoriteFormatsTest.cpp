@@ -7,7 +7,7 @@
 
 #include "core/settings/SettingsCodecs.h"
 #include "core/settings/SettingsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/FileIdentity.h"

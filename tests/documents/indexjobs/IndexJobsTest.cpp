@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 
 namespace qv {

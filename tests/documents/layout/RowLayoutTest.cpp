@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/CharClass.h"
+#include "core/text/find/CharClass.h"
 #include "documents/layout/LineColumns.h"
 #include "support/files/PeriodicLine.h"
 #include "support/sources/MemorySource.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/layout/RowLayoutCache.h"
 #include "support/sources/MemorySource.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/FileIdentity.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/records/RecordFraming.h"
 #include "support/records/RecordTestSupport.h"
 #include "support/search/ScannerFixture.h"

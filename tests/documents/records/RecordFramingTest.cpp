@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/records/LogicalRecordReader.h"
 #include "formats/record/MultiLineRecord.h"
 #include "support/records/RecordTestSupport.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SessionTestSupport.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 

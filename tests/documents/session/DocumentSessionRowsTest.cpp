@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 

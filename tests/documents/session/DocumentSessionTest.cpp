@@ -8,7 +8,7 @@
 
 #include "SessionTestSupport.h"
 #include "core/system/UniqueHandle.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/folderconfig/LocalConfigStore.h"

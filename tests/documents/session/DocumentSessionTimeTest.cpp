@@ -4,7 +4,7 @@
 #include <string>
 
 #include "SessionTestSupport.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimestampParse.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"

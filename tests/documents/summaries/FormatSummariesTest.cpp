@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/families/LayoutLearning.h"
 
 namespace qv {

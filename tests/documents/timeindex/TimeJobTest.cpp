@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimestampParse.h"
 #include "documents/timeindex/TimeSpanRules.h"
 #include "sources/archive/ArchiveFailure.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/evtx/EvtxChunkScan.h"
 #include "support/files/SharedFixtures.h"

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/evtx/EvtxChannel.h"
 #include "eventlog/range/EventWindowRead.h"

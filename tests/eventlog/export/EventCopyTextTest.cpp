@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EventExportRows.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/ScopedTimeZone.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include "EventExportRows.h"
 #include "core/base/Result.h"
 #include "core/export/FileExportSink.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/export/RowTableWriter.h"
 #include "support/files/ScopedTimeZone.h"
 #include "support/files/TempFolder.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/history/SystemTimeText.h"

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/journal/JournalEventXml.h"
 #include "eventlog/xml/EventXmlFields.h"

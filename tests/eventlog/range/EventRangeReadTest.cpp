@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
 #include "eventlog/synthetic/SyntheticChannel.h"

@@ -13,8 +13,8 @@
 
 #include "core/base/Format.h"
 #include "core/system/ThreadPriority.h"
-#include "core/text/NumberText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/NumberText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/session/EventLogReader.h"
 #include "eventlog/session/EventLogSessionFixture.h"

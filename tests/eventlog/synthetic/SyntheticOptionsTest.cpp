@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/request/CaptureRequestBuilder.h"
 #include "evidence/store/EvidenceStore.h"

@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "core/json/JsonMembers.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
 #include "evidence/capture/EvidenceCaptureJob.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/support/PackageFixture.h"
 
 namespace qv {

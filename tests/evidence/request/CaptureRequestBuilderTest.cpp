@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/describe/DefinitionDescription.h"

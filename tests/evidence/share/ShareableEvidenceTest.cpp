@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/support/EvidenceTestData.h"

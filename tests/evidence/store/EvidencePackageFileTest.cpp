@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/support/EvidenceTestData.h"
 #include "evidence/support/PackageFixture.h"
 #include "support/files/TempFolder.h"

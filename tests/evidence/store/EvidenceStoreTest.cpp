@@ -6,7 +6,7 @@
 
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/support/PackageFixture.h"
 #include "support/files/TempFolder.h"

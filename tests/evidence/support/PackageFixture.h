@@ -7,7 +7,7 @@
 
 #include "core/export/ExportSink.h"
 #include "core/ids/Sha256.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidenceReadme.h"
 #include "evidence/package/ScopeInventory.h"

@@ -4,7 +4,7 @@
 
 #include "core/export/ExportSink.h"
 #include "core/ids/Sha256.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/support/EvidenceTestData.h"
 #include "evidence/zip/ZipReader.h"
 #include "evidence/zip/ZipWriter.h"

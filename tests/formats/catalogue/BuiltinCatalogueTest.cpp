@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimestampParse.h"
 #include "formats/colouring/MarkupLineColouring.h"
 #include "formats/profile/CompiledFormat.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/custom/FormatDefinitionFile.h"
 #include "formats/profile/ProfileReader.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/detection/ContentDetection.h"
 #include "formats/profile/FormatContext.h"
 #include "support/files/SharedFixtures.h"

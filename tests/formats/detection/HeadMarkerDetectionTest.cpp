@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/detection/ContentDetection.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/FindText.h"
+#include "core/text/find/FindText.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/families/LayoutLearning.h"
 #include "formats/profile/ColumnSelection.h"
 #include "formats/profile/FormatContext.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/extraction/FieldBuilding.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/MultiLineRecord.h"

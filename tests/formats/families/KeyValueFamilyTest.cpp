@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/colouring/YamlLineColouring.h"
 
 namespace qv {

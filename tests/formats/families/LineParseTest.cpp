@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/regex/Regex.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/ColumnSelection.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"

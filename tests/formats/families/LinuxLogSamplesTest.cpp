@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimestampPieces.h"
 #include "formats/detection/ContentDetection.h"
 #include "formats/probe/SourceProbe.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/folderconfig/FolderConfigFile.h"
 #include "support/files/TempFolder.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/CharClass.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CharClass.h"
+#include "core/text/utf/Utf.h"
 #include "formats/families/LineRecognisers.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatValidation.h"
 

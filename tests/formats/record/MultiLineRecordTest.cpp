@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/families/LineRecognisers.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/regex/RegexMatch.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/regex/CaptureRegex.h"
 #include "formats/regex/ProfileRegex.h"
 

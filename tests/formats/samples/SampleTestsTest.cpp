@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/record/RecordType.h"
 #include "formats/samples/SampleTests.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/ProfileReader.h"
 #include "formats/samples/SamplesFile.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/support/RuntimeFolderFixture.h"
 #include "support/files/TempFolder.h"

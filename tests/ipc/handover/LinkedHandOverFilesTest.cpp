@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/support/RuntimeFolderFixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/ProcessWatch.h"
 #include "ipc/instance/WindowNumberLock.h"

@@ -18,7 +18,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/system/ProcessIds.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/pipe/PipeClient.h"
 #include "ipc/pipe/PipeMessages.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/CompiledFormat.h"
 
 namespace qv {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/http/HttpResponseWriter.h"
 #include "support/protocol/HttpTestClient.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/http/McpNameHeader.h"
 
 namespace qv::mcp {

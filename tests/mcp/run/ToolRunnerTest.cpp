@@ -4,7 +4,7 @@
 
 #include "ai/protection/AiDataProtection.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 
 namespace qv::mcp {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/json/JsonOut.h"
 
 namespace qv::mcp {

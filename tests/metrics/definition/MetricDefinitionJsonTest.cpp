@@ -4,7 +4,7 @@
 
 #include "core/json/FieldFaults.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/protocol/ParsedJson.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/sets/BuiltinMetricSets.h"
 #include "metrics/sets/MetricSetStore.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/styles/SeriesColors.h"
 #include "metrics/styles/ViewStylesWriter.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/AutostartEntry.h"
 #include "os/integration/DesktopEntries.h"
 #include "os/integration/DesktopIntegration.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/FileManagerBus.h"
 #include "os/integration/ShellOpen.h"
 #include "support/files/TempFolder.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/CaseText.h"
-#include "core/text/Utf.h"
+#include "core/text/find/CaseText.h"
+#include "core/text/utf/Utf.h"
 #include "os/metrics/ProcMetricQuery.h"
 #include "os/statistics/ProcText.h"
 #include "support/metrics/ProbeProcess.h"

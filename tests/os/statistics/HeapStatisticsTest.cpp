@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 // g++ says a sanitizer is on with __SANITIZE_*__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

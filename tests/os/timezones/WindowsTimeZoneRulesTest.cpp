@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/record/ParsedRecord.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
 #include "support/protocol/ParsedJson.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
 #include "support/base/CheckedProblem.h"
 #include "support/protocol/ParsedJson.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/search/AnalysisJson.h"
 
 namespace qv {

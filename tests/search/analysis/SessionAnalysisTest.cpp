@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "search/analysis/AnalysisTask.h"
 #include "search/analysis/ValidateAnalysisRequest.h"

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "core/text/DurationText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/DurationText.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "search/describe/DescriptionTexts.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/scan/FileAccessFilter.h"
 #include "sources/archive/ArchiveFixtures.h"

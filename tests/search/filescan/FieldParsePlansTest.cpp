@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "search/definition/PredicateNode.h"
 #include "search/predicates/CompiledPredicate.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "search/filescan/FileScan.h"
 #include "search/service/SearchSession.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "search/definition/PredicateNode.h"
 #include "search/service/SearchSession.h"

@@ -13,7 +13,7 @@
 
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/ledger/ScopeLedger.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/file/HeldPrefixSource.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "core/regex/Regex.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/FormatContext.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/definition/PredicateNode.h"
 #include "search/service/SearchSession.h"
 #include "sources/archive/ArchiveFailure.h"

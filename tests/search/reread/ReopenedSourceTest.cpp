@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "search/reread/RecordReopener.h"
 #include "sources/archive/ArchiveFixtures.h"

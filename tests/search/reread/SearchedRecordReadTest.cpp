@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/FileSource.h"

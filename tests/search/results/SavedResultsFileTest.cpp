@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/SizeText.h"
-#include "core/text/Utf.h"
+#include "core/text/numbers/SizeText.h"
+#include "core/text/utf/Utf.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/results/SavedResultsLines.h"
 #include "search/results/SavedSessionSnapshot.h"

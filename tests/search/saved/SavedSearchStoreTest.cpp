@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/saved/SavedSearchFile.h"
 #include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"

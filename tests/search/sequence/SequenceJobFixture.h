@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 #include "formats/catalogue/BuiltinFormats.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "search/sequence/SequenceJobFixture.h"

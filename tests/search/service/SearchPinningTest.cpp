@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <variant>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/extraction/FieldCondition.h"
 #include "search/inventory/SearchScopeReader.h"
 #include "search/service/SearchService.h"

@@ -8,7 +8,7 @@
 
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/joblist/JobList.h"
 #include "search/describe/RequestDescription.h"
 #include "search/results/RuleSetRedactor.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/ISearchWorkspace.h"
 #include "support/files/TempFolder.h"
 

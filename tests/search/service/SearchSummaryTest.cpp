@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "series/patterns/NameDigits.h"
 #include "series/tracker/SeriesLineage.h"
 

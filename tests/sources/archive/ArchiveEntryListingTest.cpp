@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "support/files/TempFolder.h"
 

@@ -12,7 +12,7 @@
 
 #include "ArchiveFixtures.h"
 #include "GzipMembers.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
 #include "sources/archive/IdleArchiveStreams.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveFormats.h"
 #include "sources/archive/ArchiveKind.h"

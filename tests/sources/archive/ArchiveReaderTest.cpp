@@ -15,7 +15,7 @@
 
 #include "ArchiveFixtures.h"
 #include "GzipMembers.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveStreamSource.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/zip/ZipRecords.h"
 

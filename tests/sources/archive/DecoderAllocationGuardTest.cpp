@@ -10,7 +10,7 @@
 
 #include "ArchiveFixtures.h"
 #include "core/diagnostics/DiagnosticsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "support/files/TempFolder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
 

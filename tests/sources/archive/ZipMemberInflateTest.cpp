@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveReader.h"
 #include "support/files/SharedFixtures.h"
 #include "support/files/TempFolder.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archivewalk/ArchiveWalk.h"
 #include "support/files/TempFolder.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/system/RegularFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
 

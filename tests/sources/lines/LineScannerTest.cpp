@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/status/LineEndings.h"
 #include "sources/status/RecordStartReasons.h"
 #include "sources/status/SeriesWildcard.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::test {
 

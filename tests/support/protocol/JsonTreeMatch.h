@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/json/JsonNode.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::testing {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::test {
 

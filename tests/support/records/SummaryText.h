@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "formats/record/RecordSummary.h"
 #include "support/records/RecordTestSupport.h"

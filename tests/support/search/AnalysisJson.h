@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
 #include "support/protocol/ParsedJson.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/matchers/TextMatcher.h"
 
 namespace qv::test {

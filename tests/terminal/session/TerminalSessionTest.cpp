@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "terminal/session/ConsoleProcess.h"
 #include "terminal/session/ForensicShellStart.h"

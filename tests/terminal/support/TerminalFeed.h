@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "terminal/parser/VtParser.h"
 #include "terminal/screen/TerminalScreen.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 

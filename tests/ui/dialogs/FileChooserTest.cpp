@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FileDialogAnswer.h"
 #include "support/window/ModalAnswers.h"

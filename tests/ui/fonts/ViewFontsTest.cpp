@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ui/base/QtText.h"
 #include "ui/fonts/GutterLayout.h"
 #include "ui/fonts/SystemFonts.h"

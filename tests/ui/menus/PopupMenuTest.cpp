@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ui/CommandSink.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"

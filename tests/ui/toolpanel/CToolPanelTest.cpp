@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"

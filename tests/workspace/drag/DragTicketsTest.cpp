@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <array>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/base/CheckedProblem.h"
 #include "workspace/drag/DragItem.h"
 #include "workspace/drag/DropZone.h"

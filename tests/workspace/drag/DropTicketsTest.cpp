@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/drag/DropTicketList.h"
 #include "workspace/drag/ViewDropNotice.h"
 #include "workspace/drag/ViewDropTicket.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
-#include "core/text/Wildcard.h"
+#include "core/text/find/Wildcard.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/explorer/ArchiveBrowseState.h"
 
 namespace qv {

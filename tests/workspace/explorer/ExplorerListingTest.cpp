@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <numeric>
 
-#include "core/text/NaturalOrder.h"
-#include "core/text/Utf.h"
+#include "core/text/find/NaturalOrder.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "workspace/explorer/ExplorerListing.h"
 #include "workspace/explorer/NaturalNameKeys.h"

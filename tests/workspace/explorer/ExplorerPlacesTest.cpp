@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/explorer/EventChannelGroups.h"
 #include "workspace/explorer/MountedDrives.h"
 

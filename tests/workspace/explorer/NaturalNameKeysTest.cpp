@@ -9,8 +9,8 @@
 #include <numeric>
 #include <random>
 
-#include "core/text/NaturalOrder.h"
-#include "core/text/Utf.h"
+#include "core/text/find/NaturalOrder.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/explorer/AsciiNaturalKeys.h"
 #include "workspace/explorer/NaturalNameKeys.h"
 

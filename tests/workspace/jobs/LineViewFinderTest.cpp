@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/search/WorkspaceJobsHarness.h"
 
 namespace qv {

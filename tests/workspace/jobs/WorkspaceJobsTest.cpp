@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/search/WorkspaceJobsHarness.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/model/EventDocumentFixture.h"
 
 namespace qv {

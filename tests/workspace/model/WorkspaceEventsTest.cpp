@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/file/WorkspaceFile.h"
 #include "workspace/model/EventDocumentFixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/statistics/ProcText.h"
 #include "support/metrics/FakeMetricProvider.h"
 #include "workspace/file/WorkspaceFile.h"

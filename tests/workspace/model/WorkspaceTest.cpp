@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "support/files/TempFolder.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/analysis/AnalysisRequest.h"
 #include "search/analysis/SessionAnalysis.h"
 #include "support/base/StartedNumber.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/search/FinishedSearch.h"
 #include "support/search/SearchServiceTestAccess.h"

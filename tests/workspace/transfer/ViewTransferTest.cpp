@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/transfer/PendingTransferList.h"
 #include "workspace/transfer/TransferAnswerMemory.h"
 #include "workspace/transfer/ViewTransferExchange.h"

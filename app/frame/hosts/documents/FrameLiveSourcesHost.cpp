@@ -12,7 +12,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
-#include "core/text/SizeText.h"
+#include "core/text/numbers/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "jobs/joblist/JobList.h"

@@ -45,7 +45,7 @@
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/records/StoredAiAccessRule.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/MainWindowRole.h"
 #include "support/window/ModalAnswers.h"

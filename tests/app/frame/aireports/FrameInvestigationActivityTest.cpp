@@ -31,7 +31,7 @@
 #include "app/investigation/InvestigationComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
 #include "evidence/store/EvidenceStore.h"

@@ -35,7 +35,7 @@
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/views/state/TabView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"

@@ -21,7 +21,7 @@
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"

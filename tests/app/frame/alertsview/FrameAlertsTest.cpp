@@ -31,7 +31,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/problems/ProblemList.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"

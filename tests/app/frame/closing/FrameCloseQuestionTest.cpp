@@ -15,7 +15,7 @@
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/joblist/JobList.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"

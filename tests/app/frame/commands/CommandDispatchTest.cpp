@@ -14,7 +14,7 @@
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/diagnostics/DiagnosticsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/window/SavedSettings.h"
 #include "workspace/model/Workspace.h"

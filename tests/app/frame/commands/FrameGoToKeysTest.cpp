@@ -23,7 +23,7 @@
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"

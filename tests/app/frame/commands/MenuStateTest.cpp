@@ -15,7 +15,7 @@
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
 #include "app/recent/RecentComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/OpenedMenuItem.h"
 #include "workspace/model/Workspace.h"
 

@@ -38,7 +38,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/topchrome/TopChromeComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"

@@ -28,7 +28,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/settings/records/StoredAiAccessRule.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "jobs/joblist/JobList.h"

@@ -24,7 +24,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
 #include "app/topchrome/TopChromeComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"

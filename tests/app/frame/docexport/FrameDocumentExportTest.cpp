@@ -27,7 +27,7 @@
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/QtWaitFor.h"

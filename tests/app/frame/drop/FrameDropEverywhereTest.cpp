@@ -20,7 +20,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/views/drag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"

@@ -17,7 +17,7 @@
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/investigation/InvestigationComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "support/files/TempFolder.h"

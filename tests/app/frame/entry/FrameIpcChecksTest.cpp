@@ -11,7 +11,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "sources/descriptor/EventLogSource.h"

@@ -29,7 +29,7 @@
 #include "core/log/AppLog.h"
 #include "core/settings/ConfigLock.h"
 #include "core/settings/SettingsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"

@@ -9,7 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 

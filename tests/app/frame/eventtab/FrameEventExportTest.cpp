@@ -19,7 +19,7 @@
 #include "app/tableexport/ExportService.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "support/files/SharedFixtures.h"
 #include "support/window/OpenedMenuItem.h"

@@ -30,7 +30,7 @@
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/export/EventCopyText.h"
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/synthetic/SyntheticChannel.h"

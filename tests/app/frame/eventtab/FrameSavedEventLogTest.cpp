@@ -40,7 +40,7 @@
 #include "app/views/summary/CSummaryView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/parse/CommandLineParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/evtx/EvtxChannel.h"
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/texts/EventRowTexts.h"

@@ -32,7 +32,7 @@
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/store/EvidenceStore.h"
 #include "search/service/SearchService.h"

@@ -23,7 +23,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/filehash/FileHashService.h"
 #include "evidence/package/EvidenceManifestText.h"

@@ -20,7 +20,7 @@
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/store/EvidenceStore.h"
 #include "evidence/zip/ZipReader.h"
 #include "sources/file/FileSource.h"

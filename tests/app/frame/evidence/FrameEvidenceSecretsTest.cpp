@@ -21,7 +21,7 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "evidence/capture/EvidenceService.h"

@@ -39,7 +39,7 @@
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/settings/Settings.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveKind.h"

@@ -30,7 +30,7 @@
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/recordpane/FieldListView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"

@@ -17,7 +17,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "jobs/joblist/JobList.h"
 #include "sources/archive/ArchiveFixtures.h"

@@ -12,7 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"

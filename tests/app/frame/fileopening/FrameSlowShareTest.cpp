@@ -14,7 +14,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/file/SlowIo.h"
 #include "sources/gate/AsyncReadGate.h"

@@ -28,7 +28,7 @@
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/message/IpcCodec.h"

@@ -14,7 +14,7 @@
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/TempFolder.h"

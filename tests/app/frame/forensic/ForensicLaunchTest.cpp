@@ -21,7 +21,7 @@
 
 #include "app/forensic/CForensicLaunchDlg.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"

@@ -63,7 +63,7 @@
 #include "app/views/state/TabView.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/evtx/EvtxChunkScan.h"

@@ -26,7 +26,7 @@
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "support/files/TempFolder.h"

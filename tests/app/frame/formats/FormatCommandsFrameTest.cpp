@@ -27,7 +27,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/recordpane/CLineView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/records/FormatProfileText.h"
 #include "support/window/OpenedMenuItem.h"

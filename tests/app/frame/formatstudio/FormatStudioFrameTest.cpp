@@ -38,7 +38,7 @@
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
 #include "core/settings/SettingsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "support/alerts/AlertDefinitions.h"

@@ -25,7 +25,7 @@
 #include "app/frame/support/CaretAtStart.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"

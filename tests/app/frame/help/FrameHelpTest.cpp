@@ -32,7 +32,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/help/ProductWebAddress.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "os/integration/ShellOpen.h"
 #include "sources/descriptor/EventLogSource.h"

@@ -20,7 +20,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"

@@ -23,7 +23,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/alerts/AlertDefinitions.h"

@@ -49,7 +49,7 @@
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"

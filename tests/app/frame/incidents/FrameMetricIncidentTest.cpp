@@ -26,7 +26,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"

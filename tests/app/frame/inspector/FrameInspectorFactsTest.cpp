@@ -21,7 +21,7 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"

@@ -23,7 +23,7 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/inspector/InspectorFonts.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "os/integration/ShellOpen.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"

@@ -12,7 +12,7 @@
 #include "app/frame/support/McpWindow.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

@@ -38,7 +38,7 @@
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/diagnostics/DiagnosticsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
 #include "incidents/store/IncidentStore.h"

@@ -24,7 +24,7 @@
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/InstanceCoordinator.h"

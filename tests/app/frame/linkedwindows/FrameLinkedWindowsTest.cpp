@@ -34,7 +34,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/instance/InstanceCoordinator.h"

@@ -35,7 +35,7 @@
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"

@@ -20,7 +20,7 @@
 #include "app/views/logview/CTailView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"

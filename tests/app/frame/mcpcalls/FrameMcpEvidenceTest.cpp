@@ -18,7 +18,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"

@@ -15,7 +15,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpSearchEvidence.h"
 #include "app/frame/support/McpWindow.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"

@@ -16,7 +16,7 @@
 #include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
 #include "jobs/joblist/JobList.h"

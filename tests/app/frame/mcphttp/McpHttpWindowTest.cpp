@@ -24,7 +24,7 @@
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/output/OutputComponent.h"
 #include "core/diagnostics/TraceProvider.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"

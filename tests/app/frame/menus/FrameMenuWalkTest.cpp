@@ -49,7 +49,7 @@
 #include "app/workspaceview/LogPaneView.h"
 #include "core/help/ProductWebAddress.h"
 #include "core/settings/SettingsKeyTable.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "os/integration/ShellOpen.h"
 #include "search/service/SearchService.h"

@@ -44,7 +44,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/metrics/CMetricsView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"

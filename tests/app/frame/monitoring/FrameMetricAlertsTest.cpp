@@ -18,7 +18,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"

@@ -29,7 +29,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/OpenedMenuItem.h"

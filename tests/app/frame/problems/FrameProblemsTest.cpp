@@ -32,7 +32,7 @@
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "sources/file/PathHelpers.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"

@@ -20,7 +20,7 @@
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/store/EvidenceStore.h"

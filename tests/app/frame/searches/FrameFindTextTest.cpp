@@ -12,7 +12,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCodec.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"

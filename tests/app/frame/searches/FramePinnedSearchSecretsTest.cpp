@@ -11,7 +11,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"

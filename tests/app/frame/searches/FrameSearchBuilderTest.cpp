@@ -31,7 +31,7 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/sequence/SequenceJobFixture.h"

@@ -29,7 +29,7 @@
 #include "app/searches/SearchesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchRules.h"

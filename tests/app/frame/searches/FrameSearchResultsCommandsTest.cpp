@@ -41,7 +41,7 @@
 #include "app/views/logview/CTailView.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"

@@ -36,7 +36,7 @@
 #include "app/status/StatusField.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "search/service/SearchService.h"

@@ -25,7 +25,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "series/patterns/NameDigits.h"

@@ -24,7 +24,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/inspector/InspectorModel.h"
 #include "documents/session/DocumentSession.h"
 #include "support/window/QtWaitFor.h"

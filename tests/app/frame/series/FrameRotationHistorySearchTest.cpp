@@ -21,7 +21,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"

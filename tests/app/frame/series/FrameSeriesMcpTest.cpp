@@ -11,7 +11,7 @@
 #include "app/frame/support/McpWindow.h"
 #include "app/series/SeriesComponent.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "series/patterns/NameDigits.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/QtWaitFor.h"

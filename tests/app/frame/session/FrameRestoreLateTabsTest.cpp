@@ -23,7 +23,7 @@
 #include "app/status/StatusField.h"
 #include "app/views/logview/CTailView.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/archive/ArchiveFixtures.h"

@@ -45,7 +45,7 @@
 #include "cli/parse/ParsedCommandLine.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"

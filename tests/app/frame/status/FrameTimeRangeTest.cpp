@@ -11,7 +11,7 @@
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {

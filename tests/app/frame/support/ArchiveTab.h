@@ -9,7 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "mcp/env/InvestigationEnvironment.h"

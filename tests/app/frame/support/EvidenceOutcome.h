@@ -8,7 +8,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::test {

@@ -16,7 +16,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"

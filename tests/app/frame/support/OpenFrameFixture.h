@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "app/frame/CMainFrame.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 

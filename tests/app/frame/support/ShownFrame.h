@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 

@@ -27,7 +27,7 @@
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"

@@ -31,7 +31,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"

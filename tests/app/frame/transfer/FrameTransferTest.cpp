@@ -29,7 +29,7 @@
 #include "app/views/drag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/ObjectNames.h"

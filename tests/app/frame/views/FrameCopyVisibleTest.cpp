@@ -15,7 +15,7 @@
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"

@@ -13,7 +13,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/toolpanel/CToolPanel.h"

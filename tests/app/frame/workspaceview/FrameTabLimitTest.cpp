@@ -10,7 +10,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/problems/ProblemList.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "workspace/file/WorkspaceFile.h"
 #include "workspace/model/Workspace.h"
 

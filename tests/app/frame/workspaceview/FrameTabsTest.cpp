@@ -28,7 +28,7 @@
 #include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"

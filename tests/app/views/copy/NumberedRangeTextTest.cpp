@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/views/copy/NumberedRangeText.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/search/ScannerFixture.h"
 
 namespace qv::app {

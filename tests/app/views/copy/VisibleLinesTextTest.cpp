@@ -6,7 +6,7 @@
 
 #include "app/views/ViewTestDocument.h"
 #include "app/views/rows/TailRowBuilder.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/views/render/RenderContext.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/WorkspaceViewHost.h"
 #include "workspace/model/EventDocumentFixture.h"
 

@@ -22,7 +22,7 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/InspectorFonts.h"
 #include "app/views/inspector/InspectorLayout.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "support/window/PaintRegions.h"
 #include "support/window/ScreenImage.h"
 #include "ui/MenuDriver.h"

@@ -4,7 +4,7 @@
 
 #include "RecordPaneFixture.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv::app {
 namespace {

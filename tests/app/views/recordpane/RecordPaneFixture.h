@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/current/RecordPresenters.h"
 #include "support/records/RecordTestSupport.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log/LogSink.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 
 namespace qv {
 namespace {

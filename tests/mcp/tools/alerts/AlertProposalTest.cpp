@@ -8,7 +8,7 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/alerts/AlertProposal.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"

@@ -5,7 +5,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/alerts/AlertAnswers.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "search/ledger/StorageKind.h"
 #include "search/service/SearchService.h"
 #include "support/protocol/ParsedJson.h"

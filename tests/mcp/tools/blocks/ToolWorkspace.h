@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "support/files/TempFolder.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 #include "mcp/handlers/ToolHandlers.h"

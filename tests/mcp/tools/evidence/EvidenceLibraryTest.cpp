@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/base/Format.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "evidence/store/EvidenceStore.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "ai/trace/TraceRecords.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
 #include "mcp/handlers/ToolHandlers.h"

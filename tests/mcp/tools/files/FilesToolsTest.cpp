@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/FinishToolCall.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"

@@ -4,7 +4,7 @@
 
 #include "core/ids/Identifier.h"
 #include "core/ids/Sha256.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "evidence/filehash/FileHashService.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/FinishToolCall.h"

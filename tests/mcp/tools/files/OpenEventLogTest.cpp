@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/filter/EventFilter.h"
 #include "eventlog/history/EventHistory.h"
 #include "mcp/handlers/ToolHandlers.h"

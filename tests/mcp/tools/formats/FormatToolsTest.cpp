@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"

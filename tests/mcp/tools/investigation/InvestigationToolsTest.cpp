@@ -6,7 +6,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceFixtures.h"
 #include "core/files/PersistenceBroker.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "support/files/FullDisk.h"
 #include "support/files/TempFolder.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "support/protocol/ParsedJson.h"

@@ -4,7 +4,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/knowledge/KnowledgePackWriter.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"
 #include "mcp/tools/ToolSpec.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ai/trace/TraceRecords.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"

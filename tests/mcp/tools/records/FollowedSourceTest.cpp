@@ -13,7 +13,7 @@
 
 #include "ai/access/AiPathRequest.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "metrics/sets/MetricSetStore.h"

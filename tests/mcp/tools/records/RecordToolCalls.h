@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"

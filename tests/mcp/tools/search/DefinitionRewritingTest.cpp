@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/trace/TraceRecords.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/DefinitionArgument.h"

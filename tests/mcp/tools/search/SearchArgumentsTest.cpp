@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "core/time/LocalTime.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/search/DefinitionArgument.h"

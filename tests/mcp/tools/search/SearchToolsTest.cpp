@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "core/text/DisplayText.h"
-#include "core/text/Utf.h"
+#include "core/text/display/DisplayText.h"
+#include "core/text/utf/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"

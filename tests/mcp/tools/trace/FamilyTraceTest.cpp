@@ -8,7 +8,7 @@
 
 #include "ai/trace/TraceRecords.h"
 #include "core/json/JsonParser.h"
-#include "core/text/Utf.h"
+#include "core/text/utf/Utf.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/tools/trace/FamilyTrace.h"
 #include "mcp/tools/trace/TraceFacts.h"
