@@ -1,6 +1,7 @@
 #include "documents/records/RecordFraming.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/text/display/DisplayText.h"
@@ -42,6 +43,17 @@ class ContinuationTest {
         return decoded.error();
     }
     return format_.continuesRecord(lineText_, previousText_);
+  }
+
+  // The same answer from texts the caller decoded already (each decodeLine of its line): a line with its
+  // terminator is its head whole, so nothing is read again.
+  Result<bool> continuesDecoded(const LineExtent& line, std::u16string_view lineText,
+                                const LineExtent& previous, std::u16string_view previousText) {
+    if (!hasTerminator(previous)) return true;
+    if (!limits_.multiLine) return false;
+    if (hasTerminator(line))
+      return format_.continuesRecord(lineText, limits_.mode == 2 ? previousText : std::u16string_view());
+    return continues(line, previous);
   }
 
  private:
@@ -202,6 +214,96 @@ Result<RecordSpan> recordBefore(LineScanner& scanner, const FormatContext& forma
     return makeError(ErrorKind::InvalidArgument, "recordBefore: no record before the data start");
   const std::uint64_t last = std::min(end, scanner.dataEnd()) - scanner.unitSize();
   return frameRecord(scanner, format, last, true, end, textBudget, scratch);
+}
+
+std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const FormatContext& format,
+                                              std::uint64_t end, std::size_t maxRecords,
+                                              std::uint64_t maxUnits, std::uint64_t textBudget,
+                                              std::vector<std::uint8_t>& scratch) {
+  struct Piece {
+    LineExtent line;
+    std::u16string text;
+  };
+  std::vector<std::u16string> texts;
+  if (scanner.dataStart() >= scanner.dataEnd()) return texts;
+  ContinuationTest test(scanner, format, scratch);
+  const FramingLimits& limits = test.limits();
+  const auto readPiece = [&](std::uint64_t start, Piece& piece) {
+    auto line = scanner.lineAt(start);
+    if (!line) return false;
+    piece.line = *line;
+    return static_cast<bool>(decodeLine(scanner, piece.line, scratch, piece.text));
+  };
+  std::vector<Piece> pieces;  // of the record being framed, its last line first
+  std::size_t held = 0;       // pieces in use
+  std::optional<Piece> before;
+  std::uint64_t units = 0;
+  for (std::uint64_t at = end; at > scanner.dataStart() && texts.size() < maxRecords && units < maxUnits;) {
+    // Whatever this walk does not follow exactly (a read that fails, lines that do not meet, a text past
+    // the budget) is framed by recordBefore itself, so the texts are always the ones it gives.
+    const auto frameAsBefore = [&] {
+      before.reset();
+      auto record = recordBefore(scanner, format, at, textBudget, scratch);
+      if (!record || record->start >= at) return false;
+      units += record->text.size();
+      at = record->start;
+      texts.push_back(std::move(record->text));
+      return true;
+    };
+    if (at - scanner.dataStart() < scanner.unitSize()) break;
+    auto holdingStart = scanner.lineStartOf(std::min(at, scanner.dataEnd()) - scanner.unitSize());
+    if (!holdingStart) break;
+    if (pieces.empty()) pieces.emplace_back();
+    if (before && before->line.start == *holdingStart) {
+      std::swap(pieces[0], *before);
+    } else if (!readPiece(*holdingStart, pieces[0])) {
+      if (frameAsBefore()) continue;
+      break;
+    }
+    before.reset();
+    held = 1;
+    bool exact = pieces[0].line.nextStart == at;
+    const LineExtent holding = pieces[0].line;
+    while (exact && pieces[held - 1].line.start > scanner.dataStart()) {
+      const Piece& first = pieces[held - 1];
+      auto previousStart = scanner.prevLineStart(first.line.start);
+      Piece previous;
+      if (!previousStart || !readPiece(*previousStart, previous) ||
+          previous.line.nextStart != first.line.start) {
+        exact = false;
+        break;
+      }
+      auto continues = test.continuesDecoded(first.line, first.text, previous.line, previous.text);
+      if (!continues) {
+        exact = false;
+        break;
+      }
+      const bool withinLimits =
+          held + 1 <= limits.maxLines && holding.nextStart - previous.line.start <= limits.maxBytes;
+      if (!*continues || !withinLimits) {
+        before = std::move(previous);
+        break;
+      }
+      if (held == pieces.size()) pieces.emplace_back();
+      pieces[held++] = std::move(previous);
+    }
+    std::u16string text;
+    if (exact) {
+      for (std::size_t i = held; i-- > 0;) {
+        text += pieces[i].text;
+        if (i > 0 && hasTerminator(pieces[i].line)) text.push_back(u'\n');
+      }
+      exact = text.size() <= textBudget;
+    }
+    if (!exact) {
+      if (frameAsBefore()) continue;
+      break;
+    }
+    units += text.size();
+    at = pieces[held - 1].line.start;
+    texts.push_back(std::move(text));
+  }
+  return texts;
 }
 
 Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,

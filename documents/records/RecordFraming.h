@@ -5,6 +5,7 @@
 // are not re-entrant for one scanner.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/base/Result.h"
@@ -30,6 +31,15 @@ Result<RecordSpan> recordFrom(LineScanner& scanner, const FormatContext& format,
 // record it came from. Fails with "recordBefore: no record before the data start" at the data start.
 Result<RecordSpan> recordBefore(LineScanner& scanner, const FormatContext& format, std::uint64_t end,
                                 std::uint64_t textBudget, std::vector<std::uint8_t>& scratch);
+
+// The texts of the records before `end`, nearest first, as recordBefore gives them one after another
+// (each with at most `textBudget` units): until `maxRecords` are taken, `maxUnits` units of text are,
+// the data start, or a record that cannot be read. For a reader that only follows what the lines before
+// a place leave open; each line is located and decoded once.
+std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const FormatContext& format,
+                                              std::uint64_t end, std::size_t maxRecords,
+                                              std::uint64_t maxUnits, std::uint64_t textBudget,
+                                              std::vector<std::uint8_t>& scratch);
 
 // The start of the next (`forward`) or previous record; not found at the last or the first record.
 Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,

@@ -43,16 +43,8 @@ constexpr std::size_t kUnitsReadBeforeRange = 65'536;
 void followRecordsBefore(RecordFileReader& reader, std::uint64_t start, RedactionSet& redactor) {
   redactor.insidePrivateKey = false;
   redactor.valueOnNextLine.reset();
-  std::vector<std::u16string> before;
-  std::size_t units = 0;
-  for (std::uint64_t end = start; end > reader.dataStart() && before.size() < kRecordsReadBeforeRange &&
-                                  units < kUnitsReadBeforeRange;) {
-    auto record = reader.recordBefore(end);
-    if (!record || record->start >= end) break;
-    units += record->text.size();
-    end = record->start;
-    before.push_back(std::move(record->text));
-  }
+  const std::vector<std::u16string> before =
+      reader.recordTextsBefore(start, kRecordsReadBeforeRange, kUnitsReadBeforeRange);
   for (auto text = before.rbegin(); text != before.rend(); ++text) {
     for (std::size_t begin = 0; begin <= text->size();) {
       const std::size_t newline = std::min(text->find(u'\n', begin), text->size());

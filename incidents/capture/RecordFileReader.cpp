@@ -107,6 +107,11 @@ Result<RecordSpan> RecordFileReader::recordBefore(std::uint64_t end) {
   return qv::recordBefore(scanner_, *format_, end, kRecordTextBudget, scratch_);
 }
 
+std::vector<std::u16string> RecordFileReader::recordTextsBefore(std::uint64_t end, std::size_t maxRecords,
+                                                                std::uint64_t maxUnits) {
+  return qv::recordTextsBefore(scanner_, *format_, end, maxRecords, maxUnits, kRecordTextBudget, scratch_);
+}
+
 Result<RecordSpan> RecordFileReader::spanBefore(std::uint64_t end) {
   return qv::recordBefore(scanner_, *format_, end, 0, scratch_);
 }

@@ -69,6 +69,10 @@ class RecordFileReader {
   Result<RecordSpan> recordFrom(std::uint64_t start, std::uint64_t textBudget = kRecordTextBudget);
   // The record ending at `end` (a record's start), framed back and never past `end`: for walks back.
   Result<RecordSpan> recordBefore(std::uint64_t end);
+  // The texts recordBefore gives walking back from `end`, nearest first, until `maxRecords` or `maxUnits`
+  // units of text (see recordTextsBefore).
+  std::vector<std::u16string> recordTextsBefore(std::uint64_t end, std::size_t maxRecords,
+                                                std::uint64_t maxUnits);
   // The same spans' bounds, lines and status without their text: for walks that only count records.
   Result<RecordSpan> spanFrom(std::uint64_t start);
   Result<RecordSpan> spanBefore(std::uint64_t end);

@@ -6,6 +6,7 @@
 
 #include "core/text/utf/Utf.h"
 #include "documents/records/LogicalRecordReader.h"
+#include "formats/profile/CompiledFormat.h"
 #include "formats/record/MultiLineRecord.h"
 #include "support/records/RecordTestSupport.h"
 #include "support/search/ScannerFixture.h"
@@ -372,6 +373,104 @@ TEST(RecordFraming, FramingAgreesWithStepping) {
       }
     }
   }
+}
+
+// The texts a walk of recordBefore gives back from `end`, nearest first, as a reader that follows the
+// lines before a place took them before recordTextsBefore.
+std::vector<std::u16string> textsByRecordBefore(ScannerFixture& f, const FormatContext& format,
+                                                std::uint64_t end, std::size_t maxRecords,
+                                                std::uint64_t maxUnits, std::uint64_t budget) {
+  std::vector<std::u16string> texts;
+  std::uint64_t units = 0;
+  while (end > f.scanner.dataStart() && texts.size() < maxRecords && units < maxUnits) {
+    auto record = recordBefore(f.scanner, format, end, budget, f.scratch);
+    if (!record || record->start >= end) break;
+    units += record->text.size();
+    end = record->start;
+    texts.push_back(std::move(record->text));
+  }
+  return texts;
+}
+
+// Random traces of entries, frames, blank and long lines cut into pieces, CR LF and LF, read in small
+// blocks, with a format of one line per record, one framed by the line alone and one framed by the line
+// and the one before it under tight limits: from every record start, the texts walked back in one pass
+// are those of recordBefore step by step, whatever the record count, unit bound and text budget.
+TEST(RecordFraming, TextsWalkedBackAreThoseOfRecordBeforeStepByStep) {
+  std::mt19937 random(11);
+  FormatDefinition tight;
+  tight.id = u"ops.traces";
+  tight.envelope = u"^(?<msg>.*)$";
+  FieldDefinition message;
+  message.id = u"msg";
+  message.groupName = u"msg";
+  tight.fields.push_back(message);
+  tight.framing.kind = FramingKind::Multiline;
+  tight.framing.continuation = u"^\\s";
+  tight.framing.maxLines = 3;
+  tight.framing.maxBytes = 120;
+  FormatContext byPrevious = makeFormatContext(kFormatCustom, u"", {});
+  byPrevious.attachCustomFormat(checkFormatProfile(std::move(tight)), u"");
+  ASSERT_EQ(recordFramingLimits(byPrevious).mode, 2);
+  const FormatContext applog = contextFor(kFormatAppLog);
+  const FormatContext text = contextFor(kFormatText);
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    const int lines = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < lines; ++i) {
+      switch (random() % 5) {
+        case 0:
+          bytes += kEntry;
+          break;
+        case 1:
+          bytes += kFrame;
+          break;
+        case 2:
+          bytes += "  " + std::string(random() % 70, 'z') + (random() % 2 ? "\r\n" : "\n");
+          break;
+        case 3:
+          bytes += "2024-03-01 10:00:01,000 INFO Main - " + std::string(random() % 50, 'q') + "\r\n";
+          break;
+        default:
+          bytes += "\n";
+          break;
+      }
+    }
+    if (random() % 2) bytes += "    partial";
+    const std::size_t maxRecords = 1 + random() % 12;
+    const std::uint64_t maxUnits = 1 + random() % 600;
+    const std::uint64_t budget = random() % 3 == 0 ? 30 : 1 << 20;
+    for (const FormatContext* format : {&applog, &text, static_cast<const FormatContext*>(&byPrevious)}) {
+      ScannerFixture walked(bytes, 32, 16);
+      ScannerFixture stepped(bytes, 32, 16);
+      for (RecordStep step{0, true}; step.found;) {
+        auto next = adjacentRecordStart(stepped.scanner, *format, step.offset, true, stepped.scratch);
+        ASSERT_TRUE(next);
+        const std::uint64_t end = next->found ? next->offset : bytes.size();
+        EXPECT_EQ(
+            recordTextsBefore(walked.scanner, *format, end, maxRecords, maxUnits, budget, walked.scratch),
+            textsByRecordBefore(stepped, *format, end, maxRecords, maxUnits, budget))
+            << "round " << round << " end " << end;
+        step = *next;
+      }
+    }
+  }
+  ScannerFixture empty("");
+  EXPECT_TRUE(recordTextsBefore(empty.scanner, applog, 0, 64, 1000, 1 << 20, empty.scratch).empty());
+}
+
+// A trace past the limits is walked back piece by piece as recordBefore cuts it, in large blocks too.
+TEST(RecordFraming, TextsWalkedBackFollowTheLimitsCuts) {
+  const FormatContext applog = contextFor(kFormatAppLog);
+  std::string trace(kEntry);
+  for (int i = 0; i < 4100; ++i) trace += kFrame;
+  trace += kEntry;
+  const std::uint64_t end = trace.size() - kEntry.size();
+  ScannerFixture walked(trace, 1024, 4096);
+  ScannerFixture stepped(trace, 1024, 4096);
+  const auto texts = recordTextsBefore(walked.scanner, applog, end, 64, 1 << 30, 1 << 20, walked.scratch);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts, textsByRecordBefore(stepped, applog, end, 64, 1 << 30, 1 << 20));
 }
 
 }  // namespace
