@@ -31,6 +31,13 @@ constexpr std::array<std::uint8_t, 259> makeLengthCodes() {
 }
 constexpr auto kLengthCode = makeLengthCodes();
 
+// Four bytes as one word; the window holds eight beyond its end for these reads.
+std::uint32_t wordAt(const std::uint8_t* bytes, int at) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes + at, 4);
+  return word;
+}
+
 // How many of the first `limit` bytes at `a` and `b` are equal, compared a word at a time.
 int equalBytes(const std::uint8_t* a, const std::uint8_t* b, int limit) {
   int length = 0;
@@ -132,7 +139,11 @@ void DeflateEncoder::reset() {
 
 int DeflateEncoder::hashAt(int position) const {
   const auto* p = window_.data() + position;
-  return ((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & 0x7FFF;
+  // The three bytes multiplied through, so that each reaches every bit of the hash: shifted and masked,
+  // the first byte of ASCII text kept only its low bits, and chains filled with unlike candidates.
+  const std::uint32_t three = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                              static_cast<std::uint32_t>(p[2]) << 16;
+  return static_cast<int>((three * 0x9E3779B1u) >> 17);
 }
 
 void DeflateEncoder::insert(int position) {
@@ -203,7 +214,11 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
     const int distance = position - candidate;
     if (distance == 0 || distance > kMaxDistance) break;
     const std::uint8_t* there = window_.data() + candidate;
-    if (here[bestLength] == there[bestLength] && here[0] == there[0]) {
+    // Only a candidate that holds this position's first three bytes and reaches past the best so far can
+    // win: a word at each end is compared before the bytes between.
+    const bool reaches =
+        bestLength < kMinMatch || wordAt(there, bestLength - 3) == wordAt(here, bestLength - 3);
+    if (reaches && ((wordAt(there, 0) ^ wordAt(here, 0)) & 0xFF'FFFFu) == 0) {
       const int length = equalBytes(here, there, maxLength);
       if (length > bestLength) {
         bestLength = length;
