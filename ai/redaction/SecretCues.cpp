@@ -65,9 +65,10 @@ SecretCues SecretCueFinder::find(std::u16string_view text) const {
   SecretCues cues;
   const std::string_view view(folded);
   for (std::size_t at = 0; at + 1 < view.size(); ++at) {
-    const auto first = static_cast<unsigned char>(view[at]);
-    const auto second = static_cast<unsigned char>(view[at + 1]);
-    if (first >= 128 || second >= 128 || !firstPairs_.test(first * 128u + second)) continue;
+    // Folded units are ASCII: the pair indexes the table unchecked.
+    const auto first = static_cast<unsigned char>(view[at]) & 0x7Fu;
+    const auto second = static_cast<unsigned char>(view[at + 1]) & 0x7Fu;
+    if (!firstPairs_[first * 128u + second]) continue;
     for (const Piece& piece : byFirstUnit_[first]) {
       if (piece.text[1] != view[at + 1] || view.substr(at, piece.text.size()) != piece.text) continue;
       switch (piece.cue) {

@@ -149,8 +149,7 @@ bool isInvisibleUnit(char16_t c) {
          (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0;
 }
 
-bool isNameUnit(char16_t c) {
-  if (c < 0x80) return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'-' || c == u'.';
+bool isNameUnitBeyondAscii(char16_t c) {
   if (isInvisibleUnit(c)) return true;
   c = foldedUnit(c);
   return isWordUnit(c) || c == u'_' || c == u'-' || c == u'.';

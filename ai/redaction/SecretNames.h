@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/find/CharClass.h"
+
 namespace qv {
 
 // The name's words in lower case: split at anything but a letter or digit, at a change from a lower-case
@@ -30,9 +32,15 @@ bool isTypedSecretName(std::u16string_view name);
 // changed", "token=expired"), and PWD and OLDPWD holding a folder.
 bool isBenignSecretValue(std::u16string_view name, std::u16string_view value);
 
+// isNameUnit for a unit outside ASCII.
+bool isNameUnitBeyondAscii(char16_t c);
 // A character that can stand inside a name: a letter or digit of any script, '_', '-', '.', a full-width
-// form, or a character that shows nothing.
-bool isNameUnit(char16_t c);
+// form, or a character that shows nothing. Asked of every unit the structure scan reads: ASCII is
+// answered here.
+inline bool isNameUnit(char16_t c) {
+  if (c < 0x80) return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'-' || c == u'.';
+  return isNameUnitBeyondAscii(c);
+}
 // The pieces (lower case ASCII) of which every secret name holds one, in the name's units folded by
 // foldedNameUnit with zero-width characters dropped: a text without any holds no secret name.
 std::span<const std::u16string_view> secretNamePieces();
