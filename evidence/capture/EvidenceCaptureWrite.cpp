@@ -160,6 +160,7 @@ bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
   const bool utf8 = source.encoding.kind == EncodingKind::Utf8;
   bool exact = utf8;
   std::vector<std::uint8_t> raw;
+  std::string line;
   for (const auto& [start, end] : entry.ranges) {
     followRecordsBefore(*reader, start, *redactor);
     ManifestRange range;
@@ -195,10 +196,9 @@ bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
                                errorText(read.error()));
         break;
       }
-      std::string line;
-      if (utf8 && changed == 0) {
-        line.assign(raw.begin(), raw.end());
-      } else {
+      // The log's own bytes are written from the read buffer; a changed record is made in `line`.
+      std::string_view written(reinterpret_cast<const char*>(raw.data()), raw.size());
+      if (!utf8 || changed != 0) {
         exact = false;
         line = utf16ToUtf8(text);
         std::string_view lineEnd = lineEndOf(raw, source.encoding);
@@ -208,8 +208,9 @@ bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
         line += lineEnd;
         // Around it the range keeps the log's own bytes: the manifest names what redaction changed.
         if (utf8) range.noteChanged({position, record->end, memberBytes_, line.size()});
+        written = line;
       }
-      if (!writeHashed(line)) return false;
+      if (!writeHashed(written)) return false;
       ++range.records;
       range.lines += static_cast<std::uint32_t>(std::max<std::uint64_t>(record->lineCount, 1));
       ++listed.records;
