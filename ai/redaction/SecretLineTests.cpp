@@ -44,9 +44,13 @@ bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_vie
     if (back > 0 && (line[back - 1] == u'"' || line[back - 1] == u'\'')) --back;
     // A quote escaped inside a JSON string ("{\"password\":...}").
     if (back > 0 && line[back - 1] == u'\\') --back;
-    if (back > 0 && line[back - 1] >= 0x80) return true;
+    if (back == 0) continue;
+    if (line[back - 1] >= 0x80) return true;
+    // Most marks close a number or a word of no such ending ("08:00:00"): their unit before is no
+    // ending's last letter, and the endings are not compared.
+    const char16_t last = asciiLower(line[back - 1]);
     for (const std::u16string_view ending : endings)
-      if (mayEndWith(line, back, ending)) return true;
+      if (ending.back() == last && mayEndWith(line, back, ending)) return true;
   }
   return false;
 }
