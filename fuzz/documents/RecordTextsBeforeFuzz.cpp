@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBufferSource.h"
 #include "documents/records/RecordFraming.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/lines/BlockCache.h"
@@ -18,21 +19,6 @@ namespace {
 void check(bool condition) {
   if (!condition) std::abort();
 }
-
-class BufferSource : public qv::ByteSource {
- public:
-  BufferSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  qv::Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    if (offset >= size_) return std::uint64_t{0};
-    const std::size_t n = std::min<std::size_t>(buffer.size(), size_ - offset);
-    std::memcpy(buffer.data(), data_ + offset, n);
-    return std::uint64_t{n};
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
 
 const qv::TextEncoding kEncodings[] = {
     {qv::EncodingKind::Utf8, 0, false},
@@ -52,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t budget = data[1] & 0x80 ? 24 : 1 << 20;
   data += 3;
   size -= 3;
-  BufferSource source(data, size);
+  FuzzBufferSource source(data, size);
   const qv::FormatContext format = qv::makeFormatContext(kind, u"", {});
   qv::BlockCache walkedCache(&source, 32, 2);
   qv::LineScanner walked(walkedCache, maxLine);

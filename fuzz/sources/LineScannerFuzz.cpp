@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzBufferSource.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/lines/SparseLineIndex.h"
@@ -17,28 +18,13 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-class BufferSource : public qv::ByteSource {
- public:
-  BufferSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  qv::Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    if (offset >= size_) return std::uint64_t{0};
-    const std::size_t n = std::min<std::size_t>(buffer.size(), size_ - offset);
-    std::memcpy(buffer.data(), data_ + offset, n);
-    return std::uint64_t{n};
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
-
 const qv::TextEncoding kEncodings[] = {
     {qv::EncodingKind::Utf8, 0, false},        {qv::EncodingKind::Utf8, 0, true},
     {qv::EncodingKind::Utf16Le, 0, false},     {qv::EncodingKind::Utf16Be, 0, true},
     {qv::EncodingKind::CodePage, 1252, false},
 };
 
-void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
+void checkLines(FuzzBufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
                 std::uint64_t maxLine, std::uint64_t blockSize) {
   qv::BlockCache cache(&source, blockSize, 2);
   qv::LineScanner forward(cache, maxLine);
@@ -63,7 +49,7 @@ void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uin
     check(backward.prevLineStart(line.nextStart).value() == line.start);
 }
 
-void checkIndex(BufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
+void checkIndex(FuzzBufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
                 std::uint64_t interval, std::uint64_t blockSize, std::uint64_t stepBytes) {
   qv::BlockCache cache(&source, blockSize, 2);
   qv::SparseLineIndex index(interval);
@@ -102,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t maxLine = 16 + data[1] % 64;
   const std::uint64_t blockSize = 16 + data[2] % 128;
   const std::uint64_t stepBytes = 1 + data[3] % 200;
-  BufferSource source(data + 4, size - 4);
+  FuzzBufferSource source(data + 4, size - 4);
   checkLines(source, encoding, size - 4, maxLine, blockSize);
   checkIndex(source, encoding, size - 4, 64 + data[1], blockSize, stepBytes);
   return 0;

@@ -323,6 +323,36 @@ TEST(RecordFraming, OffsetOfLineCountsOnlyTerminatedLines) {
   }
 }
 
+// Random lines of a trace: entries, frames, blank lines and long lines ending in CR LF or LF, with
+// `crlfEntries` entries ending in CR LF too; one time in two a last line without its end.
+std::string randomTrace(std::mt19937& random, int lines, bool crlfEntries) {
+  std::string bytes;
+  for (int i = 0; i < lines; ++i) {
+    switch (random() % (crlfEntries ? 5 : 4)) {
+      case 0:
+        bytes += kEntry;
+        break;
+      case 1:
+        bytes += kFrame;
+        break;
+      case 2:
+        bytes += "  " + std::string(random() % 70, 'z') + (random() % 2 ? "\r\n" : "\n");
+        break;
+      case 3:
+        if (crlfEntries) {
+          bytes += "2024-03-01 10:00:01,000 INFO Main - " + std::string(random() % 50, 'q') + "\r\n";
+          break;
+        }
+        [[fallthrough]];
+      default:
+        bytes += "\n";
+        break;
+    }
+  }
+  if (random() % 2) bytes += "    partial";
+  return bytes;
+}
+
 // Random traces with long lines cut into pieces, read in small blocks: every position frames the record
 // that a walk of Next steps from the start finds, and Previous walks the same records back.
 TEST(RecordFraming, FramingAgreesWithStepping) {
@@ -330,25 +360,7 @@ TEST(RecordFraming, FramingAgreesWithStepping) {
   const FormatContext applog = contextFor(kFormatAppLog);
   const FormatContext text = contextFor(kFormatText);
   for (int round = 0; round < 30; ++round) {
-    std::string bytes;
-    const int lines = 1 + static_cast<int>(random() % 30);
-    for (int i = 0; i < lines; ++i) {
-      switch (random() % 4) {
-        case 0:
-          bytes += kEntry;
-          break;
-        case 1:
-          bytes += kFrame;
-          break;
-        case 2:
-          bytes += "  " + std::string(random() % 70, 'z') + (random() % 2 ? "\r\n" : "\n");
-          break;
-        default:
-          bytes += "\n";
-          break;
-      }
-    }
-    if (random() % 2) bytes += "    partial";
+    const std::string bytes = randomTrace(random, 1 + static_cast<int>(random() % 30), false);
     for (const FormatContext* format : {&applog, &text}) {
       ScannerFixture f(bytes, 32, 16);
       std::vector<std::uint64_t> starts;
@@ -415,28 +427,7 @@ TEST(RecordFraming, TextsWalkedBackAreThoseOfRecordBeforeStepByStep) {
   const FormatContext applog = contextFor(kFormatAppLog);
   const FormatContext text = contextFor(kFormatText);
   for (int round = 0; round < 40; ++round) {
-    std::string bytes;
-    const int lines = 1 + static_cast<int>(random() % 40);
-    for (int i = 0; i < lines; ++i) {
-      switch (random() % 5) {
-        case 0:
-          bytes += kEntry;
-          break;
-        case 1:
-          bytes += kFrame;
-          break;
-        case 2:
-          bytes += "  " + std::string(random() % 70, 'z') + (random() % 2 ? "\r\n" : "\n");
-          break;
-        case 3:
-          bytes += "2024-03-01 10:00:01,000 INFO Main - " + std::string(random() % 50, 'q') + "\r\n";
-          break;
-        default:
-          bytes += "\n";
-          break;
-      }
-    }
-    if (random() % 2) bytes += "    partial";
+    const std::string bytes = randomTrace(random, 1 + static_cast<int>(random() % 40), true);
     const std::size_t maxRecords = 1 + random() % 12;
     const std::uint64_t maxUnits = 1 + random() % 600;
     const std::uint64_t budget = random() % 3 == 0 ? 30 : 1 << 20;
