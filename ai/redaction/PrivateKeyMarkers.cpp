@@ -1,7 +1,5 @@
 #include "ai/redaction/PrivateKeyMarkers.h"
 
-#include <array>
-
 #include "core/text/find/CharClass.h"
 #include "core/text/find/UnitSearch.h"
 
@@ -16,19 +14,10 @@ constexpr std::u16string_view kPemBlockMarkerEnd = u"PRIVATE KEY";
 
 constexpr std::size_t kNoMarker = std::u16string_view::npos;
 
-// The next place of `word` at or after `from`, found by its first unit eight units at a time: every
-// line a package keeps is asked whether it opens a key block.
-std::size_t findFrom(std::u16string_view line, std::u16string_view word, std::size_t from) {
-  const std::array<char16_t, 1> first = {word.front()};
-  for (std::size_t at = firstOfUnits(line, from, first); at < line.size();
-       at = firstOfUnits(line, at + 1, first))
-    if (line.substr(at).starts_with(word)) return at;
-  return kNoMarker;
-}
-
 // The next place of `word` at or after `from` that no letter or digit comes right before.
 std::size_t wordAt(std::u16string_view line, std::u16string_view word, std::size_t from) {
-  for (std::size_t at = findFrom(line, word, from); at != kNoMarker; at = findFrom(line, word, at + 1)) {
+  for (std::size_t at = firstOfText(line, from, word); at != kNoMarker;
+       at = firstOfText(line, at + 1, word)) {
     if (at == 0 || !(isAsciiLetter(line[at - 1]) || isAsciiDigit(line[at - 1]))) return at;
   }
   return kNoMarker;

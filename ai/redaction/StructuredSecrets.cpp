@@ -9,6 +9,7 @@
 #include "ai/redaction/StructuredSecretMatcher.h"
 #include "core/text/find/CaseText.h"
 #include "core/text/find/CharClass.h"
+#include "core/text/find/UnitSearch.h"
 
 namespace qv {
 
@@ -665,7 +666,7 @@ StructuredScan findStructuredSecrets(std::u16string_view text) {
 std::optional<SecretLinesOpened> secretLinesOpenedBy(std::u16string_view line,
                                                      const StructuredSecretMatcher* scanned) {
   constexpr std::u16string_view kLines = u"Private-Lines:";
-  if (const std::size_t at = line.find(kLines); at != kNone) {
+  if (const std::size_t at = firstOfText(line, 0, kLines); at != kNone) {
     std::size_t p = at + kLines.size();
     while (p < line.size() && isBlank(line[p])) ++p;
     std::size_t count = 0;

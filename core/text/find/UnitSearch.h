@@ -32,4 +32,13 @@ std::size_t firstOfUnits(std::u16string_view text, std::size_t at, const std::ar
   return text.size();
 }
 
+// The first place at or after `at` of `word` (not empty), found by its first unit as above; npos when
+// there is none. For words looked for in every line, where the standard search goes unit by unit.
+inline std::size_t firstOfText(std::u16string_view text, std::size_t at, std::u16string_view word) {
+  const std::array<char16_t, 1> first = {word.front()};
+  for (at = firstOfUnits(text, at, first); at < text.size(); at = firstOfUnits(text, at + 1, first))
+    if (text.substr(at).starts_with(word)) return at;
+  return std::u16string_view::npos;
+}
+
 }  // namespace qv
