@@ -83,6 +83,18 @@ class ContinuationTest {
   std::u16string previousText_;
 };
 
+// The start of the line holding `position`. A walk forward asks from each record's end: a position
+// right after a line feed starts its line, with no search back for it.
+Result<std::uint64_t> lineStartHolding(LineScanner& scanner, std::uint64_t position) {
+  if (position == scanner.dataStart() && position < scanner.dataEnd()) return position;
+  if (position > scanner.dataStart() && position + scanner.unitSize() <= scanner.dataEnd() &&
+      position % scanner.unitSize() == scanner.dataStart() % scanner.unitSize()) {
+    auto before = scanner.unitAt(position - scanner.unitSize());
+    if (before && *before == u'\n') return position;
+  }
+  return scanner.lineStartOf(position);
+}
+
 struct Frame {
   LineExtent first;
   LineExtent last;
@@ -177,7 +189,7 @@ Result<RecordSpan> frameRecord(LineScanner& scanner, const FormatContext& format
                                std::vector<std::uint8_t>& scratch) {
   if (scanner.dataStart() >= scanner.dataEnd())
     return makeError(ErrorKind::InvalidArgument, "recordAt: empty document");
-  auto holdingStart = scanner.lineStartOf(position);
+  auto holdingStart = lineStartHolding(scanner, position);
   if (!holdingStart) return holdingStart.error();
   auto holding = scanner.lineAt(*holdingStart);
   if (!holding) return holding.error();

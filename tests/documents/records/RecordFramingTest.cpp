@@ -387,6 +387,32 @@ TEST(RecordFraming, FramingAgreesWithStepping) {
   }
 }
 
+// Framed forward from any position, a record starts where the line holding it starts, in UTF-8 and in
+// UTF-16 with every kind of line end, pieces of long lines and blank lines: a start found without a
+// search back is the one the search finds.
+TEST(RecordFraming, FramingForwardStartsAtTheLineHoldingThePosition) {
+  std::mt19937 random(13);
+  const FormatContext text = contextFor(kFormatText);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes = randomTrace(random, 1 + static_cast<int>(random() % 20), true);
+    bytes.insert(bytes.size() / 2, "\r\r\n\n\r");
+    for (const bool wide : {false, true}) {
+      std::string encoded;
+      for (const char c : bytes) {
+        encoded += c;
+        if (wide) encoded += '\0';
+      }
+      ScannerFixture f(encoded, 32, 16,
+                       wide ? TextEncoding{EncodingKind::Utf16Le, 0, false} : test::kUtf8Text);
+      for (std::uint64_t at = 0; at < encoded.size(); at += wide ? 2 : 1) {
+        auto span = recordFrom(f.scanner, text, at, 0, f.scratch);
+        ASSERT_TRUE(span);
+        ASSERT_EQ(span->start, f.scanner.lineStartOf(at).value()) << "round " << round << " at " << at;
+      }
+    }
+  }
+}
+
 // The texts a walk of recordBefore gives back from `end`, nearest first, as a reader that follows the
 // lines before a place took them before recordTextsBefore.
 std::vector<std::u16string> textsByRecordBefore(ScannerFixture& f, const FormatContext& format,
