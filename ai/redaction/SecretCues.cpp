@@ -1,5 +1,6 @@
 #include "ai/redaction/SecretCues.h"
 
+#include <algorithm>
 #include <array>
 #include "ai/redaction/SecretNames.h"
 
@@ -46,6 +47,12 @@ SecretCueFinder::SecretCueFinder(std::span<const std::u16string_view> programs) 
   for (const std::u16string_view piece : secretNamePieces()) add(piece, Cue::Name);
   for (const std::u16string_view program : programs) add(program, Cue::Command);
   add(u"private", Cue::PrivateLines);
+  std::stable_sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
+    return pairOf(a.text[0], a.text[1]) < pairOf(b.text[0], b.text[1]);
+  });
+  pairStarts_.assign(128 * 128 + 1, 0);
+  for (const Piece& piece : pieces_) ++pairStarts_[pairOf(piece.text[0], piece.text[1]) + 1];
+  for (std::size_t pair = 0; pair < 128 * 128; ++pair) pairStarts_[pair + 1] += pairStarts_[pair];
 }
 
 void SecretCueFinder::add(std::u16string_view piece, Cue cue) {
@@ -54,9 +61,9 @@ void SecretCueFinder::add(std::u16string_view piece, Cue cue) {
   if (folded.size() < 2) return;
   const auto first = static_cast<unsigned char>(folded[0]);
   const auto second = static_cast<unsigned char>(folded[1]);
-  if (first >= byFirstUnit_.size() || second >= byFirstUnit_.size()) return;
-  firstPairs_.set(first * 128u + second);
-  byFirstUnit_[first].push_back({std::move(folded), cue});
+  if (first >= 128 || second >= 128) return;
+  firstPairs_.set(pairOf(folded[0], folded[1]));
+  pieces_.push_back({std::move(folded), cue});
 }
 
 SecretCues SecretCueFinder::find(std::u16string_view text) const {
@@ -65,12 +72,12 @@ SecretCues SecretCueFinder::find(std::u16string_view text) const {
   SecretCues cues;
   const std::string_view view(folded);
   for (std::size_t at = 0; at + 1 < view.size(); ++at) {
-    // Folded units are ASCII: the pair indexes the table unchecked.
-    const auto first = static_cast<unsigned char>(view[at]) & 0x7Fu;
-    const auto second = static_cast<unsigned char>(view[at + 1]) & 0x7Fu;
-    if (!firstPairs_[first * 128u + second]) continue;
-    for (const Piece& piece : byFirstUnit_[first]) {
-      if (piece.text[1] != view[at + 1] || view.substr(at, piece.text.size()) != piece.text) continue;
+    // Folded units are ASCII: the pair indexes the tables unchecked.
+    const std::size_t pair = pairOf(view[at], view[at + 1]);
+    if (!firstPairs_[pair]) continue;
+    for (std::size_t p = pairStarts_[pair]; p < pairStarts_[pair + 1]; ++p) {
+      const Piece& piece = pieces_[p];
+      if (view.substr(at, piece.text.size()) != piece.text) continue;
       switch (piece.cue) {
         case Cue::Name:
           cues.names = true;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,9 +35,15 @@ class SecretCueFinder {
     std::string text;  // folded, ASCII
     Cue cue;
   };
-  std::array<std::vector<Piece>, 128> byFirstUnit_;
+  // The pieces sorted by their first two units; those of the pair p are [pairStarts_[p], pairStarts_[p + 1]),
+  // so that a place is compared only with the pieces that start as it does.
+  std::vector<Piece> pieces_;
+  std::vector<std::uint16_t> pairStarts_;
   std::bitset<128 * 128> firstPairs_;  // the first two units of some piece: most places start none
   void add(std::u16string_view piece, Cue cue);
+  static std::size_t pairOf(char first, char second) {
+    return (static_cast<unsigned char>(first) & 0x7Fu) * 128u + (static_cast<unsigned char>(second) & 0x7Fu);
+  }
 };
 
 }  // namespace qv
