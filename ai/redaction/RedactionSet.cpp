@@ -251,15 +251,26 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
 }
 
 bool RedactionSet::stepSecretLines(std::u16string_view line) {
+  bool inside = false;
   if (secretLinesLeft > 0) {
     --secretLinesLeft;
-    return true;
+    inside = true;
+  } else if (blockDeeperThan) {
+    // A blank line (a "\r" of its own too) lies inside a block scalar whatever its indent.
+    inside = trimAsciiSpace(line).empty() || lineIndent(line) > *blockDeeperThan;
+    if (!inside) blockDeeperThan.reset();
   }
-  if (!blockDeeperThan) return false;
-  // A blank line (a "\r" of its own too) lies inside a block scalar whatever its indent.
-  if (trimAsciiSpace(line).empty() || lineIndent(line) > *blockDeeperThan) return true;
+  // A key block that opens on such a line is a key block all the same: its lines past the counted or
+  // indented ones stay hidden.
+  if (inside && opensPrivateKeyBlock(line)) insidePrivateKey = true;
+  return inside;
+}
+
+void RedactionSet::clearCarriedState() {
+  insidePrivateKey = false;
+  valueOnNextLine.reset();
   blockDeeperThan.reset();
-  return false;
+  secretLinesLeft = 0;
 }
 
 std::optional<std::size_t> RedactionSet::redactSecretLine(std::u16string& line) {

@@ -71,6 +71,10 @@ struct RedactionSet {
   // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.
   std::size_t redactLine(std::u16string& line);
 
+  // Forgets what earlier lines left open (a key block, a value due on the next line, a block scalar,
+  // counted private lines): the next line begins a text of its own.
+  void clearCarriedState();
+
   // Takes the state a line that is read but not written leaves for the next one (a private key block it
   // opens or closes, a name at its end whose value opens the next line); replaces and counts nothing.
   // Lines before the first one a member keeps pass here, in order.

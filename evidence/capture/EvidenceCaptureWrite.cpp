@@ -41,8 +41,7 @@ constexpr std::size_t kUnitsReadBeforeRange = 65'536;
 // The records just before a kept range are read, not written: a private key block they open, or a name
 // at their end whose value opens the range's first line, carries into the range as it does in the log.
 void followRecordsBefore(RecordFileReader& reader, std::uint64_t start, RedactionSet& redactor) {
-  redactor.insidePrivateKey = false;
-  redactor.valueOnNextLine.reset();
+  redactor.clearCarriedState();
   const std::vector<std::u16string> before =
       reader.recordTextsBefore(start, kRecordsReadBeforeRange, kUnitsReadBeforeRange);
   for (auto text = before.rbegin(); text != before.rend(); ++text) {

@@ -155,7 +155,7 @@ class Builder {
   static void redactStrings(JsonNode& node, RedactionSet& rules) {
     if (node.kind == JsonKind::String) {
       redactTextBlock(node.text, rules);
-      rules.insidePrivateKey = false;  // each text stands alone
+      rules.clearCarriedState();  // each text stands alone
     }
     for (JsonNode& child : node.children) redactStrings(child, rules);
   }

@@ -159,8 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static qv::Checked<qv::RedactionSet> redactor =
       qv::compileRedactionRules({}, u"builtin:text", u"/var/log/app.log");
   require(static_cast<bool>(redactor));
-  redactor->insidePrivateKey = false;
-  redactor->valueOnNextLine.reset();
+  redactor->clearCarriedState();
   redactor->beginRecord(record);
   for (std::size_t begin = 0; begin <= record.size();) {
     const std::size_t end = std::min(record.find(u'\n', begin), record.size());

@@ -17,7 +17,7 @@ std::u16string JobTextRedactor::redact(std::u16string_view text) {
   if (text.empty()) return {};
   if (!rules_) return std::u16string(kUncheckedJobTextMarker);
   // Each text stands alone: a key block opened in one must not swallow the next.
-  rules_->insidePrivateKey = false;
+  rules_->clearCarriedState();
   std::u16string out;
   std::size_t start = 0;
   while (true) {
@@ -30,7 +30,7 @@ std::u16string JobTextRedactor::redact(std::u16string_view text) {
     out += kLineBreak;
     start = end + kLineBreak.size();
   }
-  rules_->insidePrivateKey = false;
+  rules_->clearCarriedState();
   return out;
 }
 

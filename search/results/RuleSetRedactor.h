@@ -14,7 +14,7 @@ class RuleSetRedactor final : public ILineRedactor {
 
   void redactLine(std::u16string& line) override { set_.redactLine(line); }
   void redactCutEnd(std::u16string& text) override { set_.redactCutEnd(text); }
-  void clearBlock() override { set_.insidePrivateKey = false; }
+  void clearBlock() override { set_.clearCarriedState(); }
 
  private:
   RedactionSet set_;

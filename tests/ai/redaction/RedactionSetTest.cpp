@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/text/utf/Utf.h"
 
 namespace qv {
@@ -215,6 +217,50 @@ TEST(RedactionSetTest, ABlankLineKeepsABlockScalarOpenWhetherItsLinesAreWrittenO
     EXPECT_EQ(after, u"    [REDACTED:password-assignment]") << written;
     std::u16string next = u"  host: dbhost";
     EXPECT_EQ(set.redactLine(next), 0u) << written;
+  }
+}
+
+// A key block whose opening line is itself one of a secret's counted or indented lines: the block's
+// later lines look like any text, so only knowing it is open hides them.
+TEST(RedactionSetTest, AKeyBlockOpenedOnACountedOrIndentedLineStaysHidden) {
+  const std::vector<std::vector<std::u16string>> openings = {
+      {u"Private-Lines: 1", u"-----BEGIN RSA PRIVATE KEY-----"},
+      {u"  password: |", u"    -----BEGIN RSA PRIVATE KEY-----"},
+  };
+  for (const auto& opening : openings) {
+    for (const bool written : {true, false}) {
+      RedactionSet set = builtinSet();
+      for (std::u16string line : opening) {
+        if (written) {
+          set.redactLine(line);
+        } else {
+          set.followLine(line);
+        }
+      }
+      for (std::u16string line : {u"keybody plain words", u"more plain words"}) {
+        set.redactLine(line);
+        EXPECT_EQ(line, u"[REDACTED:private-key]") << toUtf8(opening.front()) << written;
+      }
+      std::u16string closing = u"-----END RSA PRIVATE KEY-----";
+      set.redactLine(closing);
+      std::u16string after = u"done";
+      EXPECT_EQ(set.redactLine(after), 0u) << toUtf8(opening.front()) << written;
+    }
+  }
+}
+
+// A text of its own starts with nothing open, whatever the text before left; without the clearing the
+// same line would be taken for the secret's.
+TEST(RedactionSetTest, ClearingTheCarriedStateStartsAFreshText) {
+  for (const std::u16string_view before :
+       {u"db login with password=", u"Private-Lines: 3", u"  token: |", u"-----BEGIN RSA PRIVATE KEY-----"}) {
+    for (const bool cleared : {false, true}) {
+      RedactionSet set = builtinSet();
+      set.followLine(before);
+      if (cleared) set.clearCarriedState();
+      std::u16string line = u"    plainwords";
+      EXPECT_EQ(set.redactLine(line) == 0, cleared) << toUtf8(before) << cleared;
+    }
   }
 }
 
