@@ -17,7 +17,7 @@ std::u16string validateAlertDefinition(const AlertDefinition& definition) {
   if (definition.name.empty()) return u"Give the alert a name";
   if (definition.name.size() > kMaxAlertNameLength) return u"The name is too long (at most 200 characters)";
   if (auto problem = validateDefinition(definition.condition)) return std::move(problem->message);
-  if (auto problem = checkCapturePolicy(definition.capture); !problem.empty()) return problem;
+  if (Checked<void> policy = checkCapturePolicy(definition.capture); !policy) return policy.problem();
   if (definition.intervalMs < kMinAlertIntervalMs || definition.intervalMs > kMaxAlertIntervalMs) {
     return u"The trigger interval is 100 ms to 1 hour";
   }

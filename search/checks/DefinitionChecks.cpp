@@ -500,7 +500,7 @@ std::optional<DefinitionProblem> validateDefinition(const SearchDefinition& defi
 }
 
 std::vector<std::u16string> liveAlertProblems(const SearchDefinition& definition,
-                                              std::u16string_view capturePolicyProblem) {
+                                              const Checked<void>& capturePolicy) {
   std::vector<std::u16string> problems;
   if (auto problem = validateDefinition(definition)) problems.push_back(problem->message);
   if (definition.sequence) {
@@ -573,7 +573,7 @@ std::vector<std::u16string> liveAlertProblems(const SearchDefinition& definition
         u"for the "
         u"metrics");
   }
-  if (!capturePolicyProblem.empty()) problems.emplace_back(capturePolicyProblem);
+  if (!capturePolicy) problems.push_back(capturePolicy.problem());
   return problems;
 }
 
