@@ -76,7 +76,7 @@ std::vector<MetricSet> MetricSetStore::allSets() const {
 
 std::u16string MetricSetStore::refusal(std::u16string_view name, std::u16string_view description,
                                        std::optional<std::size_t> metrics, std::u16string_view except) const {
-  if (const std::u16string rule = checkMetricSetName(name); !rule.empty()) return rule + u".";
+  if (const Checked<void> rule = checkMetricSetName(name); !rule) return rule.problem() + u".";
   const std::u16string trimmed = trimBlanks(name);
   for (const MetricSet& builtin : builtinMetricSets())
     if (equalsIgnoreCase(builtin.name, trimmed))

@@ -113,7 +113,7 @@ class SavedSearchReader {
     if (!id || !isSavedSearchId(search.id)) return note(u"no valid \"id\"");
     if (!name) return note(u"no \"name\"");
     if (!description) return note(u"\"description\" must be text");
-    if (auto problem = checkSavedSearchName(search.name); !problem.empty()) return note(std::move(problem));
+    if (Checked<void> named = checkSavedSearchName(search.name); !named) return note(named.problem());
     if (search.description.size() > kMaxSavedSearchDescription) return note(u"the description is too long");
     return true;
   }

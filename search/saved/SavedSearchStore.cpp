@@ -192,7 +192,7 @@ Checked<void> SavedSearchStore::writeFile(const SavedSearch& search) {
 Checked<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16string_view description,
                                            const SearchDefinition& definition) {
   const auto trimmed = trimSpaces(name);
-  if (auto problem = checkSavedSearchName(trimmed); !problem.empty()) return Refusal{std::move(problem)};
+  if (Checked<void> named = checkSavedSearchName(trimmed); !named) return named.refusal();
   if (description.size() > kMaxSavedSearchDescription) return Refusal{u"The description is too long"};
   if (findByName(trimmed)) {
     return Refusal{format(
@@ -231,7 +231,7 @@ std::u16string SavedSearchStore::renameProblem(std::u16string_view id, std::u16s
                                                std::u16string_view description) const {
   if (!findById(id)) return std::u16string(kGone);
   const auto trimmed = trimSpaces(name);
-  if (auto problem = checkSavedSearchName(trimmed); !problem.empty()) return problem;
+  if (Checked<void> named = checkSavedSearchName(trimmed); !named) return named.problem();
   const SavedSearch* named = findByName(trimmed);
   if (named && named->id != id) return format(u"A saved search named \"{}\" already exists", trimmed);
   if (description.size() > kMaxSavedSearchDescription) return u"The description is too long";
