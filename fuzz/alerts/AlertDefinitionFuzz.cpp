@@ -28,7 +28,7 @@ void checkAlert(std::u16string_view text) {
   const auto again = qv::parseAlertDefinition(written);
   require(again.hasValue());
   require(qv::writeAlertDefinitionJson(*again) == written);
-  (void)qv::validateAlertDefinition(*alert);
+  (void)qv::checkAlertDefinition(*alert);
 }
 
 void checkParts(std::u16string_view text) {
