@@ -37,14 +37,14 @@ Checked<void> checkSavedSearchName(std::u16string_view name) {
   return {};
 }
 
-std::u16string refuseResultSources(const SearchDefinition& definition) {
+Checked<void> checkNoResultSources(const SearchDefinition& definition) {
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
     const auto& source = definition.sources[i];
     if (source.kind != SourceKind::session) continue;
-    return format(
-        u"Source {} is the results of search #{} - they exist in this Varnek session only. Save the "
-        u"effective search (Search Results) or the results instead.",
-        i + 1, source.session);
+    return Refusal{
+        format(u"Source {} is the results of search #{} - they exist in this Varnek session only. Save the "
+               u"effective search (Search Results) or the results instead.",
+               i + 1, source.session)};
   }
   return {};
 }

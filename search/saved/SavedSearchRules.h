@@ -22,7 +22,7 @@ std::u16string_view trimSpaces(std::u16string_view text);
 // Whether the name can be used, or the message why not. The name is trimmed of blanks first.
 Checked<void> checkSavedSearchName(std::u16string_view name);
 
-// The message for the first source that is the results of a search session; empty when there is none.
-std::u16string refuseResultSources(const SearchDefinition& definition);
+// Whether no source is the results of a search session; a refusal names the first that is.
+Checked<void> checkNoResultSources(const SearchDefinition& definition);
 
 }  // namespace qv
