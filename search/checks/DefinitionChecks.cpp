@@ -39,7 +39,7 @@ std::u16string folderMaskProblem(std::u16string_view list) {
   if (masks.size() > kMaxMasksPerList) return format(u"at most {} file masks per list", kMaxMasksPerList);
   for (const auto& mask : masks) {
     if (!maskStaysInFolder(mask)) return format(u"the file mask \"{}\" points outside the folder", mask);
-    if (auto problem = checkFileMaskSyntax(mask); !problem.empty()) return problem;
+    if (Checked<void> usable = checkFileMaskSyntax(mask); !usable) return usable.problem();
   }
   return {};
 }
@@ -62,7 +62,7 @@ std::u16string folderProblem(const SearchSource& source) {
   const auto masks = splitMaskList(source.entryInclude);
   if (masks.size() > kMaxMasksPerList) return format(u"at most {} entry masks", kMaxMasksPerList);
   for (const auto& mask : masks) {
-    if (auto problem = checkFileMaskSyntax(mask); !problem.empty()) return problem;
+    if (Checked<void> usable = checkFileMaskSyntax(mask); !usable) return usable.problem();
   }
   return {};
 }
