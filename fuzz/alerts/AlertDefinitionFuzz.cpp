@@ -33,7 +33,7 @@ void checkAlert(std::u16string_view text) {
 
 void checkParts(std::u16string_view text) {
   if (const auto schedule = qv::parseSchedule(text)) {
-    require(qv::validateSchedule(*schedule).empty());
+    require(qv::checkSchedule(*schedule).hasValue());
     require(qv::parseSchedule(qv::writeSchedule(*schedule)).value() == *schedule);
   } else {
     require(!schedule.problem().empty());
@@ -45,7 +45,7 @@ void checkParts(std::u16string_view text) {
     require(!activation.problem().empty());
   }
   if (const auto list = qv::parseOnFireList(text)) {
-    require(qv::validateOnFire(*list).empty());
+    require(qv::checkOnFireList(*list).hasValue());
     require(qv::parseOnFireList(qv::writeOnFireList(*list)).value() == *list);
   } else {
     require(!list.problem().empty());
