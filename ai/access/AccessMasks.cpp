@@ -22,13 +22,14 @@ bool isRefusedChannelChar(char16_t c) {
 
 }  // namespace
 
-std::u16string checkFileMask(std::u16string_view mask) {
+Checked<void> checkFileMask(std::u16string_view mask) {
   const std::u16string_view trimmed = trimWideSpace(mask);
   if (trimmed.find_first_of(u"[]{}") == std::u16string_view::npos) return {};
-  return u"the file mask \"" + std::u16string(trimmed) +
-         u"\" uses [ ] or { } - masks know only * (any characters) and ? (one character); character ranges "
-         u"such as [5-8] and {a,b} lists are not supported and would match no file. Use ? for one character "
-         u"(u_ex2611??.log) or several masks separated by ; (u_ex26115*.log;u_ex26116*.log)";
+  return Refusal{
+      u"the file mask \"" + std::u16string(trimmed) +
+      u"\" uses [ ] or { } - masks know only * (any characters) and ? (one character); character ranges "
+      u"such as [5-8] and {a,b} lists are not supported and would match no file. Use ? for one character "
+      u"(u_ex2611??.log) or several masks separated by ; (u_ex26115*.log;u_ex26116*.log)"};
 }
 
 std::optional<std::vector<std::u16string>> parseFileMasks(std::u16string_view text) {
@@ -41,7 +42,7 @@ std::optional<std::vector<std::u16string>> parseFileMasks(std::u16string_view te
     start = end + 1;
     if (piece.empty()) continue;
     if (piece.size() > kMaxFileMaskLength || std::any_of(piece.begin(), piece.end(), isRefusedMaskChar) ||
-        !checkFileMask(piece).empty()) {
+        !checkFileMask(piece)) {
       return std::nullopt;
     }
     if (std::none_of(masks.begin(), masks.end(),

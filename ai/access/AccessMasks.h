@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxFileMaskLength = 64;
 // Split at ";" and ",", trimmed, empties and repeats (ignoring case) dropped; nothing when a piece is
 // refused or the list ends up empty or longer than 16.
 std::optional<std::vector<std::u16string>> parseFileMasks(std::u16string_view text);
-// Empty text, or why the mask cannot be used.
-std::u16string checkFileMask(std::u16string_view mask);
+// Whether the mask can be used, or why not.
+Checked<void> checkFileMask(std::u16string_view mask);
 // "*" any run, "?" one character, compared after lower-casing.
 bool fileMaskMatches(std::u16string_view mask, std::u16string_view fileName);
 

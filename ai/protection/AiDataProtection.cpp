@@ -9,14 +9,14 @@ namespace {
 
 constexpr std::size_t kMaxLookedUpFieldName = 128;
 
-// The reason a rule cannot be compiled, or empty text after adding its entries.
-std::u16string addProtectionRule(AiDataProtection& protection, std::size_t index) {
+// Adds the rule's entries, or says why the rule cannot be compiled.
+Checked<void> addProtectionRule(AiDataProtection& protection, std::size_t index) {
   const AiProtectionRule& rule = protection.rules[index];
-  if (std::u16string problem = checkAiProtectionRule(rule); !problem.empty()) return problem;
+  if (Checked<void> usable = checkAiProtectionRule(rule); !usable) return usable;
   switch (rule.kind) {
     case AiProtectionRule::Kind::ValuePattern: {
       auto matcher = makeRuleMatcher(rule.id, rule.builtin, rule.pattern, rule.matchCase);
-      if (!matcher) return matcher.problem().empty() ? u"it does not compile" : matcher.problem();
+      if (!matcher) return Refusal{matcher.problem().empty() ? u"it does not compile" : matcher.problem()};
       protection.matchers.push_back({index, std::move(*matcher), {}});
       return {};
     }
@@ -30,7 +30,8 @@ std::u16string addProtectionRule(AiDataProtection& protection, std::size_t index
       // In free text the built-in value patterns already cover the built-in names.
       if (rule.builtin) return {};
       auto matcher = makeSecretMatcher(fieldAssignmentPattern(names), false);
-      if (!matcher) return matcher.problem().empty() ? u"its names make no pattern" : matcher.problem();
+      if (!matcher)
+        return Refusal{matcher.problem().empty() ? u"its names make no pattern" : matcher.problem()};
       protection.matchers.push_back({index, std::move(*matcher), {}});
       return {};
     }
@@ -79,11 +80,11 @@ Checked<std::shared_ptr<AiDataProtection>> compileAiDataProtection(
     if (!rule.builtin && rule.enabled) protection->rules.push_back(rule);
   }
   for (std::size_t i = 0; i < protection->rules.size(); ++i) {
-    const std::u16string reason = addProtectionRule(*protection, i);
-    if (reason.empty()) continue;
+    const Checked<void> added = addProtectionRule(*protection, i);
+    if (added) continue;
     const AiProtectionRule& rule = protection->rules[i];
-    return Refusal{
-        format(u"the AI data protection rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id, reason)};
+    return Refusal{format(u"the AI data protection rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id,
+                          added.problem())};
   }
   return protection;
 }

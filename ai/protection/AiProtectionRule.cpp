@@ -32,34 +32,35 @@ std::vector<AiProtectionRule> makeBuiltinProtectionRules() {
   return rules;
 }
 
-std::u16string fieldNamesProblem(std::u16string_view pattern) {
+Checked<void> checkFieldNames(std::u16string_view pattern) {
   const std::vector<std::u16string> names = splitNameList(pattern);
-  if (names.empty()) return u"Give at least one field name (\"password; api_key\")";
+  if (names.empty()) return Refusal{u"Give at least one field name (\"password; api_key\")"};
   for (const std::u16string& name : names) {
     if (name.size() > kMaxFieldNameLength || !std::all_of(name.begin(), name.end(), isFieldNameChar)) {
-      return u"\"" + name +
-             u"\" is not a field name - letters, digits, '_', '-', '.' and spaces, at most 64 characters";
+      return Refusal{
+          u"\"" + name +
+          u"\" is not a field name - letters, digits, '_', '-', '.' and spaces, at most 64 characters"};
     }
   }
   return {};
 }
 
-std::u16string kindProblem(const AiProtectionRule& rule) {
+Checked<void> checkKindRules(const AiProtectionRule& rule) {
   switch (rule.kind) {
     case AiProtectionRule::Kind::FieldNames:
-      return fieldNamesProblem(rule.pattern);
+      return checkFieldNames(rule.pattern);
     case AiProtectionRule::Kind::ValuePattern: {
       const auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase);
       if (matcher) return {};
-      return u"The pattern does not compile: " +
-             (matcher.problem().empty() ? u"not a Varnek Regex v1 pattern" : matcher.problem());
+      return Refusal{u"The pattern does not compile: " +
+                     (matcher.problem().empty() ? u"not a Varnek Regex v1 pattern" : matcher.problem())};
     }
     case AiProtectionRule::Kind::Literal:
       if (rule.pattern.size() < kMinLiteralLength) {
-        return u"A literal must be at least 3 characters (shorter text would match too much)";
+        return Refusal{u"A literal must be at least 3 characters (shorter text would match too much)"};
       }
       if (std::any_of(rule.pattern.begin(), rule.pattern.end(), [](char16_t c) { return c < 0x20; })) {
-        return u"A literal has no control characters";
+        return Refusal{u"A literal has no control characters"};
       }
       return {};
   }
@@ -73,18 +74,18 @@ const std::vector<AiProtectionRule>& builtinRedactionRules() {
   return rules;
 }
 
-std::u16string checkAiProtectionRule(const AiProtectionRule& rule) {
-  if (!rule.builtin && !isValidRuleId(rule.id)) return std::u16string(kRuleIdProblem);
-  if (!isValidRuleName(rule.name)) return std::u16string(kRuleNameProblem);
+Checked<void> checkAiProtectionRule(const AiProtectionRule& rule) {
+  if (!rule.builtin && !isValidRuleId(rule.id)) return Refusal{std::u16string(kRuleIdProblem)};
+  if (!isValidRuleName(rule.name)) return Refusal{std::u16string(kRuleNameProblem)};
   if (!isValidRuleReplacement(rule.replacement)) {
-    return u"The replacement must be 1-64 characters without control characters";
+    return Refusal{u"The replacement must be 1-64 characters without control characters"};
   }
   if (rule.pattern.empty() || rule.pattern.size() > kMaxRulePatternLength) {
     const bool names = rule.kind == AiProtectionRule::Kind::FieldNames;
-    return format(u"The {} must be 1-{} characters", names ? u"field names" : u"pattern",
-                  kMaxRulePatternLength);
+    return Refusal{format(u"The {} must be 1-{} characters", names ? u"field names" : u"pattern",
+                          kMaxRulePatternLength)};
   }
-  return kindProblem(rule);
+  return checkKindRules(rule);
 }
 
 bool isFieldNameChar(char16_t c) {

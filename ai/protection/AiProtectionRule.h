@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 struct AiProtectionRule {
@@ -25,8 +27,9 @@ struct AiProtectionRule {
 // The twelve built-in rules, built once.
 const std::vector<AiProtectionRule>& builtinRedactionRules();
 
-// The first problem of the rule as one sentence, or empty text. A value pattern is compiled.
-std::u16string checkAiProtectionRule(const AiProtectionRule& rule);
+// Whether the rule can be used; a refusal names its first problem as one sentence. A value pattern is
+// compiled.
+Checked<void> checkAiProtectionRule(const AiProtectionRule& rule);
 
 // ASCII letters, digits, space, '-', '.' and '_'.
 bool isFieldNameChar(char16_t c);

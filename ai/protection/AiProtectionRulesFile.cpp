@@ -73,7 +73,7 @@ class ProtectionRulesReader {
     const auto kind = kindOfWord(kindWord);
     if (!kind) return fail(named + u"\"kind\" is field, regex or literal");
     rule.kind = *kind;
-    if (std::u16string problem = checkAiProtectionRule(rule); !problem.empty()) return fail(named + problem);
+    if (Checked<void> usable = checkAiProtectionRule(rule); !usable) return fail(named + usable.problem());
     if (std::any_of(earlier.begin(), earlier.end(),
                     [&](const AiProtectionRule& r) { return r.id == rule.id; })) {
       return fail(u"two rules have the id \"" + rule.id + u"\"");

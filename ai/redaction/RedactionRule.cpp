@@ -50,27 +50,27 @@ const std::vector<RedactionRule>& builtinEvidenceRules() {
   return rules;
 }
 
-std::u16string checkRedactionRule(const RedactionRule& rule) {
-  if (!rule.builtin && !isValidRuleId(rule.id)) return std::u16string(kRuleIdProblem);
-  if (!isValidRuleName(rule.name)) return std::u16string(kRuleNameProblem);
+Checked<void> checkRedactionRule(const RedactionRule& rule) {
+  if (!rule.builtin && !isValidRuleId(rule.id)) return Refusal{std::u16string(kRuleIdProblem)};
+  if (!isValidRuleName(rule.name)) return Refusal{std::u16string(kRuleNameProblem)};
   // A version below 1 is refused as well as 0: the file's versions count from 1.
-  if (rule.version < 1) return u"The version must be 1 or more";
+  if (rule.version < 1) return Refusal{u"The version must be 1 or more"};
   if (rule.pattern.empty() || rule.pattern.size() > kMaxRulePatternLength) {
-    return format(u"The pattern must be 1-{} characters", kMaxRulePatternLength);
+    return Refusal{format(u"The pattern must be 1-{} characters", kMaxRulePatternLength)};
   }
   if (rule.replacement == RedactionRule::Replacement::Fixed && !isValidRuleReplacement(rule.text)) {
-    return u"A fixed replacement must be 1-64 characters without control characters";
+    return Refusal{u"A fixed replacement must be 1-64 characters without control characters"};
   }
   if (rule.scope == RedactionRule::Scope::Format && !rule.scopeValue.starts_with(u"builtin:") &&
       !rule.scopeValue.starts_with(u"custom:")) {
-    return u"A format scope names a format by its id (\"builtin:iis\", \"custom:acme.billing\")";
+    return Refusal{u"A format scope names a format by its id (\"builtin:iis\", \"custom:acme.billing\")"};
   }
   if (rule.scope == RedactionRule::Scope::Source &&
       (rule.scopeValue.empty() || rule.scopeValue.size() > kMaxSourceScopeLength)) {
-    return u"A source scope names a path or a wildcard (1-1000 characters)";
+    return Refusal{u"A source scope names a path or a wildcard (1-1000 characters)"};
   }
   if (auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase); !matcher) {
-    return matcher.problem().empty() ? u"The pattern cannot be compiled" : matcher.problem();
+    return Refusal{matcher.problem().empty() ? u"The pattern cannot be compiled" : matcher.problem()};
   }
   return {};
 }

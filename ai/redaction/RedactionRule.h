@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 struct RedactionRule {
@@ -33,8 +35,9 @@ struct RedactionRule {
 // The eleven rules every set holds first, built once.
 const std::vector<RedactionRule>& builtinEvidenceRules();
 
-// The first problem of the rule as one sentence, or empty text. The pattern is compiled.
-std::u16string checkRedactionRule(const RedactionRule& rule);
+// Whether the rule can be used; a refusal names its first problem as one sentence. The pattern is
+// compiled.
+Checked<void> checkRedactionRule(const RedactionRule& rule);
 
 // What replaces the rule's spans: the fixed text, or "[REDACTED:" with the short id and "]".
 std::u16string redactionMarker(const RedactionRule& rule);

@@ -95,8 +95,8 @@ Checked<Activation> parseActivationText(std::u16string_view text) {
   } else {
     activation = std::move(*read);
     if (activation.base == ActivationBase::scheduled) {
-      if (auto problem = validateSchedule(activation.schedule); !problem.empty())
-        error = u"activation: " + problem;
+      if (Checked<void> schedule = checkSchedule(activation.schedule); !schedule)
+        error = u"activation: " + schedule.problem();
     }
   }
   if (error.empty()) return activation;
@@ -130,30 +130,30 @@ Checked<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text)
       if (!readOnFireEntry(entry, activation, faults)) break;
       list.push_back(std::move(activation));
     }
-    if (auto problem = validateOnFire(list); !faults.any() && !problem.empty())
-      faults.noteFirstFieldError(std::move(problem));
+    if (Checked<void> usable = checkOnFireList(list); !faults.any() && !usable)
+      faults.noteFirstFieldError(usable.problem());
   }
   if (!faults.any()) return list;
   return Refusal{u"onFire: " + faults.first()};
 }
 
-std::u16string validateOnFire(const std::vector<OnFireActivation>& list) {
+Checked<void> checkOnFireList(const std::vector<OnFireActivation>& list) {
   if (list.size() > kMaxOnFireActivations) {
-    return format(u"An alert activates at most {} targets", kMaxOnFireActivations);
+    return Refusal{format(u"An alert activates at most {} targets", kMaxOnFireActivations)};
   }
   for (std::size_t n = 0; n < list.size(); ++n) {
     const OnFireActivation& entry = list[n];
     if (entry.id.empty() || entry.id.size() > kMaxTargetIdLength) {
-      return format(u"Activation {}: name the alert or monitor it activates", n + 1);
+      return Refusal{format(u"Activation {}: name the alert or monitor it activates", n + 1)};
     }
     const auto duration = static_cast<std::uint64_t>(entry.durationMs);
     if (duration != 0 && (duration < static_cast<std::uint64_t>(kMinOnFireDurationMs) ||
                           duration > static_cast<std::uint64_t>(kMaxOnFireDurationMs))) {
-      return format(u"Activation {}: a duration is 1 minute to 7 days, or until revoked", n + 1);
+      return Refusal{format(u"Activation {}: a duration is 1 minute to 7 days, or until revoked", n + 1)};
     }
     for (std::size_t earlier = 0; earlier < n; ++earlier) {
       if (list[earlier].target == entry.target && list[earlier].id == entry.id) {
-        return format(u"Activation {}: that target is activated twice", n + 1);
+        return Refusal{format(u"Activation {}: that target is activated twice", n + 1)};
       }
     }
   }

@@ -45,30 +45,31 @@ bool readMonitor(const JsonNode& entry, std::u16string_view source, MonitorDefin
   auto read = parseActivation(*activation, source);
   if (!read) return faults.noteFirstFieldError(read.problem());
   monitor.activation = std::move(*read);
-  if (auto problem = validateMonitor(monitor); !problem.empty()) {
-    return faults.noteFirstFieldError(u"monitor \"" + monitor.name + u"\": " + problem);
+  if (Checked<void> usable = checkMonitor(monitor); !usable) {
+    return faults.noteFirstFieldError(u"monitor \"" + monitor.name + u"\": " + usable.problem());
   }
   return true;
 }
 
 }  // namespace
 
-std::u16string validateMonitor(const MonitorDefinition& monitor) {
-  if (!isPrefixedId(monitor.id, u'm')) return u"A monitor's id is \"m\" and 16 hex digits";
+Checked<void> checkMonitor(const MonitorDefinition& monitor) {
+  if (!isPrefixedId(monitor.id, u'm')) return Refusal{u"A monitor's id is \"m\" and 16 hex digits"};
   if (monitor.name.empty() || monitor.name.size() > kMaxMonitorName) {
-    return u"Give the monitor a name (at most 200 characters)";
+    return Refusal{u"Give the monitor a name (at most 200 characters)"};
   }
   if (monitor.kind == MonitorKind::metricSet) {
-    if (monitor.metricSet.empty()) return u"Choose the Metric Set the monitor collects";
+    if (monitor.metricSet.empty()) return Refusal{u"Choose the Metric Set the monitor collects"};
     if (monitor.intervalMs < kMinMonitorIntervalMs || monitor.intervalMs > kMaxMonitorIntervalMs) {
-      return u"A monitor collects every 250 ms to 60 s";
+      return Refusal{u"A monitor collects every 250 ms to 60 s"};
     }
   } else if (monitor.path.empty()) {
-    return u"Choose the file the monitor watches";
+    return Refusal{u"Choose the file the monitor watches"};
   }
   if (monitor.activation.base == ActivationBase::scheduled) {
-    if (scheduleIsEmpty(monitor.activation.schedule)) return u"A scheduled monitor needs at least one window";
-    if (auto problem = validateSchedule(monitor.activation.schedule); !problem.empty()) return problem;
+    if (scheduleIsEmpty(monitor.activation.schedule))
+      return Refusal{u"A scheduled monitor needs at least one window"};
+    if (Checked<void> schedule = checkSchedule(monitor.activation.schedule); !schedule) return schedule;
   }
   return {};
 }

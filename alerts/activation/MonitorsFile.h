@@ -14,8 +14,8 @@ namespace qv {
 
 inline constexpr std::size_t kMaxMonitors = 64;
 
-// The first problem as a sentence for people, or empty.
-std::u16string validateMonitor(const MonitorDefinition& monitor);
+// Whether the monitor may be kept; a refusal names its first problem as a sentence for people.
+Checked<void> checkMonitor(const MonitorDefinition& monitor);
 // A file watch is light; a Metric Set is heavy below 1 s or above 32 metrics, moderate below 5 s or
 // above 8 metrics.
 ResourceClass monitorResourceClass(const MonitorDefinition& monitor, std::size_t metricCount);

@@ -80,8 +80,8 @@ bool readSchedule(const JsonNode& root, Schedule& schedule, json::FieldFaults& f
       schedule.absolute.push_back(window);
     }
   }
-  if (auto problem = validateSchedule(schedule); !problem.empty())
-    return faults.noteFirstFieldError(std::move(problem));
+  if (Checked<void> usable = checkSchedule(schedule); !usable)
+    return faults.noteFirstFieldError(usable.problem());
   return true;
 }
 
@@ -142,23 +142,24 @@ std::u16string writeSchedule(const Schedule& schedule) {
   return std::move(out.text);
 }
 
-std::u16string validateSchedule(const Schedule& schedule) {
+Checked<void> checkSchedule(const Schedule& schedule) {
   if (schedule.windows.size() + schedule.absolute.size() > kMaxScheduleWindows) {
-    return format(u"A schedule has at most {} windows", kMaxScheduleWindows);
+    return Refusal{format(u"A schedule has at most {} windows", kMaxScheduleWindows)};
   }
   if (schedule.timeZone.empty() || schedule.timeZone.size() > kMaxZoneLength) {
-    return u"A schedule needs its time zone (\"local\" or a Windows time zone id)";
+    return Refusal{u"A schedule needs its time zone (\"local\" or a Windows time zone id)"};
   }
   for (const ScheduleWindow& window : schedule.windows) {
     if ((window.days & 0x80) != 0 || (window.days & 0x7f) == 0) {
-      return u"A window starts on at least one day of the week";
+      return Refusal{u"A window starts on at least one day of the week"};
     }
     if (window.start >= kMinutesPerDay || window.end >= kMinutesPerDay) {
-      return u"A window's start and end are times of day (00:00 to 23:59)";
+      return Refusal{u"A window's start and end are times of day (00:00 to 23:59)"};
     }
   }
   for (const OneOffWindow& window : schedule.absolute) {
-    if (window.from >= window.to || window.from <= 0) return u"A one-off window ends after it starts";
+    if (window.from >= window.to || window.from <= 0)
+      return Refusal{u"A one-off window ends after it starts"};
   }
   return {};
 }

@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxScheduleWindows = 16;
 Checked<Schedule> parseSchedule(std::u16string_view text);
 // Compact JSON; "windows" always, "absolute" only when there is a one-off window.
 std::u16string writeSchedule(const Schedule& schedule);
-// The first problem as a sentence for people, or empty.
-std::u16string validateSchedule(const Schedule& schedule);
+// Whether the schedule may be kept; a refusal names its first problem as a sentence for people.
+Checked<void> checkSchedule(const Schedule& schedule);
 // Recurring and one-off windows sorted without duplicates, meaningless one-off windows dropped, an empty
 // zone made "local".
 Schedule normalizeSchedule(Schedule schedule);

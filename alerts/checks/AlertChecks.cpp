@@ -13,15 +13,16 @@ constexpr std::uint32_t kMaxCooldownMs = 86'400'000;
 
 }  // namespace
 
-std::u16string validateAlertDefinition(const AlertDefinition& definition) {
-  if (definition.name.empty()) return u"Give the alert a name";
-  if (definition.name.size() > kMaxAlertNameLength) return u"The name is too long (at most 200 characters)";
-  if (auto problem = validateDefinition(definition.condition)) return std::move(problem->message);
-  if (auto problem = checkCapturePolicy(definition.capture); !problem.empty()) return problem;
+Checked<void> checkAlertDefinition(const AlertDefinition& definition) {
+  if (definition.name.empty()) return Refusal{u"Give the alert a name"};
+  if (definition.name.size() > kMaxAlertNameLength)
+    return Refusal{u"The name is too long (at most 200 characters)"};
+  if (auto problem = validateDefinition(definition.condition)) return Refusal{std::move(problem->message)};
+  if (Checked<void> policy = checkCapturePolicy(definition.capture); !policy) return policy;
   if (definition.intervalMs < kMinAlertIntervalMs || definition.intervalMs > kMaxAlertIntervalMs) {
-    return u"The trigger interval is 100 ms to 1 hour";
+    return Refusal{u"The trigger interval is 100 ms to 1 hour"};
   }
-  if (definition.cooldownMs > kMaxCooldownMs) return u"The cooldown is at most 24 hours";
+  if (definition.cooldownMs > kMaxCooldownMs) return Refusal{u"The cooldown is at most 24 hours"};
   return {};
 }
 

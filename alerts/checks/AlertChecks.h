@@ -4,11 +4,12 @@
 #include <string>
 
 #include "alerts/definitions/AlertDefinition.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
-// Empty when the definition may be saved, else the first problem as one sentence for people.
-std::u16string validateAlertDefinition(const AlertDefinition& definition);
+// Whether the definition may be saved; a refusal names the first problem as one sentence for people.
+Checked<void> checkAlertDefinition(const AlertDefinition& definition);
 
 // Same sources in order, same sequence and equal predicate trees once their condition ids are removed.
 bool sameSearchConditions(const SearchDefinition& a, const SearchDefinition& b);

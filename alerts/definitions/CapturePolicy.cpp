@@ -96,11 +96,11 @@ Checked<CaptureItem> readCaptureItem(const JsonNode& entry, std::u16string_view 
   return item;
 }
 
-// The problem of one item, without its "Evidence n: " label; empty when it passes.
-std::u16string captureItemProblem(const CaptureItem& item) {
+// Whether one item may be kept; a refusal is said without its "Evidence n: " label.
+Checked<void> checkCaptureItem(const CaptureItem& item) {
   const auto outsideWindow = [](std::int64_t ms) { return ms < 0 || ms > kMaxCaptureWindowMs; };
   if (outsideWindow(item.beforeMs) || outsideWindow(item.afterMs)) {
-    return u"a time window is 0 to 60 minutes on each side";
+    return Refusal{u"a time window is 0 to 60 minutes on each side"};
   }
   const bool hasRecords = item.recordsBefore != 0 || item.recordsAfter != 0;
   const bool hasWindow = item.beforeMs != 0 || item.afterMs != 0;
@@ -108,29 +108,31 @@ std::u16string captureItemProblem(const CaptureItem& item) {
   switch (item.kind) {
     case CaptureKind::file:
       if (item.recordsBefore > kMaxCaptureRecords || item.recordsAfter > kMaxCaptureRecords) {
-        return format(u"at most {} records on each side", kMaxCaptureRecords);
+        return Refusal{format(u"at most {} records on each side", kMaxCaptureRecords)};
       }
-      if (!hasRecords && !hasWindow) return u"choose records or a time window to keep";
+      if (!hasRecords && !hasWindow) return Refusal{u"choose records or a time window to keep"};
       if (item.levels != 0 || !item.providers.empty() || hasMetrics) {
-        return u"a file keeps records - levels, providers and metrics belong to other kinds";
+        return Refusal{u"a file keeps records - levels, providers and metrics belong to other kinds"};
       }
       break;
     case CaptureKind::eventLog:
-      if (item.path.empty()) return u"choose the event log (a channel such as System, or a saved .evtx)";
-      if (hasRecords) return u"an event log keeps a time window, not records";
-      if (!hasWindow) return u"choose the time window to keep";
+      if (item.path.empty())
+        return Refusal{u"choose the event log (a channel such as System, or a saved .evtx)"};
+      if (hasRecords) return Refusal{u"an event log keeps a time window, not records"};
+      if (!hasWindow) return Refusal{u"choose the time window to keep"};
       if (item.providers.size() > kMaxCaptureProviders) {
-        return format(u"at most {} providers", kMaxCaptureProviders);
+        return Refusal{format(u"at most {} providers", kMaxCaptureProviders)};
       }
-      if (hasMetrics) return u"metrics belong to a Metrics item";
+      if (hasMetrics) return Refusal{u"metrics belong to a Metrics item"};
       break;
     case CaptureKind::metrics:
-      if (!hasMetrics) return u"choose a Metric Set or metrics";
-      if (item.metrics.size() > kMaxCaptureMetrics) return format(u"at most {} metrics", kMaxCaptureMetrics);
+      if (!hasMetrics) return Refusal{u"choose a Metric Set or metrics"};
+      if (item.metrics.size() > kMaxCaptureMetrics)
+        return Refusal{format(u"at most {} metrics", kMaxCaptureMetrics)};
       if (hasRecords || !item.path.empty() || item.levels != 0 || !item.providers.empty()) {
-        return u"metrics keep a time window only";
+        return Refusal{u"metrics keep a time window only"};
       }
-      if (!hasWindow) return u"choose the time window to keep";
+      if (!hasWindow) return Refusal{u"choose the time window to keep"};
       break;
   }
   return {};
@@ -154,17 +156,16 @@ Checked<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value) {
     if (!item) return item.refusal();
     items.push_back(std::move(*item));
   }
-  if (std::u16string problem = checkCapturePolicy(items); !problem.empty())
-    return Refusal{std::move(problem)};
+  if (Checked<void> policy = checkCapturePolicy(items); !policy) return policy.refusal();
   return items;
 }
 
-std::u16string checkCapturePolicy(const std::vector<CaptureItem>& items) {
+Checked<void> checkCapturePolicy(const std::vector<CaptureItem>& items) {
   if (items.size() > kMaxCaptureItems)
-    return format(u"An alert keeps evidence from at most {} sources", kMaxCaptureItems);
+    return Refusal{format(u"An alert keeps evidence from at most {} sources", kMaxCaptureItems)};
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::u16string problem = captureItemProblem(items[i]);
-    if (!problem.empty()) return format(u"Evidence {}: {}", i + 1, problem);
+    const Checked<void> item = checkCaptureItem(items[i]);
+    if (!item) return Refusal{format(u"Evidence {}: {}", i + 1, item.problem())};
   }
   return {};
 }

@@ -25,7 +25,7 @@ std::u16string_view occurrenceSourceKindName(std::uint8_t kind);
 // One compact object: {"items":[...]}, only the members that are not empty or zero.
 std::u16string writeCapturePolicyJson(const std::vector<CaptureItem>& items);
 
-// Empty when the policy may be saved, else its first problem as a sentence for people.
-std::u16string checkCapturePolicy(const std::vector<CaptureItem>& items);
+// Whether the policy may be saved; a refusal names its first problem as a sentence for people.
+Checked<void> checkCapturePolicy(const std::vector<CaptureItem>& items);
 
 }  // namespace qv

@@ -257,8 +257,8 @@ void CActivationDlg::onAddActivation() {
   if (dialog.exec() != QDialog::Accepted) return;
   std::vector<OnFireActivation> list = onFire_;
   list.push_back(dialog.chosen());
-  if (const std::u16string problem = validateOnFire(list); !problem.empty()) {
-    message_->setText(ui::toQString(problem));
+  if (const Checked<void> usable = checkOnFireList(list); !usable) {
+    message_->setText(ui::toQString(usable.problem()));
     return;
   }
   onFire_ = std::move(list);
@@ -281,8 +281,8 @@ void CActivationDlg::onOk() {
       message_->setText(QStringLiteral("A schedule needs at least one window."));
       return;
     }
-    if (const std::u16string problem = validateSchedule(activation_.schedule); !problem.empty()) {
-      message_->setText(ui::toQString(problem));
+    if (const Checked<void> usable = checkSchedule(activation_.schedule); !usable) {
+      message_->setText(ui::toQString(usable.problem()));
       return;
     }
   } else {

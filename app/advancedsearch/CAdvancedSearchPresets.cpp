@@ -227,8 +227,8 @@ bool CAdvancedSearchView::saveAs() {
                  true);
     return false;
   }
-  if (const std::u16string refused = refuseResultSources(*definition); !refused.empty()) {
-    setStateText(refused, true);
+  if (const Checked<void> kept = checkNoResultSources(*definition); !kept) {
+    setStateText(kept.problem(), true);
     return false;
   }
   if (const std::optional<DefinitionProblem> problem = validateDefinition(*definition)) {

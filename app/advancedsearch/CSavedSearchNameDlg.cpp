@@ -77,10 +77,10 @@ SavedSearchName CSavedSearchNameDlg::chosen() const {
 }
 
 void CSavedSearchNameDlg::accept() {
-  const std::u16string problem = validator_ ? validator_(ui::fromQString(name_->text())) : std::u16string();
-  if (!problem.empty()) {
+  const Checked<void> named = validator_ ? validator_(ui::fromQString(name_->text())) : Checked<void>();
+  if (!named) {
     QApplication::beep();
-    note_->setText(ui::toQString(problem));
+    note_->setText(ui::toQString(named.problem()));
     name_->setFocus();
     return;
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "core/base/Checked.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,8 +27,8 @@ class CSavedSearchNameDlg : public QDialog {
   static constexpr int kMaxName = 120;
   static constexpr int kMaxDescription = 2000;
 
-  // The rule answers why a name cannot be used, empty when it can.
-  using NameRule = std::function<std::u16string(std::u16string_view)>;
+  // The rule answers whether a name can be used, or why not.
+  using NameRule = std::function<Checked<void>(std::u16string_view)>;
 
   CSavedSearchNameDlg(QWidget* owner, const std::u16string& title, const std::u16string& name,
                       const std::u16string& description, NameRule validator, const std::u16string& note);

@@ -131,9 +131,9 @@ void CAiProtectionRuleDlg::updateState() {
                                                                          : QStringLiteral("&Pattern:"));
   matchCase_->setEnabled(rule.kind != AiProtectionRule::Kind::FieldNames);
   test_->setEnabled(rule.kind == AiProtectionRule::Kind::ValuePattern);
-  const std::u16string problem = checkAiProtectionRule(rule);
-  if (!problem.empty()) {
-    hint_->setText(ui::toQString(problem + u"."));
+  const Checked<void> usable = checkAiProtectionRule(rule);
+  if (!usable) {
+    hint_->setText(ui::toQString(usable.problem() + u"."));
     ok_->setEnabled(false);
     result_->clear();
     return;
@@ -163,7 +163,7 @@ void CAiProtectionRuleDlg::testPattern() {
 
 void CAiProtectionRuleDlg::accept() {
   const AiProtectionRule rule = ruleFromControls();
-  if (!checkAiProtectionRule(rule).empty()) {
+  if (!checkAiProtectionRule(rule)) {
     QApplication::beep();
     return;
   }

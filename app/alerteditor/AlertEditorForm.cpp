@@ -282,7 +282,7 @@ std::vector<CaptureItem> formCaptureItems(const AlertEditorForm& form, const Ale
 std::u16string evidenceSummary(const AlertEditorForm& form, const AlertEditorContext& context) {
   const std::vector<CaptureItem> items = formCaptureItems(form, context);
   if (items.empty()) return u"Keeps the trigger only.";
-  if (const std::u16string problem = checkCapturePolicy(items); !problem.empty()) return u"\u26a0 " + problem;
+  if (const Checked<void> policy = checkCapturePolicy(items); !policy) return u"\u26a0 " + policy.problem();
   return u"Keeps: " + describeCaptureItems(items, context.fileName, [&context](std::u16string_view id) {
            for (const AlertEditorMetricSet& set : context.metricSets)
              if (set.id == id) return set.name;
@@ -307,8 +307,8 @@ AlertEditorOutcome applyAlertEditorForm(const AlertEditorForm& form, const Alert
   if (edited.name.empty()) edited.name = describeDefinition(edited.condition);
 
   edited.capture = formCaptureItems(form, context);
-  if (std::u16string problem = checkCapturePolicy(edited.capture); !problem.empty())
-    return {std::nullopt, {std::move(problem), AlertEditorField::none}};
+  if (const Checked<void> policy = checkCapturePolicy(edited.capture); !policy)
+    return {std::nullopt, {policy.problem(), AlertEditorField::none}};
 
   edited.triggerKind = static_cast<TriggerKind>(std::clamp(form.notify, 0, kTriggerKinds - 1));
   edited.intervalMs = static_cast<std::uint32_t>(

@@ -163,8 +163,8 @@ void CMonitorDlg::onOk() {
   readControls();
   MonitorDefinition check = monitor_;
   if (check.id.empty()) check.id = u"m0000000000000000";
-  if (const std::u16string problem = validateMonitor(check); !problem.empty()) {
-    message_->setText(ui::toQString(problem));
+  if (const Checked<void> usable = checkMonitor(check); !usable) {
+    message_->setText(ui::toQString(usable.problem()));
     return;
   }
   accept();

@@ -68,7 +68,7 @@ CForensicLaunchDlg::CForensicLaunchDlg(QWidget* owner, std::function<void()> hel
 
   connect(copy_, &QPushButton::clicked, this, [this] {
     const ForensicLaunchModel model = readModel();
-    if (forensicLaunchProblem(model).empty())
+    if (checkForensicLaunch(model))
       ui::copyTextToClipboard(composeForensicLaunchCommand(model), u"the forensic launch command", true,
                               false);
   });
@@ -108,13 +108,13 @@ void CForensicLaunchDlg::refresh() {
           ? QStringLiteral("Empty: memory only - nothing is saved on that computer.")
           : QStringLiteral("An existing folder there (removable media, an evidence volume or share)."));
   command_->setPlainText(ui::toQString(composeForensicLaunchCommand(model)));
-  const std::u16string problem = forensicLaunchProblem(model);
-  problem_->setText(ui::toQString(problem));
+  const Checked<void> usable = checkForensicLaunch(model);
+  problem_->setText(usable ? QString() : ui::toQString(usable.problem()));
   QString summary;
   for (const auto& [label, value] : forensicModeSummary(model))
     summary += ui::toQString(label) + QStringLiteral(":\t") + ui::toQString(value) + QStringLiteral("\n");
   summary_->setPlainText(summary);
-  copy_->setEnabled(problem.empty());
+  copy_->setEnabled(usable.hasValue());
   rememberedForensicLaunch() = model;
 }
 

@@ -55,17 +55,19 @@ std::u16string composeForensicLaunchCommand(const ForensicLaunchModel& model) {
   return command;
 }
 
-std::u16string forensicLaunchProblem(const ForensicLaunchModel& model) {
+Checked<void> checkForensicLaunch(const ForensicLaunchModel& model) {
   if (model.executable.empty())
-    return u"Enter the path of varnek on the remote computer (or just varnek to run it from the current "
-           u"folder).";
+    return Refusal{
+        u"Enter the path of varnek on the remote computer (or just varnek to run it from the current "
+        u"folder)."};
   if (model.executable.find(u'/') != std::u16string::npos && !model.executable.starts_with(u'/'))
-    return u"The executable path must be a full path (/opt/varnek/varnek) or a bare varnek.";
+    return Refusal{u"The executable path must be a full path (/opt/varnek/varnek) or a bare varnek."};
   if (!model.outputRoot.empty() && !model.outputRoot.starts_with(u'/'))
-    return u"The output root must be a full path of an existing folder (/media/evidence/Case-0042 or "
-           u"/mnt/share/Case).";
+    return Refusal{
+        u"The output root must be a full path of an existing folder (/media/evidence/Case-0042 or "
+        u"/mnt/share/Case)."};
   if (hasLineBreakOrTab(model.executable) || hasLineBreakOrTab(model.outputRoot))
-    return u"A path cannot contain tabs or line breaks.";
+    return Refusal{u"A path cannot contain tabs or line breaks."};
   return {};
 }
 

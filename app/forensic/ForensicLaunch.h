@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 struct ForensicLaunchModel {
@@ -21,8 +23,8 @@ std::vector<std::u16string> forensicLaunchArguments(const ForensicLaunchModel& m
 // single quotes, each single quote written as '\''.
 std::u16string quoteForPosixShell(std::u16string_view text);
 std::u16string composeForensicLaunchCommand(const ForensicLaunchModel& model);
-// Empty when the command can be used.
-std::u16string forensicLaunchProblem(const ForensicLaunchModel& model);
+// Whether the command can be used, or why not.
+Checked<void> checkForensicLaunch(const ForensicLaunchModel& model);
 std::vector<std::pair<std::u16string, std::u16string>> forensicModeSummary(const ForensicLaunchModel& model);
 
 }  // namespace qv

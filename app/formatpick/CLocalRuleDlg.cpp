@@ -105,10 +105,10 @@ void CLocalRuleDlg::listFolderFiles() {
 void CLocalRuleDlg::updateMatches() {
   const std::u16string pattern = ui::fromQString(pattern_->text());
   matches_->clear();
-  std::u16string fault = pattern.empty() ? std::u16string() : checkRulePattern(pattern);
-  error_->setText(ui::toQString(fault));
+  const Checked<void> valid = pattern.empty() ? Checked<void>() : checkRulePattern(pattern);
+  error_->setText(valid ? QString() : ui::toQString(valid.problem()));
   int count = 0;
-  if (!pattern.empty() && fault.empty()) {
+  if (!pattern.empty() && valid) {
     const std::u16string normal = normalizeRulePattern(pattern);
     for (const std::u16string& name : files_) {
       if (!rulePatternMatches(normal, name)) continue;
@@ -129,8 +129,8 @@ void CLocalRuleDlg::updateMatches() {
 void CLocalRuleDlg::onOk() {
   std::u16string pattern = ui::fromQString(pattern_->text());
   std::replace(pattern.begin(), pattern.end(), u'\\', u'/');
-  if (const std::u16string fault = checkRulePattern(pattern); !fault.empty()) {
-    error_->setText(ui::toQString(fault));
+  if (const Checked<void> valid = checkRulePattern(pattern); !valid) {
+    error_->setText(ui::toQString(valid.problem()));
     pattern_->setFocus();
     return;
   }

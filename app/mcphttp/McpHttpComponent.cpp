@@ -160,10 +160,10 @@ std::optional<std::string> McpHttpComponent::mcpHttpToken() {
   return http.token;
 }
 
-std::u16string McpHttpComponent::regenerateMcpHttpToken() {
+Checked<void> McpHttpComponent::regenerateMcpHttpToken() {
   McpHttpRuntime& http = mcpHttpRuntime();
   Result<std::string> token = mcp::makeAndWriteHttpToken(mcp::httpTokenPath(start_.paths.dataFolder));
-  if (!token) return u"The token could not be made: " + errorText(token.error());
+  if (!token) return Refusal{u"The token could not be made: " + errorText(token.error()), token.error()};
   http.token = std::move(*token);
   if (http.endpoint) http.endpoint->setToken(http.token);
   appLog(LogCategory::Application,

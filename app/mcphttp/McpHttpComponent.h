@@ -9,6 +9,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/mcphttp/IMcpHttpHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "core/base/Checked.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv::app {
@@ -39,8 +40,8 @@ class McpHttpComponent : public IFrameComponent {
   void exitBegins() override { stopMcpHttp(); }
   // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
   void OnMcpHttpActivity();
-  // Empty on success, else the failure text.
-  std::u16string regenerateMcpHttpToken();
+  // Makes and stores a new token the listener takes at once; a refusal keeps the old one in use.
+  Checked<void> regenerateMcpHttpToken();
   std::u16string mcpHttpAddress();
   // Read or made once, then kept; nothing when it could not be (the output log says why).
   std::optional<std::string> mcpHttpToken();

@@ -162,7 +162,8 @@ RegexTestResult testProtectionRule(const RegexTest& test) {
   rule.replacement = test.replacement;
   rule.matchCase = test.matchCase;
   rule.enabled = true;
-  result.ruleProblem = checkAiProtectionRule(rule);
+  if (const Checked<void> usable = checkAiProtectionRule(rule); !usable)
+    result.ruleProblem = usable.problem();
   if (!result.valid || !result.ruleProblem.empty()) return result;
   const auto protection = compileAiDataProtection({rule});
   if (!protection) {

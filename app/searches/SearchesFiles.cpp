@@ -101,8 +101,8 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
   } else {
     definition = definitionOfRequest(summary->request);
   }
-  if (const std::u16string refused = refuseResultSources(definition); !refused.empty()) {
-    status_.setStatus(refused, true);
+  if (const Checked<void> kept = checkNoResultSources(definition); !kept) {
+    status_.setStatus(kept.problem(), true);
     return;
   }
   SavedSearchStore* store = savedSearches();

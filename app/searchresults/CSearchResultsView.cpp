@@ -390,13 +390,12 @@ void CSearchResultsView::onActivated(int row) {
   openResult(row, split);
 }
 
-std::u16string CSearchResultsView::staleReason(const ResultRow& row, const ResultSource& source) {
-  (void)row;
+Checked<void> CSearchResultsView::checkSourceUnchanged(const ResultSource& source) {
   if (source.member && source.documentId == 0) {
     const PathObservation now = fileIdentityOf(source.member->archivePath);
     if (!now.exists || (isIdentityKnown(source.member->identity) && now.identity != source.member->identity))
-      return std::u16string(fileNamePart(source.member->archivePath)) +
-             u" was replaced or removed since the search";
+      return Refusal{std::u16string(fileNamePart(source.member->archivePath)) +
+                     u" was replaced or removed since the search"};
     return {};
   }
   if (source.documentId != 0) {
@@ -405,14 +404,14 @@ std::u16string CSearchResultsView::staleReason(const ResultRow& row, const Resul
         workspace != nullptr ? workspace->findEntryById(source.documentId) : nullptr;
     if (document != nullptr && sameResultPath(document->path(), source.fullPath) &&
         document->generation() != source.documentGeneration)
-      return source.name + u" was rotated, truncated or reloaded since the search";
+      return Refusal{source.name + u" was rotated, truncated or reloaded since the search"};
     if (document != nullptr) return {};
   }
   if (isIdentityKnown(source.identity)) {
     // A file whose identity cannot be read now is not taken for stale.
     const PathObservation now = fileIdentityOf(source.fullPath);
     if (now.exists && now.identity != source.identity)
-      return source.name + u" was replaced by another file since the search";
+      return Refusal{source.name + u" was replaced by another file since the search"};
   }
   return {};
 }
@@ -429,10 +428,10 @@ void CSearchResultsView::openResult(int index, bool split) {
     if (hooks.navigateEvent) hooks.navigateEvent(source.fullPath, row->eventRecordId);
     return;
   }
-  const std::u16string stale = staleReason(*row, source);
-  if (!stale.empty()) {
+  if (const Checked<void> unchanged = checkSourceUnchanged(source); !unchanged) {
     if (hooks.setStatus)
-      hooks.setStatus(qv::format(u"This result is stale: {} - run the search again.", stale), true);
+      hooks.setStatus(qv::format(u"This result is stale: {} - run the search again.", unchanged.problem()),
+                      true);
     return;
   }
   const std::uint32_t length = row->matchLength == 0 ? 1 : row->matchLength;

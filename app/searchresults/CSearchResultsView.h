@@ -16,6 +16,7 @@
 #include "app/searchresults/ResultRow.h"
 #include "app/searchresults/ResultsModel.h"
 #include "app/views/recordpane/LineViewHost.h"
+#include "core/base/Checked.h"
 #include "ipc/message/IpcCommand.h"
 #include "ui/toolview/IToolView.h"
 
@@ -202,8 +203,8 @@ class CSearchResultsView : public IToolView, public QWidget {
   void lookUpLine(ResultRow& row);
   // The open document that holds the lines of a source as they were searched, or null.
   DocumentSession* openDocumentOf(const ResultSource& source);
-  // Why the result can no longer be opened; empty when it can.
-  std::u16string staleReason(const ResultRow& row, const ResultSource& source);
+  // Whether the lines a result points into are still those searched, or why the result is stale.
+  Checked<void> checkSourceUnchanged(const ResultSource& source);
   void onActivated(int row);
   void loadSequences(SearchService& searches, std::uint64_t kept);
   void rebuildDisplay(std::optional<std::uint32_t> focusSequence);

@@ -20,10 +20,6 @@ template <typename T>
 using OptionValue = Checked<std::optional<T>>;  // value or not given, or a refusal
 
 template <typename T>
-const std::u16string* refusalOf(const OptionValue<T>& read) {
-  return read ? nullptr : &read.problem();
-}
-template <typename T>
 std::optional<T> valueOf(const OptionValue<T>& read) {
   return read ? *read : std::nullopt;
 }

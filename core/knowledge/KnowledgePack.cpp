@@ -16,21 +16,22 @@ bool KnowledgePack::isReservedId(std::u16string_view id) {
          std::end(kGeneratedKnowledgeTopics);
 }
 
-std::u16string KnowledgePack::checkTopicIds(const std::vector<std::u16string>& ids) {
+Checked<void> KnowledgePack::checkTopicIds(const std::vector<std::u16string>& ids) {
   for (const auto& id : ids) {
-    if (id.empty()) return u"a topic has no id";
+    if (id.empty()) return Refusal{u"a topic has no id"};
   }
   for (const auto& id : ids) {
     if (isReservedId(id))
-      return u"the topic id " + id +
-             u" is one Varnek generates from its registries (core/KnowledgePack kGeneratedKnowledgeTopics, "
-             u"tools/*) - a pack never carries it; choose another id";
+      return Refusal{
+          u"the topic id " + id +
+          u" is one Varnek generates from its registries (core/KnowledgePack kGeneratedKnowledgeTopics, "
+          u"tools/*) - a pack never carries it; choose another id"};
   }
   std::vector<std::u16string> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
   const auto repeat = std::adjacent_find(sorted.begin(), sorted.end());
   if (repeat != sorted.end())
-    return u"two topics have the id " + *repeat + u" (rename a heading or the manifest id)";
+    return Refusal{u"two topics have the id " + *repeat + u" (rename a heading or the manifest id)"};
   return {};
 }
 
@@ -50,8 +51,8 @@ Result<std::shared_ptr<const KnowledgePack>> KnowledgePack::load(std::span<const
   std::vector<std::u16string> ids;
   ids.reserve(file->topics.size());
   for (const auto& topic : file->topics) ids.push_back(topic.id);
-  if (const std::u16string problem = checkTopicIds(ids); !problem.empty()) {
-    status = u"The knowledge pack in this Varnek is damaged: " + problem + u".";
+  if (const Checked<void> unique = checkTopicIds(ids); !unique) {
+    status = u"The knowledge pack in this Varnek is damaged: " + unique.problem() + u".";
     return makeError(ErrorKind::InvalidData, "knowledge topic id");
   }
   auto pack = std::make_shared<KnowledgePack>();

@@ -63,7 +63,7 @@ class KnowledgePack {
 
   static Checked<KnowledgeTopic> readTopicHeader(const JsonNode& node);
   static Result<std::string> decompressFrame(std::span<const std::uint8_t> frame, std::uint64_t expectedSize);
-  static std::u16string checkTopicIds(const std::vector<std::u16string>& ids);
+  static Checked<void> checkTopicIds(const std::vector<std::u16string>& ids);
   static bool isReservedId(std::u16string_view id);
 
   // The text of a pack topic, decompressed and checked against its digest on every call.

@@ -101,7 +101,7 @@ class RedactionRulesReader {
     const auto scope = scopeOfWord(words.scope);
     if (!scope) return fail(named + u"\"scope\" is global, format or source");
     rule.scope = *scope;
-    if (std::u16string problem = checkRedactionRule(rule); !problem.empty()) return fail(named + problem);
+    if (Checked<void> usable = checkRedactionRule(rule); !usable) return fail(named + usable.problem());
     if (std::any_of(earlier.begin(), earlier.end(),
                     [&](const RedactionRule& r) { return r.id == rule.id; })) {
       return fail(u"two rules have the id \"" + rule.id + u"\"");

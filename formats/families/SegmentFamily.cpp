@@ -274,11 +274,14 @@ bool parseFixMessage(std::u16string_view line, char16_t delimiter, ParsedRecord&
     return added;
   }
   record.parsed = true;
-  if (delimiter == kSoh) record.message = checkFixTrailer(line, record);
+  if (delimiter == kSoh) {
+    const Checked<void> trailer = checkFixTrailer(line, record);
+    record.message = trailer ? std::u16string() : trailer.problem();
+  }
   return added;
 }
 
-std::u16string checkFixTrailer(std::u16string_view line, const ParsedRecord& record) {
+Checked<void> checkFixTrailer(std::u16string_view line, const ParsedRecord& record) {
   const RecordField* checkSum = fieldWithTag(record, u"10");
   if (!checkSum) return {};
   std::u16string problem;
@@ -298,7 +301,8 @@ std::u16string checkFixTrailer(std::u16string_view line, const ParsedRecord& rec
       problem += format(u"CheckSum {} declared, {:03} computed", checkSum->value, sum);
     }
   }
-  return problem;
+  if (problem.empty()) return {};
+  return Refusal{std::move(problem)};
 }
 
 double fixLineShare(const std::vector<std::u16string_view>& lines) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -26,8 +27,8 @@ void parseSegment(std::u16string_view line, std::size_t start, std::size_t end, 
 // whether at least one field was added; the record's parsed flag says whether it had a MsgType.
 bool parseFixMessage(std::u16string_view line, char16_t delimiter, ParsedRecord& record);
 
-// What disagrees between the declared BodyLength and CheckSum and the message; empty when both agree.
-std::u16string checkFixTrailer(std::u16string_view line, const ParsedRecord& record);
+// Whether the declared BodyLength and CheckSum agree with the message; a refusal says what disagrees.
+Checked<void> checkFixTrailer(std::u16string_view line, const ParsedRecord& record);
 
 // The share of lines that hold "8=FIX"; 0 for no lines.
 double fixLineShare(const std::vector<std::u16string_view>& lines);

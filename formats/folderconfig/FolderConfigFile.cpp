@@ -151,8 +151,8 @@ class Reader {
       error(label + u": \"match\" is required (a file name or pattern)");
       return false;
     }
-    if (std::u16string message = checkRulePattern(match->text); !message.empty()) {
-      error(label + u": " + message);
+    if (Checked<void> valid = checkRulePattern(match->text); !valid) {
+      error(label + u": " + valid.problem());
       return false;
     }
     const JsonNode* formatNode = JsonNode::find(&rule, kFormatKey);

@@ -54,7 +54,7 @@ Result<bool> configFileExists(std::u16string_view configPath) {
 }
 
 bool isRuleValid(const LocalConfigRule& rule) {
-  return checkRulePattern(rule.match).empty() && formatIdFromText(rule.format).has_value();
+  return checkRulePattern(rule.match).hasValue() && formatIdFromText(rule.format).has_value();
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ Result<std::u16string> LocalConfigStore::saveLocked(std::u16string_view folder, 
 Result<std::u16string> LocalConfigStore::setFolderRule(std::u16string_view folder,
                                                        std::u16string_view pattern,
                                                        const FormatReference& format) {
-  if (!checkRulePattern(pattern).empty()) return makeError(ErrorKind::InvalidArgument, kPatternNotValid);
+  if (!checkRulePattern(pattern)) return makeError(ErrorKind::InvalidArgument, kPatternNotValid);
   const std::u16string normalFolder = normalizeFolderPath(folder);
   const std::u16string match = normalizeRulePattern(pattern);
   std::lock_guard edit(editMutex_);

@@ -100,18 +100,18 @@ std::u16string normalizeRulePattern(std::u16string_view pattern) {
   return normal.substr(start);
 }
 
-std::u16string checkRulePattern(std::u16string_view pattern) {
+Checked<void> checkRulePattern(std::u16string_view pattern) {
   const std::u16string normal = normalizeRulePattern(pattern);
-  if (normal.empty()) return std::u16string(kEmptyMessage);
-  if (normal.size() > kMaxRulePatternLength) return std::u16string(kTooLongMessage);
+  if (normal.empty()) return Refusal{std::u16string(kEmptyMessage)};
+  if (normal.size() > kMaxRulePatternLength) return Refusal{std::u16string(kTooLongMessage)};
   // A drive letter ("C:") has no meaning here: on Linux it is an ordinary relative name.
-  if (normal.front() == u'/') return std::u16string(kAbsoluteMessage);
-  if (leavesFolder(normal)) return std::u16string(kParentMessage);
+  if (normal.front() == u'/') return Refusal{std::u16string(kAbsoluteMessage)};
+  if (leavesFolder(normal)) return Refusal{std::u16string(kParentMessage)};
   if (static_cast<std::size_t>(std::count(normal.begin(), normal.end(), u'*')) > kMaxRulePatternStars) {
-    return std::u16string(kStarsMessage);
+    return Refusal{std::u16string(kStarsMessage)};
   }
   // "/" aside (a separator here), NUL is the one character a Linux file name cannot hold.
-  if (normal.find(u'\0') != std::u16string::npos) return std::u16string(kCharacterMessage);
+  if (normal.find(u'\0') != std::u16string::npos) return Refusal{std::u16string(kCharacterMessage)};
   return {};
 }
 

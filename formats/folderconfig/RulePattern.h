@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 inline constexpr std::size_t kMaxRulePatternLength = 256;
@@ -18,8 +20,8 @@ inline constexpr std::size_t kMaxRulePatternStars = 16;
 // Every "\" becomes "/", then leading "./" are removed.
 std::u16string normalizeRulePattern(std::u16string_view pattern);
 
-// Empty when the pattern is valid, else the message of its first fault.
-std::u16string checkRulePattern(std::u16string_view pattern);
+// Whether the pattern is valid; a refusal gives the message of its first fault.
+Checked<void> checkRulePattern(std::u16string_view pattern);
 
 // Non-empty and free of "*", "?", "/" and "\".
 bool isPlainFilePattern(std::u16string_view pattern);

@@ -46,8 +46,8 @@ void checkIdAndFraming(FormatDiagnostics& list, const FormatDefinition& d) {
                    u"Multiline framing needs \"recordStart\" (the pattern of a record's first line)");
   }
   if (d.framing.kind == FramingKind::Delimited) {
-    std::u16string problem = checkDelimitedFraming(d.framing.delimiter, d.framing.quote, d.framing.escape);
-    if (!problem.empty()) addFormatError(list, u"framing.delimiter", std::move(problem));
+    const Checked<void> sound = checkDelimitedFraming(d.framing.delimiter, d.framing.quote, d.framing.escape);
+    if (!sound) addFormatError(list, u"framing.delimiter", sound.problem());
     if (!d.envelope.empty()) {
       addWarning(
           list, u"envelope.pattern",
@@ -181,15 +181,16 @@ void checkPresentation(FormatDiagnostics& list, const FormatDefinition& d, const
 
 }  // namespace
 
-std::u16string checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeMode escape) {
+Checked<void> checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeMode escape) {
   if (delimiter == 0 || delimiter == u'\n' || delimiter == u'\r') {
-    return u"The delimiter must be one character other than a line break";
+    return Refusal{u"The delimiter must be one character other than a line break"};
   }
-  if (quote == 0 && escape == EscapeMode::Backslash) return u"A backslash escape needs a quote character";
+  if (quote == 0 && escape == EscapeMode::Backslash)
+    return Refusal{u"A backslash escape needs a quote character"};
   if (quote == u'\n' || quote == u'\r') {
-    return u"The quote must be one character other than a line break (or empty: no quoting)";
+    return Refusal{u"The quote must be one character other than a line break (or empty: no quoting)"};
   }
-  if (quote != 0 && quote == delimiter) return u"The quote and the delimiter must differ";
+  if (quote != 0 && quote == delimiter) return Refusal{u"The quote and the delimiter must differ"};
   return {};
 }
 

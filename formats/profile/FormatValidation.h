@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "formats/profile/FormatDefinition.h"
 #include "formats/profile/FormatDiagnostic.h"
 
@@ -16,7 +17,7 @@ FormatDiagnostics validateFormatDefinition(const FormatDefinition& definition);
 // The field id, enum values and `when` condition of one field.
 void validateFieldDefinitions(FormatDiagnostics& list, const FieldDefinition& field);
 
-// Empty when the delimited settings are sound.
-std::u16string checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeMode escape);
+// Whether the delimited settings are sound, or why not.
+Checked<void> checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeMode escape);
 
 }  // namespace qv

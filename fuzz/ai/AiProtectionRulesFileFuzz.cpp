@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(rules->size() <= qv::kMaxAiProtectionRules);
   std::set<std::u16string> ids;
   for (const qv::AiProtectionRule& rule : *rules) {
-    require(!rule.builtin && qv::checkAiProtectionRule(rule).empty());
+    require(!rule.builtin && qv::checkAiProtectionRule(rule).hasValue());
     require(ids.insert(rule.id).second);
   }
   require(static_cast<bool>(qv::compileAiDataProtection(*rules)));

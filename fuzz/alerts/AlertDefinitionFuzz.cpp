@@ -28,12 +28,12 @@ void checkAlert(std::u16string_view text) {
   const auto again = qv::parseAlertDefinition(written);
   require(again.hasValue());
   require(qv::writeAlertDefinitionJson(*again) == written);
-  (void)qv::validateAlertDefinition(*alert);
+  (void)qv::checkAlertDefinition(*alert);
 }
 
 void checkParts(std::u16string_view text) {
   if (const auto schedule = qv::parseSchedule(text)) {
-    require(qv::validateSchedule(*schedule).empty());
+    require(qv::checkSchedule(*schedule).hasValue());
     require(qv::parseSchedule(qv::writeSchedule(*schedule)).value() == *schedule);
   } else {
     require(!schedule.problem().empty());
@@ -45,7 +45,7 @@ void checkParts(std::u16string_view text) {
     require(!activation.problem().empty());
   }
   if (const auto list = qv::parseOnFireList(text)) {
-    require(qv::validateOnFire(*list).empty());
+    require(qv::checkOnFireList(*list).hasValue());
     require(qv::parseOnFireList(qv::writeOnFireList(*list)).value() == *list);
   } else {
     require(!list.problem().empty());

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(rules->size() <= 100);
   std::set<std::u16string> ids;
   for (const qv::RedactionRule& rule : *rules) {
-    require(!rule.builtin && qv::checkRedactionRule(rule).empty());
+    require(!rule.builtin && qv::checkRedactionRule(rule).hasValue());
     require(ids.insert(rule.id).second);
   }
   auto set = qv::compileRedactionRules(*rules, u"builtin:text", u"/var/log/app.log");

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   constexpr std::u16string_view kPaths[] = {u"a.log", u"logs/2026/a.log", u"archive/x/y/z.txt"};
   for (const auto& rule : read.config->rules) {
-    require(qv::checkRulePattern(rule.match).empty());
+    require(qv::checkRulePattern(rule.match).hasValue());
     for (std::u16string_view path : kPaths) (void)qv::rulePatternMatches(rule.match, path);
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/styles/SeriesStyles.h"
 
@@ -29,7 +30,7 @@ inline constexpr std::size_t kMaxMetricSets = 256;
 inline constexpr std::size_t kMaxSetDescription = 2000;
 inline constexpr std::size_t kMaxSetName = 120;
 
-// Why the name (blanks at both ends set aside) cannot name a set; empty when it can.
-std::u16string checkMetricSetName(std::u16string_view name);
+// Whether the name (blanks at both ends set aside) can name a set, or why it cannot.
+Checked<void> checkMetricSetName(std::u16string_view name);
 
 }  // namespace qv

@@ -74,20 +74,21 @@ std::vector<MetricSet> MetricSetStore::allSets() const {
   return all;
 }
 
-std::u16string MetricSetStore::refusal(std::u16string_view name, std::u16string_view description,
-                                       std::optional<std::size_t> metrics, std::u16string_view except) const {
-  if (const std::u16string rule = checkMetricSetName(name); !rule.empty()) return rule + u".";
+Checked<void> MetricSetStore::checkSetToStore(std::u16string_view name, std::u16string_view description,
+                                              std::optional<std::size_t> metrics,
+                                              std::u16string_view except) const {
+  if (const Checked<void> rule = checkMetricSetName(name); !rule) return Refusal{rule.problem() + u"."};
   const std::u16string trimmed = trimBlanks(name);
   for (const MetricSet& builtin : builtinMetricSets())
     if (equalsIgnoreCase(builtin.name, trimmed))
-      return u"\"" + trimmed + u"\" is a built-in set - choose another name.";
+      return Refusal{u"\"" + trimmed + u"\" is a built-in set - choose another name."};
   for (const MetricSet& set : sets_)
     if (set.id != except && equalsIgnoreCase(set.name, trimmed))
-      return u"A set named \"" + trimmed + u"\" exists already.";
+      return Refusal{u"A set named \"" + trimmed + u"\" exists already."};
   if (description.size() > kMaxSetDescription)
-    return format(u"A description has at most {} characters.", kMaxSetDescription);
+    return Refusal{format(u"A description has at most {} characters.", kMaxSetDescription)};
   if (metrics && (*metrics == 0 || *metrics > kMaxMetricsPerList))
-    return format(u"A set has 1 to {} metrics.", kMaxMetricsPerList);
+    return Refusal{format(u"A set has 1 to {} metrics.", kMaxMetricsPerList)};
   return {};
 }
 
@@ -96,8 +97,8 @@ Checked<MetricSet> MetricSetStore::add(std::u16string_view name, std::u16string_
                                        const SeriesStyles& styles) {
   const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
   load();
-  if (const std::u16string text = refusal(name, description, metrics.size(), {}); !text.empty())
-    return Refusal{text};
+  if (Checked<void> storable = checkSetToStore(name, description, metrics.size(), {}); !storable)
+    return storable.refusal();
   if (sets_.size() >= kMaxMetricSets) return Refusal{format(u"At most {} sets.", kMaxMetricSets)};
   MetricSet set;
   set.id = newMetricSetId();
@@ -120,9 +121,9 @@ Checked<void> MetricSetStore::replace(const MetricSet& set) {
       std::find_if(sets_.begin(), sets_.end(), [&](const MetricSet& s) { return s.id == set.id; });
   if (stored == sets_.end())
     return Refusal{u"The set is no longer saved (deleted in another window?) - save it as a new set."};
-  if (const std::u16string text = refusal(set.name, set.description, set.metrics.size(), set.id);
-      !text.empty())
-    return Refusal{text};
+  if (Checked<void> storable = checkSetToStore(set.name, set.description, set.metrics.size(), set.id);
+      !storable)
+    return storable;
   std::vector<MetricSet> changed = sets_;
   MetricSet& target = changed[static_cast<std::size_t>(stored - sets_.begin())];
   target = set;
@@ -159,8 +160,8 @@ Checked<void> MetricSetStore::rename(std::u16string_view id, std::u16string_view
       std::find_if(sets_.begin(), sets_.end(), [&](const MetricSet& s) { return s.id == id; });
   if (stored == sets_.end()) return Refusal{u"The set is no longer saved."};
   const std::u16string trimmed = trimBlanks(name);
-  if (const std::u16string text = refusal(trimmed, description, std::nullopt, id); !text.empty())
-    return Refusal{text};
+  if (Checked<void> storable = checkSetToStore(trimmed, description, std::nullopt, id); !storable)
+    return storable;
   std::vector<MetricSet> changed = sets_;
   MetricSet& target = changed[static_cast<std::size_t>(stored - sets_.begin())];
   target.name = trimmed;

@@ -39,10 +39,10 @@ class MetricSetStore {
   Checked<void> save(std::vector<MetricSet> sets);
 
  private:
-  // The name, description and metric count of a set to store; `except` is left out of the name test and
-  // a rename, which keeps the metrics, gives no count.
-  std::u16string refusal(std::u16string_view name, std::u16string_view description,
-                         std::optional<std::size_t> metrics, std::u16string_view except) const;
+  // Whether the name, description and metric count of a set may be stored, or why not; `except` is left
+  // out of the name test and a rename, which keeps the metrics, gives no count.
+  Checked<void> checkSetToStore(std::u16string_view name, std::u16string_view description,
+                                std::optional<std::size_t> metrics, std::u16string_view except) const;
 
   std::u16string path_;
   std::vector<MetricSet> sets_;

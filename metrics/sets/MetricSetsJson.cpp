@@ -97,8 +97,8 @@ struct SetsReader {
       if (description->kind != JsonKind::String) return fail(context + u": \"description\" must be text");
       set.description = description->text;
     }
-    if (const std::u16string refusal = checkMetricSetName(set.name); !refusal.empty())
-      return fail(context + u": " + refusal);
+    if (const Checked<void> named = checkMetricSetName(set.name); !named)
+      return fail(context + u": " + named.problem());
     if (set.description.size() > kMaxSetDescription) return fail(context + u": the description is too long");
     if (set.id.starts_with(u"builtin:")) return fail(context + u": the id \"" + set.id + u"\" is reserved");
     if (std::any_of(sets.begin(), sets.end(), [&](const MetricSet& earlier) { return earlier.id == set.id; }))

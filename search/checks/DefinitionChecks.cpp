@@ -33,120 +33,128 @@ bool isEventLogPath(std::u16string_view path) {
   return startsWithNoCase(path, u"eventlog://") || startsWithNoCase(path, u"evtx://");
 }
 
-// The problem text of one mask list, empty when it is usable.
-std::u16string folderMaskProblem(std::u16string_view list) {
+// Whether one mask list is usable, or why not.
+Checked<void> checkFolderMaskList(std::u16string_view list) {
   const auto masks = splitMaskList(list);
-  if (masks.size() > kMaxMasksPerList) return format(u"at most {} file masks per list", kMaxMasksPerList);
+  if (masks.size() > kMaxMasksPerList)
+    return Refusal{format(u"at most {} file masks per list", kMaxMasksPerList)};
   for (const auto& mask : masks) {
-    if (!maskStaysInFolder(mask)) return format(u"the file mask \"{}\" points outside the folder", mask);
-    if (auto problem = checkFileMaskSyntax(mask); !problem.empty()) return problem;
+    if (!maskStaysInFolder(mask))
+      return Refusal{format(u"the file mask \"{}\" points outside the folder", mask)};
+    if (Checked<void> usable = checkFileMaskSyntax(mask); !usable) return usable;
   }
   return {};
 }
 
-std::u16string folderProblem(const SearchSource& source) {
-  if (source.path.empty()) return u"choose a folder";
+Checked<void> checkFolderSource(const SearchSource& source) {
+  if (source.path.empty()) return Refusal{u"choose a folder"};
   for (const auto* list : {&source.include, &source.exclude}) {
-    if (auto problem = folderMaskProblem(*list); !problem.empty()) return problem;
+    if (Checked<void> usable = checkFolderMaskList(*list); !usable) return usable;
   }
   if (source.nestedArchives) {
-    return u"archives inside archives are not searched (an archive in an archive is a binary entry) - leave "
-           u"nestedArchives off";
+    return Refusal{
+        u"archives inside archives are not searched (an archive in an archive is a binary entry) - leave "
+        u"nestedArchives off"};
   }
   if (source.entryInclude.empty()) return {};
   if (!source.archives) {
-    return u"entry masks choose entries of archives - turn on archive contents (\"archives\":true) or leave "
-           u"them "
-           u"empty";
+    return Refusal{
+        u"entry masks choose entries of archives - turn on archive contents (\"archives\":true) or leave "
+        u"them "
+        u"empty"};
   }
   const auto masks = splitMaskList(source.entryInclude);
-  if (masks.size() > kMaxMasksPerList) return format(u"at most {} entry masks", kMaxMasksPerList);
+  if (masks.size() > kMaxMasksPerList) return Refusal{format(u"at most {} entry masks", kMaxMasksPerList)};
   for (const auto& mask : masks) {
-    if (auto problem = checkFileMaskSyntax(mask); !problem.empty()) return problem;
+    if (Checked<void> usable = checkFileMaskSyntax(mask); !usable) return usable;
   }
   return {};
 }
 
 // `name` is the file name the series must take in: a history's is without its compression suffix.
-std::u16string seriesProblem(const SearchSource& source, std::u16string_view name) {
+Checked<void> checkSeriesMember(const SearchSource& source, std::u16string_view name) {
   const auto pattern = parseNamePattern(source.series);
   if (!pattern) {
-    return format(
+    return Refusal{format(
         u"\"{}\" is not a dated series pattern (one date token such as {{YYYY-MM-DD}} or {{YYMMDD}}, an "
         u"optional time {{HH...}}, an optional {{N}})",
-        source.series);
+        source.series)};
   }
   if (pattern->match(name).status != NameMatch::Status::Match) {
-    return format(u"\"{}\" is not a member of the series {}", name, source.series);
+    return Refusal{format(u"\"{}\" is not a member of the series {}", name, source.series)};
   }
   return {};
 }
 
-std::u16string historyProblem(const SearchSource& source) {
-  if (source.path.empty()) return u"choose the log file whose history to search";
-  if (isEventLogPath(source.path)) return u"an event log has no file history";
+Checked<void> checkHistorySource(const SearchSource& source) {
+  if (source.path.empty()) return Refusal{u"choose the log file whose history to search"};
+  if (isEventLogPath(source.path)) return Refusal{u"an event log has no file history"};
   if (isContainerKind(archiveKindOfName(fileNameOfPath(source.path)))) {
-    return u"a ZIP or TAR archive is not a log's history - search it as an archive";
+    return Refusal{u"a ZIP or TAR archive is not a log's history - search it as an archive"};
   }
   if (source.series.empty()) return {};
-  return seriesProblem(source, stripCompressionSuffix(fileNameOfPath(source.path)));
+  return checkSeriesMember(source, stripCompressionSuffix(fileNameOfPath(source.path)));
 }
 
-std::u16string archiveProblem(const SearchSource& source) {
-  if (source.path.empty()) return u"choose the archive or compressed file";
+Checked<void> checkArchiveSource(const SearchSource& source) {
+  if (source.path.empty()) return Refusal{u"choose the archive or compressed file"};
   const auto name = fileNameOfPath(source.path);
   const auto kind = archiveKindOfName(name);
   if (kind == ArchiveKind::None) {
-    return format(u"\"{}\" is not a file Varnek reads as an archive (varnek_list_formats: archiveFormats)",
-                  name);
+    return Refusal{format(
+        u"\"{}\" is not a file Varnek reads as an archive (varnek_list_formats: archiveFormats)", name)};
   }
   const bool entryMasks = !source.include.empty() || !source.exclude.empty();
   if (isCompressedStreamKind(kind) && (!source.entry.empty() || entryMasks)) {
-    return u"a compressed log (gzip, zstd, xz, bzip2, lz4) holds one log - it has no entries to choose";
+    return Refusal{
+        u"a compressed log (gzip, zstd, xz, bzip2, lz4) holds one log - it has no entries to choose"};
   }
-  if (!source.entry.empty() && entryMasks) return u"choose one entry or entry masks, not both";
-  if (source.entry.size() > kMaxEntryNameLength) return u"the entry's name is too long";
+  if (!source.entry.empty() && entryMasks) return Refusal{u"choose one entry or entry masks, not both"};
+  if (source.entry.size() > kMaxEntryNameLength) return Refusal{u"the entry's name is too long"};
   if (splitMaskList(source.include).size() > kMaxMasksPerList ||
       splitMaskList(source.exclude).size() > kMaxMasksPerList) {
-    return format(u"at most {} entry masks per list", kMaxMasksPerList);
+    return Refusal{format(u"at most {} entry masks per list", kMaxMasksPerList)};
   }
   return {};
 }
 
-std::u16string sourceKindProblem(const SearchSource& source) {
+Checked<void> checkSourceOfKind(const SearchSource& source) {
   switch (source.kind) {
     case SourceKind::source:
-      if (source.path.empty()) return u"choose the file or event log";
+      if (source.path.empty()) return Refusal{u"choose the file or event log"};
       if (source.series.empty()) return {};
-      if (isEventLogPath(source.path)) return u"an event log has no dated file series";
-      return seriesProblem(source, fileNameOfPath(source.path));
+      if (isEventLogPath(source.path)) return Refusal{u"an event log has no dated file series"};
+      return checkSeriesMember(source, fileNameOfPath(source.path));
     case SourceKind::folder:
-      return folderProblem(source);
+      return checkFolderSource(source);
     case SourceKind::session:
-      return source.session == 0 ? u"choose the search whose results to search" : u"";
+      if (source.session == 0) return Refusal{u"choose the search whose results to search"};
+      return {};
     case SourceKind::metric:
       if (source.metric.object.empty() || source.metric.counter.empty()) {
-        return u"choose the metric (an object and a counter)";
+        return Refusal{u"choose the metric (an object and a counter)"};
       }
-      return source.formats.empty() ? u"" : u"a metric has no file format";
+      if (!source.formats.empty()) return Refusal{u"a metric has no file format"};
+      return {};
     case SourceKind::history:
-      return historyProblem(source);
+      return checkHistorySource(source);
     case SourceKind::archive:
-      return archiveProblem(source);
+      return checkArchiveSource(source);
     case SourceKind::open:
       return {};
   }
   return {};
 }
 
-std::u16string sourceProblem(const SearchSource& source, bool inSequence) {
-  if (auto problem = sourceKindProblem(source); !problem.empty()) return problem;
-  if (source.formats.size() > kMaxSourceFormats) return format(u"at most {} formats", kMaxSourceFormats);
+Checked<void> checkSourceEntry(const SearchSource& source, bool inSequence) {
+  if (Checked<void> usable = checkSourceOfKind(source); !usable) return usable;
+  if (source.formats.size() > kMaxSourceFormats)
+    return Refusal{format(u"at most {} formats", kMaxSourceFormats)};
   for (const auto& id : source.formats) {
-    if (id != kEventLogFormat && !formatIdFromText(id)) return format(u"unknown format \"{}\"", id);
+    if (id != kEventLogFormat && !formatIdFromText(id)) return Refusal{format(u"unknown format \"{}\"", id)};
   }
   if (inSequence && source.kind == SourceKind::session) {
-    return u"a sequence searches sources - not the results of an earlier search";
+    return Refusal{u"a sequence searches sources - not the results of an earlier search"};
   }
   return {};
 }
@@ -157,9 +165,9 @@ std::optional<DefinitionProblem> checkSources(const SearchDefinition& definition
     return problemAt(format(u"A search has at most {} sources", kMaxDefinitionSources));
   }
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
-    auto text = sourceProblem(definition.sources[i], definition.sequence.has_value());
-    if (text.empty()) continue;
-    auto problem = problemAt(format(u"Source {}: {}", i + 1, text));
+    const Checked<void> usable = checkSourceEntry(definition.sources[i], definition.sequence.has_value());
+    if (usable) continue;
+    auto problem = problemAt(format(u"Source {}: {}", i + 1, usable.problem()));
     problem.source = static_cast<std::int32_t>(i);
     return problem;
   }
@@ -185,80 +193,85 @@ bool isWholeMilliseconds(std::int64_t ticks) {
   return ticks % kTicksPerMillisecond == 0;
 }
 
-std::u16string metricProblem(const PredicateNode& node, const SearchDefinition& definition) {
+Checked<void> checkMetricCondition(const PredicateNode& node, const SearchDefinition& definition) {
   if (node.source >= definition.sources.size() ||
       definition.sources[node.source].kind != SourceKind::metric) {
-    return u"a metric condition compares a metric source - choose one";
+    return Refusal{u"a metric condition compares a metric source - choose one"};
   }
-  if (!std::isfinite(node.metricValue)) return u"type the value to compare with";
+  if (!std::isfinite(node.metricValue)) return Refusal{u"type the value to compare with"};
   if (node.aggregate != MetricAggregate::latest) {
     if (node.windowMs < kMinMetricWindowMs || node.windowMs > kMaxMetricWindowMs) {
-      return u"an average, minimum or maximum covers 1 second to 60 minutes";
+      return Refusal{u"an average, minimum or maximum covers 1 second to 60 minutes"};
     }
-    if (node.forMs != 0) return u"\"for\" applies to the latest value (an aggregate has its window)";
+    if (node.forMs != 0) return Refusal{u"\"for\" applies to the latest value (an aggregate has its window)"};
   } else if (node.windowMs != 0) {
-    return u"the latest value has no window - choose average, minimum or maximum for one";
+    return Refusal{u"the latest value has no window - choose average, minimum or maximum for one"};
   }
   if (node.forMs != 0 && (node.forMs < kMinMetricWindowMs || node.forMs > kMaxMetricWindowMs)) {
-    return u"\"for\" is 1 second to 60 minutes";
+    return Refusal{u"\"for\" is 1 second to 60 minutes"};
   }
   return {};
 }
 
-std::u16string numberProblem(const NumberCondition& number) {
-  if (!std::isfinite(number.value)) return u"type the number to compare with";
-  if (!std::isfinite(number.scale) || !(number.scale > 0)) return u"the scale must be a positive number";
+Checked<void> checkNumberCondition(const NumberCondition& number) {
+  if (!std::isfinite(number.value)) return Refusal{u"type the number to compare with"};
+  if (!std::isfinite(number.scale) || !(number.scale > 0))
+    return Refusal{u"the scale must be a positive number"};
   const auto& extraction = number.extraction;
   if (extraction.input == ExtractionInput::Field && extraction.field.empty()) {
-    return u"name the field the number is in";
+    return Refusal{u"name the field the number is in"};
   }
   if (extraction.extract == Extractor::Regex && (extraction.pattern.empty() || extraction.group.empty())) {
-    return u"a regular expression and the name of its capture group are needed "
-           u"(elapsed:\\s*(?<ms>[0-9.]+)ms, "
-           u"group ms)";
+    return Refusal{
+        u"a regular expression and the name of its capture group are needed "
+        u"(elapsed:\\s*(?<ms>[0-9.]+)ms, "
+        u"group ms)"};
   }
   auto compiled = compileFieldExtraction(extraction);
   if (compiled) return {};
-  return compiled.problem();
+  return compiled.refusal();
 }
 
-std::u16string timeProblem(const PredicateNode& node) {
+Checked<void> checkTimeCondition(const PredicateNode& node) {
   if (node.last) {
-    if (node.from || node.to) return u"a relative time range (the last ...) has no From or To";
+    if (node.from || node.to) return Refusal{u"a relative time range (the last ...) has no From or To"};
     if (*node.last < 1 || *node.last > kMaxRelativeSpanTicks) {
-      return u"the last ... must be between 1 second and 400 days";
+      return Refusal{u"the last ... must be between 1 second and 400 days"};
     }
     return {};
   }
-  if (node.from && node.to && *node.from >= *node.to) return u"To must be later than From";
-  if (!node.from && !node.to) return u"set From, To or both";
+  if (node.from && node.to && *node.from >= *node.to) return Refusal{u"To must be later than From"};
+  if (!node.from && !node.to) return Refusal{u"set From, To or both"};
   return {};
 }
 
-std::u16string conditionProblem(const PredicateNode& node, const SearchDefinition& definition) {
+Checked<void> checkConditionNode(const PredicateNode& node, const SearchDefinition& definition) {
   switch (node.kind) {
     case PredicateKind::text:
-      return node.text.empty() ? u"type the text to find" : u"";
+      if (node.text.empty()) return Refusal{u"type the text to find"};
+      return {};
     case PredicateKind::regex: {
-      if (node.text.empty()) return u"type the regular expression";
+      if (node.text.empty()) return Refusal{u"type the regular expression"};
       auto code = compileRegex(node.text, node.matchCase);
       if (code) return {};
-      return code.problem().empty() ? u"invalid regular expression" : code.problem();
+      return Refusal{code.problem().empty() ? u"invalid regular expression" : code.problem()};
     }
     case PredicateKind::field:
-      if (node.field.field.empty()) return u"choose a field";
+      if (node.field.field.empty()) return Refusal{u"choose a field"};
       if (fieldOpTakesValue(node.field.op) && node.field.value.empty()) {
-        return format(u"type the value to compare {} with", node.field.field);
+        return Refusal{format(u"type the value to compare {} with", node.field.field)};
       }
       return {};
     case PredicateKind::time:
-      return timeProblem(node);
+      return checkTimeCondition(node);
     case PredicateKind::source:
-      return node.source >= definition.sources.size() ? u"the source it names is not in the search" : u"";
+      if (node.source >= definition.sources.size())
+        return Refusal{u"the source it names is not in the search"};
+      return {};
     case PredicateKind::metric:
-      return metricProblem(node, definition);
+      return checkMetricCondition(node, definition);
     case PredicateKind::number:
-      return numberProblem(node.number);
+      return checkNumberCondition(node.number);
     case PredicateKind::all:
     case PredicateKind::any:
       break;
@@ -280,18 +293,18 @@ std::optional<DefinitionProblem> stepProblem(std::size_t index, std::u16string t
   return problem;
 }
 
-std::u16string windowProblem(const SequenceStep& step, std::size_t index) {
+Checked<void> checkStepWindow(const SequenceStep& step, std::size_t index) {
   if (index == 0) {
     if (step.after != WindowAnchor::previous || step.earliest != 0 || step.latest != 0) {
-      return u"the first step has no window - it is where a sequence starts";
+      return Refusal{u"the first step has no window - it is where a sequence starts"};
     }
     return {};
   }
-  if (step.earliest < 0) return u"Earliest must not be negative - a sequence runs forward in time";
-  if (step.latest < step.earliest) return u"Latest must not be before Earliest";
-  if (step.latest > kMaxStepDelayTicks) return u"Latest is at most 1 day after the previous step";
+  if (step.earliest < 0) return Refusal{u"Earliest must not be negative - a sequence runs forward in time"};
+  if (step.latest < step.earliest) return Refusal{u"Latest must not be before Earliest"};
+  if (step.latest > kMaxStepDelayTicks) return Refusal{u"Latest is at most 1 day after the previous step"};
   if (!isWholeMilliseconds(step.earliest) || !isWholeMilliseconds(step.latest)) {
-    return u"delays are whole milliseconds";
+    return Refusal{u"delays are whole milliseconds"};
   }
   return {};
 }
@@ -317,7 +330,8 @@ std::optional<DefinitionProblem> checkStep(PredicateChecker& checker, const Sequ
   checker.conditionNumber = 0;
   validatePredicate(checker, step.predicate, 0);
   if (checker.problem) return checker.problem;
-  if (auto text = windowProblem(step, index); !text.empty()) return stepProblem(index, std::move(text), true);
+  if (Checked<void> window = checkStepWindow(step, index); !window)
+    return stepProblem(index, window.problem(), true);
   return std::nullopt;
 }
 
@@ -348,37 +362,38 @@ std::optional<DefinitionProblem> checkCorrelation(const SequenceDefinition& sequ
   return std::nullopt;
 }
 
-std::u16string mappingProblem(const FieldExtraction& mapping) {
+Checked<void> checkKeyMapping(const FieldExtraction& mapping) {
   if (mapping.input == ExtractionInput::Field && mapping.field.empty())
-    return u"choose the field that holds the value";
+    return Refusal{u"choose the field that holds the value"};
   switch (mapping.extract) {
     case Extractor::Regex: {
       auto made = makeCaptureExtractor(mapping.pattern, mapping.group, mapping.caseSensitive);
       if (made) break;
-      return made.problem().empty() ? u"invalid regular expression" : made.problem();
+      return Refusal{made.problem().empty() ? u"invalid regular expression" : made.problem()};
     }
     case Extractor::After:
-      if (mapping.text.empty()) return u"type the text the value follows (\"requestId=\")";
+      if (mapping.text.empty()) return Refusal{u"type the text the value follows (\"requestId=\")"};
       break;
     case Extractor::Delimited:
-      if (mapping.text.empty()) return u"type the delimiter";
-      if (mapping.index == 0) return u"the part is counted from 1";
+      if (mapping.text.empty()) return Refusal{u"type the delimiter"};
+      if (mapping.index == 0) return Refusal{u"the part is counted from 1"};
       break;
     case Extractor::PathSegment:
-      if (mapping.index == 0) return u"the path segment is counted from 1";
+      if (mapping.index == 0) return Refusal{u"the path segment is counted from 1"};
       break;
     case Extractor::QueryParameter:
-      if (mapping.name.empty()) return u"type the query parameter's name";
+      if (mapping.name.empty()) return Refusal{u"type the query parameter's name"};
       break;
     case Extractor::Whole:
     case Extractor::Substring:
       break;
   }
   if (mapping.normalize.size() > kMaxNormalisations) {
-    return format(u"at most {} normalizations", kMaxNormalisations);
+    return Refusal{format(u"at most {} normalizations", kMaxNormalisations)};
   }
   for (const auto& step : mapping.normalize) {
-    if (step.op == NormalizeOp::RemovePrefix && step.text.empty()) return u"type the prefix to remove";
+    if (step.op == NormalizeOp::RemovePrefix && step.text.empty())
+      return Refusal{u"type the prefix to remove"};
   }
   return {};
 }
@@ -396,12 +411,12 @@ void validatePredicate(PredicateChecker& checker, const PredicateNode& node, std
   }
   if (!node.isGroup()) {
     ++checker.conditionNumber;
-    auto text = conditionProblem(node, checker.definition);
-    if (text.empty()) return;
+    const Checked<void> usable = checkConditionNode(node, checker.definition);
+    if (usable) return;
     const auto prefix = checker.prefix.empty()
                             ? format(u"Condition {}: ", checker.conditionNumber)
                             : format(u"{}condition {}: ", checker.prefix, checker.conditionNumber);
-    note(checker, prefix + text);
+    note(checker, prefix + usable.problem());
     return;
   }
   if (depth > kMaxGroupDepth) {
@@ -427,9 +442,9 @@ void validatePredicate(PredicateChecker& checker, const PredicateNode& node, std
 std::optional<DefinitionProblem> checkCorrelationMapping(const FieldExtraction& mapping,
                                                          std::u16string_view prefix, std::int32_t key,
                                                          std::int32_t step) {
-  auto text = mappingProblem(mapping);
-  if (text.empty()) return std::nullopt;
-  auto problem = problemAt(std::u16string(prefix) + text);
+  const Checked<void> usable = checkKeyMapping(mapping);
+  if (usable) return std::nullopt;
+  auto problem = problemAt(std::u16string(prefix) + usable.problem());
   problem.key = key;
   problem.step = step;
   return problem;
@@ -500,7 +515,7 @@ std::optional<DefinitionProblem> validateDefinition(const SearchDefinition& defi
 }
 
 std::vector<std::u16string> liveAlertProblems(const SearchDefinition& definition,
-                                              std::u16string_view capturePolicyProblem) {
+                                              const Checked<void>& capturePolicy) {
   std::vector<std::u16string> problems;
   if (auto problem = validateDefinition(definition)) problems.push_back(problem->message);
   if (definition.sequence) {
@@ -573,7 +588,7 @@ std::vector<std::u16string> liveAlertProblems(const SearchDefinition& definition
         u"for the "
         u"metrics");
   }
-  if (!capturePolicyProblem.empty()) problems.emplace_back(capturePolicyProblem);
+  if (!capturePolicy) problems.push_back(capturePolicy.problem());
   return problems;
 }
 

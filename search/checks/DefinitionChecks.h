@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "search/definition/DefinitionProblem.h"
 #include "search/definition/SearchDefinition.h"
 
@@ -46,8 +47,8 @@ std::optional<DefinitionProblem> checkCorrelationMapping(const FieldExtraction& 
                                                          std::int32_t step);
 
 // Every reason why the definition of an alert cannot run live, empty when it can. The alert's own
-// evidence capture policy is checked by the alerts; its problem text, when not empty, comes last.
+// evidence capture policy is checked by the alerts; its refusal, if any, comes last.
 std::vector<std::u16string> liveAlertProblems(const SearchDefinition& definition,
-                                              std::u16string_view capturePolicyProblem = {});
+                                              const Checked<void>& capturePolicy = {});
 
 }  // namespace qv

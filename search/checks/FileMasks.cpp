@@ -34,14 +34,14 @@ bool maskStaysInFolder(std::u16string_view mask) {
   return true;
 }
 
-std::u16string checkFileMaskSyntax(std::u16string_view mask) {
+Checked<void> checkFileMaskSyntax(std::u16string_view mask) {
   if (mask.find_first_of(u"[]{}") == std::u16string_view::npos) return {};
-  return format(
-      u"the file mask \"{}\" uses [ ] or {{ }} - masks know only * (any characters) and ? (one "
-      u"character); character ranges such as [5-8] and {{a,b}} lists are not supported and would "
-      u"match no file. Use ? for one character (u_ex2611??.log) or several masks separated by ; "
-      u"(u_ex26115*.log;u_ex26116*.log)",
-      mask);
+  return Refusal{
+      format(u"the file mask \"{}\" uses [ ] or {{ }} - masks know only * (any characters) and ? (one "
+             u"character); character ranges such as [5-8] and {{a,b}} lists are not supported and would "
+             u"match no file. Use ? for one character (u_ex2611??.log) or several masks separated by ; "
+             u"(u_ex26115*.log;u_ex26116*.log)",
+             mask)};
 }
 
 }  // namespace qv

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 // Split at ";" and ","; spaces and tabs at both ends of each piece removed, empty pieces dropped.
@@ -15,7 +17,7 @@ std::vector<std::u16string> splitMaskList(std::u16string_view list);
 // path of Linux), or a ".." component (components separated by backslashes or slashes).
 bool maskStaysInFolder(std::u16string_view mask);
 
-// The problem of a mask that uses [ ] or { }, which would match no file; empty for a usable mask.
-std::u16string checkFileMaskSyntax(std::u16string_view mask);
+// Whether the mask is usable; one that uses [ ] or { } is refused, as it would match no file.
+Checked<void> checkFileMaskSyntax(std::u16string_view mask);
 
 }  // namespace qv

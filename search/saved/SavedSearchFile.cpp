@@ -113,7 +113,7 @@ class SavedSearchReader {
     if (!id || !isSavedSearchId(search.id)) return note(u"no valid \"id\"");
     if (!name) return note(u"no \"name\"");
     if (!description) return note(u"\"description\" must be text");
-    if (auto problem = checkSavedSearchName(search.name); !problem.empty()) return note(std::move(problem));
+    if (Checked<void> named = checkSavedSearchName(search.name); !named) return note(named.problem());
     if (search.description.size() > kMaxSavedSearchDescription) return note(u"the description is too long");
     return true;
   }
@@ -125,7 +125,7 @@ class SavedSearchReader {
     const auto own = text.substr(node->valueStart, node->valueEnd - node->valueStart);
     auto definition = parseSearchDefinition(own);
     if (!definition) return note(u"definition: " + definition.problem());
-    if (auto refused = refuseResultSources(*definition); !refused.empty()) return note(std::move(refused));
+    if (Checked<void> kept = checkNoResultSources(*definition); !kept) return note(kept.problem());
     search.definition = std::move(*definition);
     return true;
   }

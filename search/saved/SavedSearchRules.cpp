@@ -26,25 +26,25 @@ std::u16string_view trimSpaces(std::u16string_view text) {
   return trimIf(text, [](char16_t c) { return c == u' '; });
 }
 
-std::u16string checkSavedSearchName(std::u16string_view name) {
+Checked<void> checkSavedSearchName(std::u16string_view name) {
   const auto trimmed = trimSpaces(name);
-  if (trimmed.empty()) return u"Give the saved search a name";
+  if (trimmed.empty()) return Refusal{u"Give the saved search a name"};
   if (trimmed.size() > kMaxSavedSearchName)
-    return format(u"A name has at most {} characters", kMaxSavedSearchName);
+    return Refusal{format(u"A name has at most {} characters", kMaxSavedSearchName)};
   if (std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; })) {
-    return u"A name cannot contain control characters";
+    return Refusal{u"A name cannot contain control characters"};
   }
   return {};
 }
 
-std::u16string refuseResultSources(const SearchDefinition& definition) {
+Checked<void> checkNoResultSources(const SearchDefinition& definition) {
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
     const auto& source = definition.sources[i];
     if (source.kind != SourceKind::session) continue;
-    return format(
-        u"Source {} is the results of search #{} - they exist in this Varnek session only. Save the "
-        u"effective search (Search Results) or the results instead.",
-        i + 1, source.session);
+    return Refusal{
+        format(u"Source {} is the results of search #{} - they exist in this Varnek session only. Save the "
+               u"effective search (Search Results) or the results instead.",
+               i + 1, source.session)};
   }
   return {};
 }

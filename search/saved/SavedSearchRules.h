@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "search/definition/SearchDefinition.h"
 
 namespace qv {
@@ -18,10 +19,10 @@ bool isSavedSearchId(std::u16string_view id);
 // The text without U+0020 blanks at its start and end (other white space stays).
 std::u16string_view trimSpaces(std::u16string_view text);
 
-// The message for a name that cannot be used, empty for a good one. The name is trimmed of blanks first.
-std::u16string checkSavedSearchName(std::u16string_view name);
+// Whether the name can be used, or the message why not. The name is trimmed of blanks first.
+Checked<void> checkSavedSearchName(std::u16string_view name);
 
-// The message for the first source that is the results of a search session; empty when there is none.
-std::u16string refuseResultSources(const SearchDefinition& definition);
+// Whether no source is the results of a search session; a refusal names the first that is.
+Checked<void> checkNoResultSources(const SearchDefinition& definition);
 
 }  // namespace qv

@@ -50,10 +50,10 @@ std::u16string clippedProblem(std::u16string text) {
   return text + u"…";
 }
 
-// The problem of a definition the store would keep, empty when there is none.
-std::u16string definitionProblem(const SearchDefinition& definition) {
-  if (auto refused = refuseResultSources(definition); !refused.empty()) return refused;
-  if (auto problem = validateDefinition(definition)) return problem->message;
+// Whether the store may keep the definition, or why not.
+Checked<void> checkDefinitionToKeep(const SearchDefinition& definition) {
+  if (Checked<void> kept = checkNoResultSources(definition); !kept) return kept;
+  if (auto problem = validateDefinition(definition)) return Refusal{std::move(problem->message)};
   return {};
 }
 
@@ -192,13 +192,13 @@ Checked<void> SavedSearchStore::writeFile(const SavedSearch& search) {
 Checked<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16string_view description,
                                            const SearchDefinition& definition) {
   const auto trimmed = trimSpaces(name);
-  if (auto problem = checkSavedSearchName(trimmed); !problem.empty()) return Refusal{std::move(problem)};
+  if (Checked<void> named = checkSavedSearchName(trimmed); !named) return named.refusal();
   if (description.size() > kMaxSavedSearchDescription) return Refusal{u"The description is too long"};
   if (findByName(trimmed)) {
     return Refusal{format(
         u"A saved search named \"{}\" already exists - choose another name, or save over it", trimmed)};
   }
-  if (auto problem = definitionProblem(definition); !problem.empty()) return Refusal{std::move(problem)};
+  if (Checked<void> keepable = checkDefinitionToKeep(definition); !keepable) return keepable.refusal();
   if (entries_.size() >= kMaxSavedSearches) {
     return Refusal{format(u"At most {} saved searches - delete some first", kMaxSavedSearches)};
   }
@@ -215,8 +215,7 @@ Checked<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16str
 
 Checked<SavedSearch> SavedSearchStore::rename(std::u16string_view id, std::u16string_view name,
                                               std::u16string_view description) {
-  if (auto problem = renameProblem(id, name, description); !problem.empty())
-    return Refusal{std::move(problem)};
+  if (Checked<void> renamable = checkRename(id, name, description); !renamable) return renamable.refusal();
   const SavedSearch* known = findById(id);
   const auto trimmed = trimSpaces(name);
   SavedSearch changed = *known;
@@ -227,21 +226,22 @@ Checked<SavedSearch> SavedSearchStore::rename(std::u16string_view id, std::u16st
   return changed;
 }
 
-std::u16string SavedSearchStore::renameProblem(std::u16string_view id, std::u16string_view name,
-                                               std::u16string_view description) const {
-  if (!findById(id)) return std::u16string(kGone);
+Checked<void> SavedSearchStore::checkRename(std::u16string_view id, std::u16string_view name,
+                                            std::u16string_view description) const {
+  if (!findById(id)) return Refusal{std::u16string(kGone)};
   const auto trimmed = trimSpaces(name);
-  if (auto problem = checkSavedSearchName(trimmed); !problem.empty()) return problem;
+  if (Checked<void> named = checkSavedSearchName(trimmed); !named) return named;
   const SavedSearch* named = findByName(trimmed);
-  if (named && named->id != id) return format(u"A saved search named \"{}\" already exists", trimmed);
-  if (description.size() > kMaxSavedSearchDescription) return u"The description is too long";
+  if (named && named->id != id)
+    return Refusal{format(u"A saved search named \"{}\" already exists", trimmed)};
+  if (description.size() > kMaxSavedSearchDescription) return Refusal{u"The description is too long"};
   return {};
 }
 
 Checked<SavedSearch> SavedSearchStore::update(std::u16string_view id, const SearchDefinition& definition) {
   const SavedSearch* known = findById(id);
   if (!known) return Refusal{std::u16string(kGone)};
-  if (auto problem = definitionProblem(definition); !problem.empty()) return Refusal{std::move(problem)};
+  if (Checked<void> keepable = checkDefinitionToKeep(definition); !keepable) return keepable.refusal();
   SearchDefinition stored = definition;
   stored.predicate = withoutConditionIds(definition.predicate);
   if (stored == known->definition) return *known;

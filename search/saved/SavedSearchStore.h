@@ -51,10 +51,10 @@ class SavedSearchStore {
                            const SearchDefinition& definition);
   Checked<SavedSearch> rename(std::u16string_view id, std::u16string_view name,
                               std::u16string_view description);
-  // Why `rename` would refuse these, empty when it would not: a change of definition and name is checked
-  // whole before either part is written.
-  std::u16string renameProblem(std::u16string_view id, std::u16string_view name,
-                               std::u16string_view description) const;
+  // Whether `rename` would take these, or why not: a change of definition and name is checked whole
+  // before either part is written.
+  Checked<void> checkRename(std::u16string_view id, std::u16string_view name,
+                            std::u16string_view description) const;
   Checked<SavedSearch> update(std::u16string_view id, const SearchDefinition& definition);
   Checked<void> remove(std::u16string_view id);
   Checked<SavedSearch> importFile(std::u16string_view path);

@@ -332,11 +332,13 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
   }
   if (!checkEvidenceItems(definition->capture, environment, workspace, proposal.roots, error))
     return std::nullopt;
-  if (const std::u16string policy = checkCapturePolicy(definition->capture); !policy.empty()) {
-    error = toolError(ToolErrorCategory::InvalidArguments, u"The evidence policy is not valid: " + policy);
+  if (const Checked<void> policy = checkCapturePolicy(definition->capture); !policy) {
+    error = toolError(ToolErrorCategory::InvalidArguments,
+                      u"The evidence policy is not valid: " + policy.problem());
     return std::nullopt;
   }
-  proposal.problems = liveAlertProblems(definition->condition, checkCapturePolicy(definition->capture));
+  // The policy passed just above: only the condition can keep the alert from running live.
+  proposal.problems = liveAlertProblems(definition->condition);
   proposal.definition = std::move(*definition);
   return proposal;
 }

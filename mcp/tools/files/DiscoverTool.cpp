@@ -23,8 +23,9 @@ constexpr std::u16string_view kDiscoverArgumentsMessage =
 
 // Masks know only "*" and "?": a range or a list would match no file at all.
 std::optional<ToolOutcome> refuseMaskSyntax(std::u16string_view masks) {
-  std::u16string problem = checkFileMaskSyntax(masks);
-  if (problem.empty()) return std::nullopt;
+  const Checked<void> usable = checkFileMaskSyntax(masks);
+  if (usable) return std::nullopt;
+  std::u16string problem = usable.problem();
   problem[0] = static_cast<char16_t>(std::toupper(static_cast<unsigned char>(problem[0])));
   ToolOutcome outcome = makeToolError(ToolErrorCategory::InvalidArguments, problem + u".");
   outcome.details = "{\"code\":\"unsupported_mask_syntax\",\"supported\":[\"*\",\"?\"]}";

@@ -92,16 +92,16 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
     const bool renamed = entry->name != name->text || entry->description != descriptionText;
     // A name the store would refuse stops the change before the definition is written: a refused save
     // changes nothing.
-    if (renamed) message = store.renameProblem(entryId, name->text, descriptionText);
-    if (message.empty()) {
-      auto updated = store.update(entryId, *definition);
-      if (updated && renamed) updated = store.rename(entryId, name->text, descriptionText);
-      if (updated) {
-        saved = std::move(*updated);
-      } else {
-        message = updated.problem();
-        systemFailure = updated.hasCause();
-      }
+    const Checked<void> renamable =
+        renamed ? store.checkRename(entryId, name->text, descriptionText) : Checked<void>();
+    Checked<SavedSearch> updated =
+        renamable ? store.update(entryId, *definition) : Checked<SavedSearch>(renamable.refusal());
+    if (updated && renamed) updated = store.rename(entryId, name->text, descriptionText);
+    if (updated) {
+      saved = std::move(*updated);
+    } else {
+      message = updated.problem();
+      systemFailure = updated.hasCause();
     }
   }
   if (!saved)

@@ -27,9 +27,9 @@ std::u16string cutDescription(std::u16string_view description, std::size_t bytes
 }
 
 void writeRunnable(JsonOut& out, const SavedSearch& search, const InvestigationEnvironment& environment) {
-  const std::u16string refusal = folderRefusal(search.definition, environment);
-  out.boolMember("runnableByAi", refusal.empty());
-  if (!refusal.empty()) out.member("notRunnableBecause", refusal);
+  const Checked<void> runnable = checkRunnableFolders(search.definition, environment);
+  out.boolMember("runnableByAi", runnable.hasValue());
+  if (!runnable) out.member("notRunnableBecause", runnable.problem());
 }
 
 }  // namespace

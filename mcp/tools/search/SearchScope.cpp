@@ -318,18 +318,20 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
   return !refuseDefinitionProblems(definition, outcome);
 }
 
-std::u16string folderRefusal(const SearchDefinition& definition,
-                             const InvestigationEnvironment& environment) {
+Checked<void> checkRunnableFolders(const SearchDefinition& definition,
+                                   const InvestigationEnvironment& environment) {
   const bool inForce = accessRulesInForce(environment);
   const std::vector<AiAccessRuleState> rules =
       inForce ? aiAccessRuleState(environment.accessRules) : std::vector<AiAccessRuleState>{};
   for (const SearchSource& source : definition.sources) {
     if (source.kind != SourceKind::folder) continue;
-    if (!inForce) return u"it searches a folder - outside the Safe Workspace (the user can run it in Varnek)";
+    if (!inForce)
+      return Refusal{u"it searches a folder - outside the Safe Workspace (the user can run it in Varnek)"};
     const auto decision = checkAiPathRequest(rules, source.path);
     const AiPathGrant* grant = grantOf(decision);
     if (!grant || !grant->isFolder)
-      return u"it searches a folder the AI access rules do not allow (the user can run it in Varnek)";
+      return Refusal{
+          u"it searches a folder the AI access rules do not allow (the user can run it in Varnek)"};
   }
   return {};
 }

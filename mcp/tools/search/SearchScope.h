@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/access/AiPathRequest.h"
+#include "core/base/Checked.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "search/definition/SearchDefinition.h"
@@ -34,7 +35,8 @@ bool checkDiskScope(SearchSource& source, const std::vector<AiAccessRuleState>& 
 bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironment& environment,
                      Workspace* workspace, bool allowMetrics, std::vector<std::u16string>& paths,
                      ToolOutcome& outcome);
-// Why an AI client may not run a saved definition because of its folders; empty when it may.
-std::u16string folderRefusal(const SearchDefinition& definition, const InvestigationEnvironment& environment);
+// Whether an AI client may run a saved definition as far as its folders go, or why not.
+Checked<void> checkRunnableFolders(const SearchDefinition& definition,
+                                   const InvestigationEnvironment& environment);
 
 }  // namespace qv::mcp::detail

@@ -4,6 +4,7 @@
 
 #include "ai/redaction/RuleChecks.h"
 #include "core/text/utf/Utf.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -28,7 +29,7 @@ TEST(AiDataProtectionTest, TheBuiltInRulesAreTwelveAndCompile) {
   for (const AiProtectionRule& rule : rules) {
     EXPECT_TRUE(rule.builtin && rule.enabled);
     EXPECT_EQ(rule.replacement, u"***");
-    EXPECT_EQ(checkAiProtectionRule(rule), u"") << toUtf8(rule.id);
+    EXPECT_TRUE(checkAiProtectionRule(rule)) << toUtf8(rule.id);
   }
   const auto shared = builtinProtectionRules();
   ASSERT_NE(shared, nullptr);
@@ -70,8 +71,8 @@ TEST(AiDataProtectionTest, TheCheckGivesTheFirstProblem) {
       {"literal of three", acmeRule(Kind::Literal, u"abc"), u""},
       {"literal with a tab", acmeRule(Kind::Literal, u"a\tbc"), u"A literal has no control characters"},
   };
-  for (const Case& c : cases) EXPECT_EQ(checkAiProtectionRule(c.rule), c.problem) << c.what;
-  EXPECT_TRUE(checkAiProtectionRule(acmeRule(Kind::ValuePattern, u"("))
+  for (const Case& c : cases) EXPECT_EQ(test::problemOf(checkAiProtectionRule(c.rule)), c.problem) << c.what;
+  EXPECT_TRUE(test::problemOf(checkAiProtectionRule(acmeRule(Kind::ValuePattern, u"(")))
                   .starts_with(u"The pattern does not compile: "));
 }
 

@@ -4,6 +4,7 @@
 
 #include "ai/redaction/RuleChecks.h"
 #include "core/text/utf/Utf.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -31,7 +32,7 @@ TEST(RedactionRuleTest, TheBuiltInRulesAreTheElevenInTheirOrderEachCompiling) {
     EXPECT_EQ(rule.version, 1);
     EXPECT_EQ(rule.scope, RedactionRule::Scope::Global);
     EXPECT_EQ(rule.replacement, RedactionRule::Replacement::Marker);
-    EXPECT_EQ(checkRedactionRule(rule), u"") << toUtf8(rule.id);
+    EXPECT_TRUE(checkRedactionRule(rule)) << toUtf8(rule.id);
   }
   EXPECT_EQ(rules[2].matchCase, true);
   EXPECT_EQ(rules[3].matchCase, false);
@@ -76,11 +77,11 @@ TEST(RedactionRuleTest, TheCheckGivesTheFirstProblem) {
   for (const Case& c : cases) {
     RedactionRule rule = customerRule();
     c.change(rule);
-    EXPECT_EQ(checkRedactionRule(rule), c.problem) << c.what;
+    EXPECT_EQ(test::problemOf(checkRedactionRule(rule)), c.problem) << c.what;
   }
   RedactionRule broken = customerRule();
   broken.pattern = u"CUST-(";
-  EXPECT_FALSE(checkRedactionRule(broken).empty());
+  EXPECT_FALSE(checkRedactionRule(broken));
 }
 
 TEST(RedactionRuleTest, ScopesDecideWhichSourcesARuleAppliesTo) {

@@ -58,7 +58,13 @@ TEST(CapturePolicyTest, CheckFindsTheFirstProblem) {
       {{hostWithPath}, u"Evidence 1: metrics keep a time window only"},
       {std::vector<CaptureItem>(17, records), u"An alert keeps evidence from at most 16 sources"},
   };
-  for (const auto& c : cases) EXPECT_EQ(checkCapturePolicy(c.items), c.problem) << toUtf8(c.problem);
+  for (const auto& c : cases) {
+    const Checked<void> policy = checkCapturePolicy(c.items);
+    ASSERT_EQ(policy.hasValue(), c.problem.empty()) << toUtf8(c.problem);
+    if (!policy) {
+      EXPECT_EQ(policy.problem(), c.problem);
+    }
+  }
 }
 
 TEST(CapturePolicyTest, ReaderRefusals) {

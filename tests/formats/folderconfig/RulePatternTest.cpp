@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text/utf/Utf.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -45,7 +46,8 @@ TEST(RulePatternTest, CheckGivesTheFirstFault) {
       // Legal in Linux file names.
       {u"a|b<c>\".log", u""},
   };
-  for (const auto& c : cases) EXPECT_EQ(checkRulePattern(c.pattern), c.message) << toUtf8(c.pattern);
+  for (const auto& c : cases)
+    EXPECT_EQ(test::problemOf(checkRulePattern(c.pattern)), c.message) << toUtf8(c.pattern);
 }
 
 TEST(RulePatternTest, PlainFileNames) {

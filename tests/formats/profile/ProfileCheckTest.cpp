@@ -5,6 +5,7 @@
 #include "core/text/utf/Utf.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatValidation.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -118,7 +119,8 @@ TEST(FormatValidationTest, FramingChecks) {
        u"The quote must be one character other than a line break (or empty: no quoting)"},
       {u'\t', 0, EscapeMode::None, u""},
   };
-  for (const auto& c : kCases) EXPECT_EQ(checkDelimitedFraming(c.delimiter, c.quote, c.escape), c.message);
+  for (const auto& c : kCases)
+    EXPECT_EQ(test::problemOf(checkDelimitedFraming(c.delimiter, c.quote, c.escape)), c.message);
 
   FormatDefinition delimited = profile();
   delimited.framing.kind = FramingKind::Delimited;

@@ -515,7 +515,7 @@ TEST(DefinitionChecks, LiveAlertProblemsListEveryReason) {
   metrics.predicate = PredicateNode::group(std::vector<PredicateNode>(9, metricCondition()));
   metrics.predicate.children.push_back(PredicateNode::relativeTimeNode(10'000'000));
   const auto texts =
-      liveAlertProblems(metrics, u"Evidence 1: An alert keeps evidence from at most 8 sources");
+      liveAlertProblems(metrics, Refusal{u"Evidence 1: An alert keeps evidence from at most 8 sources"});
   ASSERT_EQ(texts.size(), 5u);
   EXPECT_TRUE(texts[0].starts_with(u"A metric and a log or event source"));
   EXPECT_EQ(texts[1],

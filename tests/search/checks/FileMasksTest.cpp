@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/utf/Utf.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -30,13 +31,13 @@ TEST(FileMasks, MasksThatLeaveTheFolder) {
 
 TEST(FileMasks, RangesAndListsAreRefusedStarsAndQuestionMarksAccepted) {
   for (std::u16string_view mask : {u"u_ex2611[5-8].log", u"app{1,2}.log", u"a]", u"b}"}) {
-    const auto problem = checkFileMaskSyntax(mask);
+    const std::u16string problem = test::problemOf(checkFileMaskSyntax(mask));
     EXPECT_TRUE(problem.starts_with(u"the file mask \"" + std::u16string(mask) + u"\" uses [ ] or { } - "))
         << toUtf8(problem);
     EXPECT_TRUE(problem.ends_with(u"(u_ex26115*.log;u_ex26116*.log)"));
   }
-  EXPECT_EQ(checkFileMaskSyntax(u"u_ex2611??.log"), u"");
-  EXPECT_EQ(checkFileMaskSyntax(u"*.log"), u"");
+  EXPECT_TRUE(checkFileMaskSyntax(u"u_ex2611??.log"));
+  EXPECT_TRUE(checkFileMaskSyntax(u"*.log"));
 }
 
 }  // namespace

@@ -154,7 +154,10 @@ TEST(SavedSearchRules, IdsAndNames) {
   EXPECT_FALSE(isSavedSearchId(u"sA"));
   EXPECT_EQ(trimSpaces(u"  a\tb  "), u"a\tb");
   EXPECT_EQ(trimSpaces(u"\ta "), u"\ta");
-  EXPECT_EQ(checkSavedSearchName(u" " + std::u16string(120, u'n') + u" "), u"");
+  EXPECT_TRUE(checkSavedSearchName(u" " + std::u16string(120, u'n') + u" "));
+  const Checked<void> tooLong = checkSavedSearchName(std::u16string(121, u'n'));
+  ASSERT_FALSE(tooLong);
+  EXPECT_EQ(tooLong.problem(), u"A name has at most 120 characters");
 }
 
 }  // namespace

@@ -381,7 +381,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       options.buttons = {{1001, u"&Regenerate"}};
       options.defaultButton = ui::kIdCancel;
       if (ui::showMessageDlg(parent, options).button != 1001) return {};
-      if (std::u16string failed = frame_.mcpHttp().regenerateMcpHttpToken(); !failed.empty()) return failed;
+      if (const Checked<void> made = frame_.mcpHttp().regenerateMcpHttpToken(); !made) return made.problem();
       const std::optional<std::string> token = frame_.mcpHttp().mcpHttpToken();
       return u"A new token is in use (" + maskedToken(token.value_or(std::string())) +
              u"); the old one is refused.";

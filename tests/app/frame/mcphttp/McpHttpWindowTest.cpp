@@ -140,9 +140,19 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
   EXPECT_NE(status.body.find(R"("source":{"nodeId")"), std::string::npos) << status.body;
 
   // A new token refuses the old one at once.
-  EXPECT_EQ(frame->mcpHttp().regenerateMcpHttpToken(), u"");
-  EXPECT_NE(*frame->mcpHttp().mcpHttpToken(), token);
+  EXPECT_TRUE(frame->mcpHttp().regenerateMcpHttpToken());
+  const std::string renewed = *frame->mcpHttp().mcpHttpToken();
+  EXPECT_NE(renewed, token);
   EXPECT_EQ(exchange(mcpPost(port(), token, kStatusCall, session)).status, 401);
+
+  // A token that cannot be stored is refused, and the one in use stays in use.
+  std::filesystem::remove(folder.path("data/mcp-http.token"));
+  std::filesystem::create_directories(folder.path("data/mcp-http.token/held"));
+  const Checked<void> unstored = frame->mcpHttp().regenerateMcpHttpToken();
+  ASSERT_FALSE(unstored);
+  EXPECT_TRUE(unstored.problem().starts_with(u"The token could not be made: ")) << toUtf8(unstored.problem());
+  EXPECT_EQ(*frame->mcpHttp().mcpHttpToken(), renewed);
+  EXPECT_EQ(exchange(mcpPost(port(), renewed, kInitialize)).status, 200);
 }
 
 // Any local program can open connections without the token: held idle or half-sent, they never keep the

@@ -499,7 +499,7 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   store.reload();
   const SavedSearch* saved = store.findByName(u"Second needles");
   ASSERT_NE(saved, nullptr) << toUtf8(frame->status().statusText());
-  EXPECT_TRUE(refuseResultSources(saved->definition).empty()) << "it names no results of this run";
+  EXPECT_TRUE(checkNoResultSources(saved->definition)) << "it names no results of this run";
 }
 
 // A finished sequence search of two sequences, the first of two members, made as its job would.
@@ -595,6 +595,23 @@ TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsT
 
 // A hit far down a log, well into its line, opens with the whole line shown: the page starts at the
 // line's start with its number in the gutter, nothing is scrolled sideways, and the match is selected.
+// A hit whose file another took the place of since the search is not opened at the old position.
+TEST_F(FrameSearchResultsCommandsTest, OpeningAHitOfAReplacedFileSaysTheResultIsStale) {
+  searchFolder("needle");
+  ASSERT_EQ(results()->model().rowCount(), 2);
+  writeFile(logs + "/other.tmp", "something else entirely\n");
+  std::filesystem::rename(logs + "/other.tmp", logs + "/app.log");
+  ResultsTable* table = results()->table();
+  table->setFocus();
+  table->setCurrentIndex(results()->model().index(0, 0));
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(frame->activeDocument(), nullptr);
+  EXPECT_EQ(toUtf8(frame->status().statusText()),
+            "This result is stale: app.log was replaced by another file since the search - run the search "
+            "again.");
+  EXPECT_TRUE(frame->status().statusIsProblem());
+}
+
 TEST_F(FrameSearchResultsCommandsTest, OpeningAHitShowsItsWholeLineWithItsNumber) {
   std::string text;
   for (int line = 1; line <= 300; ++line)
