@@ -122,9 +122,10 @@ void takeTail(std::size_t chunk, std::size_t searched, const std::uint8_t* data,
   takeLineEnds(mask, chunk, data, size, limits, run);
 }
 
-// Chunks taken a block at a time where no line of the block but its first is shorter than a chunk.
-constexpr std::size_t kBlockChunks = 16;
-constexpr std::size_t kBlockBytes = kBlockChunks * kLineRunChunk;
+// Chunks taken a block at a time where no line of the block but its first is shorter than a chunk: large
+// blocks, then small ones for the end of a walk, which stops at the next line that may hold the literals.
+constexpr std::size_t kLargeBlockChunks = 16;
+constexpr std::size_t kSmallBlockChunks = 4;
 
 // The lines of the block at `block` counted in one pass over its masks, which it leaves in `ends`: a line
 // a chunk at a time was a branch for whether the chunk ends a line, which lines of two or three chunks
@@ -133,13 +134,13 @@ constexpr std::size_t kBlockBytes = kBlockChunks * kLineRunChunk;
 // so their costs sum to the distance from the first end to the last. A CR, a short line, a block without
 // an end, a first line the limit cuts and a walk that would stop inside the block are left to
 // takeLineEnds; false then.
-template <class Ends>
+template <std::size_t Chunks, class Ends>
 inline bool takeBlock(const std::uint8_t* data, std::size_t block, const LineRunLimits& limits, Ends& endsOf,
-                      std::uint64_t (&ends)[kBlockChunks], Walk& run) {
+                      std::uint64_t (&ends)[Chunks], Walk& run) {
   std::uint64_t lines = 0;
   std::uint64_t shorts = 0;
   std::uint64_t previous = 0;
-  for (std::size_t i = 0; i < kBlockChunks; ++i) {
+  for (std::size_t i = 0; i < Chunks; ++i) {
     const std::uint64_t mask = endsOf(data + block + i * kLineRunChunk);
     ends[i] = mask;
     lines += static_cast<std::uint64_t>(__builtin_popcountll(mask));
@@ -150,7 +151,7 @@ inline bool takeBlock(const std::uint8_t* data, std::size_t block, const LineRun
   if (endsOf.takeCrs() || shorts != 0 || lines == 0 || run.bytes > block) return false;
   std::size_t first = 0;
   while (ends[first] == 0) ++first;
-  std::size_t last = kBlockChunks - 1;
+  std::size_t last = Chunks - 1;
   while (ends[last] == 0) --last;
   const std::size_t firstEnd =
       block + first * kLineRunChunk + static_cast<std::size_t>(__builtin_ctzll(ends[first]));
@@ -166,6 +167,22 @@ inline bool takeBlock(const std::uint8_t* data, std::size_t block, const LineRun
   return true;
 }
 
+// Blocks of `Chunks` from `chunk` while they lie before `searched`; false when the walk ended in one.
+template <std::size_t Chunks, class Ends>
+[[gnu::always_inline]] inline bool takeBlocks(const std::uint8_t* data, std::size_t size,
+                                              std::size_t searched, const LineRunLimits& limits, Ends& endsOf,
+                                              std::size_t& chunk, Walk& run) {
+  constexpr std::size_t kBytes = Chunks * kLineRunChunk;
+  if (limits.minCost > kLineRunChunk || limits.maxContent < kBytes) return true;
+  std::uint64_t ends[Chunks];
+  for (; chunk + kBytes <= searched; chunk += kBytes) {
+    if (takeBlock(data, chunk, limits, endsOf, ends, run)) continue;
+    for (std::size_t i = 0; i < Chunks; ++i)
+      if (!takeLineEnds(ends[i], chunk + i * kLineRunChunk, data, size, limits, run)) return false;
+  }
+  return true;
+}
+
 // The walk over whole blocks, then whole chunks, then the tail. Each vector level's walk below is
 // flattened, so that its mask step is inlined: a call for every 64 bytes was a third of the walk's time.
 template <class Ends>
@@ -173,14 +190,9 @@ LineRun walkLineEnds(const std::uint8_t* data, std::size_t size, std::size_t sea
                      const LineRunLimits& limits, Ends endsOf) {
   Walk run;
   std::size_t chunk = 0;
-  if (limits.minCost <= kLineRunChunk && limits.maxContent >= kBlockBytes) {
-    std::uint64_t ends[kBlockChunks];
-    for (; chunk + kBlockBytes <= searched; chunk += kBlockBytes) {
-      if (takeBlock(data, chunk, limits, endsOf, ends, run)) continue;
-      for (std::size_t i = 0; i < kBlockChunks; ++i)
-        if (!takeLineEnds(ends[i], chunk + i * kLineRunChunk, data, size, limits, run)) return run.run();
-    }
-  }
+  if (!takeBlocks<kLargeBlockChunks>(data, size, searched, limits, endsOf, chunk, run) ||
+      !takeBlocks<kSmallBlockChunks>(data, size, searched, limits, endsOf, chunk, run))
+    return run.run();
   for (; chunk + kLineRunChunk <= searched; chunk += kLineRunChunk)
     if (!takeLineEnds(endsOf(data + chunk), chunk, data, size, limits, run)) return run.run();
   takeTail(chunk, searched, data, size, limits, run);
