@@ -37,7 +37,7 @@ struct EndsSse2 {
 };
 
 struct EndsAvx2 {
-  __m256i crs = _mm256_setzero_si256();
+  __m256i crs{};
 
   __attribute__((target("avx2"))) std::uint64_t operator()(const std::uint8_t* at) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -187,7 +187,7 @@ template <std::size_t Chunks, class Ends>
 // flattened, so that its mask step is inlined: a call for every 64 bytes was a third of the walk's time.
 template <class Ends>
 LineRun walkLineEnds(const std::uint8_t* data, std::size_t size, std::size_t searched,
-                     const LineRunLimits& limits, Ends endsOf) {
+                     const LineRunLimits& limits, Ends& endsOf) {
   Walk run;
   std::size_t chunk = 0;
   if (!takeBlocks<kLargeBlockChunks>(data, size, searched, limits, endsOf, chunk, run) ||
@@ -201,21 +201,24 @@ LineRun walkLineEnds(const std::uint8_t* data, std::size_t size, std::size_t sea
 
 [[gnu::flatten]] LineRun walkSse2(const std::uint8_t* data, std::size_t size, std::size_t searched,
                                   const LineRunLimits& limits) {
-  return walkLineEnds(data, size, searched, limits, EndsSse2{});
+  EndsSse2 ends;
+  return walkLineEnds(data, size, searched, limits, ends);
 }
 
 // The processors of these levels count bits in one instruction (see cpuVectorLevel).
 __attribute__((target("avx2,popcnt"), flatten)) LineRun walkAvx2(const std::uint8_t* data, std::size_t size,
                                                                  std::size_t searched,
                                                                  const LineRunLimits& limits) {
-  return walkLineEnds(data, size, searched, limits, EndsAvx2{});
+  EndsAvx2 ends;
+  return walkLineEnds(data, size, searched, limits, ends);
 }
 
 __attribute__((target("avx512f,avx512bw,popcnt"), flatten)) LineRun walkAvx512(const std::uint8_t* data,
                                                                                std::size_t size,
                                                                                std::size_t searched,
                                                                                const LineRunLimits& limits) {
-  return walkLineEnds(data, size, searched, limits, EndsAvx512{});
+  EndsAvx512 ends;
+  return walkLineEnds(data, size, searched, limits, ends);
 }
 
 }  // namespace
