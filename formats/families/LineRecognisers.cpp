@@ -679,8 +679,23 @@ constexpr auto kLevelTrailBytes = [] {
   return table;
 }();
 
+// The words of each initial as kLevelsByInitial lists them, packed in place, a slot without a word
+// packed as one that no text of that initial matches (its first byte NUL), so that every slot can be
+// tried without a branch.
+constexpr auto kPackedLevelsByInitial = [] {
+  std::array<std::array<PackedLevel, kLevelInitialSlots>, 26> table{};
+  for (std::size_t initial = 0; initial < table.size(); ++initial) {
+    for (std::size_t slot = 0; slot < kLevelInitialSlots; ++slot) {
+      const std::uint8_t index = kLevelsByInitial[initial][slot];
+      table[initial][slot] = index == kNoLevelIndex ? PackedLevel{0, 0xFF, 0} : kPackedLevels[index];
+    }
+  }
+  return table;
+}();
+
 // Whether a level word begins at `at` (1 to kLevelStartLimit) of a line of at least kWholeLoadsLine bytes:
-// a capital after a lead, the word, then a trail.
+// a capital after a lead, the word, then a trail. The lines of a log change level from one to the next,
+// so which word of an initial matches is not predicted: every slot is tried, each on loads of its own.
 inline bool longLineLevelAt(std::string_view text, std::size_t at) {
   const auto initial = static_cast<unsigned char>(text[at]);
   if (initial < 'A' || initial > 'Z' || !kLevelLeadBytes[static_cast<unsigned char>(text[at - 1])])
@@ -688,15 +703,14 @@ inline bool longLineLevelAt(std::string_view text, std::size_t at) {
   std::uint64_t units = 0;
   std::memcpy(&units, text.data() + at, kPackedLevelUnits);
   if constexpr (std::endian::native == std::endian::big) units = eightUnitsAt(text, at);
-  for (const std::uint8_t index : kLevelsByInitial[initial - 'A']) {
-    if (index == kNoLevelIndex) break;
-    const PackedLevel& word = kPackedLevels[index];
-    // Every word ends by the 56th unit (kLevelEndLimit) from a place by the 47th, inside the line.
-    if (((units ^ word.bits) & word.mask) == 0 &&
-        kLevelTrailBytes[static_cast<unsigned char>(text[at + word.length])])
-      return true;
-  }
-  return false;
+  const auto& words = kPackedLevelsByInitial[initial - 'A'];
+  // Every word ends by the 56th unit (kLevelEndLimit) from a place by the 47th, inside the line.
+  const auto matches = [&](const PackedLevel& word) {
+    return static_cast<unsigned>(((units ^ word.bits) & word.mask) == 0) &
+           static_cast<unsigned>(kLevelTrailBytes[static_cast<unsigned char>(text[at + word.length])]);
+  };
+  static_assert(kLevelInitialSlots == 4);
+  return ((matches(words[0]) | matches(words[1])) | (matches(words[2]) | matches(words[3]))) != 0;
 }
 
 // freeHeaderCompleteOf of a line of at least kWholeLoadsLine bytes that does not open with "[", as almost

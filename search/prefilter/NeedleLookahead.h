@@ -23,9 +23,9 @@ class NeedleLookahead {
   // [begin, end) of the buffer; the first one missing decides. Within one buffer, `begin` must not
   // decrease from call to call.
   Occurrence check(std::size_t begin, std::size_t end);
-  // The least line end at which a line starting at or after `begin` can hold every needle and prefix:
-  // each one's next occurrence plus its length, the largest of them; kNowhere when one no longer occurs.
-  // Every line from `begin` that ends before it lacks one. Moves on as `check` does.
+  // A line end before which every line starting at or after `begin` lacks a needle or a prefix: at least
+  // each one's next occurrence plus its length; kNowhere when one no longer occurs. Lines end at LFs in
+  // the buffer (a line may end at other bytes as well). Moves on as `check` does.
   std::size_t reach(std::size_t begin);
 
   static constexpr std::size_t kNowhere = ~std::size_t{0};
@@ -35,13 +35,17 @@ class NeedleLookahead {
     const Needle* needle = nullptr;
     bool prefix = false;
     bool known = false;     // `next` holds for the current buffer
-    std::size_t next = 0;   // the first occurrence at or after the last `begin`; kNowhere when none
+    std::size_t from = 0;   // where the search for `next` began
+    std::size_t next = 0;   // the first occurrence at or after `from`; kNowhere when none
     Needle::Misses misses;  // of the searches in the current buffer
   };
 
   void advance(Entry& entry, std::size_t begin);
+  // Where the line that holds `at` starts, at `from` at the earliest.
+  std::size_t lineStartOf(std::size_t at, std::size_t from) const;
 
   std::vector<Entry> entries_;
+  std::size_t anchor_ = 0;  // the entry whose next occurrence lay furthest on when last asked
   std::span<const std::uint8_t> buffer_;
 };
 

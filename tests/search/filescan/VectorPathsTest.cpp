@@ -99,12 +99,13 @@ std::vector<std::size_t> boundaryLengths() {
 }
 
 // Texts of each length: lines ending in LF, in CR LF, in lone CRs, a mix with high bytes, one line with
-// no end, and one whose only line ends sit right at the step boundaries (a CR LF split across them).
+// no end, one whose only line ends sit right at the step boundaries (a CR LF split across them), and a
+// log's lines of a few steps each, ending in LF.
 std::vector<std::string> lineTexts() {
   std::mt19937 random(93);
   std::vector<std::string> texts;
   for (const std::size_t length : boundaryLengths()) {
-    for (int kind = 0; kind < 6; ++kind) {
+    for (int kind = 0; kind < 7; ++kind) {
       std::string text(length, 'a');
       for (std::size_t i = 0; i < length; ++i) {
         const unsigned roll = random() % 40;
@@ -123,6 +124,9 @@ std::vector<std::string> lineTexts() {
             break;
           case 3:
             text[i] = "\n\r\xC3\xA9xy"[roll % 6];
+            break;
+          case 6:
+            if (roll == 0 && random() % 4 == 0) text[i] = '\n';
             break;
           default:
             break;
@@ -196,6 +200,9 @@ TEST(VectorPaths, LineEndsAgreeWithAWalkOnEveryLevel) {
       }
       runs.push_back(
           scan::wholeLinesBefore(bytes.data(), bytes.size(), {bytes.size(), 90, 8, ~std::uint64_t{0}}));
+      // Limits under which whole blocks of lines are taken at once, up to the guarded end.
+      runs.push_back(
+          scan::wholeLinesBefore(bytes.data(), bytes.size(), {bytes.size(), 1 << 20, 64, ~std::uint64_t{0}}));
     }
     // The run of whole lines has a reference of its own in its tests: here every level gives the first's.
     if (level == VectorLevel::Sse2) first = runs;
