@@ -83,10 +83,17 @@ RowTable CSearchResultsView::exportTable(bool selectedOnly) {
   for (const int index : rows) {
     const ResultRow* row = model_->rowAt(index);
     if (row == nullptr) continue;
+    // A row never shown (or shown before its tab's index reached it) has its line asked now.
+    std::int64_t lineNumber = row->lineNumber;
+    if (lineNumber == kLineNotLookedUp) {
+      ResultRow looked = *row;
+      lookUpLine(looked);
+      lineNumber = looked.lineNumber;
+    }
     const ResultSource& source = sourceOf(row->source);
     std::vector<std::u16string> cells = {
         source.name,
-        row->lineNumber >= 0 ? number(static_cast<std::uint64_t>(row->lineNumber)) : std::u16string(),
+        lineNumber >= 0 ? number(static_cast<std::uint64_t>(lineNumber)) : std::u16string(),
         resultTimeText(row->time),
         row->hasLine ? (row->isEvent ? row->preview : matchText(*row)) : std::u16string(),
         source.fullPath,

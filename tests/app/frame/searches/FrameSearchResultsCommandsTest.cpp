@@ -304,6 +304,11 @@ TEST_F(FrameSearchResultsCommandsTest, ExportHoldsTheWholeLinesAndProposesOnlyRo
   open.paths.push_back(utf8ToUtf16(logs + "/app.log"));
   frame->openFiles(open);
   ASSERT_NE(frame->activeDocument(), nullptr);
+  // The tab's lines are numbered once its index has read them, as the list then shows.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const LineIndexState index = frame->activeDocument()->lineIndexState();
+    return index.headComplete && index.tailScannedTo >= index.dataEnd;
+  }));
   SearchRequest request;
   request.scope = SearchRequest::Scope::openSources;
   request.query.text = u"ERROR";
