@@ -97,7 +97,7 @@ Result<std::optional<LineBase>> countBackToLineStart(LineScanner& scanner, const
 
 Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layouts, ColumnCache& cache,
                                     std::uint64_t generation, std::uint64_t caret, std::uint32_t tabWidth) {
-  if (cache.generation != generation) cache = ColumnCache{false, 0, 0, 0, generation};
+  if (cache.generation != generation) cache = ColumnCache{false, 0, 0, 0, generation, false, 0};
   caret = std::clamp(caret, scanner.dataStart(), std::max(scanner.dataStart(), scanner.dataEnd()));
   auto start = scanner.lineStartOf(caret);
   if (!start) return start.error();
@@ -124,16 +124,22 @@ Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layout
 
   auto base = countForwardToCache(scanner, cache, piece->start);
   if (!base) return base.error();
-  if (!*base) {
+  // The walk back from this piece already ended at the limit with this cache: it would again.
+  const bool gaveUpHere = cache.walkGaveUp && cache.gaveUpAt == piece->start;
+  if (!*base && !gaveUpHere) {
     base = countBackToLineStart(scanner, cache, piece->start);
     if (!base) return base.error();
+    if (!*base) {
+      cache.walkGaveUp = true;
+      cache.gaveUpAt = piece->start;
+    }
   }
   if (*base) {
     const LineBase& found = **base;
     out.lineStart = found.lineStart;
     out.column = found.codePointsBefore + inPiece + 1;
     out.exact = true;
-    cache = ColumnCache{true, piece->start, found.lineStart, found.codePointsBefore, generation};
+    cache = ColumnCache{true, piece->start, found.lineStart, found.codePointsBefore, generation, false, 0};
   }
   return out;
 }
