@@ -125,9 +125,9 @@ TEST(CaretPosition, DeepCaretIsUnknownUntilTheColumnJobAnswers) {
   EXPECT_TRUE(stopped->outcome().done);
 }
 
-// A walk back that gave up at the limit is not made again for the next caret in the same piece: the
-// answer would be the same, and each walk reads 4 MiB on the window thread. A caret in another piece
-// walks from there, and the column job's answer ends the wait.
+// A walk back that gave up at the limit is not made again for the next caret in the same piece or an
+// earlier piece of the same line: the answer would be the same, and each walk reads 4 MiB on the window
+// thread. The column job's answer ends the wait.
 TEST(CaretPosition, DeepCaretWalksBackOncePerPieceUntilTheColumnJobAnswers) {
   const std::uint64_t size = 10'000'000;
   auto owned = periodicLine(size);
@@ -149,11 +149,17 @@ TEST(CaretPosition, DeepCaretWalksBackOncePerPieceUntilTheColumnJobAnswers) {
   }
   EXPECT_LT(source.bytesRead() - afterFirst, 2u << 20);  // the piece itself, not the walk
 
-  const std::uint64_t otherCaret = first->pieceStart - 5 * kPeriodBytes;  // the piece before
-  auto other = doc.at(otherCaret);
-  ASSERT_TRUE(other);
-  EXPECT_NE(other->pieceStart, first->pieceStart);
-  EXPECT_FALSE(other->exact);
+  // The piece before, and one further back, in the same line: what the first walk found is not walked
+  // again, only the pieces below it are looked at.
+  for (const std::uint64_t back : {std::uint64_t{5}, std::uint64_t{210'000}}) {
+    const std::uint64_t before = source.bytesRead();
+    auto other = doc.at(first->pieceStart - back * kPeriodBytes);
+    ASSERT_TRUE(other);
+    EXPECT_LT(other->pieceStart, first->pieceStart);
+    EXPECT_FALSE(other->exact);
+    EXPECT_EQ(other->column, 0u);
+    EXPECT_LT(source.bytesRead() - before, kCaretWalkBytes);  // a walk would count 4 MiB and more
+  }
 
   ColumnJobSetup setup;
   setup.generation = 1;
