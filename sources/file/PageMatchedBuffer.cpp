@@ -1,5 +1,7 @@
 #include "sources/file/PageMatchedBuffer.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -42,6 +44,7 @@ KeptBlock takeKept(std::size_t bytes) {
   if (best == kept.count) return {};
   const KeptBlock taken = kept.blocks[best];
   kept.blocks[best] = kept.blocks[--kept.count];
+  ASAN_UNPOISON_MEMORY_REGION(taken.base, taken.bytes);
   return taken;
 }
 
@@ -51,6 +54,8 @@ void keepOrFree(KeptBlock block) {
     KeptBlocks& kept = keptBlocks();
     std::lock_guard lock(kept.mutex);
     if (kept.count < PageMatchedBuffer::kKeptBuffers) {
+      // A sanitizer build still catches a use of the buffer after its release.
+      ASAN_POISON_MEMORY_REGION(block.base, block.bytes);
       kept.blocks[kept.count++] = block;
       return;
     }
@@ -91,6 +96,8 @@ void PageMatchedBuffer::reserve(std::size_t capacity) {
   // A page more than asked, for the offset within the first page; aligned_alloc wants whole pages.
   const std::size_t bytes = (capacity + 2 * kPageBytes - 1) / kPageBytes * kPageBytes;
   KeptBlock block = takeKept(bytes);
+  // Beyond what a fresh allocation would hold, a kept block larger than asked is out of bounds.
+  if (block.base != nullptr) ASAN_POISON_MEMORY_REGION(block.base + bytes, block.bytes - bytes);
   if (block.base == nullptr) {
     block.base = static_cast<std::uint8_t*>(std::aligned_alloc(kPageBytes, bytes));
     if (block.base == nullptr) throw std::bad_alloc();
