@@ -70,9 +70,10 @@ Result<std::optional<LineBase>> countForwardToCache(LineScanner& scanner, const 
   return std::optional<LineBase>(LineBase{cache.lineStart, cache.codePointsBefore - counted});
 }
 
-// Walks back piece by piece to the line start, the cache's piece or the walking limit.
+// Walks back piece by piece to the line start, the cache's piece or the walking limit. A walk that gives
+// up leaves in `lowest` the last piece start it found inside the line.
 Result<std::optional<LineBase>> countBackToLineStart(LineScanner& scanner, const ColumnCache& cache,
-                                                     std::uint64_t pieceStart) {
+                                                     std::uint64_t pieceStart, std::uint64_t& lowest) {
   std::vector<std::uint8_t> bytes;
   std::u16string text;
   std::uint64_t counted = 0;
@@ -83,6 +84,7 @@ Result<std::optional<LineBase>> countBackToLineStart(LineScanner& scanner, const
     auto inside = scanner.continuesLine(at);
     if (!inside) return inside.error();
     if (!*inside) return std::optional<LineBase>(LineBase{at, counted});
+    lowest = at;
     auto previous = scanner.prevLineStart(at);
     if (!previous) return previous.error();
     if (pieceStart - *previous > kCaretWalkBytes) return std::optional<LineBase>();
@@ -93,11 +95,53 @@ Result<std::optional<LineBase>> countBackToLineStart(LineScanner& scanner, const
   }
 }
 
+// Whether countBackToLineStart from `pieceStart`, a piece of the cache's given-up line at or after
+// `walkLow`, would give up: the pieces down to `walkLow` are known to continue the line (and none of them
+// is the cache's piece), so only those below are looked at, and none is counted. `lowest` as there.
+Result<bool> walkGivesUp(LineScanner& scanner, const ColumnCache& cache, std::uint64_t pieceStart,
+                         std::uint64_t& lowest) {
+  std::uint64_t at = cache.walkLow;
+  lowest = at;
+  for (;;) {
+    auto previous = scanner.prevLineStart(at);
+    if (!previous) return previous.error();
+    if (pieceStart - *previous > kCaretWalkBytes) return true;
+    at = *previous;
+    if (cache.valid && at == cache.position) return false;
+    auto inside = scanner.continuesLine(at);
+    if (!inside) return inside.error();
+    if (!*inside) return false;
+    lowest = at;
+  }
+}
+
+// The walk back from the caret's piece, none when it gave up (noted in the cache); a walk known to give up
+// is not made.
+Result<std::optional<LineBase>> walkBack(LineScanner& scanner, ColumnCache& cache, std::uint64_t pieceStart) {
+  const bool inGivenUpLine = cache.walkGaveUp && pieceStart >= cache.walkLow && pieceStart <= cache.walkHigh;
+  if (inGivenUpLine && pieceStart >= cache.walkGivesUpFrom) return std::optional<LineBase>();
+  std::uint64_t lowest = pieceStart;
+  if (inGivenUpLine) {
+    auto givesUp = walkGivesUp(scanner, cache, pieceStart, lowest);
+    if (!givesUp) return givesUp.error();
+    if (!*givesUp) return countBackToLineStart(scanner, cache, pieceStart, lowest);
+  } else {
+    auto base = countBackToLineStart(scanner, cache, pieceStart, lowest);
+    if (!base || *base) return base;
+  }
+  // Later pieces of the line give up too: its start is further from them.
+  if (!inGivenUpLine) cache.walkHigh = pieceStart;
+  cache.walkGaveUp = true;
+  cache.walkLow = std::min(lowest, inGivenUpLine ? cache.walkLow : lowest);
+  cache.walkGivesUpFrom = pieceStart;
+  return std::optional<LineBase>();
+}
+
 }  // namespace
 
 Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layouts, ColumnCache& cache,
                                     std::uint64_t generation, std::uint64_t caret, std::uint32_t tabWidth) {
-  if (cache.generation != generation) cache = ColumnCache{false, 0, 0, 0, generation};
+  if (cache.generation != generation) cache = ColumnCache{false, 0, 0, 0, generation, false, 0, 0, 0};
   caret = std::clamp(caret, scanner.dataStart(), std::max(scanner.dataStart(), scanner.dataEnd()));
   auto start = scanner.lineStartOf(caret);
   if (!start) return start.error();
@@ -125,7 +169,7 @@ Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layout
   auto base = countForwardToCache(scanner, cache, piece->start);
   if (!base) return base.error();
   if (!*base) {
-    base = countBackToLineStart(scanner, cache, piece->start);
+    base = walkBack(scanner, cache, piece->start);
     if (!base) return base.error();
   }
   if (*base) {
@@ -133,7 +177,8 @@ Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layout
     out.lineStart = found.lineStart;
     out.column = found.codePointsBefore + inPiece + 1;
     out.exact = true;
-    cache = ColumnCache{true, piece->start, found.lineStart, found.codePointsBefore, generation};
+    cache =
+        ColumnCache{true, piece->start, found.lineStart, found.codePointsBefore, generation, false, 0, 0, 0};
   }
   return out;
 }

@@ -80,7 +80,7 @@ bool ColumnJob::applyTo(ColumnCache& cache, std::uint64_t generation) const {
   const Outcome result = outcome();
   if (!result.done || !result.found || generation_ != generation) return false;
   if (cache.valid && cache.generation == generation && cache.position == target_) return false;
-  cache = ColumnCache{true, target_, result.lineStart, result.codePoints, generation};
+  cache = ColumnCache{true, target_, result.lineStart, result.codePoints, generation, false, 0, 0, 0};
   return true;
 }
 

@@ -125,6 +125,58 @@ TEST(CaretPosition, DeepCaretIsUnknownUntilTheColumnJobAnswers) {
   EXPECT_TRUE(stopped->outcome().done);
 }
 
+// A walk back that gave up at the limit is not made again for the next caret in the same piece or an
+// earlier piece of the same line: the answer would be the same, and each walk reads 4 MiB on the window
+// thread. The column job's answer ends the wait.
+TEST(CaretPosition, DeepCaretWalksBackOncePerPieceUntilTheColumnJobAnswers) {
+  const std::uint64_t size = 10'000'000;
+  auto owned = periodicLine(size);
+  test::PatternSource& source = *owned;
+  Document doc(&source, size, 1 << 20);
+  const std::uint64_t caret = 900'000 * kPeriodBytes + 7;
+  auto first = doc.at(caret);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->exact);
+  const std::uint64_t afterFirst = source.bytesRead();
+  EXPECT_GE(afterFirst, kCaretWalkBytes);
+
+  for (const std::uint64_t step : {kPeriodBytes, 2 * kPeriodBytes, 100 * kPeriodBytes}) {
+    auto again = doc.at(caret + step);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->exact);
+    EXPECT_EQ(again->column, 0u);
+    EXPECT_EQ(again->pieceStart, first->pieceStart);
+  }
+  EXPECT_LT(source.bytesRead() - afterFirst, 2u << 20);  // the piece itself, not the walk
+
+  // The piece before, and one further back, in the same line: what the first walk found is not walked
+  // again, only the pieces below it are looked at.
+  for (const std::uint64_t back : {std::uint64_t{5}, std::uint64_t{210'000}}) {
+    const std::uint64_t before = source.bytesRead();
+    auto other = doc.at(first->pieceStart - back * kPeriodBytes);
+    ASSERT_TRUE(other);
+    EXPECT_LT(other->pieceStart, first->pieceStart);
+    EXPECT_FALSE(other->exact);
+    EXPECT_EQ(other->column, 0u);
+    EXPECT_LT(source.bytesRead() - before, kCaretWalkBytes);  // a walk would count 4 MiB and more
+  }
+
+  ColumnJobSetup setup;
+  setup.generation = 1;
+  setup.target = first->pieceStart;
+  setup.source = periodicLine(size);
+  setup.dataEnd = size;
+  setup.maxLineLength = doc.scanner.maxLineLength();
+  ColumnJob job(std::move(setup));
+  while (job.run()) {
+  }
+  ASSERT_TRUE(job.applyTo(doc.columns, 1));
+  auto exact = doc.at(caret);
+  ASSERT_TRUE(exact);
+  EXPECT_TRUE(exact->exact);
+  EXPECT_EQ(exact->column, 900'000 * kPeriodCodePoints + 5 + 1);
+}
+
 // On an executor, over a plain source and over one busy once at every offset, as an archive entry whose
 // readers are all in use or whose decoding is on its way: a busy read is made again, what was counted
 // before it stays counted, and the job tells of its end.

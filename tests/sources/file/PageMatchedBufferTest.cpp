@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -24,6 +25,33 @@ TEST(PageMatchedBufferTest, PlacesAnOffsetAtItsPlaceInAPageWithRoomForTheCapacit
       EXPECT_EQ(place[capacity - 1], 0x5a);
     }
   }
+}
+
+// A released buffer serves the next reserve() it fits (a search of many small files would otherwise fault
+// its memory in again for every file), and a move hands the buffer on whole.
+TEST(PageMatchedBufferTest, AReleasedBufferServesTheNextReserveAndAMoveHandsItOn) {
+  constexpr std::size_t kOddCapacity = 777'777;  // a size no other test asks for
+  std::uint8_t* first = nullptr;
+  {
+    PageMatchedBuffer buffer;
+    buffer.reserve(kOddCapacity);
+    first = buffer.placeFor(0);
+    std::memset(first, 0x11, kOddCapacity);
+  }
+  PageMatchedBuffer again;
+  again.reserve(kOddCapacity);
+  EXPECT_EQ(again.placeFor(0), first);
+  EXPECT_EQ(again.capacity(), kOddCapacity);
+
+  PageMatchedBuffer moved(std::move(again));
+  EXPECT_EQ(moved.placeFor(0), first);
+  EXPECT_EQ(moved.capacity(), kOddCapacity);
+  EXPECT_EQ(again.capacity(), 0u);  // NOLINT(bugprone-use-after-move): left empty on purpose
+  PageMatchedBuffer assigned;
+  assigned.reserve(16);
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.placeFor(4097), first + 1);
+  std::memset(assigned.placeFor(4097), 0x22, kOddCapacity);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class MemorySource : public ByteSource {
   std::uint64_t failFrom_ = UINT64_MAX;
 };
 
-// `size` bytes, byte i being byteAt(i); records the largest single read.
+// `size` bytes, byte i being byteAt(i); records the largest single read and the bytes read in all.
 class PatternSource : public ByteSource {
  public:
   PatternSource(std::uint64_t size, std::function<std::uint8_t(std::uint64_t)> byteAt)
@@ -75,14 +75,17 @@ class PatternSource : public ByteSource {
     const std::uint64_t n = std::min<std::uint64_t>(buffer.size(), size_ - offset);
     for (std::uint64_t i = 0; i < n; ++i) buffer[i] = byteAt_(offset + i);
     largestRead_ = std::max(largestRead_, n);
+    bytesRead_ += n;
     return n;
   }
   std::uint64_t largestRead() const { return largestRead_; }
+  std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
   std::uint64_t size_;
   std::function<std::uint8_t(std::uint64_t)> byteAt_;
   std::uint64_t largestRead_ = 0;
+  std::uint64_t bytesRead_ = 0;
 };
 
 inline std::span<const std::uint8_t> asBytes(std::string_view s) {
