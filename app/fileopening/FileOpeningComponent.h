@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/fileopening/ILinePlacement.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
@@ -33,7 +34,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileOpeningComponent : public IFrameComponent {
+class FileOpeningComponent : public IFrameComponent, public ILinePlacement {
  public:
   FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host);
   FileOpeningComponent(const FileOpeningComponent&) = delete;
@@ -56,7 +57,7 @@ class FileOpeningComponent : public IFrameComponent {
   // Places the view at the request's offset (with its length) or line and stops it following there.
   // A line the line index has not reached yet is gone to once it has; only an index that has read the
   // whole file and not found the line says so.
-  void goToLine(std::uint32_t viewId, const IpcCommand& command);
+  void goToLine(std::uint32_t viewId, const IpcCommand& command) override;
   // The document's line index moved on: the lines its views wait for are tried again.
   void onLineIndexProgress(const DocumentSession& session);
   std::uint32_t lastOpenedView() const { return lastOpenedView_; }

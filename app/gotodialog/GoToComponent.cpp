@@ -2,6 +2,7 @@
 #include "app/framehost/FrameServices.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/fileopening/ILinePlacement.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -49,10 +50,12 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 
 }  // namespace
 
-GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs)
+GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
+                             ILinePlacement& lines)
     : host_(host),
       strip_(services.strip),
       ownTabs_(ownTabs),
+      lines_(lines),
       status_(services.status),
       active_(services.activeView) {}
 
@@ -117,7 +120,7 @@ void GoToComponent::showGoToDialog(bool startWithTime) {
   } else {
     request.line = chosen->value;
   }
-  host_.goToLine(viewId, request);
+  lines_.goToLine(viewId, request);
   strip_.updateStatusStrip();
 }
 
@@ -141,7 +144,7 @@ void GoToComponent::onTimeJobProgress(DocumentSession& session) {
     if (view == nullptr || view->documentId != session.id()) return;
     IpcCommand request;
     request.offset = position;
-    host_.goToLine(pendingGoToTime_.viewId, request);
+    lines_.goToLine(pendingGoToTime_.viewId, request);
     strip_.updateStatusStrip();
   };
   if (!answer) {

@@ -23,13 +23,15 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class IGoToHost;
+class ILinePlacement;
 class IOwnTabCommands;
 class IStatusSink;
 class IStatusStrip;
 
 class GoToComponent : public IFrameComponent {
  public:
-  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs);
+  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
+                ILinePlacement& lines);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 
@@ -64,6 +66,7 @@ class GoToComponent : public IFrameComponent {
   IGoToHost& host_;
   IStatusStrip& strip_;
   IOwnTabCommands& ownTabs_;
+  ILinePlacement& lines_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   PendingGoToTime pendingGoToTime_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/fileopening/ILinePlacement.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -34,7 +35,8 @@ class FakeGoToHost : public IGoToHost,
                      public IOwnTabCommands,
                      public IStatusSink,
                      public IActiveViewSource,
-                     public IStatusStrip {
+                     public IStatusStrip,
+                     public ILinePlacement {
  public:
   const ViewState* findView(std::uint32_t viewId) const override {
     return view && view->viewId == viewId ? view : nullptr;
@@ -108,7 +110,7 @@ class GoToComponentTest : public ::testing::Test {
   ViewState view_;
   FakeGoToHost host_;
   test::FrameServicesStandIn standIn_;
-  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_};
+  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_, host_};
   CommandTable table_;
 };
 

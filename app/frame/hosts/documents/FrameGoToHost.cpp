@@ -1,6 +1,5 @@
 #include "app/frame/hosts/documents/FrameGoToHost.h"
 
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
@@ -26,10 +25,6 @@ TabView& FrameGoToHost::tailStateOf(std::uint32_t viewId) {
 
 std::shared_ptr<const CurrentRecord> FrameGoToHost::currentRecord() {
   return frame_.currentRecord();
-}
-
-void FrameGoToHost::goToLine(std::uint32_t viewId, const IpcCommand& request) {
-  frame_.fileOpening().goToLine(viewId, request);
 }
 
 void FrameGoToHost::moveActiveCaretTo(std::uint64_t offset) {
