@@ -10,6 +10,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/IGoToHost.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/views/state/TabView.h"
 #include "documents/current/CurrentRecord.h"
@@ -51,11 +52,12 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 }  // namespace
 
 GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
-                             ILinePlacement& lines)
+                             ILinePlacement& lines, IJobViews& jobs)
     : host_(host),
       strip_(services.strip),
       ownTabs_(ownTabs),
       lines_(lines),
+      jobs_(jobs),
       status_(services.status),
       active_(services.activeView) {}
 
@@ -196,7 +198,7 @@ bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
     case cmd::kBuildFullLineIndex:
       if (DocumentSession* session = active_.activeDocument()) {
         session->requestFullIndex();
-        host_.onIndexJobProgress(*session);
+        jobs_.onIndexJobProgress(*session);
         status_.setStatus(std::u16string(kFullIndexStarted), false);
       }
       return true;

@@ -23,6 +23,7 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class IGoToHost;
+class IJobViews;
 class ILinePlacement;
 class IOwnTabCommands;
 class IStatusSink;
@@ -31,7 +32,7 @@ class IStatusStrip;
 class GoToComponent : public IFrameComponent {
  public:
   GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
-                ILinePlacement& lines);
+                ILinePlacement& lines, IJobViews& jobs);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 
@@ -67,6 +68,7 @@ class GoToComponent : public IFrameComponent {
   IStatusStrip& strip_;
   IOwnTabCommands& ownTabs_;
   ILinePlacement& lines_;
+  IJobViews& jobs_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   PendingGoToTime pendingGoToTime_;

@@ -8,7 +8,6 @@
 class QWidget;
 
 namespace qv {
-class DocumentSession;
 struct CurrentRecord;
 struct TabView;
 struct ViewState;
@@ -30,8 +29,6 @@ class IGoToHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // Moves the caret of the active tab's tail view, when it shows one.
   virtual void moveActiveCaretTo(std::uint64_t offset) = 0;
-  // The line index job's progress as the Jobs view shows it.
-  virtual void onIndexJobProgress(DocumentSession& session) = 0;
   virtual void refreshActiveViewState() = 0;
 };
 

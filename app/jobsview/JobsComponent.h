@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/jobexport/JobsExport.h"
@@ -30,7 +31,7 @@ class ITaskExecutors;
 class IToolViews;
 struct WindowStartRequest;
 
-class JobsComponent : public IFrameComponent {
+class JobsComponent : public IFrameComponent, public IJobViews {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
   JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews);
@@ -40,7 +41,7 @@ class JobsComponent : public IFrameComponent {
   void setWindowRole(WindowRole role) override { role_ = role; }
 
   // The document's line index as a job of the list, after the document reported a change.
-  void onIndexJobProgress(DocumentSession& session);
+  void onIndexJobProgress(DocumentSession& session) override;
   // Reads the job history into the list and keeps it as the list's journal (main window only).
   void openJobHistory();
   void firstFrame() override { openJobHistory(); }
@@ -58,7 +59,7 @@ class JobsComponent : public IFrameComponent {
   // The view's rows while it is shown, and its timer.
   void refreshJobsView();
   // The view, and the panel header when the number of active jobs changed.
-  void refreshJobViews();
+  void refreshJobViews() override;
   // Null until the bottom panel made the view.
   CJobsView* jobsView() const { return jobsView_; }
 

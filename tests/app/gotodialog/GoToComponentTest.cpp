@@ -16,6 +16,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/views/state/TabView.h"
 #include "core/text/utf/Utf.h"
 #include "documents/current/CurrentRecord.h"
@@ -36,7 +37,8 @@ class FakeGoToHost : public IGoToHost,
                      public IStatusSink,
                      public IActiveViewSource,
                      public IStatusStrip,
-                     public ILinePlacement {
+                     public ILinePlacement,
+                     public IJobViews {
  public:
   const ViewState* findView(std::uint32_t viewId) const override {
     return view && view->viewId == viewId ? view : nullptr;
@@ -55,6 +57,7 @@ class FakeGoToHost : public IGoToHost,
     return true;
   }
   void onIndexJobProgress(DocumentSession&) override { ++indexReports; }
+  void refreshJobViews() override {}
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
@@ -110,7 +113,7 @@ class GoToComponentTest : public ::testing::Test {
   ViewState view_;
   FakeGoToHost host_;
   test::FrameServicesStandIn standIn_;
-  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_, host_};
+  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_, host_, host_};
   CommandTable table_;
 };
 
