@@ -254,7 +254,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(
       std::make_unique<GoToComponent>(services, *components_->goToHost_, *components_->ownTabCommands_,
-                                      *components_->fileOpening_, *components_->jobs_));
+                                      *components_->fileOpening_, *components_->jobs_,
+                                      *components_->inspector_));
   components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
   components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
       services, *components_->documentExportHost_, *components_->ownTabCommands_));

@@ -10,6 +10,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/IGoToHost.h"
+#include "app/inspector/IInspectorRefresh.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/views/state/TabView.h"
@@ -52,12 +53,13 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 }  // namespace
 
 GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
-                             ILinePlacement& lines, IJobViews& jobs)
+                             ILinePlacement& lines, IJobViews& jobs, IInspectorRefresh& inspector)
     : host_(host),
       strip_(services.strip),
       ownTabs_(ownTabs),
       lines_(lines),
       jobs_(jobs),
+      inspector_(inspector),
       status_(services.status),
       active_(services.activeView) {}
 
@@ -206,7 +208,7 @@ bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
       if (DocumentSession* session = active_.activeDocument()) {
         session->timeLookups().ensureTimeIndex();
         strip_.updateStatusStrip();
-        host_.refreshActiveViewState();
+        inspector_.refreshActiveViewState();
       }
       return true;
     case cmd::kRegexWorkbench:

@@ -23,6 +23,7 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class IGoToHost;
+class IInspectorRefresh;
 class IJobViews;
 class ILinePlacement;
 class IOwnTabCommands;
@@ -32,7 +33,7 @@ class IStatusStrip;
 class GoToComponent : public IFrameComponent {
  public:
   GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
-                ILinePlacement& lines, IJobViews& jobs);
+                ILinePlacement& lines, IJobViews& jobs, IInspectorRefresh& inspector);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 
@@ -69,6 +70,7 @@ class GoToComponent : public IFrameComponent {
   IOwnTabCommands& ownTabs_;
   ILinePlacement& lines_;
   IJobViews& jobs_;
+  IInspectorRefresh& inspector_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   PendingGoToTime pendingGoToTime_;

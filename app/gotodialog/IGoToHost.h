@@ -1,6 +1,6 @@
 #pragma once
 // The window as Go To and the record steps see it: its tabs, the text tabs' carets, the record at
-// the caret, the active caret moved, and the refreshes that follow a move.
+// the caret and the active caret moved.
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +29,6 @@ class IGoToHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // Moves the caret of the active tab's tail view, when it shows one.
   virtual void moveActiveCaretTo(std::uint64_t offset) = 0;
-  virtual void refreshActiveViewState() = 0;
 };
 
 }  // namespace qv::app

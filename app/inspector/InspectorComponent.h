@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/inspector/IInspectorRefresh.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
 // (at once where the user waits, 150 ms after a change in a live view, timer 6) with its links and menus.
@@ -31,7 +32,7 @@ class IInspectedSeries;
 class IInspectorHost;
 class ISettingsSource;
 
-class InspectorComponent : public IFrameComponent {
+class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series);
   InspectorComponent(const InspectorComponent&) = delete;
@@ -57,12 +58,12 @@ class InspectorComponent : public IFrameComponent {
   // Shows the Inspector expanded and gives it the keyboard focus.
   void focusInspector();
   // One Inspector refresh 150 ms from now, while the Inspector is shown.
-  void scheduleInspectorRefresh();
+  void scheduleInspectorRefresh() override;
   // The refresh's moment came.
   void onInspectorTimer();
   void shutdown() override { refreshTimer_.stop(); }
   // Hands the Inspector the active tab's state now, while it is shown and expanded.
-  void refreshActiveViewState();
+  void refreshActiveViewState() override;
   // A value link or section action of the Inspector, clicked at `screen`.
   void onInspectorAction(InspectorAction action, QPoint screen);
   // The Inspector's step of the status strip refresh: a moved caret or a new selection shows at once in

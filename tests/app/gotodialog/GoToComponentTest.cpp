@@ -16,6 +16,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
+#include "app/inspector/IInspectorRefresh.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/views/state/TabView.h"
 #include "core/text/utf/Utf.h"
@@ -38,7 +39,8 @@ class FakeGoToHost : public IGoToHost,
                      public IActiveViewSource,
                      public IStatusStrip,
                      public ILinePlacement,
-                     public IJobViews {
+                     public IJobViews,
+                     public IInspectorRefresh {
  public:
   const ViewState* findView(std::uint32_t viewId) const override {
     return view && view->viewId == viewId ? view : nullptr;
@@ -61,6 +63,7 @@ class FakeGoToHost : public IGoToHost,
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
+  void scheduleInspectorRefresh() override {}
   void setStatus(const std::u16string& text, bool problem) override { statuses.push_back({text, problem}); }
   ViewState* activeView() const override { return view; }
   DocumentSession* activeDocument() const override { return document; }
@@ -113,7 +116,7 @@ class GoToComponentTest : public ::testing::Test {
   ViewState view_;
   FakeGoToHost host_;
   test::FrameServicesStandIn standIn_;
-  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_, host_, host_};
+  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_, host_, host_, host_};
   CommandTable table_;
 };
 

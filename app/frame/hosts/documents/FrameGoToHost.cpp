@@ -2,7 +2,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "workspace/model/ViewState.h"
@@ -28,10 +27,6 @@ std::shared_ptr<const CurrentRecord> FrameGoToHost::currentRecord() {
 
 void FrameGoToHost::moveActiveCaretTo(std::uint64_t offset) {
   if (CTailView* view = frame_.activeTailView()) view->moveCaretToOffset(offset);
-}
-
-void FrameGoToHost::refreshActiveViewState() {
-  frame_.inspector().refreshActiveViewState();
 }
 
 }  // namespace qv::app

@@ -16,7 +16,6 @@ class FrameGoToHost final : public IGoToHost {
   TabView& tailStateOf(std::uint32_t viewId) override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   void moveActiveCaretTo(std::uint64_t offset) override;
-  void refreshActiveViewState() override;
 
  private:
   CMainFrame& frame_;
