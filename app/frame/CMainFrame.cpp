@@ -177,7 +177,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<FindBarComponent>(services, *components_->findBarHost_));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
   components_->output_ =
-      components_->made(std::make_unique<OutputComponent>(services, *components_->outputHost_));
+      components_->made(std::make_unique<OutputComponent>(services, *components_->outputHost_, *components_->problems_));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
   components_->bottomPanel_ =
       components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_));

@@ -10,6 +10,7 @@
 
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/problems/IPathReveal.h"
 #include "cli/run/DataPaths.h"
 #include "core/problems/ProblemList.h"
 
@@ -26,7 +27,7 @@ class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class ProblemsComponent : public IFrameComponent {
+class ProblemsComponent : public IFrameComponent, public IPathReveal {
  public:
   ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
@@ -49,7 +50,7 @@ class ProblemsComponent : public IFrameComponent {
   using RevealRunner = std::function<bool(const std::u16string& path)>;
   void setRevealRunner(RevealRunner run) { revealRunner_ = std::move(run); }
   // False, with the reason as a problem status, when the file manager could not be opened.
-  bool revealPath(const std::u16string& path);
+  bool revealPath(const std::u16string& path) override;
 
   // The "missing", "access" or "offline" entry of the document's path, as its live status says.
   void updateSourceProblems(const DocumentSession& session);
