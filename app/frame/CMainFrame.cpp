@@ -183,7 +183,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   components_->searches_ = components_->made(
-      std::make_unique<SearchesComponent>(services, *components_->searchesHost_, *components_->bottomPanel_));
+      std::make_unique<SearchesComponent>(services, *components_->searchesHost_, *components_->bottomPanel_,
+                                          *components_->problems_));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
   components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,

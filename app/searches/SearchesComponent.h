@@ -24,6 +24,7 @@ class CAdvancedSearchView;
 class CSearchResultsView;
 class CommandTable;
 class IActiveViewSource;
+class IPathReveal;
 class ISearchesHost;
 class ISettingsSource;
 class IStatusSink;
@@ -32,7 +33,8 @@ class IToolViews;
 
 class SearchesComponent : public IFrameComponent {
  public:
-  SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews);
+  SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
+                    IPathReveal& reveal);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 
@@ -71,6 +73,7 @@ class SearchesComponent : public IFrameComponent {
  private:
   ISearchesHost& host_;
   IToolViews& toolViews_;
+  IPathReveal& reveal_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
