@@ -18,6 +18,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/problems/IPathReveal.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
 #include "core/text/paths/PathText.h"
@@ -41,8 +42,10 @@ constexpr std::u16string_view kNotAvailable = u"This command is not available ye
 
 }  // namespace
 
-ExplorerComponent::ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role)
+ExplorerComponent::ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
+                                     IPathReveal& reveal)
     : host_(host),
+      reveal_(reveal),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings),
@@ -123,7 +126,7 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
-  call.revealInFileManager = [this](const std::u16string& path) { host_.revealPath(path); };
+  call.revealInFileManager = [this](const std::u16string& path) { reveal_.revealPath(path); };
   call.showProperties = [this](const std::u16string& path) {
     if (!showFileProperties(host_.dialogOwner(), path))
       status_.setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
@@ -188,7 +191,7 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
         status_.setStatus(reason, true);
         return true;
       }
-      host_.revealPath(file);
+      reveal_.revealPath(file);
       return true;
     }
     case cmd::kFocusExplorer:

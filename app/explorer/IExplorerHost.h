@@ -48,8 +48,6 @@ class IExplorerHost {
   virtual void editEventFilter(const EventLogSource& source) = 0;
   // Runs `opener` in a new split to the right of the active pane; nothing without a workspace.
   virtual void openInNewSplit(const std::function<void()>& opener) = 0;
-  // Shows a path in the file manager; false when it could not.
-  virtual bool revealPath(const std::u16string& path) = 0;
   virtual void openTerminalHere(const std::u16string& folder) = 0;
   virtual AiAccessView aiAccessView(const std::u16string& path, bool isFolder) = 0;
   virtual void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,

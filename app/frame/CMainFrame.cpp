@@ -244,7 +244,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
   components_->explorer_ = components_->made(
-      std::make_unique<ExplorerComponent>(services, *components_->explorerHost_, state_->role_));
+      std::make_unique<ExplorerComponent>(services, *components_->explorerHost_, state_->role_,
+                                          *components_->problems_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(
       std::make_unique<InspectorComponent>(services, *components_->inspectorHost_, *components_->series_));

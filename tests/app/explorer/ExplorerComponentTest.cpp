@@ -17,6 +17,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/problems/IPathReveal.h"
 #include "core/settings/RecentLists.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FakeSettingsWindow.h"
@@ -31,7 +32,7 @@ class ExplorerFakeWindow : public test::FakeSettingsWindow, public IStatusSink {
 
   std::vector<std::pair<std::u16string, bool>> statuses;
 };
-class FakeExplorerHost : public IExplorerHost {
+class FakeExplorerHost : public IExplorerHost, public IPathReveal {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -76,7 +77,7 @@ class ExplorerComponentTest : public ::testing::Test {
   ExplorerFakeWindow window_;
   FakeExplorerHost host_{window_.settings_};
   test::FrameServicesStandIn standIn_;
-  ExplorerComponent explorer_{standIn_.servicesOf(window_), host_, WindowRole::Main};
+  ExplorerComponent explorer_{standIn_.servicesOf(window_), host_, WindowRole::Main, host_};
   CommandTable table_;
   QWidget parent_;
 };

@@ -9,7 +9,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/terminal/TerminalComponent.h"
@@ -80,10 +79,6 @@ void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
   if (!frame_.state().workspace_) return;
   frame_.sourceDrops().openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
                                     [&](std::uint32_t) { opener(); });
-}
-
-bool FrameExplorerHost::revealPath(const std::u16string& path) {
-  return frame_.problems().revealPath(path);
 }
 
 void FrameExplorerHost::openTerminalHere(const std::u16string& folder) {
