@@ -19,6 +19,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/IPathReveal.h"
+#include "app/recent/IRecentEntries.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
 #include "core/text/paths/PathText.h"
@@ -43,9 +44,10 @@ constexpr std::u16string_view kNotAvailable = u"This command is not available ye
 }  // namespace
 
 ExplorerComponent::ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
-                                     IPathReveal& reveal)
+                                     IPathReveal& reveal, IRecentEntries& recent)
     : host_(host),
       reveal_(reveal),
+      recent_(recent),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings),
@@ -93,7 +95,7 @@ bool ExplorerComponent::isExplorerCommand(std::uint32_t id) {
 
 CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   Settings& settings = settings_.settings();
-  explorerPanel_ = new CExplorerPanel(settings, host_.recentFolders(), parent);
+  explorerPanel_ = new CExplorerPanel(settings, recent_.recentFolders(), parent);
   perfMark(u"  explorer panel");
   // The shell layout turns the panel's commands (header, Browse) into the frame's.
   explorerPanel_->commandTarget = parent;
@@ -209,8 +211,8 @@ void ExplorerComponent::refillExplorerGroups() {
 }
 
 void ExplorerComponent::rememberRecentFolder(const std::u16string& folder) {
-  if (settings_.settings().privacy.recentFolders && host_.recentFolders().add(folder, preciseNow())) {
-    host_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
+  if (settings_.settings().privacy.recentFolders && recent_.recentFolders().add(folder, preciseNow())) {
+    recent_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
     refillExplorerGroups();
   }
 }

@@ -28,13 +28,15 @@ class CommandTable;
 class IActiveViewSource;
 class IExplorerHost;
 class IPathReveal;
+class IRecentEntries;
 class ISettingsSource;
 class IStatusSink;
 
 class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
-  ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role, IPathReveal& reveal);
+  ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role, IPathReveal& reveal,
+                    IRecentEntries& recent);
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -74,6 +76,7 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
 
   IExplorerHost& host_;
   IPathReveal& reveal_;
+  IRecentEntries& recent_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

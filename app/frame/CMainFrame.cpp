@@ -245,7 +245,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
   components_->explorer_ = components_->made(
       std::make_unique<ExplorerComponent>(services, *components_->explorerHost_, state_->role_,
-                                          *components_->problems_));
+                                          *components_->problems_, *components_->recent_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(
       std::make_unique<InspectorComponent>(services, *components_->inspectorHost_, *components_->series_));

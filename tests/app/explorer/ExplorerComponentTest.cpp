@@ -18,6 +18,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/IPathReveal.h"
+#include "app/recent/IRecentEntries.h"
 #include "core/settings/RecentLists.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FakeSettingsWindow.h"
@@ -32,7 +33,7 @@ class ExplorerFakeWindow : public test::FakeSettingsWindow, public IStatusSink {
 
   std::vector<std::pair<std::u16string, bool>> statuses;
 };
-class FakeExplorerHost : public IExplorerHost, public IPathReveal {
+class FakeExplorerHost : public IExplorerHost, public IPathReveal, public IRecentEntries {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -40,6 +41,7 @@ class FakeExplorerHost : public IExplorerHost, public IPathReveal {
   QWidget* dialogOwner() override { return &owner; }
   RecentList& recentFolders() override { return folders; }
   void scheduleRecentListSave(std::int64_t delayMs) override { recentSaveDelays.push_back(delayMs); }
+  void rememberRecentFile(const std::u16string&) override {}
   void applyPanelLayout() override { asked.push_back(u"layout"); }
   // As the window does: the panel's visibility flips.
   void togglePanel(bool inspector) override {
@@ -77,7 +79,7 @@ class ExplorerComponentTest : public ::testing::Test {
   ExplorerFakeWindow window_;
   FakeExplorerHost host_{window_.settings_};
   test::FrameServicesStandIn standIn_;
-  ExplorerComponent explorer_{standIn_.servicesOf(window_), host_, WindowRole::Main, host_};
+  ExplorerComponent explorer_{standIn_.servicesOf(window_), host_, WindowRole::Main, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

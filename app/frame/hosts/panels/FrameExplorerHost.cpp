@@ -6,10 +6,8 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -28,14 +26,6 @@ void FrameExplorerHost::handleIpcCommand(const IpcCommand& command) {
 
 QWidget* FrameExplorerHost::dialogOwner() {
   return &frame_;
-}
-
-RecentList& FrameExplorerHost::recentFolders() {
-  return frame_.components().recent_->recentLists().current.folders;
-}
-
-void FrameExplorerHost::scheduleRecentListSave(std::int64_t delayMs) {
-  frame_.recent().scheduleRecentListSave(delayMs);
 }
 
 void FrameExplorerHost::applyPanelLayout() {

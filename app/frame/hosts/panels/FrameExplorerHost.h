@@ -14,8 +14,6 @@ class FrameExplorerHost final : public IExplorerHost {
 
   void handleIpcCommand(const IpcCommand& command) override;
   QWidget* dialogOwner() override;
-  RecentList& recentFolders() override;
-  void scheduleRecentListSave(std::int64_t delayMs) override;
   void applyPanelLayout() override;
   void togglePanel(bool inspector) override;
   bool isOpen(const std::u16string& path) const override;
