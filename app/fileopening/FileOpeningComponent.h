@@ -30,13 +30,14 @@ struct FrameServices;
 
 class IFileOpeningHost;
 class IProblemSink;
+class IRecentEntries;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
 class FileOpeningComponent : public IFrameComponent, public ILinePlacement {
  public:
-  FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host);
+  FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host, IRecentEntries& recent);
   FileOpeningComponent(const FileOpeningComponent&) = delete;
   FileOpeningComponent& operator=(const FileOpeningComponent&) = delete;
 
@@ -70,6 +71,7 @@ class FileOpeningComponent : public IFrameComponent, public ILinePlacement {
   void reportOpenFailure(const std::u16string& path, const Error& error);
 
   IFileOpeningHost& host_;
+  IRecentEntries& recent_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -8,7 +8,6 @@
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -42,10 +41,6 @@ bool FrameFileOpeningHost::openEventSourceInTab(const SourceDescriptor& source, 
 
 void FrameFileOpeningHost::refreshSource(std::uint32_t documentId) {
   frame_.liveSources().refreshSource(documentId);
-}
-
-void FrameFileOpeningHost::rememberRecentFile(const std::u16string& path) {
-  frame_.recent().rememberRecentFile(path);
 }
 
 void FrameFileOpeningHost::refreshWorkspaceView() {
