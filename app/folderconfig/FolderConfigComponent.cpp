@@ -9,6 +9,7 @@
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -31,8 +32,10 @@
 
 namespace qv::app {
 
-FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host)
+FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host,
+                                             IDocumentFormats& formats)
     : host_(host),
+      formats_(formats),
       strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
@@ -95,7 +98,7 @@ void FolderConfigComponent::setFormatForFile() {
   const Result<std::u16string> written = localConfig->setFileFormat(path, **chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"file format");
-  host_.documentFormatChanged(document->id());
+  formats_.documentFormatChanged(document->id());
 }
 
 void FolderConfigComponent::setFormatForFolder() {
@@ -123,7 +126,7 @@ void FolderConfigComponent::setFormatForFolder() {
   const Result<std::u16string> written = localConfig->setFolderDefault(folder, *chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"folder format");
-  host_.documentFormatChanged(document->id());
+  formats_.documentFormatChanged(document->id());
 }
 
 void FolderConfigComponent::addFolderRule() {
@@ -233,7 +236,7 @@ std::optional<Result<std::u16string>> FolderConfigComponent::applyStudioAssociat
   if (*written && association != Association::FolderRule && document->viewAsChoice())
     document->setAutomaticFormat();
   saveLocalConfiguration(*written, u"association");
-  host_.documentFormatChanged(document->id());
+  formats_.documentFormatChanged(document->id());
   return written;
 }
 

@@ -24,6 +24,7 @@ namespace qv::app {
 struct FrameServices;
 
 class IActiveViewSource;
+class IDocumentFormats;
 class IFolderConfigHost;
 class ISettingsSource;
 class IStatusSink;
@@ -33,7 +34,7 @@ struct LocalConfigCheckState;
 
 class FolderConfigComponent : public IFrameComponent {
  public:
-  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host);
+  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host, IDocumentFormats& formats);
   ~FolderConfigComponent();
   FolderConfigComponent(const FolderConfigComponent&) = delete;
   FolderConfigComponent& operator=(const FolderConfigComponent&) = delete;
@@ -73,6 +74,7 @@ class FolderConfigComponent : public IFrameComponent {
 
  private:
   IFolderConfigHost& host_;
+  IDocumentFormats& formats_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

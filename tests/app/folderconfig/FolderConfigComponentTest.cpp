@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/folderconfig/IFolderConfigHost.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -43,7 +45,8 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
                                public IActiveViewSource,
                                public ISettingsSource,
                                public ITaskExecutors,
-                               public IStatusStrip {
+                               public IStatusStrip,
+                               public IDocumentFormats {
  public:
   QWidget& window() override { return window_; }
   LocalConfigStore* localConfigStore() const override { return localConfig.get(); }
@@ -52,6 +55,7 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
   bool exiting() const override { return false; }
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void documentFormatChanged(std::uint32_t documentId) override { formatChanged.push_back(documentId); }
+  void showFormatMenu(QPoint) override {}
   void updateLocalConfigProblems() override { ++problemUpdates; }
   void updateFormatProblems() override {}
   void updateStatusStrip() override { ++stripUpdates; }
@@ -95,7 +99,7 @@ class FolderConfigComponentTest : public ::testing::Test {
  protected:
   FakeFolderConfigWindow window;
   test::FrameServicesStandIn standIn;
-  FolderConfigComponent config{standIn.servicesOf(window), window};
+  FolderConfigComponent config{standIn.servicesOf(window), window, window};
 };
 
 TEST_F(FolderConfigComponentTest, ThePickersListPlainTextFirstThenByNameWithTheFavouritesOnTop) {

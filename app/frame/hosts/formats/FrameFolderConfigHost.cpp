@@ -1,6 +1,5 @@
 #include "app/frame/hosts/formats/FrameFolderConfigHost.h"
 
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
@@ -33,10 +32,6 @@ bool FrameFolderConfigHost::exiting() const {
 void FrameFolderConfigHost::refreshViewsOfDocument(std::uint32_t documentId) {
   if (frame_.state().workspaceView_ != nullptr)
     frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
-}
-
-void FrameFolderConfigHost::documentFormatChanged(std::uint32_t documentId) {
-  frame_.formats().documentFormatChanged(documentId);
 }
 
 void FrameFolderConfigHost::updateLocalConfigProblems() {
