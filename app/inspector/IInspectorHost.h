@@ -66,7 +66,6 @@ class IInspectorHost {
   virtual void wireInspectorFieldActions(CInspectorView& view) = 0;
   virtual QWidget* dialogOwner() = 0;
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
-  virtual void showFormatMenu(QPoint screen) = 0;
 };
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/filecommands/FileProperties.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -91,8 +92,12 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 }  // namespace
 
 InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
-                                       IInspectedSeries& series)
-    : host_(host), series_(series), active_(services.activeView), settings_(services.settings) {}
+                                       IInspectedSeries& series, IDocumentFormats& formats)
+    : host_(host),
+      series_(series),
+      formats_(formats),
+      active_(services.activeView),
+      settings_(services.settings) {}
 
 void InspectorComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
@@ -269,7 +274,7 @@ void InspectorComponent::onInspectorAction(InspectorAction action, QPoint screen
       break;
     }
     case InspectorAction::ChooseFormat:
-      host_.showFormatMenu(screen);
+      formats_.showFormatMenu(screen);
       break;
     case InspectorAction::RotationPolicy: {
       const std::unique_ptr<QMenu> menu(buildRotationFollowMenu(owner));

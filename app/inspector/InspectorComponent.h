@@ -28,13 +28,15 @@ struct FrameServices;
 class CInspectorPanel;
 class CommandTable;
 class IActiveViewSource;
+class IDocumentFormats;
 class IInspectedSeries;
 class IInspectorHost;
 class ISettingsSource;
 
 class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
  public:
-  InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series);
+  InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
+                     IDocumentFormats& formats);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
@@ -77,6 +79,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
  private:
   IInspectorHost& host_;
   IInspectedSeries& series_;
+  IDocumentFormats& formats_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout

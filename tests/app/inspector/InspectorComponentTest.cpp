@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -26,7 +27,7 @@
 namespace qv::app {
 namespace {
 
-class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
+class FakeInspectorHost : public IInspectorHost, public IInspectedSeries, public IDocumentFormats {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
@@ -52,6 +53,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
   QWidget* dialogOwner() override { return &owner; }
   void trackCommandMenu(QMenu&, QPoint) override { ++menusShown; }
   void showFormatMenu(QPoint) override { ++menusShown; }
+  void documentFormatChanged(std::uint32_t) override {}
   QMenu* buildFollowModeMenu(QWidget* parent) override { return new QMenu(parent); }
 
   QWidget owner;
@@ -77,7 +79,7 @@ class InspectorComponentTest : public ::testing::Test {
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_};
+  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

@@ -3,7 +3,6 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/fieldactions/FieldActionsComponent.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -89,10 +88,6 @@ QWidget* FrameInspectorHost::dialogOwner() {
 
 void FrameInspectorHost::trackCommandMenu(QMenu& menu, QPoint screen) {
   frame_.trackCommandMenu(menu, screen);
-}
-
-void FrameInspectorHost::showFormatMenu(QPoint screen) {
-  frame_.formats().showFormatMenu(screen);
 }
 
 }  // namespace qv::app

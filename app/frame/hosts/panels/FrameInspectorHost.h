@@ -31,7 +31,6 @@ class FrameInspectorHost final : public IInspectorHost {
   void wireInspectorFieldActions(CInspectorView& view) override;
   QWidget* dialogOwner() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
-  void showFormatMenu(QPoint screen) override;
 
  private:
   CMainFrame& frame_;
