@@ -49,9 +49,8 @@ class IInspectorHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
   virtual const CustomFormatStore* customFormats() const = 0;
-  // The live watch of the document: the monitor and the document's watch in it; null or none without.
+  // The monitor the live watches are in; null without one.
   virtual TailMonitor* tailMonitor() const = 0;
-  virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
   // The refresh mode the document asked for; Auto without one.
   virtual RefreshMode refreshModeOf(std::uint32_t documentId) const = 0;
 

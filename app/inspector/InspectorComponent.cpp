@@ -19,6 +19,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusFieldClicks.h"
@@ -92,10 +93,12 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 }  // namespace
 
 InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
-                                       IInspectedSeries& series, IDocumentFormats& formats)
+                                       IInspectedSeries& series, IDocumentFormats& formats,
+                                       const ISourceWatches& watches)
     : host_(host),
       series_(series),
       formats_(formats),
+      watches_(watches),
       active_(services.activeView),
       settings_(services.settings) {}
 
@@ -237,7 +240,7 @@ void InspectorComponent::refreshActiveViewState() {
   context.typeName = fileTypeName(session->path());
   const TailMonitor* monitor = host_.tailMonitor();
   context.monitoringPaused = monitor != nullptr && monitor->isPaused();
-  if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(session->id());
+  if (const std::optional<std::uint64_t> watch = watches_.watchKeyOf(session->id());
       monitor != nullptr && watch) {
     if (const std::optional<TailWatchStatus> status = monitor->status(*watch)) {
       context.monitor = inspectorMonitorOf(*status, session->liveStatus() == LiveStatus::Offline);
@@ -292,7 +295,7 @@ void InspectorComponent::onInspectorAction(InspectorAction action, QPoint screen
       if (const DocumentSession* session = active_.activeDocument()) {
         mode = host_.refreshModeOf(session->id());
         const TailMonitor* monitor = host_.tailMonitor();
-        if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(session->id());
+        if (const std::optional<std::uint64_t> watch = watches_.watchKeyOf(session->id());
             monitor != nullptr && watch) {
           if (const std::optional<TailWatchStatus> status = monitor->status(*watch)) mode = status->refresh;
         }

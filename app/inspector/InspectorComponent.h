@@ -31,12 +31,13 @@ class IActiveViewSource;
 class IDocumentFormats;
 class IInspectedSeries;
 class IInspectorHost;
+class ISourceWatches;
 class ISettingsSource;
 
 class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
-                     IDocumentFormats& formats);
+                     IDocumentFormats& formats, const ISourceWatches& watches);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
@@ -80,6 +81,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
   IInspectorHost& host_;
   IInspectedSeries& series_;
   IDocumentFormats& formats_;
+  const ISourceWatches& watches_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout

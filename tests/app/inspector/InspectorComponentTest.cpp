@@ -19,6 +19,7 @@
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "support/window/FakeSettingsWindow.h"
@@ -27,7 +28,10 @@
 namespace qv::app {
 namespace {
 
-class FakeInspectorHost : public IInspectorHost, public IInspectedSeries, public IDocumentFormats {
+class FakeInspectorHost : public IInspectorHost,
+                          public IInspectedSeries,
+                          public IDocumentFormats,
+                          public ISourceWatches {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
@@ -79,7 +83,7 @@ class InspectorComponentTest : public ::testing::Test {
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_};
+  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

@@ -5,7 +5,6 @@
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -48,10 +47,6 @@ const CustomFormatStore* FrameInspectorHost::customFormats() const {
 
 TailMonitor* FrameInspectorHost::tailMonitor() const {
   return frame_.state().tailMonitor_.get();
-}
-
-std::optional<std::uint64_t> FrameInspectorHost::watchKeyOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchKeyOf(documentId);
 }
 
 RefreshMode FrameInspectorHost::refreshModeOf(std::uint32_t documentId) const {

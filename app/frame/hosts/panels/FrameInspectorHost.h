@@ -21,7 +21,6 @@ class FrameInspectorHost final : public IInspectorHost {
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
   const CustomFormatStore* customFormats() const override;
   TailMonitor* tailMonitor() const override;
-  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
   RefreshMode refreshModeOf(std::uint32_t documentId) const override;
   bool isMonitoredInBackground(const std::u16string& path) const override;
   AlertEngine* alertEngine() const override;
