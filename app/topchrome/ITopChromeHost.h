@@ -36,9 +36,6 @@ class ITopChromeHost {
   // Whether the window has its workspace, the searches start there.
   virtual bool hasWorkspace() const = 0;
   virtual SearchService::Started startSearch(SearchRequest request) = 0;
-  // The search's results shown in Search Results, and the job views refreshed.
-  virtual void showSearchSession(std::uint64_t session) = 0;
-  virtual void refreshJobViews() = 0;
 
   // The theme switched: the views, panes and panels take its colours, and the menu bar its font; then,
   // once the row and the lists took it, the status strip and the layout are fitted again.

@@ -11,6 +11,8 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/jobsview/IJobViews.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
@@ -31,10 +33,13 @@ constexpr std::u16string_view kNoFolderForSearch =
 }  // namespace
 
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
-                                       IToolViews& toolViews, const IExplorerFolders& explorer)
+                                       IToolViews& toolViews, const IExplorerFolders& explorer,
+                                       ISearchSessions& searches, IJobViews& jobs)
     : host_(host),
       toolViews_(toolViews),
       explorer_(explorer),
+      searches_(searches),
+      jobs_(jobs),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -195,8 +200,8 @@ void TopChromeComponent::startSearchRequest(SearchRequest request) {
     return;
   }
   status_.setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
-  host_.showSearchSession(started.session);
-  host_.refreshJobViews();
+  searches_.showSearchSession(started.session);
+  jobs_.refreshJobViews();
 }
 
 void TopChromeComponent::subscribe(FrameEvents& events) {

@@ -28,6 +28,8 @@ class CTopChrome;
 class CommandTable;
 class IActiveViewSource;
 class IExplorerFolders;
+class IJobViews;
+class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
 class IToolViews;
@@ -37,7 +39,7 @@ enum class TitleSearchScope : int;
 class TopChromeComponent : public IFrameComponent {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
-                     const IExplorerFolders& explorer);
+                     const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -78,6 +80,8 @@ class TopChromeComponent : public IFrameComponent {
   ITopChromeHost& host_;
   IToolViews& toolViews_;
   const IExplorerFolders& explorer_;
+  ISearchSessions& searches_;
+  IJobViews& jobs_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

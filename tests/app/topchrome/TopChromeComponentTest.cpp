@@ -15,6 +15,8 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/jobsview/IJobViews.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
@@ -35,7 +37,9 @@ class FakeChromeWindow : public ITopChromeHost,
                          public IActiveViewSource,
                          public ISettingsSource,
                          public IToolViews,
-                         public IExplorerFolders {
+                         public IExplorerFolders,
+                         public ISearchSessions,
+                         public IJobViews {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -60,6 +64,7 @@ class FakeChromeWindow : public ITopChromeHost,
   }
   void showSearchSession(std::uint64_t session) override { shownSessions.push_back(session); }
   void refreshJobViews() override { calls.push_back("jobs"); }
+  void onIndexJobProgress(DocumentSession&) override {}
   void themeWindowParts(bool dark) override { calls.push_back(dark ? "parts dark" : "parts light"); }
   void refitAfterTheme() override { calls.push_back("refit"); }
   void setStatus(const std::u16string& text, bool problem) override {
@@ -93,7 +98,7 @@ class TopChromeComponentTest : public ::testing::Test {
 
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
-  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_, window_, window_};
+  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_, window_, window_, window_, window_};
   CommandTable table_;
 };
 

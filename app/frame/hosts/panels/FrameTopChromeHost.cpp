@@ -9,8 +9,6 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -77,14 +75,6 @@ bool FrameTopChromeHost::hasWorkspace() const {
 
 SearchService::Started FrameTopChromeHost::startSearch(SearchRequest request) {
   return frame_.state().workspace_->searchService().startRequest(std::move(request));
-}
-
-void FrameTopChromeHost::showSearchSession(std::uint64_t session) {
-  frame_.searches().showSearchSession(session);
-}
-
-void FrameTopChromeHost::refreshJobViews() {
-  frame_.jobs().refreshJobViews();
 }
 
 void FrameTopChromeHost::themeWindowParts(bool dark) {

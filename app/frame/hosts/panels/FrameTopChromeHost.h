@@ -23,8 +23,6 @@ class FrameTopChromeHost final : public ITopChromeHost {
   std::optional<FindSettings> openFindQuery() const override;
   bool hasWorkspace() const override;
   SearchService::Started startSearch(SearchRequest request) override;
-  void showSearchSession(std::uint64_t session) override;
-  void refreshJobViews() override;
   void themeWindowParts(bool dark) override;
   void refitAfterTheme() override;
 
