@@ -24,7 +24,6 @@ class ITopChromeHost {
   virtual void dispatchCommand(std::uint16_t id) = 0;
 
   virtual void focusActiveView() = 0;
-  virtual bool bottomPanelShown() const = 0;
   // The active tab: whether it shows a document (not metrics) that follows its source; for an event
   // log, also whether its reader is live.
   virtual bool activeTabIsDocument() const = 0;

@@ -18,6 +18,7 @@
 #include "app/topchrome/ITopChromeHost.h"
 #include "core/base/Format.h"
 #include "documents/session/DocumentSession.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -149,7 +150,8 @@ void TopChromeComponent::updateChromeState() {
   CTopChrome::State state;
   state.explorerShown = settings_.settings().explorer.visible;
   state.inspectorShown = settings_.settings().window.inspector;
-  state.bottomPanelShown = host_.bottomPanelShown();
+  const CToolPanel* panel = toolViews_.toolPanel();
+  state.bottomPanelShown = panel != nullptr && panel->isVisible();
   if (active_.activeView() != nullptr) {
     state.documentActive = host_.activeTabIsDocument();
     state.documentLive = state.documentActive && host_.activeTabLive();

@@ -47,7 +47,6 @@ class FakeChromeWindow : public ITopChromeHost,
   std::u16string explorerFolder() const override { return explorer; }
   void showFolderInExplorer(const std::u16string&) override {}
   void focusActiveView() override {}
-  bool bottomPanelShown() const override { return false; }
   bool activeTabIsDocument() const override { return false; }
   bool activeTabLive() const override { return false; }
   std::u16string selectionPrefill(std::uint64_t) override { return {}; }

@@ -42,10 +42,6 @@ void FrameTopChromeHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
-bool FrameTopChromeHost::bottomPanelShown() const {
-  return frame_.bottomPanel().toolPanel() != nullptr && frame_.bottomPanel().toolPanel()->isVisible();
-}
-
 bool FrameTopChromeHost::activeTabIsDocument() const {
   const ViewState* active = frame_.activeView();
   return active != nullptr && frame_.documentKind(active->viewId) != DocumentKind::Metrics;

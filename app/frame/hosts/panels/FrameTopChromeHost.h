@@ -16,7 +16,6 @@ class FrameTopChromeHost final : public ITopChromeHost {
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
   void focusActiveView() override;
-  bool bottomPanelShown() const override;
   bool activeTabIsDocument() const override;
   bool activeTabLive() const override;
   std::u16string selectionPrefill(std::uint64_t maxBytes) override;
