@@ -171,7 +171,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       std::make_unique<IncidentsComponent>(services, *components_->incidentsHost_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(
-      std::make_unique<MetricsComponent>(services, *components_->metricsHost_, state_->role_));
+      std::make_unique<MetricsComponent>(services, *components_->metricsHost_, state_->role_,
+                                         *components_->status_));
   components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
   components_->findBar_ =
       components_->made(std::make_unique<FindBarComponent>(services, *components_->findBarHost_));

@@ -39,6 +39,7 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
+class IWindowTitle;
 struct MetricPick;
 struct MetricPickerContext;
 
@@ -51,7 +52,7 @@ struct ResolvedMetrics {
 class MetricsComponent : public IFrameComponent {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
-  MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role);
+  MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
   MetricsComponent(const MetricsComponent&) = delete;
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
@@ -130,6 +131,7 @@ class MetricsComponent : public IFrameComponent {
   Settings& settings() const;
 
   IMetricsHost& host_;
+  IWindowTitle& title_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;
