@@ -29,13 +29,14 @@ struct FrameServices;
 class CSearchBar;
 class CommandTable;
 class IActiveViewSource;
+class IEventFinds;
 class IFindBarHost;
 class ISettingsSource;
 class IStatusStrip;
 
 class FindBarComponent : public IFrameComponent {
  public:
-  FindBarComponent(const FrameServices& services, IFindBarHost& host);
+  FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventFinds& eventFinds);
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
@@ -93,6 +94,7 @@ class FindBarComponent : public IFrameComponent {
   void showDataStart(std::uint32_t viewId);
 
   IFindBarHost& host_;
+  IEventFinds& eventFinds_;
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

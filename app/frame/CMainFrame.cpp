@@ -175,7 +175,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                          *components_->status_));
   components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
   components_->findBar_ =
-      components_->made(std::make_unique<FindBarComponent>(services, *components_->findBarHost_));
+      components_->made(std::make_unique<FindBarComponent>(services, *components_->findBarHost_,
+                                                           *components_->eventTabs_));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
   components_->output_ =
       components_->made(std::make_unique<OutputComponent>(services, *components_->outputHost_, *components_->problems_));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventFinds.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/findbar/IFindBarHost.h"
@@ -18,7 +19,7 @@
 namespace qv::app {
 namespace {
 
-class FakeFindBarHost : public IFindBarHost {
+class FakeFindBarHost : public IFindBarHost, public IEventFinds {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -41,7 +42,7 @@ class FindBarComponentTest : public ::testing::Test {
   FakeFindBarHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  FindBarComponent findBar_{standIn_.servicesOf(window_), host_};
+  FindBarComponent findBar_{standIn_.servicesOf(window_), host_, host_};
   CommandTable table_;
 };
 
