@@ -18,7 +18,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
-#include "app/problems/IPathReveal.h"
+#include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
@@ -44,7 +44,7 @@ constexpr std::u16string_view kNotAvailable = u"This command is not available ye
 }  // namespace
 
 ExplorerComponent::ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
-                                     IPathReveal& reveal, IRecentEntries& recent)
+                                     IProblemsList& reveal, IRecentEntries& recent)
     : host_(host),
       reveal_(reveal),
       recent_(recent),

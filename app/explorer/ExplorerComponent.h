@@ -27,7 +27,7 @@ class CExplorerPanel;
 class CommandTable;
 class IActiveViewSource;
 class IExplorerHost;
-class IPathReveal;
+class IProblemsList;
 class IRecentEntries;
 class ISettingsSource;
 class IStatusSink;
@@ -35,8 +35,8 @@ class IStatusSink;
 class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
-  ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role, IPathReveal& reveal,
-                    IRecentEntries& recent);
+  ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
+                    IProblemsList& reveal, IRecentEntries& recent);
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -75,7 +75,7 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
   void openEventLog(const EventLogSource& source, EventOptions query);
 
   IExplorerHost& host_;
-  IPathReveal& reveal_;
+  IProblemsList& reveal_;
   IRecentEntries& recent_;
   IStatusSink& status_;
   IActiveViewSource& active_;

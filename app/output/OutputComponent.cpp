@@ -6,7 +6,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
-#include "app/problems/IPathReveal.h"
+#include "app/problems/IProblemsList.h"
 #include "core/base/Error.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"
@@ -25,7 +25,7 @@ constexpr std::int64_t kAppLogFileDelayMs = 1500;
 
 }  // namespace
 
-OutputComponent::OutputComponent(const FrameServices& services, IOutputHost& host, IPathReveal& reveal)
+OutputComponent::OutputComponent(const FrameServices& services, IOutputHost& host, IProblemsList& reveal)
     : paths_(services.start.paths),
       host_(host),
       reveal_(reveal),

@@ -15,13 +15,13 @@ struct FrameServices;
 
 class COutputView;
 class IOutputHost;
-class IPathReveal;
+class IProblemsList;
 class IProblemSink;
 class ISettingsSource;
 
 class OutputComponent : public IFrameComponent {
  public:
-  OutputComponent(const FrameServices& services, IOutputHost& host, IPathReveal& reveal);
+  OutputComponent(const FrameServices& services, IOutputHost& host, IProblemsList& reveal);
   OutputComponent(const OutputComponent&) = delete;
   OutputComponent& operator=(const OutputComponent&) = delete;
 
@@ -54,7 +54,7 @@ class OutputComponent : public IFrameComponent {
 
   const DataPaths& paths_;
   IOutputHost& host_;
-  IPathReveal& reveal_;
+  IProblemsList& reveal_;
   ISettingsSource& settings_;
   IProblemSink& problems_;
   COutputView* outputView_ = nullptr;  // owned by the panel

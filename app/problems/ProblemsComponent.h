@@ -10,7 +10,7 @@
 
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IFrameComponent.h"
-#include "app/problems/IPathReveal.h"
+#include "app/problems/IProblemsList.h"
 #include "cli/run/DataPaths.h"
 #include "core/problems/ProblemList.h"
 
@@ -27,7 +27,7 @@ class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class ProblemsComponent : public IFrameComponent, public IPathReveal {
+class ProblemsComponent : public IFrameComponent, public IProblemsList {
  public:
   ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
@@ -64,7 +64,7 @@ class ProblemsComponent : public IFrameComponent, public IPathReveal {
   void updateFormatProblems();
 
   // Adds the Problems view to the host's panel.
-  void addProblemsView();
+  void addProblemsView() override;
   // Null until the panel is made.
   CProblemsView* problemsView() const { return problemsView_; }
 

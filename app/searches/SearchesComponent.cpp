@@ -12,7 +12,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/problems/IPathReveal.h"
+#include "app/problems/IProblemsList.h"
 #include "app/searches/ISearchesHost.h"
 #include "app/searches/SearchesComponent.h"
 
@@ -43,7 +43,7 @@ constexpr std::u16string_view kSearchResultsKey = u"search";
 }  // namespace
 
 SearchesComponent::SearchesComponent(const FrameServices& services, ISearchesHost& host,
-                                     IToolViews& toolViews, IPathReveal& reveal)
+                                     IToolViews& toolViews, IProblemsList& reveal)
     : host_(host),
       toolViews_(toolViews),
       reveal_(reveal),

@@ -25,7 +25,7 @@ class CAdvancedSearchView;
 class CSearchResultsView;
 class CommandTable;
 class IActiveViewSource;
-class IPathReveal;
+class IProblemsList;
 class ISearchesHost;
 class ISettingsSource;
 class IStatusSink;
@@ -35,7 +35,7 @@ class IToolViews;
 class SearchesComponent : public IFrameComponent, public ISearchSessions {
  public:
   SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
-                    IPathReveal& reveal);
+                    IProblemsList& reveal);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 
@@ -74,7 +74,7 @@ class SearchesComponent : public IFrameComponent, public ISearchSessions {
  private:
   ISearchesHost& host_;
   IToolViews& toolViews_;
-  IPathReveal& reveal_;
+  IProblemsList& reveal_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

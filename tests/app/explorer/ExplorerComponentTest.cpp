@@ -17,7 +17,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
-#include "app/problems/IPathReveal.h"
+#include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
 #include "core/settings/RecentLists.h"
 #include "support/files/TempFolder.h"
@@ -33,7 +33,7 @@ class ExplorerFakeWindow : public test::FakeSettingsWindow, public IStatusSink {
 
   std::vector<std::pair<std::u16string, bool>> statuses;
 };
-class FakeExplorerHost : public IExplorerHost, public IPathReveal, public IRecentEntries {
+class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRecentEntries {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -60,6 +60,7 @@ class FakeExplorerHost : public IExplorerHost, public IPathReveal, public IRecen
   void editEventFilter(const EventLogSource&) override {}
   void openInNewSplit(const std::function<void()>& opener) override { opener(); }
   bool revealPath(const std::u16string&) override { return true; }
+  void addProblemsView() override {}
   void openTerminalHere(const std::u16string& folder) override { asked.push_back(u"terminal " + folder); }
   AiAccessView aiAccessView(const std::u16string&, bool) override { return {}; }
   void onAiAccessAction(AiAccessAction, const std::vector<std::u16string>&, bool) override {}

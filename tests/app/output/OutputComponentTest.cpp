@@ -14,7 +14,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
-#include "app/problems/IPathReveal.h"
+#include "app/problems/IProblemsList.h"
 #include "core/log/AppLog.h"
 #include "core/settings/Settings.h"
 #include "support/files/TempFolder.h"
@@ -24,10 +24,14 @@
 namespace qv::app {
 namespace {
 
-class FakeOutputWindow : public IOutputHost, public ISettingsSource, public IProblemSink, public IPathReveal {
+class FakeOutputWindow : public IOutputHost,
+                         public ISettingsSource,
+                         public IProblemSink,
+                         public IProblemsList {
  public:
   CToolPanel* toolPanel() const override { return panel.get(); }
   void openFile(const std::u16string& path) override { opened.push_back(path); }
+  void addProblemsView() override {}
   bool revealPath(const std::u16string& path) override {
     revealed.push_back(path);
     return true;
