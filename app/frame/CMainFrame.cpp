@@ -182,7 +182,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<OutputComponent>(services, *components_->outputHost_, *components_->problems_));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
   components_->bottomPanel_ =
-      components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_));
+      components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_,
+                                                             *components_->output_, *components_->problems_));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   components_->searches_ = components_->made(
       std::make_unique<SearchesComponent>(services, *components_->searchesHost_, *components_->bottomPanel_,

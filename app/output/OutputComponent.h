@@ -7,6 +7,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/output/IOutputViews.h"
 #include "cli/run/DataPaths.h"
 
 namespace qv::app {
@@ -19,7 +20,7 @@ class IProblemsList;
 class IProblemSink;
 class ISettingsSource;
 
-class OutputComponent : public IFrameComponent {
+class OutputComponent : public IFrameComponent, public IOutputViews {
  public:
   OutputComponent(const FrameServices& services, IOutputHost& host, IProblemsList& reveal);
   OutputComponent(const OutputComponent&) = delete;
@@ -37,7 +38,7 @@ class OutputComponent : public IFrameComponent {
   void startTraceSession();
 
   // Adds the Output view to the host's panel and has the log announce its new entries to the window.
-  void addOutputView();
+  void addOutputView() override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   void setWindowRole(WindowRole role) override { role_ = role; }

@@ -21,13 +21,16 @@ class CLineView;
 class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
+class IOutputViews;
+class IProblemsList;
 class ISettingsSource;
 class IStatusStrip;
 class IToolPanelHost;
 
 class ToolPanelComponent : public IFrameComponent, public IToolViews {
  public:
-  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host);
+  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
+                     IProblemsList& problems);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
@@ -71,6 +74,8 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   void wireLineView(CLineView& view);
 
   IToolPanelHost& host_;
+  IOutputViews& output_;
+  IProblemsList& problems_;
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -15,8 +15,6 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/output/OutputComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalView.h"
@@ -45,14 +43,6 @@ QObject* FrameToolPanelHost::window() {
 
 void FrameToolPanelHost::addSearchViews() {
   frame_.searches().addSearchViews();
-}
-
-void FrameToolPanelHost::addOutputView() {
-  frame_.output().addOutputView();
-}
-
-void FrameToolPanelHost::addProblemsView() {
-  frame_.problems().addProblemsView();
 }
 
 void FrameToolPanelHost::addMetricsPanel() {
