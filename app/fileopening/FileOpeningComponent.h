@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/fileopening/ILinePlacement.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
@@ -35,7 +35,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileOpeningComponent : public IFrameComponent, public ILinePlacement {
+class FileOpeningComponent : public IFrameComponent, public IFileOpening {
  public:
   FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host, IRecentEntries& recent);
   FileOpeningComponent(const FileOpeningComponent&) = delete;
@@ -46,7 +46,7 @@ class FileOpeningComponent : public IFrameComponent, public ILinePlacement {
   // kNetProbeWaitMs without an answer the open is deferred: true, and `callback` runs on the window
   // thread with the observation once the probe ends (WM_APP + 21).
   bool probeNetworkPath(const std::u16string& absolutePath,
-                        std::function<void(const PathObservation&)> callback);
+                        std::function<void(const PathObservation&)> callback) override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // WM_APP + 21: the finished probes, each handed to its waiting callback.

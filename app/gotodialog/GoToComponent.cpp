@@ -2,7 +2,7 @@
 #include "app/framehost/FrameServices.h"
 
 #include "app/commands/CommandIds.h"
-#include "app/fileopening/ILinePlacement.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -53,7 +53,7 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 }  // namespace
 
 GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
-                             ILinePlacement& lines, IJobViews& jobs, IInspectorRefresh& inspector)
+                             IFileOpening& lines, IJobViews& jobs, IInspectorRefresh& inspector)
     : host_(host),
       strip_(services.strip),
       ownTabs_(ownTabs),

@@ -25,15 +25,15 @@ class IActiveViewSource;
 class IGoToHost;
 class IInspectorRefresh;
 class IJobViews;
-class ILinePlacement;
+class IFileOpening;
 class IOwnTabCommands;
 class IStatusSink;
 class IStatusStrip;
 
 class GoToComponent : public IFrameComponent {
  public:
-  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
-                ILinePlacement& lines, IJobViews& jobs, IInspectorRefresh& inspector);
+  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs, IFileOpening& lines,
+                IJobViews& jobs, IInspectorRefresh& inspector);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 
@@ -68,7 +68,7 @@ class GoToComponent : public IFrameComponent {
   IGoToHost& host_;
   IStatusStrip& strip_;
   IOwnTabCommands& ownTabs_;
-  ILinePlacement& lines_;
+  IFileOpening& lines_;
   IJobViews& jobs_;
   IInspectorRefresh& inspector_;
   IStatusSink& status_;

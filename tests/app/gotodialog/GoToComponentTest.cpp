@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/fileopening/ILinePlacement.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -38,7 +39,7 @@ class FakeGoToHost : public IGoToHost,
                      public IStatusSink,
                      public IActiveViewSource,
                      public IStatusStrip,
-                     public ILinePlacement,
+                     public IFileOpening,
                      public IJobViews,
                      public IInspectorRefresh {
  public:
@@ -60,6 +61,9 @@ class FakeGoToHost : public IGoToHost,
   }
   void onIndexJobProgress(DocumentSession&) override { ++indexReports; }
   void refreshJobViews() override {}
+  bool probeNetworkPath(const std::u16string&, std::function<void(const PathObservation&)>) override {
+    return false;
+  }
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
