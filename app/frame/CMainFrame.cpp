@@ -218,7 +218,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                                                *components_->recent_));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
   components_->session_ =
-      components_->made(std::make_unique<SessionComponent>(services, *components_->sessionHost_));
+      components_->made(std::make_unique<SessionComponent>(services, *components_->sessionHost_,
+                                                           *components_->fileOpening_, *components_->liveSources_));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,

@@ -109,12 +109,12 @@ class FrameComponents {
   std::unique_ptr<SettingsSaveComponent> settingsSave_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
-  std::unique_ptr<FrameSessionHost> sessionHost_;
-  std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
   std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
   std::unique_ptr<LiveSourcesComponent> liveSources_;
+  std::unique_ptr<FrameSessionHost> sessionHost_;
+  std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
   std::unique_ptr<FrameProblemsHost> problemsHost_;

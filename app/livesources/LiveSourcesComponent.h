@@ -46,7 +46,7 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   void retryPendingReads();
   void shutdown() override { retryTimer_.stop(); }
   // Attaches the tail monitor's watch of an open document, once.
-  void refreshSource(std::uint32_t documentId);
+  void refreshSource(std::uint32_t documentId) override;
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId);
   // Every watched document's source taken down, as before the workspace closes all its documents.

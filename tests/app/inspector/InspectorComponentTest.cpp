@@ -46,6 +46,7 @@ class FakeInspectorHost : public IInspectorHost,
   const CustomFormatStore* customFormats() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void refreshSource(std::uint32_t) override {}
   RefreshMode refreshModeOf(std::uint32_t) const override { return {}; }
   bool isMonitoredInBackground(const std::u16string&) const override { return false; }
   AlertEngine* alertEngine() const override { return nullptr; }
