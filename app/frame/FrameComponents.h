@@ -105,10 +105,10 @@ class FrameComponents {
   std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
   std::unique_ptr<FormatStudioComponent> formatStudio_;
-  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
-  std::unique_ptr<SettingsSaveComponent> settingsSave_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
+  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
+  std::unique_ptr<SettingsSaveComponent> settingsSave_;
   std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
   std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;

@@ -36,7 +36,7 @@ class RecentComponent : public IFrameComponent, public IRecentEntries {
   void readRecentList();
   // Writes only under the configuration lock; without it the lists wait in memory for timer 5, unless
   // `force` (the exit) writes them anyway. False when nothing was written.
-  bool saveRecentList(bool force = false);
+  bool saveRecentList(bool force = false) override;
   // One save of the lists in `delayMs`; a later call moves it.
   void scheduleRecentListSave(std::int64_t delayMs) override { saveTimer_.start(delayMs); }
   // The list is written soon after the start, with what the start opened.

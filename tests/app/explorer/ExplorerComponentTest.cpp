@@ -42,6 +42,7 @@ class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRec
   RecentList& recentFolders() override { return folders; }
   void scheduleRecentListSave(std::int64_t delayMs) override { recentSaveDelays.push_back(delayMs); }
   void rememberRecentFile(const std::u16string&) override {}
+  bool saveRecentList(bool) override { return false; }
   void applyPanelLayout() override { asked.push_back(u"layout"); }
   // As the window does: the panel's visibility flips.
   void togglePanel(bool inspector) override {

@@ -64,6 +64,7 @@ class FakeOpeningWindow : public IFileOpeningHost,
   void rememberRecentFile(const std::u16string& path) override { remembered.push_back(path); }
   RecentList& recentFolders() override { return folders; }
   void scheduleRecentListSave(std::int64_t) override {}
+  bool saveRecentList(bool) override { return false; }
   void refreshWorkspaceView() override {}
   void refreshTrayIconSoon() override {}
   void focusActiveView() override { ++focused; }
