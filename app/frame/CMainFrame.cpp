@@ -271,7 +271,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, *components_->documentExportHost_, *components_->ownTabCommands_));
   components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
   components_->copy_ = components_->made(std::make_unique<CopyComponent>(
-      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->documentExport_));
+      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->documentExport_,
+      *components_->bottomPanel_));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
   components_->fieldActions_ =
       components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));

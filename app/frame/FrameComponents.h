@@ -131,8 +131,6 @@ class FrameComponents {
   std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
-  std::unique_ptr<FrameCopyHost> copyHost_;
-  std::unique_ptr<CopyComponent> copy_;
   std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
   std::unique_ptr<DocumentExportComponent> documentExport_;
   std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
@@ -141,6 +139,8 @@ class FrameComponents {
   std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
+  std::unique_ptr<FrameCopyHost> copyHost_;
+  std::unique_ptr<CopyComponent> copy_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameTerminalHost> terminalHost_;

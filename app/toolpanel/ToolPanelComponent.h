@@ -68,7 +68,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   }
   RecordPaneTarget recordPaneTarget();
   // Selects the range in the active view (anchor to caret) and shows it.
-  void goToRange(std::uint64_t anchor, std::uint64_t caret);
+  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
 
  private:
   void wireLineView(CLineView& view);

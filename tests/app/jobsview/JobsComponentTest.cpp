@@ -41,6 +41,7 @@ class FakeJobsHost : public IJobsHost, public IToolViews {
   void ensureToolPanel() override {}
   void addToolView(std::unique_ptr<IToolView> view) override { views.push_back(std::move(view)); }
   void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void showToolView(std::u16string_view key, bool focus) override {
     asked.push_back(u"show " + std::u16string(key) + (focus ? u" focused" : u""));
   }

@@ -55,6 +55,7 @@ class FakeChromeWindow : public ITopChromeHost,
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }
   void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void addToolView(std::unique_ptr<IToolView>) override {}
   bool hasWorkspace() const override { return true; }
   SearchService::Started startSearch(SearchRequest request) override {
