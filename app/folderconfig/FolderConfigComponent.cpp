@@ -16,6 +16,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/problems/IProblemsList.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
@@ -33,9 +34,10 @@
 namespace qv::app {
 
 FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host,
-                                             IDocumentFormats& formats)
+                                             IDocumentFormats& formats, IProblemsList& problems)
     : host_(host),
       formats_(formats),
+      problems_(problems),
       strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
@@ -261,8 +263,8 @@ void FolderConfigComponent::saveLocalConfiguration(const Result<std::u16string>&
   if (Workspace* workspace = host_.workspace()) {
     const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs({probeConfigFile(*written)});
     for (const std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
-    host_.updateLocalConfigProblems();
-    host_.updateFormatProblems();
+    problems_.updateLocalConfigProblems();
+    problems_.updateFormatProblems();
   }
   status_.setStatus(u"Saved " + *written, false);
 }
@@ -296,8 +298,8 @@ void FolderConfigComponent::OnLocalConfigChecked() {
   const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs(stamps);
   if (changed.empty()) return;
   for (std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
-  host_.updateLocalConfigProblems();
-  host_.updateFormatProblems();
+  problems_.updateLocalConfigProblems();
+  problems_.updateFormatProblems();
   strip_.updateStatusStrip();
 }
 

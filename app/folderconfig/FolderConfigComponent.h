@@ -26,6 +26,7 @@ struct FrameServices;
 class IActiveViewSource;
 class IDocumentFormats;
 class IFolderConfigHost;
+class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
@@ -34,7 +35,8 @@ struct LocalConfigCheckState;
 
 class FolderConfigComponent : public IFrameComponent {
  public:
-  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host, IDocumentFormats& formats);
+  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host, IDocumentFormats& formats,
+                        IProblemsList& problems);
   ~FolderConfigComponent();
   FolderConfigComponent(const FolderConfigComponent&) = delete;
   FolderConfigComponent& operator=(const FolderConfigComponent&) = delete;
@@ -75,6 +77,7 @@ class FolderConfigComponent : public IFrameComponent {
  private:
   IFolderConfigHost& host_;
   IDocumentFormats& formats_;
+  IProblemsList& problems_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

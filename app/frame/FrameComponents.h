@@ -101,8 +101,6 @@ class FrameComponents {
   std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::unique_ptr<FrameFormatsHost> formatsHost_;
   std::unique_ptr<FormatsComponent> formats_;
-  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
-  std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
   std::unique_ptr<FormatStudioComponent> formatStudio_;
   std::unique_ptr<FrameRecentHost> recentHost_;
@@ -119,6 +117,8 @@ class FrameComponents {
   std::unique_ptr<StatusComponent> status_;  // app/status/
   std::unique_ptr<FrameProblemsHost> problemsHost_;
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
+  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
+  std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameOutputHost> outputHost_;
   std::unique_ptr<OutputComponent> output_;  // app/output/
   std::unique_ptr<FrameInspectorHost> inspectorHost_;

@@ -58,10 +58,10 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList {
   void clearSourceProblems(const std::u16string& path);
   // The folder configuration files the open documents were read with that are ignored or say something
   // are listed, each once; those no longer concerned go.
-  void updateLocalConfigProblems();
+  void updateLocalConfigProblems() override;
   // An entry for each open document whose format reads nothing for a reason of its settings (the
   // pattern format without a usable pattern); the entries of documents no longer so go.
-  void updateFormatProblems();
+  void updateFormatProblems() override;
 
   // Adds the Problems view to the host's panel.
   void addProblemsView() override;

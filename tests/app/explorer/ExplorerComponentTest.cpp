@@ -62,6 +62,8 @@ class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRec
   void openInNewSplit(const std::function<void()>& opener) override { opener(); }
   bool revealPath(const std::u16string&) override { return true; }
   void addProblemsView() override {}
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
   void openTerminalHere(const std::u16string& folder) override { asked.push_back(u"terminal " + folder); }
   AiAccessView aiAccessView(const std::u16string&, bool) override { return {}; }
   void onAiAccessAction(AiAccessAction, const std::vector<std::u16string>&, bool) override {}

@@ -24,6 +24,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/problems/IProblemsList.h"
 #include "core/base/Error.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -46,7 +47,8 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
                                public ISettingsSource,
                                public ITaskExecutors,
                                public IStatusStrip,
-                               public IDocumentFormats {
+                               public IDocumentFormats,
+                               public IProblemsList {
  public:
   QWidget& window() override { return window_; }
   LocalConfigStore* localConfigStore() const override { return localConfig.get(); }
@@ -58,6 +60,8 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
   void showFormatMenu(QPoint) override {}
   void updateLocalConfigProblems() override { ++problemUpdates; }
   void updateFormatProblems() override {}
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return true; }
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
@@ -99,7 +103,7 @@ class FolderConfigComponentTest : public ::testing::Test {
  protected:
   FakeFolderConfigWindow window;
   test::FrameServicesStandIn standIn;
-  FolderConfigComponent config{standIn.servicesOf(window), window, window};
+  FolderConfigComponent config{standIn.servicesOf(window), window, window, window};
 };
 
 TEST_F(FolderConfigComponentTest, ThePickersListPlainTextFirstThenByNameWithTheFavouritesOnTop) {

@@ -32,6 +32,8 @@ class FakeOutputWindow : public IOutputHost,
   CToolPanel* toolPanel() const override { return panel.get(); }
   void openFile(const std::u16string& path) override { opened.push_back(path); }
   void addProblemsView() override {}
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
   bool revealPath(const std::u16string& path) override {
     revealed.push_back(path);
     return true;

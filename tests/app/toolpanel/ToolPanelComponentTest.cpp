@@ -73,6 +73,8 @@ class FakePanelWindow : public IToolPanelHost,
   void addSearchViews() override { add(u"search"); }
   void addOutputView() override { add(u"output"); }
   void addProblemsView() override { add(u"problems"); }
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
   bool revealPath(const std::u16string&) override { return true; }
   void addMetricsPanel() override { add(u"metrics"); }
   void addJobsView() override { add(u"jobs"); }
