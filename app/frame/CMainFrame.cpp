@@ -183,7 +183,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
   components_->bottomPanel_ =
       components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_,
-                                                             *components_->output_, *components_->problems_));
+                                                             *components_->output_, *components_->problems_,
+                                                             *components_->metrics_));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   components_->searches_ = components_->made(
       std::make_unique<SearchesComponent>(services, *components_->searchesHost_, *components_->bottomPanel_,

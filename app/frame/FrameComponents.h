@@ -137,12 +137,12 @@ class FrameComponents {
   std::unique_ptr<FieldActionsComponent> fieldActions_;
   std::unique_ptr<FrameTopChromeHost> chromeHost_;
   std::unique_ptr<TopChromeComponent> chrome_;
+  std::unique_ptr<FrameMetricsHost> metricsHost_;
+  std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameCopyHost> copyHost_;
   std::unique_ptr<CopyComponent> copy_;
-  std::unique_ptr<FrameMetricsHost> metricsHost_;
-  std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameTerminalHost> terminalHost_;
   std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;

@@ -12,6 +12,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
 #include "app/tabfacts/FileTabFacts.h"
@@ -67,10 +68,11 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
 }
 
 ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host,
-                                       IOutputViews& output, IProblemsList& problems)
+                                       IOutputViews& output, IProblemsList& problems, IMetricsPanels& metrics)
     : host_(host),
       output_(output),
       problems_(problems),
+      metrics_(metrics),
       strip_(services.strip),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -110,7 +112,7 @@ void ToolPanelComponent::ensureToolPanel() {
   host_.addSearchViews();
   output_.addOutputView();
   problems_.addProblemsView();
-  host_.addMetricsPanel();
+  metrics_.addMetricsPanel();
   host_.addJobsView();
   host_.addAlertsView();
   toolPanel_->addView(host_.makeIncidentsView());

@@ -21,6 +21,7 @@ class CLineView;
 class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
+class IMetricsPanels;
 class IOutputViews;
 class IProblemsList;
 class ISettingsSource;
@@ -30,7 +31,7 @@ class IToolPanelHost;
 class ToolPanelComponent : public IFrameComponent, public IToolViews {
  public:
   ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
-                     IProblemsList& problems);
+                     IProblemsList& problems, IMetricsPanels& metrics);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
@@ -76,6 +77,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   IToolPanelHost& host_;
   IOutputViews& output_;
   IProblemsList& problems_;
+  IMetricsPanels& metrics_;
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -18,6 +18,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -64,7 +65,8 @@ class FakePanelWindow : public IToolPanelHost,
                         public IActiveViewSource,
                         public ISettingsSource,
                         public IOutputViews,
-                        public IProblemsList {
+                        public IProblemsList,
+                        public IMetricsPanels {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -143,7 +145,7 @@ class ToolPanelComponentTest : public ::testing::Test {
   ManualTimerClock clock_;  // before the component: its timer runs on it
   FakePanelWindow window_;
   test::FrameServicesStandIn standIn_;
-  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_};
+  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_, window_};
   CommandTable table_;
 };
 

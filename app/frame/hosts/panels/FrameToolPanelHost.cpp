@@ -13,7 +13,6 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -43,10 +42,6 @@ QObject* FrameToolPanelHost::window() {
 
 void FrameToolPanelHost::addSearchViews() {
   frame_.searches().addSearchViews();
-}
-
-void FrameToolPanelHost::addMetricsPanel() {
-  frame_.metrics().addMetricsPanel();
 }
 
 void FrameToolPanelHost::addJobsView() {
