@@ -12,6 +12,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/views/navigation/PageMeasure.h"
@@ -48,9 +49,10 @@ bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
 }  // namespace
 
 FileOpeningComponent::FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host,
-                                           IRecentEntries& recent)
+                                           IRecentEntries& recent, ISourceWatches& watches)
     : host_(host),
       recent_(recent),
+      watches_(watches),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -172,7 +174,7 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
       continue;
     }
     ++opened;
-    host_.refreshSource(result->documentId);
+    watches_.refreshSource(result->documentId);
     if (const DocumentSession* session = workspace->findEntryById(result->documentId)) {
       problems_.clearProblem(problemKey(u"open", absolutePath(session->path())));
       recent_.rememberRecentFile(session->path());

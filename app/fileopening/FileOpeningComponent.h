@@ -32,12 +32,14 @@ class IFileOpeningHost;
 class IProblemSink;
 class IRecentEntries;
 class ISettingsSource;
+class ISourceWatches;
 class IStatusSink;
 class ITaskExecutors;
 
 class FileOpeningComponent : public IFrameComponent, public IFileOpening {
  public:
-  FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host, IRecentEntries& recent);
+  FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host, IRecentEntries& recent,
+                       ISourceWatches& watches);
   FileOpeningComponent(const FileOpeningComponent&) = delete;
   FileOpeningComponent& operator=(const FileOpeningComponent&) = delete;
 
@@ -72,6 +74,7 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening {
 
   IFileOpeningHost& host_;
   IRecentEntries& recent_;
+  ISourceWatches& watches_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -217,7 +217,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
   components_->fileOpening_ =
       components_->made(std::make_unique<FileOpeningComponent>(services, *components_->fileOpeningHost_,
-                                                               *components_->recent_));
+                                                               *components_->recent_, *components_->liveSources_));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
   components_->session_ =
       components_->made(std::make_unique<SessionComponent>(services, *components_->sessionHost_,

@@ -107,10 +107,10 @@ class FrameComponents {
   std::unique_ptr<RecentComponent> recent_;
   std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
   std::unique_ptr<SettingsSaveComponent> settingsSave_;
-  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
-  std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
   std::unique_ptr<LiveSourcesComponent> liveSources_;
+  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
+  std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameSessionHost> sessionHost_;
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
 #include "app/recent/IRecentEntries.h"
 #include "core/settings/RecentLists.h"
@@ -40,7 +42,8 @@ class FakeOpeningWindow : public IFileOpeningHost,
                           public IProblemSink,
                           public ISettingsSource,
                           public ITaskExecutors,
-                          public IRecentEntries {
+                          public IRecentEntries,
+                          public ISourceWatches {
  public:
   FakeOpeningWindow()
       : first_(1, false),
@@ -61,6 +64,7 @@ class FakeOpeningWindow : public IFileOpeningHost,
   bool browseArchiveInExplorer(const std::u16string&) override { return false; }
   bool openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override { return false; }
   void refreshSource(std::uint32_t documentId) override { watched.push_back(documentId); }
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void rememberRecentFile(const std::u16string& path) override { remembered.push_back(path); }
   RecentList& recentFolders() override { return folders; }
   void scheduleRecentListSave(std::int64_t) override {}
@@ -143,7 +147,7 @@ class FileOpeningComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   FakeOpeningWindow window_;
   test::FrameServicesStandIn standIn_;
-  FileOpeningComponent opening_{standIn_.servicesOf(window_), window_, window_};
+  FileOpeningComponent opening_{standIn_.servicesOf(window_), window_, window_, window_};
 };
 
 TEST_F(FileOpeningComponentTest, AnOpenedFileIsWatchedRememberedAndNamed) {
