@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/eventtab/IEventFinds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
@@ -49,7 +49,7 @@ class IEventTabsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class EventTabsComponent : public IFrameComponent, public IEventFinds {
+class EventTabsComponent : public IFrameComponent, public IEventTabs {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
@@ -104,7 +104,7 @@ class EventTabsComponent : public IFrameComponent, public IEventFinds {
   std::u16string selectedEventFieldsText();
   // (EventTabInspector.cpp) The Inspector's content for the active event tab; nothing when the active
   // tab is no event tab.
-  std::optional<InspectorModel> eventTabInspectorModel();
+  std::optional<InspectorModel> eventTabInspectorModel() override;
   // (EventLogProperties.cpp) Properties of the active event tab's channel or saved log, in a message box.
   void eventLogProperties();
   std::u16string eventTabTooltip(std::uint32_t viewId) const;

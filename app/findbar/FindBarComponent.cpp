@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
-#include "app/eventtab/IEventFinds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/IFindBarHost.h"
 #include "app/findbar/SearchTerms.h"
@@ -42,9 +42,9 @@ LineViewFinder& sharedViewFinder() {
 
 }  // namespace
 
-FindBarComponent::FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventFinds& eventFinds)
+FindBarComponent::FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs)
     : host_(host),
-      eventFinds_(eventFinds),
+      eventTabs_(eventTabs),
       strip_(services.strip),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -215,7 +215,7 @@ void FindBarComponent::runFindIn(std::uint32_t viewId, const FindSettings& query
   workspace->setSettings(settings);
 
   if (workspace->findEntry(view->documentId) != nullptr) {
-    eventFinds_.runEventFind(viewId, query, direction);
+    eventTabs_.runEventFind(viewId, query, direction);
     return findStatusText(viewId);
   }
   workspace->setViewFinder(&sharedViewFinder());

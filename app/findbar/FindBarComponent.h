@@ -29,14 +29,14 @@ struct FrameServices;
 class CSearchBar;
 class CommandTable;
 class IActiveViewSource;
-class IEventFinds;
+class IEventTabs;
 class IFindBarHost;
 class ISettingsSource;
 class IStatusStrip;
 
 class FindBarComponent : public IFrameComponent {
  public:
-  FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventFinds& eventFinds);
+  FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs);
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
@@ -94,7 +94,7 @@ class FindBarComponent : public IFrameComponent {
   void showDataStart(std::uint32_t viewId);
 
   IFindBarHost& host_;
-  IEventFinds& eventFinds_;
+  IEventTabs& eventTabs_;
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/commands/CommandIds.h"
-#include "app/eventtab/IEventFinds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/findbar/IFindBarHost.h"
@@ -19,7 +21,7 @@
 namespace qv::app {
 namespace {
 
-class FakeFindBarHost : public IFindBarHost, public IEventFinds {
+class FakeFindBarHost : public IFindBarHost, public IEventTabs {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -30,6 +32,7 @@ class FakeFindBarHost : public IFindBarHost, public IEventFinds {
   void storeTailState(std::uint32_t) override {}
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }
   void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override { ++eventFinds; }
+  std::optional<InspectorModel> eventTabInspectorModel() override { return std::nullopt; }
 
   QFont font;
   int eventFinds = 0;
