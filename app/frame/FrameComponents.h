@@ -121,8 +121,6 @@ class FrameComponents {
   std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameOutputHost> outputHost_;
   std::unique_ptr<OutputComponent> output_;  // app/output/
-  std::unique_ptr<FrameInspectorHost> inspectorHost_;
-  std::unique_ptr<InspectorComponent> inspector_;
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
   std::unique_ptr<FrameTabDragHost> tabDragsHost_;
@@ -147,6 +145,8 @@ class FrameComponents {
   std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
+  std::unique_ptr<FrameInspectorHost> inspectorHost_;
+  std::unique_ptr<InspectorComponent> inspector_;
   std::unique_ptr<FrameOwnTabCommands> ownTabCommands_;
   std::unique_ptr<FrameGoToHost> goToHost_;
   std::unique_ptr<GoToComponent> goTo_;

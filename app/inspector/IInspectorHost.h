@@ -40,8 +40,6 @@ class IInspectorHost {
   virtual CShellLayout* shellLayout() const = 0;
   virtual void focusActiveView() = 0;
 
-  // The active event-log tab's facts; none on any other tab.
-  virtual std::optional<InspectorModel> eventTabInspectorModel() = 0;
   // The text tab's caret and page as the window keeps them, made on first use.
   virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;

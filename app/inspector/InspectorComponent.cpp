@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
@@ -94,11 +95,12 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 
 InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
                                        IInspectedSeries& series, IDocumentFormats& formats,
-                                       const ISourceWatches& watches)
+                                       const ISourceWatches& watches, IEventTabs& eventTabs)
     : host_(host),
       series_(series),
       formats_(formats),
       watches_(watches),
+      eventTabs_(eventTabs),
       active_(services.activeView),
       settings_(services.settings) {}
 
@@ -219,7 +221,7 @@ void InspectorComponent::refreshActiveViewState() {
   if (inspectorPanel_ == nullptr || !settings.window.inspector || settings.window.inspectorCollapsed) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   const ViewState* active = active_.activeView();
-  if (std::optional<InspectorModel> events = host_.eventTabInspectorModel()) {
+  if (std::optional<InspectorModel> events = eventTabs_.eventTabInspectorModel()) {
     inspectorShown_ = {};
     inspectorPanel_->view()->setContent(std::move(*events));
     return;

@@ -29,6 +29,7 @@ class CInspectorPanel;
 class CommandTable;
 class IActiveViewSource;
 class IDocumentFormats;
+class IEventTabs;
 class IInspectedSeries;
 class IInspectorHost;
 class ISourceWatches;
@@ -37,7 +38,7 @@ class ISettingsSource;
 class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
-                     IDocumentFormats& formats, const ISourceWatches& watches);
+                     IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
@@ -82,6 +83,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
   IInspectedSeries& series_;
   IDocumentFormats& formats_;
   const ISourceWatches& watches_;
+  IEventTabs& eventTabs_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/eventtab/IEventTabs.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -31,10 +32,12 @@ namespace {
 class FakeInspectorHost : public IInspectorHost,
                           public IInspectedSeries,
                           public IDocumentFormats,
-                          public ISourceWatches {
+                          public ISourceWatches,
+                          public IEventTabs {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
+  void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override {}
   std::optional<InspectorModel> eventTabInspectorModel() override {
     ++refreshes;
     return eventTab;
@@ -84,7 +87,7 @@ class InspectorComponentTest : public ::testing::Test {
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_};
+  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

@@ -1,7 +1,6 @@
 #include "app/frame/hosts/panels/FrameInspectorHost.h"
 
 #include "app/alerts/AlertsComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
@@ -19,10 +18,6 @@ CShellLayout* FrameInspectorHost::shellLayout() const {
 
 void FrameInspectorHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
-}
-
-std::optional<InspectorModel> FrameInspectorHost::eventTabInspectorModel() {
-  return frame_.eventTabs().eventTabInspectorModel();
 }
 
 TabView& FrameInspectorHost::tailStateOf(std::uint32_t viewId) {

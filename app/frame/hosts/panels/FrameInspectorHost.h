@@ -14,7 +14,6 @@ class FrameInspectorHost final : public IInspectorHost {
 
   CShellLayout* shellLayout() const override;
   void focusActiveView() override;
-  std::optional<InspectorModel> eventTabInspectorModel() override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
