@@ -95,8 +95,6 @@ class FrameComponents {
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
   std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
   std::unique_ptr<TabTransferComponent> tabTransfer_;
-  std::unique_ptr<FrameJobsHost> jobsHost_;
-  std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::unique_ptr<FrameFormatsHost> formatsHost_;
@@ -129,6 +127,8 @@ class FrameComponents {
   std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
+  std::unique_ptr<FrameJobsHost> jobsHost_;
+  std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
   std::unique_ptr<DocumentExportComponent> documentExport_;
   std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;

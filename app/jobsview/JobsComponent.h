@@ -29,12 +29,14 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
+class ISearchSessions;
 struct WindowStartRequest;
 
 class JobsComponent : public IFrameComponent, public IJobViews {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
-  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews);
+  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
+                ISearchSessions& searches);
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
@@ -76,6 +78,7 @@ class JobsComponent : public IFrameComponent, public IJobViews {
   WindowRole role_;
   IJobsHost& host_;
   IToolViews& toolViews_;
+  ISearchSessions& searches_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;
