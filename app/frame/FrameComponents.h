@@ -133,8 +133,6 @@ class FrameComponents {
   std::unique_ptr<DocumentExportComponent> documentExport_;
   std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
   std::unique_ptr<FieldActionsComponent> fieldActions_;
-  std::unique_ptr<FrameTopChromeHost> chromeHost_;
-  std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
@@ -152,6 +150,8 @@ class FrameComponents {
   std::unique_ptr<GoToComponent> goTo_;
   std::unique_ptr<FrameFindBarHost> findBarHost_;
   std::unique_ptr<FindBarComponent> findBar_;
+  std::unique_ptr<FrameTopChromeHost> chromeHost_;
+  std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameAlertEventsHost> alertEventsHost_;

@@ -1,7 +1,7 @@
 #pragma once
 // The window as its toolbar row and theme see it: its commands, the panels and the active tab the
-// buttons show, the find bar's text, the searches the search box starts, its numbered timers, and the
-// parts of the window that take the theme's colours and fonts.
+// buttons show, the searches the search box starts, its numbered timers, and the parts of the window
+// that take the theme's colours and fonts.
 
 #include <cstdint>
 #include <optional>
@@ -28,9 +28,6 @@ class ITopChromeHost {
   // log, also whether its reader is live.
   virtual bool activeTabIsDocument() const = 0;
   virtual bool activeTabLive() const = 0;
-  // The find bar: a one-line selection of the active tab (at most `maxBytes`), and its query while open.
-  virtual std::u16string selectionPrefill(std::uint64_t maxBytes) = 0;
-  virtual std::optional<FindSettings> openFindQuery() const = 0;
 
   // Whether the window has its workspace, the searches start there.
   virtual bool hasWorkspace() const = 0;

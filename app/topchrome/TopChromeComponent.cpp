@@ -5,6 +5,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -35,12 +36,13 @@ constexpr std::u16string_view kNoFolderForSearch =
 
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
                                        IToolViews& toolViews, const IExplorerFolders& explorer,
-                                       ISearchSessions& searches, IJobViews& jobs)
+                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries)
     : host_(host),
       toolViews_(toolViews),
       explorer_(explorer),
       searches_(searches),
       jobs_(jobs),
+      findQueries_(findQueries),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -120,9 +122,10 @@ bool TopChromeComponent::dispatchChromeCommand(std::uint16_t id) {
   if (id != cmd::kFindInAllOpenFiles) return false;
   // The query: a one-line selection of the active tab, else the find bar's text while it is open.
   std::u16string text;
-  if (active_.activeView() != nullptr && active_.activeDocument() != nullptr)
-    text = host_.selectionPrefill(kMaxFindAllSelectionBytes);
-  const std::optional<FindSettings> bar = host_.openFindQuery();
+  if (const ViewState* active = active_.activeView();
+      active != nullptr && active_.activeDocument() != nullptr)
+    text = findQueries_.selectionPrefill(active->viewId, kMaxFindAllSelectionBytes);
+  const std::optional<FindSettings> bar = findQueries_.openQuery();
   if (text.empty() && bar) text = bar->text;
   // The toolbar's box takes it when it is shown.
   if (topChrome_ != nullptr && topChrome_->focusSearch(text)) return true;

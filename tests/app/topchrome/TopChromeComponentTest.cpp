@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/explorer/IExplorerFolders.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -39,7 +40,8 @@ class FakeChromeWindow : public ITopChromeHost,
                          public IToolViews,
                          public IExplorerFolders,
                          public ISearchSessions,
-                         public IJobViews {
+                         public IJobViews,
+                         public IFindQueries {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -49,8 +51,8 @@ class FakeChromeWindow : public ITopChromeHost,
   void focusActiveView() override {}
   bool activeTabIsDocument() const override { return false; }
   bool activeTabLive() const override { return false; }
-  std::u16string selectionPrefill(std::uint64_t) override { return {}; }
-  std::optional<FindSettings> openFindQuery() const override { return findQuery; }
+  std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
+  std::optional<FindSettings> openQuery() const override { return findQuery; }
   CToolPanel* toolPanel() const override { return nullptr; }
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }
@@ -98,7 +100,8 @@ class TopChromeComponentTest : public ::testing::Test {
 
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
-  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_, window_, window_, window_, window_};
+  TopChromeComponent chrome_{
+      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_};
   CommandTable table_;
 };
 

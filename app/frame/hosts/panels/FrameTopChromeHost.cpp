@@ -4,7 +4,6 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -54,15 +53,6 @@ bool FrameTopChromeHost::activeTabLive() const {
   // must not say LIVE beside a HISTORY badge.
   const EventLogSession* events = frame_.state().workspace_->findEntry(active->documentId);
   return events == nullptr || events->state() == EventLogState::Live;
-}
-
-std::u16string FrameTopChromeHost::selectionPrefill(std::uint64_t maxBytes) {
-  const ViewState* active = frame_.activeView();
-  return active != nullptr ? frame_.findBar().selectionPrefill(active->viewId, maxBytes) : std::u16string();
-}
-
-std::optional<FindSettings> FrameTopChromeHost::openFindQuery() const {
-  return frame_.findBar().openQuery();
 }
 
 bool FrameTopChromeHost::hasWorkspace() const {

@@ -18,8 +18,6 @@ class FrameTopChromeHost final : public ITopChromeHost {
   void focusActiveView() override;
   bool activeTabIsDocument() const override;
   bool activeTabLive() const override;
-  std::u16string selectionPrefill(std::uint64_t maxBytes) override;
-  std::optional<FindSettings> openFindQuery() const override;
   bool hasWorkspace() const override;
   SearchService::Started startSearch(SearchRequest request) override;
   void themeWindowParts(bool dark) override;
