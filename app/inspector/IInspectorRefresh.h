@@ -1,5 +1,5 @@
 #pragma once
-// The Inspector as the window's other parts ask it to follow the active tab: now, or once shortly.
+// The Inspector as the window's other parts ask it to follow the active tab at once.
 
 namespace qv::app {
 
@@ -7,8 +7,6 @@ class IInspectorRefresh {
  public:
   virtual ~IInspectorRefresh() = default;
 
-  // One Inspector refresh 150 ms from now, while the Inspector is shown.
-  virtual void scheduleInspectorRefresh() = 0;
   // Hands the Inspector the active tab's state now, while it is shown and expanded.
   virtual void refreshActiveViewState() = 0;
 };
