@@ -15,6 +15,7 @@
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/views/copy/LineCopyCommands.h"
 #include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"
@@ -26,6 +27,7 @@
 #include "documents/records/LogicalRecordReader.h"
 #include "documents/session/DocumentSession.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"
 #include "workspace/model/ViewState.h"
 
@@ -64,9 +66,10 @@ std::optional<ByteSpan> recordAtCaret(IStatusSink& status, DocumentSession& sess
 }  // namespace
 
 CopyComponent::CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
-                             IDocumentExports& exports)
+                             IDocumentExports& exports, IToolViews& toolViews)
     : host_(host),
       exports_(exports),
+      toolViews_(toolViews),
       ownTabs_(ownTabs),
       status_(services.status),
       active_(services.activeView) {}
@@ -112,7 +115,8 @@ bool CopyComponent::activeHasSelection() const {
 }
 
 bool CopyComponent::copyOrSelectAllInPanel(bool selectAll) {
-  IToolView* view = host_.currentToolView();
+  const CToolPanel* panel = toolViews_.toolPanel();
+  IToolView* view = panel != nullptr ? panel->currentView() : nullptr;
   if (view == nullptr || !widgetHoldsFocus(view->window())) return false;
   return selectAll ? view->selectAll() : view->copy();
 }
@@ -181,7 +185,7 @@ void CopyComponent::runLineCommand(std::uint16_t id) {
   if (!result->status.empty()) status_.setStatus(result->status, result->statusIsError);
   if (result->copy)
     copySelectedText({result->copy->start, result->copy->end, result->withLineNumbers, result->description});
-  if (result->selectionChanged) host_.goToRange(tail.anchor, tail.caret);
+  if (result->selectionChanged) toolViews_.goToRange(tail.anchor, tail.caret);
 }
 
 void CopyComponent::copyCurrentRecord() {
@@ -262,7 +266,7 @@ void CopyComponent::copyVisible() {
 
 void CopyComponent::selectAllInDocument() {
   if (DocumentSession* session = active_.activeDocument())
-    host_.goToRange(session->scanner().dataStart(), session->size());
+    toolViews_.goToRange(session->scanner().dataStart(), session->size());
 }
 
 }  // namespace qv::app

@@ -25,11 +25,12 @@ class ICopyHost;
 class IDocumentExports;
 class IOwnTabCommands;
 class IStatusSink;
+class IToolViews;
 
 class CopyComponent : public IFrameComponent {
  public:
   CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
-                IDocumentExports& exports);
+                IDocumentExports& exports, IToolViews& toolViews);
   CopyComponent(const CopyComponent&) = delete;
   CopyComponent& operator=(const CopyComponent&) = delete;
 
@@ -64,6 +65,7 @@ class CopyComponent : public IFrameComponent {
 
   ICopyHost& host_;
   IDocumentExports& exports_;
+  IToolViews& toolViews_;
   IOwnTabCommands& ownTabs_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -1,7 +1,7 @@
 #pragma once
-// The window as the copy commands see it: the text tabs' carets and tail views, the documents still
-// open, the focused tool view and the selection of the active view. The export that takes a copy too
-// large for the clipboard it takes directly (IDocumentExports).
+// The window as the copy commands see it: the text tabs' carets and tail views, and the documents still
+// open. The export that takes a copy too large for the clipboard (IDocumentExports) and the bottom
+// panel (IToolViews) it takes directly.
 
 #include <cstdint>
 
@@ -13,7 +13,6 @@ struct TabView;
 namespace qv::app {
 
 class CTailView;
-class IToolView;
 
 class ICopyHost {
  public:
@@ -26,9 +25,6 @@ class ICopyHost {
   virtual CTailView* findTailViewOf(std::uint32_t viewId) const = 0;
   // The open document of the id, or null.
   virtual DocumentSession* findDocument(std::uint32_t documentId) const = 0;
-  // The view the bottom panel shows; null without the panel.
-  virtual IToolView* currentToolView() const = 0;
-  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
 };
 
 }  // namespace qv::app

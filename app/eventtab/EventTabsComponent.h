@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
@@ -48,7 +49,7 @@ class IEventTabsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class EventTabsComponent : public IFrameComponent {
+class EventTabsComponent : public IFrameComponent, public IEventTabs {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
@@ -103,7 +104,7 @@ class EventTabsComponent : public IFrameComponent {
   std::u16string selectedEventFieldsText();
   // (EventTabInspector.cpp) The Inspector's content for the active event tab; nothing when the active
   // tab is no event tab.
-  std::optional<InspectorModel> eventTabInspectorModel();
+  std::optional<InspectorModel> eventTabInspectorModel() override;
   // (EventLogProperties.cpp) Properties of the active event tab's channel or saved log, in a message box.
   void eventLogProperties();
   std::u16string eventTabTooltip(std::uint32_t viewId) const;
@@ -131,7 +132,7 @@ class EventTabsComponent : public IFrameComponent {
   // (EventFind.cpp) The find of an event tab: starts it for the view and posts the first step
   // (WM_APP + 15), on which every pending event find takes one bounded step; a find that found its event
   // moves the tab's event view to it.
-  void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
+  void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction) override;
   void OnEventFindStep();
   // Posts one WM_APP + 15 unless one is posted already.
   void postDeferredUpdate();

@@ -18,6 +18,8 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/problems/IProblemsList.h"
+#include "app/recent/IRecentEntries.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
 #include "core/text/paths/PathText.h"
@@ -41,8 +43,11 @@ constexpr std::u16string_view kNotAvailable = u"This command is not available ye
 
 }  // namespace
 
-ExplorerComponent::ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role)
+ExplorerComponent::ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
+                                     IProblemsList& reveal, IRecentEntries& recent)
     : host_(host),
+      reveal_(reveal),
+      recent_(recent),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings),
@@ -90,7 +95,7 @@ bool ExplorerComponent::isExplorerCommand(std::uint32_t id) {
 
 CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   Settings& settings = settings_.settings();
-  explorerPanel_ = new CExplorerPanel(settings, host_.recentFolders(), parent);
+  explorerPanel_ = new CExplorerPanel(settings, recent_.recentFolders(), parent);
   perfMark(u"  explorer panel");
   // The shell layout turns the panel's commands (header, Browse) into the frame's.
   explorerPanel_->commandTarget = parent;
@@ -123,7 +128,7 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
-  call.revealInFileManager = [this](const std::u16string& path) { host_.revealPath(path); };
+  call.revealInFileManager = [this](const std::u16string& path) { reveal_.revealPath(path); };
   call.showProperties = [this](const std::u16string& path) {
     if (!showFileProperties(host_.dialogOwner(), path))
       status_.setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
@@ -188,7 +193,7 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
         status_.setStatus(reason, true);
         return true;
       }
-      host_.revealPath(file);
+      reveal_.revealPath(file);
       return true;
     }
     case cmd::kFocusExplorer:
@@ -206,8 +211,8 @@ void ExplorerComponent::refillExplorerGroups() {
 }
 
 void ExplorerComponent::rememberRecentFolder(const std::u16string& folder) {
-  if (settings_.settings().privacy.recentFolders && host_.recentFolders().add(folder, preciseNow())) {
-    host_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
+  if (settings_.settings().privacy.recentFolders && recent_.recentFolders().add(folder, preciseNow())) {
+    recent_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
     refillExplorerGroups();
   }
 }

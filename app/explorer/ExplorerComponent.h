@@ -27,13 +27,16 @@ class CExplorerPanel;
 class CommandTable;
 class IActiveViewSource;
 class IExplorerHost;
+class IProblemsList;
+class IRecentEntries;
 class ISettingsSource;
 class IStatusSink;
 
 class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
-  ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role);
+  ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
+                    IProblemsList& reveal, IRecentEntries& recent);
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -72,6 +75,8 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
   void openEventLog(const EventLogSource& source, EventOptions query);
 
   IExplorerHost& host_;
+  IProblemsList& reveal_;
+  IRecentEntries& recent_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -1,7 +1,7 @@
 #pragma once
-// The window as the Explorer panel sees it: the requests a row opens, the recent folders it lists, the
-// side-panel layout it takes part in, and the parts of the window its menus lead to (searches, event-log
-// tabs, file hashes, the terminal, the file manager and AI access).
+// The window as the Explorer panel sees it: the requests a row opens, the side-panel layout it takes
+// part in, and the parts of the window its menus lead to (searches, event-log tabs, file hashes, the
+// terminal and AI access).
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,6 @@
 class QWidget;
 
 namespace qv {
-class RecentList;
 struct IpcCommand;
 }  // namespace qv
 
@@ -30,9 +29,6 @@ class IExplorerHost {
   virtual void handleIpcCommand(const IpcCommand& command) = 0;
   // The window the panel's message boxes and property dialogs belong to.
   virtual QWidget* dialogOwner() = 0;
-  // The recent folders the panel lists; a change is saved after `delayMs` (timer 5).
-  virtual RecentList& recentFolders() = 0;
-  virtual void scheduleRecentListSave(std::int64_t delayMs) = 0;
   // The side panels: their settings applied to the layout, and one of them shown or hidden.
   virtual void applyPanelLayout() = 0;
   virtual void togglePanel(bool inspector) = 0;
@@ -48,8 +44,6 @@ class IExplorerHost {
   virtual void editEventFilter(const EventLogSource& source) = 0;
   // Runs `opener` in a new split to the right of the active pane; nothing without a workspace.
   virtual void openInNewSplit(const std::function<void()>& opener) = 0;
-  // Shows a path in the file manager; false when it could not.
-  virtual bool revealPath(const std::u16string& path) = 0;
   virtual void openTerminalHere(const std::u16string& folder) = 0;
   virtual AiAccessView aiAccessView(const std::u16string& path, bool isFolder) = 0;
   virtual void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,

@@ -12,7 +12,9 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/views/navigation/PageMeasure.h"
 #include "app/views/state/FieldMark.h"
 #include "core/base/Format.h"
@@ -46,8 +48,11 @@ bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
 
 }  // namespace
 
-FileOpeningComponent::FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host)
+FileOpeningComponent::FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host,
+                                           IRecentEntries& recent, ISourceWatches& watches)
     : host_(host),
+      recent_(recent),
+      watches_(watches),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -169,10 +174,10 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
       continue;
     }
     ++opened;
-    host_.refreshSource(result->documentId);
+    watches_.refreshSource(result->documentId);
     if (const DocumentSession* session = workspace->findEntryById(result->documentId)) {
       problems_.clearProblem(problemKey(u"open", absolutePath(session->path())));
-      host_.rememberRecentFile(session->path());
+      recent_.rememberRecentFile(session->path());
     }
     openedView = result->viewId;
     openedPath = path;

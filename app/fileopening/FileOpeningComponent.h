@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
@@ -29,13 +30,16 @@ struct FrameServices;
 
 class IFileOpeningHost;
 class IProblemSink;
+class IRecentEntries;
 class ISettingsSource;
+class ISourceWatches;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileOpeningComponent : public IFrameComponent {
+class FileOpeningComponent : public IFrameComponent, public IFileOpening {
  public:
-  FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host);
+  FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host, IRecentEntries& recent,
+                       ISourceWatches& watches);
   FileOpeningComponent(const FileOpeningComponent&) = delete;
   FileOpeningComponent& operator=(const FileOpeningComponent&) = delete;
 
@@ -44,7 +48,7 @@ class FileOpeningComponent : public IFrameComponent {
   // kNetProbeWaitMs without an answer the open is deferred: true, and `callback` runs on the window
   // thread with the observation once the probe ends (WM_APP + 21).
   bool probeNetworkPath(const std::u16string& absolutePath,
-                        std::function<void(const PathObservation&)> callback);
+                        std::function<void(const PathObservation&)> callback) override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // WM_APP + 21: the finished probes, each handed to its waiting callback.
@@ -56,7 +60,7 @@ class FileOpeningComponent : public IFrameComponent {
   // Places the view at the request's offset (with its length) or line and stops it following there.
   // A line the line index has not reached yet is gone to once it has; only an index that has read the
   // whole file and not found the line says so.
-  void goToLine(std::uint32_t viewId, const IpcCommand& command);
+  void goToLine(std::uint32_t viewId, const IpcCommand& command) override;
   // The document's line index moved on: the lines its views wait for are tried again.
   void onLineIndexProgress(const DocumentSession& session);
   std::uint32_t lastOpenedView() const { return lastOpenedView_; }
@@ -69,6 +73,8 @@ class FileOpeningComponent : public IFrameComponent {
   void reportOpenFailure(const std::u16string& path, const Error& error);
 
   IFileOpeningHost& host_;
+  IRecentEntries& recent_;
+  ISourceWatches& watches_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

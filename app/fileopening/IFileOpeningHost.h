@@ -1,7 +1,7 @@
 #pragma once
 // The window as the opening of files sees it: the workspace and the archive jobs, the services that
-// take a tab once it is open (its watch, the recent lists, the event tabs, the Explorer's archive
-// listing), the window's own positions of a text tab, and the views and status that follow an open.
+// take a tab once it is open (the event tabs, the Explorer's archive listing), the window's
+// own positions of a text tab, and the views and status that follow an open.
 
 #include <cstdint>
 #include <functional>
@@ -33,9 +33,6 @@ class IFileOpeningHost {
   // An archive named without an entry is listed in the Explorer; false for any other path.
   virtual bool browseArchiveInExplorer(const std::u16string& path) = 0;
   virtual bool openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) = 0;
-  // The opened document's watch, and the recent lists' entry of its file.
-  virtual void refreshSource(std::uint32_t documentId) = 0;
-  virtual void rememberRecentFile(const std::u16string& path) = 0;
 
   virtual void refreshWorkspaceView() = 0;
   virtual void refreshTrayIconSoon() = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/IFindBarHost.h"
 #include "app/findbar/SearchTerms.h"
@@ -41,8 +42,12 @@ LineViewFinder& sharedViewFinder() {
 
 }  // namespace
 
-FindBarComponent::FindBarComponent(const FrameServices& services, IFindBarHost& host)
-    : host_(host), strip_(services.strip), active_(services.activeView), settings_(services.settings) {}
+FindBarComponent::FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs)
+    : host_(host),
+      eventTabs_(eventTabs),
+      strip_(services.strip),
+      active_(services.activeView),
+      settings_(services.settings) {}
 
 FindBarComponent::~FindBarComponent() = default;
 
@@ -210,7 +215,7 @@ void FindBarComponent::runFindIn(std::uint32_t viewId, const FindSettings& query
   workspace->setSettings(settings);
 
   if (workspace->findEntry(view->documentId) != nullptr) {
-    host_.runEventFind(viewId, query, direction);
+    eventTabs_.runEventFind(viewId, query, direction);
     return findStatusText(viewId);
   }
   workspace->setViewFinder(&sharedViewFinder());

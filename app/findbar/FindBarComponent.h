@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/IFrameComponent.h"
 #include "search/matchers/SearchQuery.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
@@ -29,13 +30,14 @@ struct FrameServices;
 class CSearchBar;
 class CommandTable;
 class IActiveViewSource;
+class IEventTabs;
 class IFindBarHost;
 class ISettingsSource;
 class IStatusStrip;
 
-class FindBarComponent : public IFrameComponent {
+class FindBarComponent : public IFrameComponent, public IFindQueries {
  public:
-  FindBarComponent(const FrameServices& services, IFindBarHost& host);
+  FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs);
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
@@ -53,7 +55,7 @@ class FindBarComponent : public IFrameComponent {
   // The query typed in the bar while it is open on that tab; none otherwise.
   std::optional<FindSettings> openQueryOf(std::uint32_t viewId) const;
   // The query typed in the bar while it is open, whichever tab it shows; none while it is closed.
-  std::optional<FindSettings> openQuery() const;
+  std::optional<FindSettings> openQuery() const override;
   // The window's font and the search history changed: an existing bar takes them.
   void setFont(const QFont& font);
   void setHistory(const std::vector<std::u16string>& history);
@@ -82,7 +84,7 @@ class FindBarComponent : public IFrameComponent {
   void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned);
   // The active view's selection as one line of text of at most `maxBytes`; empty for none, a longer one
   // or one that spans lines.
-  std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes);
+  std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes) override;
 
  private:
   void moveFindBarToActivePane();
@@ -93,6 +95,7 @@ class FindBarComponent : public IFrameComponent {
   void showDataStart(std::uint32_t viewId);
 
   IFindBarHost& host_;
+  IEventTabs& eventTabs_;
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -1,6 +1,5 @@
 #pragma once
-// The window as the find bar sees it: the workspace and its panes, the text tabs' own states, the event
-// tabs' find, and the status strip's refresh once a find moved a view.
+// The window as the find bar sees it: the workspace and its panes, and the text tabs' own states.
 
 #include <cstdint>
 
@@ -34,8 +33,6 @@ class IFindBarHost {
   // The tab's state written back to the workspace.
   virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual std::uint32_t rowsPerPageOf(std::uint32_t viewId) const = 0;
-  // A find in an event-log tab, which reads its events through the window.
-  virtual void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction) = 0;
 };
 
 }  // namespace qv::app

@@ -9,12 +9,14 @@
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/problems/IProblemsList.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
@@ -31,8 +33,11 @@
 
 namespace qv::app {
 
-FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host)
+FolderConfigComponent::FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host,
+                                             IDocumentFormats& formats, IProblemsList& problems)
     : host_(host),
+      formats_(formats),
+      problems_(problems),
       strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
@@ -95,7 +100,7 @@ void FolderConfigComponent::setFormatForFile() {
   const Result<std::u16string> written = localConfig->setFileFormat(path, **chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"file format");
-  host_.documentFormatChanged(document->id());
+  formats_.documentFormatChanged(document->id());
 }
 
 void FolderConfigComponent::setFormatForFolder() {
@@ -123,7 +128,7 @@ void FolderConfigComponent::setFormatForFolder() {
   const Result<std::u16string> written = localConfig->setFolderDefault(folder, *chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"folder format");
-  host_.documentFormatChanged(document->id());
+  formats_.documentFormatChanged(document->id());
 }
 
 void FolderConfigComponent::addFolderRule() {
@@ -233,7 +238,7 @@ std::optional<Result<std::u16string>> FolderConfigComponent::applyStudioAssociat
   if (*written && association != Association::FolderRule && document->viewAsChoice())
     document->setAutomaticFormat();
   saveLocalConfiguration(*written, u"association");
-  host_.documentFormatChanged(document->id());
+  formats_.documentFormatChanged(document->id());
   return written;
 }
 
@@ -258,8 +263,8 @@ void FolderConfigComponent::saveLocalConfiguration(const Result<std::u16string>&
   if (Workspace* workspace = host_.workspace()) {
     const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs({probeConfigFile(*written)});
     for (const std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
-    host_.updateLocalConfigProblems();
-    host_.updateFormatProblems();
+    problems_.updateLocalConfigProblems();
+    problems_.updateFormatProblems();
   }
   status_.setStatus(u"Saved " + *written, false);
 }
@@ -293,8 +298,8 @@ void FolderConfigComponent::OnLocalConfigChecked() {
   const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs(stamps);
   if (changed.empty()) return;
   for (std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
-  host_.updateLocalConfigProblems();
-  host_.updateFormatProblems();
+  problems_.updateLocalConfigProblems();
+  problems_.updateFormatProblems();
   strip_.updateStatusStrip();
 }
 

@@ -24,7 +24,9 @@ namespace qv::app {
 struct FrameServices;
 
 class IActiveViewSource;
+class IDocumentFormats;
 class IFolderConfigHost;
+class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
@@ -33,7 +35,8 @@ struct LocalConfigCheckState;
 
 class FolderConfigComponent : public IFrameComponent {
  public:
-  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host);
+  FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host, IDocumentFormats& formats,
+                        IProblemsList& problems);
   ~FolderConfigComponent();
   FolderConfigComponent(const FolderConfigComponent&) = delete;
   FolderConfigComponent& operator=(const FolderConfigComponent&) = delete;
@@ -73,6 +76,8 @@ class FolderConfigComponent : public IFrameComponent {
 
  private:
   IFolderConfigHost& host_;
+  IDocumentFormats& formats_;
+  IProblemsList& problems_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

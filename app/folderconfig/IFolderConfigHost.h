@@ -30,12 +30,6 @@ class IFolderConfigHost {
   virtual Workspace* workspace() const = 0;
   virtual bool exiting() const = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
-  // Every view of the document and, when it is the active one, the status strip and the Inspector.
-  virtual void documentFormatChanged(std::uint32_t documentId) = 0;
-  // The Problems entries of the configuration files the open documents were read with.
-  virtual void updateLocalConfigProblems() = 0;
-  // The Problems entries of the open documents whose format reads nothing.
-  virtual void updateFormatProblems() = 0;
   virtual void openFiles(const IpcCommand& command) = 0;
   // The window's alive flag, false once it is gone, and the message that the check's stamps wait.
   virtual std::shared_ptr<std::atomic<bool>> windowAlive() const = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/IFrameComponent.h"
 
 class QMenu;
@@ -25,7 +26,7 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 
-class FormatsComponent : public IFrameComponent {
+class FormatsComponent : public IFrameComponent, public IDocumentFormats {
  public:
   FormatsComponent(const FrameServices& services, IFormatsHost& host);
   ~FormatsComponent();
@@ -46,10 +47,10 @@ class FormatsComponent : public IFrameComponent {
 
   // Every view of the document, the Problems entries of the formats and, when it is the active one, the
   // status strip and its refresh.
-  void documentFormatChanged(std::uint32_t documentId);
+  void documentFormatChanged(std::uint32_t documentId) override;
   // The format menu at a screen point (the Record pane's Format button, the status strip's format
   // field, the Inspector's Format row); the choice is dispatched.
-  void showFormatMenu(QPoint screen);
+  void showFormatMenu(QPoint screen) override;
   // The Record pane's Format button: the active document's format resolution, or empty and disabled.
   void describeRecordSource();
 

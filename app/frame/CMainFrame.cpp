@@ -170,20 +170,21 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->incidents_ = components_->made(
       std::make_unique<IncidentsComponent>(services, *components_->incidentsHost_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
-  components_->metrics_ = components_->made(
-      std::make_unique<MetricsComponent>(services, *components_->metricsHost_, state_->role_));
+  components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
+      services, *components_->metricsHost_, state_->role_, *components_->status_));
   components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
-  components_->findBar_ =
-      components_->made(std::make_unique<FindBarComponent>(services, *components_->findBarHost_));
+  components_->findBar_ = components_->made(
+      std::make_unique<FindBarComponent>(services, *components_->findBarHost_, *components_->eventTabs_));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
-  components_->output_ =
-      components_->made(std::make_unique<OutputComponent>(services, *components_->outputHost_));
+  components_->output_ = components_->made(
+      std::make_unique<OutputComponent>(services, *components_->outputHost_, *components_->problems_));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
-  components_->bottomPanel_ =
-      components_->made(std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_));
+  components_->bottomPanel_ = components_->made(
+      std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_, *components_->output_,
+                                           *components_->problems_, *components_->metrics_));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
-  components_->searches_ = components_->made(
-      std::make_unique<SearchesComponent>(services, *components_->searchesHost_, *components_->bottomPanel_));
+  components_->searches_ = components_->made(std::make_unique<SearchesComponent>(
+      services, *components_->searchesHost_, *components_->bottomPanel_, *components_->problems_));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
   components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
@@ -206,14 +207,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
   components_->settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
-  components_->settingsSave_ =
-      components_->made(std::make_unique<SettingsSaveComponent>(services, *components_->settingsSaveHost_));
+  components_->settingsSave_ = components_->made(std::make_unique<SettingsSaveComponent>(
+      services, *components_->settingsSaveHost_, *components_->recent_));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
-  components_->fileOpening_ =
-      components_->made(std::make_unique<FileOpeningComponent>(services, *components_->fileOpeningHost_));
+  components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
+      services, *components_->fileOpeningHost_, *components_->recent_, *components_->liveSources_));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
-  components_->session_ =
-      components_->made(std::make_unique<SessionComponent>(services, *components_->sessionHost_));
+  components_->session_ = components_->made(std::make_unique<SessionComponent>(
+      services, *components_->sessionHost_, *components_->fileOpening_, *components_->liveSources_));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
@@ -233,39 +234,43 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->formats_ =
       components_->made(std::make_unique<FormatsComponent>(services, *components_->formatsHost_));
   components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
-  components_->folderConfig_ =
-      components_->made(std::make_unique<FolderConfigComponent>(services, *components_->folderConfigHost_));
+  components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
+      services, *components_->folderConfigHost_, *components_->formats_, *components_->problems_));
   components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
   components_->formatStudio_ =
       components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
-      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_));
+      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
-  components_->explorer_ = components_->made(
-      std::make_unique<ExplorerComponent>(services, *components_->explorerHost_, state_->role_));
+  components_->explorer_ = components_->made(std::make_unique<ExplorerComponent>(
+      services, *components_->explorerHost_, state_->role_, *components_->problems_, *components_->recent_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
-  components_->inspector_ = components_->made(
-      std::make_unique<InspectorComponent>(services, *components_->inspectorHost_, *components_->series_));
+  components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
+      services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
+      *components_->liveSources_, *components_->eventTabs_));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
   components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
       services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
-  components_->goTo_ = components_->made(
-      std::make_unique<GoToComponent>(services, *components_->goToHost_, *components_->ownTabCommands_));
+  components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
+      services, *components_->goToHost_, *components_->ownTabCommands_, *components_->fileOpening_,
+      *components_->jobs_, *components_->inspector_));
   components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
   components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
       services, *components_->documentExportHost_, *components_->ownTabCommands_));
   components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
-      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->documentExport_));
+  components_->copy_ = components_->made(
+      std::make_unique<CopyComponent>(services, *components_->copyHost_, *components_->ownTabCommands_,
+                                      *components_->documentExport_, *components_->bottomPanel_));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
   components_->fieldActions_ =
       components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
-      services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_));
+      services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,
+      *components_->searches_, *components_->jobs_, *components_->findBar_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(

@@ -95,34 +95,30 @@ class FrameComponents {
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
   std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
   std::unique_ptr<TabTransferComponent> tabTransfer_;
-  std::unique_ptr<FrameJobsHost> jobsHost_;
-  std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::unique_ptr<FrameFormatsHost> formatsHost_;
   std::unique_ptr<FormatsComponent> formats_;
-  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
-  std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
   std::unique_ptr<FormatStudioComponent> formatStudio_;
-  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
-  std::unique_ptr<SettingsSaveComponent> settingsSave_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
-  std::unique_ptr<FrameSessionHost> sessionHost_;
-  std::unique_ptr<SessionComponent> session_;
-  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
-  std::unique_ptr<FileOpeningComponent> fileOpening_;
+  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
+  std::unique_ptr<SettingsSaveComponent> settingsSave_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
   std::unique_ptr<LiveSourcesComponent> liveSources_;
+  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
+  std::unique_ptr<FileOpeningComponent> fileOpening_;
+  std::unique_ptr<FrameSessionHost> sessionHost_;
+  std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
   std::unique_ptr<FrameProblemsHost> problemsHost_;
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
+  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
+  std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameOutputHost> outputHost_;
   std::unique_ptr<OutputComponent> output_;  // app/output/
-  std::unique_ptr<FrameInspectorHost> inspectorHost_;
-  std::unique_ptr<InspectorComponent> inspector_;
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
   std::unique_ptr<FrameTabDragHost> tabDragsHost_;
@@ -131,27 +127,31 @@ class FrameComponents {
   std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
-  std::unique_ptr<FrameCopyHost> copyHost_;
-  std::unique_ptr<CopyComponent> copy_;
+  std::unique_ptr<FrameJobsHost> jobsHost_;
+  std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
   std::unique_ptr<DocumentExportComponent> documentExport_;
   std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
   std::unique_ptr<FieldActionsComponent> fieldActions_;
-  std::unique_ptr<FrameTopChromeHost> chromeHost_;
-  std::unique_ptr<TopChromeComponent> chrome_;
-  std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
-  std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
+  std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
+  std::unique_ptr<ToolPanelComponent> bottomPanel_;
+  std::unique_ptr<FrameCopyHost> copyHost_;
+  std::unique_ptr<CopyComponent> copy_;
   std::unique_ptr<FrameTerminalHost> terminalHost_;
   std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
+  std::unique_ptr<FrameInspectorHost> inspectorHost_;
+  std::unique_ptr<InspectorComponent> inspector_;
   std::unique_ptr<FrameOwnTabCommands> ownTabCommands_;
   std::unique_ptr<FrameGoToHost> goToHost_;
   std::unique_ptr<GoToComponent> goTo_;
   std::unique_ptr<FrameFindBarHost> findBarHost_;
   std::unique_ptr<FindBarComponent> findBar_;
+  std::unique_ptr<FrameTopChromeHost> chromeHost_;
+  std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameAlertEventsHost> alertEventsHost_;

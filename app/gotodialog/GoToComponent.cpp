@@ -2,6 +2,7 @@
 #include "app/framehost/FrameServices.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -9,6 +10,8 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/IGoToHost.h"
+#include "app/inspector/IInspectorRefresh.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/views/state/TabView.h"
 #include "documents/current/CurrentRecord.h"
@@ -49,10 +52,14 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 
 }  // namespace
 
-GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs)
+GoToComponent::GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs,
+                             IFileOpening& lines, IJobViews& jobs, IInspectorRefresh& inspector)
     : host_(host),
       strip_(services.strip),
       ownTabs_(ownTabs),
+      lines_(lines),
+      jobs_(jobs),
+      inspector_(inspector),
       status_(services.status),
       active_(services.activeView) {}
 
@@ -117,7 +124,7 @@ void GoToComponent::showGoToDialog(bool startWithTime) {
   } else {
     request.line = chosen->value;
   }
-  host_.goToLine(viewId, request);
+  lines_.goToLine(viewId, request);
   strip_.updateStatusStrip();
 }
 
@@ -141,7 +148,7 @@ void GoToComponent::onTimeJobProgress(DocumentSession& session) {
     if (view == nullptr || view->documentId != session.id()) return;
     IpcCommand request;
     request.offset = position;
-    host_.goToLine(pendingGoToTime_.viewId, request);
+    lines_.goToLine(pendingGoToTime_.viewId, request);
     strip_.updateStatusStrip();
   };
   if (!answer) {
@@ -193,7 +200,7 @@ bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
     case cmd::kBuildFullLineIndex:
       if (DocumentSession* session = active_.activeDocument()) {
         session->requestFullIndex();
-        host_.onIndexJobProgress(*session);
+        jobs_.onIndexJobProgress(*session);
         status_.setStatus(std::u16string(kFullIndexStarted), false);
       }
       return true;
@@ -201,7 +208,7 @@ bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
       if (DocumentSession* session = active_.activeDocument()) {
         session->timeLookups().ensureTimeIndex();
         strip_.updateStatusStrip();
-        host_.refreshActiveViewState();
+        inspector_.refreshActiveViewState();
       }
       return true;
     case cmd::kRegexWorkbench:

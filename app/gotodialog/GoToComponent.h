@@ -23,13 +23,17 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class IGoToHost;
+class IInspectorRefresh;
+class IJobViews;
+class IFileOpening;
 class IOwnTabCommands;
 class IStatusSink;
 class IStatusStrip;
 
 class GoToComponent : public IFrameComponent {
  public:
-  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs);
+  GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs, IFileOpening& lines,
+                IJobViews& jobs, IInspectorRefresh& inspector);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 
@@ -64,6 +68,9 @@ class GoToComponent : public IFrameComponent {
   IGoToHost& host_;
   IStatusStrip& strip_;
   IOwnTabCommands& ownTabs_;
+  IFileOpening& lines_;
+  IJobViews& jobs_;
+  IInspectorRefresh& inspector_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   PendingGoToTime pendingGoToTime_;

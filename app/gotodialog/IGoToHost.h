@@ -1,6 +1,6 @@
 #pragma once
 // The window as Go To and the record steps see it: its tabs, the text tabs' carets, the record at
-// the caret, placing a tab at a line or offset, and the refreshes that follow a move.
+// the caret and the active caret moved.
 
 #include <cstdint>
 #include <memory>
@@ -8,9 +8,7 @@
 class QWidget;
 
 namespace qv {
-class DocumentSession;
 struct CurrentRecord;
-struct IpcCommand;
 struct TabView;
 struct ViewState;
 }  // namespace qv
@@ -29,13 +27,8 @@ class IGoToHost {
   virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   // The record under the active view's caret; null without an active document.
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
-  // Places the view at the request's offset or line and stops it following there.
-  virtual void goToLine(std::uint32_t viewId, const IpcCommand& request) = 0;
   // Moves the caret of the active tab's tail view, when it shows one.
   virtual void moveActiveCaretTo(std::uint64_t offset) = 0;
-  // The line index job's progress as the Jobs view shows it.
-  virtual void onIndexJobProgress(DocumentSession& session) = 0;
-  virtual void refreshActiveViewState() = 0;
 };
 
 }  // namespace qv::app

@@ -40,8 +40,6 @@ class IInspectorHost {
   virtual CShellLayout* shellLayout() const = 0;
   virtual void focusActiveView() = 0;
 
-  // The active event-log tab's facts; none on any other tab.
-  virtual std::optional<InspectorModel> eventTabInspectorModel() = 0;
   // The text tab's caret and page as the window keeps them, made on first use.
   virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
@@ -49,9 +47,8 @@ class IInspectorHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
   virtual const CustomFormatStore* customFormats() const = 0;
-  // The live watch of the document: the monitor and the document's watch in it; null or none without.
+  // The monitor the live watches are in; null without one.
   virtual TailMonitor* tailMonitor() const = 0;
-  virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
   // The refresh mode the document asked for; Auto without one.
   virtual RefreshMode refreshModeOf(std::uint32_t documentId) const = 0;
 
@@ -66,7 +63,6 @@ class IInspectorHost {
   virtual void wireInspectorFieldActions(CInspectorView& view) = 0;
   virtual QWidget* dialogOwner() = 0;
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
-  virtual void showFormatMenu(QPoint screen) = 0;
 };
 
 }  // namespace qv::app

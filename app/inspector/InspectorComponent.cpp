@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/filecommands/FileProperties.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -18,6 +20,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusFieldClicks.h"
@@ -91,8 +94,15 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 }  // namespace
 
 InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
-                                       IInspectedSeries& series)
-    : host_(host), series_(series), active_(services.activeView), settings_(services.settings) {}
+                                       IInspectedSeries& series, IDocumentFormats& formats,
+                                       const ISourceWatches& watches, IEventTabs& eventTabs)
+    : host_(host),
+      series_(series),
+      formats_(formats),
+      watches_(watches),
+      eventTabs_(eventTabs),
+      active_(services.activeView),
+      settings_(services.settings) {}
 
 void InspectorComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
@@ -211,7 +221,7 @@ void InspectorComponent::refreshActiveViewState() {
   if (inspectorPanel_ == nullptr || !settings.window.inspector || settings.window.inspectorCollapsed) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   const ViewState* active = active_.activeView();
-  if (std::optional<InspectorModel> events = host_.eventTabInspectorModel()) {
+  if (std::optional<InspectorModel> events = eventTabs_.eventTabInspectorModel()) {
     inspectorShown_ = {};
     inspectorPanel_->view()->setContent(std::move(*events));
     return;
@@ -232,7 +242,7 @@ void InspectorComponent::refreshActiveViewState() {
   context.typeName = fileTypeName(session->path());
   const TailMonitor* monitor = host_.tailMonitor();
   context.monitoringPaused = monitor != nullptr && monitor->isPaused();
-  if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(session->id());
+  if (const std::optional<std::uint64_t> watch = watches_.watchKeyOf(session->id());
       monitor != nullptr && watch) {
     if (const std::optional<TailWatchStatus> status = monitor->status(*watch)) {
       context.monitor = inspectorMonitorOf(*status, session->liveStatus() == LiveStatus::Offline);
@@ -269,7 +279,7 @@ void InspectorComponent::onInspectorAction(InspectorAction action, QPoint screen
       break;
     }
     case InspectorAction::ChooseFormat:
-      host_.showFormatMenu(screen);
+      formats_.showFormatMenu(screen);
       break;
     case InspectorAction::RotationPolicy: {
       const std::unique_ptr<QMenu> menu(buildRotationFollowMenu(owner));
@@ -287,7 +297,7 @@ void InspectorComponent::onInspectorAction(InspectorAction action, QPoint screen
       if (const DocumentSession* session = active_.activeDocument()) {
         mode = host_.refreshModeOf(session->id());
         const TailMonitor* monitor = host_.tailMonitor();
-        if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(session->id());
+        if (const std::optional<std::uint64_t> watch = watches_.watchKeyOf(session->id());
             monitor != nullptr && watch) {
           if (const std::optional<TailWatchStatus> status = monitor->status(*watch)) mode = status->refresh;
         }

@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/inspector/IInspectorRefresh.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
 // (at once where the user waits, 150 ms after a change in a live view, timer 6) with its links and menus.
@@ -27,13 +28,17 @@ struct FrameServices;
 class CInspectorPanel;
 class CommandTable;
 class IActiveViewSource;
+class IDocumentFormats;
+class IEventTabs;
 class IInspectedSeries;
 class IInspectorHost;
+class ISourceWatches;
 class ISettingsSource;
 
-class InspectorComponent : public IFrameComponent {
+class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
  public:
-  InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series);
+  InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
+                     IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
@@ -62,7 +67,7 @@ class InspectorComponent : public IFrameComponent {
   void onInspectorTimer();
   void shutdown() override { refreshTimer_.stop(); }
   // Hands the Inspector the active tab's state now, while it is shown and expanded.
-  void refreshActiveViewState();
+  void refreshActiveViewState() override;
   // A value link or section action of the Inspector, clicked at `screen`.
   void onInspectorAction(InspectorAction action, QPoint screen);
   // The Inspector's step of the status strip refresh: a moved caret or a new selection shows at once in
@@ -76,6 +81,9 @@ class InspectorComponent : public IFrameComponent {
  private:
   IInspectorHost& host_;
   IInspectedSeries& series_;
+  IDocumentFormats& formats_;
+  const ISourceWatches& watches_;
+  IEventTabs& eventTabs_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout

@@ -43,7 +43,6 @@ class IJobsHost {
   virtual bool incidentExists(const std::u16string& id) = 0;
   virtual bool evidenceExists(const std::u16string& id) = 0;
   // Where a job's reference leads: the object shown in its own view, once that view is in front.
-  virtual void showSearchSession(std::uint64_t number) = 0;
   virtual void openSavedSearch(const std::u16string& id) = 0;
   virtual void showManageAlerts() = 0;
   virtual void showIncident(const std::u16string& id) = 0;

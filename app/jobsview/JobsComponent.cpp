@@ -18,6 +18,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
@@ -93,11 +94,12 @@ int pathKind(const std::u16string& path) {
 }  // namespace
 
 JobsComponent::JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host,
-                             IToolViews& toolViews)
+                             IToolViews& toolViews, ISearchSessions& searches)
     : start_(services.start),
       role_(role),
       host_(host),
       toolViews_(toolViews),
+      searches_(searches),
       status_(services.status),
       settings_(services.settings),
       executors_(services.executors) {}
@@ -348,7 +350,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
     case JobRefKind::Search:
       toolViews_.showToolView(u"search", true);
       if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id))
-        host_.showSearchSession(*number);
+        searches_.showSearchSession(*number);
       return;
     case JobRefKind::SavedSearch:
       toolViews_.showToolView(u"advanced", true);

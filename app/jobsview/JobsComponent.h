@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/jobexport/JobsExport.h"
@@ -28,19 +29,21 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
+class ISearchSessions;
 struct WindowStartRequest;
 
-class JobsComponent : public IFrameComponent {
+class JobsComponent : public IFrameComponent, public IJobViews {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
-  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews);
+  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
+                ISearchSessions& searches);
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
   // The document's line index as a job of the list, after the document reported a change.
-  void onIndexJobProgress(DocumentSession& session);
+  void onIndexJobProgress(DocumentSession& session) override;
   // Reads the job history into the list and keeps it as the list's journal (main window only).
   void openJobHistory();
   void firstFrame() override { openJobHistory(); }
@@ -58,7 +61,7 @@ class JobsComponent : public IFrameComponent {
   // The view's rows while it is shown, and its timer.
   void refreshJobsView();
   // The view, and the panel header when the number of active jobs changed.
-  void refreshJobViews();
+  void refreshJobViews() override;
   // Null until the bottom panel made the view.
   CJobsView* jobsView() const { return jobsView_; }
 
@@ -75,6 +78,7 @@ class JobsComponent : public IFrameComponent {
   WindowRole role_;
   IJobsHost& host_;
   IToolViews& toolViews_;
+  ISearchSessions& searches_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

@@ -1,6 +1,7 @@
 #pragma once
 // The dated series as the live sources see them: a series folder's watch, a same-name rotation seen, a
-// rescan once a document's file went, its rotation history and the series it belongs to. The series
+// rescan once a document's file went, its rotation history, the series it belongs to, and what the
+// series kept of it once it closed. The series
 // component implements it, so the live sources take it directly.
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class ILiveSeries {
   virtual void requestSeriesScanOf(std::uint32_t documentId) = 0;
   virtual void requestRotationHistory(std::uint32_t documentId) = 0;
   virtual void followDocumentSeries(std::uint32_t documentId) = 0;
+  // When a document closes: its series, its rotation history and its previous-file mark go.
+  virtual void forgetSeriesDocument(std::uint32_t documentId) = 0;
 };
 
 }  // namespace qv::app

@@ -53,7 +53,8 @@ class ILiveSourcesHost {
   virtual void attachLiveAlerts(std::uint32_t documentId) = 0;
   // The files the document followed away from, for the alert history.
   virtual void recordRotations(const std::vector<ReplacedFile>& generations) = 0;
-  // The services that kept something of a document whose last tab closed let it go.
+  // The services that kept something of a document whose last tab closed let it go (the series are
+  // told directly).
   virtual void releaseDocument(std::uint32_t documentId) = 0;
 };
 

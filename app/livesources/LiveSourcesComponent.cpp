@@ -220,6 +220,7 @@ void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {
 }
 
 void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
+  series_.forgetSeriesDocument(documentId);
   host_.releaseDocument(documentId);
   pendingReads_.erase(documentId);
   stopsTold_.erase(documentId);

@@ -12,6 +12,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "sources/file/FileIdentity.h"
 
 namespace qv {
@@ -27,7 +28,7 @@ class ILiveSourcesHost;
 class ISettingsSource;
 class IStatusStrip;
 
-class LiveSourcesComponent : public IFrameComponent {
+class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
  public:
   LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, ILiveSeries& series);
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
@@ -45,14 +46,14 @@ class LiveSourcesComponent : public IFrameComponent {
   void retryPendingReads();
   void shutdown() override { retryTimer_.stop(); }
   // Attaches the tail monitor's watch of an open document, once.
-  void refreshSource(std::uint32_t documentId);
+  void refreshSource(std::uint32_t documentId) override;
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId);
   // Every watched document's source taken down, as before the workspace closes all its documents.
   void closeEverySource();
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
-  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const;
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
   // A document the background monitoring took over waits for no read retry of the window.
   void forgetPendingRead(std::uint32_t documentId) { pendingReads_.erase(documentId); }
 

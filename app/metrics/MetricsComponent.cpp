@@ -23,6 +23,7 @@
 #include "app/metricsets/MetricsTitle.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspicker/CustomColor.h"
+#include "app/status/IWindowTitle.h"
 #include "app/views/menu/LogViewMenu.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
@@ -60,8 +61,10 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
 
 }  // namespace
 
-MetricsComponent::MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role)
+MetricsComponent::MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role,
+                                   IWindowTitle& title)
     : host_(host),
+      title_(title),
       strip_(services.strip),
       status_(services.status),
       activeView_(services.activeView),
@@ -484,7 +487,7 @@ Status MetricsComponent::setDocumentMetrics(MetricsDocument& document,
   if (automatic && newAutomatic != document.title()) {
     document.rename(newAutomatic);
     if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshTabStrips();
-    host_.updateWindowTitle();
+    title_.updateWindowTitle();
   }
   return ok();
 }
@@ -495,7 +498,7 @@ void MetricsComponent::refreshMetricsDisplays() {
     host_.workspaceView()->repaintMetricsViews();
   }
   host_.scheduleWorkspaceSave();
-  host_.updateWindowTitle();
+  title_.updateWindowTitle();
   strip_.updateStatusStrip();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/metrics/IMetricsPanels.h"
 #include "core/base/Result.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -39,6 +40,7 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
+class IWindowTitle;
 struct MetricPick;
 struct MetricPickerContext;
 
@@ -48,10 +50,10 @@ struct ResolvedMetrics {
   std::size_t unresolved = 0;
 };
 
-class MetricsComponent : public IFrameComponent {
+class MetricsComponent : public IFrameComponent, public IMetricsPanels {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
-  MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role);
+  MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
   MetricsComponent(const MetricsComponent&) = delete;
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
@@ -121,7 +123,7 @@ class MetricsComponent : public IFrameComponent {
   void saveViewToMetricSet(MetricsDocument& document);
   void revertViewToMetricSet(MetricsDocument& document);
   // The METRICS panel joins the window's tool panel.
-  void addMetricsPanel();
+  void addMetricsPanel() override;
 
  private:
   // Paused on the two minutes around `moment`, the cursor on it.
@@ -130,6 +132,7 @@ class MetricsComponent : public IFrameComponent {
   Settings& settings() const;
 
   IMetricsHost& host_;
+  IWindowTitle& title_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;

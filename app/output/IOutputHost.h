@@ -19,8 +19,6 @@ class IOutputHost {
   virtual CToolPanel* toolPanel() const = 0;
   // The file opened in a tab, as a request from another process would open it.
   virtual void openFile(const std::u16string& path) = 0;
-  // Shows the path in the file manager; false when it could not.
-  virtual bool revealPath(const std::u16string& path) = 0;
   virtual void exportTable(TableExportRequest request) = 0;
   // Safe to call from any thread: it posts the window's message, and does nothing once the window is
   // gone.

@@ -6,6 +6,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
+#include "app/problems/IProblemsList.h"
 #include "core/base/Error.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"
@@ -24,8 +25,12 @@ constexpr std::int64_t kAppLogFileDelayMs = 1500;
 
 }  // namespace
 
-OutputComponent::OutputComponent(const FrameServices& services, IOutputHost& host)
-    : paths_(services.start.paths), host_(host), settings_(services.settings), problems_(services.problems) {}
+OutputComponent::OutputComponent(const FrameServices& services, IOutputHost& host, IProblemsList& reveal)
+    : paths_(services.start.paths),
+      host_(host),
+      reveal_(reveal),
+      settings_(services.settings),
+      problems_(services.problems) {}
 
 std::u16string OutputComponent::logsFolder() const {
   return paths_.dataFolder + u"/" + kLogFolderName;
@@ -91,7 +96,7 @@ void OutputComponent::addOutputView() {
   output->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, true, false);
   };
-  output->revealFolder = [this](const std::u16string& folder) { return host_.revealPath(folder); };
+  output->revealFolder = [this](const std::u16string& folder) { return reveal_.revealPath(folder); };
   output->exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
   output->onRowsChanged = [this] {
     if (CToolPanel* shown = host_.toolPanel()) shown->refreshActiveView();

@@ -7,6 +7,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/output/IOutputViews.h"
 #include "cli/run/DataPaths.h"
 
 namespace qv::app {
@@ -15,12 +16,13 @@ struct FrameServices;
 
 class COutputView;
 class IOutputHost;
+class IProblemsList;
 class IProblemSink;
 class ISettingsSource;
 
-class OutputComponent : public IFrameComponent {
+class OutputComponent : public IFrameComponent, public IOutputViews {
  public:
-  OutputComponent(const FrameServices& services, IOutputHost& host);
+  OutputComponent(const FrameServices& services, IOutputHost& host, IProblemsList& reveal);
   OutputComponent(const OutputComponent&) = delete;
   OutputComponent& operator=(const OutputComponent&) = delete;
 
@@ -36,7 +38,7 @@ class OutputComponent : public IFrameComponent {
   void startTraceSession();
 
   // Adds the Output view to the host's panel and has the log announce its new entries to the window.
-  void addOutputView();
+  void addOutputView() override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -53,6 +55,7 @@ class OutputComponent : public IFrameComponent {
 
   const DataPaths& paths_;
   IOutputHost& host_;
+  IProblemsList& reveal_;
   ISettingsSource& settings_;
   IProblemSink& problems_;
   COutputView* outputView_ = nullptr;  // owned by the panel

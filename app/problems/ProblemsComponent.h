@@ -10,6 +10,7 @@
 
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/problems/IProblemsList.h"
 #include "cli/run/DataPaths.h"
 #include "core/problems/ProblemList.h"
 
@@ -26,7 +27,7 @@ class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class ProblemsComponent : public IFrameComponent {
+class ProblemsComponent : public IFrameComponent, public IProblemsList {
  public:
   ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
@@ -49,7 +50,7 @@ class ProblemsComponent : public IFrameComponent {
   using RevealRunner = std::function<bool(const std::u16string& path)>;
   void setRevealRunner(RevealRunner run) { revealRunner_ = std::move(run); }
   // False, with the reason as a problem status, when the file manager could not be opened.
-  bool revealPath(const std::u16string& path);
+  bool revealPath(const std::u16string& path) override;
 
   // The "missing", "access" or "offline" entry of the document's path, as its live status says.
   void updateSourceProblems(const DocumentSession& session);
@@ -57,13 +58,13 @@ class ProblemsComponent : public IFrameComponent {
   void clearSourceProblems(const std::u16string& path);
   // The folder configuration files the open documents were read with that are ignored or say something
   // are listed, each once; those no longer concerned go.
-  void updateLocalConfigProblems();
+  void updateLocalConfigProblems() override;
   // An entry for each open document whose format reads nothing for a reason of its settings (the
   // pattern format without a usable pattern); the entries of documents no longer so go.
-  void updateFormatProblems();
+  void updateFormatProblems() override;
 
   // Adds the Problems view to the host's panel.
-  void addProblemsView();
+  void addProblemsView() override;
   // Null until the panel is made.
   CProblemsView* problemsView() const { return problemsView_; }
 

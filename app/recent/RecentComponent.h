@@ -9,6 +9,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/recent/RecentListSave.h"
 
 namespace qv::app {
@@ -20,7 +21,7 @@ class IRecentHost;
 class ISettingsSource;
 class IStatusSink;
 
-class RecentComponent : public IFrameComponent {
+class RecentComponent : public IFrameComponent, public IRecentEntries {
  public:
   RecentComponent(const FrameServices& services, IRecentHost& host);
   RecentComponent(const RecentComponent&) = delete;
@@ -35,19 +36,20 @@ class RecentComponent : public IFrameComponent {
   void readRecentList();
   // Writes only under the configuration lock; without it the lists wait in memory for timer 5, unless
   // `force` (the exit) writes them anyway. False when nothing was written.
-  bool saveRecentList(bool force = false);
+  bool saveRecentList(bool force = false) override;
   // One save of the lists in `delayMs`; a later call moves it.
-  void scheduleRecentListSave(std::int64_t delayMs) { saveTimer_.start(delayMs); }
+  void scheduleRecentListSave(std::int64_t delayMs) override { saveTimer_.start(delayMs); }
   // The list is written soon after the start, with what the start opened.
   void startupContinued() override { scheduleRecentListSave(kSaveAtStartMs); }
   void shutdown() override { saveTimer_.stop(); }
   // The recent lists take the file and its folder; timer 5 saves them.
-  void rememberRecentFile(const std::u16string& path);
+  void rememberRecentFile(const std::u16string& path) override;
   void openRecent(bool folders, std::size_t index);
   void clearRecentList(bool folders);
   const RecentListState& recentLists() const { return recent_; }
   // The Explorer's Recent Folders group shows and adds to the folders list itself.
   RecentListState& recentLists() { return recent_; }
+  RecentList& recentFolders() override { return recent_.current.folders; }
 
  private:
   static constexpr std::int64_t kSaveAtStartMs = 3000;

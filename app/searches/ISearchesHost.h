@@ -47,7 +47,6 @@ class ISearchesHost {
 
   virtual void openRequest(const IpcCommand& command) = 0;
   virtual void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) = 0;
-  virtual bool revealPath(const std::u16string& path) = 0;
   virtual void revealPathInExplorer(const std::u16string& path) = 0;
   virtual void copyResultText(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                               const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,

@@ -12,6 +12,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/problems/IProblemsList.h"
 #include "app/searches/ISearchesHost.h"
 #include "app/searches/SearchesComponent.h"
 
@@ -42,9 +43,10 @@ constexpr std::u16string_view kSearchResultsKey = u"search";
 }  // namespace
 
 SearchesComponent::SearchesComponent(const FrameServices& services, ISearchesHost& host,
-                                     IToolViews& toolViews)
+                                     IToolViews& toolViews, IProblemsList& reveal)
     : host_(host),
       toolViews_(toolViews),
+      reveal_(reveal),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings),
@@ -114,7 +116,7 @@ void SearchesComponent::addSearchViews() {
     return searchDialogs_.pickFile ? searchDialogs_.pickFile(save, kind, suggested)
                                    : showFileDialog(host_.dialogOwner(), save, kind, suggested);
   };
-  ask.openFolder = [this](const std::u16string& folder) { host_.revealPath(folder); };
+  ask.openFolder = [this](const std::u16string& folder) { reveal_.revealPath(folder); };
   ask.makeRoom = [this](int pixels) { toolViews_.makeRoomFor(pixels); };
   toolPanel->addView(std::move(advanced));
 
@@ -124,7 +126,7 @@ void SearchesComponent::addSearchViews() {
   show.workspace = [this] { return host_.workspace(); };
   show.openCommand = [this](const IpcCommand& command) { host_.openRequest(command); };
   show.revealInExplorer = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
-  show.openContainingFolder = [this](const std::u16string& path) { host_.revealPath(path); };
+  show.openContainingFolder = [this](const std::u16string& path) { reveal_.revealPath(path); };
   show.sessionsChanged = [this] {
     if (CToolPanel* panel = toolViews_.toolPanel()) {
       panel->refreshActiveView();

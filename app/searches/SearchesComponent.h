@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchDialogs.h"
 
 namespace qv {
@@ -24,15 +25,17 @@ class CAdvancedSearchView;
 class CSearchResultsView;
 class CommandTable;
 class IActiveViewSource;
+class IProblemsList;
 class ISearchesHost;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
 
-class SearchesComponent : public IFrameComponent {
+class SearchesComponent : public IFrameComponent, public ISearchSessions {
  public:
-  SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews);
+  SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
+                    IProblemsList& reveal);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 
@@ -53,7 +56,7 @@ class SearchesComponent : public IFrameComponent {
   // panel header follow, and the kept searches go to the settings.
   void OnJobsChanged();
   // Shows the Search Results view with that session.
-  void showSearchSession(std::uint64_t session);
+  void showSearchSession(std::uint64_t session) override;
   // The saved searches of the data folder, read on the first call; null in safe mode.
   SavedSearchStore* savedSearches();
   // The name of a saved search, empty when there is none with that id.
@@ -71,6 +74,7 @@ class SearchesComponent : public IFrameComponent {
  private:
   ISearchesHost& host_;
   IToolViews& toolViews_;
+  IProblemsList& reveal_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -1,7 +1,7 @@
 #pragma once
 // The window as the session restore and the workspace save see it: the workspace and its views, the
 // timers of the saves, whether this window keeps a session at all, and the services that take a
-// restored tab (its watch, a late network share, an archive entry, an event tab's selection).
+// restored tab (an archive entry, an event tab's selection).
 
 #include <cstdint>
 #include <functional>
@@ -38,10 +38,6 @@ class ISessionHost {
   virtual void forgetTailState(std::uint32_t viewId) = 0;
   virtual void goToTime(const RecordTime& time) = 0;
 
-  // A path on a network share that does not answer at once: true, and `callback` runs once it does.
-  virtual bool probeNetworkPath(const std::u16string& absolutePath,
-                                std::function<void(const PathObservation&)> callback) = 0;
-  virtual void refreshSource(std::uint32_t documentId) = 0;
   virtual void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,
                                    std::uint64_t recordId) = 0;
 };

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <utility>
 
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
 #include "app/session/ISessionHost.h"
 #include "core/base/Error.h"
@@ -87,8 +89,14 @@ std::uint64_t startOfSavedTopLine(DocumentSession& session, std::uint64_t top) {
 
 }  // namespace
 
-SessionComponent::SessionComponent(const FrameServices& services, ISessionHost& host)
-    : start_(services.start), host_(host), status_(services.status), problems_(services.problems) {}
+SessionComponent::SessionComponent(const FrameServices& services, ISessionHost& host, IFileOpening& opening,
+                                   ISourceWatches& watches)
+    : start_(services.start),
+      host_(host),
+      opening_(opening),
+      watches_(watches),
+      status_(services.status),
+      problems_(services.problems) {}
 
 void SessionComponent::restoreSession() {
   if (!host_.sessionPersistenceEnabled() || previousWorkspaceHandled_) return;
@@ -519,11 +527,11 @@ RestoreOpened SessionComponent::openSavedView(std::uint32_t paneId, const ViewTr
   if (tab.kind == ViewKind::File) {
     const std::uint64_t late = ++lastLateTab_;
     lateTabs_[late] = WaitingTab{openingSlot_, tab};
-    if (host_.probeNetworkPath(absolutePath(tab.file.path),
-                               [this, paneId, tab, late](const PathObservation& seen) {
-                                 lateTabs_.erase(late);
-                                 onRestoreProbeAnswered(paneId, tab, seen);
-                               })) {
+    if (opening_.probeNetworkPath(absolutePath(tab.file.path),
+                                  [this, paneId, tab, late](const PathObservation& seen) {
+                                    lateTabs_.erase(late);
+                                    onRestoreProbeAnswered(paneId, tab, seen);
+                                  })) {
       ++pendingRestoreProbes_;
       ++pendingLateTabs_;
       return RestoreOpened{0, {}, true};
@@ -533,7 +541,7 @@ RestoreOpened SessionComponent::openSavedView(std::uint32_t paneId, const ViewTr
   RestoreOpened opened = openRestoredView(paneId, tab);
   if (opened.viewId != 0 && tab.kind == ViewKind::File)
     if (const ViewState* view = host_.workspace()->findView(opened.viewId))
-      host_.refreshSource(view->documentId);
+      watches_.refreshSource(view->documentId);
   return opened;
 }
 
@@ -549,7 +557,7 @@ void SessionComponent::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTr
     const RestoreOpened opened = openRestoredView(target, tab);
     if (ViewState* view = opened.viewId != 0 ? workspace->findView(opened.viewId) : nullptr) {
       applyTransferredPosition(*view, tab.file);
-      host_.refreshSource(view->documentId);
+      watches_.refreshSource(view->documentId);
       host_.refreshWorkspaceView();
       host_.refreshViewsOfDocument(view->documentId);
       lateTabAnswered(std::nullopt);

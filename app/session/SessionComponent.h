@@ -32,13 +32,16 @@ namespace qv::app {
 
 struct FrameServices;
 
+class IFileOpening;
 class IProblemSink;
 class ISessionHost;
+class ISourceWatches;
 class IStatusSink;
 
 class SessionComponent : public IFrameComponent, public ITransferredViews {
  public:
-  SessionComponent(const FrameServices& services, ISessionHost& host);
+  SessionComponent(const FrameServices& services, ISessionHost& host, IFileOpening& opening,
+                   ISourceWatches& watches);
   SessionComponent(const SessionComponent&) = delete;
   SessionComponent& operator=(const SessionComponent&) = delete;
   // What it does when the window's tab, layout, dpi, activation or settings change.
@@ -117,6 +120,8 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
 
   const WindowStartRequest& start_;
   ISessionHost& host_;
+  IFileOpening& opening_;
+  ISourceWatches& watches_;
   IStatusSink& status_;
   IProblemSink& problems_;
   bool sessionRestoreRunning_ = false;

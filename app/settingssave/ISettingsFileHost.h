@@ -17,8 +17,6 @@ class ISettingsFileHost {
   virtual void takeWindowPlacement() = 0;
   virtual void takePanelWidths() = 0;
   virtual void pushSettingsChanged() = 0;
-  // `force`: the exit's save, which writes even without the configuration lock.
-  virtual bool saveRecentList(bool force) = 0;
 };
 
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/settingssave/ISettingsFileHost.h"
 #include "core/log/AppLog.h"
 
@@ -26,9 +27,11 @@ LogLevel logLevelOf(SettingsLogLevel level) {
 
 }  // namespace
 
-SettingsSaveComponent::SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host)
+SettingsSaveComponent::SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host,
+                                             IRecentEntries& recent)
     : start_(services.start),
       host_(host),
+      recent_(recent),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings) {}
@@ -70,7 +73,7 @@ bool SettingsSaveComponent::saveSettings(bool force) {
   }
   // The recent lists follow every save that was not postponed, so that the exit keeps the files
   // opened in its last seconds.
-  if (outcome != SettingsSaveOutcome::Postponed) host_.saveRecentList(force);
+  if (outcome != SettingsSaveOutcome::Postponed) recent_.saveRecentList(force);
   return outcome == SettingsSaveOutcome::Saved;
 }
 

@@ -17,13 +17,14 @@ namespace qv::app {
 struct FrameServices;
 
 class IProblemSink;
+class IRecentEntries;
 class ISettingsFileHost;
 class ISettingsSource;
 class IStatusSink;
 
 class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost {
  public:
-  SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host);
+  SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host, IRecentEntries& recent);
   ~SettingsSaveComponent() override;
   SettingsSaveComponent(const SettingsSaveComponent&) = delete;
   SettingsSaveComponent& operator=(const SettingsSaveComponent&) = delete;
@@ -52,6 +53,7 @@ class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost 
 
   const WindowStartRequest& start_;
   ISettingsFileHost& host_;
+  IRecentEntries& recent_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

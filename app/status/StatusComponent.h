@@ -13,6 +13,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/status/IWindowTitle.h"
 #include "documents/live/RateMeter.h"
 
 class QMenu;
@@ -30,7 +31,7 @@ class IStatusHost;
 struct MonitorWatchState;
 struct StatusStripState;
 
-class StatusComponent : public IFrameComponent {
+class StatusComponent : public IFrameComponent, public IWindowTitle {
  public:
   // Microseconds of a steady clock; the refresh spacing is measured on it.
   using MicrosClock = std::function<std::uint64_t()>;
@@ -67,7 +68,7 @@ class StatusComponent : public IFrameComponent {
   RateReading updateGrowthMeter(DocumentSession& session, std::int64_t now);
   // The document's last tab closed: its meter goes with it.
   void forgetGrowthMeter(std::uint32_t documentId) { growthMeters_.erase(documentId); }
-  void updateWindowTitle();
+  void updateWindowTitle() override;
   // Everything the status strip shows, gathered from the active tab and the window's services.
   StatusStripState gatherStatusStripState();
   // The tail monitor's watch of the document, for the live field.

@@ -39,9 +39,6 @@ class IToolPanelHost {
 
   // The views other features make, each added to the panel by its owner, in the panel's order.
   virtual void addSearchViews() = 0;
-  virtual void addOutputView() = 0;
-  virtual void addProblemsView() = 0;
-  virtual void addMetricsPanel() = 0;
   virtual void addJobsView() = 0;
   virtual void addAlertsView() = 0;
   virtual std::unique_ptr<IToolView> makeIncidentsView() = 0;

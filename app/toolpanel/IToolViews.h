@@ -1,8 +1,9 @@
 #pragma once
 // The bottom tool panel as a feature with a view in it sees it: the panel (made on first use), its view
-// of a key shown, and a feature's own view added. The tool panel component implements it, so those
-// features take it directly.
+// of a key shown, a feature's own view added, and a range selected in the active view. The tool panel
+// component implements it, so those features take it directly.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +27,8 @@ class IToolViews {
   // A view that is short of `pixels` of height: the panel grows by as much, as far as the window lets
   // it, unless it is maximised or collapsed.
   virtual void makeRoomFor(int pixels) = 0;
+  // Selects the range in the active view (anchor to caret) and shows it.
+  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
 };
 
 }  // namespace qv::app

@@ -12,6 +12,9 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/metrics/IMetricsPanels.h"
+#include "app/output/IOutputViews.h"
+#include "app/problems/IProblemsList.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
@@ -64,8 +67,15 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
   }
 }
 
-ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host)
-    : host_(host), strip_(services.strip), active_(services.activeView), settings_(services.settings) {}
+ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host,
+                                       IOutputViews& output, IProblemsList& problems, IMetricsPanels& metrics)
+    : host_(host),
+      output_(output),
+      problems_(problems),
+      metrics_(metrics),
+      strip_(services.strip),
+      active_(services.activeView),
+      settings_(services.settings) {}
 
 void ToolPanelComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchPanelCommand(id); };
@@ -100,9 +110,9 @@ void ToolPanelComponent::ensureToolPanel() {
   // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
   // Events, Incidents, System.
   host_.addSearchViews();
-  host_.addOutputView();
-  host_.addProblemsView();
-  host_.addMetricsPanel();
+  output_.addOutputView();
+  problems_.addProblemsView();
+  metrics_.addMetricsPanel();
   host_.addJobsView();
   host_.addAlertsView();
   toolPanel_->addView(host_.makeIncidentsView());

@@ -21,13 +21,17 @@ class CLineView;
 class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
+class IMetricsPanels;
+class IOutputViews;
+class IProblemsList;
 class ISettingsSource;
 class IStatusStrip;
 class IToolPanelHost;
 
 class ToolPanelComponent : public IFrameComponent, public IToolViews {
  public:
-  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host);
+  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
+                     IProblemsList& problems, IMetricsPanels& metrics);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
@@ -65,12 +69,15 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   }
   RecordPaneTarget recordPaneTarget();
   // Selects the range in the active view (anchor to caret) and shows it.
-  void goToRange(std::uint64_t anchor, std::uint64_t caret);
+  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
 
  private:
   void wireLineView(CLineView& view);
 
   IToolPanelHost& host_;
+  IOutputViews& output_;
+  IProblemsList& problems_;
+  IMetricsPanels& metrics_;
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -1,7 +1,7 @@
 #pragma once
 // The window as its toolbar row and theme see it: its commands, the panels and the active tab the
-// buttons show, the find bar's text, the searches the search box starts, its numbered timers, and the
-// parts of the window that take the theme's colours and fonts.
+// buttons show, the searches the search box starts, its numbered timers, and the parts of the window
+// that take the theme's colours and fonts.
 
 #include <cstdint>
 #include <optional>
@@ -24,21 +24,14 @@ class ITopChromeHost {
   virtual void dispatchCommand(std::uint16_t id) = 0;
 
   virtual void focusActiveView() = 0;
-  virtual bool bottomPanelShown() const = 0;
   // The active tab: whether it shows a document (not metrics) that follows its source; for an event
   // log, also whether its reader is live.
   virtual bool activeTabIsDocument() const = 0;
   virtual bool activeTabLive() const = 0;
-  // The find bar: a one-line selection of the active tab (at most `maxBytes`), and its query while open.
-  virtual std::u16string selectionPrefill(std::uint64_t maxBytes) = 0;
-  virtual std::optional<FindSettings> openFindQuery() const = 0;
 
   // Whether the window has its workspace, the searches start there.
   virtual bool hasWorkspace() const = 0;
   virtual SearchService::Started startSearch(SearchRequest request) = 0;
-  // The search's results shown in Search Results, and the job views refreshed.
-  virtual void showSearchSession(std::uint64_t session) = 0;
-  virtual void refreshJobViews() = 0;
 
   // The theme switched: the views, panes and panels take its colours, and the menu bar its font; then,
   // once the row and the lists took it, the status strip and the layout are fitted again.

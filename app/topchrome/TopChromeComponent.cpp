@@ -5,17 +5,21 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/jobsview/IJobViews.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "core/base/Format.h"
 #include "documents/session/DocumentSession.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -31,10 +35,14 @@ constexpr std::u16string_view kNoFolderForSearch =
 }  // namespace
 
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
-                                       IToolViews& toolViews, const IExplorerFolders& explorer)
+                                       IToolViews& toolViews, const IExplorerFolders& explorer,
+                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries)
     : host_(host),
       toolViews_(toolViews),
       explorer_(explorer),
+      searches_(searches),
+      jobs_(jobs),
+      findQueries_(findQueries),
       status_(services.status),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -114,9 +122,10 @@ bool TopChromeComponent::dispatchChromeCommand(std::uint16_t id) {
   if (id != cmd::kFindInAllOpenFiles) return false;
   // The query: a one-line selection of the active tab, else the find bar's text while it is open.
   std::u16string text;
-  if (active_.activeView() != nullptr && active_.activeDocument() != nullptr)
-    text = host_.selectionPrefill(kMaxFindAllSelectionBytes);
-  const std::optional<FindSettings> bar = host_.openFindQuery();
+  if (const ViewState* active = active_.activeView();
+      active != nullptr && active_.activeDocument() != nullptr)
+    text = findQueries_.selectionPrefill(active->viewId, kMaxFindAllSelectionBytes);
+  const std::optional<FindSettings> bar = findQueries_.openQuery();
   if (text.empty() && bar) text = bar->text;
   // The toolbar's box takes it when it is shown.
   if (topChrome_ != nullptr && topChrome_->focusSearch(text)) return true;
@@ -144,7 +153,8 @@ void TopChromeComponent::updateChromeState() {
   CTopChrome::State state;
   state.explorerShown = settings_.settings().explorer.visible;
   state.inspectorShown = settings_.settings().window.inspector;
-  state.bottomPanelShown = host_.bottomPanelShown();
+  const CToolPanel* panel = toolViews_.toolPanel();
+  state.bottomPanelShown = panel != nullptr && panel->isVisible();
   if (active_.activeView() != nullptr) {
     state.documentActive = host_.activeTabIsDocument();
     state.documentLive = state.documentActive && host_.activeTabLive();
@@ -195,8 +205,8 @@ void TopChromeComponent::startSearchRequest(SearchRequest request) {
     return;
   }
   status_.setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
-  host_.showSearchSession(started.session);
-  host_.refreshJobViews();
+  searches_.showSearchSession(started.session);
+  jobs_.refreshJobViews();
 }
 
 void TopChromeComponent::subscribe(FrameEvents& events) {

@@ -28,6 +28,9 @@ class CTopChrome;
 class CommandTable;
 class IActiveViewSource;
 class IExplorerFolders;
+class IFindQueries;
+class IJobViews;
+class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
 class IToolViews;
@@ -37,7 +40,8 @@ enum class TitleSearchScope : int;
 class TopChromeComponent : public IFrameComponent {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
-                     const IExplorerFolders& explorer);
+                     const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
+                     IFindQueries& findQueries);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -78,6 +82,9 @@ class TopChromeComponent : public IFrameComponent {
   ITopChromeHost& host_;
   IToolViews& toolViews_;
   const IExplorerFolders& explorer_;
+  ISearchSessions& searches_;
+  IJobViews& jobs_;
+  IFindQueries& findQueries_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/commands/CommandIds.h"
@@ -18,6 +19,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/views/state/TabView.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -40,7 +42,8 @@ class FakeCopyHost : public ICopyHost,
                      public IDocumentExports,
                      public IOwnTabCommands,
                      public IStatusSink,
-                     public IActiveViewSource {
+                     public IActiveViewSource,
+                     public IToolViews {
  public:
   TabView& tailStateOf(std::uint32_t) override { return tail; }
   const TabView* knownTailState(std::uint32_t) const override { return &tail; }
@@ -48,7 +51,11 @@ class FakeCopyHost : public ICopyHost,
   DocumentSession* findDocument(std::uint32_t documentId) const override {
     return document != nullptr && document->id() == documentId ? document : nullptr;
   }
-  IToolView* currentToolView() const override { return nullptr; }
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view, bool) override {}
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override {
     selections.emplace_back(anchor, caret);
   }
@@ -107,7 +114,7 @@ class CopyComponentTest : public ::testing::Test {
   ViewState view_;
   FakeCopyHost host_;
   test::FrameServicesStandIn standIn_;
-  CopyComponent copy_{standIn_.servicesOf(host_), host_, host_, host_};
+  CopyComponent copy_{standIn_.servicesOf(host_), host_, host_, host_, host_};
   CommandTable table_;
 };
 

@@ -17,6 +17,8 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/problems/IProblemsList.h"
+#include "app/recent/IRecentEntries.h"
 #include "core/settings/RecentLists.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FakeSettingsWindow.h"
@@ -31,7 +33,7 @@ class ExplorerFakeWindow : public test::FakeSettingsWindow, public IStatusSink {
 
   std::vector<std::pair<std::u16string, bool>> statuses;
 };
-class FakeExplorerHost : public IExplorerHost {
+class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRecentEntries {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -39,6 +41,8 @@ class FakeExplorerHost : public IExplorerHost {
   QWidget* dialogOwner() override { return &owner; }
   RecentList& recentFolders() override { return folders; }
   void scheduleRecentListSave(std::int64_t delayMs) override { recentSaveDelays.push_back(delayMs); }
+  void rememberRecentFile(const std::u16string&) override {}
+  bool saveRecentList(bool) override { return false; }
   void applyPanelLayout() override { asked.push_back(u"layout"); }
   // As the window does: the panel's visibility flips.
   void togglePanel(bool inspector) override {
@@ -57,6 +61,9 @@ class FakeExplorerHost : public IExplorerHost {
   void editEventFilter(const EventLogSource&) override {}
   void openInNewSplit(const std::function<void()>& opener) override { opener(); }
   bool revealPath(const std::u16string&) override { return true; }
+  void addProblemsView() override {}
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
   void openTerminalHere(const std::u16string& folder) override { asked.push_back(u"terminal " + folder); }
   AiAccessView aiAccessView(const std::u16string&, bool) override { return {}; }
   void onAiAccessAction(AiAccessAction, const std::vector<std::u16string>&, bool) override {}
@@ -76,7 +83,7 @@ class ExplorerComponentTest : public ::testing::Test {
   ExplorerFakeWindow window_;
   FakeExplorerHost host_{window_.settings_};
   test::FrameServicesStandIn standIn_;
-  ExplorerComponent explorer_{standIn_.servicesOf(window_), host_, WindowRole::Main};
+  ExplorerComponent explorer_{standIn_.servicesOf(window_), host_, WindowRole::Main, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +22,10 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
+#include "app/recent/IRecentEntries.h"
+#include "core/settings/RecentLists.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
@@ -37,7 +41,9 @@ class FakeOpeningWindow : public IFileOpeningHost,
                           public IStatusSink,
                           public IProblemSink,
                           public ISettingsSource,
-                          public ITaskExecutors {
+                          public ITaskExecutors,
+                          public IRecentEntries,
+                          public ISourceWatches {
  public:
   FakeOpeningWindow()
       : first_(1, false),
@@ -58,7 +64,11 @@ class FakeOpeningWindow : public IFileOpeningHost,
   bool browseArchiveInExplorer(const std::u16string&) override { return false; }
   bool openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override { return false; }
   void refreshSource(std::uint32_t documentId) override { watched.push_back(documentId); }
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void rememberRecentFile(const std::u16string& path) override { remembered.push_back(path); }
+  RecentList& recentFolders() override { return folders; }
+  void scheduleRecentListSave(std::int64_t) override {}
+  bool saveRecentList(bool) override { return false; }
   void refreshWorkspaceView() override {}
   void refreshTrayIconSoon() override {}
   void focusActiveView() override { ++focused; }
@@ -102,6 +112,7 @@ class FakeOpeningWindow : public IFileOpeningHost,
 
   std::vector<std::uint32_t> watched;
   std::vector<std::u16string> remembered;
+  RecentList folders{20};
   int focused = 0;
   std::vector<std::pair<std::uint32_t, bool>> openSearches;
   std::map<std::uint32_t, TabView> tails;
@@ -136,7 +147,7 @@ class FileOpeningComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   FakeOpeningWindow window_;
   test::FrameServicesStandIn standIn_;
-  FileOpeningComponent opening_{standIn_.servicesOf(window_), window_};
+  FileOpeningComponent opening_{standIn_.servicesOf(window_), window_, window_, window_};
 };
 
 TEST_F(FileOpeningComponentTest, AnOpenedFileIsWatchedRememberedAndNamed) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/findbar/IFindBarHost.h"
@@ -18,7 +21,7 @@
 namespace qv::app {
 namespace {
 
-class FakeFindBarHost : public IFindBarHost {
+class FakeFindBarHost : public IFindBarHost, public IEventTabs {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -29,6 +32,7 @@ class FakeFindBarHost : public IFindBarHost {
   void storeTailState(std::uint32_t) override {}
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }
   void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override { ++eventFinds; }
+  std::optional<InspectorModel> eventTabInspectorModel() override { return std::nullopt; }
 
   QFont font;
   int eventFinds = 0;
@@ -41,7 +45,7 @@ class FindBarComponentTest : public ::testing::Test {
   FakeFindBarHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  FindBarComponent findBar_{standIn_.servicesOf(window_), host_};
+  FindBarComponent findBar_{standIn_.servicesOf(window_), host_, host_};
   CommandTable table_;
 };
 

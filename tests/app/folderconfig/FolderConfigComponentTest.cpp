@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
 #include <QWidget>
 
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "app/folderconfig/IFolderConfigHost.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/problems/IProblemsList.h"
 #include "core/base/Error.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -43,7 +46,9 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
                                public IActiveViewSource,
                                public ISettingsSource,
                                public ITaskExecutors,
-                               public IStatusStrip {
+                               public IStatusStrip,
+                               public IDocumentFormats,
+                               public IProblemsList {
  public:
   QWidget& window() override { return window_; }
   LocalConfigStore* localConfigStore() const override { return localConfig.get(); }
@@ -52,8 +57,11 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
   bool exiting() const override { return false; }
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void documentFormatChanged(std::uint32_t documentId) override { formatChanged.push_back(documentId); }
+  void showFormatMenu(QPoint) override {}
   void updateLocalConfigProblems() override { ++problemUpdates; }
   void updateFormatProblems() override {}
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return true; }
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
@@ -95,7 +103,7 @@ class FolderConfigComponentTest : public ::testing::Test {
  protected:
   FakeFolderConfigWindow window;
   test::FrameServicesStandIn standIn;
-  FolderConfigComponent config{standIn.servicesOf(window), window};
+  FolderConfigComponent config{standIn.servicesOf(window), window, window, window};
 };
 
 TEST_F(FolderConfigComponentTest, ThePickersListPlainTextFirstThenByNameWithTheFavouritesOnTop) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IOwnTabCommands.h"
@@ -15,6 +17,8 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
+#include "app/inspector/IInspectorRefresh.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/views/state/TabView.h"
 #include "core/text/utf/Utf.h"
 #include "documents/current/CurrentRecord.h"
@@ -34,7 +38,10 @@ class FakeGoToHost : public IGoToHost,
                      public IOwnTabCommands,
                      public IStatusSink,
                      public IActiveViewSource,
-                     public IStatusStrip {
+                     public IStatusStrip,
+                     public IFileOpening,
+                     public IJobViews,
+                     public IInspectorRefresh {
  public:
   const ViewState* findView(std::uint32_t viewId) const override {
     return view && view->viewId == viewId ? view : nullptr;
@@ -53,6 +60,10 @@ class FakeGoToHost : public IGoToHost,
     return true;
   }
   void onIndexJobProgress(DocumentSession&) override { ++indexReports; }
+  void refreshJobViews() override {}
+  bool probeNetworkPath(const std::u16string&, std::function<void(const PathObservation&)>) override {
+    return false;
+  }
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
@@ -108,7 +119,7 @@ class GoToComponentTest : public ::testing::Test {
   ViewState view_;
   FakeGoToHost host_;
   test::FrameServicesStandIn standIn_;
-  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_};
+  GoToComponent goTo_{standIn_.servicesOf(host_), host_, host_, host_, host_, host_};
   CommandTable table_;
 };
 

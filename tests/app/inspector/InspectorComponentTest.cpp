@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/eventtab/IEventTabs.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -18,6 +20,7 @@
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "support/window/FakeSettingsWindow.h"
@@ -26,10 +29,15 @@
 namespace qv::app {
 namespace {
 
-class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
+class FakeInspectorHost : public IInspectorHost,
+                          public IInspectedSeries,
+                          public IDocumentFormats,
+                          public ISourceWatches,
+                          public IEventTabs {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
+  void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override {}
   std::optional<InspectorModel> eventTabInspectorModel() override {
     ++refreshes;
     return eventTab;
@@ -41,6 +49,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
   const CustomFormatStore* customFormats() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void refreshSource(std::uint32_t) override {}
   RefreshMode refreshModeOf(std::uint32_t) const override { return {}; }
   bool isMonitoredInBackground(const std::u16string&) const override { return false; }
   AlertEngine* alertEngine() const override { return nullptr; }
@@ -52,6 +61,7 @@ class FakeInspectorHost : public IInspectorHost, public IInspectedSeries {
   QWidget* dialogOwner() override { return &owner; }
   void trackCommandMenu(QMenu&, QPoint) override { ++menusShown; }
   void showFormatMenu(QPoint) override { ++menusShown; }
+  void documentFormatChanged(std::uint32_t) override {}
   QMenu* buildFollowModeMenu(QWidget* parent) override { return new QMenu(parent); }
 
   QWidget owner;
@@ -77,7 +87,7 @@ class InspectorComponentTest : public ::testing::Test {
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_};
+  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

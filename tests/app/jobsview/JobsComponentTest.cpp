@@ -16,6 +16,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -31,7 +32,7 @@
 namespace qv::app {
 namespace {
 
-class FakeJobsHost : public IJobsHost, public IToolViews {
+class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions {
  public:
   JobList& jobList() override { return jobs; }
   IndexJobs& indexJobs() override { return indexes; }
@@ -41,6 +42,7 @@ class FakeJobsHost : public IJobsHost, public IToolViews {
   void ensureToolPanel() override {}
   void addToolView(std::unique_ptr<IToolView> view) override { views.push_back(std::move(view)); }
   void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void showToolView(std::u16string_view key, bool focus) override {
     asked.push_back(u"show " + std::u16string(key) + (focus ? u" focused" : u""));
   }
@@ -88,7 +90,7 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
-      : jobs(standIn.servicesOf(window, &start), role, host, host) {
+      : jobs(standIn.servicesOf(window, &start), role, host, host, host) {
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;

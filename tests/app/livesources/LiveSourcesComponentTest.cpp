@@ -69,6 +69,7 @@ class FakeLiveWindow : public ILiveSourcesHost, public ILiveSeries, public ISett
   void requestSeriesScanOf(std::uint32_t documentId) override { seriesScans.push_back(documentId); }
   void requestRotationHistory(std::uint32_t documentId) override { rotationHistories.push_back(documentId); }
   void followDocumentSeries(std::uint32_t documentId) override { followedSeries.push_back(documentId); }
+  void forgetSeriesDocument(std::uint32_t documentId) override { forgottenSeries.push_back(documentId); }
   void releaseDocument(std::uint32_t documentId) override { released.push_back(documentId); }
 
   const Settings& settings() const override { return settings_; }
@@ -96,6 +97,7 @@ class FakeLiveWindow : public ILiveSourcesHost, public ILiveSeries, public ISett
   std::vector<std::uint32_t> rotationHistories;
   std::vector<std::uint32_t> followedSeries;
   std::vector<std::uint32_t> released;
+  std::vector<std::uint32_t> forgottenSeries;
 
  private:
   Settings settings_;
@@ -139,6 +141,7 @@ TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab)
   EXPECT_FALSE(live_.watchKeyOf(id));
   EXPECT_FALSE(window_.tailMonitor()->status(*watch).has_value());
   EXPECT_EQ(window_.released, std::vector<std::uint32_t>{id});
+  EXPECT_EQ(window_.forgottenSeries, std::vector<std::uint32_t>{id});
   EXPECT_EQ(window_.clearedProblems, std::vector<std::u16string>{path});
   EXPECT_EQ(window_.monitoringUpdates, 2);
 
@@ -159,6 +162,7 @@ TEST_F(LiveSourcesComponentTest, ClosingEverySourceTakesEachWatchDown) {
   EXPECT_FALSE(live_.watchKeyOf(a));
   EXPECT_FALSE(live_.watchKeyOf(b));
   EXPECT_EQ(window_.released, (std::vector<std::uint32_t>{a, b}));
+  EXPECT_EQ(window_.forgottenSeries, (std::vector<std::uint32_t>{a, b}));
   EXPECT_EQ(window_.clearedProblems.size(), 2u);
 }
 

@@ -17,6 +17,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
+#include "app/status/IWindowTitle.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "support/metrics/FakeMetricProvider.h"
 #include "support/window/FrameServicesStandIn.h"
@@ -25,7 +26,7 @@
 namespace qv::app {
 namespace {
 
-class FakeMetricsHost : public IMetricsHost {
+class FakeMetricsHost : public IMetricsHost, public IWindowTitle {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -80,7 +81,7 @@ class MetricsComponentTest : public ::testing::Test {
   FakeMetricsHost host_;
   MetricsFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MetricsComponent metrics_{standIn_.servicesOf(window_), host_, WindowRole::Main};
+  MetricsComponent metrics_{standIn_.servicesOf(window_), host_, WindowRole::Main, host_};
   CommandTable table_;
 };
 

@@ -14,6 +14,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
+#include "app/problems/IProblemsList.h"
 #include "core/log/AppLog.h"
 #include "core/settings/Settings.h"
 #include "support/files/TempFolder.h"
@@ -23,10 +24,16 @@
 namespace qv::app {
 namespace {
 
-class FakeOutputWindow : public IOutputHost, public ISettingsSource, public IProblemSink {
+class FakeOutputWindow : public IOutputHost,
+                         public ISettingsSource,
+                         public IProblemSink,
+                         public IProblemsList {
  public:
   CToolPanel* toolPanel() const override { return panel.get(); }
   void openFile(const std::u16string& path) override { opened.push_back(path); }
+  void addProblemsView() override {}
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
   bool revealPath(const std::u16string& path) override {
     revealed.push_back(path);
     return true;
@@ -89,7 +96,7 @@ TEST_F(OutputComponentTest, ALogFileThatCannotBeStartedIsAProblemOnlyWhenNotQuie
     paths_.dataFolder = folder_.wide(c.name);
     if (c.dataFolderIsAFile) std::ofstream(folder_.path(c.name)) << "not a folder";
     paths_.writable = c.writable;
-    OutputComponent output(standIn_.servicesOf(window, &start_), window);
+    OutputComponent output(standIn_.servicesOf(window, &start_), window, window);
 
     EXPECT_FALSE(output.startAppLogFile(true));
     EXPECT_TRUE(window.problems.empty());
@@ -110,7 +117,7 @@ TEST_F(OutputComponentTest, ALogFileThatCannotBeStartedIsAProblemOnlyWhenNotQuie
 
 TEST_F(OutputComponentTest, TheLogFileIsAttachedOnceInTheLogsFolderAndWithdrawsTheProblem) {
   paths_.dataFolder = folder_.wide();
-  OutputComponent output(standIn_.servicesOf(window_, &start_), window_);
+  OutputComponent output(standIn_.servicesOf(window_, &start_), window_, window_);
   EXPECT_EQ(output.logsFolder(), paths_.dataFolder + u"/logs");
 
   ASSERT_TRUE(output.startAppLogFile(true));
@@ -123,7 +130,7 @@ TEST_F(OutputComponentTest, TheLogFileIsAttachedOnceInTheLogsFolderAndWithdrawsT
 }
 
 TEST_F(OutputComponentTest, TheViewJoinsThePanelAndItsButtonsAndTheLogReachTheWindow) {
-  OutputComponent output(standIn_.servicesOf(window_, &start_), window_);
+  OutputComponent output(standIn_.servicesOf(window_, &start_), window_, window_);
   output.addOutputView();  // without a panel there is nothing to add it to
   EXPECT_EQ(output.outputView(), nullptr);
 

@@ -8,12 +8,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/fileopening/IFileOpening.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/session/ISessionHost.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -24,7 +27,11 @@
 namespace qv::app {
 namespace {
 
-class FakeSessionWindow : public ISessionHost, public IStatusSink, public IProblemSink {
+class FakeSessionWindow : public ISessionHost,
+                          public IStatusSink,
+                          public IProblemSink,
+                          public IFileOpening,
+                          public ISourceWatches {
  public:
   FakeSessionWindow()
       : first_(1, false),
@@ -47,6 +54,8 @@ class FakeSessionWindow : public ISessionHost, public IStatusSink, public IProbl
     return false;
   }
   void refreshSource(std::uint32_t documentId) override { watched.push_back(documentId); }
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void goToLine(std::uint32_t, const IpcCommand&) override {}
   void selectRestoredEvent(std::uint32_t, std::uint32_t, std::uint64_t) override {}
 
   void setStatus(const std::u16string& text, bool problem) override {
@@ -91,7 +100,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
   const std::u16string b = utf8ToUtf16(folder_.write("b.log", "two\n"));
   {
     FakeSessionWindow window;
-    SessionComponent session(standIn_.servicesOf(window, &start_), window);
+    SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
     ASSERT_TRUE(window.workspace()->openDocument(a, OpenOptions{}));
     // Nothing is saved before the previous workspace was read.
     session.saveWorkspace();
@@ -107,7 +116,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
     ASSERT_TRUE(workspaceFileExists());
   }
   FakeSessionWindow window;
-  SessionComponent session(standIn_.servicesOf(window, &start_), window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
   session.restoreSession();
   EXPECT_EQ(window.watched.size(), 2u);
   EXPECT_NE(window.workspace()->findOpenDocument(a), std::nullopt);
@@ -131,7 +140,7 @@ TEST_F(SessionComponentTest, AWorkspaceFileThatCannotBeUsedIsReportedAndKeptAsIt
   for (const Case& c : cases) {
     folder_.write("data/workspace.json", c.text);
     FakeSessionWindow window;
-    SessionComponent session(standIn_.servicesOf(window, &start_), window);
+    SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
     session.restoreSession();
     EXPECT_EQ(window.problems, std::vector<std::u16string>{c.problem}) << c.text;
     EXPECT_TRUE(window.statusIsProblem) << c.text;
@@ -145,7 +154,7 @@ TEST_F(SessionComponentTest, AWorkspaceFileThatCannotBeUsedIsReportedAndKeptAsIt
 TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
   FakeSessionWindow window;
   window.persistence = false;
-  SessionComponent session(standIn_.servicesOf(window, &start_), window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
   session.restoreSession();
   EXPECT_FALSE(session.sessionRestoreAttempted());
   session.scheduleWorkspaceSave();
@@ -161,7 +170,7 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
 
 TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
   FakeSessionWindow window;
-  SessionComponent session(standIn_.servicesOf(window, &start_), window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
   session.restoreSession();
   ASSERT_TRUE(window.workspace()->openDocument(utf8ToUtf16(folder_.write("a.log", "one\n")), OpenOptions{}));
   session.scheduleWorkspaceSave();
@@ -185,7 +194,7 @@ TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
 
 TEST_F(SessionComponentTest, RequestsHeldDuringTheRestoreComeBackInArrivalOrder) {
   FakeSessionWindow window;
-  SessionComponent session(standIn_.servicesOf(window, &start_), window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
   EXPECT_FALSE(session.requestsHeld());
   IpcCommand first;
   first.paths = {u"/a.log"};

@@ -14,7 +14,9 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/settingssave/ISettingsFileHost.h"
+#include "core/settings/RecentLists.h"
 #include "core/settings/SettingsText.h"
 #include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
@@ -26,7 +28,8 @@ namespace {
 class FakeSettingsFileWindow : public ISettingsFileHost,
                                public IStatusSink,
                                public IProblemSink,
-                               public ISettingsSource {
+                               public ISettingsSource,
+                               public IRecentEntries {
  public:
   void scheduleSettingsSave(std::int64_t delayMs) override { retries.push_back(delayMs); }
   bool linkedWindow() const override { return linked; }
@@ -37,6 +40,9 @@ class FakeSettingsFileWindow : public ISettingsFileHost,
     ++recentSaves;
     return true;
   }
+  void rememberRecentFile(const std::u16string&) override {}
+  RecentList& recentFolders() override { return folders; }
+  void scheduleRecentListSave(std::int64_t) override {}
   void setStatus(const std::u16string& text, bool) override { statuses.push_back(text); }
   void setProblem(FrameProblem problem, bool) override { problems.push_back(problem.key); }
   void clearProblem(const std::u16string&) override {}
@@ -49,6 +55,7 @@ class FakeSettingsFileWindow : public ISettingsFileHost,
   int placementsTaken = 0;
   int pushes = 0;
   int recentSaves = 0;
+  RecentList folders{20};
   std::vector<std::u16string> statuses;
   std::vector<std::u16string> problems;
 
@@ -75,7 +82,7 @@ class SettingsSaveComponentTest : public ::testing::Test {
 };
 
 TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt) {
-  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_);
+  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 1);
   EXPECT_EQ(window_.pushes, 1);
@@ -88,7 +95,7 @@ TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt)
 
 TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow) {
   window_.linked = true;
-  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_);
+  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
   save.setSettingsBaseline(writeSettingsText(window_.settings()));
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 0);
@@ -97,7 +104,7 @@ TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow
 
 TEST_F(SettingsSaveComponentTest, SafeModeWritesNothing) {
   start_.global.safeMode = true;
-  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_);
+  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
   EXPECT_FALSE(save.saveSettings(true));
   EXPECT_EQ(window_.placementsTaken, 0);
   EXPECT_EQ(window_.recentSaves, 0);

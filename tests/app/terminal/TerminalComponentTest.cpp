@@ -32,6 +32,7 @@ class FakeTerminalHost : public ITerminalHost, public IToolViews, public IExplor
   CToolPanel* toolPanel() const override { return nullptr; }
   void ensureToolPanel() override { ++panelsMade; }
   void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void showToolView(std::u16string_view key, bool focus) override {
     shown.emplace_back(std::u16string(key), focus);
   }

@@ -18,6 +18,9 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/metrics/IMetricsPanels.h"
+#include "app/output/IOutputViews.h"
+#include "app/problems/IProblemsList.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/views/render/RenderContext.h"
@@ -58,7 +61,12 @@ class StandInView : public IToolView {
   QWidget* widget_ = nullptr;
 };
 
-class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public ISettingsSource {
+class FakePanelWindow : public IToolPanelHost,
+                        public IActiveViewSource,
+                        public ISettingsSource,
+                        public IOutputViews,
+                        public IProblemsList,
+                        public IMetricsPanels {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -67,6 +75,9 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   void addSearchViews() override { add(u"search"); }
   void addOutputView() override { add(u"output"); }
   void addProblemsView() override { add(u"problems"); }
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
+  bool revealPath(const std::u16string&) override { return true; }
   void addMetricsPanel() override { add(u"metrics"); }
   void addJobsView() override { add(u"jobs"); }
   void addAlertsView() override { add(u"alerts"); }
@@ -134,7 +145,7 @@ class ToolPanelComponentTest : public ::testing::Test {
   ManualTimerClock clock_;  // before the component: its timer runs on it
   FakePanelWindow window_;
   test::FrameServicesStandIn standIn_;
-  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_};
+  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_, window_};
   CommandTable table_;
 };
 

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/explorer/IExplorerFolders.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/jobsview/IJobViews.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
@@ -35,7 +38,10 @@ class FakeChromeWindow : public ITopChromeHost,
                          public IActiveViewSource,
                          public ISettingsSource,
                          public IToolViews,
-                         public IExplorerFolders {
+                         public IExplorerFolders,
+                         public ISearchSessions,
+                         public IJobViews,
+                         public IFindQueries {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -43,15 +49,15 @@ class FakeChromeWindow : public ITopChromeHost,
   std::u16string explorerFolder() const override { return explorer; }
   void showFolderInExplorer(const std::u16string&) override {}
   void focusActiveView() override {}
-  bool bottomPanelShown() const override { return false; }
   bool activeTabIsDocument() const override { return false; }
   bool activeTabLive() const override { return false; }
-  std::u16string selectionPrefill(std::uint64_t) override { return {}; }
-  std::optional<FindSettings> openFindQuery() const override { return findQuery; }
+  std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
+  std::optional<FindSettings> openQuery() const override { return findQuery; }
   CToolPanel* toolPanel() const override { return nullptr; }
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }
   void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void addToolView(std::unique_ptr<IToolView>) override {}
   bool hasWorkspace() const override { return true; }
   SearchService::Started startSearch(SearchRequest request) override {
@@ -60,6 +66,7 @@ class FakeChromeWindow : public ITopChromeHost,
   }
   void showSearchSession(std::uint64_t session) override { shownSessions.push_back(session); }
   void refreshJobViews() override { calls.push_back("jobs"); }
+  void onIndexJobProgress(DocumentSession&) override {}
   void themeWindowParts(bool dark) override { calls.push_back(dark ? "parts dark" : "parts light"); }
   void refitAfterTheme() override { calls.push_back("refit"); }
   void setStatus(const std::u16string& text, bool problem) override {
@@ -93,7 +100,8 @@ class TopChromeComponentTest : public ::testing::Test {
 
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
-  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_, window_, window_};
+  TopChromeComponent chrome_{
+      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_};
   CommandTable table_;
 };
 

@@ -2,8 +2,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/toolpanel/ToolPanelComponent.h"
-#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 
@@ -24,15 +22,6 @@ CTailView* FrameCopyHost::findTailViewOf(std::uint32_t viewId) const {
 
 DocumentSession* FrameCopyHost::findDocument(std::uint32_t documentId) const {
   return frame_.state().workspace_ ? frame_.state().workspace_->findEntryById(documentId) : nullptr;
-}
-
-IToolView* FrameCopyHost::currentToolView() const {
-  return frame_.bottomPanel().toolPanel() != nullptr ? frame_.bottomPanel().toolPanel()->currentView()
-                                                     : nullptr;
-}
-
-void FrameCopyHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 }  // namespace qv::app

@@ -15,8 +15,6 @@ class FrameCopyHost final : public ICopyHost {
   const TabView* knownTailState(std::uint32_t viewId) const override;
   CTailView* findTailViewOf(std::uint32_t viewId) const override;
   DocumentSession* findDocument(std::uint32_t documentId) const override;
-  IToolView* currentToolView() const override;
-  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
 
  private:
   CMainFrame& frame_;

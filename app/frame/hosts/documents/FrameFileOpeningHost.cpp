@@ -7,8 +7,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/livesources/LiveSourcesComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -38,14 +36,6 @@ bool FrameFileOpeningHost::browseArchiveInExplorer(const std::u16string& path) {
 
 bool FrameFileOpeningHost::openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) {
   return static_cast<bool>(frame_.components().eventTabs_->openEventSourceInTab(source, options));
-}
-
-void FrameFileOpeningHost::refreshSource(std::uint32_t documentId) {
-  frame_.liveSources().refreshSource(documentId);
-}
-
-void FrameFileOpeningHost::rememberRecentFile(const std::u16string& path) {
-  frame_.recent().rememberRecentFile(path);
 }
 
 void FrameFileOpeningHost::refreshWorkspaceView() {

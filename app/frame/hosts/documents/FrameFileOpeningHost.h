@@ -18,8 +18,6 @@ class FrameFileOpeningHost final : public IFileOpeningHost {
   std::function<void()> probeResultsPoster() override;
   bool browseArchiveInExplorer(const std::u16string& path) override;
   bool openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) override;
-  void refreshSource(std::uint32_t documentId) override;
-  void rememberRecentFile(const std::u16string& path) override;
   void refreshWorkspaceView() override;
   void refreshTrayIconSoon() override;
   void focusActiveView() override;

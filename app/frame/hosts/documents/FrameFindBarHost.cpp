@@ -1,6 +1,5 @@
 #include "app/frame/hosts/documents/FrameFindBarHost.h"
 
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/status/StatusComponent.h"
@@ -39,11 +38,6 @@ void FrameFindBarHost::storeTailState(std::uint32_t viewId) {
 
 std::uint32_t FrameFindBarHost::rowsPerPageOf(std::uint32_t viewId) const {
   return frame_.rowsPerPageOf(viewId);
-}
-
-void FrameFindBarHost::runEventFind(std::uint32_t viewId, const FindSettings& query,
-                                    SearchDirection direction) {
-  frame_.eventTabs().runEventFind(viewId, query, direction);
 }
 
 }  // namespace qv::app

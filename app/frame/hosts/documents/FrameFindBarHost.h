@@ -19,7 +19,6 @@ class FrameFindBarHost final : public IFindBarHost {
   TailViewTarget currentDocument(std::uint32_t viewId) override;
   void storeTailState(std::uint32_t viewId) override;
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const override;
-  void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction) override;
 
  private:
   CMainFrame& frame_;

@@ -1,10 +1,7 @@
 #include "app/frame/hosts/documents/FrameGoToHost.h"
 
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/jobsview/JobsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "workspace/model/ViewState.h"
@@ -28,20 +25,8 @@ std::shared_ptr<const CurrentRecord> FrameGoToHost::currentRecord() {
   return frame_.currentRecord();
 }
 
-void FrameGoToHost::goToLine(std::uint32_t viewId, const IpcCommand& request) {
-  frame_.fileOpening().goToLine(viewId, request);
-}
-
 void FrameGoToHost::moveActiveCaretTo(std::uint64_t offset) {
   if (CTailView* view = frame_.activeTailView()) view->moveCaretToOffset(offset);
-}
-
-void FrameGoToHost::onIndexJobProgress(DocumentSession& session) {
-  frame_.jobs().onIndexJobProgress(session);
-}
-
-void FrameGoToHost::refreshActiveViewState() {
-  frame_.inspector().refreshActiveViewState();
 }
 
 }  // namespace qv::app

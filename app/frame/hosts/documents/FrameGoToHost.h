@@ -15,10 +15,7 @@ class FrameGoToHost final : public IGoToHost {
   QWidget* dialogOwner() override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
-  void goToLine(std::uint32_t viewId, const IpcCommand& request) override;
   void moveActiveCaretTo(std::uint64_t offset) override;
-  void onIndexJobProgress(DocumentSession& session) override;
-  void refreshActiveViewState() override;
 
  private:
   CMainFrame& frame_;

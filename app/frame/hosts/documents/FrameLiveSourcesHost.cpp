@@ -8,7 +8,6 @@
 #include "app/frame/FrameState.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -111,7 +110,6 @@ void FrameLiveSourcesHost::recordRotations(const std::vector<ReplacedFile>& gene
 }
 
 void FrameLiveSourcesHost::releaseDocument(std::uint32_t documentId) {
-  frame_.components().series_->forgetSeriesDocument(documentId);
   frame_.state().indexJobs_.documentClosed(frame_.state().jobList_, documentId, preciseNow());
   frame_.status().forgetGrowthMeter(documentId);
   frame_.alerts().liveAlertScanners().erase(documentId);

@@ -8,7 +8,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "search/saved/SavedSearchStore.h"
@@ -61,10 +60,6 @@ void FrameSearchesHost::openRequest(const IpcCommand& command) {
 
 void FrameSearchesHost::openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) {
   frame_.eventTabs().openEventSource(sourceUri, recordId);
-}
-
-bool FrameSearchesHost::revealPath(const std::u16string& path) {
-  return frame_.problems().revealPath(path);
 }
 
 void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {

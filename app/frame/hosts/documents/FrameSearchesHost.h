@@ -22,7 +22,6 @@ class FrameSearchesHost final : public ISearchesHost {
   void refreshJobViews() override;
   void openRequest(const IpcCommand& command) override;
   void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) override;
-  bool revealPath(const std::u16string& path) override;
   void revealPathInExplorer(const std::u16string& path) override;
   void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
                             bool wholeLine) override;

@@ -1,12 +1,10 @@
 #include "app/frame/hosts/documents/FrameSessionHost.h"
 
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/gotodialog/GoToComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -51,15 +49,6 @@ void FrameSessionHost::forgetTailState(std::uint32_t viewId) {
 
 void FrameSessionHost::goToTime(const RecordTime& time) {
   frame_.goTo().goToTime(time);
-}
-
-bool FrameSessionHost::probeNetworkPath(const std::u16string& absolutePath,
-                                        std::function<void(const PathObservation&)> callback) {
-  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
-}
-
-void FrameSessionHost::refreshSource(std::uint32_t documentId) {
-  frame_.liveSources().refreshSource(documentId);
 }
 
 void FrameSessionHost::selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,

@@ -23,9 +23,6 @@ class FrameSessionHost final : public ISessionHost {
   void onViewActivated(std::uint32_t viewId) override;
   void forgetTailState(std::uint32_t viewId) override;
   void goToTime(const RecordTime& time) override;
-  bool probeNetworkPath(const std::u16string& absolutePath,
-                        std::function<void(const PathObservation&)> callback) override;
-  void refreshSource(std::uint32_t documentId) override;
   void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId) override;
 
  private:

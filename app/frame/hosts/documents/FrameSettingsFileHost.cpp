@@ -3,7 +3,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/shell/CShellLayout.h"
 
 namespace qv::app {
@@ -24,10 +23,6 @@ void FrameSettingsFileHost::takePanelWidths() {
 
 void FrameSettingsFileHost::pushSettingsChanged() {
   frame_.linkedWindows().pushSettingsChanged();
-}
-
-bool FrameSettingsFileHost::saveRecentList(bool force) {
-  return frame_.recent().saveRecentList(force);
 }
 
 void FrameSettingsFileHost::scheduleSettingsSave(std::int64_t delayMs) {

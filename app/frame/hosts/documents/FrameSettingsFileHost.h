@@ -17,7 +17,6 @@ class FrameSettingsFileHost final : public ISettingsFileHost {
   void takeWindowPlacement() override;
   void takePanelWidths() override;
   void pushSettingsChanged() override;
-  bool saveRecentList(bool force) override;
 
  private:
   CMainFrame& frame_;

@@ -1,10 +1,8 @@
 #include "app/frame/hosts/formats/FrameFolderConfigHost.h"
 
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
@@ -33,18 +31,6 @@ bool FrameFolderConfigHost::exiting() const {
 void FrameFolderConfigHost::refreshViewsOfDocument(std::uint32_t documentId) {
   if (frame_.state().workspaceView_ != nullptr)
     frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
-}
-
-void FrameFolderConfigHost::documentFormatChanged(std::uint32_t documentId) {
-  frame_.formats().documentFormatChanged(documentId);
-}
-
-void FrameFolderConfigHost::updateLocalConfigProblems() {
-  frame_.problems().updateLocalConfigProblems();
-}
-
-void FrameFolderConfigHost::updateFormatProblems() {
-  frame_.problems().updateFormatProblems();
 }
 
 void FrameFolderConfigHost::openFiles(const IpcCommand& command) {

@@ -17,9 +17,6 @@ class FrameFolderConfigHost final : public IFolderConfigHost {
   Workspace* workspace() const override;
   bool exiting() const override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
-  void documentFormatChanged(std::uint32_t documentId) override;
-  void updateLocalConfigProblems() override;
-  void updateFormatProblems() override;
   void openFiles(const IpcCommand& command) override;
   std::shared_ptr<std::atomic<bool>> windowAlive() const override;
   std::function<void()> localConfigCheckedPoster() override;

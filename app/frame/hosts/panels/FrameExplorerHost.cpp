@@ -6,11 +6,8 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/problems/ProblemsComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -29,14 +26,6 @@ void FrameExplorerHost::handleIpcCommand(const IpcCommand& command) {
 
 QWidget* FrameExplorerHost::dialogOwner() {
   return &frame_;
-}
-
-RecentList& FrameExplorerHost::recentFolders() {
-  return frame_.components().recent_->recentLists().current.folders;
-}
-
-void FrameExplorerHost::scheduleRecentListSave(std::int64_t delayMs) {
-  frame_.recent().scheduleRecentListSave(delayMs);
 }
 
 void FrameExplorerHost::applyPanelLayout() {
@@ -80,10 +69,6 @@ void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
   if (!frame_.state().workspace_) return;
   frame_.sourceDrops().openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
                                     [&](std::uint32_t) { opener(); });
-}
-
-bool FrameExplorerHost::revealPath(const std::u16string& path) {
-  return frame_.problems().revealPath(path);
 }
 
 void FrameExplorerHost::openTerminalHere(const std::u16string& folder) {

@@ -14,8 +14,6 @@ class FrameExplorerHost final : public IExplorerHost {
 
   void handleIpcCommand(const IpcCommand& command) override;
   QWidget* dialogOwner() override;
-  RecentList& recentFolders() override;
-  void scheduleRecentListSave(std::int64_t delayMs) override;
   void applyPanelLayout() override;
   void togglePanel(bool inspector) override;
   bool isOpen(const std::u16string& path) const override;
@@ -26,7 +24,6 @@ class FrameExplorerHost final : public IExplorerHost {
   Result<std::uint32_t> openEventSource(const EventLogSource& source, EventOptions query) override;
   void editEventFilter(const EventLogSource& source) override;
   void openInNewSplit(const std::function<void()>& opener) override;
-  bool revealPath(const std::u16string& path) override;
   void openTerminalHere(const std::u16string& folder) override;
   AiAccessView aiAccessView(const std::u16string& path, bool isFolder) override;
   void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,

@@ -1,12 +1,9 @@
 #include "app/frame/hosts/panels/FrameInspectorHost.h"
 
 #include "app/alerts/AlertsComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/fieldactions/FieldActionsComponent.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -21,10 +18,6 @@ CShellLayout* FrameInspectorHost::shellLayout() const {
 
 void FrameInspectorHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
-}
-
-std::optional<InspectorModel> FrameInspectorHost::eventTabInspectorModel() {
-  return frame_.eventTabs().eventTabInspectorModel();
 }
 
 TabView& FrameInspectorHost::tailStateOf(std::uint32_t viewId) {
@@ -49,10 +42,6 @@ const CustomFormatStore* FrameInspectorHost::customFormats() const {
 
 TailMonitor* FrameInspectorHost::tailMonitor() const {
   return frame_.state().tailMonitor_.get();
-}
-
-std::optional<std::uint64_t> FrameInspectorHost::watchKeyOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchKeyOf(documentId);
 }
 
 RefreshMode FrameInspectorHost::refreshModeOf(std::uint32_t documentId) const {
@@ -89,10 +78,6 @@ QWidget* FrameInspectorHost::dialogOwner() {
 
 void FrameInspectorHost::trackCommandMenu(QMenu& menu, QPoint screen) {
   frame_.trackCommandMenu(menu, screen);
-}
-
-void FrameInspectorHost::showFormatMenu(QPoint screen) {
-  frame_.formats().showFormatMenu(screen);
 }
 
 }  // namespace qv::app

@@ -14,14 +14,12 @@ class FrameInspectorHost final : public IInspectorHost {
 
   CShellLayout* shellLayout() const override;
   void focusActiveView() override;
-  std::optional<InspectorModel> eventTabInspectorModel() override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
   const CustomFormatStore* customFormats() const override;
   TailMonitor* tailMonitor() const override;
-  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
   RefreshMode refreshModeOf(std::uint32_t documentId) const override;
   bool isMonitoredInBackground(const std::u16string& path) const override;
   AlertEngine* alertEngine() const override;
@@ -31,7 +29,6 @@ class FrameInspectorHost final : public IInspectorHost {
   void wireInspectorFieldActions(CInspectorView& view) override;
   QWidget* dialogOwner() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
-  void showFormatMenu(QPoint screen) override;
 
  private:
   CMainFrame& frame_;

@@ -69,10 +69,6 @@ bool FrameJobsHost::evidenceExists(const std::u16string& id) {
   return evidence.evidenceService() && evidence.evidenceService()->findJob(id).has_value();
 }
 
-void FrameJobsHost::showSearchSession(std::uint64_t number) {
-  frame_.searches().showSearchSession(number);
-}
-
 void FrameJobsHost::openSavedSearch(const std::u16string& id) {
   if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->openSavedSearch(id);
 }

@@ -22,7 +22,6 @@ class FrameJobsHost final : public IJobsHost {
   bool alertExists(const std::u16string& id) override;
   bool incidentExists(const std::u16string& id) override;
   bool evidenceExists(const std::u16string& id) override;
-  void showSearchSession(std::uint64_t number) override;
   void openSavedSearch(const std::u16string& id) override;
   void showManageAlerts() override;
   void showIncident(const std::u16string& id) override;

@@ -6,7 +6,6 @@
 #include "app/frame/FrameState.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
-#include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "documents/current/CurrentRecord.h"
 #include "workspace/model/Workspace.h"
@@ -59,10 +58,6 @@ void FrameMetricsHost::showToolView(std::u16string_view key, bool focus) {
 
 void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
-}
-
-void FrameMetricsHost::updateWindowTitle() {
-  frame_.status().updateWindowTitle();
 }
 
 void FrameMetricsHost::scheduleWorkspaceSave() {

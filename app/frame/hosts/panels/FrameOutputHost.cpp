@@ -1,7 +1,6 @@
 #include "app/frame/hosts/panels/FrameOutputHost.h"
 
 #include "app/frame/CMainFrame.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 
@@ -16,10 +15,6 @@ void FrameOutputHost::openFile(const std::u16string& path) {
   open.kind = IpcKind::OpenFiles;
   open.paths.push_back(path);
   frame_.handleIpcCommand(open);
-}
-
-bool FrameOutputHost::revealPath(const std::u16string& path) {
-  return frame_.problems().revealPath(path);
 }
 
 void FrameOutputHost::exportTable(TableExportRequest request) {

@@ -14,7 +14,6 @@ class FrameOutputHost final : public IOutputHost {
 
   CToolPanel* toolPanel() const override;
   void openFile(const std::u16string& path) override;
-  bool revealPath(const std::u16string& path) override;
   void exportTable(TableExportRequest request) override;
   std::function<void()> appLogLinesPoster() override;
 

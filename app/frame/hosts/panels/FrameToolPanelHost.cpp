@@ -13,10 +13,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/output/OutputComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalView.h"
@@ -45,18 +42,6 @@ QObject* FrameToolPanelHost::window() {
 
 void FrameToolPanelHost::addSearchViews() {
   frame_.searches().addSearchViews();
-}
-
-void FrameToolPanelHost::addOutputView() {
-  frame_.output().addOutputView();
-}
-
-void FrameToolPanelHost::addProblemsView() {
-  frame_.problems().addProblemsView();
-}
-
-void FrameToolPanelHost::addMetricsPanel() {
-  frame_.metrics().addMetricsPanel();
 }
 
 void FrameToolPanelHost::addJobsView() {

@@ -17,9 +17,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   Workspace* workspace() const override;
   QObject* window() override;
   void addSearchViews() override;
-  void addOutputView() override;
-  void addProblemsView() override;
-  void addMetricsPanel() override;
   void addJobsView() override;
   void addAlertsView() override;
   std::unique_ptr<IToolView> makeIncidentsView() override;

@@ -4,13 +4,10 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -44,10 +41,6 @@ void FrameTopChromeHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
-bool FrameTopChromeHost::bottomPanelShown() const {
-  return frame_.bottomPanel().toolPanel() != nullptr && frame_.bottomPanel().toolPanel()->isVisible();
-}
-
 bool FrameTopChromeHost::activeTabIsDocument() const {
   const ViewState* active = frame_.activeView();
   return active != nullptr && frame_.documentKind(active->viewId) != DocumentKind::Metrics;
@@ -62,29 +55,12 @@ bool FrameTopChromeHost::activeTabLive() const {
   return events == nullptr || events->state() == EventLogState::Live;
 }
 
-std::u16string FrameTopChromeHost::selectionPrefill(std::uint64_t maxBytes) {
-  const ViewState* active = frame_.activeView();
-  return active != nullptr ? frame_.findBar().selectionPrefill(active->viewId, maxBytes) : std::u16string();
-}
-
-std::optional<FindSettings> FrameTopChromeHost::openFindQuery() const {
-  return frame_.findBar().openQuery();
-}
-
 bool FrameTopChromeHost::hasWorkspace() const {
   return frame_.state().workspace_ != nullptr;
 }
 
 SearchService::Started FrameTopChromeHost::startSearch(SearchRequest request) {
   return frame_.state().workspace_->searchService().startRequest(std::move(request));
-}
-
-void FrameTopChromeHost::showSearchSession(std::uint64_t session) {
-  frame_.searches().showSearchSession(session);
-}
-
-void FrameTopChromeHost::refreshJobViews() {
-  frame_.jobs().refreshJobViews();
 }
 
 void FrameTopChromeHost::themeWindowParts(bool dark) {

@@ -16,15 +16,10 @@ class FrameTopChromeHost final : public ITopChromeHost {
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
   void focusActiveView() override;
-  bool bottomPanelShown() const override;
   bool activeTabIsDocument() const override;
   bool activeTabLive() const override;
-  std::u16string selectionPrefill(std::uint64_t maxBytes) override;
-  std::optional<FindSettings> openFindQuery() const override;
   bool hasWorkspace() const override;
   SearchService::Started startSearch(SearchRequest request) override;
-  void showSearchSession(std::uint64_t session) override;
-  void refreshJobViews() override;
   void themeWindowParts(bool dark) override;
   void refitAfterTheme() override;
 

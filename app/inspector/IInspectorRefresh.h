@@ -1,0 +1,14 @@
+#pragma once
+// The Inspector as the window's other parts ask it to follow the active tab at once.
+
+namespace qv::app {
+
+class IInspectorRefresh {
+ public:
+  virtual ~IInspectorRefresh() = default;
+
+  // Hands the Inspector the active tab's state now, while it is shown and expanded.
+  virtual void refreshActiveViewState() = 0;
+};
+
+}  // namespace qv::app
