@@ -22,6 +22,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/StoreOpening.h"
+#include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -60,6 +61,7 @@
 #include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -122,8 +124,10 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 }  // namespace
 
-EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host, EvidenceSetup setup)
+EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
+                                     IToolViews& toolViews, EvidenceSetup setup)
     : host_(host),
+      toolViews_(toolViews),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -318,7 +322,7 @@ void EvidenceComponent::evidenceChanged() {
     evidenceView_->markStale();
     if (evidenceView_->active()) evidenceView_->refresh();
   }
-  host_.refreshActiveToolView();
+  if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
 bool EvidenceComponent::syncEvidenceJobFeed() {
@@ -327,7 +331,7 @@ bool EvidenceComponent::syncEvidenceJobFeed() {
 
 void EvidenceComponent::registerCommands(CommandTable& table) {
   table.add(
-      cmd::kEvidenceView, [this](std::uint16_t) { host_.showToolPanelView(u"evidence", true); },
+      cmd::kEvidenceView, [this](std::uint16_t) { toolViews_.showToolView(u"evidence", true); },
       [](std::uint16_t) { return CommandItemState{}; });
 }
 
@@ -630,7 +634,7 @@ void EvidenceComponent::saveWholeFileAsEvidence(std::uint32_t documentId) {
   status_.setStatus(u"Saving the whole of " + document->fileName() +
                         u" as evidence - the Evidence tab shows its progress (Cancel there stops it).",
                     false);
-  host_.showToolPanelView(u"evidence", false);
+  toolViews_.showToolView(u"evidence", false);
   evidenceChanged();
 }
 

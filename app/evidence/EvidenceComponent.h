@@ -35,6 +35,7 @@ class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class IToolViews;
 class StoreOpening;
 
 // The window's facts the component keeps from its making.
@@ -49,7 +50,8 @@ struct EvidenceSetup {
 
 class EvidenceComponent : public IFrameComponent {
  public:
-  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, EvidenceSetup setup);
+  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
+                    EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -113,6 +115,7 @@ class EvidenceComponent : public IFrameComponent {
   struct EvidenceOutcomes;
 
   IEvidenceHost& host_;
+  IToolViews& toolViews_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

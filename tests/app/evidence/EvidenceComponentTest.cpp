@@ -14,6 +14,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/toolpanel/IToolViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -34,7 +35,8 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public IStatusSink,
                            public IProblemSink,
                            public ISettingsSource,
-                           public ITaskExecutors {
+                           public ITaskExecutors,
+                           public IToolViews {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -46,10 +48,13 @@ class FakeEvidenceWindow : public IEvidenceHost,
   JobList& jobList() override { return jobs_; }
   QWidget* dialogOwner() override { return nullptr; }
   void refreshJobProgress() override { ++jobRefreshes; }
-  void refreshActiveToolView() override {}
-  void showToolPanelView(std::u16string_view key, bool focus) override {
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view key, bool focus) override {
     shownViews.emplace_back(std::u16string(key) + (focus ? u" focused" : u""));
   }
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
   void openRequestedFiles(const IpcCommand& open) override { opened.push_back(open); }
   bool showInFileManager(const std::u16string&) override { return true; }
   bool refuseWhenMemoryOnly(std::u16string_view) override { return true; }
@@ -78,7 +83,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, std::move(setup));
   }
 
   std::u16string status;

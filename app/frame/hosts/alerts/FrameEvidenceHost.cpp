@@ -7,10 +7,8 @@
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
-#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 
@@ -28,14 +26,6 @@ QWidget* FrameEvidenceHost::dialogOwner() {
 
 void FrameEvidenceHost::refreshJobProgress() {
   frame_.refreshJobProgress();
-}
-
-void FrameEvidenceHost::refreshActiveToolView() {
-  if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->refreshActiveView();
-}
-
-void FrameEvidenceHost::showToolPanelView(std::u16string_view key, bool focus) {
-  frame_.bottomPanel().showToolView(key, focus);
 }
 
 void FrameEvidenceHost::openRequestedFiles(const IpcCommand& open) {

@@ -17,8 +17,6 @@ class FrameEvidenceHost final : public IEvidenceHost, public IFileHashHost {
   JobList& jobList() override;
   QWidget* dialogOwner() override;
   void refreshJobProgress() override;
-  void refreshActiveToolView() override;
-  void showToolPanelView(std::u16string_view key, bool focus) override;
   void openRequestedFiles(const IpcCommand& open) override;
   bool showInFileManager(const std::u16string& path) override;
   bool refuseWhenMemoryOnly(std::u16string_view what) override;
