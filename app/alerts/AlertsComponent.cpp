@@ -477,6 +477,14 @@ std::uint64_t AlertsComponent::unreadAlertCount() const {
       std::count_if(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; }));
 }
 
+const AlertDefinition* AlertsComponent::findAlertDefinition(std::uint32_t rule) const {
+  return alertEngine_ ? alertEngine_->findDefinition(rule) : nullptr;
+}
+
+void AlertsComponent::markAlertRecordRead(std::uint64_t record) {
+  if (alertHistory_) alertHistory_->markRead(record);
+}
+
 void AlertsComponent::markAlertsRead() {
   if (alertHistory_) alertHistory_->markAllRead();
   if (alertEngine_) alertEngine_->markAllRead();

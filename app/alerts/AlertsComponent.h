@@ -20,6 +20,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/incidents/IFiredAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -57,7 +58,8 @@ class TrayNotifier;
 class AlertsComponent : public IFrameComponent,
                         public IManagedAlerts,
                         public IAlertRecords,
-                        public IMonitoredAlerts {
+                        public IMonitoredAlerts,
+                        public IFiredAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations);
@@ -83,6 +85,8 @@ class AlertsComponent : public IFrameComponent,
   bool alertsRunning() const override { return alertEngine_ != nullptr; }
   AlertEngine* alertEngine() const override { return alertEngine_.get(); }
   AlertHistory* alertHistory() const override { return alertHistory_.get(); }
+  const AlertDefinition* findAlertDefinition(std::uint32_t rule) const override;
+  void markAlertRecordRead(std::uint64_t record) override;
   // Null until the alert services start.
   TrayNotifier* trayNotifier() const { return alertNotifier_.get(); }
   TrayNotifier& alertNotifier() { return *alertNotifier_; }

@@ -1,6 +1,6 @@
 #pragma once
 // What the incidents component needs of the window beyond the shared sinks: the facts an incident
-// records (node, window, metrics, series, open documents), the alerts that fire and what they activate,
+// records (node, window, metrics, series, open documents), what fired alerts activate,
 // the job list, the tool panel, and the alert commands an incident shares with its alert event.
 
 #include <cstdint>
@@ -46,16 +46,10 @@ class IIncidentsHost {
   // A tab's document or a background document; null for any other id.
   virtual DocumentSession* findAnySession(std::uint32_t documentId) = 0;
 
-  // Whether the alert engine runs; the definition of a running alert by its number (null when gone).
-  virtual bool alertsRunning() const = 0;
-  virtual const AlertDefinition* findAlertDefinition(std::uint32_t rule) = 0;
   // Conditional monitoring: null without it; what a fired alert activates.
   virtual ActivationService* activationService() = 0;
   virtual std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
                                                         const std::u16string& incidentId) = 0;
-  virtual void markAlertsRead() = 0;
-  // The alert history's record read; nothing without a history.
-  virtual void markAlertRecordRead(std::uint64_t record) = 0;
   virtual void goToAlertRecord(const AlertRow& row) = 0;
   virtual AlertEventLinks alertEventLinks(const AlertRow& row) = 0;
   virtual void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,

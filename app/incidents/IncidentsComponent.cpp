@@ -17,6 +17,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/StoreOpening.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IFiredAlerts.h"
 #include "app/incidents/IncidentsComponent.h"
 
 #include "app/framehost/FrameEvents.h"
@@ -90,8 +91,9 @@ std::optional<CaptureFile> captureSourceOf(DocumentSession& session, const Alert
 }  // namespace
 
 IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
-                                       IncidentsSetup setup)
+                                       IFiredAlerts& alerts, IncidentsSetup setup)
     : host_(host),
+      alerts_(alerts),
       strip_(services.strip),
       status_(services.status),
       problems_(services.problems),
@@ -176,7 +178,7 @@ void IncidentsComponent::startIncidentService() {
 
 void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
                                          const std::vector<std::uint64_t>& historyRecords) {
-  if (!host_.alertsRunning()) return;
+  if (!alerts_.alertsRunning()) return;
   if (!incidentService_ && incidentStoreOpening_) {
     // The store is still opening: the occurrences wait for it rather than being lost.
     IncidentStoreOpening& opening = *incidentStoreOpening_;
@@ -189,13 +191,13 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
   if (!incidentService_) {
     // Without incidents (no alert history) a fired alert still activates what it names.
     for (const AlertEvent& event : events)
-      if (const AlertDefinition* definition = host_.findAlertDefinition(event.rule))
+      if (const AlertDefinition* definition = alerts_.findAlertDefinition(event.rule))
         (void)host_.applyAlertOnFire(*definition, {});
     return;
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
     const AlertEvent& event = events[i];
-    const AlertDefinition* definition = host_.findAlertDefinition(event.rule);
+    const AlertDefinition* definition = alerts_.findAlertDefinition(event.rule);
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
     // The file's document, whether a tab shows it or it is watched in the background.
@@ -337,7 +339,7 @@ void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>&
   if (!incidentStore_) return;
   if (ids.empty()) {
     // All of them: the alerts are all read as well, which acknowledges every incident.
-    host_.markAlertsRead();
+    alerts_.markAlertsRead();
     return;
   }
   const std::int64_t now = preciseNow();
@@ -346,7 +348,7 @@ void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>&
     if (const Status done = incidentStore_->acknowledge(id, now); !done)
       status_.setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
     else if (summary && summary->historyRecord != 0)
-      host_.markAlertRecordRead(summary->historyRecord);
+      alerts_.markAlertRecordRead(summary->historyRecord);
   }
   host_.updateTrayIcon();
   strip_.updateStatusStrip();

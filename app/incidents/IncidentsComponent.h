@@ -31,6 +31,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CIncidentsView;
+class IFiredAlerts;
 class IToolView;
 class IProblemSink;
 class ISettingsSource;
@@ -48,7 +49,8 @@ struct IncidentsSetup {
 
 class IncidentsComponent : public IFrameComponent {
  public:
-  IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IncidentsSetup setup);
+  IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
+                     IncidentsSetup setup);
   ~IncidentsComponent();
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
@@ -114,6 +116,7 @@ class IncidentsComponent : public IFrameComponent {
   void startIncidentService();
 
   IIncidentsHost& host_;
+  IFiredAlerts& alerts_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;

@@ -17,6 +17,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IFiredAlerts.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -34,6 +35,7 @@ namespace qv::app {
 namespace {
 
 class FakeIncidentsWindow : public IIncidentsHost,
+                            public IFiredAlerts,
                             public IStatusSink,
                             public IProblemSink,
                             public ISettingsSource,
@@ -58,7 +60,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
   std::u16string linkedEvidenceText(const std::u16string&) override { return {}; }
   DocumentSession* findAnySession(std::uint32_t) override { return nullptr; }
   bool alertsRunning() const override { return true; }
-  const AlertDefinition* findAlertDefinition(std::uint32_t rule) override {
+  const AlertDefinition* findAlertDefinition(std::uint32_t rule) const override {
     return rule == alert.number ? &alert : nullptr;
   }
   ActivationService* activationService() override { return nullptr; }
@@ -101,7 +103,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return IncidentsComponent(standIn_.servicesOf(*this), *this, std::move(setup));
+    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, std::move(setup));
   }
 
   AlertDefinition alert;

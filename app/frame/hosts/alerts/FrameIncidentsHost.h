@@ -45,20 +45,12 @@ class FrameIncidentsHost final : public IIncidentsHost {
     return frame_.monitoring().findAnySession(documentId);
   }
 
-  bool alertsRunning() const override { return frame_.alerts().alertEngine() != nullptr; }
-  const AlertDefinition* findAlertDefinition(std::uint32_t rule) override {
-    return frame_.alerts().alertEngine() ? frame_.alerts().alertEngine()->findDefinition(rule) : nullptr;
-  }
   ActivationService* activationService() override {
     return frame_.conditionalMonitoring().activationService();
   }
   std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
                                                 const std::u16string& incidentId) override {
     return frame_.conditionalMonitoring().applyAlertOnFire(definition, incidentId);
-  }
-  void markAlertsRead() override { frame_.alerts().markAlertsRead(); }
-  void markAlertRecordRead(std::uint64_t record) override {
-    if (AlertHistory* history = frame_.alerts().alertHistory()) history->markRead(record);
   }
   void goToAlertRecord(const AlertRow& row) override { frame_.alertEvents().goToAlertRecord(row); }
   AlertEventLinks alertEventLinks(const AlertRow& row) override {
