@@ -9,6 +9,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/recent/IRecentListSaves.h"
 #include "app/recent/RecentListSave.h"
 
 namespace qv::app {
@@ -20,7 +21,7 @@ class IRecentHost;
 class ISettingsSource;
 class IStatusSink;
 
-class RecentComponent : public IFrameComponent {
+class RecentComponent : public IFrameComponent, public IRecentListSaves {
  public:
   RecentComponent(const FrameServices& services, IRecentHost& host);
   RecentComponent(const RecentComponent&) = delete;
@@ -37,7 +38,7 @@ class RecentComponent : public IFrameComponent {
   // `force` (the exit) writes them anyway. False when nothing was written.
   bool saveRecentList(bool force = false);
   // One save of the lists in `delayMs`; a later call moves it.
-  void scheduleRecentListSave(std::int64_t delayMs) { saveTimer_.start(delayMs); }
+  void scheduleRecentListSave(std::int64_t delayMs) override { saveTimer_.start(delayMs); }
   // The list is written soon after the start, with what the start opened.
   void startupContinued() override { scheduleRecentListSave(kSaveAtStartMs); }
   void shutdown() override { saveTimer_.stop(); }

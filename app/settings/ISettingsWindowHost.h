@@ -3,7 +3,6 @@
 // a record is applied, the search boxes that offer the history, MCP over HTTP's state and the timers
 // and messages that carry work on.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,8 +37,6 @@ class ISettingsWindowHost {
   virtual const McpHttpStatus& mcpHttpStatus() = 0;
   // Null before the window is created and after it is destroyed.
   virtual Workspace* workspace() const = 0;
-  // The recent lists saved in `delayMs`; the save carries the menu entry's tasks along.
-  virtual void scheduleRecentListSave(std::int64_t delayMs) = 0;
   // Tells the window, from any thread and only while it lives, that Clean Now has its outcome.
   virtual std::function<void()> cleanNowDonePoster() = 0;
 };

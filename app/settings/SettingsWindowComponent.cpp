@@ -8,6 +8,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/recent/IRecentListSaves.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "cli/start/DataFolder.h"
@@ -27,9 +28,11 @@ constexpr std::int64_t kEntryTasksDelayMs = 2000;
 
 }  // namespace
 
-SettingsWindowComponent::SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host)
+SettingsWindowComponent::SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
+                                                 IRecentListSaves& recentLists)
     : start_(services.start),
       host_(host),
+      recentLists_(recentLists),
       status_(services.status),
       settings_(services.settings),
       executors_(services.executors) {}
@@ -57,7 +60,7 @@ void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
       pageId.empty() ? settings_.settings().window.settingsPage : std::u16string(pageId);
   const std::u16string last = host_.runSettingsDialog(page);
   // An entry the window wrote gets the tasks the settings ask for with the next save of the recent lists.
-  host_.scheduleRecentListSave(kEntryTasksDelayMs);
+  recentLists_.scheduleRecentListSave(kEntryTasksDelayMs);
   if (last != settings_.settings().window.settingsPage) {
     settings_.settings().window.settingsPage = last;
     settings_.scheduleSettingsSave();

@@ -17,6 +17,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IRecentListSaves;
 class ISettingsSource;
 class ISettingsWindowHost;
 class IStatusSink;
@@ -25,7 +26,8 @@ struct WindowStartRequest;
 
 class SettingsWindowComponent : public IFrameComponent {
  public:
-  SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host);
+  SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
+                          IRecentListSaves& recentLists);
   SettingsWindowComponent(const SettingsWindowComponent&) = delete;
   SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
 
@@ -53,6 +55,7 @@ class SettingsWindowComponent : public IFrameComponent {
  private:
   const WindowStartRequest& start_;
   ISettingsWindowHost& host_;
+  IRecentListSaves& recentLists_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

@@ -19,6 +19,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/recent/IRecentListSaves.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -33,7 +34,8 @@ namespace {
 class FakeSettingsWindow : public ISettingsWindowHost,
                            public IStatusSink,
                            public ISettingsSource,
-                           public ITaskExecutors {
+                           public ITaskExecutors,
+                           public IRecentListSaves {
  public:
   WindowRole windowRole() const override { return role; }
   const std::u16string& groupId() const override { return group; }
@@ -95,7 +97,7 @@ class SettingsWindowComponentTest : public ::testing::Test {
   WindowStartRequest start;
   FakeSettingsWindow window;
   test::FrameServicesStandIn standIn;
-  SettingsWindowComponent component{standIn.servicesOf(window, &start), window};
+  SettingsWindowComponent component{standIn.servicesOf(window, &start), window, window};
   CommandTable table;
 };
 

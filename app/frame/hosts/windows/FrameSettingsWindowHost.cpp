@@ -59,8 +59,4 @@ std::function<void()> FrameSettingsWindowHost::cleanNowDonePoster() {
   };
 }
 
-void FrameSettingsWindowHost::scheduleRecentListSave(std::int64_t delayMs) {
-  frame_.recent().scheduleRecentListSave(delayMs);
-}
-
 }  // namespace qv::app
