@@ -228,7 +228,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       std::make_unique<ForensicComponent>(services, *components_->forensicHost_, *components_->help_));
   components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
   components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
-      services, *components_->settingsWindowHost_, *components_->recent_));
+      services, *components_->settingsWindowHost_, *components_->recent_, *components_->linkedWindows_));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
   components_->formats_ =
       components_->made(std::make_unique<FormatsComponent>(services, *components_->formatsHost_));

@@ -14,7 +14,6 @@ class QWidget;
 
 namespace qv {
 class Workspace;
-struct IpcCommand;
 }  // namespace qv
 
 namespace qv::app {
@@ -25,8 +24,6 @@ class ISettingsWindowHost {
 
   virtual WindowRole windowRole() const = 0;
   virtual const std::u16string& groupId() const = 0;
-  // Hands a request to the main window of the group; false when it could not be sent.
-  virtual bool forwardToPrimary(const IpcCommand& command) = 0;
   // Runs the settings window at the page `pageId` over this window; gives the page shown last.
   virtual std::u16string runSettingsDialog(const std::u16string& pageId) = 0;
   // The record read or applied takes the window's place and what changed takes effect.

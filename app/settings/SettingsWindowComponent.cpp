@@ -10,6 +10,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/recent/IRecentListSaves.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/settings/IPrimaryWindow.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
@@ -29,10 +30,11 @@ constexpr std::int64_t kEntryTasksDelayMs = 2000;
 }  // namespace
 
 SettingsWindowComponent::SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
-                                                 IRecentListSaves& recentLists)
+                                                 IRecentListSaves& recentLists, IPrimaryWindow& primary)
     : start_(services.start),
       host_(host),
       recentLists_(recentLists),
+      primary_(primary),
       status_(services.status),
       settings_(services.settings),
       executors_(services.executors) {}
@@ -48,7 +50,7 @@ void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
     IpcCommand open;
     open.kind = IpcKind::OpenSettings;
     open.groupId = host_.groupId();
-    if (host_.forwardToPrimary(open)) status_.setStatus(u"Settings are open in the main window.", false);
+    if (primary_.forwardToPrimary(open)) status_.setStatus(u"Settings are open in the main window.", false);
     return;
   }
   if (CSettingsDlg* open = CSettingsDlg::openDialog()) {

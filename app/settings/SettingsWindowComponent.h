@@ -17,6 +17,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IPrimaryWindow;
 class IRecentListSaves;
 class ISettingsSource;
 class ISettingsWindowHost;
@@ -27,7 +28,7 @@ struct WindowStartRequest;
 class SettingsWindowComponent : public IFrameComponent {
  public:
   SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
-                          IRecentListSaves& recentLists);
+                          IRecentListSaves& recentLists, IPrimaryWindow& primary);
   SettingsWindowComponent(const SettingsWindowComponent&) = delete;
   SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
 
@@ -56,6 +57,7 @@ class SettingsWindowComponent : public IFrameComponent {
   const WindowStartRequest& start_;
   ISettingsWindowHost& host_;
   IRecentListSaves& recentLists_;
+  IPrimaryWindow& primary_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

@@ -20,6 +20,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/recent/IRecentListSaves.h"
+#include "app/settings/IPrimaryWindow.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -35,7 +36,8 @@ class FakeSettingsWindow : public ISettingsWindowHost,
                            public IStatusSink,
                            public ISettingsSource,
                            public ITaskExecutors,
-                           public IRecentListSaves {
+                           public IRecentListSaves,
+                           public IPrimaryWindow {
  public:
   WindowRole windowRole() const override { return role; }
   const std::u16string& groupId() const override { return group; }
@@ -97,7 +99,7 @@ class SettingsWindowComponentTest : public ::testing::Test {
   WindowStartRequest start;
   FakeSettingsWindow window;
   test::FrameServicesStandIn standIn;
-  SettingsWindowComponent component{standIn.servicesOf(window, &start), window, window};
+  SettingsWindowComponent component{standIn.servicesOf(window, &start), window, window, window};
   CommandTable table;
 };
 

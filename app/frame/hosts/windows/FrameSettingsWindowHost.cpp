@@ -22,10 +22,6 @@ const std::u16string& FrameSettingsWindowHost::groupId() const {
   return frame_.groupId();
 }
 
-bool FrameSettingsWindowHost::forwardToPrimary(const IpcCommand& command) {
-  return frame_.linkedWindows().forwardToPrimary(command);
-}
-
 std::u16string FrameSettingsWindowHost::runSettingsDialog(const std::u16string& pageId) {
   SettingsHostAdapter host(frame_);
   return qv::app::runSettingsDialog(&frame_, host, pageId);

@@ -13,7 +13,6 @@ class FrameSettingsWindowHost final : public ISettingsWindowHost {
 
   WindowRole windowRole() const override;
   const std::u16string& groupId() const override;
-  bool forwardToPrimary(const IpcCommand& command) override;
   std::u16string runSettingsDialog(const std::u16string& pageId) override;
   void applySettings(Settings settings) override;
   void saveSettings(bool force) override;
