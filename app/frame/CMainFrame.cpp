@@ -191,8 +191,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .activations = *components_->conditionalMonitoring_,
                                            .series = *components_->series_}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
-  components_->investigation_ = components_->made(
-      std::make_unique<InvestigationComponent>(services, state_->role_, *components_->investigationHost_));
+  components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
+      services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
   components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
       services,
