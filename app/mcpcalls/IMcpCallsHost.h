@@ -1,6 +1,6 @@
 #pragma once
 // What the tool calls of AI clients need of the window: its identity and state, the job list the calls
-// start jobs in, the AI access rules and data protection, the investigation trace, and the services and
+// start jobs in, the investigation trace, and the services and
 // roads into the window that the tools' environment offers (formats, alerts, incidents, evidence, saved
 // searches, metric monitoring, opening files and event logs, series and watches).
 
@@ -13,12 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "ai/access/AiAccessState.h"
-#include "ai/protection/AiProtectionRule.h"
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "app/mcpcalls/McpTraceCall.h"
-#include "core/base/Checked.h"
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv {
@@ -56,10 +53,6 @@ class IMcpCallsHost {
   // Callable from any thread, and after the window is gone (then it does nothing): the pending calls are
   // polled soon after.
   virtual std::function<void()> pendingToolsWaker() = 0;
-
-  // AI access and the user's AI data protection rules (`problem` says why they cannot be used).
-  virtual Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() = 0;
-  virtual AiAccessState aiAccessStateNow() = 0;
 
   // The investigation trace: the open investigation of the client, and its members of the environment.
   virtual std::u16string investigationOfCall(const TraceOrigin& origin) = 0;

@@ -33,6 +33,7 @@ namespace qv::app {
 
 struct FrameServices;
 
+class IAiAccessPolicy;
 class IMcpCallsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -50,7 +51,8 @@ class McpCallsComponent : public IFrameComponent {
     bool safeMode = false;
     BuildIdentity build;
   };
-  McpCallsComponent(const FrameServices& services, Start start, WindowRole role, IMcpCallsHost& host);
+  McpCallsComponent(const FrameServices& services, Start start, WindowRole role, IMcpCallsHost& host,
+                    IAiAccessPolicy& access);
   McpCallsComponent(const McpCallsComponent&) = delete;
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
@@ -118,6 +120,7 @@ class McpCallsComponent : public IFrameComponent {
   const Start start_;
   WindowRole role_;
   IMcpCallsHost& host_;
+  IAiAccessPolicy& access_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

@@ -8,6 +8,7 @@
 #include "ai/access/AiPathRequest.h"
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -93,7 +94,7 @@ std::shared_ptr<AiDataProtection> McpCallsComponent::aiDataProtection() {
   McpCallState& state = mcpCalls();
   if (state.protectionTried) return state.protection;
   state.protectionTried = true;
-  const auto rules = host_.loadAiProtectionRules();
+  const auto rules = access_.loadAiProtectionRules();
   std::u16string problem = rules ? std::u16string() : rules.problem();
   if (rules) {
     auto compiled = compileAiDataProtection(*rules);

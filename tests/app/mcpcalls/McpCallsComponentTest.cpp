@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -40,7 +41,8 @@ constexpr std::u16string_view kInstance = u"0123456789abcdef0123456789abcdef";
 class FakeMcpWindow : public IMcpCallsHost,
                       public ISettingsSource,
                       public IStatusSink,
-                      public ITaskExecutors {
+                      public ITaskExecutors,
+                      public IAiAccessPolicy {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -61,6 +63,7 @@ class FakeMcpWindow : public IMcpCallsHost,
     return std::vector<AiProtectionRule>{};
   }
   AiAccessState aiAccessStateNow() override { return {}; }
+  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>&) override { return {}; }
 
   std::u16string investigationOfCall(const TraceOrigin& origin) override {
     origins.push_back(origin);
@@ -132,7 +135,7 @@ struct Calls {
   test::FrameServicesStandIn standIn;
 
   McpCallsComponent make(WindowRole role) {
-    return McpCallsComponent(standIn.servicesOf(window), start, role, window);
+    return McpCallsComponent(standIn.servicesOf(window), start, role, window, window);
   }
 };
 
@@ -252,7 +255,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
 
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
-    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, other);
+    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, other, other);
     EXPECT_EQ(again.nodeId(), node);
   }
 }

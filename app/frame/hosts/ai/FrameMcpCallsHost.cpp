@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -60,13 +59,6 @@ std::function<void()> FrameMcpCallsHost::pendingToolsWaker() {
   return [frame = QPointer<CMainFrame>(&frame_)] {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);
   };
-}
-
-Checked<std::vector<AiProtectionRule>> FrameMcpCallsHost::loadAiProtectionRules() {
-  return frame_.aiAccess().loadAiProtectionRules();
-}
-AiAccessState FrameMcpCallsHost::aiAccessStateNow() {
-  return frame_.aiAccess().aiAccessStateNow();
 }
 
 std::u16string FrameMcpCallsHost::investigationOfCall(const TraceOrigin& origin) {

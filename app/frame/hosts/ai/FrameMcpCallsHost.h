@@ -22,9 +22,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void refreshJobProgress() override;
   std::function<void()> pendingToolsWaker() override;
 
-  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() override;
-  AiAccessState aiAccessStateNow() override;
-
   std::u16string investigationOfCall(const TraceOrigin& origin) override;
   void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
 
