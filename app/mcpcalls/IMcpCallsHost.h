@@ -19,7 +19,6 @@
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv {
-class AlertDefinitionStore;
 class AlertEvaluator;
 class EvidenceService;
 class EvidenceStore;
@@ -76,13 +75,11 @@ class IMcpCallsHost {
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;
   virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
   virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
-  virtual AlertDefinitionStore* alertStore() = 0;
   virtual std::shared_ptr<IncidentStore> incidentStore() = 0;
   virtual const AlertEvaluator* alertEvaluator() = 0;
   virtual SavedSearchStore* savedSearches() = 0;
 
   // What the tools change and the window follows.
-  virtual void reevaluateAlerts() = 0;
   virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
   virtual void savedSearchesChanged() = 0;
   virtual void evidenceDeletionRequested(const std::u16string& packageId) = 0;

@@ -25,11 +25,12 @@
 namespace qv::app {
 
 McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start, WindowRole role,
-                                     IMcpCallsHost& host, IAiAccessPolicy& access)
+                                     IMcpCallsHost& host, IAiAccessPolicy& access, IAlertRecords& alerts)
     : start_(std::move(start)),
       role_(role),
       host_(host),
       access_(access),
+      alerts_(alerts),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}

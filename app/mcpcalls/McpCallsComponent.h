@@ -34,6 +34,7 @@ namespace qv::app {
 struct FrameServices;
 
 class IAiAccessPolicy;
+class IAlertRecords;
 class IMcpCallsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -52,7 +53,7 @@ class McpCallsComponent : public IFrameComponent {
     BuildIdentity build;
   };
   McpCallsComponent(const FrameServices& services, Start start, WindowRole role, IMcpCallsHost& host,
-                    IAiAccessPolicy& access);
+                    IAiAccessPolicy& access, IAlertRecords& alerts);
   McpCallsComponent(const McpCallsComponent&) = delete;
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
@@ -121,6 +122,7 @@ class McpCallsComponent : public IFrameComponent {
   WindowRole role_;
   IMcpCallsHost& host_;
   IAiAccessPolicy& access_;
+  IAlertRecords& alerts_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

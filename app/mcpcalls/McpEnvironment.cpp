@@ -9,6 +9,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/alertsview/IAlertRecords.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -255,20 +256,20 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   environment.fileHashes = host_.fileHashService();
   environment.evidenceStore = host_.openedEvidenceStore();
   environment.evidenceService = host_.evidenceService();
-  environment.alertDefinitions = host_.alertStore();
+  environment.alertDefinitions = alerts_.alertStore();
   if (const std::shared_ptr<IncidentStore> store = host_.incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
   if (const AlertEvaluator* evaluator = host_.alertEvaluator())
     environment.alertLiveStatuses = evaluator->statuses();
 
   const std::weak_ptr<bool> alive = lifetime_;
-  if (!safe) environment.alertDefinitionsToChange = host_.alertStore();
+  if (!safe) environment.alertDefinitionsToChange = alerts_.alertStore();
   environment.alertsChanged = [this, alive](std::u16string_view message) {
     if (alive.expired()) return;
     appLog(LogCategory::Alerts, std::u16string(message));
     status_.setStatus(std::u16string(message) + u" Tools > Manage Alerts shows it.", false);
     // The engine, the tray, the status strip and Manage Alerts follow the store from here.
-    host_.reevaluateAlerts();
+    alerts_.reevaluateAlerts();
   };
   if (host_.hasActivationService()) {
     environment.activationView = [this, alive] {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -42,7 +43,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public ISettingsSource,
                       public IStatusSink,
                       public ITaskExecutors,
-                      public IAiAccessPolicy {
+                      public IAiAccessPolicy,
+                      public IAlertRecords {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -88,12 +90,10 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override { return nullptr; }
   std::shared_ptr<EvidenceService> evidenceService() override { return nullptr; }
-  AlertDefinitionStore* alertStore() override { return nullptr; }
   std::shared_ptr<IncidentStore> incidentStore() override { return nullptr; }
   const AlertEvaluator* alertEvaluator() override { return nullptr; }
   SavedSearchStore* savedSearches() override { return nullptr; }
 
-  void reevaluateAlerts() override {}
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void savedSearchesChanged() override {}
   void evidenceDeletionRequested(const std::u16string&) override {}
@@ -107,6 +107,17 @@ class FakeMcpWindow : public IMcpCallsHost,
   }
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
   std::vector<LinkedPeer> linkedPeers() override { return {}; }
+
+  AlertHistory* alertHistory() const override { return nullptr; }
+  AlertEngine* alertEngine() const override { return nullptr; }
+  AlertDefinitionStore* alertStore() const override { return nullptr; }
+  std::uint64_t unreadAlertCount() const override { return 0; }
+  void markAlertsRead() override {}
+  void showAlertEventRecord(const AlertEvent&) override {}
+  std::optional<Checked<void>> runAlertEdit(QWidget*, AlertDefinition&) override { return std::nullopt; }
+  bool setAlertEnabled(const std::u16string&, bool) override { return false; }
+  void reevaluateAlerts() override { ++alertReevaluations; }
+  std::u16string& alertHistoryHealthShown() override { return alertHistoryHealth; }
 
   const Settings& settings() const override { return record; }
   Settings& settings() override { return record; }
@@ -126,6 +137,8 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::vector<TraceOrigin> origins;
   int ruleLoads = 0;
   int wakeUps = 0;
+  int alertReevaluations = 0;
+  std::u16string alertHistoryHealth;
 };
 
 struct Calls {
@@ -135,7 +148,7 @@ struct Calls {
   test::FrameServicesStandIn standIn;
 
   McpCallsComponent make(WindowRole role) {
-    return McpCallsComponent(standIn.servicesOf(window), start, role, window, window);
+    return McpCallsComponent(standIn.servicesOf(window), start, role, window, window, window);
   }
 };
 
@@ -252,10 +265,15 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     ASSERT_TRUE(environment.wakePendingTools);
     environment.wakePendingTools();
     EXPECT_EQ(s.window.wakeUps, 1);
+    // An alert an AI client changed: the running alerts follow the store, and the status says where.
+    ASSERT_TRUE(environment.alertsChanged);
+    environment.alertsChanged(u"Alert 'disk' was saved.");
+    EXPECT_EQ(s.window.alertReevaluations, 1);
+    EXPECT_EQ(s.window.status, u"Alert 'disk' was saved. Tools > Manage Alerts shows it.");
 
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
-    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, other, other);
+    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, other, other, other);
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/McpEvidenceCapture.h"
@@ -106,9 +105,6 @@ std::shared_ptr<EvidenceStore> FrameMcpCallsHost::openedEvidenceStore() {
 std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
   return frame_.evidence().evidenceService();
 }
-AlertDefinitionStore* FrameMcpCallsHost::alertStore() {
-  return frame_.alerts().alertStore();
-}
 std::shared_ptr<IncidentStore> FrameMcpCallsHost::incidentStore() {
   return frame_.incidents().incidentStore();
 }
@@ -119,9 +115,6 @@ SavedSearchStore* FrameMcpCallsHost::savedSearches() {
   return frame_.searches().savedSearches();
 }
 
-void FrameMcpCallsHost::reevaluateAlerts() {
-  frame_.alerts().reevaluateAlerts();
-}
 std::vector<AlertRuntimeStatus> FrameMcpCallsHost::alertRuntimeStatuses() {
   return frame_.monitoring().alertRuntimeStatuses();
 }

@@ -39,12 +39,10 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
-  AlertDefinitionStore* alertStore() override;
   std::shared_ptr<IncidentStore> incidentStore() override;
   const AlertEvaluator* alertEvaluator() override;
   SavedSearchStore* savedSearches() override;
 
-  void reevaluateAlerts() override;
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
   void savedSearchesChanged() override;
   void evidenceDeletionRequested(const std::u16string& packageId) override;
