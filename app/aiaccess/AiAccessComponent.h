@@ -28,13 +28,15 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IAiClientAlerts;
 class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
 class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy {
  public:
-  AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host);
+  AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host,
+                    IAiClientAlerts& alerts);
   AiAccessComponent(const AiAccessComponent&) = delete;
   AiAccessComponent& operator=(const AiAccessComponent&) = delete;
 
@@ -81,6 +83,7 @@ class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy {
   const WindowStartRequest& start_;
   WindowRole role_;
   IAiAccessHost& host_;
+  IAiClientAlerts& alerts_;
   ISettingsSource& settings_;
   IStatusSink& status_;
 

@@ -16,6 +16,7 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
+#include "app/alerts/IAiClientAlerts.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
@@ -59,7 +60,8 @@ class AlertsComponent : public IFrameComponent,
                         public IManagedAlerts,
                         public IAlertRecords,
                         public IMonitoredAlerts,
-                        public IFiredAlerts {
+                        public IFiredAlerts,
+                        public IAiClientAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations);
@@ -185,7 +187,7 @@ class AlertsComponent : public IFrameComponent,
   // Manage Alerts' "Evaluated" column.
   std::u16string alertEvaluationText(const AlertDefinition& definition) override;
   // AI-made alerts whose Investigation Roots are no longer all approved are disabled and reported.
-  void disableUnapprovedAiAlerts();
+  void disableUnapprovedAiAlerts() override;
 
  private:
   void dispatchAlertCommand(std::uint16_t id);

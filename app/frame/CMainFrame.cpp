@@ -153,8 +153,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
   createEventTabs();
   components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
-  components_->aiAccess_ = components_->made(
-      std::make_unique<AiAccessComponent>(services, state_->role_, *components_->aiAccessHost_));
+  components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
+      services, state_->role_, *components_->aiAccessHost_, *components_->alerts_));
   components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
   components_->mcpHttp_ = components_->made(
       std::make_unique<McpHttpComponent>(services, state_->role_, *components_->mcpHttpHost_));
