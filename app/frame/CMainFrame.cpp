@@ -189,7 +189,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
                                            .alerts = *components_->alerts_,
                                            .activations = *components_->conditionalMonitoring_,
-                                           .series = *components_->series_}));
+                                           .series = *components_->series_,
+                                           .sourceProblems = *components_->problems_}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
   components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
       services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));

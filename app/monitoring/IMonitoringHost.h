@@ -9,7 +9,6 @@
 #include <string>
 
 namespace qv {
-class DocumentSession;
 class MetricSetStore;
 class TailMonitor;
 class Workspace;
@@ -42,10 +41,6 @@ class IMonitoringHost {
   virtual void forgetPendingRead(std::uint32_t documentId) = 0;
   // The watch of a tab's document.
   virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
-
-  // The Problems of a file's source.
-  virtual void updateSourceProblems(const DocumentSession& session) = 0;
-  virtual void clearSourceProblems(const std::u16string& path) = 0;
 
   // A path on a network share is first asked whether it answers: true, and `callback` runs later with
   // what was seen, when the answer is not there at once. `retry` runs without asking again.

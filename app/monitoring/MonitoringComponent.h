@@ -42,6 +42,7 @@ class IFollowedSeries;
 class IMonitoredAlerts;
 class IMonitoringHost;
 class IProblemSink;
+class ISourceProblems;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
@@ -57,6 +58,7 @@ class MonitoringComponent : public IFrameComponent {
     IMonitoredAlerts& alerts;
     IAlertActivations& activations;
     IFollowedSeries& series;
+    ISourceProblems& sourceProblems;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -162,6 +164,7 @@ class MonitoringComponent : public IFrameComponent {
   IMonitoredAlerts& alerts_;
   IAlertActivations& activations_;
   IFollowedSeries& series_;
+  ISourceProblems& sourceProblems_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -10,6 +10,7 @@
 
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/problems/ISourceProblems.h"
 #include "cli/run/DataPaths.h"
 #include "core/problems/ProblemList.h"
 
@@ -26,7 +27,7 @@ class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class ProblemsComponent : public IFrameComponent {
+class ProblemsComponent : public IFrameComponent, public ISourceProblems {
  public:
   ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
@@ -51,10 +52,8 @@ class ProblemsComponent : public IFrameComponent {
   // False, with the reason as a problem status, when the file manager could not be opened.
   bool revealPath(const std::u16string& path);
 
-  // The "missing", "access" or "offline" entry of the document's path, as its live status says.
-  void updateSourceProblems(const DocumentSession& session);
-  // Removes the "missing", "access" and "offline" entries of the path.
-  void clearSourceProblems(const std::u16string& path);
+  void updateSourceProblems(const DocumentSession& session) override;
+  void clearSourceProblems(const std::u16string& path) override;
   // The folder configuration files the open documents were read with that are ignored or say something
   // are listed, each once; those no longer concerned go.
   void updateLocalConfigProblems();

@@ -21,6 +21,7 @@
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ISourceProblems.h"
 #include "app/series/IFollowedSeries.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -38,7 +39,8 @@ namespace {
 class FakeMonitoringHost : public IMonitoringHost,
                            public IMonitoredAlerts,
                            public IAlertActivations,
-                           public IFollowedSeries {
+                           public IFollowedSeries,
+                           public ISourceProblems {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return tail.get(); }
@@ -147,7 +149,7 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_}};
   CommandTable table_;
 };
 

@@ -10,7 +10,6 @@
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "incidents/service/IncidentService.h"
@@ -64,14 +63,6 @@ void FrameMonitoringHost::forgetPendingRead(std::uint32_t documentId) {
 
 std::optional<std::uint64_t> FrameMonitoringHost::watchKeyOf(std::uint32_t documentId) const {
   return frame_.liveSources().watchKeyOf(documentId);
-}
-
-void FrameMonitoringHost::updateSourceProblems(const DocumentSession& session) {
-  frame_.problems().updateSourceProblems(session);
-}
-
-void FrameMonitoringHost::clearSourceProblems(const std::u16string& path) {
-  frame_.problems().clearSourceProblems(path);
 }
 
 bool FrameMonitoringHost::probeNetworkPath(const std::u16string& absolutePath,

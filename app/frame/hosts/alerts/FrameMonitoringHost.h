@@ -25,9 +25,6 @@ class FrameMonitoringHost final : public IMonitoringHost {
   void forgetPendingRead(std::uint32_t documentId) override;
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
 
-  void updateSourceProblems(const DocumentSession& session) override;
-  void clearSourceProblems(const std::u16string& path) override;
-
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback) override;
   void withoutNetworkProbe(const std::function<void()>& retry) override;
