@@ -9,7 +9,6 @@
 #include <string>
 
 namespace qv {
-class MetricSetStore;
 class TailMonitor;
 class Workspace;
 struct IpcCommand;
@@ -35,7 +34,6 @@ class IMonitoringHost {
 
   // The time the alert's latest incident was triggered; none without incidents or when it has none.
   virtual std::optional<std::int64_t> lastIncidentTriggerOf(std::uint32_t alertNumber) const = 0;
-  virtual MetricSetStore& metricSets() = 0;
 
   // A document's pending read forgotten with it.
   virtual void forgetPendingRead(std::uint32_t documentId) = 0;

@@ -56,6 +56,7 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       activations_(hosts.activations),
       series_(hosts.series),
       sourceProblems_(hosts.sourceProblems),
+      metricSets_(hosts.metricSets),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),

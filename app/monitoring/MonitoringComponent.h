@@ -39,6 +39,7 @@ class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
 class IFollowedSeries;
+class IMetricSets;
 class IMonitoredAlerts;
 class IMonitoringHost;
 class IProblemSink;
@@ -59,6 +60,7 @@ class MonitoringComponent : public IFrameComponent {
     IAlertActivations& activations;
     IFollowedSeries& series;
     ISourceProblems& sourceProblems;
+    IMetricSets& metricSets;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -165,6 +167,7 @@ class MonitoringComponent : public IFrameComponent {
   IAlertActivations& activations_;
   IFollowedSeries& series_;
   ISourceProblems& sourceProblems_;
+  IMetricSets& metricSets_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

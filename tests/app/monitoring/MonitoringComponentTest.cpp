@@ -18,6 +18,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -40,7 +41,8 @@ class FakeMonitoringHost : public IMonitoringHost,
                            public IMonitoredAlerts,
                            public IAlertActivations,
                            public IFollowedSeries,
-                           public ISourceProblems {
+                           public ISourceProblems,
+                           public IMetricSets {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return tail.get(); }
@@ -149,7 +151,7 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_, host_}};
   CommandTable table_;
 };
 

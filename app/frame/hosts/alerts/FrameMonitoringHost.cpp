@@ -8,7 +8,6 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -51,10 +50,6 @@ std::optional<std::int64_t> FrameMonitoringHost::lastIncidentTriggerOf(std::uint
   const IncidentPage page = frame_.incidents().incidentStore()->summaries(latest);
   if (page.summaries.empty()) return std::nullopt;
   return page.summaries.front().triggered;
-}
-
-MetricSetStore& FrameMonitoringHost::metricSets() {
-  return frame_.metrics().metricSets();
 }
 
 void FrameMonitoringHost::forgetPendingRead(std::uint32_t documentId) {
