@@ -200,7 +200,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services,
       McpCallsComponent::Start{services.start.paths.dataFolder, services.start.global.safeMode,
                                services.start.build},
-      state_->role_, *components_->mcpCallsHost_, *components_->aiAccess_, *components_->alerts_));
+      state_->role_,
+      McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
+                               .access = *components_->aiAccess_,
+                               .alerts = *components_->alerts_,
+                               .metricSets = *components_->metrics_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
       services, *components_->liveSourcesHost_, *components_->series_));

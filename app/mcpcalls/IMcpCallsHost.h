@@ -26,7 +26,6 @@ class FileHashService;
 class IncidentStore;
 class JobHistoryStore;
 class JobList;
-class MetricSetStore;
 class SavedSearchStore;
 class Workspace;
 struct IpcCommand;
@@ -71,7 +70,6 @@ class IMcpCallsHost {
   virtual mcp::ActivationView activationView() = 0;
 
   // Services the tools read; null where the window has none.
-  virtual MetricSetStore& metricSets() = 0;
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;
   virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
   virtual std::shared_ptr<EvidenceService> evidenceService() = 0;

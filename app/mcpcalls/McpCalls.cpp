@@ -24,13 +24,13 @@
 
 namespace qv::app {
 
-McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start, WindowRole role,
-                                     IMcpCallsHost& host, IAiAccessPolicy& access, IAlertRecords& alerts)
+McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts)
     : start_(std::move(start)),
       role_(role),
-      host_(host),
-      access_(access),
-      alerts_(alerts),
+      host_(hosts.window),
+      access_(hosts.access),
+      alerts_(hosts.alerts),
+      metricSets_(hosts.metricSets),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}

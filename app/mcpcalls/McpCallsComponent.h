@@ -35,6 +35,7 @@ struct FrameServices;
 
 class IAiAccessPolicy;
 class IAlertRecords;
+class IMetricSets;
 class IMcpCallsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -52,8 +53,14 @@ class McpCallsComponent : public IFrameComponent {
     bool safeMode = false;
     BuildIdentity build;
   };
-  McpCallsComponent(const FrameServices& services, Start start, WindowRole role, IMcpCallsHost& host,
-                    IAiAccessPolicy& access, IAlertRecords& alerts);
+  // The window and the peers whose services the tools' environment offers.
+  struct Hosts {
+    IMcpCallsHost& window;
+    IAiAccessPolicy& access;
+    IAlertRecords& alerts;
+    IMetricSets& metricSets;
+  };
+  McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts);
   McpCallsComponent(const McpCallsComponent&) = delete;
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
@@ -123,6 +130,7 @@ class McpCallsComponent : public IFrameComponent {
   IMcpCallsHost& host_;
   IAiAccessPolicy& access_;
   IAlertRecords& alerts_;
+  IMetricSets& metricSets_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

@@ -18,6 +18,7 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/InstanceRoleName.h"
+#include "app/metrics/IMetricSets.h"
 
 #include "cli/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
@@ -247,7 +248,7 @@ void McpCallsComponent::addMonitoringRoads(mcp::InvestigationEnvironment& enviro
 void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environment) {
   const bool safe = start_.safeMode;
   environment.executor = executors_.normalExecutor();
-  environment.metricSets = &host_.metricSets();
+  environment.metricSets = &metricSets_.metricSets();
   environment.jobs = &host_.jobList();
   if (const JobHistoryStore* history = host_.jobHistory(); history != nullptr && history->isActive()) {
     environment.jobHistoryProblem = history->lastErrorText();

@@ -20,6 +20,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
+#include "app/metrics/IMetricSets.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -44,7 +45,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IStatusSink,
                       public ITaskExecutors,
                       public IAiAccessPolicy,
-                      public IAlertRecords {
+                      public IAlertRecords,
+                      public IMetricSets {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -148,7 +150,7 @@ struct Calls {
   test::FrameServicesStandIn standIn;
 
   McpCallsComponent make(WindowRole role) {
-    return McpCallsComponent(standIn.servicesOf(window), start, role, window, window, window);
+    return McpCallsComponent(standIn.servicesOf(window), start, role, {window, window, window, window});
   }
 };
 
@@ -273,7 +275,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
 
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
-    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, other, other, other);
+    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, {other, other, other, other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -21,7 +21,6 @@
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -93,9 +92,6 @@ mcp::ActivationView FrameMcpCallsHost::activationView() {
                           monitoring.aiMonitorings(), preciseNow());
 }
 
-MetricSetStore& FrameMcpCallsHost::metricSets() {
-  return frame_.metrics().metricSets();
-}
 std::shared_ptr<FileHashService> FrameMcpCallsHost::fileHashService() {
   return frame_.fileHashes().fileHashService();
 }

@@ -35,7 +35,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   bool hasActivationService() override;
   mcp::ActivationView activationView() override;
 
-  MetricSetStore& metricSets() override;
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
