@@ -204,7 +204,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
                                .access = *components_->aiAccess_,
                                .alerts = *components_->alerts_,
-                               .metricSets = *components_->metrics_}));
+                               .metricSets = *components_->metrics_,
+                               .alertRuntime = *components_->monitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
       services, *components_->liveSourcesHost_, *components_->series_));

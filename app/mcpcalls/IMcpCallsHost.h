@@ -14,12 +14,10 @@
 #include <vector>
 
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
-#include "alerts/engine/AlertRuntimeStatus.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv {
-class AlertEvaluator;
 class EvidenceService;
 class EvidenceStore;
 class FileHashService;
@@ -74,11 +72,9 @@ class IMcpCallsHost {
   virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
   virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
   virtual std::shared_ptr<IncidentStore> incidentStore() = 0;
-  virtual const AlertEvaluator* alertEvaluator() = 0;
   virtual SavedSearchStore* savedSearches() = 0;
 
   // What the tools change and the window follows.
-  virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
   virtual void savedSearchesChanged() = 0;
   virtual void evidenceDeletionRequested(const std::u16string& packageId) = 0;
   virtual void evidenceChanged() = 0;

@@ -31,6 +31,7 @@ McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start,
       access_(hosts.access),
       alerts_(hosts.alerts),
       metricSets_(hosts.metricSets),
+      alertRuntime_(hosts.alertRuntime),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}

@@ -35,6 +35,7 @@ struct FrameServices;
 
 class IAiAccessPolicy;
 class IAlertRecords;
+class IAlertRuntime;
 class IMetricSets;
 class IMcpCallsHost;
 class ISettingsSource;
@@ -59,6 +60,7 @@ class McpCallsComponent : public IFrameComponent {
     IAiAccessPolicy& access;
     IAlertRecords& alerts;
     IMetricSets& metricSets;
+    IAlertRuntime& alertRuntime;
   };
   McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts);
   McpCallsComponent(const McpCallsComponent&) = delete;
@@ -131,6 +133,7 @@ class McpCallsComponent : public IFrameComponent {
   IAiAccessPolicy& access_;
   IAlertRecords& alerts_;
   IMetricSets& metricSets_;
+  IAlertRuntime& alertRuntime_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

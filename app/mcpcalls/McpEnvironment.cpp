@@ -19,6 +19,7 @@
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/InstanceRoleName.h"
 #include "app/metrics/IMetricSets.h"
+#include "app/monitoring/IAlertRuntime.h"
 
 #include "cli/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
@@ -260,7 +261,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   environment.alertDefinitions = alerts_.alertStore();
   if (const std::shared_ptr<IncidentStore> store = host_.incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
-  if (const AlertEvaluator* evaluator = host_.alertEvaluator())
+  if (const AlertEvaluator* evaluator = alertRuntime_.alertEvaluator())
     environment.alertLiveStatuses = evaluator->statuses();
 
   const std::weak_ptr<bool> alive = lifetime_;
@@ -279,7 +280,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
     };
   }
   environment.alertRuntimeStatuses = [this, alive] {
-    return alive.expired() ? std::vector<AlertRuntimeStatus>{} : host_.alertRuntimeStatuses();
+    return alive.expired() ? std::vector<AlertRuntimeStatus>{} : alertRuntime_.alertRuntimeStatuses();
   };
   environment.wakePendingTools = host_.pendingToolsWaker();
 

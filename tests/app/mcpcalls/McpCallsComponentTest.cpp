@@ -21,6 +21,7 @@
 #include "app/framehost/ManualTimerClock.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
+#include "app/monitoring/IAlertRuntime.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -46,7 +47,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public ITaskExecutors,
                       public IAiAccessPolicy,
                       public IAlertRecords,
-                      public IMetricSets {
+                      public IMetricSets,
+                      public IAlertRuntime {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -93,7 +95,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override { return nullptr; }
   std::shared_ptr<EvidenceService> evidenceService() override { return nullptr; }
   std::shared_ptr<IncidentStore> incidentStore() override { return nullptr; }
-  const AlertEvaluator* alertEvaluator() override { return nullptr; }
+  AlertEvaluator* alertEvaluator() const override { return nullptr; }
   SavedSearchStore* savedSearches() override { return nullptr; }
 
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
@@ -150,7 +152,8 @@ struct Calls {
   test::FrameServicesStandIn standIn;
 
   McpCallsComponent make(WindowRole role) {
-    return McpCallsComponent(standIn.servicesOf(window), start, role, {window, window, window, window});
+    return McpCallsComponent(standIn.servicesOf(window), start, role,
+                             {window, window, window, window, window});
   }
 };
 
@@ -275,7 +278,8 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
 
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
-    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, {other, other, other, other});
+    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
+                            {other, other, other, other, other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -21,7 +21,6 @@
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/time/TimeValue.h"
@@ -104,16 +103,10 @@ std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
 std::shared_ptr<IncidentStore> FrameMcpCallsHost::incidentStore() {
   return frame_.incidents().incidentStore();
 }
-const AlertEvaluator* FrameMcpCallsHost::alertEvaluator() {
-  return frame_.monitoring().alertEvaluator();
-}
 SavedSearchStore* FrameMcpCallsHost::savedSearches() {
   return frame_.searches().savedSearches();
 }
 
-std::vector<AlertRuntimeStatus> FrameMcpCallsHost::alertRuntimeStatuses() {
-  return frame_.monitoring().alertRuntimeStatuses();
-}
 void FrameMcpCallsHost::savedSearchesChanged() {
   if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->savedSearchesChanged();
 }

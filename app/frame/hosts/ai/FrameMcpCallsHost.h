@@ -39,10 +39,8 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
   std::shared_ptr<IncidentStore> incidentStore() override;
-  const AlertEvaluator* alertEvaluator() override;
   SavedSearchStore* savedSearches() override;
 
-  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
   void savedSearchesChanged() override;
   void evidenceDeletionRequested(const std::u16string& packageId) override;
   void evidenceChanged() override;
