@@ -205,7 +205,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .access = *components_->aiAccess_,
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
-                               .alertRuntime = *components_->monitoring_}));
+                               .alertRuntime = *components_->monitoring_,
+                               .incidents = *components_->incidents_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
       services, *components_->liveSourcesHost_, *components_->series_));

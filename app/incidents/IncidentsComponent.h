@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentsHost.h"
 #include "app/incidents/IncidentJobFeed.h"
 #include "cli/run/DataPaths.h"
@@ -47,7 +48,7 @@ struct IncidentsSetup {
   std::function<void()> postServices;
 };
 
-class IncidentsComponent : public IFrameComponent {
+class IncidentsComponent : public IFrameComponent, public IIncidentStores {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IncidentsSetup setup);
@@ -79,8 +80,8 @@ class IncidentsComponent : public IFrameComponent {
   void exportIncidents(const std::vector<std::u16string>& ids);
   void deleteIncidents(const std::vector<std::u16string>& ids);
   void clearIncidentHistory();
-  const std::shared_ptr<IncidentStore>& incidentStore() const { return incidentStore_; }
-  IncidentService* incidentService() const { return incidentService_.get(); }
+  const std::shared_ptr<IncidentStore>& incidentStore() const override { return incidentStore_; }
+  IncidentService* incidentService() const override { return incidentService_.get(); }
   CIncidentsView* incidentsView() const { return incidentsView_; }
   // Unacknowledged incidents by severity, as the status strip shows them.
   const std::array<std::uint64_t, 4>& incidentCounts() const { return incidentCounts_; }

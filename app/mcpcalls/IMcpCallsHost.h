@@ -21,7 +21,6 @@ namespace qv {
 class EvidenceService;
 class EvidenceStore;
 class FileHashService;
-class IncidentStore;
 class JobHistoryStore;
 class JobList;
 class SavedSearchStore;
@@ -71,7 +70,6 @@ class IMcpCallsHost {
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;
   virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
   virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
-  virtual std::shared_ptr<IncidentStore> incidentStore() = 0;
   virtual SavedSearchStore* savedSearches() = 0;
 
   // What the tools change and the window follows.

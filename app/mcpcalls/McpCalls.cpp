@@ -32,6 +32,7 @@ McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start,
       alerts_(hosts.alerts),
       metricSets_(hosts.metricSets),
       alertRuntime_(hosts.alertRuntime),
+      incidents_(hosts.incidents),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}

@@ -36,6 +36,7 @@ struct FrameServices;
 class IAiAccessPolicy;
 class IAlertRecords;
 class IAlertRuntime;
+class IIncidentStores;
 class IMetricSets;
 class IMcpCallsHost;
 class ISettingsSource;
@@ -61,6 +62,7 @@ class McpCallsComponent : public IFrameComponent {
     IAlertRecords& alerts;
     IMetricSets& metricSets;
     IAlertRuntime& alertRuntime;
+    IIncidentStores& incidents;
   };
   McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts);
   McpCallsComponent(const McpCallsComponent&) = delete;
@@ -134,6 +136,7 @@ class McpCallsComponent : public IFrameComponent {
   IAlertRecords& alerts_;
   IMetricSets& metricSets_;
   IAlertRuntime& alertRuntime_;
+  IIncidentStores& incidents_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

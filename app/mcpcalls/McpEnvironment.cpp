@@ -14,6 +14,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -259,7 +260,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   environment.evidenceStore = host_.openedEvidenceStore();
   environment.evidenceService = host_.evidenceService();
   environment.alertDefinitions = alerts_.alertStore();
-  if (const std::shared_ptr<IncidentStore> store = host_.incidentStore(); store && store->isOpen())
+  if (const std::shared_ptr<IncidentStore> store = incidents_.incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
   if (const AlertEvaluator* evaluator = alertRuntime_.alertEvaluator())
     environment.alertLiveStatuses = evaluator->statuses();

@@ -19,6 +19,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
@@ -48,7 +49,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IAiAccessPolicy,
                       public IAlertRecords,
                       public IMetricSets,
-                      public IAlertRuntime {
+                      public IAlertRuntime,
+                      public IIncidentStores {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -94,7 +96,8 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override { return nullptr; }
   std::shared_ptr<EvidenceService> evidenceService() override { return nullptr; }
-  std::shared_ptr<IncidentStore> incidentStore() override { return nullptr; }
+  const std::shared_ptr<IncidentStore>& incidentStore() const override { return noIncidents; }
+  IncidentService* incidentService() const override { return nullptr; }
   AlertEvaluator* alertEvaluator() const override { return nullptr; }
   SavedSearchStore* savedSearches() override { return nullptr; }
 
@@ -142,6 +145,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   int ruleLoads = 0;
   int wakeUps = 0;
   int alertReevaluations = 0;
+  std::shared_ptr<IncidentStore> noIncidents;
   std::u16string alertHistoryHealth;
 };
 
@@ -153,7 +157,7 @@ struct Calls {
 
   McpCallsComponent make(WindowRole role) {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
-                             {window, window, window, window, window});
+                             {window, window, window, window, window, window});
   }
 };
 
@@ -279,7 +283,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
-                            {other, other, other, other, other});
+                            {other, other, other, other, other, other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

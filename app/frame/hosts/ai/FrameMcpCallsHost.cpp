@@ -15,7 +15,6 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
@@ -99,9 +98,6 @@ std::shared_ptr<EvidenceStore> FrameMcpCallsHost::openedEvidenceStore() {
 }
 std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
   return frame_.evidence().evidenceService();
-}
-std::shared_ptr<IncidentStore> FrameMcpCallsHost::incidentStore() {
-  return frame_.incidents().incidentStore();
 }
 SavedSearchStore* FrameMcpCallsHost::savedSearches() {
   return frame_.searches().savedSearches();

@@ -38,7 +38,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
-  std::shared_ptr<IncidentStore> incidentStore() override;
   SavedSearchStore* savedSearches() override;
 
   void savedSearchesChanged() override;
