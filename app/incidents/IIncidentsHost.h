@@ -1,7 +1,7 @@
 #pragma once
 // What the incidents component needs of the window beyond the shared sinks: the facts an incident
-// records (node, window, metrics, series, open documents), what fired alerts activate,
-// the job list, the tool panel, and the alert commands an incident shares with its alert event.
+// records (node, window, metrics, series, open documents), what fired alerts activate, the job list and
+// the tool panel.
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,6 @@
 
 #include "alerts/activation/ActivationLease.h"
 #include "alerts/definitions/CaptureItemMetrics.h"
-#include "app/alertsview/AlertRow.h"
 #include "metrics/definition/MetricDefinition.h"
 
 class QWidget;
@@ -50,10 +49,6 @@ class IIncidentsHost {
   virtual ActivationService* activationService() = 0;
   virtual std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
                                                         const std::u16string& incidentId) = 0;
-  virtual void goToAlertRecord(const AlertRow& row) = 0;
-  virtual AlertEventLinks alertEventLinks(const AlertRow& row) = 0;
-  virtual void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
-                                   AlertEventAction action) = 0;
 
   virtual JobList& jobList() = 0;
   virtual void refreshJobViews() = 0;

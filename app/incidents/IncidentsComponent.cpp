@@ -9,6 +9,7 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/alertsview/IAlertEventActions.h"
 #include "app/forensic/ForensicSave.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
@@ -91,9 +92,11 @@ std::optional<CaptureFile> captureSourceOf(DocumentSession& session, const Alert
 }  // namespace
 
 IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
-                                       IFiredAlerts& alerts, IncidentsSetup setup)
+                                       IFiredAlerts& alerts, IAlertEventActions& alertEvents,
+                                       IncidentsSetup setup)
     : host_(host),
       alerts_(alerts),
+      alertEvents_(alertEvents),
       strip_(services.strip),
       status_(services.status),
       problems_(services.problems),
@@ -332,7 +335,7 @@ void IncidentsComponent::openIncidentRecord(const OccurrenceSummary& summary) {
   row.matchLength = trigger.matchEnd > trigger.matchBegin
                         ? static_cast<std::uint32_t>(trigger.matchEnd - trigger.matchBegin)
                         : 0;
-  host_.goToAlertRecord(row);
+  alertEvents_.goToAlertRecord(row);
 }
 
 void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
@@ -433,10 +436,10 @@ void IncidentsComponent::runIncidentAlertAction(const OccurrenceSummary& summary
   row.alertNumber = summary.alertNumber;
   row.alertId = summary.alertId;
   row.id = summary.historyRecord;
-  AlertEventLinks links = host_.alertEventLinks(row);
+  AlertEventLinks links = alertEvents_.alertEventLinks(row);
   links.incidentId = summary.id;
   links.evidenceAsLog = isFinishedState(summary.state) && summary.items > 0;
-  host_.runAlertEventAction(row, links, action);
+  alertEvents_.runAlertEventAction(row, links, action);
 }
 
 std::vector<OccurrenceSummary> IncidentsComponent::linkableIncidents(std::uint64_t limit) {

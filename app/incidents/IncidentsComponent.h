@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/alertsview/AlertRow.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentsHost.h"
@@ -32,6 +33,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CIncidentsView;
+class IAlertEventActions;
 class IFiredAlerts;
 class IToolView;
 class IProblemSink;
@@ -51,7 +53,7 @@ struct IncidentsSetup {
 class IncidentsComponent : public IFrameComponent, public IIncidentStores {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
-                     IncidentsSetup setup);
+                     IAlertEventActions& alertEvents, IncidentsSetup setup);
   ~IncidentsComponent();
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
@@ -118,6 +120,7 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
 
   IIncidentsHost& host_;
   IFiredAlerts& alerts_;
+  IAlertEventActions& alertEvents_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;

@@ -11,6 +11,7 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
+#include "app/alertsview/IAlertEventActions.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -36,6 +37,7 @@ namespace {
 
 class FakeIncidentsWindow : public IIncidentsHost,
                             public IFiredAlerts,
+                            public IAlertEventActions,
                             public IStatusSink,
                             public IProblemSink,
                             public ISettingsSource,
@@ -72,7 +74,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
   void markAlertsRead() override {}
   void markAlertRecordRead(std::uint64_t record) override { readRecords.push_back(record); }
   void goToAlertRecord(const AlertRow&) override {}
-  AlertEventLinks alertEventLinks(const AlertRow&) override { return {}; }
+  AlertEventLinks alertEventLinks(const AlertRow&) const override { return {}; }
   void runAlertEventAction(const AlertRow&, const AlertEventLinks&, AlertEventAction) override {}
   JobList& jobList() override { return jobs; }
   void refreshJobViews() override {}
@@ -103,7 +105,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, std::move(setup));
+    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, *this, std::move(setup));
   }
 
   AlertDefinition alert;

@@ -6,7 +6,6 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -51,14 +50,6 @@ class FrameIncidentsHost final : public IIncidentsHost {
   std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
                                                 const std::u16string& incidentId) override {
     return frame_.conditionalMonitoring().applyAlertOnFire(definition, incidentId);
-  }
-  void goToAlertRecord(const AlertRow& row) override { frame_.alertEvents().goToAlertRecord(row); }
-  AlertEventLinks alertEventLinks(const AlertRow& row) override {
-    return frame_.alertEvents().alertEventLinks(row);
-  }
-  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
-                           AlertEventAction action) override {
-    frame_.alertEvents().runAlertEventAction(row, links, action);
   }
 
   JobList& jobList() override { return frame_.state().jobList_; }
