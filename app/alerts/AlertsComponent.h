@@ -164,6 +164,7 @@ class AlertsComponent : public IFrameComponent,
   // (AlertDefinitions.cpp) What the alert editor offers besides the definition; `alertId` is left out of
   // the targets.
   AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
+  AlertEditorContext manageEditorContext() override;
   // Runs the editor over a copy and stores the result; true when saved.
   bool editAlert(QWidget* owner, AlertDefinition definition) override;
   // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
