@@ -50,6 +50,7 @@ class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
 class IAlertsHost;
+class IProblemKeys;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
@@ -64,7 +65,7 @@ class AlertsComponent : public IFrameComponent,
                         public IAiClientAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
-                  IAlertActivations& activations);
+                  IAlertActivations& activations, const IProblemKeys& problemKeys);
   AlertsComponent(const AlertsComponent&) = delete;
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();
@@ -202,6 +203,7 @@ class AlertsComponent : public IFrameComponent,
   IAlertsHost& host_;
   IStatusStrip& strip_;
   IAlertActivations& activations_;
+  const IProblemKeys& problemKeys_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -139,8 +139,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
       services, state_->role_, *components_->conditionalMonitoringHost_));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
-      services, state_->role_, *components_->alertsHost_, *components_->conditionalMonitoring_));
+  components_->alerts_ = components_->made(
+      std::make_unique<AlertsComponent>(services, state_->role_, *components_->alertsHost_,
+                                        *components_->conditionalMonitoring_, *components_->problems_));
   components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
   components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
       services, *components_->alertEventsHost_, *components_->alerts_));

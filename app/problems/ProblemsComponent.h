@@ -10,6 +10,7 @@
 
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/problems/IProblemKeys.h"
 #include "app/problems/ISourceProblems.h"
 #include "cli/run/DataPaths.h"
 #include "core/problems/ProblemList.h"
@@ -27,7 +28,7 @@ class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class ProblemsComponent : public IFrameComponent, public ISourceProblems {
+class ProblemsComponent : public IFrameComponent, public ISourceProblems, public IProblemKeys {
  public:
   ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
@@ -39,6 +40,7 @@ class ProblemsComponent : public IFrameComponent, public ISourceProblems {
   // Withdraws the entry of the key once its cause is gone.
   void clearProblem(const std::u16string& key);
   const ProblemList& problems() const { return problems_; }
+  std::vector<std::u16string> problemKeys() const override;
   // The panel header (the badge), the Problems view and the status strip follow the list.
   void problemsChanged();
   // The user dismissed a problem (0: every problem).

@@ -23,6 +23,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/problems/IProblemKeys.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
 #include "core/text/utf/Utf.h"
@@ -38,7 +39,8 @@ class FakeAlertsWindow : public IAlertsHost,
                          public IStatusSink,
                          public IProblemSink,
                          public ISettingsSource,
-                         public IActiveViewSource {
+                         public IActiveViewSource,
+                         public IProblemKeys {
  public:
   QWidget& window() override { return window_; }
   bool windowActive() const override { return false; }
@@ -121,7 +123,7 @@ class FakeAlertsWindow : public IAlertsHost,
   DocumentSession* activeDocument() const override { return nullptr; }
 
   AlertsComponent make(WindowRole role) {
-    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this, *this);
+    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this, *this, *this);
   }
 
   std::u16string status;
