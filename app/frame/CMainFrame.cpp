@@ -168,9 +168,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
     if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
   components_->incidentsHost_ = std::make_unique<FrameIncidentsHost>(*this);
-  components_->incidents_ = components_->made(
-      std::make_unique<IncidentsComponent>(services, *components_->incidentsHost_, *components_->alerts_,
-                                           *components_->alertEvents_, std::move(incidents)));
+  components_->incidents_ = components_->made(std::make_unique<IncidentsComponent>(
+      services, *components_->incidentsHost_, *components_->alerts_, *components_->alertEvents_,
+      *components_->series_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(
       std::make_unique<MetricsComponent>(services, *components_->metricsHost_, state_->role_));

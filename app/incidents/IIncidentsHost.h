@@ -19,7 +19,6 @@ namespace qv {
 class ActivationService;
 class DocumentSession;
 class JobList;
-class SeriesLineage;
 class Workspace;
 struct AlertDefinition;
 struct CaptureItem;
@@ -36,8 +35,6 @@ class IIncidentsHost {
   virtual std::u16string windowIdentity() const = 0;
   virtual std::u16string dataNodeId() = 0;
   virtual Workspace* workspace() = 0;
-  // The dated series the window follows, shared with captures that run in the background.
-  virtual std::shared_ptr<SeriesLineage> seriesLineage() = 0;
   // The metrics a capture item keeps; none, with the reason in the note, while metrics are not available.
   virtual CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) = 0;
   // The evidence packages linked to the incident, as its details list them.

@@ -20,6 +20,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IFiredAlerts.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/series/ISeriesRecords.h"
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IStatusStrip.h"
@@ -93,10 +94,11 @@ std::optional<CaptureFile> captureSourceOf(DocumentSession& session, const Alert
 
 IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
                                        IFiredAlerts& alerts, IAlertEventActions& alertEvents,
-                                       IncidentsSetup setup)
+                                       ISeriesRecords& series, IncidentsSetup setup)
     : host_(host),
       alerts_(alerts),
       alertEvents_(alertEvents),
+      series_(series),
       strip_(services.strip),
       status_(services.status),
       problems_(services.problems),
@@ -160,7 +162,7 @@ void IncidentsComponent::startIncidentService() {
   environment.eventChannels = host_.workspace()->eventChannelFactory();
   // Records around a trigger follow a dated series across the switches the window made (the
   // tracker, made later, keeps this state and its table of switches).
-  const std::shared_ptr<SeriesLineage> lineage = host_.seriesLineage();
+  const std::shared_ptr<SeriesLineage> lineage = series_.lineage();
   environment.currentFileOfSeries = [lineage](std::u16string_view path) {
     return lineage->currentFileOfSeries(path);
   };

@@ -35,6 +35,7 @@ struct FrameServices;
 class CIncidentsView;
 class IAlertEventActions;
 class IFiredAlerts;
+class ISeriesRecords;
 class IToolView;
 class IProblemSink;
 class ISettingsSource;
@@ -53,7 +54,7 @@ struct IncidentsSetup {
 class IncidentsComponent : public IFrameComponent, public IIncidentStores {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
-                     IAlertEventActions& alertEvents, IncidentsSetup setup);
+                     IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
   ~IncidentsComponent();
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
@@ -121,6 +122,7 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
   IIncidentsHost& host_;
   IFiredAlerts& alerts_;
   IAlertEventActions& alertEvents_;
+  ISeriesRecords& series_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;

@@ -19,6 +19,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IFiredAlerts.h"
+#include "app/series/ISeriesRecords.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -38,6 +39,7 @@ namespace {
 class FakeIncidentsWindow : public IIncidentsHost,
                             public IFiredAlerts,
                             public IAlertEventActions,
+                            public ISeriesRecords,
                             public IStatusSink,
                             public IProblemSink,
                             public ISettingsSource,
@@ -57,7 +59,10 @@ class FakeIncidentsWindow : public IIncidentsHost,
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
   std::u16string dataNodeId() override { return u"node"; }
   Workspace* workspace() override { return workspace_.get(); }
-  std::shared_ptr<SeriesLineage> seriesLineage() override { return lineage_; }
+  std::shared_ptr<SeriesLineage> lineage() override { return lineage_; }
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t) const override {
+    return std::nullopt;
+  }
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem&) override { return {}; }
   std::u16string linkedEvidenceText(const std::u16string&) override { return {}; }
   DocumentSession* findAnySession(std::uint32_t) override { return nullptr; }
@@ -105,7 +110,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, *this, std::move(setup));
+    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
   }
 
   AlertDefinition alert;

@@ -15,7 +15,6 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -29,7 +28,6 @@ class FrameIncidentsHost final : public IIncidentsHost {
   std::u16string windowIdentity() const override { return frame_.state().windowId_; }
   std::u16string dataNodeId() override { return frame_.mcpCalls().nodeId(); }
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
-  std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.components().series_->lineage(); }
   // Called by captures in the background as the window's alerts define them.
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) override {
     AlertEvaluator* evaluator = frame_.monitoring().alertEvaluator();
