@@ -81,7 +81,6 @@ class IMcpCallsHost {
   // The roads of any request to open: files, and event logs.
   virtual void openFiles(const IpcCommand& command) = 0;
   virtual void openEventLog(const IpcCommand& command) = 0;
-  virtual std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t documentId) = 0;
   // The tail monitor's watch of a tab's document; none without one.
   virtual std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) = 0;
   // The linked windows of the main window, in its order; none in any other window.

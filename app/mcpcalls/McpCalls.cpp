@@ -33,6 +33,7 @@ McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start,
       metricSets_(hosts.metricSets),
       alertRuntime_(hosts.alertRuntime),
       incidents_(hosts.incidents),
+      series_(hosts.series),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}

@@ -37,6 +37,7 @@ class IAiAccessPolicy;
 class IAlertRecords;
 class IAlertRuntime;
 class IIncidentStores;
+class ISeriesRecords;
 class IMetricSets;
 class IMcpCallsHost;
 class ISettingsSource;
@@ -63,6 +64,7 @@ class McpCallsComponent : public IFrameComponent {
     IMetricSets& metricSets;
     IAlertRuntime& alertRuntime;
     IIncidentStores& incidents;
+    ISeriesRecords& series;
   };
   McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts);
   McpCallsComponent(const McpCallsComponent&) = delete;
@@ -137,6 +139,7 @@ class McpCallsComponent : public IFrameComponent {
   IMetricSets& metricSets_;
   IAlertRuntime& alertRuntime_;
   IIncidentStores& incidents_;
+  ISeriesRecords& series_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

@@ -21,6 +21,7 @@
 #include "app/mcphttp/InstanceRoleName.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
+#include "app/series/ISeriesRecords.h"
 
 #include "cli/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
@@ -359,7 +360,7 @@ void McpCallsComponent::addOpeningRoads(mcp::InvestigationEnvironment& environme
   environment.seriesInfo =
       [this, alive](std::uint32_t documentId) -> std::optional<mcp::InvestigationEnvironment::SeriesInfo> {
     if (alive.expired()) return std::nullopt;
-    return host_.seriesInfo(documentId);
+    return series_.seriesInfoForMcp(documentId);
   };
   environment.fileProbe = [this, alive](std::uint32_t documentId) -> std::optional<mcp::FileWatchProbe> {
     if (alive.expired()) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
+#include "app/series/ISeriesRecords.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -50,7 +51,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IAlertRecords,
                       public IMetricSets,
                       public IAlertRuntime,
-                      public IIncidentStores {
+                      public IIncidentStores,
+                      public ISeriesRecords {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -109,7 +111,8 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   void openFiles(const IpcCommand&) override {}
   void openEventLog(const IpcCommand&) override {}
-  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t) override {
+  std::shared_ptr<SeriesLineage> lineage() override { return nullptr; }
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t) const override {
     return std::nullopt;
   }
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
@@ -157,7 +160,7 @@ struct Calls {
 
   McpCallsComponent make(WindowRole role) {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
-                             {window, window, window, window, window, window});
+                             {window, window, window, window, window, window, window});
   }
 };
 
@@ -283,7 +286,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
-                            {other, other, other, other, other, other});
+                            {other, other, other, other, other, other, other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

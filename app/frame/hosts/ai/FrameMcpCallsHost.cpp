@@ -21,7 +21,6 @@
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/searches/SearchesComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "sources/watch/TailMonitor.h"
@@ -121,10 +120,6 @@ void FrameMcpCallsHost::openFiles(const IpcCommand& command) {
 }
 void FrameMcpCallsHost::openEventLog(const IpcCommand& command) {
   frame_.openEventLog(command);
-}
-std::optional<mcp::InvestigationEnvironment::SeriesInfo> FrameMcpCallsHost::seriesInfo(
-    std::uint32_t documentId) {
-  return frame_.series().seriesInfoForMcp(documentId);
 }
 std::vector<LinkedPeer> FrameMcpCallsHost::linkedPeers() {
   return frame_.linkedWindows().linkedPeers();
