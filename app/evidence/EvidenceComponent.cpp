@@ -22,6 +22,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/StoreOpening.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
@@ -125,9 +126,10 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 }  // namespace
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
-                                     IToolViews& toolViews, EvidenceSetup setup)
+                                     IToolViews& toolViews, IMetricSets& metricSets, EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
+      metricSets_(metricSets),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -287,10 +289,10 @@ EvidenceRequestContext EvidenceComponent::evidenceRequestContext() {
   mcp::InvestigationEnvironment names;
   names.instanceId = host_.windowIdentity();
   context.sourceId = [names](std::uint32_t documentId) { return mcp::detail::sourceIdOf(names, documentId); };
-  context.metricSet = [&host = host_](std::u16string_view id) {
+  context.metricSet = [&sets = metricSets_](std::u16string_view id) {
     EvidenceMetricsInput input;
     input.setId = std::u16string(id);
-    if (const std::optional<MetricSet> set = host.findMetricSet(id)) {
+    if (const std::optional<MetricSet> set = sets.metricSets().find(id)) {
       input.name = set->name;
       input.metrics = set->metrics;
     } else {

@@ -34,6 +34,7 @@ class CommandTable;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IMetricSets;
 class ITaskExecutors;
 class IToolViews;
 class StoreOpening;
@@ -51,7 +52,7 @@ struct EvidenceSetup {
 class EvidenceComponent : public IFrameComponent {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    EvidenceSetup setup);
+                    IMetricSets& metricSets, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -116,6 +117,7 @@ class EvidenceComponent : public IFrameComponent {
 
   IEvidenceHost& host_;
   IToolViews& toolViews_;
+  IMetricSets& metricSets_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -36,7 +36,6 @@ class IEvidenceHost {
   virtual bool showInFileManager(const std::u16string& path) = 0;
   // False, with the notice, in a memory-only Forensic Mode session.
   virtual bool refuseWhenMemoryOnly(std::u16string_view what) = 0;
-  virtual std::optional<MetricSet> findMetricSet(std::u16string_view id) = 0;
   // The Metric Sets a capture can keep: those that need no process chosen and hold metrics.
   virtual std::vector<MetricSet> capturableMetricSets() = 0;
   // The window's own id (32 hex digits) and the data folder's node id.

@@ -14,6 +14,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/IToolViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -22,6 +23,7 @@
 #include "evidence/store/EvidenceStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
+#include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
@@ -36,7 +38,8 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public IProblemSink,
                            public ISettingsSource,
                            public ITaskExecutors,
-                           public IToolViews {
+                           public IToolViews,
+                           public IMetricSets {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -58,7 +61,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   void openRequestedFiles(const IpcCommand& open) override { opened.push_back(open); }
   bool showInFileManager(const std::u16string&) override { return true; }
   bool refuseWhenMemoryOnly(std::u16string_view) override { return true; }
-  std::optional<MetricSet> findMetricSet(std::u16string_view) override { return std::nullopt; }
+  MetricSetStore& metricSets() override { return sets_; }
   std::vector<MetricSet> capturableMetricSets() override { return {}; }
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
   std::u16string dataNodeId() override { return u"node"; }
@@ -83,7 +86,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;
@@ -101,6 +104,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   TaskExecutor second_;
   std::unique_ptr<Workspace> workspace_;
   JobList jobs_;
+  MetricSetStore sets_{std::u16string()};
 };
 
 TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvidenceStore) {

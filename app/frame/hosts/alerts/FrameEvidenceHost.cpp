@@ -5,10 +5,8 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "incidents/store/IncidentStore.h"
-#include "metrics/sets/MetricSetStore.h"
 
 namespace qv::app {
 
@@ -38,10 +36,6 @@ bool FrameEvidenceHost::showInFileManager(const std::u16string& path) {
 
 bool FrameEvidenceHost::refuseWhenMemoryOnly(std::u16string_view what) {
   return frame_.forensic().refuseEvidenceInMemoryOnly(what);
-}
-
-std::optional<MetricSet> FrameEvidenceHost::findMetricSet(std::u16string_view id) {
-  return frame_.metrics().metricSets().find(id);
 }
 
 std::vector<MetricSet> FrameEvidenceHost::capturableMetricSets() {

@@ -20,7 +20,6 @@ class FrameEvidenceHost final : public IEvidenceHost, public IFileHashHost {
   void openRequestedFiles(const IpcCommand& open) override;
   bool showInFileManager(const std::u16string& path) override;
   bool refuseWhenMemoryOnly(std::u16string_view what) override;
-  std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
   std::vector<MetricSet> capturableMetricSets() override;
   std::u16string windowIdentity() const override;
   std::u16string dataNodeId() override;
