@@ -14,6 +14,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/EvidenceJobFeed.h"
 #include "app/forensic/ForensicSave.h"
+#include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -126,10 +127,12 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 }  // namespace
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
-                                     IToolViews& toolViews, IMetricSets& metricSets, EvidenceSetup setup)
+                                     IToolViews& toolViews, IMetricSets& metricSets,
+                                     IMemoryOnlyRefusals& forensic, EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
       metricSets_(metricSets),
+      forensic_(forensic),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -503,7 +506,7 @@ void EvidenceComponent::verifyEvidence(const std::u16string& id) {
 }
 
 bool EvidenceComponent::canSaveEvidence() {
-  if (!host_.refuseWhenMemoryOnly(u"An evidence package")) return false;
+  if (!forensic_.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
   if (evidenceService_) return true;
   status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
                                     : u"Evidence packages are kept by the main Varnek window.",

@@ -34,6 +34,7 @@ class CommandTable;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IMemoryOnlyRefusals;
 class IMetricSets;
 class ITaskExecutors;
 class IToolViews;
@@ -52,7 +53,7 @@ struct EvidenceSetup {
 class EvidenceComponent : public IFrameComponent {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    IMetricSets& metricSets, EvidenceSetup setup);
+                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -118,6 +119,7 @@ class EvidenceComponent : public IFrameComponent {
   IEvidenceHost& host_;
   IToolViews& toolViews_;
   IMetricSets& metricSets_;
+  IMemoryOnlyRefusals& forensic_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

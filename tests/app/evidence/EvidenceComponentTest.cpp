@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
@@ -39,7 +40,8 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public ISettingsSource,
                            public ITaskExecutors,
                            public IToolViews,
-                           public IMetricSets {
+                           public IMetricSets,
+                           public IMemoryOnlyRefusals {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -60,7 +62,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   void makeRoomFor(int) override {}
   void openRequestedFiles(const IpcCommand& open) override { opened.push_back(open); }
   bool showInFileManager(const std::u16string&) override { return true; }
-  bool refuseWhenMemoryOnly(std::u16string_view) override { return true; }
+  bool refuseEvidenceInMemoryOnly(std::u16string_view) override { return true; }
   MetricSetStore& metricSets() override { return sets_; }
   std::vector<MetricSet> capturableMetricSets() override { return {}; }
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
@@ -86,7 +88,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;

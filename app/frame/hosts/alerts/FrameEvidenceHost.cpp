@@ -1,6 +1,5 @@
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 
-#include "app/forensic/ForensicComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
@@ -32,10 +31,6 @@ void FrameEvidenceHost::openRequestedFiles(const IpcCommand& open) {
 
 bool FrameEvidenceHost::showInFileManager(const std::u16string& path) {
   return frame_.problems().revealPath(path);
-}
-
-bool FrameEvidenceHost::refuseWhenMemoryOnly(std::u16string_view what) {
-  return frame_.forensic().refuseEvidenceInMemoryOnly(what);
 }
 
 std::vector<MetricSet> FrameEvidenceHost::capturableMetricSets() {
