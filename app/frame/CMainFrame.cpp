@@ -209,7 +209,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
                                .incidents = *components_->incidents_,
-                               .series = *components_->series_}));
+                               .series = *components_->series_,
+                               .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
       services, *components_->liveSourcesHost_, *components_->series_));

@@ -10,10 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "mcp/env/InvestigationEnvironment.h"
 
@@ -56,15 +54,6 @@ class IMcpCallsHost {
   // Custom formats: read again after an AI client saved one, and a document's format changed.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
   virtual void documentFormatChanged(std::uint32_t documentId) = 0;
-
-  // AI metric monitoring and conditional monitoring's activations.
-  virtual std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
-      const MetricMonitoringRequest& request) = 0;
-  virtual std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
-      const std::u16string& id, const std::u16string& reason) = 0;
-  virtual bool hasActivationService() = 0;
-  // What conditional monitoring runs now; empty without its service.
-  virtual mcp::ActivationView activationView() = 0;
 
   // Services the tools read; null where the window has none.
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;

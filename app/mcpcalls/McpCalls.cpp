@@ -34,6 +34,7 @@ McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start,
       alertRuntime_(hosts.alertRuntime),
       incidents_(hosts.incidents),
       series_(hosts.series),
+      monitoring_(hosts.monitoring),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}

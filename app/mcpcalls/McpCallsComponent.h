@@ -34,6 +34,7 @@ namespace qv::app {
 struct FrameServices;
 
 class IAiAccessPolicy;
+class IAiMetricMonitoring;
 class IAlertRecords;
 class IAlertRuntime;
 class IIncidentStores;
@@ -65,6 +66,7 @@ class McpCallsComponent : public IFrameComponent {
     IAlertRuntime& alertRuntime;
     IIncidentStores& incidents;
     ISeriesRecords& series;
+    IAiMetricMonitoring& monitoring;
   };
   McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts);
   McpCallsComponent(const McpCallsComponent&) = delete;
@@ -140,6 +142,7 @@ class McpCallsComponent : public IFrameComponent {
   IAlertRuntime& alertRuntime_;
   IIncidentStores& incidents_;
   ISeriesRecords& series_;
+  IAiMetricMonitoring& monitoring_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

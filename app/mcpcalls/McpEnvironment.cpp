@@ -10,6 +10,7 @@
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -23,12 +24,14 @@
 #include "app/monitoring/IAlertRuntime.h"
 #include "app/series/ISeriesRecords.h"
 
+#include "app/mcpcalls/McpActivationView.h"
 #include "cli/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/find/CaseText.h"
 #include "core/text/utf/Utf.h"
+#include "core/time/TimeValue.h"
 #include "documents/favourites/FavoriteFormats.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/filter/EventFilter.h"
@@ -239,12 +242,12 @@ void McpCallsComponent::addMonitoringRoads(mcp::InvestigationEnvironment& enviro
       [this, alive, gone](
           const MetricMonitoringRequest& request) -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
-    return host_.startAiMetricMonitoring(request);
+    return monitoring_.startAiMetricMonitoring(request);
   };
   environment.stopMetricMonitoring =
       [this, alive, gone](std::u16string_view id) -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
-    return host_.stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
+    return monitoring_.stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
   };
 }
 
@@ -275,10 +278,13 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
     // The engine, the tray, the status strip and Manage Alerts follow the store from here.
     alerts_.reevaluateAlerts();
   };
-  if (host_.hasActivationService()) {
+  if (monitoring_.activationService() != nullptr) {
     environment.activationView = [this, alive] {
       if (alive.expired()) return mcp::ActivationView{};
-      return host_.activationView();
+      ActivationService* service = monitoring_.activationService();
+      if (service == nullptr) return mcp::ActivationView{};
+      return activationViewOf(*service, monitoring_.monitorStore(), monitoring_.aiMonitorings(),
+                              preciseNow());
     };
   }
   environment.alertRuntimeStatuses = [this, alive] {

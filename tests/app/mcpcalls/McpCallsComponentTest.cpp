@@ -15,6 +15,7 @@
 
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -52,7 +53,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IMetricSets,
                       public IAlertRuntime,
                       public IIncidentStores,
-                      public ISeriesRecords {
+                      public ISeriesRecords,
+                      public IAiMetricMonitoring {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -83,16 +85,15 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
-      const MetricMonitoringRequest&) override {
+  AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
-      const std::u16string&, const std::u16string&) override {
+  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string&, const std::u16string&) override {
     return AiMonitoringRefusal{};
   }
-  bool hasActivationService() override { return false; }
-  mcp::ActivationView activationView() override { return {}; }
+  ActivationService* activationService() override { return nullptr; }
+  MonitorStore* monitorStore() override { return nullptr; }
+  const AiMetricMonitorings& aiMonitorings() const override { return monitorings; }
 
   MetricSetStore& metricSets() override { return sets; }
   std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
@@ -148,6 +149,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   int ruleLoads = 0;
   int wakeUps = 0;
   int alertReevaluations = 0;
+  AiMetricMonitorings monitorings;
   std::shared_ptr<IncidentStore> noIncidents;
   std::u16string alertHistoryHealth;
 };
@@ -160,7 +162,7 @@ struct Calls {
 
   McpCallsComponent make(WindowRole role) {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
-                             {window, window, window, window, window, window, window});
+                             {window, window, window, window, window, window, window, window});
   }
 };
 
@@ -286,7 +288,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
-                            {other, other, other, other, other, other, other});
+                            {other, other, other, other, other, other, other, other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/McpEvidenceCapture.h"
 #include "app/filehash/FileHashComponent.h"
@@ -19,9 +18,7 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/mcpcalls/McpActivationView.h"
 #include "app/searches/SearchesComponent.h"
-#include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -69,24 +66,6 @@ void FrameMcpCallsHost::reloadCustomFormats(bool onlyWhenChanged) {
 }
 void FrameMcpCallsHost::documentFormatChanged(std::uint32_t documentId) {
   frame_.formats().documentFormatChanged(documentId);
-}
-
-std::variant<MetricMonitoringInfo, AiMonitoringRefusal> FrameMcpCallsHost::startAiMetricMonitoring(
-    const MetricMonitoringRequest& request) {
-  return frame_.conditionalMonitoring().startAiMetricMonitoring(request);
-}
-std::variant<MetricMonitoringInfo, AiMonitoringRefusal> FrameMcpCallsHost::stopAiMetricMonitoring(
-    const std::u16string& id, const std::u16string& reason) {
-  return frame_.conditionalMonitoring().stopAiMetricMonitoring(id, reason);
-}
-bool FrameMcpCallsHost::hasActivationService() {
-  return frame_.conditionalMonitoring().activationService() != nullptr;
-}
-mcp::ActivationView FrameMcpCallsHost::activationView() {
-  ConditionalMonitoringComponent& monitoring = frame_.conditionalMonitoring();
-  if (!monitoring.activationService()) return mcp::ActivationView{};
-  return activationViewOf(*monitoring.activationService(), monitoring.monitorStore(),
-                          monitoring.aiMonitorings(), preciseNow());
 }
 
 std::shared_ptr<FileHashService> FrameMcpCallsHost::fileHashService() {

@@ -28,13 +28,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void reloadCustomFormats(bool onlyWhenChanged) override;
   void documentFormatChanged(std::uint32_t documentId) override;
 
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
-      const MetricMonitoringRequest& request) override;
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
-      const std::u16string& id, const std::u16string& reason) override;
-  bool hasActivationService() override;
-  mcp::ActivationView activationView() override;
-
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
