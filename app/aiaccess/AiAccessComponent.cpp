@@ -14,6 +14,7 @@
 #include "app/aiaccess/AiAccessLog.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/aiaccess/AiAccessRulesDlg.h"
+#include "app/alerts/IAiClientAlerts.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
@@ -47,10 +48,12 @@ void showAiAccessMessage(QWidget* owner, std::u16string heading, std::u16string 
 
 }  // namespace
 
-AiAccessComponent::AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host)
+AiAccessComponent::AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host,
+                                     IAiClientAlerts& alerts)
     : start_(services.start),
       role_(role),
       host_(host),
+      alerts_(alerts),
       settings_(services.settings),
       status_(services.status) {}
 
@@ -207,7 +210,7 @@ void AiAccessComponent::applyAiAccessRules(const std::vector<AiAccessRule>& rule
   settings_.scheduleSettingsSave();
   // An alert an AI client made reads through the rules it was approved under: one whose rule is gone
   // stops now, not at the next start.
-  host_.disableUnapprovedAiAlerts();
+  alerts_.disableUnapprovedAiAlerts();
   host_.repaintAiBadges();
 }
 

@@ -17,6 +17,7 @@
 #include "ai/protection/AiProtectionRule.h"
 #include "app/aiaccess/AiAccessView.h"
 #include "app/aiaccess/IAiAccessHost.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Checked.h"
 #include "core/settings/Settings.h"
@@ -27,13 +28,15 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IAiClientAlerts;
 class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class AiAccessComponent : public IFrameComponent {
+class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy {
  public:
-  AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host);
+  AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host,
+                    IAiClientAlerts& alerts);
   AiAccessComponent(const AiAccessComponent&) = delete;
   AiAccessComponent& operator=(const AiAccessComponent&) = delete;
 
@@ -57,14 +60,14 @@ class AiAccessComponent : public IFrameComponent {
   const std::vector<AiAccessRuleState>& aiAccessRuleStates();
   // The Deny rule that excluded one of a refused call's paths, by the rules in force; none when no
   // exclusion covers them.
-  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths);
+  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths) override;
   std::u16string aiAccessNotice() const;
   // The user's rules from the data folder; in a Forensic Mode session, as last saved.
-  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules();
+  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() override;
   void editAiDataProtection();
   // (AiAccessComponentReport.cpp) What an AI client may access now, from the same state tool calls are
   // judged under.
-  AiAccessState aiAccessStateNow();
+  AiAccessState aiAccessStateNow() override;
   // What decides what AI clients may do and read: the settings, safe mode, the rules, the consents, the
   // data protection and the forensic session, as the given environment of the moment has them.
   void readMcpPermissions(const mcp::InvestigationEnvironment& environment, AiAccessState& state);
@@ -80,6 +83,7 @@ class AiAccessComponent : public IFrameComponent {
   const WindowStartRequest& start_;
   WindowRole role_;
   IAiAccessHost& host_;
+  IAiClientAlerts& alerts_;
   ISettingsSource& settings_;
   IStatusSink& status_;
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the AI access component needs of the window: the dialogs' owner, the alerts an AI client made,
-// the explorer's badges, the tool calls' environment and data protection, and the open documents.
+// What the AI access component needs of the window: the dialogs' owner, the explorer's badges, the tool
+// calls' environment and data protection, and the open documents.
 
 #include <memory>
 #include <string>
@@ -22,8 +22,6 @@ class IAiAccessHost {
  public:
   virtual ~IAiAccessHost() = default;
   virtual QWidget* dialogOwner() = 0;
-  // An alert an AI client made reads through the rules it was approved under.
-  virtual void disableUnapprovedAiAlerts() = 0;
   // The File Explorer shows the rules in force.
   virtual void repaintAiBadges() = 0;
   // The environment a tool call is judged under now.

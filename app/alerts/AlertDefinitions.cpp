@@ -85,6 +85,10 @@ QWidget* AlertsComponent::ownerOr(QWidget* owner) {
   return owner != nullptr ? owner : &host_.window();
 }
 
+AlertEditorContext AlertsComponent::manageEditorContext() {
+  return alertEditorContext({}, {});
+}
+
 AlertEditorContext AlertsComponent::alertEditorContext(std::u16string_view fileName,
                                                        std::u16string_view alertId) {
   AlertEditorContext context;

@@ -32,6 +32,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/problems/IProblemsList.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Error.h"
@@ -74,12 +75,13 @@ struct FileAlertOccurrence {
 }  // namespace
 
 AlertsComponent::AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
-                                 IAlertActivations& activations)
+                                 IAlertActivations& activations, const IProblemsList& problemKeys)
     : start_(services.start),
       role_(role),
       host_(host),
       strip_(services.strip),
       activations_(activations),
+      problemKeys_(problemKeys),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -265,7 +267,7 @@ void AlertsComponent::refreshAlertRuleProblems() {
                definition.name),
         rule.path, kProblemWarning, alertsCategory);
   }
-  for (const std::u16string& key : host_.problemKeys())
+  for (const std::u16string& key : problemKeys_.problemKeys())
     if (key.starts_with(u"rule|") &&
         std::none_of(wanted.begin(), wanted.end(),
                      [&key](const FrameProblem& kept) { return kept.key == key; }))
@@ -475,6 +477,14 @@ std::uint64_t AlertsComponent::unreadAlertCount() const {
   const auto& recent = alertEngine_->recentEvents();
   return static_cast<std::uint64_t>(
       std::count_if(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; }));
+}
+
+const AlertDefinition* AlertsComponent::findAlertDefinition(std::uint32_t rule) const {
+  return alertEngine_ ? alertEngine_->findDefinition(rule) : nullptr;
+}
+
+void AlertsComponent::markAlertRecordRead(std::uint64_t record) {
+  if (alertHistory_) alertHistory_->markRead(record);
 }
 
 void AlertsComponent::markAlertsRead() {

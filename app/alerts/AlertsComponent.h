@@ -16,10 +16,12 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
+#include "app/alerts/IAiClientAlerts.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/incidents/IFiredAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -48,6 +50,7 @@ class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
 class IAlertsHost;
+class IProblemsList;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
@@ -57,10 +60,12 @@ class TrayNotifier;
 class AlertsComponent : public IFrameComponent,
                         public IManagedAlerts,
                         public IAlertRecords,
-                        public IMonitoredAlerts {
+                        public IMonitoredAlerts,
+                        public IFiredAlerts,
+                        public IAiClientAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
-                  IAlertActivations& activations);
+                  IAlertActivations& activations, const IProblemsList& problemKeys);
   AlertsComponent(const AlertsComponent&) = delete;
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();
@@ -83,6 +88,8 @@ class AlertsComponent : public IFrameComponent,
   bool alertsRunning() const override { return alertEngine_ != nullptr; }
   AlertEngine* alertEngine() const override { return alertEngine_.get(); }
   AlertHistory* alertHistory() const override { return alertHistory_.get(); }
+  const AlertDefinition* findAlertDefinition(std::uint32_t rule) const override;
+  void markAlertRecordRead(std::uint64_t record) override;
   // Null until the alert services start.
   TrayNotifier* trayNotifier() const { return alertNotifier_.get(); }
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
@@ -158,6 +165,7 @@ class AlertsComponent : public IFrameComponent,
   // (AlertDefinitions.cpp) What the alert editor offers besides the definition; `alertId` is left out of
   // the targets.
   AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
+  AlertEditorContext manageEditorContext() override;
   // Runs the editor over a copy and stores the result; true when saved.
   bool editAlert(QWidget* owner, AlertDefinition definition) override;
   // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
@@ -181,7 +189,7 @@ class AlertsComponent : public IFrameComponent,
   // Manage Alerts' "Evaluated" column.
   std::u16string alertEvaluationText(const AlertDefinition& definition) override;
   // AI-made alerts whose Investigation Roots are no longer all approved are disabled and reported.
-  void disableUnapprovedAiAlerts();
+  void disableUnapprovedAiAlerts() override;
 
  private:
   void dispatchAlertCommand(std::uint16_t id);
@@ -195,6 +203,7 @@ class AlertsComponent : public IFrameComponent,
   IAlertsHost& host_;
   IStatusStrip& strip_;
   IAlertActivations& activations_;
+  const IProblemsList& problemKeys_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

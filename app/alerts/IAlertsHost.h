@@ -55,9 +55,6 @@ class IAlertsHost {
   virtual const TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
 
-  // The keys listed in Problems now.
-  virtual std::vector<std::u16string> problemKeys() const = 0;
-
   // Posts the history's news to the window from the history's writer.
   virtual std::function<void()> historyChangedPoster() = 0;
 

@@ -9,6 +9,7 @@
 
 #include "app/alertsview/AlertFileLocation.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/alertsview/IAlertEventActions.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
 
@@ -23,7 +24,7 @@ class IProblemSink;
 class IStatusSink;
 class IStatusStrip;
 
-class AlertEventsComponent : public IFrameComponent {
+class AlertEventsComponent : public IFrameComponent, public IAlertEventActions {
  public:
   // `dataFolder` holds the alert history the problems name.
   AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host, IAlertRecords& alerts);
@@ -39,15 +40,15 @@ class AlertEventsComponent : public IFrameComponent {
   std::vector<AlertRow> alertRows() const;
   // The preview stored with the event's history record; empty when none.
   std::u16string alertEventPreview(const AlertRow& row) const;
-  // The event's file at its match, opened when needed; the event is read then.
-  void goToAlertRecord(const AlertRow& row);
+  void goToAlertRecord(const AlertRow& row) override;
   // One event read, or every event (null).
   void markAlertEventsRead(const AlertRow* row);
   // Copies the match or its whole line from the event's file as it is now.
   void copyAlertEventText(const AlertRow& row, bool wholeLine);
-  AlertEventLinks alertEventLinks(const AlertRow& row) const;
+  AlertEventLinks alertEventLinks(const AlertRow& row) const override;
   bool alertEventActionAvailable(AlertEventAction action) const;
-  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
+  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
+                           AlertEventAction action) override;
   // The view's unread count and rows (at once while it is shown) and the panel's badges.
   void refreshAlertViews();
   // Command cmd::kShowAlerts: the view in the bottom panel, with the keyboard focus.

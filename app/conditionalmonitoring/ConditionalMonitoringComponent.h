@@ -21,6 +21,7 @@
 #include "alerts/activationservice/TargetRelations.h"
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/framehost/FeatureTimer.h"
@@ -41,11 +42,10 @@ class CommandTable;
 class IStatusSink;
 class ITaskExecutors;
 
-using AiMonitoringOutcome = std::variant<MetricMonitoringInfo, AiMonitoringRefusal>;
-
 class ConditionalMonitoringComponent : public IFrameComponent,
                                        public IAlertActivations,
-                                       public IManagedActivations {
+                                       public IManagedActivations,
+                                       public IAiMetricMonitoring {
  public:
   ConditionalMonitoringComponent(const FrameServices& services, WindowRole role,
                                  IConditionalMonitoringHost& host);
@@ -89,24 +89,23 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) override;
   // The files of the file monitors that run now, for background monitoring.
   std::vector<std::u16string> activeMonitorFiles();
-  ActivationService* activationService() { return activationService_.get(); }
-  MonitorStore* monitorStore() { return monitorStore_.get(); }
+  ActivationService* activationService() override { return activationService_.get(); }
+  MonitorStore* monitorStore() override { return monitorStore_.get(); }
   bool hasActivationService() const override { return activationService_ != nullptr; }
   bool hasMonitorStore() const override { return monitorStore_ != nullptr; }
   // The user ended what was started for the alert: how many activations ended.
   std::size_t stopAlertActivation(const std::u16string& alertId) override;
   const TimeZoneRules* timeZoneRules() const { return timeZoneRules_.get(); }
 
-  // AI clients' metric monitorings: a temporary monitor held by the client's lease, with its job; the
-  // started or stopped monitoring, or the refusal.
-  AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest& request);
-  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason);
+  // AI clients' metric monitorings.
+  AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest& request) override;
+  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason) override;
   // Ends the monitorings whose lease no longer runs, with their jobs.
   void expireAiMonitorings();
   bool isAiMonitoring(std::u16string_view id) const;
   // Who started the monitoring, when, what, how often and until when; empty for any other monitor.
   std::u16string aiMonitoringText(std::u16string_view id) const;
-  const AiMetricMonitorings& aiMonitorings() const { return aiMonitorings_; }
+  const AiMetricMonitorings& aiMonitorings() const override { return aiMonitorings_; }
   // The metric service collects the Metric Sets of exactly the monitors that run now.
   void applyMonitorCollections();
   void stopMonitorCollections();

@@ -60,9 +60,8 @@ class ISourceDropHost {
   virtual void openEventLog(const IpcCommand& command) = 0;
   virtual void showRequestedFolder(const IpcCommand& command) = 0;
 
-  // The highlight of the area a drop would fill; the hover of a dragged tab or dragged sources ended.
+  // The highlight of the area a drop would fill.
   virtual void showDropFeedback(const DragAnswer& answer) = 0;
-  virtual void endViewDragHover() = 0;
 };
 
 }  // namespace qv::app

@@ -12,6 +12,7 @@
 #include "app/drop/ISourceDropHost.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/tabdrag/ITabDragHover.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/base/Format.h"
 #include "core/settings/Settings.h"
@@ -48,8 +49,9 @@ CMetricsView* shownMetricsView(const ISourceDropHost& host, std::uint32_t paneId
 
 }  // namespace
 
-SourceDropComponent::SourceDropComponent(const FrameServices& services, ISourceDropHost& host)
-    : host_(host), status_(services.status), settings_(services.settings) {}
+SourceDropComponent::SourceDropComponent(const FrameServices& services, ISourceDropHost& host,
+                                         ITabDragHover& tabDrags)
+    : host_(host), tabDrags_(tabDrags), status_(services.status), settings_(services.settings) {}
 
 DragAnswer SourceDropComponent::answerSourceDrag(const DragRequest& request) {
   DragAnswer answer;
@@ -217,7 +219,7 @@ void SourceDropComponent::onSourceDragEvent(QDropEvent& event, bool drop) {
           ? sourceDragRequestOf(*event.mimeData(), screen, thisProcess(), isFolderPath)
           : std::nullopt;
   if (drop) {
-    host_.endViewDragHover();
+    tabDrags_.endViewDragHover();
     lastDragLabel_.clear();
     // Let go where nothing can be dropped: the drag says it was not taken.
     if (!request || !answerSourceDrag(*request).accepts) {

@@ -21,10 +21,11 @@ struct FrameServices;
 class ISettingsSource;
 class ISourceDropHost;
 class IStatusSink;
+class ITabDragHover;
 
 class SourceDropComponent : public IFrameComponent {
  public:
-  SourceDropComponent(const FrameServices& services, ISourceDropHost& host);
+  SourceDropComponent(const FrameServices& services, ISourceDropHost& host, ITabDragHover& tabDrags);
   SourceDropComponent(const SourceDropComponent&) = delete;
   SourceDropComponent& operator=(const SourceDropComponent&) = delete;
 
@@ -47,6 +48,7 @@ class SourceDropComponent : public IFrameComponent {
 
  private:
   ISourceDropHost& host_;
+  ITabDragHover& tabDrags_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   std::u16string lastDragLabel_;  // the label shown for the drag under way, shown again only when it changes

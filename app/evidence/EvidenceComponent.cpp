@@ -14,6 +14,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/EvidenceJobFeed.h"
 #include "app/forensic/ForensicSave.h"
+#include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -22,6 +23,8 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/StoreOpening.h"
+#include "app/metrics/IMetricSets.h"
+#include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -60,6 +63,7 @@
 #include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -122,8 +126,13 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 }  // namespace
 
-EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host, EvidenceSetup setup)
+EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
+                                     IToolViews& toolViews, IMetricSets& metricSets,
+                                     IMemoryOnlyRefusals& forensic, EvidenceSetup setup)
     : host_(host),
+      toolViews_(toolViews),
+      metricSets_(metricSets),
+      forensic_(forensic),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -283,10 +292,10 @@ EvidenceRequestContext EvidenceComponent::evidenceRequestContext() {
   mcp::InvestigationEnvironment names;
   names.instanceId = host_.windowIdentity();
   context.sourceId = [names](std::uint32_t documentId) { return mcp::detail::sourceIdOf(names, documentId); };
-  context.metricSet = [&host = host_](std::u16string_view id) {
+  context.metricSet = [&sets = metricSets_](std::u16string_view id) {
     EvidenceMetricsInput input;
     input.setId = std::u16string(id);
-    if (const std::optional<MetricSet> set = host.findMetricSet(id)) {
+    if (const std::optional<MetricSet> set = sets.metricSets().find(id)) {
       input.name = set->name;
       input.metrics = set->metrics;
     } else {
@@ -318,7 +327,7 @@ void EvidenceComponent::evidenceChanged() {
     evidenceView_->markStale();
     if (evidenceView_->active()) evidenceView_->refresh();
   }
-  host_.refreshActiveToolView();
+  if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
 bool EvidenceComponent::syncEvidenceJobFeed() {
@@ -327,7 +336,7 @@ bool EvidenceComponent::syncEvidenceJobFeed() {
 
 void EvidenceComponent::registerCommands(CommandTable& table) {
   table.add(
-      cmd::kEvidenceView, [this](std::uint16_t) { host_.showToolPanelView(u"evidence", true); },
+      cmd::kEvidenceView, [this](std::uint16_t) { toolViews_.showToolView(u"evidence", true); },
       [](std::uint16_t) { return CommandItemState{}; });
 }
 
@@ -497,7 +506,7 @@ void EvidenceComponent::verifyEvidence(const std::u16string& id) {
 }
 
 bool EvidenceComponent::canSaveEvidence() {
-  if (!host_.refuseWhenMemoryOnly(u"An evidence package")) return false;
+  if (!forensic_.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
   if (evidenceService_) return true;
   status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
                                     : u"Evidence packages are kept by the main Varnek window.",
@@ -630,7 +639,7 @@ void EvidenceComponent::saveWholeFileAsEvidence(std::uint32_t documentId) {
   status_.setStatus(u"Saving the whole of " + document->fileName() +
                         u" as evidence - the Evidence tab shows its progress (Cancel there stops it).",
                     false);
-  host_.showToolPanelView(u"evidence", false);
+  toolViews_.showToolView(u"evidence", false);
   evidenceChanged();
 }
 

@@ -34,7 +34,10 @@ class CommandTable;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IMemoryOnlyRefusals;
+class IMetricSets;
 class ITaskExecutors;
+class IToolViews;
 class StoreOpening;
 
 // The window's facts the component keeps from its making.
@@ -49,7 +52,8 @@ struct EvidenceSetup {
 
 class EvidenceComponent : public IFrameComponent {
  public:
-  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, EvidenceSetup setup);
+  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
+                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -113,6 +117,9 @@ class EvidenceComponent : public IFrameComponent {
   struct EvidenceOutcomes;
 
   IEvidenceHost& host_;
+  IToolViews& toolViews_;
+  IMetricSets& metricSets_;
+  IMemoryOnlyRefusals& forensic_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

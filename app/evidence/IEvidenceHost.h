@@ -1,6 +1,6 @@
 #pragma once
 // What the evidence component needs of the window beyond the shared sinks: its workspace and job list,
-// the dialogs' owner, the panel's tabs, opening files, and the facts of other features (Metric Sets,
+// the dialogs' owner, opening files, and the facts of other features (Metric Sets,
 // incidents, the node's identity) that a capture records.
 
 #include <cstdint>
@@ -31,15 +31,9 @@ class IEvidenceHost {
   virtual QWidget* dialogOwner() = 0;
   // The job-list entries of every capture and batch follow their work; the job views refresh.
   virtual void refreshJobProgress() = 0;
-  // The panel's active tab paints again.
-  virtual void refreshActiveToolView() = 0;
-  virtual void showToolPanelView(std::u16string_view key, bool focus) = 0;
   // Opens files as a request of another process would (OpenFiles, with an offset).
   virtual void openRequestedFiles(const IpcCommand& open) = 0;
   virtual bool showInFileManager(const std::u16string& path) = 0;
-  // False, with the notice, in a memory-only Forensic Mode session.
-  virtual bool refuseWhenMemoryOnly(std::u16string_view what) = 0;
-  virtual std::optional<MetricSet> findMetricSet(std::u16string_view id) = 0;
   // The Metric Sets a capture can keep: those that need no process chosen and hold metrics.
   virtual std::vector<MetricSet> capturableMetricSets() = 0;
   // The window's own id (32 hex digits) and the data folder's node id.

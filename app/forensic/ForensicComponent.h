@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/IFrameComponent.h"
 
 class QRect;
@@ -19,7 +20,7 @@ class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class ForensicComponent : public IFrameComponent {
+class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals {
  public:
   ForensicComponent(const FrameServices& services, IForensicHost& host, IHelpTopics& help);
   ForensicComponent(const ForensicComponent&) = delete;
@@ -34,9 +35,7 @@ class ForensicComponent : public IFrameComponent {
   // The report of the running session (outside Forensic Mode, why there is none).
   void showForensicReport();
   void showForensicLaunchBuilder();
-  // False, after the highlighted status and the notice, in a memory-only Forensic Mode session, where
-  // `what` (a sentence start: "An evidence package") would be a file on this computer.
-  bool refuseEvidenceInMemoryOnly(std::u16string_view what);
+  bool refuseEvidenceInMemoryOnly(std::u16string_view what) override;
 
  private:
   const WindowStartRequest& start_;

@@ -139,8 +139,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
       services, state_->role_, *components_->conditionalMonitoringHost_));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
-      services, state_->role_, *components_->alertsHost_, *components_->conditionalMonitoring_));
+  components_->alerts_ = components_->made(
+      std::make_unique<AlertsComponent>(services, state_->role_, *components_->alertsHost_,
+                                        *components_->conditionalMonitoring_, *components_->problems_));
   components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
   components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
       services, *components_->alertEventsHost_, *components_->alerts_));
@@ -153,8 +154,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
   createEventTabs();
   components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
-  components_->aiAccess_ = components_->made(
-      std::make_unique<AiAccessComponent>(services, state_->role_, *components_->aiAccessHost_));
+  components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
+      services, state_->role_, *components_->aiAccessHost_, *components_->alerts_));
   components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
   components_->mcpHttp_ = components_->made(
       std::make_unique<McpHttpComponent>(services, state_->role_, *components_->mcpHttpHost_));
@@ -167,8 +168,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
     if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
   components_->incidentsHost_ = std::make_unique<FrameIncidentsHost>(*this);
-  components_->incidents_ = components_->made(
-      std::make_unique<IncidentsComponent>(services, *components_->incidentsHost_, std::move(incidents)));
+  components_->incidents_ = components_->made(std::make_unique<IncidentsComponent>(
+      services, *components_->incidentsHost_, *components_->alerts_, *components_->alertEvents_,
+      *components_->series_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
       services, *components_->metricsHost_, state_->role_, *components_->status_));
@@ -190,16 +192,26 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
                                            .alerts = *components_->alerts_,
                                            .activations = *components_->conditionalMonitoring_,
-                                           .series = *components_->series_}));
+                                           .series = *components_->series_,
+                                           .sourceProblems = *components_->problems_,
+                                           .metricSets = *components_->metrics_}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
-  components_->investigation_ = components_->made(
-      std::make_unique<InvestigationComponent>(services, state_->role_, *components_->investigationHost_));
+  components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
+      services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
   components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
       services,
       McpCallsComponent::Start{services.start.paths.dataFolder, services.start.global.safeMode,
                                services.start.build},
-      state_->role_, *components_->mcpCallsHost_));
+      state_->role_,
+      McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
+                               .access = *components_->aiAccess_,
+                               .alerts = *components_->alerts_,
+                               .metricSets = *components_->metrics_,
+                               .alertRuntime = *components_->monitoring_,
+                               .incidents = *components_->incidents_,
+                               .series = *components_->series_,
+                               .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
       services, *components_->liveSourcesHost_, *components_->series_));
@@ -228,8 +240,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->forensic_ = components_->made(
       std::make_unique<ForensicComponent>(services, *components_->forensicHost_, *components_->help_));
   components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
-  components_->settingsWindow_ = components_->made(
-      std::make_unique<SettingsWindowComponent>(services, *components_->settingsWindowHost_));
+  components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
+      services, *components_->settingsWindowHost_, *components_->recent_, *components_->linkedWindows_));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
   components_->formats_ =
       components_->made(std::make_unique<FormatsComponent>(services, *components_->formatsHost_));
@@ -276,8 +288,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->tabDrags_ = components_->made(
       std::make_unique<TabDragComponent>(services, *components_->tabDragsHost_, *components_->tabTransfer_));
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
-  components_->sourceDrops_ =
-      components_->made(std::make_unique<SourceDropComponent>(services, *components_->sourceDropsHost_));
+  components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
+      services, *components_->sourceDropsHost_, *components_->tabDrags_));
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {
     component.registerCommands(state_->commandTable_);

@@ -36,7 +36,8 @@ void CMainFrame::createEvidenceComponents() {
   setup.build = state_->start_->build;
   setup.postServices = post;
   components_->evidence_ = components_->made(
-      std::make_unique<EvidenceComponent>(services, *components_->evidenceHost_, std::move(setup)));
+      std::make_unique<EvidenceComponent>(services, *components_->evidenceHost_, *components_->bottomPanel_,
+                                          *components_->metrics_, *components_->forensic_, std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
   components_->evidence_->subscribe(state_->events_);
   components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(

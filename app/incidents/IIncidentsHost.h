@@ -1,7 +1,7 @@
 #pragma once
 // What the incidents component needs of the window beyond the shared sinks: the facts an incident
-// records (node, window, metrics, series, open documents), the alerts that fire and what they activate,
-// the job list, the tool panel, and the alert commands an incident shares with its alert event.
+// records (node, window, metrics, series, open documents), what fired alerts activate, the job list and
+// the tool panel.
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,6 @@
 
 #include "alerts/activation/ActivationLease.h"
 #include "alerts/definitions/CaptureItemMetrics.h"
-#include "app/alertsview/AlertRow.h"
 #include "metrics/definition/MetricDefinition.h"
 
 class QWidget;
@@ -20,7 +19,6 @@ namespace qv {
 class ActivationService;
 class DocumentSession;
 class JobList;
-class SeriesLineage;
 class Workspace;
 struct AlertDefinition;
 struct CaptureItem;
@@ -37,8 +35,6 @@ class IIncidentsHost {
   virtual std::u16string windowIdentity() const = 0;
   virtual std::u16string dataNodeId() = 0;
   virtual Workspace* workspace() = 0;
-  // The dated series the window follows, shared with captures that run in the background.
-  virtual std::shared_ptr<SeriesLineage> seriesLineage() = 0;
   // The metrics a capture item keeps; none, with the reason in the note, while metrics are not available.
   virtual CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) = 0;
   // The evidence packages linked to the incident, as its details list them.
@@ -46,20 +42,10 @@ class IIncidentsHost {
   // A tab's document or a background document; null for any other id.
   virtual DocumentSession* findAnySession(std::uint32_t documentId) = 0;
 
-  // Whether the alert engine runs; the definition of a running alert by its number (null when gone).
-  virtual bool alertsRunning() const = 0;
-  virtual const AlertDefinition* findAlertDefinition(std::uint32_t rule) = 0;
   // Conditional monitoring: null without it; what a fired alert activates.
   virtual ActivationService* activationService() = 0;
   virtual std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
                                                         const std::u16string& incidentId) = 0;
-  virtual void markAlertsRead() = 0;
-  // The alert history's record read; nothing without a history.
-  virtual void markAlertRecordRead(std::uint64_t record) = 0;
-  virtual void goToAlertRecord(const AlertRow& row) = 0;
-  virtual AlertEventLinks alertEventLinks(const AlertRow& row) = 0;
-  virtual void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
-                                   AlertEventAction action) = 0;
 
   virtual JobList& jobList() = 0;
   virtual void refreshJobViews() = 0;

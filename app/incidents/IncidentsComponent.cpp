@@ -9,6 +9,7 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/alertsview/IAlertEventActions.h"
 #include "app/forensic/ForensicSave.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
@@ -17,7 +18,9 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/StoreOpening.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IFiredAlerts.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/series/ISeriesRecords.h"
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IStatusStrip.h"
@@ -90,8 +93,12 @@ std::optional<CaptureFile> captureSourceOf(DocumentSession& session, const Alert
 }  // namespace
 
 IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
-                                       IncidentsSetup setup)
+                                       IFiredAlerts& alerts, IAlertEventActions& alertEvents,
+                                       ISeriesRecords& series, IncidentsSetup setup)
     : host_(host),
+      alerts_(alerts),
+      alertEvents_(alertEvents),
+      series_(series),
       strip_(services.strip),
       status_(services.status),
       problems_(services.problems),
@@ -155,7 +162,7 @@ void IncidentsComponent::startIncidentService() {
   environment.eventChannels = host_.workspace()->eventChannelFactory();
   // Records around a trigger follow a dated series across the switches the window made (the
   // tracker, made later, keeps this state and its table of switches).
-  const std::shared_ptr<SeriesLineage> lineage = host_.seriesLineage();
+  const std::shared_ptr<SeriesLineage> lineage = series_.lineage();
   environment.currentFileOfSeries = [lineage](std::u16string_view path) {
     return lineage->currentFileOfSeries(path);
   };
@@ -176,7 +183,7 @@ void IncidentsComponent::startIncidentService() {
 
 void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
                                          const std::vector<std::uint64_t>& historyRecords) {
-  if (!host_.alertsRunning()) return;
+  if (!alerts_.alertsRunning()) return;
   if (!incidentService_ && incidentStoreOpening_) {
     // The store is still opening: the occurrences wait for it rather than being lost.
     IncidentStoreOpening& opening = *incidentStoreOpening_;
@@ -189,13 +196,13 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
   if (!incidentService_) {
     // Without incidents (no alert history) a fired alert still activates what it names.
     for (const AlertEvent& event : events)
-      if (const AlertDefinition* definition = host_.findAlertDefinition(event.rule))
+      if (const AlertDefinition* definition = alerts_.findAlertDefinition(event.rule))
         (void)host_.applyAlertOnFire(*definition, {});
     return;
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
     const AlertEvent& event = events[i];
-    const AlertDefinition* definition = host_.findAlertDefinition(event.rule);
+    const AlertDefinition* definition = alerts_.findAlertDefinition(event.rule);
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
     // The file's document, whether a tab shows it or it is watched in the background.
@@ -330,14 +337,14 @@ void IncidentsComponent::openIncidentRecord(const OccurrenceSummary& summary) {
   row.matchLength = trigger.matchEnd > trigger.matchBegin
                         ? static_cast<std::uint32_t>(trigger.matchEnd - trigger.matchBegin)
                         : 0;
-  host_.goToAlertRecord(row);
+  alertEvents_.goToAlertRecord(row);
 }
 
 void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentStore_) return;
   if (ids.empty()) {
     // All of them: the alerts are all read as well, which acknowledges every incident.
-    host_.markAlertsRead();
+    alerts_.markAlertsRead();
     return;
   }
   const std::int64_t now = preciseNow();
@@ -346,7 +353,7 @@ void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>&
     if (const Status done = incidentStore_->acknowledge(id, now); !done)
       status_.setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
     else if (summary && summary->historyRecord != 0)
-      host_.markAlertRecordRead(summary->historyRecord);
+      alerts_.markAlertRecordRead(summary->historyRecord);
   }
   host_.updateTrayIcon();
   strip_.updateStatusStrip();
@@ -431,10 +438,10 @@ void IncidentsComponent::runIncidentAlertAction(const OccurrenceSummary& summary
   row.alertNumber = summary.alertNumber;
   row.alertId = summary.alertId;
   row.id = summary.historyRecord;
-  AlertEventLinks links = host_.alertEventLinks(row);
+  AlertEventLinks links = alertEvents_.alertEventLinks(row);
   links.incidentId = summary.id;
   links.evidenceAsLog = isFinishedState(summary.state) && summary.items > 0;
-  host_.runAlertEventAction(row, links, action);
+  alertEvents_.runAlertEventAction(row, links, action);
 }
 
 std::vector<OccurrenceSummary> IncidentsComponent::linkableIncidents(std::uint64_t limit) {

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/alertsview/AlertRow.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentsHost.h"
 #include "app/incidents/IncidentJobFeed.h"
 #include "cli/run/DataPaths.h"
@@ -31,6 +33,9 @@ namespace qv::app {
 struct FrameServices;
 
 class CIncidentsView;
+class IAlertEventActions;
+class IFiredAlerts;
+class ISeriesRecords;
 class IToolView;
 class IProblemSink;
 class ISettingsSource;
@@ -46,9 +51,10 @@ struct IncidentsSetup {
   std::function<void()> postServices;
 };
 
-class IncidentsComponent : public IFrameComponent {
+class IncidentsComponent : public IFrameComponent, public IIncidentStores {
  public:
-  IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IncidentsSetup setup);
+  IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
+                     IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
   ~IncidentsComponent();
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
@@ -77,8 +83,8 @@ class IncidentsComponent : public IFrameComponent {
   void exportIncidents(const std::vector<std::u16string>& ids);
   void deleteIncidents(const std::vector<std::u16string>& ids);
   void clearIncidentHistory();
-  const std::shared_ptr<IncidentStore>& incidentStore() const { return incidentStore_; }
-  IncidentService* incidentService() const { return incidentService_.get(); }
+  const std::shared_ptr<IncidentStore>& incidentStore() const override { return incidentStore_; }
+  IncidentService* incidentService() const override { return incidentService_.get(); }
   CIncidentsView* incidentsView() const { return incidentsView_; }
   // Unacknowledged incidents by severity, as the status strip shows them.
   const std::array<std::uint64_t, 4>& incidentCounts() const { return incidentCounts_; }
@@ -114,6 +120,9 @@ class IncidentsComponent : public IFrameComponent {
   void startIncidentService();
 
   IIncidentsHost& host_;
+  IFiredAlerts& alerts_;
+  IAlertEventActions& alertEvents_;
+  ISeriesRecords& series_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;

@@ -1,14 +1,11 @@
 #pragma once
 // What the AI investigation activity needs of the window: the dialogs' owner, the jobs, searches, hash
-// batches and evidence packages a report's references name, the report export, the access policy in force,
-// and the tool calls' hooks into the trace.
+// batches and evidence packages a report's references name, the report export and the tool calls' hooks
+// into the trace.
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "ai/access/AiAccessRule.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "app/tableexport/ExportService.h"
 
@@ -35,10 +32,6 @@ class IInvestigationHost {
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;
   virtual std::shared_ptr<EvidenceStore> evidenceStore() = 0;
   virtual std::u16string instanceId() = 0;
-  // The identity of the AI access policy tool calls are judged under now.
-  virtual std::u16string accessPolicyNow() = 0;
-  // The rule that refused the paths an AI client asked for; none when no rule denied them.
-  virtual std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths) = 0;
   // The tool calls ask the trace whether it records, and hand it each answered call.
   virtual void installTraceHooks(McpTraceHooks hooks) = 0;
 };

@@ -8,6 +8,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
 #include "ai/trace/TracedCallRecorder.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "core/base/Format.h"
@@ -97,7 +98,7 @@ void InvestigationComponent::recordInvestigationCall(const McpTraceCall& trace,
   call.protectionUnavailable = trace.dataProtectionUnavailable;
   if (outcome.isError() &&
       outcome.category == mcp::toolErrorCategoryName(mcp::ToolErrorCategory::OutsideInvestigationAccess)) {
-    if (const std::optional<AiAccessRule> rule = host_.decidingDenyRule(trace.paths))
+    if (const std::optional<AiAccessRule> rule = access_.decidingDenyRule(trace.paths))
       call.denyRuleId = rule->id;
   }
   tracedCalls_->record(*investigationTrace_, call, std::move(event), preciseNow());

@@ -18,10 +18,11 @@
 namespace qv::app {
 
 InvestigationComponent::InvestigationComponent(const FrameServices& services, WindowRole role,
-                                               IInvestigationHost& host)
+                                               IInvestigationHost& host, IAiAccessPolicy& access)
     : start_(services.start),
       role_(role),
       host_(host),
+      access_(access),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}

@@ -29,6 +29,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IAiAccessPolicy;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
@@ -36,7 +37,8 @@ struct WindowStartRequest;
 
 class InvestigationComponent : public IFrameComponent {
  public:
-  InvestigationComponent(const FrameServices& services, WindowRole role, IInvestigationHost& host);
+  InvestigationComponent(const FrameServices& services, WindowRole role, IInvestigationHost& host,
+                         IAiAccessPolicy& access);
   InvestigationComponent(const InvestigationComponent&) = delete;
   InvestigationComponent& operator=(const InvestigationComponent&) = delete;
   ~InvestigationComponent();
@@ -83,6 +85,7 @@ class InvestigationComponent : public IFrameComponent {
   const WindowStartRequest& start_;
   WindowRole role_;
   IInvestigationHost& host_;
+  IAiAccessPolicy& access_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

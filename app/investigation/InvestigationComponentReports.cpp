@@ -12,6 +12,7 @@
 #include "ai/reports/InvestigationReportText.h"
 #include "ai/reports/ReferenceStatus.h"
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
@@ -142,7 +143,7 @@ InvestigationReportContext InvestigationComponent::investigationReportContext() 
   context.version = start_.build.version;
   if (start_.build.commit != u"unknown") context.commit = start_.build.commit;
   context.formatTime = localTimeText;
-  context.accessPolicyNow = host_.accessPolicyNow();
+  context.accessPolicyNow = aiAccessPolicyId(access_.aiAccessStateNow());
   if (forensicSession().active) {
     context.runtimeMode = u"forensic";
     context.persistenceMode = std::u16string(outputModeName(forensicSession().mode));

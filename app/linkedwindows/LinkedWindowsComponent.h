@@ -16,6 +16,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/settings/IPrimaryWindow.h"
 #include "app/transfer/ITransferGroup.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
@@ -43,7 +44,7 @@ class ITaskExecutors;
 class ITransferredViews;
 struct LinkedWindowState;
 
-class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
+class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup, public IPrimaryWindow {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -107,7 +108,7 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
   void adoptLinkedWindowList(const IpcCommand& command);
   void sendLinkedClosing();
   void windowClosing() override { sendLinkedClosing(); }
-  bool forwardToPrimary(const IpcCommand& command);
+  bool forwardToPrimary(const IpcCommand& command) override;
 
   // The main window tells its linked windows that its settings changed, after each save; kind 23 in a
   // linked window: the settings the main window saved are read and applied here.

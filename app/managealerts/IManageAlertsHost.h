@@ -20,7 +20,6 @@ class MetricSetStore;
 
 namespace qv::app {
 
-struct AlertEditorContext;
 struct MetricPickerContext;
 
 class IManageAlertsHost {
@@ -29,9 +28,6 @@ class IManageAlertsHost {
 
   // The dialogs' owner when none is given.
   virtual QWidget* dialogOwner() = 0;
-
-  // What the alert editor offers, with no log of its own.
-  virtual AlertEditorContext alertEditorContext() = 0;
 
   // Counters and Metric Sets: whether the window's workspace is made and reads counters, the picker's
   // choices.

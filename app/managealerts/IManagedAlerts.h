@@ -1,6 +1,7 @@
 #pragma once
 // The alert definitions as Manage Alerts lists and edits them: the store, each alert's evaluation, and
-// the editor's add, edit, enable and delete, each saved and the running alerts rebuilt.
+// the editor's add, edit, enable and delete, each saved and the running alerts rebuilt, and what the editor
+// offers there.
 
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ class AlertDefinitionStore;
 
 namespace qv::app {
 
+struct AlertEditorContext;
+
 class IManagedAlerts {
  public:
   virtual ~IManagedAlerts() = default;
@@ -28,6 +31,8 @@ class IManagedAlerts {
   virtual bool deleteAlert(QWidget* owner, const std::u16string& id) = 0;
   // After a store write: the running alerts rebuilt, or the refusal shown over `owner`.
   virtual bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) = 0;
+  // What the alert editor offers, with no log of its own.
+  virtual AlertEditorContext manageEditorContext() = 0;
 };
 
 }  // namespace qv::app

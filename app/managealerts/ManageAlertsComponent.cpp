@@ -100,7 +100,7 @@ std::optional<std::u16string> ManageAlertsComponent::addMetricAlert(QWidget* own
   host.afterMs = kMetricEvidenceMs;
   definition.capture.push_back(std::move(host));
   QWidget* over = owner != nullptr ? owner : host_.dialogOwner();
-  if (!runAlertEditor(over, definition, host_.alertEditorContext())) return std::nullopt;
+  if (!runAlertEditor(over, definition, alerts_.manageEditorContext())) return std::nullopt;
   const Checked<AlertDefinition> saved = store->save(definition);
   if (!alerts_.finishAlertSave(over, saved.hasValue(), saved ? std::u16string() : saved.problem()))
     return std::nullopt;

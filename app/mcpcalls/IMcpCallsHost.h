@@ -1,6 +1,6 @@
 #pragma once
 // What the tool calls of AI clients need of the window: its identity and state, the job list the calls
-// start jobs in, the AI access rules and data protection, the investigation trace, and the services and
+// start jobs in, the investigation trace, and the services and
 // roads into the window that the tools' environment offers (formats, alerts, incidents, evidence, saved
 // searches, metric monitoring, opening files and event logs, series and watches).
 
@@ -10,27 +10,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "ai/access/AiAccessState.h"
-#include "ai/protection/AiProtectionRule.h"
-#include "alerts/aimonitoring/AiMetricMonitorings.h"
-#include "alerts/engine/AlertRuntimeStatus.h"
 #include "app/mcpcalls/McpTraceCall.h"
-#include "core/base/Checked.h"
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv {
-class AlertDefinitionStore;
-class AlertEvaluator;
 class EvidenceService;
 class EvidenceStore;
 class FileHashService;
-class IncidentStore;
 class JobHistoryStore;
 class JobList;
-class MetricSetStore;
 class SavedSearchStore;
 class Workspace;
 struct IpcCommand;
@@ -57,10 +47,6 @@ class IMcpCallsHost {
   // polled soon after.
   virtual std::function<void()> pendingToolsWaker() = 0;
 
-  // AI access and the user's AI data protection rules (`problem` says why they cannot be used).
-  virtual Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() = 0;
-  virtual AiAccessState aiAccessStateNow() = 0;
-
   // The investigation trace: the open investigation of the client, and its members of the environment.
   virtual std::u16string investigationOfCall(const TraceOrigin& origin) = 0;
   virtual void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) = 0;
@@ -69,28 +55,13 @@ class IMcpCallsHost {
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
   virtual void documentFormatChanged(std::uint32_t documentId) = 0;
 
-  // AI metric monitoring and conditional monitoring's activations.
-  virtual std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
-      const MetricMonitoringRequest& request) = 0;
-  virtual std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
-      const std::u16string& id, const std::u16string& reason) = 0;
-  virtual bool hasActivationService() = 0;
-  // What conditional monitoring runs now; empty without its service.
-  virtual mcp::ActivationView activationView() = 0;
-
   // Services the tools read; null where the window has none.
-  virtual MetricSetStore& metricSets() = 0;
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;
   virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
   virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
-  virtual AlertDefinitionStore* alertStore() = 0;
-  virtual std::shared_ptr<IncidentStore> incidentStore() = 0;
-  virtual const AlertEvaluator* alertEvaluator() = 0;
   virtual SavedSearchStore* savedSearches() = 0;
 
   // What the tools change and the window follows.
-  virtual void reevaluateAlerts() = 0;
-  virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
   virtual void savedSearchesChanged() = 0;
   virtual void evidenceDeletionRequested(const std::u16string& packageId) = 0;
   virtual void evidenceChanged() = 0;
@@ -99,7 +70,6 @@ class IMcpCallsHost {
   // The roads of any request to open: files, and event logs.
   virtual void openFiles(const IpcCommand& command) = 0;
   virtual void openEventLog(const IpcCommand& command) = 0;
-  virtual std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t documentId) = 0;
   // The tail monitor's watch of a tab's document; none without one.
   virtual std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) = 0;
   // The linked windows of the main window, in its order; none in any other window.

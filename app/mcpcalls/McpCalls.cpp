@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "ai/access/AiAccessState.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -23,11 +24,17 @@
 
 namespace qv::app {
 
-McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start, WindowRole role,
-                                     IMcpCallsHost& host)
+McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts)
     : start_(std::move(start)),
       role_(role),
-      host_(host),
+      host_(hosts.window),
+      access_(hosts.access),
+      alerts_(hosts.alerts),
+      metricSets_(hosts.metricSets),
+      alertRuntime_(hosts.alertRuntime),
+      incidents_(hosts.incidents),
+      series_(hosts.series),
+      monitoring_(hosts.monitoring),
       settings_(services.settings),
       status_(services.status),
       executors_(services.executors) {}
@@ -165,7 +172,7 @@ McpTraceCall McpCallsComponent::makeTraceCall(const IpcCommand& command, const m
   trace.started = preciseNow();
   trace.investigationId = host_.investigationOfCall(trace.origin);
   trace.paths = mcp::argumentScopePaths(command.queryArguments);
-  const AiAccessState access = host_.aiAccessStateNow();
+  const AiAccessState access = access_.aiAccessStateNow();
   trace.accessPolicyIdentity = aiAccessPolicyId(access);
   trace.accessSummary = summarizeAiAccess(access);
   trace.dataProtection = protection;

@@ -33,6 +33,13 @@ namespace qv::app {
 
 struct FrameServices;
 
+class IAiAccessPolicy;
+class IAiMetricMonitoring;
+class IAlertRecords;
+class IAlertRuntime;
+class IIncidentStores;
+class ISeriesRecords;
+class IMetricSets;
 class IMcpCallsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -50,7 +57,18 @@ class McpCallsComponent : public IFrameComponent {
     bool safeMode = false;
     BuildIdentity build;
   };
-  McpCallsComponent(const FrameServices& services, Start start, WindowRole role, IMcpCallsHost& host);
+  // The window and the peers whose services the tools' environment offers.
+  struct Hosts {
+    IMcpCallsHost& window;
+    IAiAccessPolicy& access;
+    IAlertRecords& alerts;
+    IMetricSets& metricSets;
+    IAlertRuntime& alertRuntime;
+    IIncidentStores& incidents;
+    ISeriesRecords& series;
+    IAiMetricMonitoring& monitoring;
+  };
+  McpCallsComponent(const FrameServices& services, Start start, WindowRole role, Hosts hosts);
   McpCallsComponent(const McpCallsComponent&) = delete;
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
@@ -118,6 +136,13 @@ class McpCallsComponent : public IFrameComponent {
   const Start start_;
   WindowRole role_;
   IMcpCallsHost& host_;
+  IAiAccessPolicy& access_;
+  IAlertRecords& alerts_;
+  IMetricSets& metricSets_;
+  IAlertRuntime& alertRuntime_;
+  IIncidentStores& incidents_;
+  ISeriesRecords& series_;
+  IAiMetricMonitoring& monitoring_;
   ISettingsSource& settings_;
   IStatusSink& status_;
   ITaskExecutors& executors_;

@@ -8,21 +8,30 @@
 #include "ai/access/AiPathRequest.h"
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/alertsview/IAlertRecords.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/InstanceRoleName.h"
+#include "app/metrics/IMetricSets.h"
+#include "app/monitoring/IAlertRuntime.h"
+#include "app/series/ISeriesRecords.h"
 
+#include "app/mcpcalls/McpActivationView.h"
 #include "cli/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/find/CaseText.h"
 #include "core/text/utf/Utf.h"
+#include "core/time/TimeValue.h"
 #include "documents/favourites/FavoriteFormats.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/filter/EventFilter.h"
@@ -93,7 +102,7 @@ std::shared_ptr<AiDataProtection> McpCallsComponent::aiDataProtection() {
   McpCallState& state = mcpCalls();
   if (state.protectionTried) return state.protection;
   state.protectionTried = true;
-  const auto rules = host_.loadAiProtectionRules();
+  const auto rules = access_.loadAiProtectionRules();
   std::u16string problem = rules ? std::u16string() : rules.problem();
   if (rules) {
     auto compiled = compileAiDataProtection(*rules);
@@ -233,19 +242,19 @@ void McpCallsComponent::addMonitoringRoads(mcp::InvestigationEnvironment& enviro
       [this, alive, gone](
           const MetricMonitoringRequest& request) -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
-    return host_.startAiMetricMonitoring(request);
+    return monitoring_.startAiMetricMonitoring(request);
   };
   environment.stopMetricMonitoring =
       [this, alive, gone](std::u16string_view id) -> std::variant<MetricMonitoringInfo, AiMonitoringRefusal> {
     if (alive.expired()) return gone();
-    return host_.stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
+    return monitoring_.stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
   };
 }
 
 void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environment) {
   const bool safe = start_.safeMode;
   environment.executor = executors_.normalExecutor();
-  environment.metricSets = &host_.metricSets();
+  environment.metricSets = &metricSets_.metricSets();
   environment.jobs = &host_.jobList();
   if (const JobHistoryStore* history = host_.jobHistory(); history != nullptr && history->isActive()) {
     environment.jobHistoryProblem = history->lastErrorText();
@@ -254,29 +263,32 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   environment.fileHashes = host_.fileHashService();
   environment.evidenceStore = host_.openedEvidenceStore();
   environment.evidenceService = host_.evidenceService();
-  environment.alertDefinitions = host_.alertStore();
-  if (const std::shared_ptr<IncidentStore> store = host_.incidentStore(); store && store->isOpen())
+  environment.alertDefinitions = alerts_.alertStore();
+  if (const std::shared_ptr<IncidentStore> store = incidents_.incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
-  if (const AlertEvaluator* evaluator = host_.alertEvaluator())
+  if (const AlertEvaluator* evaluator = alertRuntime_.alertEvaluator())
     environment.alertLiveStatuses = evaluator->statuses();
 
   const std::weak_ptr<bool> alive = lifetime_;
-  if (!safe) environment.alertDefinitionsToChange = host_.alertStore();
+  if (!safe) environment.alertDefinitionsToChange = alerts_.alertStore();
   environment.alertsChanged = [this, alive](std::u16string_view message) {
     if (alive.expired()) return;
     appLog(LogCategory::Alerts, std::u16string(message));
     status_.setStatus(std::u16string(message) + u" Tools > Manage Alerts shows it.", false);
     // The engine, the tray, the status strip and Manage Alerts follow the store from here.
-    host_.reevaluateAlerts();
+    alerts_.reevaluateAlerts();
   };
-  if (host_.hasActivationService()) {
+  if (monitoring_.activationService() != nullptr) {
     environment.activationView = [this, alive] {
       if (alive.expired()) return mcp::ActivationView{};
-      return host_.activationView();
+      ActivationService* service = monitoring_.activationService();
+      if (service == nullptr) return mcp::ActivationView{};
+      return activationViewOf(*service, monitoring_.monitorStore(), monitoring_.aiMonitorings(),
+                              preciseNow());
     };
   }
   environment.alertRuntimeStatuses = [this, alive] {
-    return alive.expired() ? std::vector<AlertRuntimeStatus>{} : host_.alertRuntimeStatuses();
+    return alive.expired() ? std::vector<AlertRuntimeStatus>{} : alertRuntime_.alertRuntimeStatuses();
   };
   environment.wakePendingTools = host_.pendingToolsWaker();
 
@@ -354,7 +366,7 @@ void McpCallsComponent::addOpeningRoads(mcp::InvestigationEnvironment& environme
   environment.seriesInfo =
       [this, alive](std::uint32_t documentId) -> std::optional<mcp::InvestigationEnvironment::SeriesInfo> {
     if (alive.expired()) return std::nullopt;
-    return host_.seriesInfo(documentId);
+    return series_.seriesInfoForMcp(documentId);
   };
   environment.fileProbe = [this, alive](std::uint32_t documentId) -> std::optional<mcp::FileWatchProbe> {
     if (alive.expired()) return std::nullopt;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "core/base/Result.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -50,7 +51,7 @@ struct ResolvedMetrics {
   std::size_t unresolved = 0;
 };
 
-class MetricsComponent : public IFrameComponent, public IMetricsPanels {
+class MetricsComponent : public IFrameComponent, public IMetricsPanels, public IMetricSets {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
@@ -111,7 +112,7 @@ class MetricsComponent : public IFrameComponent, public IMetricsPanels {
   // Opens a Metrics View around the time of the record at the active view's caret.
   void showMetricsAround();
   // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).
-  MetricSetStore& metricSets();
+  MetricSetStore& metricSets() override;
   // What the metric picker reads from: the provider, the executor of its catalogue tasks, the sets.
   MetricPickerContext metricPickerContext(bool addMode);
   // The Open Metric Set menu: the built-in and the user's sets; the chosen one opens in a view.

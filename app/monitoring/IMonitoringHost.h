@@ -9,8 +9,6 @@
 #include <string>
 
 namespace qv {
-class DocumentSession;
-class MetricSetStore;
 class TailMonitor;
 class Workspace;
 struct IpcCommand;
@@ -36,16 +34,11 @@ class IMonitoringHost {
 
   // The time the alert's latest incident was triggered; none without incidents or when it has none.
   virtual std::optional<std::int64_t> lastIncidentTriggerOf(std::uint32_t alertNumber) const = 0;
-  virtual MetricSetStore& metricSets() = 0;
 
   // A document's pending read forgotten with it.
   virtual void forgetPendingRead(std::uint32_t documentId) = 0;
   // The watch of a tab's document.
   virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
-
-  // The Problems of a file's source.
-  virtual void updateSourceProblems(const DocumentSession& session) = 0;
-  virtual void clearSourceProblems(const std::u16string& path) = 0;
 
   // A path on a network share is first asked whether it answers: true, and `callback` runs later with
   // what was seen, when the answer is not there at once. `retry` runs without asking again.

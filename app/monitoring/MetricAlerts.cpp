@@ -4,6 +4,7 @@
 #include "alerts/engine/AlertEvent.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -23,7 +24,7 @@ void MonitoringComponent::startMetricAlerts() {
         workspace->metricService(),
         // The window owns this component and so the evaluator, so it outlives every lookup.
         [this](std::u16string_view id) -> std::optional<std::vector<MetricDefinition>> {
-          MetricSetStore& sets = host_.metricSets();
+          MetricSetStore& sets = metricSets_.metricSets();
           sets.load();
           std::optional<MetricSet> set = sets.find(id);
           if (!set) return std::nullopt;

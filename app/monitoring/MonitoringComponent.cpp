@@ -23,6 +23,7 @@
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/WantedMonitoring.h"
+#include "app/problems/IProblemsList.h"
 #include "app/problems/ProblemKey.h"
 #include "app/series/IFollowedSeries.h"
 #include "app/series/SeriesFrameState.h"
@@ -54,6 +55,8 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       alerts_(hosts.alerts),
       activations_(hosts.activations),
       series_(hosts.series),
+      sourceProblems_(hosts.sourceProblems),
+      metricSets_(hosts.metricSets),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),
@@ -241,7 +244,7 @@ bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::
   std::unique_ptr<DocumentSession> session = std::move(*created);
   session->timeLookups().setInteractiveExecutor(executors_.normalExecutor());
   problems_.clearProblem(problemKey(kMonitorOpenProblem, path));
-  host_.updateSourceProblems(*session);
+  sourceProblems_.updateSourceProblems(*session);
   session->setRotationInfo(SeriesChoice{source->series, source->seriesPattern, source->seriesHistory});
   std::optional<NamePattern> pattern;
   if (source->seriesPattern && !source->seriesPattern->empty())
@@ -274,7 +277,7 @@ void MonitoringComponent::closeBackgroundDocument(const std::u16string& path) {
   if (!backgroundDocuments_) return;
   std::optional<BackgroundDocument> document = backgroundDocuments_->take(path);
   if (!document) return;
-  host_.clearSourceProblems(path);
+  sourceProblems_.clearSourceProblems(path);
   if (host_.tailMonitor() && document->watch != 0) host_.tailMonitor()->remove(document->watch);
   if (document->session) {
     const std::uint32_t id = document->session->id();
@@ -320,7 +323,7 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
                      previous.renamedTo,
            session.path());
   }
-  if (session.liveStatus() != before) host_.updateSourceProblems(session);
+  if (session.liveStatus() != before) sourceProblems_.updateSourceProblems(session);
   BackgroundDocument* document = backgroundDocuments_->documentOf(session);
   if (document != nullptr && host_.tailMonitor()) {
     // Following the original file through a rename: the watch moves to where it went.

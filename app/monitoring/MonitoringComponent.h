@@ -15,6 +15,7 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/monitoring/IAlertRuntime.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -39,16 +40,18 @@ class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
 class IFollowedSeries;
+class IMetricSets;
 class IMonitoredAlerts;
 class IMonitoringHost;
 class IProblemSink;
+class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
 
-class MonitoringComponent : public IFrameComponent {
+class MonitoringComponent : public IFrameComponent, public IAlertRuntime {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
   // activations (conditional monitoring) and the dated series the window follows.
@@ -57,6 +60,8 @@ class MonitoringComponent : public IFrameComponent {
     IMonitoredAlerts& alerts;
     IAlertActivations& activations;
     IFollowedSeries& series;
+    IProblemsList& sourceProblems;
+    IMetricSets& metricSets;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -138,11 +143,10 @@ class MonitoringComponent : public IFrameComponent {
   }
   void evaluateMetricAlerts();
   void stopMetricAlerts();
-  AlertEvaluator* alertEvaluator() const { return alertEvaluator_.get(); }
+  AlertEvaluator* alertEvaluator() const override { return alertEvaluator_.get(); }
 
-  // (AlertRuntime.cpp) What every stored alert does now, in the store's order; empty without the alert
-  // engine or store.
-  std::vector<AlertRuntimeStatus> alertRuntimeStatuses();
+  // (AlertRuntime.cpp)
+  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
   // The state, reason and watched files of an enabled alert.
   void fillRuntimeState(const AlertDefinition& definition,
                         const std::vector<MetricAlertStatus>& metricStatuses, AlertRuntimeStatus& status);
@@ -162,6 +166,8 @@ class MonitoringComponent : public IFrameComponent {
   IMonitoredAlerts& alerts_;
   IAlertActivations& activations_;
   IFollowedSeries& series_;
+  IProblemsList& sourceProblems_;
+  IMetricSets& metricSets_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -65,6 +65,12 @@ void ProblemsComponent::problemsChanged() {
   strip_.updateStatusStrip();
 }
 
+std::vector<std::u16string> ProblemsComponent::problemKeys() const {
+  std::vector<std::u16string> keys;
+  for (const Problem& problem : problems_.entries()) keys.push_back(problem.key);
+  return keys;
+}
+
 void ProblemsComponent::dismissProblem(std::uint64_t id) {
   if (id == 0) {
     while (!problems_.empty()) problems_.dismiss(problems_.entries().front().id);

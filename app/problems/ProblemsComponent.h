@@ -39,6 +39,7 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList {
   // Withdraws the entry of the key once its cause is gone.
   void clearProblem(const std::u16string& key);
   const ProblemList& problems() const { return problems_; }
+  std::vector<std::u16string> problemKeys() const override;
   // The panel header (the badge), the Problems view and the status strip follow the list.
   void problemsChanged();
   // The user dismissed a problem (0: every problem).
@@ -52,10 +53,8 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList {
   // False, with the reason as a problem status, when the file manager could not be opened.
   bool revealPath(const std::u16string& path) override;
 
-  // The "missing", "access" or "offline" entry of the document's path, as its live status says.
-  void updateSourceProblems(const DocumentSession& session);
-  // Removes the "missing", "access" and "offline" entries of the path.
-  void clearSourceProblems(const std::u16string& path);
+  void updateSourceProblems(const DocumentSession& session) override;
+  void clearSourceProblems(const std::u16string& path) override;
   // The folder configuration files the open documents were read with that are ignored or say something
   // are listed, each once; those no longer concerned go.
   void updateLocalConfigProblems() override;

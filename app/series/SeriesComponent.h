@@ -17,6 +17,7 @@
 #include "app/inspector/IInspectedSeries.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"
+#include "app/series/ISeriesRecords.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NamePattern.h"
 #include "series/tracker/FileSeriesTracker.h"
@@ -50,6 +51,7 @@ struct SeriesFrameState;
 class SeriesComponent final : public IFollowedSeries,
                               public ILiveSeries,
                               public IInspectedSeries,
+                              public ISeriesRecords,
                               public IFrameComponent {
  public:
   SeriesComponent(const FrameServices& services, ISeriesHost& host);
@@ -63,8 +65,7 @@ class SeriesComponent final : public IFollowedSeries,
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
   SeriesFrameState* state() const override { return series_.get(); }
-  // The files series moved from, to the ones they moved to; made on first use.
-  std::shared_ptr<SeriesLineage> lineage();
+  std::shared_ptr<SeriesLineage> lineage() override;
 
   // (RotationFollowMode.cpp) cmd::kFollowPathname, cmd::kFollowOriginalFile: the active document follows its
   // pathname (0) or its original file (1) through a rotation.
@@ -143,9 +144,9 @@ class SeriesComponent final : public IFollowedSeries,
   void onDatedRotationCommand(std::uint16_t id);
   std::optional<std::uint32_t> openGenerationDocument(std::uint32_t viewId, const std::u16string& path);
   void placeTabAfter(std::uint32_t viewId, std::uint32_t afterViewId);
-  // (SeriesInfo.cpp) How the document follows rotation, for AI clients; none when it is
-  // neither part of a dated series nor a log with a numbered history, nor a pinned generation of one.
-  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t documentId) const;
+  // (SeriesInfo.cpp)
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(
+      std::uint32_t documentId) const override;
   void fillSeriesHistoryInfo(std::uint32_t documentId, mcp::InvestigationEnvironment::SeriesInfo& info,
                              std::uint32_t viewId) const;
 

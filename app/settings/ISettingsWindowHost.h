@@ -3,7 +3,6 @@
 // a record is applied, the search boxes that offer the history, MCP over HTTP's state and the timers
 // and messages that carry work on.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,7 +14,6 @@ class QWidget;
 
 namespace qv {
 class Workspace;
-struct IpcCommand;
 }  // namespace qv
 
 namespace qv::app {
@@ -26,8 +24,6 @@ class ISettingsWindowHost {
 
   virtual WindowRole windowRole() const = 0;
   virtual const std::u16string& groupId() const = 0;
-  // Hands a request to the main window of the group; false when it could not be sent.
-  virtual bool forwardToPrimary(const IpcCommand& command) = 0;
   // Runs the settings window at the page `pageId` over this window; gives the page shown last.
   virtual std::u16string runSettingsDialog(const std::u16string& pageId) = 0;
   // The record read or applied takes the window's place and what changed takes effect.
@@ -38,8 +34,6 @@ class ISettingsWindowHost {
   virtual const McpHttpStatus& mcpHttpStatus() = 0;
   // Null before the window is created and after it is destroyed.
   virtual Workspace* workspace() const = 0;
-  // The recent lists saved in `delayMs`; the save carries the menu entry's tasks along.
-  virtual void scheduleRecentListSave(std::int64_t delayMs) = 0;
   // Tells the window, from any thread and only while it lives, that Clean Now has its outcome.
   virtual std::function<void()> cleanNowDonePoster() = 0;
 };

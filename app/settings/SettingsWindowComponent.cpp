@@ -8,7 +8,9 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/settings/IPrimaryWindow.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
@@ -27,9 +29,12 @@ constexpr std::int64_t kEntryTasksDelayMs = 2000;
 
 }  // namespace
 
-SettingsWindowComponent::SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host)
+SettingsWindowComponent::SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
+                                                 IRecentEntries& recentLists, IPrimaryWindow& primary)
     : start_(services.start),
       host_(host),
+      recentLists_(recentLists),
+      primary_(primary),
       status_(services.status),
       settings_(services.settings),
       executors_(services.executors) {}
@@ -45,7 +50,7 @@ void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
     IpcCommand open;
     open.kind = IpcKind::OpenSettings;
     open.groupId = host_.groupId();
-    if (host_.forwardToPrimary(open)) status_.setStatus(u"Settings are open in the main window.", false);
+    if (primary_.forwardToPrimary(open)) status_.setStatus(u"Settings are open in the main window.", false);
     return;
   }
   if (CSettingsDlg* open = CSettingsDlg::openDialog()) {
@@ -57,7 +62,7 @@ void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
       pageId.empty() ? settings_.settings().window.settingsPage : std::u16string(pageId);
   const std::u16string last = host_.runSettingsDialog(page);
   // An entry the window wrote gets the tasks the settings ask for with the next save of the recent lists.
-  host_.scheduleRecentListSave(kEntryTasksDelayMs);
+  recentLists_.scheduleRecentListSave(kEntryTasksDelayMs);
   if (last != settings_.settings().window.settingsPage) {
     settings_.settings().window.settingsPage = last;
     settings_.scheduleSettingsSave();

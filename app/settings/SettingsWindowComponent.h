@@ -17,6 +17,8 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IPrimaryWindow;
+class IRecentEntries;
 class ISettingsSource;
 class ISettingsWindowHost;
 class IStatusSink;
@@ -25,7 +27,8 @@ struct WindowStartRequest;
 
 class SettingsWindowComponent : public IFrameComponent {
  public:
-  SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host);
+  SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
+                          IRecentEntries& recentLists, IPrimaryWindow& primary);
   SettingsWindowComponent(const SettingsWindowComponent&) = delete;
   SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
 
@@ -53,6 +56,8 @@ class SettingsWindowComponent : public IFrameComponent {
  private:
   const WindowStartRequest& start_;
   ISettingsWindowHost& host_;
+  IRecentEntries& recentLists_;
+  IPrimaryWindow& primary_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/tabdrag/ITabDragHover.h"
 #include "app/views/drag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -30,7 +31,7 @@ class IStatusSink;
 class ITabDragHost;
 class ITabDragTransfer;
 
-class TabDragComponent : public IFrameComponent {
+class TabDragComponent : public IFrameComponent, public ITabDragHover {
  public:
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
@@ -47,7 +48,7 @@ class TabDragComponent : public IFrameComponent {
   DragAnswer answerViewDrag(const DragRequest& request);
   // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
   void onViewDragEvent(QDropEvent& event, bool drop);
-  void endViewDragHover();
+  void endViewDragHover() override;
 
   void setViewDragRunner(ViewDragRunner runner) { viewDragRunner_ = std::move(runner); }
   // Null until the first ghost; owned by the window.

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
-#include "app/evidence/CEvidenceView.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/alerts/IAiClientAlerts.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -25,7 +26,10 @@ constexpr std::uint16_t kAccessRulesId = 40755;
 constexpr std::uint16_t kDataProtectionId = 40869;
 constexpr std::uint16_t kAccessReportId = 40870;
 
-class FakeAiWindow : public IAiAccessHost, public ISettingsSource, public IStatusSink {
+class FakeAiWindow : public IAiAccessHost,
+                     public ISettingsSource,
+                     public IStatusSink,
+                     public IAiClientAlerts {
  public:
   QWidget* dialogOwner() override { return nullptr; }
   void disableUnapprovedAiAlerts() override { ++alertChecks; }
@@ -72,7 +76,7 @@ TEST(AiAccessComponentTest, TheToolsItemsAreTheMainWindowsAndThoseThatWriteAreOf
     WindowStartRequest start;
     start.global.safeMode = c.safeMode;
     test::FrameServicesStandIn standIn;
-    AiAccessComponent access(standIn.servicesOf(window, &start), c.role, window);
+    AiAccessComponent access(standIn.servicesOf(window, &start), c.role, window, window);
     CommandTable table;
     access.registerCommands(table);
     EXPECT_EQ(table.state(kAccessSwitchId)->enabled, c.switchEnabled);
@@ -89,7 +93,7 @@ TEST(AiAccessComponentTest, ALinkedWindowThatBecomesTheMainOneOffersTheItems) {
   FakeAiWindow window;
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
-  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Linked, window);
+  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Linked, window, window);
   CommandTable table;
   access.registerCommands(table);
   ASSERT_FALSE(table.state(kAccessRulesId)->enabled);
@@ -103,7 +107,7 @@ TEST(AiAccessComponentTest, TheSwitchesAreCheckedAsTheSettingsSayAndSavedWhenTog
   window.record.mcp.allowFormatSave = true;
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
-  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window);
+  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window, window);
   CommandTable table;
   access.registerCommands(table);
   EXPECT_FALSE(table.state(kAccessSwitchId)->checked);
@@ -125,7 +129,7 @@ TEST(AiAccessComponentTest, NewRulesReachTheExplorerTextsAtOnceAndStopUnapproved
   FakeAiWindow window;
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
-  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window);
+  AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window, window);
   test::TempFolder folder;
   const std::u16string logs = folder.wide("");
   // Built now, so that only the change can make the cached states stale within their 30 seconds.

@@ -23,6 +23,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/problems/IProblemsList.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
 #include "core/text/utf/Utf.h"
@@ -38,7 +39,8 @@ class FakeAlertsWindow : public IAlertsHost,
                          public IStatusSink,
                          public IProblemSink,
                          public ISettingsSource,
-                         public IActiveViewSource {
+                         public IActiveViewSource,
+                         public IProblemsList {
  public:
   QWidget& window() override { return window_; }
   bool windowActive() const override { return false; }
@@ -58,6 +60,12 @@ class FakeAlertsWindow : public IAlertsHost,
   const TabView& tailStateOf(std::uint32_t) override { return tail_; }
   void goToRange(std::uint64_t, std::uint64_t) override {}
 
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return false; }
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
   std::vector<std::u16string> problemKeys() const override {
     std::vector<std::u16string> keys;
     for (const FrameProblem& problem : problems) keys.push_back(problem.key);
@@ -121,7 +129,7 @@ class FakeAlertsWindow : public IAlertsHost,
   DocumentSession* activeDocument() const override { return nullptr; }
 
   AlertsComponent make(WindowRole role) {
-    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this, *this);
+    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this, *this, *this);
   }
 
   std::u16string status;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
 
@@ -20,6 +21,7 @@
 #include "app/drop/ISourceDropHost.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/tabdrag/ITabDragHover.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -31,7 +33,10 @@
 namespace qv::app {
 namespace {
 
-class FakeDropWindow : public ISourceDropHost, public IStatusSink, public ISettingsSource {
+class FakeDropWindow : public ISourceDropHost,
+                       public IStatusSink,
+                       public ISettingsSource,
+                       public ITabDragHover {
  public:
   FakeDropWindow() : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, {}) {}
 
@@ -61,7 +66,7 @@ class FakeDropWindow : public ISourceDropHost, public IStatusSink, public ISetti
   void showRequestedFolder(const IpcCommand& command) override { folders.push_back(command.paths.at(0)); }
 
   void showDropFeedback(const DragAnswer&) override {}
-  void endViewDragHover() override {}
+  void endViewDragHover() override { ++tabHoversEnded; }
 
   void setStatus(const std::u16string& text, bool) override { statuses.push_back(text); }
   const Settings& settings() const override { return settings_; }
@@ -73,6 +78,7 @@ class FakeDropWindow : public ISourceDropHost, public IStatusSink, public ISetti
   std::vector<std::u16string> folders;
   std::vector<std::u16string> statuses;
   int refreshes = 0;
+  int tabHoversEnded = 0;
 
  private:
   Settings settings_;
@@ -84,7 +90,7 @@ class FakeDropWindow : public ISourceDropHost, public IStatusSink, public ISetti
 
 class SourceDropComponentTest : public ::testing::Test {
  protected:
-  SourceDropComponentTest() : drops_(standIn_.servicesOf(window_), window_) {}
+  SourceDropComponentTest() : drops_(standIn_.servicesOf(window_), window_, window_) {}
 
   Workspace& workspace() { return *window_.workspace(); }
 
@@ -127,7 +133,7 @@ TEST_F(SourceDropComponentTest, FilesOpenInThePaneOrANewSplitAndAFolderGoesToThe
   for (const Case& c : cases) {
     FakeDropWindow window;
     test::FrameServicesStandIn standIn;
-    SourceDropComponent drops(standIn.servicesOf(window), window);
+    SourceDropComponent drops(standIn.servicesOf(window), window, window);
     window.drop = dropOn(*window.workspace(), c.zone);
     const std::u16string file = utf8ToUtf16(folder_.write("a.log", "a line\n"));
     const std::u16string dir = folder_.wide();
@@ -189,6 +195,13 @@ TEST_F(SourceDropComponentTest, TheHoverLabelIsShownOnceUntilTheDragLeaves) {
   hover();
   EXPECT_EQ(window_.statuses.size(), 2u);
   EXPECT_TRUE(window_.opened.empty());
+  EXPECT_EQ(window_.tabHoversEnded, 0);
+
+  // The drop itself ends any tab drag's hover as well, and opens the file.
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  drops_.onSourceDragEvent(drop, true);
+  EXPECT_EQ(window_.tabHoversEnded, 1);
+  EXPECT_EQ(window_.opened, std::vector<std::u16string>{file});
 }
 
 TEST_F(SourceDropComponentTest, SourcesDraggedFromAnotherProcessArePointedBackToTheirWindow) {

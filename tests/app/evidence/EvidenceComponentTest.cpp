@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/metrics/IMetricSets.h"
+#include "app/toolpanel/IToolViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -21,6 +24,7 @@
 #include "evidence/store/EvidenceStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
+#include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
@@ -34,7 +38,10 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public IStatusSink,
                            public IProblemSink,
                            public ISettingsSource,
-                           public ITaskExecutors {
+                           public ITaskExecutors,
+                           public IToolViews,
+                           public IMetricSets,
+                           public IMemoryOnlyRefusals {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -46,14 +53,18 @@ class FakeEvidenceWindow : public IEvidenceHost,
   JobList& jobList() override { return jobs_; }
   QWidget* dialogOwner() override { return nullptr; }
   void refreshJobProgress() override { ++jobRefreshes; }
-  void refreshActiveToolView() override {}
-  void showToolPanelView(std::u16string_view key, bool focus) override {
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view key, bool focus) override {
     shownViews.emplace_back(std::u16string(key) + (focus ? u" focused" : u""));
   }
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void openRequestedFiles(const IpcCommand& open) override { opened.push_back(open); }
   bool showInFileManager(const std::u16string&) override { return true; }
-  bool refuseWhenMemoryOnly(std::u16string_view) override { return true; }
-  std::optional<MetricSet> findMetricSet(std::u16string_view) override { return std::nullopt; }
+  bool refuseEvidenceInMemoryOnly(std::u16string_view) override { return true; }
+  MetricSetStore& metricSets() override { return sets_; }
   std::vector<MetricSet> capturableMetricSets() override { return {}; }
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
   std::u16string dataNodeId() override { return u"node"; }
@@ -78,7 +89,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;
@@ -96,6 +107,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   TaskExecutor second_;
   std::unique_ptr<Workspace> workspace_;
   JobList jobs_;
+  MetricSetStore sets_{std::u16string()};
 };
 
 TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvidenceStore) {

@@ -60,6 +60,9 @@ class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRec
   Result<std::uint32_t> openEventSource(const EventLogSource&, EventOptions) override { return 1u; }
   void editEventFilter(const EventLogSource&) override {}
   void openInNewSplit(const std::function<void()>& opener) override { opener(); }
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   bool revealPath(const std::u16string&) override { return true; }
   void addProblemsView() override {}
   void updateLocalConfigProblems() override {}

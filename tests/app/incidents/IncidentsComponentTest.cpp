@@ -11,12 +11,15 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
+#include "app/alertsview/IAlertEventActions.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IFiredAlerts.h"
+#include "app/series/ISeriesRecords.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -34,6 +37,9 @@ namespace qv::app {
 namespace {
 
 class FakeIncidentsWindow : public IIncidentsHost,
+                            public IFiredAlerts,
+                            public IAlertEventActions,
+                            public ISeriesRecords,
                             public IStatusSink,
                             public IProblemSink,
                             public ISettingsSource,
@@ -53,12 +59,15 @@ class FakeIncidentsWindow : public IIncidentsHost,
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
   std::u16string dataNodeId() override { return u"node"; }
   Workspace* workspace() override { return workspace_.get(); }
-  std::shared_ptr<SeriesLineage> seriesLineage() override { return lineage_; }
+  std::shared_ptr<SeriesLineage> lineage() override { return lineage_; }
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t) const override {
+    return std::nullopt;
+  }
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem&) override { return {}; }
   std::u16string linkedEvidenceText(const std::u16string&) override { return {}; }
   DocumentSession* findAnySession(std::uint32_t) override { return nullptr; }
   bool alertsRunning() const override { return true; }
-  const AlertDefinition* findAlertDefinition(std::uint32_t rule) override {
+  const AlertDefinition* findAlertDefinition(std::uint32_t rule) const override {
     return rule == alert.number ? &alert : nullptr;
   }
   ActivationService* activationService() override { return nullptr; }
@@ -70,7 +79,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
   void markAlertsRead() override {}
   void markAlertRecordRead(std::uint64_t record) override { readRecords.push_back(record); }
   void goToAlertRecord(const AlertRow&) override {}
-  AlertEventLinks alertEventLinks(const AlertRow&) override { return {}; }
+  AlertEventLinks alertEventLinks(const AlertRow&) const override { return {}; }
   void runAlertEventAction(const AlertRow&, const AlertEventLinks&, AlertEventAction) override {}
   JobList& jobList() override { return jobs; }
   void refreshJobViews() override {}
@@ -101,7 +110,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return IncidentsComponent(standIn_.servicesOf(*this), *this, std::move(setup));
+    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
   }
 
   AlertDefinition alert;

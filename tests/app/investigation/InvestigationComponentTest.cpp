@@ -12,6 +12,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -32,7 +33,8 @@ constexpr std::uint16_t kExportReportId = 40875;
 class FakeTraceWindow : public IInvestigationHost,
                         public ISettingsSource,
                         public IStatusSink,
-                        public ITaskExecutors {
+                        public ITaskExecutors,
+                        public IAiAccessPolicy {
  public:
   QWidget* dialogOwner() override { return nullptr; }
   const JobList& jobList() override { return jobs; }
@@ -41,10 +43,13 @@ class FakeTraceWindow : public IInvestigationHost,
   std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
   std::shared_ptr<EvidenceStore> evidenceStore() override { return nullptr; }
   std::u16string instanceId() override { return u"0123456789abcdef0123456789abcdef"; }
-  std::u16string accessPolicyNow() override { return u"policy"; }
+  AiAccessState aiAccessStateNow() override { return {}; }
   std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths) override {
     denyAsked.push_back(paths);
     return denyRule;
+  }
+  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() override {
+    return std::vector<AiProtectionRule>{};
   }
   void installTraceHooks(McpTraceHooks installed) override {
     hooks = std::move(installed);
@@ -88,7 +93,7 @@ TEST(InvestigationComponentTest, OnlyTheMainWindowRecordsAndItsItemsWaitForTheSe
   for (const WindowRole role : {WindowRole::Main, WindowRole::Linked}) {
     SCOPED_TRACE(role == WindowRole::Main ? "main" : "linked");
     Started s;
-    InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), role, s.window);
+    InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), role, s.window, s.window);
     trace.registerCommands(s.table);
     EXPECT_FALSE(s.table.state(kActivityId)->enabled);
     EXPECT_EQ(s.table.available(kExportReportId), std::optional<bool>(false));
@@ -108,7 +113,8 @@ TEST(InvestigationComponentTest, OnlyTheMainWindowRecordsAndItsItemsWaitForTheSe
 TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExportsNothing) {
   Started s;
   s.window.record.mcp.traceRecord = false;
-  InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window);
+  InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window,
+                               s.window);
   trace.registerCommands(s.table);
   trace.startInvestigationTrace();
   ASSERT_NE(trace.investigationTrace(), nullptr);
@@ -127,7 +133,8 @@ TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExport
 TEST(InvestigationComponentTest, ATracedCallJoinsItsClientsInvestigationAndIsRecordedThroughTheHooks) {
   Started s;
   s.window.record.mcp.traceRecord = true;
-  InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window);
+  InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window,
+                               s.window);
   TraceOrigin origin;
   origin.transport = TraceOrigin::Stdio;
   origin.relayPid = 42;

@@ -66,7 +66,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
     deleted.push_back(id);
     return true;
   }
-  AlertEditorContext alertEditorContext() override { return {}; }
+  AlertEditorContext manageEditorContext() override { return {}; }
   bool finishAlertSave(QWidget*, bool saved, const std::u16string&) override { return saved; }
 
   bool hasWorkspace() const override { return false; }

@@ -13,11 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/alertsview/IAlertRecords.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
+#include "app/metrics/IMetricSets.h"
+#include "app/monitoring/IAlertRuntime.h"
+#include "app/series/ISeriesRecords.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -40,7 +47,14 @@ constexpr std::u16string_view kInstance = u"0123456789abcdef0123456789abcdef";
 class FakeMcpWindow : public IMcpCallsHost,
                       public ISettingsSource,
                       public IStatusSink,
-                      public ITaskExecutors {
+                      public ITaskExecutors,
+                      public IAiAccessPolicy,
+                      public IAlertRecords,
+                      public IMetricSets,
+                      public IAlertRuntime,
+                      public IIncidentStores,
+                      public ISeriesRecords,
+                      public IAiMetricMonitoring {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -61,6 +75,7 @@ class FakeMcpWindow : public IMcpCallsHost,
     return std::vector<AiProtectionRule>{};
   }
   AiAccessState aiAccessStateNow() override { return {}; }
+  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>&) override { return {}; }
 
   std::u16string investigationOfCall(const TraceOrigin& origin) override {
     origins.push_back(origin);
@@ -70,27 +85,25 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
-      const MetricMonitoringRequest&) override {
+  AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
-      const std::u16string&, const std::u16string&) override {
+  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string&, const std::u16string&) override {
     return AiMonitoringRefusal{};
   }
-  bool hasActivationService() override { return false; }
-  mcp::ActivationView activationView() override { return {}; }
+  ActivationService* activationService() override { return nullptr; }
+  MonitorStore* monitorStore() override { return nullptr; }
+  const AiMetricMonitorings& aiMonitorings() const override { return monitorings; }
 
   MetricSetStore& metricSets() override { return sets; }
   std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override { return nullptr; }
   std::shared_ptr<EvidenceService> evidenceService() override { return nullptr; }
-  AlertDefinitionStore* alertStore() override { return nullptr; }
-  std::shared_ptr<IncidentStore> incidentStore() override { return nullptr; }
-  const AlertEvaluator* alertEvaluator() override { return nullptr; }
+  const std::shared_ptr<IncidentStore>& incidentStore() const override { return noIncidents; }
+  IncidentService* incidentService() const override { return nullptr; }
+  AlertEvaluator* alertEvaluator() const override { return nullptr; }
   SavedSearchStore* savedSearches() override { return nullptr; }
 
-  void reevaluateAlerts() override {}
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void savedSearchesChanged() override {}
   void evidenceDeletionRequested(const std::u16string&) override {}
@@ -99,11 +112,23 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   void openFiles(const IpcCommand&) override {}
   void openEventLog(const IpcCommand&) override {}
-  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t) override {
+  std::shared_ptr<SeriesLineage> lineage() override { return nullptr; }
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t) const override {
     return std::nullopt;
   }
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
   std::vector<LinkedPeer> linkedPeers() override { return {}; }
+
+  AlertHistory* alertHistory() const override { return nullptr; }
+  AlertEngine* alertEngine() const override { return nullptr; }
+  AlertDefinitionStore* alertStore() const override { return nullptr; }
+  std::uint64_t unreadAlertCount() const override { return 0; }
+  void markAlertsRead() override {}
+  void showAlertEventRecord(const AlertEvent&) override {}
+  std::optional<Checked<void>> runAlertEdit(QWidget*, AlertDefinition&) override { return std::nullopt; }
+  bool setAlertEnabled(const std::u16string&, bool) override { return false; }
+  void reevaluateAlerts() override { ++alertReevaluations; }
+  std::u16string& alertHistoryHealthShown() override { return alertHistoryHealth; }
 
   const Settings& settings() const override { return record; }
   Settings& settings() override { return record; }
@@ -123,6 +148,10 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::vector<TraceOrigin> origins;
   int ruleLoads = 0;
   int wakeUps = 0;
+  int alertReevaluations = 0;
+  AiMetricMonitorings monitorings;
+  std::shared_ptr<IncidentStore> noIncidents;
+  std::u16string alertHistoryHealth;
 };
 
 struct Calls {
@@ -132,7 +161,8 @@ struct Calls {
   test::FrameServicesStandIn standIn;
 
   McpCallsComponent make(WindowRole role) {
-    return McpCallsComponent(standIn.servicesOf(window), start, role, window);
+    return McpCallsComponent(standIn.servicesOf(window), start, role,
+                             {window, window, window, window, window, window, window, window});
   }
 };
 
@@ -249,10 +279,16 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     ASSERT_TRUE(environment.wakePendingTools);
     environment.wakePendingTools();
     EXPECT_EQ(s.window.wakeUps, 1);
+    // An alert an AI client changed: the running alerts follow the store, and the status says where.
+    ASSERT_TRUE(environment.alertsChanged);
+    environment.alertsChanged(u"Alert 'disk' was saved.");
+    EXPECT_EQ(s.window.alertReevaluations, 1);
+    EXPECT_EQ(s.window.status, u"Alert 'disk' was saved. Tools > Manage Alerts shows it.");
 
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
-    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role, other);
+    McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
+                            {other, other, other, other, other, other, other, other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -18,9 +18,11 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/IProblemsList.h"
 #include "app/series/IFollowedSeries.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -38,7 +40,9 @@ namespace {
 class FakeMonitoringHost : public IMonitoringHost,
                            public IMonitoredAlerts,
                            public IAlertActivations,
-                           public IFollowedSeries {
+                           public IFollowedSeries,
+                           public IProblemsList,
+                           public IMetricSets {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return tail.get(); }
@@ -78,6 +82,11 @@ class FakeMonitoringHost : public IMonitoringHost,
   void forgetLiveAlerts(std::uint32_t) override {}
   void forgetPendingRead(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return false; }
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   void updateSourceProblems(const DocumentSession&) override {}
   void clearSourceProblems(const std::u16string&) override {}
   bool probeNetworkPath(const std::u16string&, std::function<void(const PathObservation&)>) override {
@@ -147,7 +156,7 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_, host_}};
   CommandTable table_;
 };
 

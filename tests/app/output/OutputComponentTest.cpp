@@ -31,6 +31,9 @@ class FakeOutputWindow : public IOutputHost,
  public:
   CToolPanel* toolPanel() const override { return panel.get(); }
   void openFile(const std::u16string& path) override { opened.push_back(path); }
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   void addProblemsView() override {}
   void updateLocalConfigProblems() override {}
   void updateFormatProblems() override {}

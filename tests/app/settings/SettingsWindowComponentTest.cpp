@@ -19,7 +19,10 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/recent/IRecentEntries.h"
+#include "app/settings/IPrimaryWindow.h"
 #include "app/settings/ISettingsWindowHost.h"
+#include "core/settings/RecentLists.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCommand.h"
@@ -33,7 +36,9 @@ namespace {
 class FakeSettingsWindow : public ISettingsWindowHost,
                            public IStatusSink,
                            public ISettingsSource,
-                           public ITaskExecutors {
+                           public ITaskExecutors,
+                           public IRecentEntries,
+                           public IPrimaryWindow {
  public:
   WindowRole windowRole() const override { return role; }
   const std::u16string& groupId() const override { return group; }
@@ -53,6 +58,10 @@ class FakeSettingsWindow : public ISettingsWindowHost,
   void searchHistoryChanged() override { ++historyShown; }
   const McpHttpStatus& mcpHttpStatus() override { return http; }
   Workspace* workspace() const override { return nullptr; }
+  void rememberRecentFile(const std::u16string&) override {}
+  RecentList& recentFolders() override { return recentFolders_; }
+  bool saveRecentList(bool) override { return false; }
+  RecentList recentFolders_;
   void scheduleRecentListSave(std::int64_t) override { ++recentListSaves; }
   std::function<void()> cleanNowDonePoster() override {
     return [this] { cleaned.set_value(); };
@@ -95,7 +104,7 @@ class SettingsWindowComponentTest : public ::testing::Test {
   WindowStartRequest start;
   FakeSettingsWindow window;
   test::FrameServicesStandIn standIn;
-  SettingsWindowComponent component{standIn.servicesOf(window, &start), window};
+  SettingsWindowComponent component{standIn.servicesOf(window, &start), window, window, window};
   CommandTable table;
 };
 

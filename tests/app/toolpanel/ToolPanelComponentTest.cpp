@@ -74,6 +74,9 @@ class FakePanelWindow : public IToolPanelHost,
   QObject* window() override { return &owner; }
   void addSearchViews() override { add(u"search"); }
   void addOutputView() override { add(u"output"); }
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   void addProblemsView() override { add(u"problems"); }
   void updateLocalConfigProblems() override {}
   void updateFormatProblems() override {}

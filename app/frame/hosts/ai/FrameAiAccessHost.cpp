@@ -1,6 +1,5 @@
 #include "app/frame/hosts/ai/FrameAiAccessHost.h"
 
-#include "app/alerts/AlertsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -11,10 +10,6 @@ namespace qv::app {
 
 QWidget* FrameAiAccessHost::dialogOwner() {
   return &frame_;
-}
-
-void FrameAiAccessHost::disableUnapprovedAiAlerts() {
-  frame_.alerts().disableUnapprovedAiAlerts();
 }
 
 void FrameAiAccessHost::repaintAiBadges() {

@@ -1,7 +1,5 @@
 #include "app/frame/hosts/ai/FrameInvestigationHost.h"
 
-#include "ai/access/AiAccessState.h"
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -36,15 +34,6 @@ std::shared_ptr<EvidenceStore> FrameInvestigationHost::evidenceStore() {
 
 std::u16string FrameInvestigationHost::instanceId() {
   return frame_.instanceId();
-}
-
-std::u16string FrameInvestigationHost::accessPolicyNow() {
-  return aiAccessPolicyId(frame_.aiAccess().aiAccessStateNow());
-}
-
-std::optional<AiAccessRule> FrameInvestigationHost::decidingDenyRule(
-    const std::vector<std::u16string>& paths) {
-  return frame_.aiAccess().decidingDenyRule(paths);
 }
 
 void FrameInvestigationHost::installTraceHooks(McpTraceHooks hooks) {

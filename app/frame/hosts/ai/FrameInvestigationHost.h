@@ -18,8 +18,6 @@ class FrameInvestigationHost final : public IInvestigationHost {
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> evidenceStore() override;
   std::u16string instanceId() override;
-  std::u16string accessPolicyNow() override;
-  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths) override;
   void installTraceHooks(McpTraceHooks hooks) override;
 
  private:

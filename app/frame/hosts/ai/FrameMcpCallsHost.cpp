@@ -5,9 +5,6 @@
 #include <QPointer>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/aiaccess/AiAccessComponent.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/McpEvidenceCapture.h"
 #include "app/filehash/FileHashComponent.h"
@@ -17,17 +14,11 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/mcpcalls/McpActivationView.h"
-#include "app/metrics/MetricsComponent.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/searches/SearchesComponent.h"
-#include "app/series/SeriesComponent.h"
-#include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -62,13 +53,6 @@ std::function<void()> FrameMcpCallsHost::pendingToolsWaker() {
   };
 }
 
-Checked<std::vector<AiProtectionRule>> FrameMcpCallsHost::loadAiProtectionRules() {
-  return frame_.aiAccess().loadAiProtectionRules();
-}
-AiAccessState FrameMcpCallsHost::aiAccessStateNow() {
-  return frame_.aiAccess().aiAccessStateNow();
-}
-
 std::u16string FrameMcpCallsHost::investigationOfCall(const TraceOrigin& origin) {
   return frame_.investigation().investigationOfCall(origin);
 }
@@ -84,27 +68,6 @@ void FrameMcpCallsHost::documentFormatChanged(std::uint32_t documentId) {
   frame_.formats().documentFormatChanged(documentId);
 }
 
-std::variant<MetricMonitoringInfo, AiMonitoringRefusal> FrameMcpCallsHost::startAiMetricMonitoring(
-    const MetricMonitoringRequest& request) {
-  return frame_.conditionalMonitoring().startAiMetricMonitoring(request);
-}
-std::variant<MetricMonitoringInfo, AiMonitoringRefusal> FrameMcpCallsHost::stopAiMetricMonitoring(
-    const std::u16string& id, const std::u16string& reason) {
-  return frame_.conditionalMonitoring().stopAiMetricMonitoring(id, reason);
-}
-bool FrameMcpCallsHost::hasActivationService() {
-  return frame_.conditionalMonitoring().activationService() != nullptr;
-}
-mcp::ActivationView FrameMcpCallsHost::activationView() {
-  ConditionalMonitoringComponent& monitoring = frame_.conditionalMonitoring();
-  if (!monitoring.activationService()) return mcp::ActivationView{};
-  return activationViewOf(*monitoring.activationService(), monitoring.monitorStore(),
-                          monitoring.aiMonitorings(), preciseNow());
-}
-
-MetricSetStore& FrameMcpCallsHost::metricSets() {
-  return frame_.metrics().metricSets();
-}
 std::shared_ptr<FileHashService> FrameMcpCallsHost::fileHashService() {
   return frame_.fileHashes().fileHashService();
 }
@@ -114,25 +77,10 @@ std::shared_ptr<EvidenceStore> FrameMcpCallsHost::openedEvidenceStore() {
 std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
   return frame_.evidence().evidenceService();
 }
-AlertDefinitionStore* FrameMcpCallsHost::alertStore() {
-  return frame_.alerts().alertStore();
-}
-std::shared_ptr<IncidentStore> FrameMcpCallsHost::incidentStore() {
-  return frame_.incidents().incidentStore();
-}
-const AlertEvaluator* FrameMcpCallsHost::alertEvaluator() {
-  return frame_.monitoring().alertEvaluator();
-}
 SavedSearchStore* FrameMcpCallsHost::savedSearches() {
   return frame_.searches().savedSearches();
 }
 
-void FrameMcpCallsHost::reevaluateAlerts() {
-  frame_.alerts().reevaluateAlerts();
-}
-std::vector<AlertRuntimeStatus> FrameMcpCallsHost::alertRuntimeStatuses() {
-  return frame_.monitoring().alertRuntimeStatuses();
-}
 void FrameMcpCallsHost::savedSearchesChanged() {
   if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->savedSearchesChanged();
 }
@@ -151,10 +99,6 @@ void FrameMcpCallsHost::openFiles(const IpcCommand& command) {
 }
 void FrameMcpCallsHost::openEventLog(const IpcCommand& command) {
   frame_.openEventLog(command);
-}
-std::optional<mcp::InvestigationEnvironment::SeriesInfo> FrameMcpCallsHost::seriesInfo(
-    std::uint32_t documentId) {
-  return frame_.series().seriesInfoForMcp(documentId);
 }
 std::vector<LinkedPeer> FrameMcpCallsHost::linkedPeers() {
   return frame_.linkedWindows().linkedPeers();

@@ -22,33 +22,17 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void refreshJobProgress() override;
   std::function<void()> pendingToolsWaker() override;
 
-  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() override;
-  AiAccessState aiAccessStateNow() override;
-
   std::u16string investigationOfCall(const TraceOrigin& origin) override;
   void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
 
   void reloadCustomFormats(bool onlyWhenChanged) override;
   void documentFormatChanged(std::uint32_t documentId) override;
 
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> startAiMetricMonitoring(
-      const MetricMonitoringRequest& request) override;
-  std::variant<MetricMonitoringInfo, AiMonitoringRefusal> stopAiMetricMonitoring(
-      const std::u16string& id, const std::u16string& reason) override;
-  bool hasActivationService() override;
-  mcp::ActivationView activationView() override;
-
-  MetricSetStore& metricSets() override;
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
-  AlertDefinitionStore* alertStore() override;
-  std::shared_ptr<IncidentStore> incidentStore() override;
-  const AlertEvaluator* alertEvaluator() override;
   SavedSearchStore* savedSearches() override;
 
-  void reevaluateAlerts() override;
-  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
   void savedSearchesChanged() override;
   void evidenceDeletionRequested(const std::u16string& packageId) override;
   void evidenceChanged() override;
@@ -56,7 +40,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
 
   void openFiles(const IpcCommand& command) override;
   void openEventLog(const IpcCommand& command) override;
-  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t documentId) override;
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) override;
   std::vector<LinkedPeer> linkedPeers() override;
 

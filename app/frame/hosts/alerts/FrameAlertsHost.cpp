@@ -17,7 +17,6 @@
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -96,13 +95,6 @@ const TabView& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
 
 void FrameAlertsHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
   frame_.bottomPanel().goToRange(anchor, caret);
-}
-
-std::vector<std::u16string> FrameAlertsHost::problemKeys() const {
-  std::vector<std::u16string> keys;
-  for (const Problem& problem : frame_.components().problems_->problems().entries())
-    keys.push_back(problem.key);
-  return keys;
 }
 
 std::function<void()> FrameAlertsHost::historyChangedPoster() {

@@ -29,8 +29,6 @@ class FrameAlertsHost final : public IAlertsHost {
   const TabView& tailStateOf(std::uint32_t viewId) override;
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
 
-  std::vector<std::u16string> problemKeys() const override;
-
   std::function<void()> historyChangedPoster() override;
 
   void updateTrayIcon() override;

@@ -1,16 +1,11 @@
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 
-#include "app/forensic/ForensicComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"
-#include "metrics/sets/MetricSetStore.h"
-#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 
@@ -30,28 +25,12 @@ void FrameEvidenceHost::refreshJobProgress() {
   frame_.refreshJobProgress();
 }
 
-void FrameEvidenceHost::refreshActiveToolView() {
-  if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->refreshActiveView();
-}
-
-void FrameEvidenceHost::showToolPanelView(std::u16string_view key, bool focus) {
-  frame_.bottomPanel().showToolView(key, focus);
-}
-
 void FrameEvidenceHost::openRequestedFiles(const IpcCommand& open) {
   frame_.handleIpcCommand(open);
 }
 
 bool FrameEvidenceHost::showInFileManager(const std::u16string& path) {
   return frame_.problems().revealPath(path);
-}
-
-bool FrameEvidenceHost::refuseWhenMemoryOnly(std::u16string_view what) {
-  return frame_.forensic().refuseEvidenceInMemoryOnly(what);
-}
-
-std::optional<MetricSet> FrameEvidenceHost::findMetricSet(std::u16string_view id) {
-  return frame_.metrics().metricSets().find(id);
 }
 
 std::vector<MetricSet> FrameEvidenceHost::capturableMetricSets() {

@@ -17,12 +17,8 @@ class FrameEvidenceHost final : public IEvidenceHost, public IFileHashHost {
   JobList& jobList() override;
   QWidget* dialogOwner() override;
   void refreshJobProgress() override;
-  void refreshActiveToolView() override;
-  void showToolPanelView(std::u16string_view key, bool focus) override;
   void openRequestedFiles(const IpcCommand& open) override;
   bool showInFileManager(const std::u16string& path) override;
-  bool refuseWhenMemoryOnly(std::u16string_view what) override;
-  std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
   std::vector<MetricSet> capturableMetricSets() override;
   std::u16string windowIdentity() const override;
   std::u16string dataNodeId() override;

@@ -6,7 +6,6 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -16,7 +15,6 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -30,7 +28,6 @@ class FrameIncidentsHost final : public IIncidentsHost {
   std::u16string windowIdentity() const override { return frame_.state().windowId_; }
   std::u16string dataNodeId() override { return frame_.mcpCalls().nodeId(); }
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
-  std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.components().series_->lineage(); }
   // Called by captures in the background as the window's alerts define them.
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) override {
     AlertEvaluator* evaluator = frame_.monitoring().alertEvaluator();
@@ -45,28 +42,12 @@ class FrameIncidentsHost final : public IIncidentsHost {
     return frame_.monitoring().findAnySession(documentId);
   }
 
-  bool alertsRunning() const override { return frame_.alerts().alertEngine() != nullptr; }
-  const AlertDefinition* findAlertDefinition(std::uint32_t rule) override {
-    return frame_.alerts().alertEngine() ? frame_.alerts().alertEngine()->findDefinition(rule) : nullptr;
-  }
   ActivationService* activationService() override {
     return frame_.conditionalMonitoring().activationService();
   }
   std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
                                                 const std::u16string& incidentId) override {
     return frame_.conditionalMonitoring().applyAlertOnFire(definition, incidentId);
-  }
-  void markAlertsRead() override { frame_.alerts().markAlertsRead(); }
-  void markAlertRecordRead(std::uint64_t record) override {
-    if (AlertHistory* history = frame_.alerts().alertHistory()) history->markRead(record);
-  }
-  void goToAlertRecord(const AlertRow& row) override { frame_.alertEvents().goToAlertRecord(row); }
-  AlertEventLinks alertEventLinks(const AlertRow& row) override {
-    return frame_.alertEvents().alertEventLinks(row);
-  }
-  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
-                           AlertEventAction action) override {
-    frame_.alertEvents().runAlertEventAction(row, links, action);
   }
 
   JobList& jobList() override { return frame_.state().jobList_; }

@@ -4,8 +4,6 @@
 
 #include <QLineEdit>
 
-#include "app/alerteditor/AlertEditorContext.h"
-#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/incidents/CIncidentsView.h"
@@ -21,10 +19,6 @@ namespace qv::app {
 
 QWidget* FrameManageAlertsHost::dialogOwner() {
   return &frame_;
-}
-
-AlertEditorContext FrameManageAlertsHost::alertEditorContext() {
-  return frame_.alerts().alertEditorContext({}, {});
 }
 
 bool FrameManageAlertsHost::hasWorkspace() const {

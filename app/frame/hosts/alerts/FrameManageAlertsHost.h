@@ -14,8 +14,6 @@ class FrameManageAlertsHost final : public IManageAlertsHost {
 
   QWidget* dialogOwner() override;
 
-  AlertEditorContext alertEditorContext() override;
-
   bool hasWorkspace() const override;
   bool hasMetricProvider() const override;
   MetricPickerContext metricPickerContext() override;

@@ -8,9 +8,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "incidents/service/IncidentService.h"
@@ -54,24 +52,12 @@ std::optional<std::int64_t> FrameMonitoringHost::lastIncidentTriggerOf(std::uint
   return page.summaries.front().triggered;
 }
 
-MetricSetStore& FrameMonitoringHost::metricSets() {
-  return frame_.metrics().metricSets();
-}
-
 void FrameMonitoringHost::forgetPendingRead(std::uint32_t documentId) {
   frame_.liveSources().forgetPendingRead(documentId);
 }
 
 std::optional<std::uint64_t> FrameMonitoringHost::watchKeyOf(std::uint32_t documentId) const {
   return frame_.liveSources().watchKeyOf(documentId);
-}
-
-void FrameMonitoringHost::updateSourceProblems(const DocumentSession& session) {
-  frame_.problems().updateSourceProblems(session);
-}
-
-void FrameMonitoringHost::clearSourceProblems(const std::u16string& path) {
-  frame_.problems().clearSourceProblems(path);
 }
 
 bool FrameMonitoringHost::probeNetworkPath(const std::u16string& absolutePath,

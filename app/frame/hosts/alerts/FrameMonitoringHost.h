@@ -20,13 +20,9 @@ class FrameMonitoringHost final : public IMonitoringHost {
   std::function<void(std::uint32_t)> documentChangedPoster() const override;
 
   std::optional<std::int64_t> lastIncidentTriggerOf(std::uint32_t alertNumber) const override;
-  MetricSetStore& metricSets() override;
 
   void forgetPendingRead(std::uint32_t documentId) override;
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
-
-  void updateSourceProblems(const DocumentSession& session) override;
-  void clearSourceProblems(const std::u16string& path) override;
 
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback) override;

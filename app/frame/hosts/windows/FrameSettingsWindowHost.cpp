@@ -22,10 +22,6 @@ const std::u16string& FrameSettingsWindowHost::groupId() const {
   return frame_.groupId();
 }
 
-bool FrameSettingsWindowHost::forwardToPrimary(const IpcCommand& command) {
-  return frame_.linkedWindows().forwardToPrimary(command);
-}
-
 std::u16string FrameSettingsWindowHost::runSettingsDialog(const std::u16string& pageId) {
   SettingsHostAdapter host(frame_);
   return qv::app::runSettingsDialog(&frame_, host, pageId);
@@ -57,10 +53,6 @@ std::function<void()> FrameSettingsWindowHost::cleanNowDonePoster() {
   return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::CleanNowDone);
   };
-}
-
-void FrameSettingsWindowHost::scheduleRecentListSave(std::int64_t delayMs) {
-  frame_.recent().scheduleRecentListSave(delayMs);
 }
 
 }  // namespace qv::app

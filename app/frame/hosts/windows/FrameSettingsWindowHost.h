@@ -12,9 +12,7 @@ class FrameSettingsWindowHost final : public ISettingsWindowHost {
   explicit FrameSettingsWindowHost(CMainFrame& frame) : frame_(frame) {}
 
   WindowRole windowRole() const override;
-  void scheduleRecentListSave(std::int64_t delayMs) override;
   const std::u16string& groupId() const override;
-  bool forwardToPrimary(const IpcCommand& command) override;
   std::u16string runSettingsDialog(const std::u16string& pageId) override;
   void applySettings(Settings settings) override;
   void saveSettings(bool force) override;

@@ -67,8 +67,4 @@ void FrameSourceDropHost::showDropFeedback(const DragAnswer& answer) {
   frame_.state().events_.dropAnswered.notify(answer);
 }
 
-void FrameSourceDropHost::endViewDragHover() {
-  frame_.tabDrags().endViewDragHover();
-}
-
 }  // namespace qv::app

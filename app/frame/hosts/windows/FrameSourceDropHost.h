@@ -31,7 +31,6 @@ class FrameSourceDropHost final : public ISourceDropHost {
   void showRequestedFolder(const IpcCommand& command) override;
 
   void showDropFeedback(const DragAnswer& answer) override;
-  void endViewDragHover() override;
 
  private:
   CMainFrame& frame_;
