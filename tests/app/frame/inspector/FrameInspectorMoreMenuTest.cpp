@@ -85,7 +85,7 @@ TEST_F(FrameInspectorMoreMenuTest, OpenContainingFolderHandsTheFilesFolderToTheD
   std::u16string opened;
   const ShellOpener kept = setShellOpener([&](std::u16string_view target) {
     opened = target;
-    return std::u16string();
+    return Checked<void>();
   });
   const std::optional<Item> item = moreMenuItem(QStringLiteral("Open Containing &Folder"), true);
   ASSERT_TRUE(item.has_value());
