@@ -149,13 +149,13 @@ Checked<void> revealInFileManager(std::u16string_view item, std::u16string_view 
   return runXdgOpen(folder);
 }
 
-std::u16string shellOpenUnavailable() {
+Checked<void> shellOpenAvailable() {
   {
     std::lock_guard lock(gOpenerLock);
     if (currentOpener()) return {};
   }
   if (!findProgramOnPath(u"xdg-open").empty()) return {};
-  return u"xdg-open is not installed, so no file manager or other program can be started";
+  return Refusal{u"xdg-open is not installed, so no file manager or other program can be started"};
 }
 
 ShellOpener setShellOpener(ShellOpener opener) {

@@ -22,8 +22,8 @@ Checked<void> shellOpen(std::u16string_view target);
 // handed the folder and the bus is left alone. Answers as `shellOpen` does.
 Checked<void> revealInFileManager(std::u16string_view item, std::u16string_view folder);
 
-// Why nothing can be handed to the desktop (xdg-open is not installed); empty when something can.
-std::u16string shellOpenUnavailable();
+// Whether anything can be handed to the desktop; a refusal when xdg-open is not installed.
+Checked<void> shellOpenAvailable();
 
 // One of the program's two web addresses (`kOnlineHelpAddress`: the online help's base, else the home
 // page) handed to the desktop; as `shellOpen` answers, or why there is none.
