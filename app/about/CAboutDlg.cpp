@@ -107,17 +107,16 @@ CAboutDlg::CAboutDlg(const BuildIdentity& build, const DataPaths& paths, QWidget
 
 void CAboutDlg::openWebsite() {
   const std::u16string address = productWebAddress(kHomeAddress);
-  const std::u16string failure = shellOpen(address);
-  if (!failure.empty())
-    showShellOpenFailure(this, u"The Varnek website could not be opened", failure, u"The address", address);
+  if (const Checked<void> opened = shellOpen(address); !opened)
+    showShellOpenFailure(this, u"The Varnek website could not be opened", opened.problem(), u"The address",
+                         address);
 }
 
 void CAboutDlg::openFolder(const std::u16string& folder, bool create) {
   // Forensic Mode writes nothing to the data folder, so a missing one stays missing there.
   if (create && !forensicSession().active && !ensureDirectory(folder)) return;
-  const std::u16string failure = shellOpen(folder);
-  if (!failure.empty())
-    showShellOpenFailure(this, u"The folder could not be opened", failure, u"The folder", folder);
+  if (const Checked<void> opened = shellOpen(folder); !opened)
+    showShellOpenFailure(this, u"The folder could not be opened", opened.problem(), u"The folder", folder);
 }
 
 }  // namespace qv::app

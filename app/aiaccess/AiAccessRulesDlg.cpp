@@ -308,8 +308,8 @@ class CInvestigationRootsDlg : public QDialog {
     if (row < 0 || rules_[std::size_t(row)].eventLog) return;
     const AiAccessRule& rule = rules_[std::size_t(row)];
     const std::u16string folder = rule.kind == AiAccessRule::Kind::File ? parentPath(rule.path) : rule.path;
-    if (const std::u16string failure = shellOpen(folder); !failure.empty())
-      showShellOpenFailure(this, u"The folder could not be opened", failure, u"The folder", folder);
+    if (const Checked<void> opened = shellOpen(folder); !opened)
+      showShellOpenFailure(this, u"The folder could not be opened", opened.problem(), u"The folder", folder);
   }
 
   std::vector<AiAccessRule> rules_;

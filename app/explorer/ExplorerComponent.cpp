@@ -84,7 +84,7 @@ void ExplorerComponent::registerCommands(CommandTable& table) {
   table.add(cmd::kOpenContainingFolder, cmd::kFileProperties, run, [this](std::uint16_t id) {
     const bool document = active_.activeDocument() != nullptr;
     return CommandItemState{
-        id == cmd::kFileProperties ? document : document && containingFolderUnavailable().empty(), false};
+        id == cmd::kFileProperties ? document : document && containingFolderAvailable().hasValue(), false};
   });
 }
 
@@ -189,8 +189,8 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
           status_.setStatus(u"The properties of " + file + u" cannot be read: the file is gone.", true);
         return true;
       }
-      if (const std::u16string reason = containingFolderUnavailable(); !reason.empty()) {
-        status_.setStatus(reason, true);
+      if (const Checked<void> available = containingFolderAvailable(); !available) {
+        status_.setStatus(available.problem(), true);
         return true;
       }
       reveal_.revealPath(file);

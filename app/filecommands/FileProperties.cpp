@@ -108,10 +108,11 @@ bool showFileProperties(QWidget* parent, const std::u16string& path) {
   return true;
 }
 
-std::u16string containingFolderUnavailable() {
-  if (shellOpenUnavailable().empty() || fileManagerOnBus()) return {};
-  return u"No file manager can be opened: xdg-open is not installed and no file manager answers on the "
-         u"session bus";
+Checked<void> containingFolderAvailable() {
+  if (shellOpenAvailable() || fileManagerOnBus()) return {};
+  return Refusal{
+      u"No file manager can be opened: xdg-open is not installed and no file manager answers on the session "
+      u"bus"};
 }
 
 }  // namespace qv::app

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 class QWidget;
 
 namespace qv::app {
@@ -22,8 +24,7 @@ std::vector<FilePropertyRow> filePropertyRows(const std::u16string& path);
 // false, showing nothing, when the file cannot be read.
 bool showFileProperties(QWidget* parent, const std::u16string& path);
 
-// Why Open Containing Folder cannot run: nothing can hand the folder to a file manager. Empty when it
-// can.
-std::u16string containingFolderUnavailable();
+// Whether Open Containing Folder can run; a refusal when nothing can hand the folder to a file manager.
+Checked<void> containingFolderAvailable();
 
 }  // namespace qv::app

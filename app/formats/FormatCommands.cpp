@@ -211,8 +211,9 @@ void FormatCommands::openCustomFormatsFolder() {
     host_.setStatus(errorText(made.error()), true);
     return;
   }
-  if (const std::u16string failure = dialogs_.revealFolder(store->folder()); !failure.empty())
-    host_.setStatus(u"The file manager could not be opened for " + store->folder() + u": " + failure, true);
+  if (const Checked<void> revealed = dialogs_.revealFolder(store->folder()); !revealed)
+    host_.setStatus(
+        u"The file manager could not be opened for " + store->folder() + u": " + revealed.problem(), true);
 }
 
 void FormatCommands::detectFromContent() {

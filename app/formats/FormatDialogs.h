@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/formats/FormatReports.h"
+#include "core/base/Checked.h"
 
 class QWidget;
 
@@ -19,8 +20,8 @@ struct FormatDialogs {
   // Shows the report and gives the pressed button: kDetectAnswerViewAs or kDetectAnswerCancel.
   std::function<int(QWidget* owner, const DetectFromContentReport& report)> askDetectFromContent;
   std::function<void(QWidget* owner, const std::u16string& title, const std::u16string& text)> showText;
-  // Empty when the file manager took the folder, else why it could not.
-  std::function<std::u16string(const std::u16string& folder)> revealFolder;
+  // Whether the file manager took the folder; a refusal says why it could not.
+  std::function<Checked<void>(const std::u16string& folder)> revealFolder;
 };
 
 // The dialogs of Qt and the desktop's file manager.

@@ -80,8 +80,10 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Add &Alert...", cmd::kAddAlert, available(cmd::kAddAlert));
   menu.addSeparator();
   addItem(menu, u"Reveal in &Explorer", cmd::kRevealInExplorer, available(cmd::kRevealInExplorer));
-  addItem(menu, u"Open Containing &Folder", cmd::kOpenContainingFolder, available(cmd::kOpenContainingFolder))
-      ->setToolTip(ui::toQString(containingFolderUnavailable()));
+  QAction* folder = addItem(menu, u"Open Containing &Folder", cmd::kOpenContainingFolder,
+                            available(cmd::kOpenContainingFolder));
+  if (const Checked<void> openable = containingFolderAvailable(); !openable)
+    folder->setToolTip(ui::toQString(openable.problem()));
   menu.setToolTipsVisible(true);
   addItem(menu, u"Open &Terminal Here", cmd::kTerminalInFileFolder, available(cmd::kTerminalInFileFolder));
   menu.addSeparator();

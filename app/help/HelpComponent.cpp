@@ -97,17 +97,19 @@ void HelpComponent::openHelpTopic(std::u16string_view topic) {
   for (const std::u16string& path : helpFileCandidates(host_.executableFolder(), page)) {
     if (!sys::factsOfPath(path, true, "help page")) continue;
     // A page that is there but does not open is reported as it is; the online copy is no remedy.
-    if (const std::u16string failure = shellOpen(path); !failure.empty())
-      return status_.setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, path), true);
+    if (const Checked<void> opened = shellOpen(path); !opened)
+      return status_.setStatus(format(u"Varnek Help could not be opened: {} ({})", opened.problem(), path),
+                               true);
     return status_.setStatus(u"Varnek Help opened in your browser.", false);
   }
   const std::u16string address = onlineHelpAddress(productWebAddress(kOnlineHelpAddress), page);
-  const std::u16string failure =
-      address.empty() ? std::u16string(u"this build names no online Help address") : shellOpen(address);
-  if (failure.empty())
+  const Checked<void> opened = address.empty()
+                                   ? Checked<void>(Refusal{u"this build names no online Help address"})
+                                   : shellOpen(address);
+  if (opened)
     return status_.setStatus(u"Varnek Help is not beside varnek - the online Help opened in your browser.",
                              false);
-  status_.setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, address), true);
+  status_.setStatus(format(u"Varnek Help could not be opened: {} ({})", opened.problem(), address), true);
   logToOutput(LogCategory::Application,
               u"Varnek Help: no help folder beside varnek and the online Help did not open", address);
 }
@@ -116,10 +118,9 @@ void HelpComponent::openWebsite(bool onlineHelp) {
   const std::u16string_view name = onlineHelp ? u"The online Varnek Help" : u"The Varnek website";
   const int which = onlineHelp ? kOnlineHelpAddress : kHomeAddress;
   const std::u16string address = productWebAddress(which);
-  const std::u16string failure = openWebAddress(which);
-  if (failure.empty())
-    return status_.setStatus(format(u"{} opened in your browser ({}).", name, address), false);
-  status_.setStatus(format(u"{} could not be opened: {} ({})", name, failure, address), true);
+  const Checked<void> opened = openWebAddress(which);
+  if (opened) return status_.setStatus(format(u"{} opened in your browser ({}).", name, address), false);
+  status_.setStatus(format(u"{} could not be opened: {} ({})", name, opened.problem(), address), true);
   logToOutput(LogCategory::Application, format(u"{} could not be opened", name), address);
 }
 

@@ -139,7 +139,9 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
   };
   view.commandUnavailableReason = [this](int command) {
     if (active_.activeDocument() == nullptr) return std::u16string(u"Open a file first.");
-    return command == cmd::kOpenContainingFolder ? containingFolderUnavailable() : std::u16string();
+    if (command != cmd::kOpenContainingFolder) return std::u16string();
+    const Checked<void> available = containingFolderAvailable();
+    return available ? std::u16string() : available.problem();
   };
   host_.wireInspectorFieldActions(view);
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.

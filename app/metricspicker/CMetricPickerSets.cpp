@@ -181,8 +181,9 @@ void CMetricPickerDlg::showManageMenu() {
   } else if (chosen == folder) {
     const QFileInfo file(ui::toQString(store.path()));
     const std::u16string where = ui::fromQString(file.absolutePath());
-    if (const std::u16string failure = shellOpen(where); !failure.empty())
-      status_->setText(ui::toQString(u"The file manager could not be opened for " + where + u": " + failure));
+    if (const Checked<void> opened = shellOpen(where); !opened)
+      status_->setText(
+          ui::toQString(u"The file manager could not be opened for " + where + u": " + opened.problem()));
   }
   refreshSelected();
 }

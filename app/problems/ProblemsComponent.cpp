@@ -108,9 +108,9 @@ bool ProblemsComponent::revealPath(const std::u16string& path) {
   // The file manager on the session bus selects the file; xdg-open can only open its folder.
   const QFileInfo info(ui::toQString(path));
   const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-  const std::u16string failure = revealInFileManager(path, ui::fromQString(folder));
-  if (failure.empty()) return true;
-  status_.setStatus(u"The file manager could not be opened for " + path + u": " + failure, true);
+  const Checked<void> revealed = revealInFileManager(path, ui::fromQString(folder));
+  if (revealed) return true;
+  status_.setStatus(u"The file manager could not be opened for " + path + u": " + revealed.problem(), true);
   return false;
 }
 

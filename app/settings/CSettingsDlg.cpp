@@ -618,8 +618,9 @@ void CSettingsDlg::openPath(const std::u16string& path) {
   if (path.empty() || !info.exists()) return;
   // A folder opens in the file manager; a file opens its folder.
   const std::u16string where = ui::fromQString(info.isDir() ? info.filePath() : info.path());
-  if (const std::u16string failure = shellOpen(where); !failure.empty())
-    status_->setText(ui::toQString(u"The file manager could not be opened for " + where + u": " + failure));
+  if (const Checked<void> opened = shellOpen(where); !opened)
+    status_->setText(
+        ui::toQString(u"The file manager could not be opened for " + where + u": " + opened.problem()));
 }
 
 bool CSettingsDlg::copyToClipboard(const std::u16string& text) {

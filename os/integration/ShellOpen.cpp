@@ -72,17 +72,17 @@ std::u16string exitReason(int status, int memory) {
   }
 }
 
-std::u16string runXdgOpen(std::u16string_view target) {
-  if (!isOpenableTarget(target)) return u"the address is not valid";
+Checked<void> runXdgOpen(std::u16string_view target) {
+  if (!isOpenableTarget(target)) return Refusal{u"the address is not valid"};
   const std::u16string program = findProgramOnPath(u"xdg-open");
-  if (program.empty()) return u"xdg-open is not installed, so no program can be started to open it";
+  if (program.empty()) return Refusal{u"xdg-open is not installed, so no program can be started to open it"};
   std::string path = utf16ToUtf8(program);
   std::string argument = utf16ToUtf8(target);
   char* argv[] = {path.data(), argument.data(), nullptr};
   // Its error output goes to a file in memory, not a pipe: a program it starts may keep writing there
   // long after, and would be killed by a closed pipe.
   const int memory = ::memfd_create("xdg-open-stderr", MFD_CLOEXEC);
-  if (memory < 0) return u"xdg-open could not be started: " + utf8ToUtf16(std::strerror(errno));
+  if (memory < 0) return Refusal{u"xdg-open could not be started: " + utf8ToUtf16(std::strerror(errno))};
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -93,15 +93,15 @@ std::u16string runXdgOpen(std::u16string_view target) {
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     ::close(memory);
-    return u"xdg-open could not be started: " + utf8ToUtf16(std::strerror(failed));
+    return Refusal{u"xdg-open could not be started: " + utf8ToUtf16(std::strerror(failed))};
   }
   const auto deadline = std::chrono::steady_clock::now() + kOpenWait;
   int status = 0;
-  std::u16string reason;
+  Checked<void> opened;
   while (true) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) {
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) reason = exitReason(status, memory);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) opened = Refusal{exitReason(status, memory)};
       break;
     }
     if (done < 0 && errno != EINTR) break;
@@ -117,7 +117,7 @@ std::u16string runXdgOpen(std::u16string_view target) {
     std::this_thread::sleep_for(kOpenPoll);
   }
   ::close(memory);
-  return reason;
+  return opened;
 }
 
 std::mutex gOpenerLock;
@@ -129,7 +129,7 @@ ShellOpener& currentOpener() {
 
 }  // namespace
 
-std::u16string shellOpen(std::u16string_view target) {
+Checked<void> shellOpen(std::u16string_view target) {
   ShellOpener opener;
   {
     std::lock_guard lock(gOpenerLock);
@@ -138,7 +138,7 @@ std::u16string shellOpen(std::u16string_view target) {
   return opener ? opener(target) : runXdgOpen(target);
 }
 
-std::u16string revealInFileManager(std::u16string_view item, std::u16string_view folder) {
+Checked<void> revealInFileManager(std::u16string_view item, std::u16string_view folder) {
   ShellOpener opener;
   {
     std::lock_guard lock(gOpenerLock);
@@ -149,13 +149,13 @@ std::u16string revealInFileManager(std::u16string_view item, std::u16string_view
   return runXdgOpen(folder);
 }
 
-std::u16string shellOpenUnavailable() {
+Checked<void> shellOpenAvailable() {
   {
     std::lock_guard lock(gOpenerLock);
     if (currentOpener()) return {};
   }
   if (!findProgramOnPath(u"xdg-open").empty()) return {};
-  return u"xdg-open is not installed, so no file manager or other program can be started";
+  return Refusal{u"xdg-open is not installed, so no file manager or other program can be started"};
 }
 
 ShellOpener setShellOpener(ShellOpener opener) {
@@ -163,9 +163,9 @@ ShellOpener setShellOpener(ShellOpener opener) {
   return std::exchange(currentOpener(), std::move(opener));
 }
 
-std::u16string openWebAddress(int which) {
+Checked<void> openWebAddress(int which) {
   const std::u16string address = productWebAddress(which);
-  if (address.empty()) return u"this build names no web address";
+  if (address.empty()) return Refusal{u"this build names no web address"};
   return shellOpen(address);
 }
 

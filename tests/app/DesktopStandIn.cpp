@@ -10,7 +10,7 @@ namespace {
 
 struct DesktopStandIn {
   DesktopStandIn() {
-    qv::setShellOpener([](std::u16string_view) { return std::u16string(); });
+    qv::setShellOpener([](std::u16string_view) { return qv::Checked<void>(); });
   }
 } const kDesktopStandIn;
 

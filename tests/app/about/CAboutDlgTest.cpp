@@ -67,7 +67,7 @@ TEST(CAboutDlgTest, ShowsTheIconAndTheWebsiteLinkOnlyWhenTheBuildNamesOne) {
 
   setProductWebAddresses(u"", u"https://varnek.example/");
   std::vector<std::u16string> opened;
-  std::u16string failure;
+  Checked<void> failure;
   ShellOpener previous = setShellOpener([&](std::u16string_view target) {
     opened.emplace_back(target);
     return failure;
@@ -84,7 +84,7 @@ TEST(CAboutDlgTest, ShowsTheIconAndTheWebsiteLinkOnlyWhenTheBuildNamesOne) {
   QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, onAddress);
   EXPECT_EQ(opened, std::vector<std::u16string>{u"https://varnek.example/"});
 
-  failure = u"no browser";
+  failure = Refusal{u"no browser"};
   QString title;
   bool saysWhy = false;
   test::ModalAnswers answers({[&](QWidget& message) {

@@ -86,7 +86,7 @@ class HelpComponentTest : public ::testing::Test {
   CommandTable table;
   ShellOpener previousOpener;
   std::vector<std::u16string> opened;
-  std::u16string failure;
+  Checked<void> failure;
 };
 
 TEST_F(HelpComponentTest, EachHelpCommandOpensItsPageThroughTheTable) {
@@ -114,7 +114,7 @@ TEST_F(HelpComponentTest, WithoutALocalPageTheOnlinePageOpensElseTheFailureIsAPr
   EXPECT_EQ(lastOpened(), u"https://help.example/varnek/metrics.html");
   EXPECT_EQ(window.status, u"Varnek Help is not beside varnek - the online Help opened in your browser.");
 
-  failure = u"no browser";
+  failure = Refusal{u"no browser"};
   help.openHelpTopic(u"metrics");
   EXPECT_EQ(window.status,
             u"Varnek Help could not be opened: no browser (https://help.example/varnek/metrics.html)");

@@ -149,7 +149,8 @@ TEST_F(FileManagerBusTest, TheFileManagerOnTheBusIsAskedToShowTheFileSelected) {
   EXPECT_TRUE(fileManagerOnBus());
   test::TempFolder folder;
   const std::string file = folder.write("a b%é.log", "x\n");
-  EXPECT_EQ(revealInFileManager(utf8ToUtf16(file), folder.wide()), u"");
+  const Checked<void> revealed = revealInFileManager(utf8ToUtf16(file), folder.wide());
+  EXPECT_TRUE(revealed) << utf16ToUtf8(revealed.problem());
   EXPECT_EQ(manager.shown(), std::vector<std::string>{fileUri(utf8ToUtf16(file))});
 }
 

@@ -66,7 +66,7 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
     };
     dialogs.revealFolder = [this](const std::u16string& path) {
       shown.revealed.push_back(path);
-      return std::u16string();
+      return Checked<void>();
     };
     ASSERT_NE(frame->formats().formatCommands(), nullptr);
     frame->formats().formatCommands()->setDialogs(std::move(dialogs));

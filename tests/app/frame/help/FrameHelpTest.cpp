@@ -98,7 +98,7 @@ class FrameHelpTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame;
   ShellOpener previousOpener;
   std::vector<std::u16string> opened;
-  std::u16string failure;
+  Checked<void> failure;
 };
 
 TEST_F(FrameHelpTest, MenuItemsOpenTheirPagesBesideTheExecutable) {
@@ -123,7 +123,7 @@ TEST_F(FrameHelpTest, AHelpFolderBesideTheExecutablesFolderIsFoundAndUnknownTopi
 TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlineHelp) {
   setProductWebAddresses(u"https://help.example/varnek", u"");
   const std::u16string page = writePage("varnek/bin", "search");
-  failure = u"no program could be started to open it (xdg-open)";
+  failure = Refusal{u"no program could be started to open it (xdg-open)"};
   frame->help().openHelpTopic(u"search");
   EXPECT_EQ(opened, std::vector<std::u16string>{page});
   EXPECT_EQ(
@@ -159,7 +159,7 @@ TEST_F(FrameHelpTest, OnlineHelpAndWebsiteAreGreyedWithoutAnAddressAndOpenWithOn
   EXPECT_EQ(lastOpened(), u"https://help.example/");
   EXPECT_EQ(frame->status().statusText(),
             u"The online Varnek Help opened in your browser (https://help.example/).");
-  failure = u"refused";
+  failure = Refusal{u"refused"};
   ASSERT_TRUE(chooseMenuItem(cmd::kWebsite));
   EXPECT_EQ(lastOpened(), u"https://varnek.example/");
   EXPECT_EQ(frame->status().statusText(),

@@ -1,6 +1,6 @@
 // The Inspector's "..." menu of a real window: Open Containing Folder hands the file's folder to the
-// desktop, and is grayed with the reason where nothing can; File Properties shows what the system
-// records of the file. Also the font of the Inspector's name line.
+// desktop, and is grayed with the reason where nothing can (the tab's menu too); File Properties shows
+// what the system records of the file. Also the font of the Inspector's name line.
 
 #include <QAction>
 #include <QLabel>
@@ -18,6 +18,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/frame/support/TabMenuChoice.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -36,6 +37,37 @@
 
 namespace qv::app {
 namespace {
+
+constexpr std::u16string_view kNoFileManager =
+    u"No file manager can be opened: xdg-open is not installed and no file manager answers on the session "
+    u"bus";
+
+// Nothing to open a folder with while it lives: no opener, no xdg-open on PATH, no session bus.
+class NoDesktopOpener {
+ public:
+  explicit NoDesktopOpener(const std::string& emptyFolder) : opener_(setShellOpener({})) {
+    const char* path = std::getenv("PATH");
+    path_ = path != nullptr ? path : "";
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) bus_ = bus;
+    ::setenv("PATH", emptyFolder.c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  }
+  ~NoDesktopOpener() {
+    ::setenv("PATH", path_.c_str(), 1);
+    if (bus_)
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->c_str(), 1);
+    else
+      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setShellOpener(std::move(opener_));
+  }
+  NoDesktopOpener(const NoDesktopOpener&) = delete;
+  NoDesktopOpener& operator=(const NoDesktopOpener&) = delete;
+
+ private:
+  ShellOpener opener_;
+  std::string path_;
+  std::optional<std::string> bus_;
+};
 
 class FrameInspectorMoreMenuTest : public ::testing::Test {
  protected:
@@ -85,7 +117,7 @@ TEST_F(FrameInspectorMoreMenuTest, OpenContainingFolderHandsTheFilesFolderToTheD
   std::u16string opened;
   const ShellOpener kept = setShellOpener([&](std::u16string_view target) {
     opened = target;
-    return std::u16string();
+    return Checked<void>();
   });
   const std::optional<Item> item = moreMenuItem(QStringLiteral("Open Containing &Folder"), true);
   ASSERT_TRUE(item.has_value());
@@ -93,25 +125,51 @@ TEST_F(FrameInspectorMoreMenuTest, OpenContainingFolderHandsTheFilesFolderToTheD
   EXPECT_EQ(opened, folder.wide("logs"));
   EXPECT_NE(frame->status().statusText(), u"This command is not available yet.");
 
-  // Without anything to open it with (no xdg-open, no session bus), the item is grayed and says why.
-  setShellOpener({});
-  const char* path = std::getenv("PATH");
-  const std::string keptPath = path != nullptr ? path : "";
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const std::optional<std::string> keptBus = bus != nullptr ? std::optional<std::string>(bus) : std::nullopt;
-  ::setenv("PATH", folder.path("no-programs").c_str(), 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  const std::optional<Item> grayed = moreMenuItem(QStringLiteral("Open Containing &Folder"), true);
-  ::setenv("PATH", keptPath.c_str(), 1);
-  if (keptBus)
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", keptBus->c_str(), 1);
-  else
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setShellOpener(kept);
+
+  // Without anything to open it with (no xdg-open, no session bus), the item is grayed and says why.
+  std::optional<Item> grayed;
+  {
+    const NoDesktopOpener none(folder.path("no-programs"));
+    grayed = moreMenuItem(QStringLiteral("Open Containing &Folder"), true);
+  }
   ASSERT_TRUE(grayed.has_value());
   EXPECT_FALSE(grayed->enabled);
-  EXPECT_EQ(grayed->tooltip, QStringLiteral("No file manager can be opened: xdg-open is not installed and no "
-                                            "file manager answers on the session bus"));
+  EXPECT_EQ(grayed->tooltip, ui::toQString(kNoFileManager));
+}
+
+// The tab's menu says the same: no tooltip while a folder can be opened, the reason while none can.
+TEST_F(FrameInspectorMoreMenuTest, TheTabMenuGraysOpenContainingFolderWithTheReason) {
+  const auto tabMenuItem = [this] {
+    std::optional<Item> found;
+    bool seen = false;
+    ui::test::whenMenuOpens([&](QMenu& menu) {
+      for (const QAction* action : menu.actions())
+        if (action->text() == QStringLiteral("Open Containing &Folder"))
+          found = Item{action->isEnabled(), action->toolTip()};
+      seen = true;
+      menu.close();
+    });
+    CDocTabStrip& strip = test::firstTabStrip(*frame);
+    EXPECT_FALSE(strip.tabRects().empty());
+    if (!strip.tabRects().empty())
+      QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects().front().center());
+    EXPECT_TRUE(test::waitForQtCondition([&] { return seen; }));
+    return found;
+  };
+  const std::optional<Item> openable = tabMenuItem();
+  ASSERT_TRUE(openable.has_value());
+  EXPECT_TRUE(openable->enabled);
+  EXPECT_NE(openable->tooltip, ui::toQString(kNoFileManager));
+
+  std::optional<Item> grayed;
+  {
+    const NoDesktopOpener none(folder.path("no-programs"));
+    grayed = tabMenuItem();
+  }
+  ASSERT_TRUE(grayed.has_value());
+  EXPECT_FALSE(grayed->enabled);
+  EXPECT_EQ(grayed->tooltip, ui::toQString(kNoFileManager));
 }
 
 TEST_F(FrameInspectorMoreMenuTest, FilePropertiesShowsWhatTheSystemRecordsOfTheFile) {

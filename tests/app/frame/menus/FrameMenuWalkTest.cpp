@@ -305,7 +305,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   void SetUp() override {
     replacedOpener = setShellOpener([this](std::u16string_view target) {
       opened.emplace_back(target);
-      return std::u16string();
+      return Checked<void>();
     });
     // Help's web pages go to the opener above.
     setProductWebAddresses(u"https://help.example/", u"https://home.example/");

@@ -529,7 +529,7 @@ TEST_F(SettingsWindowTest, F1AndHelpOpenTheHelpPageOfThePageShown) {
   std::vector<std::u16string> opened;
   const ShellOpener previous = setShellOpener([&](std::u16string_view target) {
     opened.emplace_back(target);
-    return std::u16string();
+    return Checked<void>();
   });
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
     dialog.pageList()->setCurrentRow(8);  // AI Access
