@@ -88,12 +88,6 @@ std::vector<AiAccessRule> effectiveAiAccessRules(const Settings& settings) {
   return rules;
 }
 
-std::u16string_view aiAccessRulesBlockedText(const Settings& settings) {
-  if (!settings.mcp.unreadAccessRules.empty()) return kAccessRulesBlockedText;
-  if (!settings.mcp.unreadEventLogAccessRules.empty()) return kEventLogRulesBlockedText;
-  return {};
-}
-
 void storeAiAccessRules(Settings& settings, const std::vector<AiAccessRule>& rules) {
   std::vector<StoredAiAccessRule> stored;
   for (const AiAccessRule& rule : sanitizeAiAccessRules(rules))

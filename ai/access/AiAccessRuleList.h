@@ -24,8 +24,6 @@ std::vector<AiAccessRule> aiAccessRulesFromSettings(const Settings& settings);
 // No rule at all while an unreadable path-rule value waits for review; no event-log rule while an
 // unreadable event-log value does.
 std::vector<AiAccessRule> effectiveAiAccessRules(const Settings& settings);
-// The blocking text of the settings: empty when every stored value could be read.
-std::u16string_view aiAccessRulesBlockedText(const Settings& settings);
 // Replaces the settings' rule list with the cleaned list in its stored form.
 void storeAiAccessRules(Settings& settings, const std::vector<AiAccessRule>& rules);
 

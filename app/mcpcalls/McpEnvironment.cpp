@@ -174,20 +174,9 @@ mcp::InvestigationEnvironment McpCallsComponent::mcpEnvironment() {
       return mcp::AiPathCheck{false, refusal.outside, refusal.message};
     };
   }
-  if (!settings.mcp.unreadAccessRules.empty()) {
-    environment.accessRulesProblem =
-        u"An AI access rule in Varnek's settings could not be read, so none is used: nothing is read from "
-        u"disk until "
-        u"the user reviews the rules in Varnek (Tools > AI Access Rules...).";
-  }
-  if (!settings.mcp.unreadEventLogAccessRules.empty()) {
-    environment.eventLogRulesProblem =
-        u"An AI access rule for the systemd journal in Varnek's settings could not be read, so no Event Log "
-        u"rule is "
-        u"used: AI clients read no event log by rule until the user reviews the rules in Varnek (Tools > AI "
-        u"Access "
-        u"Rules...).";
-  }
+  if (!settings.mcp.unreadAccessRules.empty()) environment.accessRulesProblem = kAccessRulesBlockedText;
+  if (!settings.mcp.unreadEventLogAccessRules.empty())
+    environment.eventLogRulesProblem = kEventLogRulesBlockedText;
   addServiceRoads(environment);
   addOpeningRoads(environment);
   addWindowEntry(environment);

@@ -163,7 +163,6 @@ TEST(ResolvedFileAccessTest, DamagedSettingsFailClosed) {
 
   settings.mcp.unreadAccessRules = {u"root-9|1|allow|someday|1|0|/|"};
   EXPECT_TRUE(effectiveAiAccessRules(settings).empty());
-  EXPECT_EQ(aiAccessRulesBlockedText(settings), kAccessRulesBlockedText);
   EXPECT_TRUE(std::holds_alternative<AiPathRefusal>(
       checkAiPathRequest(aiAccessRuleState(effectiveAiAccessRules(settings)), tree.wide("logs/app.log"))));
 }
