@@ -56,6 +56,7 @@ ByteSource& FileScan::plainSource() {
 
 std::uint64_t FileScan::lineNumberOf(std::uint64_t lineStart) {
   if (numbering_ == nullptr) return 0;
+  numberHeldTo(lineStart);
   const std::optional<std::uint64_t> line = numbering_->lineAt(lineStart);
   return line ? *line + lineBase_ : 0;
 }
@@ -172,6 +173,10 @@ void FileScan::firstStep(ScanContext& context) {
   findPath_ = !followsDecoding() && !context.hasTimeWindow && useMatcher_ && !predicate &&
               !context.analysis && !queryFilter && !context.hitGuard;
   if (findPath_) return;
+  // The sequential path hands the numbering the bytes it has read, and the counts of the runs of lines
+  // it takes whole; a stream's bytes may be gone from its window before they are handed over.
+  numbersHeld_ = sequential_ && numbering_ != nullptr && !followsDecoding();
+  if (numbersHeld_) numbering_->countByReader();
   plans_ = makeFieldParsePlans(predicate, *format_,
                                context.analysisNeedsFields ? context.analysis.get() : nullptr);
   // A correlation key may read any field: parse them all.
@@ -246,6 +251,7 @@ ScanOutcome FileScan::stepOnce(ScanContext& context) {
 }
 
 ScanOutcome FileScan::endOfScan(ScanContext& context) {
+  numberHeldTo(position_);
   if (stream_) context.sourceTable->setSizeReached(ledgerIndex_, dataEnd_);
   if (!pending_.empty() && !flushPending(context)) return ScanOutcome::tooExpensive;
   // A matcher that failed on some lines leaves the source searched only in part: say so.

@@ -162,6 +162,10 @@ class FileScan final : public Scan {
   // for a line cut at the line limit.
   Result<std::optional<LineExtent>> bufferedLine();
   Status fillBuffer();
+  // Hands the numbering the buffer's bytes before `end` that it has not counted (see `numbersHeld_`).
+  void numberHeldTo(std::uint64_t end);
+  // Hands it a run of `lines` whole lines from `position_` to `end` that a walk has counted.
+  void numberRun(std::uint64_t end, std::uint64_t lines);
   // A line of a record framed on its own bytes (see `framesOnBytes_`); false when the record assembly
   // must read it.
   bool frameOnBytes(ScanContext& context, const LineExtent& line, std::span<const std::uint8_t> content,
@@ -242,6 +246,7 @@ class FileScan final : public Scan {
   ArchiveStreamSource* stream_ = nullptr;  // the source given, when it is still being decoded
   FileSource* entry_ = nullptr;            // the source given, an entry followed to its end
   LineNumbering* numbering_ = nullptr;     // source_ itself when it numbers the lines
+  bool numbersHeld_ = false;               // the sequential buffer's bytes are handed to numbering_
   std::uint64_t lineBase_ = 0;             // the lines before where the numbering starts
   BlockCache cache_;
   LineScanner scanner_;

@@ -64,6 +64,8 @@ bool asciiLineContinues(const FormatContext& format, std::string_view line) {
 // Keeps the bytes from `position_` on that the buffer holds and reads on after them, so that every byte
 // is read once; a buffer full of one unfinished line grows to hold the line limit.
 Status FileScan::fillBuffer() {
+  // The bytes before the position are dropped: the numbering has them first.
+  numberHeldTo(position_);
   const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
   std::uint64_t kept = 0;
   if (position_ >= bufferStart_ && position_ < heldEnd) kept = heldEnd - position_;
@@ -103,6 +105,23 @@ Status FileScan::fillBuffer() {
   if (failed) return *failed;
   if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
   return ok();
+}
+
+void FileScan::numberHeldTo(std::uint64_t end) {
+  if (!numbersHeld_) return;
+  // Bytes read past the buffer (the line scanner's, of a line cut at the limit) are read again.
+  if (numbering_->countedEnd() < bufferStart_) numbering_->linesBefore(bufferStart_);
+  const std::uint64_t from = numbering_->countedEnd();
+  const std::uint64_t stop = std::min(end, bufferStart_ + bufferLength_);
+  if (from < bufferStart_ || from >= stop) return;
+  numbering_->count(from, std::span<const std::uint8_t>(bufferData_ + (from - bufferStart_), stop - from));
+}
+
+void FileScan::numberRun(std::uint64_t end, std::uint64_t lines) {
+  if (!numbersHeld_) return;
+  numberHeldTo(position_);
+  // Refused, the run's bytes are counted when they are next handed over.
+  numbering_->countLines(position_, end, lines);
 }
 
 Result<std::optional<LineExtent>> FileScan::bufferedLine() {
@@ -224,6 +243,7 @@ bool FileScan::skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& bud
   context.counters[Counter::bytesSearched] += run.bytes;
   context.regexLimit.noteTested(run.lines);
   budget -= std::min(budget, run.cost);
+  numberRun(position_ + run.bytes, run.lines);
   position_ += run.bytes;
   return true;
 }
@@ -380,6 +400,7 @@ void FileScan::countFramedRun(ScanContext& context, std::uint64_t lines, std::ui
   context.counters[Counter::linesSearched] += lines;
   context.counters[Counter::bytesSearched] += bytes;
   context.regexLimit.noteTested(lines);
+  numberRun(end, lines);
   position_ = end;
 }
 

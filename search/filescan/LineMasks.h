@@ -57,7 +57,7 @@ class LineMasks {
 
   // The first CR or LF at or after `from`, or the size when there is none, with `ascii` as nextTerminator
   // gives it: for a walk from line to line that bounds each line itself, with no limit to carry.
-  std::size_t nextEnd(std::size_t from, bool& ascii) {
+  [[gnu::always_inline]] std::size_t nextEnd(std::size_t from, bool& ascii) {
     const std::size_t block = from / kBlock;
     if (block < first_ || block >= end_) {
       if (from >= size_) {

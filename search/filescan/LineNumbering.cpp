@@ -33,11 +33,26 @@ void LineNumbering::count(std::uint64_t offset, std::span<const std::uint8_t> by
                                         order_, lastWasCR_);
     at = stop;
     if (at == nextMark) {
-      marks_.push_back(Mark{at, lines_, lastWasCR_});
-      if (marks_.size() > kMaxMarks) marks_.pop_front();
+      addMark(at);
     }
   }
   counted_ = at;
+}
+
+void LineNumbering::addMark(std::uint64_t at) {
+  marks_.push_back(Mark{at, lines_, lastWasCR_});
+  if (marks_.size() > kMaxMarks) marks_.pop_front();
+}
+
+bool LineNumbering::countLines(std::uint64_t from, std::uint64_t end, std::uint64_t lineEnds) {
+  // After a CR, an LF at `from` ends no line, though the reader took it for one.
+  if (broken_ || unit_ != 1 || from != counted_ || lastWasCR_ || end < from) return false;
+  const std::uint64_t nextMark = origin_ + (from - origin_) / kMarkBytes * kMarkBytes + kMarkBytes;
+  lines_ += lineEnds;
+  counted_ = end;
+  // The mark falls at the run's end, not on the boundary it passed: still one for every kMarkBytes.
+  if (end >= nextMark) addMark(end);
+  return true;
 }
 
 bool LineNumbering::countTo(std::uint64_t end) {
@@ -59,6 +74,7 @@ bool LineNumbering::countTo(std::uint64_t end) {
 
 Result<std::uint64_t> LineNumbering::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   // Bytes skipped over are counted first, in order; a failure there leaves the numbering, not the read.
+  if (byReader_) return inner_->readAt(offset, buffer);
   if (!broken_ && offset > counted_ && !countTo(offset)) broken_ = true;
   auto got = inner_->readAt(offset, buffer);
   if (got) count(offset, std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(*got)));

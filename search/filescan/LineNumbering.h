@@ -24,6 +24,18 @@ class LineNumbering final : public ByteSource {
   // Numbers the lines from `start` on (a line start) as lines 1, 2 and on.
   void startAt(std::uint64_t start);
 
+  // The reader hands its bytes over itself, in order, with count and countLines: reads are no longer
+  // counted as they are made, so that lines the reader has counted already are not counted again. A
+  // number asked past what was handed over reads those bytes again.
+  void countByReader() { byReader_ = true; }
+  // Counts the bytes of [offset, offset + bytes.size()) that lie beyond the counted end.
+  void count(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Takes the lines of [from, end) as counted by the reader: `lineEnds` whole lines, each with its
+  // terminator, the last not a CR that an LF at `end` follows. False, and nothing taken, unless `from`
+  // is the counted end and a byte unit's line start.
+  bool countLines(std::uint64_t from, std::uint64_t end, std::uint64_t lineEnds);
+  std::uint64_t countedEnd() const { return counted_; }
+
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
   bool readsConcurrently() const override { return false; }
   std::span<const std::uint8_t> heldBytes(std::uint64_t offset, std::uint64_t length) const override {
@@ -49,8 +61,7 @@ class LineNumbering final : public ByteSource {
     bool lastWasCR = false;
   };
 
-  // Counts the bytes of [offset, offset + bytes.size()) that lie beyond the counted end.
-  void count(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  void addMark(std::uint64_t at);
   // Reads on from the counted end to `end`; false on a failed read or an early end of the data.
   bool countTo(std::uint64_t end);
 
@@ -62,6 +73,7 @@ class LineNumbering final : public ByteSource {
   std::uint64_t lines_ = 0;
   bool lastWasCR_ = false;
   bool broken_ = false;  // a read failed: no number is given any more
+  bool byReader_ = false;
   std::deque<Mark> marks_;
   std::optional<Mark> asked_;  // where the last position behind the counted end was counted to
   std::vector<std::uint8_t> scratch_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <random>
@@ -1135,7 +1136,8 @@ std::string makeRegexScanLog(unsigned seed) {
 
 // What a query finds and counts: its hits, with the counters a search reports.
 struct RegexScanSummary {
-  std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> hits;  // begin, end, line start
+  // begin, end, line start, line number
+  std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>> hits;
   std::uint64_t matches = 0, lines = 0, bytes = 0;
   bool operator==(const RegexScanSummary&) const = default;
 };
@@ -1156,7 +1158,7 @@ RegexScanSummary summariseRegexScan(const std::string& log, std::u16string_view 
   const FileScanRun run = runFileScan(scan, context);
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
   RegexScanSummary summary;
-  for (const Stored& hit : run.stored) summary.hits.emplace_back(hit.begin, hit.end, hit.lineStart);
+  for (const Stored& hit : run.stored) summary.hits.emplace_back(hit.begin, hit.end, hit.lineStart, hit.line);
   summary.matches = run.totals.counters[Counter::matches];
   summary.lines = run.totals.counters[Counter::linesSearched];
   summary.bytes = run.totals.counters[Counter::bytesSearched];
@@ -1179,6 +1181,77 @@ TEST(FileScanTest, RegexQueriesFindOnTheSequentialPathWhatTheFindPathFinds) {
       EXPECT_EQ(summariseRegexScan(log, pattern, matchCase, true), found) << label;
     }
   }
+}
+
+// Where each line of `bytes` after the first starts, as the number of line ends (CR, LF, CR LF) before it.
+class PlainLineNumbers {
+ public:
+  explicit PlainLineNumbers(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))) ends_.push_back(i);
+    }
+  }
+  // The number from 1 of the line that holds the byte at `at`.
+  std::uint64_t lineOf(std::uint64_t at) const {
+    return static_cast<std::uint64_t>(std::lower_bound(ends_.begin(), ends_.end(), at) - ends_.begin()) + 1;
+  }
+
+ private:
+  std::vector<std::uint64_t> ends_;  // the first byte of each line end
+};
+
+// Lines without the literals up to each 64 KiB boundary (where the numbering keeps a mark and the reader
+// refills), the last of them ended by `end` from the byte before it, then a line that matches.
+std::string makeBoundaryLog(const std::string& end) {
+  const std::string fillers[] = {"a plain line\n", std::string(90, 'w') + "\n",
+                                 std::string(200, 'v') + "\r\n"};
+  std::string log;
+  std::size_t next = 0;
+  for (std::uint64_t boundary = 65'536; boundary <= 1'048'576; boundary += 65'536) {
+    while (log.size() + 250 < boundary) log += fillers[next++ % std::size(fillers)];
+    log.append(boundary - 1 - log.size(), 'p');
+    log += end + "ERROR timeout after 3ms\n";
+  }
+  return log;
+}
+
+TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
+  struct Case {
+    const char* name;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"mixed ends, cut lines", makeRegexScanLog(7)},
+      {"CR LF across boundaries", makeBoundaryLog("\r\n")},
+      {"CR before boundaries", makeBoundaryLog("\r")},
+      {"LF before boundaries", makeBoundaryLog("\n")},
+  };
+  for (const Case& c : cases) {
+    const PlainLineNumbers plain(c.log);
+    for (bool sequential : {true, false}) {
+      const RegexScanSummary found =
+          summariseRegexScan(c.log, u"ERROR.*timeout after [0-9]+ms", true, sequential);
+      EXPECT_GT(found.hits.size(), 15u) << c.name;
+      for (const auto& [begin, end, lineStart, line] : found.hits)
+        ASSERT_EQ(line, plain.lineOf(lineStart))
+            << c.name << " sequential " << sequential << " at " << lineStart;
+    }
+  }
+  // Records framed on their bytes, with continuation lines and CR LFs.
+  const std::string log = makeAppLog(600'000, 3);
+  const PlainLineNumbers plain(log);
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
+  ScanContext context;
+  context.resultAllowance = 1'000'000;
+  context.prefilterAllowed = true;
+  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(
+      PredicateNode::fromCondition({u"level", FieldConditionOp::Equals, u"error", false}, false))));
+  auto scan = scanOverBytes(log, {}, format);
+  const FileScanRun run = runFileScan(*scan, context);
+  ASSERT_EQ(run.outcome, ScanOutcome::done);
+  EXPECT_GT(run.stored.size(), 100u);
+  for (const Stored& hit : run.stored) ASSERT_EQ(hit.line, plain.lineOf(hit.lineStart)) << hit.lineStart;
 }
 
 // A format whose records span lines tests a simple query line by line: lines without the expression's
