@@ -6,15 +6,16 @@
 // window, as on screen: painting them into images besides would count every paint twice.
 // - recordPane:0 - the Search Results list of the bottom panel (a search of 20,000 results over the log)
 //   takes Down and Enter: its current row moves and the log view's caret goes to the result;
-// - recordPane:1 - the Record pane is shown in the bottom panel and the log view takes Down.
+// - recordPane:1 - the Record pane is shown in the bottom panel, the caret goes to the first line with
+//   Ctrl+Home and the log view takes Down.
 // A user moving at the pace of key repeats or slower gets the Record pane and the Inspector updated at
 // once (the status strip's refreshes are at most one per 100 ms), so the frames are spaced 110 ms apart,
 // the window's event loop running, and that wait is not timed. The goal is 4 ms; the counters give the mean,
 // the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
 // (cpu_*), which a machine busy with other work disturbs far less than the wall clock. `followed` is the
-// share of frames that ended with the Inspector on the caret's record and the three widgets painted within
-// the second; `view_paints`, `panel_paints` and `inspector_paints` count the window's paints of each per
-// frame.
+// share of frames that ended with the caret moved, the Inspector on its record and the three widgets painted
+// within the second; `view_paints`, `panel_paints` and `inspector_paints` count the window's paints of each
+// per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -70,10 +71,10 @@ constexpr std::uint16_t kRecordViewCommand = 40332;
 constexpr std::uint16_t kSearchResultsCommand = 40326;
 
 // A key pressed and released on a widget, as the window system delivers it.
-void pressKey(QWidget& widget, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+void pressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
   QApplication::sendEvent(&widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
   QApplication::sendEvent(&widget, &release);
 }
 
@@ -284,7 +285,11 @@ void BM_CaretMovePanels(benchmark::State& state) {
     panel = frame.bottomPanel().lineView();
     keys = view;
     view->setFocus();
-    view->goToStart();
+    // Ctrl+Home, as the user goes there: the caret leaves the last line, where the open put it and where
+    // Down would move nothing. Scrolling to the start alone leaves the caret behind.
+    pressKey(*view, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    if (caretOf(frame) != 0) return state.SkipWithError("the caret did not go to the first line");
   } else {
     const std::uint64_t session = window.addResults(log);
     frame.dispatchCommand(kSearchResultsCommand);
@@ -305,7 +310,10 @@ void BM_CaretMovePanels(benchmark::State& state) {
   std::vector<double> millis;
   std::vector<double> cpu;
   int followed = 0;
+  // A caret that stayed where it was leaves the Inspector on its record already: that frame followed nothing.
+  std::uint64_t caretBefore = 0;
   const auto inspectorFollows = [&] {
+    if (caretOf(frame) == caretBefore) return false;
     const std::optional<std::uint64_t> record = inspector->view()->model().recordStart;
     return record && *record == window.lineStartOf(view->shownRows().caretFound ? caretOf(frame) : 0);
   };
@@ -320,6 +328,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   for (auto _ : state) {
     for (int move = 0; move < kMoves; ++move) {
       userPause(std::chrono::milliseconds(110));
+      caretBefore = caretOf(frame);
       const auto begin = Clock::now();
       const double cpuBegin = threadCpuMillis();
       const bool shown = moveUntilShown(*keys, !recordPane, inspectorFollows, painted);
