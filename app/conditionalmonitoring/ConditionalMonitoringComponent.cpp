@@ -22,6 +22,8 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/jobsview/IJobViews.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/metricspicker/MetricSetBinding.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -108,7 +110,7 @@ void ConditionalMonitoringComponent::syncActivationTargets() {
   if (monitorStore_ &&
       std::any_of(monitorStore_->monitors().begin(), monitorStore_->monitors().end(),
                   [](const MonitorDefinition& monitor) { return monitor.kind == MonitorKind::metricSet; }))
-    host_.metricSets().load();  // a set's size decides its monitor's resource class
+    peers_->metricSets.metricSets().load();  // a set's size decides its monitor's resource class
   if (monitorStore_)
     for (const MonitorDefinition& monitor : monitorStore_->monitors())
       targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name, monitor.activation,
@@ -127,7 +129,7 @@ void ConditionalMonitoringComponent::syncActivationTargets() {
 std::size_t ConditionalMonitoringComponent::monitorMetricCount(const MonitorDefinition& monitor) {
   if (const MetricMonitoringInfo* entry = aiMonitorings_.find(monitor.id)) return entry->metrics.size();
   if (monitor.kind != MonitorKind::metricSet) return 0;
-  const std::optional<MetricSet> set = host_.metricSets().find(monitor.metricSet);
+  const std::optional<MetricSet> set = peers_->metricSets.metricSets().find(monitor.metricSet);
   return set ? set->metrics.size() : 0;
 }
 
@@ -357,7 +359,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   if (!activationService_ || !host_.workspace() || host_.exiting())
     return monitoringRefusal(u"unavailable",
                              u"Metric monitoring runs in the main Varnek window - it cannot start now.");
-  MetricSetStore& sets = host_.metricSets();
+  MetricSetStore& sets = peers_->metricSets.metricSets();
   sets.load();
   const std::optional<MetricSet> set = sets.find(request.setId);
   if (!set)
@@ -441,7 +443,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   held.jobId = host_.jobList().add(std::move(job), now);
   host_.jobList().setProgress(held.jobId, -1,
                               format(u"every {} s until {}", seconds, localText(held.expiresAt)));
-  host_.refreshJobViews();
+  peers_->jobViews.refreshJobViews();
   applyMonitorCollections();
   rescheduleMonitorTick();
   flushActivationSoon();
@@ -486,7 +488,7 @@ void ConditionalMonitoringComponent::expireAiMonitorings() {
                   expired ? std::u16string(u"ended at its time") : entry.endedBy));
   }
   if (ended.empty()) return;
-  host_.refreshJobViews();
+  peers_->jobViews.refreshJobViews();
   syncActivationTargets();
 }
 
@@ -536,8 +538,8 @@ void ConditionalMonitoringComponent::applyMonitorCollections() {
           !activeNow(monitor.id))
         continue;
       // The user's sets as the file has them now, read once per pass and only when a monitor needs one.
-      if (!std::exchange(setsRead, true)) host_.metricSets().load();
-      const std::optional<MetricSet> set = host_.metricSets().find(monitor.metricSet);
+      if (!std::exchange(setsRead, true)) peers_->metricSets.metricSets().load();
+      const std::optional<MetricSet> set = peers_->metricSets.metricSets().find(monitor.metricSet);
       if (set) collect(monitor.id, u"monitor: " + monitor.name, set->metrics, monitor.intervalMs);
     }
   for (const MetricMonitoringInfo& entry : aiMonitorings_.entries())

@@ -1,7 +1,7 @@
 #pragma once
-// What conditional monitoring needs from the window besides its status strip and executors: the alerts
-// it activates, the Metric Sets its monitors collect, the job list its AI monitorings show in, and the
-// window its dialogs and timers belong to.
+// What conditional monitoring needs from the window besides its status strip, executors and later peers:
+// the alerts it activates, the Metric Sets its window offers, the job list its AI monitorings show in,
+// and the window its dialogs and timers belong to.
 
 #include <vector>
 
@@ -12,7 +12,6 @@ class QWidget;
 
 namespace qv {
 class JobList;
-class MetricSetStore;
 class Workspace;
 }  // namespace qv
 
@@ -28,11 +27,9 @@ class IConditionalMonitoringHost {
   // The engine's rules and every open document's live alerts rebuilt from the store.
   virtual void reevaluateAlerts() = 0;
   virtual Workspace* workspace() = 0;
-  virtual MetricSetStore& metricSets() = 0;
   // The Metric Sets a monitor can collect: those that need no process chosen and hold metrics.
   virtual std::vector<MetricSet> evidenceMetricSets() = 0;
   virtual JobList& jobList() = 0;
-  virtual void refreshJobViews() = 0;
   virtual bool exiting() const = 0;
   // The window: the owner of the dialogs and of the timers.
   virtual QWidget& window() = 0;

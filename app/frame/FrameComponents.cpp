@@ -100,4 +100,9 @@ FrameComponents::~FrameComponents() {
   while (!owned_.empty()) owned_.pop_back();
 }
 
+// A peer handed over here is declared above its caller in FrameComponents.h, so it is released after it.
+void FrameComponents::peersReady() {
+  conditionalMonitoring_->peersReady({.jobViews = *jobs_, .metricSets = *metrics_});
+}
+
 }  // namespace qv::app
