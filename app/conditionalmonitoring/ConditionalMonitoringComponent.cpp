@@ -5,6 +5,8 @@
 // the lease holds, and its end when the lease runs out or is stopped.
 
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FrameServices.h"
 
 #include <QTimer>
@@ -103,7 +105,7 @@ void ConditionalMonitoringComponent::loadMonitoring() {
 void ConditionalMonitoringComponent::syncActivationTargets() {
   if (!activationService_) return;
   std::vector<ActivationService::Target> targets;
-  for (const AlertDefinition& alert : host_.storedAlerts())
+  for (const AlertDefinition& alert : storedAlerts())
     targets.push_back({ActivationTarget::alert, alert.id, alert.name, alert.activation,
                        usesMetricSource(alert.condition) ? ResourceClass::moderate : ResourceClass::light,
                        alert.enabled});
@@ -151,13 +153,22 @@ void ConditionalMonitoringComponent::rescheduleMonitorTick() {
   monitorTimer_.start(monitorTickPeriodMs(now, activationService_->nextChange(now)));
 }
 
+std::vector<AlertDefinition> ConditionalMonitoringComponent::storedAlerts() const {
+  const AlertDefinitionStore* store = peers_->alerts.alertStore();
+  return store != nullptr ? store->definitions() : std::vector<AlertDefinition>{};
+}
+
+bool ConditionalMonitoringComponent::alertsRunning() const {
+  return peers_->alerts.alertEngine() != nullptr && peers_->alerts.alertStore() != nullptr;
+}
+
 void ConditionalMonitoringComponent::reevaluateActivations() {
-  host_.reevaluateAlerts();
+  peers_->alerts.reevaluateAlerts();
 }
 
 std::vector<AlertDefinition> ConditionalMonitoringComponent::runningAlertDefinitions() {
   syncActivationTargets();
-  std::vector<AlertDefinition> definitions = host_.storedAlerts();
+  std::vector<AlertDefinition> definitions = storedAlerts();
   // An alert that runs only while activated is off between its activations.
   const std::int64_t now = now_();
   for (AlertDefinition& definition : definitions)
@@ -184,7 +195,7 @@ std::vector<ActivationLease> ConditionalMonitoringComponent::applyAlertOnFire(
 }
 
 void ConditionalMonitoringComponent::refreshMonitoring() {
-  if (host_.alertsRunning())
+  if (alertsRunning())
     reevaluateActivations();
   else
     syncActivationTargets();
@@ -267,7 +278,7 @@ std::u16string ConditionalMonitoringComponent::sessionActivationsText() const {
 
 TargetRelations ConditionalMonitoringComponent::targetRelations(ActivationTarget kind,
                                                                 std::u16string_view id) {
-  const std::vector<AlertDefinition> alerts = host_.storedAlerts();
+  const std::vector<AlertDefinition> alerts = storedAlerts();
   const std::vector<MonitorDefinition> monitors =
       monitorStore_ ? monitorStore_->monitors() : std::vector<MonitorDefinition>{};
   return computeTargetRelations(kind, id, alerts, monitors, activationService_.get(), now_());

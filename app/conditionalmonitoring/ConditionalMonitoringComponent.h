@@ -40,6 +40,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IAlertRecords;
 class IJobViews;
 class IMetricSets;
 class IStatusSink;
@@ -56,9 +57,10 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   ConditionalMonitoringComponent& operator=(const ConditionalMonitoringComponent&) = delete;
   ~ConditionalMonitoringComponent();
 
-  // The peers the window makes after it: the Jobs view its AI monitorings show in and the Metric Sets its
-  // monitors collect.
+  // The peers the window makes after it: the alerts it activates, the Jobs view its AI monitorings show
+  // in and the Metric Sets its monitors collect.
   struct Peers {
+    IAlertRecords& alerts;
     IJobViews& jobViews;
     IMetricSets& metricSets;
   };
@@ -124,6 +126,11 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   std::size_t monitorMetricCount(const MonitorDefinition& monitor);
 
  private:
+  // The alerts of the definition store; none without one.
+  std::vector<AlertDefinition> storedAlerts() const;
+  // True while the alert engine runs over a definition store.
+  bool alertsRunning() const;
+
   const WindowStartRequest& start_;
   WindowRole role_;
   IConditionalMonitoringHost& host_;

@@ -8,6 +8,7 @@
 
 #include <variant>
 
+#include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
@@ -28,14 +29,23 @@ namespace {
 constexpr std::uint16_t kConditionalMonitoring = 40871;
 
 class FakeMonitoringWindow final : public IConditionalMonitoringHost,
+                                   public IAlertRecords,
                                    public IJobViews,
                                    public IMetricSets,
                                    public IStatusSink,
                                    public ITaskExecutors {
  public:
-  std::vector<AlertDefinition> storedAlerts() override { return {}; }
-  bool alertsRunning() const override { return false; }
+  // No alert services run: no store, engine or history.
+  AlertHistory* alertHistory() const override { return nullptr; }
+  AlertEngine* alertEngine() const override { return nullptr; }
+  AlertDefinitionStore* alertStore() const override { return nullptr; }
+  std::uint64_t unreadAlertCount() const override { return 0; }
+  void markAlertsRead() override {}
+  void showAlertEventRecord(const AlertEvent&) override {}
+  std::optional<Checked<void>> runAlertEdit(QWidget*, AlertDefinition&) override { return std::nullopt; }
+  bool setAlertEnabled(const std::u16string&, bool) override { return false; }
   void reevaluateAlerts() override { ++reevaluated; }
+  std::u16string& alertHistoryHealthShown() override { return healthShown; }
   Workspace* workspace() override { return hasWorkspace ? &workspaceOfWindow : nullptr; }
   MetricSetStore& metricSets() override { return sets; }
   std::vector<MetricSet> evidenceMetricSets() override { return {}; }
@@ -50,6 +60,7 @@ class FakeMonitoringWindow final : public IConditionalMonitoringHost,
 
   bool hasWorkspace = true;
   int reevaluated = 0;
+  std::u16string healthShown;
   int viewsRefreshed = 0;
   std::u16string status;
   MetricSetStore sets{u""};
@@ -63,7 +74,7 @@ class FakeMonitoringWindow final : public IConditionalMonitoringHost,
 
 // The component as the window makes it: its later peers handed over before its first step.
 void handPeers(ConditionalMonitoringComponent& monitoring, FakeMonitoringWindow& window) {
-  monitoring.peersReady({.jobViews = window, .metricSets = window});
+  monitoring.peersReady({.alerts = window, .jobViews = window, .metricSets = window});
 }
 
 struct RoleCase {

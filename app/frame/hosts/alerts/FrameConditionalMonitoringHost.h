@@ -1,9 +1,7 @@
 #pragma once
-// The window as conditional monitoring sees it: the alerts of its store and engine, the Metric Sets it
-// offers, its job list and the window itself.
+// The window as conditional monitoring sees it: the Metric Sets it offers, its job list and the window
+// itself.
 
-#include "alerts/store/AlertDefinitionStore.h"
-#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
@@ -15,14 +13,6 @@ class FrameConditionalMonitoringHost final : public IConditionalMonitoringHost {
  public:
   explicit FrameConditionalMonitoringHost(CMainFrame& frame) : frame_(frame) {}
 
-  std::vector<AlertDefinition> storedAlerts() override {
-    return frame_.alerts().alertStore() ? frame_.alerts().alertStore()->definitions()
-                                        : std::vector<AlertDefinition>{};
-  }
-  bool alertsRunning() const override {
-    return frame_.alerts().alertEngine() && frame_.alerts().alertStore();
-  }
-  void reevaluateAlerts() override { frame_.alerts().reevaluateAlerts(); }
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
   std::vector<MetricSet> evidenceMetricSets() override { return frame_.manageAlerts().evidenceMetricSets(); }
   JobList& jobList() override { return frame_.state().jobList_; }
