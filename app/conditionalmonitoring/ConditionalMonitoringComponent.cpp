@@ -25,6 +25,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/jobsview/IJobViews.h"
+#include "app/metrics/CollectableMetricSets.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/metricspicker/MetricSetBinding.h"
 #include "core/base/Format.h"
@@ -352,7 +353,8 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
     return monitorResourceClass(monitor, monitorMetricCount(monitor));
   };
   host.temporaryText = [this](const std::u16string& id) { return aiMonitoringText(id); };
-  for (const MetricSet& set : host_.evidenceMetricSets()) host.metricSets.push_back({set.id, set.name});
+  for (const MetricSet& set : collectableMetricSets(peers_->metricSets.metricSets()))
+    host.metricSets.push_back({set.id, set.name});
   host.timeZoneRules = timeZoneRules_.get();
   if (!monitorStore_->loadError().empty())
     host.headerText = u"monitors.json cannot be read (" + monitorStore_->loadError() +

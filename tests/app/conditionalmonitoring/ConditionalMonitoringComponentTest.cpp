@@ -48,7 +48,6 @@ class FakeMonitoringWindow final : public IConditionalMonitoringHost,
   std::u16string& alertHistoryHealthShown() override { return healthShown; }
   Workspace* workspace() override { return hasWorkspace ? &workspaceOfWindow : nullptr; }
   MetricSetStore& metricSets() override { return sets; }
-  std::vector<MetricSet> evidenceMetricSets() override { return {}; }
   JobList& jobList() override { return jobs; }
   void onIndexJobProgress(DocumentSession&) override {}
   void refreshJobViews() override { ++viewsRefreshed; }

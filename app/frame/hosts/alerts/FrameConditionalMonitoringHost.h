@@ -1,11 +1,9 @@
 #pragma once
-// The window as conditional monitoring sees it: the Metric Sets it offers, its job list and the window
-// itself.
+// The window as conditional monitoring sees it: its workspace, job list and exit, and the window itself.
 
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/managealerts/ManageAlertsComponent.h"
 
 namespace qv::app {
 
@@ -14,7 +12,6 @@ class FrameConditionalMonitoringHost final : public IConditionalMonitoringHost {
   explicit FrameConditionalMonitoringHost(CMainFrame& frame) : frame_(frame) {}
 
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
-  std::vector<MetricSet> evidenceMetricSets() override { return frame_.manageAlerts().evidenceMetricSets(); }
   JobList& jobList() override { return frame_.state().jobList_; }
   bool exiting() const override { return frame_.state().exiting_; }
   QWidget& window() override { return frame_; }
