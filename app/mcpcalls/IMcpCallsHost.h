@@ -24,7 +24,6 @@ class JobList;
 class SavedSearchStore;
 class Workspace;
 struct IpcCommand;
-struct LinkedPeer;
 }  // namespace qv
 
 namespace qv::app {
@@ -72,8 +71,6 @@ class IMcpCallsHost {
   virtual void openEventLog(const IpcCommand& command) = 0;
   // The tail monitor's watch of a tab's document; none without one.
   virtual std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) = 0;
-  // The linked windows of the main window, in its order; none in any other window.
-  virtual std::vector<LinkedPeer> linkedPeers() = 0;
 };
 
 }  // namespace qv::app

@@ -14,6 +14,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -38,6 +39,7 @@ class IAiMetricMonitoring;
 class IAlertRecords;
 class IAlertRuntime;
 class IIncidentStores;
+class ILinkedPeers;
 class ISeriesRecords;
 class IMetricSets;
 class IMcpCallsHost;
@@ -72,6 +74,12 @@ class McpCallsComponent : public IFrameComponent {
   McpCallsComponent(const McpCallsComponent&) = delete;
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
+
+  // The peers the window makes after it: the linked windows the answers describe.
+  struct Peers {
+    ILinkedPeers& linkedWindows;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -136,6 +144,7 @@ class McpCallsComponent : public IFrameComponent {
   const Start start_;
   WindowRole role_;
   IMcpCallsHost& host_;
+  LaterPeers<Peers> peers_;
   IAiAccessPolicy& access_;
   IAlertRecords& alerts_;
   IMetricSets& metricSets_;

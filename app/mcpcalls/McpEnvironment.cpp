@@ -16,6 +16,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -394,7 +395,7 @@ void McpCallsComponent::addWindowEntry(mcp::InvestigationEnvironment& environmen
     }
   }
   environment.windows.push_back(std::move(self));
-  for (const LinkedPeer& peer : host_.linkedPeers()) {
+  for (const LinkedPeer& peer : peers_->linkedWindows.linkedPeers()) {
     mcp::InvestigationEnvironment::WindowEntry linked;
     linked.instanceId = peer.instance;
     linked.role = u"linked";

@@ -21,6 +21,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
@@ -54,7 +55,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IAlertRuntime,
                       public IIncidentStores,
                       public ISeriesRecords,
-                      public IAiMetricMonitoring {
+                      public IAiMetricMonitoring,
+                      public ILinkedPeers {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -117,7 +119,7 @@ class FakeMcpWindow : public IMcpCallsHost,
     return std::nullopt;
   }
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
-  std::vector<LinkedPeer> linkedPeers() override { return {}; }
+  const std::vector<LinkedPeer>& linkedPeers() const override { return peers; }
 
   AlertHistory* alertHistory() const override { return nullptr; }
   AlertEngine* alertEngine() const override { return nullptr; }
@@ -152,6 +154,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   AiMetricMonitorings monitorings;
   std::shared_ptr<IncidentStore> noIncidents;
   std::u16string alertHistoryHealth;
+  std::vector<LinkedPeer> peers;
 };
 
 struct Calls {
@@ -164,6 +167,8 @@ struct Calls {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
                              {window, window, window, window, window, window, window, window});
   }
+  // As the window does once every component is made.
+  void handPeers(McpCallsComponent& calls) { calls.peersReady({.linkedWindows = window}); }
 };
 
 // The answer the component gave a call of `shortId`.
@@ -206,6 +211,7 @@ TEST(McpCallsComponentTest, OnlyTheShownMainWindowWithAiAccessOnAnswersAndEveryA
     s.window.record.mcp.allowWindow = c.allowWindow;
     if (c.shown) s.window.showWorkspace();
     McpCallsComponent calls = s.make(c.role);
+    s.handPeers(calls);
     const mcp::ToolOutcome answer = ask(calls, u"status", c.viaHttp);
     EXPECT_EQ(answer.isError(), !c.refusal.empty());
     EXPECT_EQ(answer.message, c.refusal) << toUtf8(answer.message);
@@ -217,8 +223,29 @@ TEST(McpCallsComponentTest, OnlyTheShownMainWindowWithAiAccessOnAnswersAndEveryA
   Calls s;
   s.window.showWorkspace();
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
   EXPECT_EQ(ask(calls, u"tool_of_another_version").category, "invalid_arguments");
   EXPECT_EQ(s.window.ruleLoads, 0) << "with access off the rules are not read";
+}
+
+TEST(McpCallsComponentTest, TheStatusCountsTheLinkedWindowsOfTheHandedOverGroup) {
+  for (const std::size_t linked : {std::size_t{0}, std::size_t{2}}) {
+    SCOPED_TRACE(linked);
+    Calls s;
+    s.window.record.mcp.allowWindow = true;
+    s.window.showWorkspace();
+    for (std::size_t i = 0; i < linked; ++i)
+      s.window.peers.push_back(
+          LinkedPeer{.instance = u"peer-" + std::u16string(1, static_cast<char16_t>(u'0' + i)),
+                     .window = static_cast<std::uint32_t>(i + 2),
+                     .title = u"Linked"});
+    McpCallsComponent calls = s.make(WindowRole::Main);
+    s.handPeers(calls);
+    const mcp::ToolOutcome answer = ask(calls, u"status");
+    ASSERT_FALSE(answer.isError()) << toUtf8(answer.message);
+    EXPECT_NE(answer.answer.find("\"linkedWindows\":" + std::to_string(linked)), std::string::npos)
+        << answer.answer;
+  }
 }
 
 TEST(McpCallsComponentTest, UnusableDataProtectionRulesRefuseEveryAnswerUntilTheyAreLoadedAgain) {
@@ -226,6 +253,7 @@ TEST(McpCallsComponentTest, UnusableDataProtectionRulesRefuseEveryAnswerUntilThe
   s.window.record.mcp.allowWindow = true;
   s.window.rulesProblem = u"rule 2: the pattern does not compile";
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
 
   s.window.showWorkspace();
   const mcp::ToolOutcome refused = ask(calls, u"status");
@@ -261,6 +289,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     SCOPED_TRACE(toUtf8(c.text));
     Calls s;
     McpCallsComponent calls = s.make(c.role);
+    s.handPeers(calls);
     const std::u16string node = calls.nodeId();
     ASSERT_EQ(node.size(), 32u);
     EXPECT_EQ(calls.nodeId(), node) << "read once";
@@ -289,6 +318,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other, other});
+    again.peersReady({.linkedWindows = other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }
@@ -297,6 +327,7 @@ TEST(McpCallsComponentTest, ATracedCallIsHandedToTheTraceRefusedOrNot) {
   Calls s;
   s.window.showWorkspace();
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
   std::vector<std::u16string> recorded;
   bool recording = false;
   calls.setTraceHooks(
@@ -352,6 +383,7 @@ TEST(McpCallsComponentTest, ACallWaitingForItsWorkIsPolledUntilItsAnswerAndAnswe
   ASSERT_TRUE(
       s.window.shown->openDocument(utf8ToUtf16(s.folder.write("app.log", "one error\n")), OpenOptions{}));
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
   // The workers are held until the test lets them go: the searches cannot end before.
   const auto workersFree = std::make_shared<std::atomic<bool>>(false);
   struct FreedAtTheEnd {

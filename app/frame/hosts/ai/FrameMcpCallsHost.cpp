@@ -16,10 +16,8 @@
 #include "app/framehost/FrameMessages.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/searches/SearchesComponent.h"
-#include "ipc/handover/LinkedPeerList.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -99,9 +97,6 @@ void FrameMcpCallsHost::openFiles(const IpcCommand& command) {
 }
 void FrameMcpCallsHost::openEventLog(const IpcCommand& command) {
   frame_.openEventLog(command);
-}
-std::vector<LinkedPeer> FrameMcpCallsHost::linkedPeers() {
-  return frame_.linkedWindows().linkedPeers();
 }
 
 std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {

@@ -41,7 +41,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void openFiles(const IpcCommand& command) override;
   void openEventLog(const IpcCommand& command) override;
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) override;
-  std::vector<LinkedPeer> linkedPeers() override;
 
  private:
   CMainFrame& frame_;
