@@ -50,9 +50,8 @@ class IMcpCallsHost {
   virtual std::u16string investigationOfCall(const TraceOrigin& origin) = 0;
   virtual void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) = 0;
 
-  // Custom formats: read again after an AI client saved one, and a document's format changed.
+  // Custom formats: read again after an AI client saved one.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
-  virtual void documentFormatChanged(std::uint32_t documentId) = 0;
 
   // Services the tools read; null where the window has none.
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;

@@ -38,6 +38,7 @@ class IAiAccessPolicy;
 class IAiMetricMonitoring;
 class IAlertRecords;
 class IAlertRuntime;
+class IDocumentFormats;
 class IIncidentStores;
 class ILinkedPeers;
 class ISeriesRecords;
@@ -75,9 +76,11 @@ class McpCallsComponent : public IFrameComponent {
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
 
-  // The peers the window makes after it: the linked windows the answers describe.
+  // The peers the window makes after it: the linked windows the answers describe and the formats of the
+  // documents an AI client gives another format.
   struct Peers {
     ILinkedPeers& linkedWindows;
+    IDocumentFormats& formats;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
 

@@ -11,6 +11,7 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -213,7 +214,7 @@ void McpCallsComponent::addFormatRoads(mcp::InvestigationEnvironment& environmen
     if (workspace == nullptr) return;
     if (DocumentSession* session = workspace->findEntryById(documentId)) {
       session->useCustomFormat(std::u16string(id));
-      host_.documentFormatChanged(documentId);
+      peers_->formats.documentFormatChanged(documentId);
     }
   };
 }

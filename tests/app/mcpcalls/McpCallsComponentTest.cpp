@@ -16,6 +16,7 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -56,7 +57,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IIncidentStores,
                       public ISeriesRecords,
                       public IAiMetricMonitoring,
-                      public ILinkedPeers {
+                      public ILinkedPeers,
+                      public IDocumentFormats {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -87,6 +89,7 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
+  void showFormatMenu(QPoint) override {}
   AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }
@@ -168,7 +171,7 @@ struct Calls {
                              {window, window, window, window, window, window, window, window});
   }
   // As the window does once every component is made.
-  void handPeers(McpCallsComponent& calls) { calls.peersReady({.linkedWindows = window}); }
+  void handPeers(McpCallsComponent& calls) { calls.peersReady({.linkedWindows = window, .formats = window}); }
 };
 
 // The answer the component gave a call of `shortId`.
@@ -318,7 +321,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other, other});
-    again.peersReady({.linkedWindows = other});
+    again.peersReady({.linkedWindows = other, .formats = other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

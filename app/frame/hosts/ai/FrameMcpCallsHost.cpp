@@ -8,7 +8,6 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/McpEvidenceCapture.h"
 #include "app/filehash/FileHashComponent.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -61,9 +60,6 @@ void FrameMcpCallsHost::prepareTraceEnvironment(mcp::InvestigationEnvironment& e
 
 void FrameMcpCallsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
-}
-void FrameMcpCallsHost::documentFormatChanged(std::uint32_t documentId) {
-  frame_.formats().documentFormatChanged(documentId);
 }
 
 std::shared_ptr<FileHashService> FrameMcpCallsHost::fileHashService() {

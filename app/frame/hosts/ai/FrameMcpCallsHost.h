@@ -26,7 +26,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
 
   void reloadCustomFormats(bool onlyWhenChanged) override;
-  void documentFormatChanged(std::uint32_t documentId) override;
 
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
