@@ -21,7 +21,6 @@ class EvidenceStore;
 class FileHashService;
 class JobHistoryStore;
 class JobList;
-class SavedSearchStore;
 class Workspace;
 struct IpcCommand;
 }  // namespace qv
@@ -57,10 +56,8 @@ class IMcpCallsHost {
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;
   virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
   virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
-  virtual SavedSearchStore* savedSearches() = 0;
 
   // What the tools change and the window follows.
-  virtual void savedSearchesChanged() = 0;
   virtual void evidenceDeletionRequested(const std::u16string& packageId) = 0;
   virtual void evidenceChanged() = 0;
   virtual mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) = 0;

@@ -40,6 +40,7 @@ class IAlertRecords;
 class IAlertRuntime;
 class IDocumentFormats;
 class IIncidentStores;
+class ISavedSearches;
 class ILinkedPeers;
 class ISeriesRecords;
 class IMetricSets;
@@ -76,11 +77,12 @@ class McpCallsComponent : public IFrameComponent {
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
 
-  // The peers the window makes after it: the linked windows the answers describe and the formats of the
-  // documents an AI client gives another format.
+  // The peers the window makes after it: the linked windows the answers describe, the formats of the
+  // documents an AI client gives another format and the saved searches the tools read and change.
   struct Peers {
     ILinkedPeers& linkedWindows;
     IDocumentFormats& formats;
+    ISavedSearches& searches;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
 

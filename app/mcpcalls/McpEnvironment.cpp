@@ -24,6 +24,7 @@
 #include "app/mcphttp/InstanceRoleName.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/series/ISeriesRecords.h"
 
 #include "app/mcpcalls/McpActivationView.h"
@@ -75,7 +76,7 @@ const std::u16string& McpCallsComponent::nodeId() {
 }
 
 void McpCallsComponent::noteSavedSearchChange(std::u16string_view message) {
-  host_.savedSearchesChanged();
+  peers_->searches.savedSearchesChanged();
   appLog(LogCategory::Search, std::u16string(message));
   status_.setStatus(std::u16string(message), false);
 }
@@ -283,7 +284,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   };
   environment.wakePendingTools = host_.pendingToolsWaker();
 
-  environment.savedSearches = host_.savedSearches();
+  environment.savedSearches = peers_->searches.savedSearches();
   environment.savedSearchesChanged = [this, alive](std::u16string_view message) {
     if (!alive.expired()) noteSavedSearchChange(message);
   };

@@ -26,6 +26,7 @@
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/series/ISeriesRecords.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -36,6 +37,7 @@
 #include "mcp/answer/SourceRecord.h"
 #include "mcp/answer/WindowAnswer.h"
 #include "metrics/sets/MetricSetStore.h"
+#include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"
@@ -58,7 +60,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public ISeriesRecords,
                       public IAiMetricMonitoring,
                       public ILinkedPeers,
-                      public IDocumentFormats {
+                      public IDocumentFormats,
+                      public ISavedSearches {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -107,7 +110,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   const std::shared_ptr<IncidentStore>& incidentStore() const override { return noIncidents; }
   IncidentService* incidentService() const override { return nullptr; }
   AlertEvaluator* alertEvaluator() const override { return nullptr; }
-  SavedSearchStore* savedSearches() override { return nullptr; }
+  SavedSearchStore* savedSearches() override { return saved.get(); }
 
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void savedSearchesChanged() override {}
@@ -158,6 +161,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::shared_ptr<IncidentStore> noIncidents;
   std::u16string alertHistoryHealth;
   std::vector<LinkedPeer> peers;
+  std::unique_ptr<SavedSearchStore> saved;  // none in safe mode
 };
 
 struct Calls {
@@ -171,7 +175,9 @@ struct Calls {
                              {window, window, window, window, window, window, window, window});
   }
   // As the window does once every component is made.
-  void handPeers(McpCallsComponent& calls) { calls.peersReady({.linkedWindows = window, .formats = window}); }
+  void handPeers(McpCallsComponent& calls) {
+    calls.peersReady({.linkedWindows = window, .formats = window, .searches = window});
+  }
 };
 
 // The answer the component gave a call of `shortId`.
@@ -251,6 +257,23 @@ TEST(McpCallsComponentTest, TheStatusCountsTheLinkedWindowsOfTheHandedOverGroup)
   }
 }
 
+TEST(McpCallsComponentTest, TheSavedSearchesListedAreThoseOfTheHandedOverStore) {
+  Calls s;
+  s.window.record.mcp.allowWindow = true;
+  s.window.showWorkspace();
+  s.window.saved = std::make_unique<SavedSearchStore>(s.folder.wide("Searches"));
+  SearchDefinition definition;
+  definition.sources.emplace_back();  // the open files
+  definition.predicate = PredicateNode::group({PredicateNode::textNode(u"timeout", false)});
+  const Checked<SavedSearch> added = s.window.saved->add(u"Slow replies", u"", definition);
+  ASSERT_TRUE(added) << toUtf8(added.problem());
+  McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
+  const mcp::ToolOutcome answer = ask(calls, u"saved_list");
+  ASSERT_FALSE(answer.isError()) << toUtf8(answer.message);
+  EXPECT_NE(answer.answer.find("Slow replies"), std::string::npos) << answer.answer;
+}
+
 TEST(McpCallsComponentTest, UnusableDataProtectionRulesRefuseEveryAnswerUntilTheyAreLoadedAgain) {
   Calls s;
   s.window.record.mcp.allowWindow = true;
@@ -321,7 +344,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other, other});
-    again.peersReady({.linkedWindows = other, .formats = other});
+    again.peersReady({.linkedWindows = other, .formats = other, .searches = other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/McpEvidenceCapture.h"
 #include "app/filehash/FileHashComponent.h"
@@ -16,7 +15,6 @@
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/searches/SearchesComponent.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -71,13 +69,7 @@ std::shared_ptr<EvidenceStore> FrameMcpCallsHost::openedEvidenceStore() {
 std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
   return frame_.evidence().evidenceService();
 }
-SavedSearchStore* FrameMcpCallsHost::savedSearches() {
-  return frame_.searches().savedSearches();
-}
 
-void FrameMcpCallsHost::savedSearchesChanged() {
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->savedSearchesChanged();
-}
 void FrameMcpCallsHost::evidenceDeletionRequested(const std::u16string& packageId) {
   frame_.evidence().evidenceDeletionRequested(packageId);
 }

@@ -30,9 +30,7 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
-  SavedSearchStore* savedSearches() override;
 
-  void savedSearchesChanged() override;
   void evidenceDeletionRequested(const std::u16string& packageId) override;
   void evidenceChanged() override;
   mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) override;
