@@ -8,7 +8,6 @@
 
 #include <variant>
 
-#include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
@@ -21,6 +20,7 @@
 #include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/NoAlertServices.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -29,23 +29,12 @@ namespace {
 constexpr std::uint16_t kConditionalMonitoring = 40871;
 
 class FakeMonitoringWindow final : public IConditionalMonitoringHost,
-                                   public IAlertRecords,
+                                   public test::NoAlertServices,
                                    public IJobViews,
                                    public IMetricSets,
                                    public IStatusSink,
                                    public ITaskExecutors {
  public:
-  // No alert services run: no store, engine or history.
-  AlertHistory* alertHistory() const override { return nullptr; }
-  AlertEngine* alertEngine() const override { return nullptr; }
-  AlertDefinitionStore* alertStore() const override { return nullptr; }
-  std::uint64_t unreadAlertCount() const override { return 0; }
-  void markAlertsRead() override {}
-  void showAlertEventRecord(const AlertEvent&) override {}
-  std::optional<Checked<void>> runAlertEdit(QWidget*, AlertDefinition&) override { return std::nullopt; }
-  bool setAlertEnabled(const std::u16string&, bool) override { return false; }
-  void reevaluateAlerts() override { ++reevaluated; }
-  std::u16string& alertHistoryHealthShown() override { return healthShown; }
   Workspace* workspace() override { return hasWorkspace ? &workspaceOfWindow : nullptr; }
   MetricSetStore& metricSets() override { return sets; }
   JobList& jobList() override { return jobs; }
@@ -58,8 +47,6 @@ class FakeMonitoringWindow final : public IConditionalMonitoringHost,
   TaskExecutor* normalExecutor() const override { return nullptr; }
 
   bool hasWorkspace = true;
-  int reevaluated = 0;
-  std::u16string healthShown;
   int viewsRefreshed = 0;
   std::u16string status;
   MetricSetStore sets{u""};
@@ -108,7 +95,8 @@ TEST(ConditionalMonitoringComponent, OnlyAMainOrStandaloneWindowOutsideSafeModeL
     monitoring.loadMonitoring();
     EXPECT_EQ(monitoring.activationService() != nullptr, c.loads);
     EXPECT_EQ(monitoring.monitorStore() != nullptr, c.loads);
-    EXPECT_EQ(window.reevaluated, c.loads ? 1 : 0);  // the loaded activations rebuild the running alerts
+    EXPECT_EQ(window.alertReevaluations,
+              c.loads ? 1 : 0);  // the loaded activations rebuild the running alerts
     monitoring.stopMonitoring();
   }
 }

@@ -40,6 +40,7 @@
 #include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/NoAlertServices.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -53,7 +54,7 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IStatusSink,
                       public ITaskExecutors,
                       public IAiAccessPolicy,
-                      public IAlertRecords,
+                      public test::NoAlertServices,
                       public IMetricSets,
                       public IAlertRuntime,
                       public IIncidentStores,
@@ -127,17 +128,6 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
   const std::vector<LinkedPeer>& linkedPeers() const override { return peers; }
 
-  AlertHistory* alertHistory() const override { return nullptr; }
-  AlertEngine* alertEngine() const override { return nullptr; }
-  AlertDefinitionStore* alertStore() const override { return nullptr; }
-  std::uint64_t unreadAlertCount() const override { return 0; }
-  void markAlertsRead() override {}
-  void showAlertEventRecord(const AlertEvent&) override {}
-  std::optional<Checked<void>> runAlertEdit(QWidget*, AlertDefinition&) override { return std::nullopt; }
-  bool setAlertEnabled(const std::u16string&, bool) override { return false; }
-  void reevaluateAlerts() override { ++alertReevaluations; }
-  std::u16string& alertHistoryHealthShown() override { return alertHistoryHealth; }
-
   const Settings& settings() const override { return record; }
   Settings& settings() override { return record; }
   void scheduleSettingsSave() override {}
@@ -156,10 +146,8 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::vector<TraceOrigin> origins;
   int ruleLoads = 0;
   int wakeUps = 0;
-  int alertReevaluations = 0;
   AiMetricMonitorings monitorings;
   std::shared_ptr<IncidentStore> noIncidents;
-  std::u16string alertHistoryHealth;
   std::vector<LinkedPeer> peers;
   std::unique_ptr<SavedSearchStore> saved;  // none in safe mode
 };
