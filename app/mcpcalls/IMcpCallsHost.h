@@ -19,7 +19,6 @@ namespace qv {
 class EvidenceService;
 class EvidenceStore;
 class FileHashService;
-class JobHistoryStore;
 class JobList;
 class Workspace;
 struct IpcCommand;
@@ -39,7 +38,6 @@ class IMcpCallsHost {
 
   // The jobs a call starts are attributed to it in the window's list.
   virtual JobList& jobList() = 0;
-  virtual JobHistoryStore* jobHistory() const = 0;
   virtual void refreshJobProgress() = 0;
   // Callable from any thread, and after the window is gone (then it does nothing): the pending calls are
   // polled soon after.

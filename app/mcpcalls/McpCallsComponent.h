@@ -40,6 +40,7 @@ class IAlertRecords;
 class IAlertRuntime;
 class IDocumentFormats;
 class IIncidentStores;
+class IJobHistory;
 class ISavedSearches;
 class ILinkedPeers;
 class ISeriesRecords;
@@ -78,11 +79,13 @@ class McpCallsComponent : public IFrameComponent {
   ~McpCallsComponent();
 
   // The peers the window makes after it: the linked windows the answers describe, the formats of the
-  // documents an AI client gives another format and the saved searches the tools read and change.
+  // documents an AI client gives another format, the saved searches the tools read and change and the
+  // job history the job list reports on.
   struct Peers {
     ILinkedPeers& linkedWindows;
     IDocumentFormats& formats;
     ISavedSearches& searches;
+    IJobHistory& jobs;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
 

@@ -17,6 +17,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/jobsview/IJobHistory.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
@@ -248,7 +249,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   environment.executor = executors_.normalExecutor();
   environment.metricSets = &metricSets_.metricSets();
   environment.jobs = &host_.jobList();
-  if (const JobHistoryStore* history = host_.jobHistory(); history != nullptr && history->isActive()) {
+  if (const JobHistoryStore* history = peers_->jobs.jobHistory(); history != nullptr && history->isActive()) {
     environment.jobHistoryProblem = history->lastErrorText();
     environment.jobHistoryPersisted = environment.jobHistoryProblem.empty();
   }

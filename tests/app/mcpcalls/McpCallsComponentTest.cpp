@@ -22,6 +22,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/jobsview/IJobHistory.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
@@ -33,6 +34,7 @@
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/message/IpcAnswer.h"
 #include "ipc/message/IpcCommand.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/answer/SourceRecord.h"
 #include "mcp/answer/WindowAnswer.h"
@@ -62,7 +64,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IAiMetricMonitoring,
                       public ILinkedPeers,
                       public IDocumentFormats,
-                      public ISavedSearches {
+                      public ISavedSearches,
+                      public IJobHistory {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -70,7 +73,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::u16string groupId() const override { return u"group"; }
 
   JobList& jobList() override { return jobs; }
-  JobHistoryStore* jobHistory() const override { return nullptr; }
+  JobHistoryStore* jobHistory() const override { return history.get(); }
   void refreshJobProgress() override {}
   std::function<void()> pendingToolsWaker() override {
     return [this] { ++wakeUps; };
@@ -149,7 +152,8 @@ class FakeMcpWindow : public IMcpCallsHost,
   AiMetricMonitorings monitorings;
   std::shared_ptr<IncidentStore> noIncidents;
   std::vector<LinkedPeer> peers;
-  std::unique_ptr<SavedSearchStore> saved;  // none in safe mode
+  std::unique_ptr<SavedSearchStore> saved;   // none in safe mode
+  std::unique_ptr<JobHistoryStore> history;  // none in safe mode
 };
 
 struct Calls {
@@ -164,7 +168,7 @@ struct Calls {
   }
   // As the window does once every component is made.
   void handPeers(McpCallsComponent& calls) {
-    calls.peersReady({.linkedWindows = window, .formats = window, .searches = window});
+    calls.peersReady({.linkedWindows = window, .formats = window, .searches = window, .jobs = window});
   }
 };
 
@@ -262,6 +266,26 @@ TEST(McpCallsComponentTest, TheSavedSearchesListedAreThoseOfTheHandedOverStore) 
   EXPECT_NE(answer.answer.find("Slow replies"), std::string::npos) << answer.answer;
 }
 
+TEST(McpCallsComponentTest, TheJobListSaysWhetherTheHandedOverHistoryKeepsTheJobs) {
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    Calls s;
+    s.window.record.mcp.allowWindow = true;
+    s.window.showWorkspace();
+    if (kept) {
+      s.window.history = std::make_unique<JobHistoryStore>(s.folder.wide("jobs.jsonl"), false,
+                                                           JobHistoryStore::kMinQueueLimit, 1 << 20, nullptr);
+      ASSERT_TRUE(s.window.history->open());
+    }
+    McpCallsComponent calls = s.make(WindowRole::Main);
+    s.handPeers(calls);
+    const mcp::ToolOutcome answer = ask(calls, u"jobs_list");
+    ASSERT_FALSE(answer.isError()) << toUtf8(answer.message);
+    EXPECT_NE(answer.answer.find(kept ? "\"runtimeOnly\":false" : "\"runtimeOnly\":true"), std::string::npos)
+        << answer.answer;
+  }
+}
+
 TEST(McpCallsComponentTest, UnusableDataProtectionRulesRefuseEveryAnswerUntilTheyAreLoadedAgain) {
   Calls s;
   s.window.record.mcp.allowWindow = true;
@@ -332,7 +356,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other, other});
-    again.peersReady({.linkedWindows = other, .formats = other, .searches = other});
+    again.peersReady({.linkedWindows = other, .formats = other, .searches = other, .jobs = other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -13,7 +13,6 @@
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/investigation/InvestigationComponent.h"
-#include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -35,9 +34,6 @@ std::u16string FrameMcpCallsHost::groupId() const {
 
 JobList& FrameMcpCallsHost::jobList() {
   return frame_.state().jobList_;
-}
-JobHistoryStore* FrameMcpCallsHost::jobHistory() const {
-  return frame_.jobs().jobHistory();
 }
 void FrameMcpCallsHost::refreshJobProgress() {
   frame_.refreshJobProgress();

@@ -18,7 +18,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   std::u16string groupId() const override;
 
   JobList& jobList() override;
-  JobHistoryStore* jobHistory() const override;
   void refreshJobProgress() override;
   std::function<void()> pendingToolsWaker() override;
 
