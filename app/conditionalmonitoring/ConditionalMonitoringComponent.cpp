@@ -5,6 +5,8 @@
 // the lease holds, and its end when the lease runs out or is stopped.
 
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FrameServices.h"
 
 #include <QTimer>
@@ -22,6 +24,9 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/jobsview/IJobViews.h"
+#include "app/metrics/CollectableMetricSets.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/metricspicker/MetricSetBinding.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -101,14 +106,14 @@ void ConditionalMonitoringComponent::loadMonitoring() {
 void ConditionalMonitoringComponent::syncActivationTargets() {
   if (!activationService_) return;
   std::vector<ActivationService::Target> targets;
-  for (const AlertDefinition& alert : host_.storedAlerts())
+  for (const AlertDefinition& alert : storedAlerts())
     targets.push_back({ActivationTarget::alert, alert.id, alert.name, alert.activation,
                        usesMetricSource(alert.condition) ? ResourceClass::moderate : ResourceClass::light,
                        alert.enabled});
   if (monitorStore_ &&
       std::any_of(monitorStore_->monitors().begin(), monitorStore_->monitors().end(),
                   [](const MonitorDefinition& monitor) { return monitor.kind == MonitorKind::metricSet; }))
-    host_.metricSets().load();  // a set's size decides its monitor's resource class
+    peers_->metricSets.metricSets().load();  // a set's size decides its monitor's resource class
   if (monitorStore_)
     for (const MonitorDefinition& monitor : monitorStore_->monitors())
       targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name, monitor.activation,
@@ -127,7 +132,7 @@ void ConditionalMonitoringComponent::syncActivationTargets() {
 std::size_t ConditionalMonitoringComponent::monitorMetricCount(const MonitorDefinition& monitor) {
   if (const MetricMonitoringInfo* entry = aiMonitorings_.find(monitor.id)) return entry->metrics.size();
   if (monitor.kind != MonitorKind::metricSet) return 0;
-  const std::optional<MetricSet> set = host_.metricSets().find(monitor.metricSet);
+  const std::optional<MetricSet> set = peers_->metricSets.metricSets().find(monitor.metricSet);
   return set ? set->metrics.size() : 0;
 }
 
@@ -149,13 +154,22 @@ void ConditionalMonitoringComponent::rescheduleMonitorTick() {
   monitorTimer_.start(monitorTickPeriodMs(now, activationService_->nextChange(now)));
 }
 
+std::vector<AlertDefinition> ConditionalMonitoringComponent::storedAlerts() const {
+  const AlertDefinitionStore* store = peers_->alerts.alertStore();
+  return store != nullptr ? store->definitions() : std::vector<AlertDefinition>{};
+}
+
+bool ConditionalMonitoringComponent::alertsRunning() const {
+  return peers_->alerts.alertEngine() != nullptr && peers_->alerts.alertStore() != nullptr;
+}
+
 void ConditionalMonitoringComponent::reevaluateActivations() {
-  host_.reevaluateAlerts();
+  peers_->alerts.reevaluateAlerts();
 }
 
 std::vector<AlertDefinition> ConditionalMonitoringComponent::runningAlertDefinitions() {
   syncActivationTargets();
-  std::vector<AlertDefinition> definitions = host_.storedAlerts();
+  std::vector<AlertDefinition> definitions = storedAlerts();
   // An alert that runs only while activated is off between its activations.
   const std::int64_t now = now_();
   for (AlertDefinition& definition : definitions)
@@ -182,7 +196,7 @@ std::vector<ActivationLease> ConditionalMonitoringComponent::applyAlertOnFire(
 }
 
 void ConditionalMonitoringComponent::refreshMonitoring() {
-  if (host_.alertsRunning())
+  if (alertsRunning())
     reevaluateActivations();
   else
     syncActivationTargets();
@@ -265,7 +279,7 @@ std::u16string ConditionalMonitoringComponent::sessionActivationsText() const {
 
 TargetRelations ConditionalMonitoringComponent::targetRelations(ActivationTarget kind,
                                                                 std::u16string_view id) {
-  const std::vector<AlertDefinition> alerts = host_.storedAlerts();
+  const std::vector<AlertDefinition> alerts = storedAlerts();
   const std::vector<MonitorDefinition> monitors =
       monitorStore_ ? monitorStore_->monitors() : std::vector<MonitorDefinition>{};
   return computeTargetRelations(kind, id, alerts, monitors, activationService_.get(), now_());
@@ -339,7 +353,8 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
     return monitorResourceClass(monitor, monitorMetricCount(monitor));
   };
   host.temporaryText = [this](const std::u16string& id) { return aiMonitoringText(id); };
-  for (const MetricSet& set : host_.evidenceMetricSets()) host.metricSets.push_back({set.id, set.name});
+  for (const MetricSet& set : collectableMetricSets(peers_->metricSets.metricSets()))
+    host.metricSets.push_back({set.id, set.name});
   host.timeZoneRules = timeZoneRules_.get();
   if (!monitorStore_->loadError().empty())
     host.headerText = u"monitors.json cannot be read (" + monitorStore_->loadError() +
@@ -357,7 +372,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   if (!activationService_ || !host_.workspace() || host_.exiting())
     return monitoringRefusal(u"unavailable",
                              u"Metric monitoring runs in the main Varnek window - it cannot start now.");
-  MetricSetStore& sets = host_.metricSets();
+  MetricSetStore& sets = peers_->metricSets.metricSets();
   sets.load();
   const std::optional<MetricSet> set = sets.find(request.setId);
   if (!set)
@@ -441,7 +456,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
   held.jobId = host_.jobList().add(std::move(job), now);
   host_.jobList().setProgress(held.jobId, -1,
                               format(u"every {} s until {}", seconds, localText(held.expiresAt)));
-  host_.refreshJobViews();
+  peers_->jobViews.refreshJobViews();
   applyMonitorCollections();
   rescheduleMonitorTick();
   flushActivationSoon();
@@ -486,7 +501,7 @@ void ConditionalMonitoringComponent::expireAiMonitorings() {
                   expired ? std::u16string(u"ended at its time") : entry.endedBy));
   }
   if (ended.empty()) return;
-  host_.refreshJobViews();
+  peers_->jobViews.refreshJobViews();
   syncActivationTargets();
 }
 
@@ -536,8 +551,8 @@ void ConditionalMonitoringComponent::applyMonitorCollections() {
           !activeNow(monitor.id))
         continue;
       // The user's sets as the file has them now, read once per pass and only when a monitor needs one.
-      if (!std::exchange(setsRead, true)) host_.metricSets().load();
-      const std::optional<MetricSet> set = host_.metricSets().find(monitor.metricSet);
+      if (!std::exchange(setsRead, true)) peers_->metricSets.metricSets().load();
+      const std::optional<MetricSet> set = peers_->metricSets.metricSets().find(monitor.metricSet);
       if (set) collect(monitor.id, u"monitor: " + monitor.name, set->metrics, monitor.intervalMs);
     }
   for (const MetricMonitoringInfo& entry : aiMonitorings_.entries())

@@ -26,6 +26,7 @@
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/managealerts/IManagedActivations.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -39,6 +40,9 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IAlertRecords;
+class IJobViews;
+class IMetricSets;
 class IStatusSink;
 class ITaskExecutors;
 
@@ -52,6 +56,15 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   ConditionalMonitoringComponent(const ConditionalMonitoringComponent&) = delete;
   ConditionalMonitoringComponent& operator=(const ConditionalMonitoringComponent&) = delete;
   ~ConditionalMonitoringComponent();
+
+  // The peers the window makes after it: the alerts it activates, the Jobs view its AI monitorings show
+  // in and the Metric Sets its monitors collect.
+  struct Peers {
+    IAlertRecords& alerts;
+    IJobViews& jobViews;
+    IMetricSets& metricSets;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -113,9 +126,15 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   std::size_t monitorMetricCount(const MonitorDefinition& monitor);
 
  private:
+  // The alerts of the definition store; none without one.
+  std::vector<AlertDefinition> storedAlerts() const;
+  // True while the alert engine runs over a definition store.
+  bool alertsRunning() const;
+
   const WindowStartRequest& start_;
   WindowRole role_;
   IConditionalMonitoringHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   ITaskExecutors& executors_;
   // Shared with the background task that writes the service's files.

@@ -1,18 +1,12 @@
 #pragma once
-// What conditional monitoring needs from the window besides its status strip and executors: the alerts
-// it activates, the Metric Sets its monitors collect, the job list its AI monitorings show in, and the
-// window its dialogs and timers belong to.
-
-#include <vector>
-
-#include "alerts/definitions/AlertDefinition.h"
-#include "metrics/sets/MetricSet.h"
+// What conditional monitoring needs from the window besides its status strip, executors and later peers:
+// the workspace, the job list its AI monitorings show in, and the window its dialogs and timers belong
+// to.
 
 class QWidget;
 
 namespace qv {
 class JobList;
-class MetricSetStore;
 class Workspace;
 }  // namespace qv
 
@@ -21,18 +15,8 @@ namespace qv::app {
 class IConditionalMonitoringHost {
  public:
   virtual ~IConditionalMonitoringHost() = default;
-  // The alerts of the definition store; empty without one.
-  virtual std::vector<AlertDefinition> storedAlerts() = 0;
-  // True while the alert engine runs over a definition store.
-  virtual bool alertsRunning() const = 0;
-  // The engine's rules and every open document's live alerts rebuilt from the store.
-  virtual void reevaluateAlerts() = 0;
   virtual Workspace* workspace() = 0;
-  virtual MetricSetStore& metricSets() = 0;
-  // The Metric Sets a monitor can collect: those that need no process chosen and hold metrics.
-  virtual std::vector<MetricSet> evidenceMetricSets() = 0;
   virtual JobList& jobList() = 0;
-  virtual void refreshJobViews() = 0;
   virtual bool exiting() const = 0;
   // The window: the owner of the dialogs and of the timers.
   virtual QWidget& window() = 0;

@@ -290,6 +290,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
   components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
       services, *components_->sourceDropsHost_, *components_->tabDrags_));
+  components_->peersReady();
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {
     component.registerCommands(state_->commandTable_);

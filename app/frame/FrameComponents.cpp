@@ -100,4 +100,11 @@ FrameComponents::~FrameComponents() {
   while (!owned_.empty()) owned_.pop_back();
 }
 
+// A peer handed over here is declared above its caller in FrameComponents.h, so it is released after it.
+void FrameComponents::peersReady() {
+  conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
+  mcpCalls_->peersReady(
+      {.linkedWindows = *linkedWindows_, .formats = *formats_, .searches = *searches_, .jobs = *jobs_});
+}
+
 }  // namespace qv::app

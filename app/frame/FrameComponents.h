@@ -80,6 +80,9 @@ class FrameComponents {
     inOrder_.push_back(component.get());
     owned_.push_back(std::move(component));
   }
+  // Once every component is made, before the first step: each component that calls a peer made after
+  // it takes that peer now.
+  void peersReady();
   template <class Step>
   void forEach(Step step) {
     for (IFrameComponent* component : inOrder_) step(*component);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/jobsview/IJobHistory.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -32,7 +33,7 @@ class IToolViews;
 class ISearchSessions;
 struct WindowStartRequest;
 
-class JobsComponent : public IFrameComponent, public IJobViews {
+class JobsComponent : public IFrameComponent, public IJobViews, public IJobHistory {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
   JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
@@ -54,7 +55,7 @@ class JobsComponent : public IFrameComponent, public IJobViews {
   // The one-second tick's report of history writes that failed, and of their repair.
   void reportJobHistoryHealth();
   // Null while no history is kept.
-  JobHistoryStore* jobHistory() const { return jobHistory_.get(); }
+  JobHistoryStore* jobHistory() const override { return jobHistory_.get(); }
 
   // The Jobs view of the panel, made and added to it once, as the panel is made.
   void addJobsView();

@@ -16,6 +16,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/linkedwindows/ILinkedPeers.h"
 #include "app/settings/IPrimaryWindow.h"
 #include "app/transfer/ITransferGroup.h"
 #include "ipc/handover/LinkedGroupRequest.h"
@@ -44,7 +45,10 @@ class ITaskExecutors;
 class ITransferredViews;
 struct LinkedWindowState;
 
-class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup, public IPrimaryWindow {
+class LinkedWindowsComponent : public IFrameComponent,
+                               public ITransferGroup,
+                               public IPrimaryWindow,
+                               public ILinkedPeers {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;

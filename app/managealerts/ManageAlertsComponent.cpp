@@ -21,6 +21,7 @@
 #include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
+#include "app/metrics/CollectableMetricSets.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -80,11 +81,7 @@ std::optional<MetricDefinition> ManageAlertsComponent::pickCounterForAlert(QWidg
 }
 
 std::vector<MetricSet> ManageAlertsComponent::evidenceMetricSets() {
-  MetricSetStore& store = host_.metricSets();
-  store.load();
-  std::vector<MetricSet> sets = store.allSets();
-  std::erase_if(sets, [](const MetricSet& set) { return set.binding != 0 || set.metrics.empty(); });
-  return sets;
+  return collectableMetricSets(host_.metricSets());
 }
 
 std::optional<std::u16string> ManageAlertsComponent::addMetricAlert(QWidget* owner) {

@@ -19,12 +19,9 @@ namespace qv {
 class EvidenceService;
 class EvidenceStore;
 class FileHashService;
-class JobHistoryStore;
 class JobList;
-class SavedSearchStore;
 class Workspace;
 struct IpcCommand;
-struct LinkedPeer;
 }  // namespace qv
 
 namespace qv::app {
@@ -41,7 +38,6 @@ class IMcpCallsHost {
 
   // The jobs a call starts are attributed to it in the window's list.
   virtual JobList& jobList() = 0;
-  virtual JobHistoryStore* jobHistory() const = 0;
   virtual void refreshJobProgress() = 0;
   // Callable from any thread, and after the window is gone (then it does nothing): the pending calls are
   // polled soon after.
@@ -51,18 +47,15 @@ class IMcpCallsHost {
   virtual std::u16string investigationOfCall(const TraceOrigin& origin) = 0;
   virtual void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) = 0;
 
-  // Custom formats: read again after an AI client saved one, and a document's format changed.
+  // Custom formats: read again after an AI client saved one.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
-  virtual void documentFormatChanged(std::uint32_t documentId) = 0;
 
   // Services the tools read; null where the window has none.
   virtual std::shared_ptr<FileHashService> fileHashService() = 0;
   virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
   virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
-  virtual SavedSearchStore* savedSearches() = 0;
 
   // What the tools change and the window follows.
-  virtual void savedSearchesChanged() = 0;
   virtual void evidenceDeletionRequested(const std::u16string& packageId) = 0;
   virtual void evidenceChanged() = 0;
   virtual mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) = 0;
@@ -72,8 +65,6 @@ class IMcpCallsHost {
   virtual void openEventLog(const IpcCommand& command) = 0;
   // The tail monitor's watch of a tab's document; none without one.
   virtual std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) = 0;
-  // The linked windows of the main window, in its order; none in any other window.
-  virtual std::vector<LinkedPeer> linkedPeers() = 0;
 };
 
 }  // namespace qv::app

@@ -14,6 +14,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -37,7 +38,11 @@ class IAiAccessPolicy;
 class IAiMetricMonitoring;
 class IAlertRecords;
 class IAlertRuntime;
+class IDocumentFormats;
 class IIncidentStores;
+class IJobHistory;
+class ISavedSearches;
+class ILinkedPeers;
 class ISeriesRecords;
 class IMetricSets;
 class IMcpCallsHost;
@@ -72,6 +77,17 @@ class McpCallsComponent : public IFrameComponent {
   McpCallsComponent(const McpCallsComponent&) = delete;
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
+
+  // The peers the window makes after it: the linked windows the answers describe, the formats of the
+  // documents an AI client gives another format, the saved searches the tools read and change and the
+  // job history the job list reports on.
+  struct Peers {
+    ILinkedPeers& linkedWindows;
+    IDocumentFormats& formats;
+    ISavedSearches& searches;
+    IJobHistory& jobs;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -136,6 +152,7 @@ class McpCallsComponent : public IFrameComponent {
   const Start start_;
   WindowRole role_;
   IMcpCallsHost& host_;
+  LaterPeers<Peers> peers_;
   IAiAccessPolicy& access_;
   IAlertRecords& alerts_;
   IMetricSets& metricSets_;

@@ -11,17 +11,21 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/jobsview/IJobHistory.h"
+#include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/InstanceRoleName.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/series/ISeriesRecords.h"
 
 #include "app/mcpcalls/McpActivationView.h"
@@ -73,7 +77,7 @@ const std::u16string& McpCallsComponent::nodeId() {
 }
 
 void McpCallsComponent::noteSavedSearchChange(std::u16string_view message) {
-  host_.savedSearchesChanged();
+  peers_->searches.savedSearchesChanged();
   appLog(LogCategory::Search, std::u16string(message));
   status_.setStatus(std::u16string(message), false);
 }
@@ -212,7 +216,7 @@ void McpCallsComponent::addFormatRoads(mcp::InvestigationEnvironment& environmen
     if (workspace == nullptr) return;
     if (DocumentSession* session = workspace->findEntryById(documentId)) {
       session->useCustomFormat(std::u16string(id));
-      host_.documentFormatChanged(documentId);
+      peers_->formats.documentFormatChanged(documentId);
     }
   };
 }
@@ -245,7 +249,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   environment.executor = executors_.normalExecutor();
   environment.metricSets = &metricSets_.metricSets();
   environment.jobs = &host_.jobList();
-  if (const JobHistoryStore* history = host_.jobHistory(); history != nullptr && history->isActive()) {
+  if (const JobHistoryStore* history = peers_->jobs.jobHistory(); history != nullptr && history->isActive()) {
     environment.jobHistoryProblem = history->lastErrorText();
     environment.jobHistoryPersisted = environment.jobHistoryProblem.empty();
   }
@@ -281,7 +285,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   };
   environment.wakePendingTools = host_.pendingToolsWaker();
 
-  environment.savedSearches = host_.savedSearches();
+  environment.savedSearches = peers_->searches.savedSearches();
   environment.savedSearchesChanged = [this, alive](std::u16string_view message) {
     if (!alive.expired()) noteSavedSearchChange(message);
   };
@@ -394,7 +398,7 @@ void McpCallsComponent::addWindowEntry(mcp::InvestigationEnvironment& environmen
     }
   }
   environment.windows.push_back(std::move(self));
-  for (const LinkedPeer& peer : host_.linkedPeers()) {
+  for (const LinkedPeer& peer : peers_->linkedWindows.linkedPeers()) {
     mcp::InvestigationEnvironment::WindowEntry linked;
     linked.instanceId = peer.instance;
     linked.role = u"linked";

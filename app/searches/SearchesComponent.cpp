@@ -220,6 +220,10 @@ SavedSearchStore* SearchesComponent::savedSearches() {
   return store;
 }
 
+void SearchesComponent::savedSearchesChanged() {
+  if (advancedSearchView_ != nullptr) advancedSearchView_->savedSearchesChanged();
+}
+
 std::u16string SearchesComponent::savedSearchName(std::u16string_view id) {
   SavedSearchStore* store = savedSearches();
   const SavedSearch* found = store != nullptr ? store->findById(id) : nullptr;

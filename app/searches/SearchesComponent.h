@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchDialogs.h"
 
@@ -32,7 +33,7 @@ class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
 
-class SearchesComponent : public IFrameComponent, public ISearchSessions {
+class SearchesComponent : public IFrameComponent, public ISearchSessions, public ISavedSearches {
  public:
   SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
                     IProblemsList& reveal);
@@ -58,7 +59,8 @@ class SearchesComponent : public IFrameComponent, public ISearchSessions {
   // Shows the Search Results view with that session.
   void showSearchSession(std::uint64_t session) override;
   // The saved searches of the data folder, read on the first call; null in safe mode.
-  SavedSearchStore* savedSearches();
+  SavedSearchStore* savedSearches() override;
+  void savedSearchesChanged() override;
   // The name of a saved search, empty when there is none with that id.
   std::u16string savedSearchName(std::u16string_view id);
   // Null until the panel is made.

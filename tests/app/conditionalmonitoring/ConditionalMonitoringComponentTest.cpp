@@ -1,6 +1,6 @@
 // Conditional monitoring on its own, with a fake window: the stores of the data folder are made only in
-// a window that may own them, its command is offered only there, and an AI client's monitoring is
-// refused where no activation service runs.
+// a window that may own them, its command is offered only there, an AI client's monitoring is refused
+// where no activation service runs and shows as a job of the Jobs view it was handed where one runs.
 
 #include <QWidget>
 
@@ -12,12 +12,15 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/jobsview/IJobViews.h"
+#include "app/metrics/IMetricSets.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "jobs/joblist/JobList.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/NoAlertServices.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -26,17 +29,17 @@ namespace {
 constexpr std::uint16_t kConditionalMonitoring = 40871;
 
 class FakeMonitoringWindow final : public IConditionalMonitoringHost,
+                                   public test::NoAlertServices,
+                                   public IJobViews,
+                                   public IMetricSets,
                                    public IStatusSink,
                                    public ITaskExecutors {
  public:
-  std::vector<AlertDefinition> storedAlerts() override { return {}; }
-  bool alertsRunning() const override { return false; }
-  void reevaluateAlerts() override { ++reevaluated; }
   Workspace* workspace() override { return hasWorkspace ? &workspaceOfWindow : nullptr; }
   MetricSetStore& metricSets() override { return sets; }
-  std::vector<MetricSet> evidenceMetricSets() override { return {}; }
   JobList& jobList() override { return jobs; }
-  void refreshJobViews() override {}
+  void onIndexJobProgress(DocumentSession&) override {}
+  void refreshJobViews() override { ++viewsRefreshed; }
   bool exiting() const override { return false; }
   QWidget& window() override { return widget; }
   void setStatus(const std::u16string& text, bool) override { status = text; }
@@ -44,7 +47,7 @@ class FakeMonitoringWindow final : public IConditionalMonitoringHost,
   TaskExecutor* normalExecutor() const override { return nullptr; }
 
   bool hasWorkspace = true;
-  int reevaluated = 0;
+  int viewsRefreshed = 0;
   std::u16string status;
   MetricSetStore sets{u""};
   JobList jobs;
@@ -54,6 +57,11 @@ class FakeMonitoringWindow final : public IConditionalMonitoringHost,
   TaskExecutor second{1, true};
   Workspace workspaceOfWindow{settings, first, second, Workspace::Callbacks{}};
 };
+
+// The component as the window makes it: its later peers handed over before its first step.
+void handPeers(ConditionalMonitoringComponent& monitoring, FakeMonitoringWindow& window) {
+  monitoring.peersReady({.alerts = window, .jobViews = window, .metricSets = window});
+}
 
 struct RoleCase {
   WindowRole role;
@@ -78,6 +86,7 @@ TEST(ConditionalMonitoringComponent, OnlyAMainOrStandaloneWindowOutsideSafeModeL
     FakeMonitoringWindow window;
     test::FrameServicesStandIn standIn;
     ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), c.role, window);
+    handPeers(monitoring, window);
     CommandTable table;
     monitoring.registerCommands(table);
     ASSERT_TRUE(table.routes(kConditionalMonitoring));
@@ -86,7 +95,8 @@ TEST(ConditionalMonitoringComponent, OnlyAMainOrStandaloneWindowOutsideSafeModeL
     monitoring.loadMonitoring();
     EXPECT_EQ(monitoring.activationService() != nullptr, c.loads);
     EXPECT_EQ(monitoring.monitorStore() != nullptr, c.loads);
-    EXPECT_EQ(window.reevaluated, c.loads ? 1 : 0);  // the loaded activations rebuild the running alerts
+    EXPECT_EQ(window.alertReevaluations,
+              c.loads ? 1 : 0);  // the loaded activations rebuild the running alerts
     monitoring.stopMonitoring();
   }
 }
@@ -98,6 +108,7 @@ TEST(ConditionalMonitoringComponent, ALinkedWindowThatBecomesTheMainOneOffersAnd
   FakeMonitoringWindow window;
   test::FrameServicesStandIn standIn;
   ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), WindowRole::Linked, window);
+  handPeers(monitoring, window);
   CommandTable table;
   monitoring.registerCommands(table);
   monitoring.loadMonitoring();
@@ -117,6 +128,7 @@ TEST(ConditionalMonitoringComponent, AnAiMonitoringIsRefusedWhereNoActivationSer
   window.hasWorkspace = false;
   test::FrameServicesStandIn standIn;
   ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), WindowRole::Main, window);
+  handPeers(monitoring, window);
   monitoring.loadMonitoring();
   MetricMonitoringRequest request;
   request.setId = u"builtin:host";
@@ -126,6 +138,35 @@ TEST(ConditionalMonitoringComponent, AnAiMonitoringIsRefusedWhereNoActivationSer
   EXPECT_EQ(std::get<AiMonitoringRefusal>(outcome).category, u"unavailable");
   EXPECT_TRUE(monitoring.aiMonitorings().entries().empty());
   EXPECT_TRUE(window.jobs.jobs().empty());
+  EXPECT_EQ(window.viewsRefreshed, 0);
+}
+
+TEST(ConditionalMonitoringComponent, AnAiMonitoringOfAHandedOverSetShowsAsAJobOfTheJobsView) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  start.paths.dataFolder = folder.wide("data");
+  FakeMonitoringWindow window;
+  test::FrameServicesStandIn standIn;
+  ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), WindowRole::Main, window);
+  handPeers(monitoring, window);
+  monitoring.loadMonitoring();
+  MetricMonitoringRequest request;
+  request.durationMs = 60'000;
+  request.intervalMs = 5'000;
+  request.setId = u"no-such-set";
+  const AiMonitoringOutcome unknown = monitoring.startAiMetricMonitoring(request);
+  ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(unknown));
+  EXPECT_EQ(std::get<AiMonitoringRefusal>(unknown).category, u"not_found");
+
+  request.setId = u"builtin:host";
+  const AiMonitoringOutcome started = monitoring.startAiMetricMonitoring(request);
+  ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(started))
+      << std::string(std::get<AiMonitoringRefusal>(started).message.begin(),
+                     std::get<AiMonitoringRefusal>(started).message.end());
+  ASSERT_EQ(window.jobs.jobs().size(), 1u);
+  EXPECT_EQ(window.jobs.jobs().front().id, std::get<MetricMonitoringInfo>(started).jobId);
+  EXPECT_EQ(window.viewsRefreshed, 1);
+  monitoring.stopMonitoring();
 }
 
 }  // namespace

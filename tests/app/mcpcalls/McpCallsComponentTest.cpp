@@ -16,26 +16,33 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/jobsview/IJobHistory.h"
+#include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/series/ISeriesRecords.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/message/IpcAnswer.h"
 #include "ipc/message/IpcCommand.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/answer/SourceRecord.h"
 #include "mcp/answer/WindowAnswer.h"
 #include "metrics/sets/MetricSetStore.h"
+#include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/NoAlertServices.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -49,12 +56,16 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IStatusSink,
                       public ITaskExecutors,
                       public IAiAccessPolicy,
-                      public IAlertRecords,
+                      public test::NoAlertServices,
                       public IMetricSets,
                       public IAlertRuntime,
                       public IIncidentStores,
                       public ISeriesRecords,
-                      public IAiMetricMonitoring {
+                      public IAiMetricMonitoring,
+                      public ILinkedPeers,
+                      public IDocumentFormats,
+                      public ISavedSearches,
+                      public IJobHistory {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -62,7 +73,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::u16string groupId() const override { return u"group"; }
 
   JobList& jobList() override { return jobs; }
-  JobHistoryStore* jobHistory() const override { return nullptr; }
+  JobHistoryStore* jobHistory() const override { return history.get(); }
   void refreshJobProgress() override {}
   std::function<void()> pendingToolsWaker() override {
     return [this] { ++wakeUps; };
@@ -85,6 +96,7 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
+  void showFormatMenu(QPoint) override {}
   AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }
@@ -102,7 +114,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   const std::shared_ptr<IncidentStore>& incidentStore() const override { return noIncidents; }
   IncidentService* incidentService() const override { return nullptr; }
   AlertEvaluator* alertEvaluator() const override { return nullptr; }
-  SavedSearchStore* savedSearches() override { return nullptr; }
+  SavedSearchStore* savedSearches() override { return saved.get(); }
 
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void savedSearchesChanged() override {}
@@ -117,18 +129,7 @@ class FakeMcpWindow : public IMcpCallsHost,
     return std::nullopt;
   }
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
-  std::vector<LinkedPeer> linkedPeers() override { return {}; }
-
-  AlertHistory* alertHistory() const override { return nullptr; }
-  AlertEngine* alertEngine() const override { return nullptr; }
-  AlertDefinitionStore* alertStore() const override { return nullptr; }
-  std::uint64_t unreadAlertCount() const override { return 0; }
-  void markAlertsRead() override {}
-  void showAlertEventRecord(const AlertEvent&) override {}
-  std::optional<Checked<void>> runAlertEdit(QWidget*, AlertDefinition&) override { return std::nullopt; }
-  bool setAlertEnabled(const std::u16string&, bool) override { return false; }
-  void reevaluateAlerts() override { ++alertReevaluations; }
-  std::u16string& alertHistoryHealthShown() override { return alertHistoryHealth; }
+  const std::vector<LinkedPeer>& linkedPeers() const override { return peers; }
 
   const Settings& settings() const override { return record; }
   Settings& settings() override { return record; }
@@ -148,10 +149,11 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::vector<TraceOrigin> origins;
   int ruleLoads = 0;
   int wakeUps = 0;
-  int alertReevaluations = 0;
   AiMetricMonitorings monitorings;
   std::shared_ptr<IncidentStore> noIncidents;
-  std::u16string alertHistoryHealth;
+  std::vector<LinkedPeer> peers;
+  std::unique_ptr<SavedSearchStore> saved;   // none in safe mode
+  std::unique_ptr<JobHistoryStore> history;  // none in safe mode
 };
 
 struct Calls {
@@ -163,6 +165,10 @@ struct Calls {
   McpCallsComponent make(WindowRole role) {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
                              {window, window, window, window, window, window, window, window});
+  }
+  // As the window does once every component is made.
+  void handPeers(McpCallsComponent& calls) {
+    calls.peersReady({.linkedWindows = window, .formats = window, .searches = window, .jobs = window});
   }
 };
 
@@ -206,6 +212,7 @@ TEST(McpCallsComponentTest, OnlyTheShownMainWindowWithAiAccessOnAnswersAndEveryA
     s.window.record.mcp.allowWindow = c.allowWindow;
     if (c.shown) s.window.showWorkspace();
     McpCallsComponent calls = s.make(c.role);
+    s.handPeers(calls);
     const mcp::ToolOutcome answer = ask(calls, u"status", c.viaHttp);
     EXPECT_EQ(answer.isError(), !c.refusal.empty());
     EXPECT_EQ(answer.message, c.refusal) << toUtf8(answer.message);
@@ -217,8 +224,66 @@ TEST(McpCallsComponentTest, OnlyTheShownMainWindowWithAiAccessOnAnswersAndEveryA
   Calls s;
   s.window.showWorkspace();
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
   EXPECT_EQ(ask(calls, u"tool_of_another_version").category, "invalid_arguments");
   EXPECT_EQ(s.window.ruleLoads, 0) << "with access off the rules are not read";
+}
+
+TEST(McpCallsComponentTest, TheStatusCountsTheLinkedWindowsOfTheHandedOverGroup) {
+  for (const std::size_t linked : {std::size_t{0}, std::size_t{2}}) {
+    SCOPED_TRACE(linked);
+    Calls s;
+    s.window.record.mcp.allowWindow = true;
+    s.window.showWorkspace();
+    for (std::size_t i = 0; i < linked; ++i)
+      s.window.peers.push_back(
+          LinkedPeer{.instance = u"peer-" + std::u16string(1, static_cast<char16_t>(u'0' + i)),
+                     .window = static_cast<std::uint32_t>(i + 2),
+                     .title = u"Linked"});
+    McpCallsComponent calls = s.make(WindowRole::Main);
+    s.handPeers(calls);
+    const mcp::ToolOutcome answer = ask(calls, u"status");
+    ASSERT_FALSE(answer.isError()) << toUtf8(answer.message);
+    EXPECT_NE(answer.answer.find("\"linkedWindows\":" + std::to_string(linked)), std::string::npos)
+        << answer.answer;
+  }
+}
+
+TEST(McpCallsComponentTest, TheSavedSearchesListedAreThoseOfTheHandedOverStore) {
+  Calls s;
+  s.window.record.mcp.allowWindow = true;
+  s.window.showWorkspace();
+  s.window.saved = std::make_unique<SavedSearchStore>(s.folder.wide("Searches"));
+  SearchDefinition definition;
+  definition.sources.emplace_back();  // the open files
+  definition.predicate = PredicateNode::group({PredicateNode::textNode(u"timeout", false)});
+  const Checked<SavedSearch> added = s.window.saved->add(u"Slow replies", u"", definition);
+  ASSERT_TRUE(added) << toUtf8(added.problem());
+  McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
+  const mcp::ToolOutcome answer = ask(calls, u"saved_list");
+  ASSERT_FALSE(answer.isError()) << toUtf8(answer.message);
+  EXPECT_NE(answer.answer.find("Slow replies"), std::string::npos) << answer.answer;
+}
+
+TEST(McpCallsComponentTest, TheJobListSaysWhetherTheHandedOverHistoryKeepsTheJobs) {
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    Calls s;
+    s.window.record.mcp.allowWindow = true;
+    s.window.showWorkspace();
+    if (kept) {
+      s.window.history = std::make_unique<JobHistoryStore>(s.folder.wide("jobs.jsonl"), false,
+                                                           JobHistoryStore::kMinQueueLimit, 1 << 20, nullptr);
+      ASSERT_TRUE(s.window.history->open());
+    }
+    McpCallsComponent calls = s.make(WindowRole::Main);
+    s.handPeers(calls);
+    const mcp::ToolOutcome answer = ask(calls, u"jobs_list");
+    ASSERT_FALSE(answer.isError()) << toUtf8(answer.message);
+    EXPECT_NE(answer.answer.find(kept ? "\"runtimeOnly\":false" : "\"runtimeOnly\":true"), std::string::npos)
+        << answer.answer;
+  }
 }
 
 TEST(McpCallsComponentTest, UnusableDataProtectionRulesRefuseEveryAnswerUntilTheyAreLoadedAgain) {
@@ -226,6 +291,7 @@ TEST(McpCallsComponentTest, UnusableDataProtectionRulesRefuseEveryAnswerUntilThe
   s.window.record.mcp.allowWindow = true;
   s.window.rulesProblem = u"rule 2: the pattern does not compile";
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
 
   s.window.showWorkspace();
   const mcp::ToolOutcome refused = ask(calls, u"status");
@@ -261,6 +327,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     SCOPED_TRACE(toUtf8(c.text));
     Calls s;
     McpCallsComponent calls = s.make(c.role);
+    s.handPeers(calls);
     const std::u16string node = calls.nodeId();
     ASSERT_EQ(node.size(), 32u);
     EXPECT_EQ(calls.nodeId(), node) << "read once";
@@ -289,6 +356,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other, other});
+    again.peersReady({.linkedWindows = other, .formats = other, .searches = other, .jobs = other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }
@@ -297,6 +365,7 @@ TEST(McpCallsComponentTest, ATracedCallIsHandedToTheTraceRefusedOrNot) {
   Calls s;
   s.window.showWorkspace();
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
   std::vector<std::u16string> recorded;
   bool recording = false;
   calls.setTraceHooks(
@@ -352,6 +421,7 @@ TEST(McpCallsComponentTest, ACallWaitingForItsWorkIsPolledUntilItsAnswerAndAnswe
   ASSERT_TRUE(
       s.window.shown->openDocument(utf8ToUtf16(s.folder.write("app.log", "one error\n")), OpenOptions{}));
   McpCallsComponent calls = s.make(WindowRole::Main);
+  s.handPeers(calls);
   // The workers are held until the test lets them go: the searches cannot end before.
   const auto workersFree = std::make_shared<std::atomic<bool>>(false);
   struct FreedAtTheEnd {

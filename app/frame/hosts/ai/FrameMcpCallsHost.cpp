@@ -4,22 +4,16 @@
 
 #include <QPointer>
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/McpEvidenceCapture.h"
 #include "app/filehash/FileHashComponent.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/investigation/InvestigationComponent.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/searches/SearchesComponent.h"
-#include "ipc/handover/LinkedPeerList.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -41,9 +35,6 @@ std::u16string FrameMcpCallsHost::groupId() const {
 JobList& FrameMcpCallsHost::jobList() {
   return frame_.state().jobList_;
 }
-JobHistoryStore* FrameMcpCallsHost::jobHistory() const {
-  return frame_.jobs().jobHistory();
-}
 void FrameMcpCallsHost::refreshJobProgress() {
   frame_.refreshJobProgress();
 }
@@ -64,9 +55,6 @@ void FrameMcpCallsHost::prepareTraceEnvironment(mcp::InvestigationEnvironment& e
 void FrameMcpCallsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
 }
-void FrameMcpCallsHost::documentFormatChanged(std::uint32_t documentId) {
-  frame_.formats().documentFormatChanged(documentId);
-}
 
 std::shared_ptr<FileHashService> FrameMcpCallsHost::fileHashService() {
   return frame_.fileHashes().fileHashService();
@@ -77,13 +65,7 @@ std::shared_ptr<EvidenceStore> FrameMcpCallsHost::openedEvidenceStore() {
 std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
   return frame_.evidence().evidenceService();
 }
-SavedSearchStore* FrameMcpCallsHost::savedSearches() {
-  return frame_.searches().savedSearches();
-}
 
-void FrameMcpCallsHost::savedSearchesChanged() {
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->savedSearchesChanged();
-}
 void FrameMcpCallsHost::evidenceDeletionRequested(const std::u16string& packageId) {
   frame_.evidence().evidenceDeletionRequested(packageId);
 }
@@ -99,9 +81,6 @@ void FrameMcpCallsHost::openFiles(const IpcCommand& command) {
 }
 void FrameMcpCallsHost::openEventLog(const IpcCommand& command) {
   frame_.openEventLog(command);
-}
-std::vector<LinkedPeer> FrameMcpCallsHost::linkedPeers() {
-  return frame_.linkedWindows().linkedPeers();
 }
 
 std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {

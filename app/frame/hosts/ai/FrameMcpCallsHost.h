@@ -18,7 +18,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   std::u16string groupId() const override;
 
   JobList& jobList() override;
-  JobHistoryStore* jobHistory() const override;
   void refreshJobProgress() override;
   std::function<void()> pendingToolsWaker() override;
 
@@ -26,14 +25,11 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
 
   void reloadCustomFormats(bool onlyWhenChanged) override;
-  void documentFormatChanged(std::uint32_t documentId) override;
 
   std::shared_ptr<FileHashService> fileHashService() override;
   std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
   std::shared_ptr<EvidenceService> evidenceService() override;
-  SavedSearchStore* savedSearches() override;
 
-  void savedSearchesChanged() override;
   void evidenceDeletionRequested(const std::u16string& packageId) override;
   void evidenceChanged() override;
   mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) override;
@@ -41,7 +37,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void openFiles(const IpcCommand& command) override;
   void openEventLog(const IpcCommand& command) override;
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) override;
-  std::vector<LinkedPeer> linkedPeers() override;
 
  private:
   CMainFrame& frame_;

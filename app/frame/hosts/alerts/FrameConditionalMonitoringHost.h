@@ -1,15 +1,9 @@
 #pragma once
-// The window as conditional monitoring sees it: the alerts of its store and engine, its Metric Sets, its
-// job list and the window itself.
+// The window as conditional monitoring sees it: its workspace, job list and exit, and the window itself.
 
-#include "alerts/store/AlertDefinitionStore.h"
-#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/managealerts/ManageAlertsComponent.h"
-#include "app/metrics/MetricsComponent.h"
 
 namespace qv::app {
 
@@ -17,19 +11,8 @@ class FrameConditionalMonitoringHost final : public IConditionalMonitoringHost {
  public:
   explicit FrameConditionalMonitoringHost(CMainFrame& frame) : frame_(frame) {}
 
-  std::vector<AlertDefinition> storedAlerts() override {
-    return frame_.alerts().alertStore() ? frame_.alerts().alertStore()->definitions()
-                                        : std::vector<AlertDefinition>{};
-  }
-  bool alertsRunning() const override {
-    return frame_.alerts().alertEngine() && frame_.alerts().alertStore();
-  }
-  void reevaluateAlerts() override { frame_.alerts().reevaluateAlerts(); }
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
-  MetricSetStore& metricSets() override { return frame_.metrics().metricSets(); }
-  std::vector<MetricSet> evidenceMetricSets() override { return frame_.manageAlerts().evidenceMetricSets(); }
   JobList& jobList() override { return frame_.state().jobList_; }
-  void refreshJobViews() override { frame_.jobs().refreshJobViews(); }
   bool exiting() const override { return frame_.state().exiting_; }
   QWidget& window() override { return frame_; }
 

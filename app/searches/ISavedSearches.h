@@ -1,0 +1,20 @@
+#pragma once
+// The saved searches of the data folder as the parts that read and change them outside Advanced Search
+// use them.
+
+namespace qv {
+class SavedSearchStore;
+}  // namespace qv
+
+namespace qv::app {
+
+class ISavedSearches {
+ public:
+  virtual ~ISavedSearches() = default;
+  // Read on the first call; null in safe mode.
+  virtual SavedSearchStore* savedSearches() = 0;
+  // They changed elsewhere: Advanced Search lists them again.
+  virtual void savedSearchesChanged() = 0;
+};
+
+}  // namespace qv::app
