@@ -235,11 +235,13 @@ TEST(McpCallsComponentTest, TheStatusCountsTheLinkedWindowsOfTheHandedOverGroup)
     Calls s;
     s.window.record.mcp.allowWindow = true;
     s.window.showWorkspace();
-    for (std::size_t i = 0; i < linked; ++i)
-      s.window.peers.push_back(
-          LinkedPeer{.instance = u"peer-" + std::u16string(1, static_cast<char16_t>(u'0' + i)),
-                     .window = static_cast<std::uint32_t>(i + 2),
-                     .title = u"Linked"});
+    for (std::size_t i = 0; i < linked; ++i) {
+      LinkedPeer peer;
+      peer.instance = u"peer-" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+      peer.window = static_cast<std::uint32_t>(i + 2);
+      peer.title = u"Linked";
+      s.window.peers.push_back(std::move(peer));
+    }
     McpCallsComponent calls = s.make(WindowRole::Main);
     s.handPeers(calls);
     const mcp::ToolOutcome answer = ask(calls, u"status");
