@@ -22,6 +22,12 @@ std::u16string incidentOriginJson(const IncidentOrigin& origin) {
   return std::move(writer.text);
 }
 
+void writeIncidentOrigin(JsonWriter& writer, const IncidentOrigin& origin) {
+  writer.key(u"origin");
+  writer.text += incidentOriginJson(origin);
+  writer.first = false;
+}
+
 std::u16string incidentsSummaryJson(std::uint32_t alertNumber, const IncidentStore& store) {
   IncidentQuery query;
   query.alertNumber = alertNumber;
@@ -43,6 +49,13 @@ std::u16string incidentsSummaryJson(std::uint32_t alertNumber, const IncidentSto
   }
   writer.text += u'}';
   return std::move(writer.text);
+}
+
+void writeIncidentsSummary(JsonWriter& writer, std::uint32_t alertNumber, const IncidentStore* store) {
+  if (store == nullptr) return;
+  writer.key(u"incidents");
+  writer.text += incidentsSummaryJson(alertNumber, *store);
+  writer.first = false;
 }
 
 }  // namespace qv

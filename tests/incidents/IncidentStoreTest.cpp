@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/base/Format.h"
+#include "core/json/JsonWriter.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "incidents/store/IncidentAnswers.h"
@@ -242,24 +243,32 @@ TEST_F(StoreFixture, AnswersForAiClientsSummariseAnAlertsIncidentsAndTellTheirOr
     ASSERT_TRUE(store->writeManifest(occurrence));
   ASSERT_TRUE(store->acknowledge(u"0000000000000001", kNow));
 
-  const auto summaryOf = [&](std::uint32_t alertNumber) {
-    return toUtf8(incidentsSummaryJson(alertNumber, *store));
+  const auto summaryOf = [&](std::uint32_t alertNumber, const IncidentStore* from) {
+    JsonWriter writer;
+    writer.text = u"{";
+    writeIncidentsSummary(writer, alertNumber, from);
+    return toUtf8(writer.text + u"}");
   };
-  EXPECT_EQ(summaryOf(1), "{\"total\":2,\"new\":1,\"latestAt\":\"" + toUtf8(formatIsoUtcMillis(kNow)) +
-                              "\",\"latestId\":\"0000000000000002\"}");
-  EXPECT_EQ(summaryOf(3), "{\"total\":0,\"new\":0}");
+  EXPECT_EQ(summaryOf(1, store.get()), "{\"incidents\":{\"total\":2,\"new\":1,\"latestAt\":\"" +
+                                           toUtf8(formatIsoUtcMillis(kNow)) +
+                                           "\",\"latestId\":\"0000000000000002\"}}");
+  EXPECT_EQ(summaryOf(3, store.get()), "{\"incidents\":{\"total\":0,\"new\":0}}");
+  EXPECT_EQ(summaryOf(1, nullptr), "{}");
 
   const auto originOf = [](std::u16string_view node, std::u16string_view instance) {
-    return toUtf8(incidentOriginJson({std::u16string(node), std::u16string(instance)}));
+    JsonWriter writer;
+    writer.text = u"{";
+    writeIncidentOrigin(writer, {std::u16string(node), std::u16string(instance)});
+    return toUtf8(writer.text + u"}");
   };
   const std::u16string node(32, u'a');
   const std::u16string run(32, u'b');
-  EXPECT_EQ(originOf(node, run), "{\"available\":true,\"nodeId\":\"" + toUtf8(node) + "\",\"instanceId\":\"" +
-                                     toUtf8(run) + "\"}");
+  EXPECT_EQ(originOf(node, run), "{\"origin\":{\"available\":true,\"nodeId\":\"" + toUtf8(node) +
+                                     "\",\"instanceId\":\"" + toUtf8(run) + "\"}}");
   for (const auto& [n, r] : {std::pair<std::u16string, std::u16string>{u"", u""}, {node, u""}})
     EXPECT_EQ(originOf(n, r),
-              "{\"available\":false,\"reason\":\"captured by a Varnek that did not "
-              "yet record where incidents were captured\"}");
+              "{\"origin\":{\"available\":false,\"reason\":\"captured by a Varnek that did not "
+              "yet record where incidents were captured\"}}");
 }
 
 }  // namespace
