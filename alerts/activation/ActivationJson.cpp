@@ -95,7 +95,7 @@ Checked<Activation> parseActivationText(std::u16string_view text) {
   } else {
     activation = std::move(*read);
     if (activation.base == ActivationBase::scheduled) {
-      if (Checked<void> schedule = checkSchedule(activation.schedule); !schedule)
+      if (Checked<void> schedule = validateSchedule(activation.schedule); !schedule)
         error = u"activation: " + schedule.problem();
     }
   }
@@ -130,14 +130,14 @@ Checked<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text)
       if (!readOnFireEntry(entry, activation, faults)) break;
       list.push_back(std::move(activation));
     }
-    if (Checked<void> usable = checkOnFireList(list); !faults.any() && !usable)
+    if (Checked<void> usable = validateOnFire(list); !faults.any() && !usable)
       faults.noteFirstFieldError(usable.problem());
   }
   if (!faults.any()) return list;
   return Refusal{u"onFire: " + faults.first()};
 }
 
-Checked<void> checkOnFireList(const std::vector<OnFireActivation>& list) {
+Checked<void> validateOnFire(const std::vector<OnFireActivation>& list) {
   if (list.size() > kMaxOnFireActivations) {
     return Refusal{format(u"An alert activates at most {} targets", kMaxOnFireActivations)};
   }

@@ -40,7 +40,7 @@ void writeActivationMember(JsonWriter& writer, const Activation& activation);
 // The list of a text, or "onFire: " and its problem.
 Checked<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text);
 // Whether the list may be kept; a refusal names its first problem as a sentence for people.
-Checked<void> checkOnFireList(const std::vector<OnFireActivation>& list);
+Checked<void> validateOnFire(const std::vector<OnFireActivation>& list);
 std::u16string writeOnFireList(const std::vector<OnFireActivation>& list);
 
 }  // namespace qv

@@ -58,7 +58,7 @@ Checked<MonitorDefinition> MonitorStore::add(MonitorDefinition monitor) {
     do monitor.id = newPrefixedId(u'm');
     while (hasId(monitors_, monitor.id));
   }
-  if (Checked<void> usable = checkMonitor(monitor); !usable) return usable.refusal();
+  if (Checked<void> usable = validateMonitor(monitor); !usable) return usable.refusal();
   if (monitor.kind == MonitorKind::source) {
     // A file not there yet is watched for; a FIFO, device or folder would never be a log.
     auto facts = sys::factsOfPath(monitor.path, true, "monitor");

@@ -45,7 +45,7 @@ bool readMonitor(const JsonNode& entry, std::u16string_view source, MonitorDefin
   auto read = parseActivation(*activation, source);
   if (!read) return faults.noteFirstFieldError(read.problem());
   monitor.activation = std::move(*read);
-  if (Checked<void> usable = checkMonitor(monitor); !usable) {
+  if (Checked<void> usable = validateMonitor(monitor); !usable) {
     return faults.noteFirstFieldError(u"monitor \"" + monitor.name + u"\": " + usable.problem());
   }
   return true;
@@ -53,7 +53,7 @@ bool readMonitor(const JsonNode& entry, std::u16string_view source, MonitorDefin
 
 }  // namespace
 
-Checked<void> checkMonitor(const MonitorDefinition& monitor) {
+Checked<void> validateMonitor(const MonitorDefinition& monitor) {
   if (!isPrefixedId(monitor.id, u'm')) return Refusal{u"A monitor's id is \"m\" and 16 hex digits"};
   if (monitor.name.empty() || monitor.name.size() > kMaxMonitorName) {
     return Refusal{u"Give the monitor a name (at most 200 characters)"};
@@ -69,7 +69,7 @@ Checked<void> checkMonitor(const MonitorDefinition& monitor) {
   if (monitor.activation.base == ActivationBase::scheduled) {
     if (scheduleIsEmpty(monitor.activation.schedule))
       return Refusal{u"A scheduled monitor needs at least one window"};
-    if (Checked<void> schedule = checkSchedule(monitor.activation.schedule); !schedule) return schedule;
+    if (Checked<void> schedule = validateSchedule(monitor.activation.schedule); !schedule) return schedule;
   }
   return {};
 }

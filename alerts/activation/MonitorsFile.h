@@ -15,7 +15,7 @@ namespace qv {
 inline constexpr std::size_t kMaxMonitors = 64;
 
 // Whether the monitor may be kept; a refusal names its first problem as a sentence for people.
-Checked<void> checkMonitor(const MonitorDefinition& monitor);
+Checked<void> validateMonitor(const MonitorDefinition& monitor);
 // A file watch is light; a Metric Set is heavy below 1 s or above 32 metrics, moderate below 5 s or
 // above 8 metrics.
 ResourceClass monitorResourceClass(const MonitorDefinition& monitor, std::size_t metricCount);

@@ -80,7 +80,7 @@ bool readSchedule(const JsonNode& root, Schedule& schedule, json::FieldFaults& f
       schedule.absolute.push_back(window);
     }
   }
-  if (Checked<void> usable = checkSchedule(schedule); !usable)
+  if (Checked<void> usable = validateSchedule(schedule); !usable)
     return faults.noteFirstFieldError(usable.problem());
   return true;
 }
@@ -142,7 +142,7 @@ std::u16string writeSchedule(const Schedule& schedule) {
   return std::move(out.text);
 }
 
-Checked<void> checkSchedule(const Schedule& schedule) {
+Checked<void> validateSchedule(const Schedule& schedule) {
   if (schedule.windows.size() + schedule.absolute.size() > kMaxScheduleWindows) {
     return Refusal{format(u"A schedule has at most {} windows", kMaxScheduleWindows)};
   }

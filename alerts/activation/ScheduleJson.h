@@ -18,7 +18,7 @@ Checked<Schedule> parseSchedule(std::u16string_view text);
 // Compact JSON; "windows" always, "absolute" only when there is a one-off window.
 std::u16string writeSchedule(const Schedule& schedule);
 // Whether the schedule may be kept; a refusal names its first problem as a sentence for people.
-Checked<void> checkSchedule(const Schedule& schedule);
+Checked<void> validateSchedule(const Schedule& schedule);
 // Recurring and one-off windows sorted without duplicates, meaningless one-off windows dropped, an empty
 // zone made "local".
 Schedule normalizeSchedule(Schedule schedule);

@@ -13,7 +13,7 @@ constexpr std::uint32_t kMaxCooldownMs = 86'400'000;
 
 }  // namespace
 
-Checked<void> checkAlertDefinition(const AlertDefinition& definition) {
+Checked<void> validateAlertDefinition(const AlertDefinition& definition) {
   if (definition.name.empty()) return Refusal{u"Give the alert a name"};
   if (definition.name.size() > kMaxAlertNameLength)
     return Refusal{u"The name is too long (at most 200 characters)"};

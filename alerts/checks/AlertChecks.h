@@ -9,7 +9,7 @@
 namespace qv {
 
 // Whether the definition may be saved; a refusal names the first problem as one sentence for people.
-Checked<void> checkAlertDefinition(const AlertDefinition& definition);
+Checked<void> validateAlertDefinition(const AlertDefinition& definition);
 
 // Same sources in order, same sequence and equal predicate trees once their condition ids are removed.
 bool sameSearchConditions(const SearchDefinition& a, const SearchDefinition& b);

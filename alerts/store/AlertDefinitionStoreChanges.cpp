@@ -45,7 +45,7 @@ std::u16string AlertDefinitionStore::freshId() const {
 
 Checked<AlertDefinition> AlertDefinitionStore::save(AlertDefinition definition) {
   definition.name = trimBlanks(definition.name);
-  if (Checked<void> valid = checkAlertDefinition(definition); !valid) return valid.refusal();
+  if (Checked<void> valid = validateAlertDefinition(definition); !valid) return valid.refusal();
   if (entries_.size() >= kMaxEntries) return Refusal{format(u"Varnek keeps at most {} alerts", kMaxEntries)};
   definition.id = freshId();
   definition.number = nextNumber();
@@ -59,7 +59,7 @@ Checked<AlertDefinition> AlertDefinitionStore::update(AlertDefinition edited) {
   const auto stored = find(edited.id);
   if (!stored) return Refusal{u"The alert no longer exists (deleted, or its file cannot be read)"};
   edited.name = trimBlanks(edited.name);
-  if (Checked<void> valid = checkAlertDefinition(edited); !valid) return valid.refusal();
+  if (Checked<void> valid = validateAlertDefinition(edited); !valid) return valid.refusal();
   edited.number = stored->number;
   inheritConditionIds(edited, *stored);
   assignConditionIds(edited.condition.predicate, edited.conditionSeq, edited.groupSeq);
@@ -98,7 +98,7 @@ std::size_t AlertDefinitionStore::migrateRules(const std::vector<AlertRule>& rul
     AlertDefinition definition = alertDefinitionFromRule(rule);
     definition.id = freshId();
     definition.version = 1;
-    if (!checkAlertDefinition(definition)) continue;
+    if (!validateAlertDefinition(definition)) continue;
     if (writeFile(definition)) ++written;
   }
   return written;

@@ -257,7 +257,7 @@ void CActivationDlg::onAddActivation() {
   if (dialog.exec() != QDialog::Accepted) return;
   std::vector<OnFireActivation> list = onFire_;
   list.push_back(dialog.chosen());
-  if (const Checked<void> usable = checkOnFireList(list); !usable) {
+  if (const Checked<void> usable = validateOnFire(list); !usable) {
     message_->setText(ui::toQString(usable.problem()));
     return;
   }
@@ -281,7 +281,7 @@ void CActivationDlg::onOk() {
       message_->setText(QStringLiteral("A schedule needs at least one window."));
       return;
     }
-    if (const Checked<void> usable = checkSchedule(activation_.schedule); !usable) {
+    if (const Checked<void> usable = validateSchedule(activation_.schedule); !usable) {
       message_->setText(ui::toQString(usable.problem()));
       return;
     }

@@ -227,7 +227,7 @@ bool CAdvancedSearchView::saveAs() {
                  true);
     return false;
   }
-  if (const Checked<void> kept = checkNoResultSources(*definition); !kept) {
+  if (const Checked<void> kept = refuseResultSources(*definition); !kept) {
     setStateText(kept.problem(), true);
     return false;
   }

@@ -163,7 +163,7 @@ void CMonitorDlg::onOk() {
   readControls();
   MonitorDefinition check = monitor_;
   if (check.id.empty()) check.id = u"m0000000000000000";
-  if (const Checked<void> usable = checkMonitor(check); !usable) {
+  if (const Checked<void> usable = validateMonitor(check); !usable) {
     message_->setText(ui::toQString(usable.problem()));
     return;
   }

@@ -68,7 +68,7 @@ CForensicLaunchDlg::CForensicLaunchDlg(QWidget* owner, std::function<void()> hel
 
   connect(copy_, &QPushButton::clicked, this, [this] {
     const ForensicLaunchModel model = readModel();
-    if (checkForensicLaunch(model))
+    if (forensicLaunchProblem(model))
       ui::copyTextToClipboard(composeForensicLaunchCommand(model), u"the forensic launch command", true,
                               false);
   });
@@ -108,7 +108,7 @@ void CForensicLaunchDlg::refresh() {
           ? QStringLiteral("Empty: memory only - nothing is saved on that computer.")
           : QStringLiteral("An existing folder there (removable media, an evidence volume or share)."));
   command_->setPlainText(ui::toQString(composeForensicLaunchCommand(model)));
-  const Checked<void> usable = checkForensicLaunch(model);
+  const Checked<void> usable = forensicLaunchProblem(model);
   problem_->setText(usable ? QString() : ui::toQString(usable.problem()));
   QString summary;
   for (const auto& [label, value] : forensicModeSummary(model))

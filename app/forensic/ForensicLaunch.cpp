@@ -55,7 +55,7 @@ std::u16string composeForensicLaunchCommand(const ForensicLaunchModel& model) {
   return command;
 }
 
-Checked<void> checkForensicLaunch(const ForensicLaunchModel& model) {
+Checked<void> forensicLaunchProblem(const ForensicLaunchModel& model) {
   if (model.executable.empty())
     return Refusal{
         u"Enter the path of varnek on the remote computer (or just varnek to run it from the current "

@@ -24,7 +24,7 @@ std::vector<std::u16string> forensicLaunchArguments(const ForensicLaunchModel& m
 std::u16string quoteForPosixShell(std::u16string_view text);
 std::u16string composeForensicLaunchCommand(const ForensicLaunchModel& model);
 // Whether the command can be used, or why not.
-Checked<void> checkForensicLaunch(const ForensicLaunchModel& model);
+Checked<void> forensicLaunchProblem(const ForensicLaunchModel& model);
 std::vector<std::pair<std::u16string, std::u16string>> forensicModeSummary(const ForensicLaunchModel& model);
 
 }  // namespace qv

@@ -101,7 +101,7 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
   } else {
     definition = definitionOfRequest(summary->request);
   }
-  if (const Checked<void> kept = checkNoResultSources(definition); !kept) {
+  if (const Checked<void> kept = refuseResultSources(definition); !kept) {
     status_.setStatus(kept.problem(), true);
     return;
   }

@@ -28,12 +28,12 @@ void checkAlert(std::u16string_view text) {
   const auto again = qv::parseAlertDefinition(written);
   require(again.hasValue());
   require(qv::writeAlertDefinitionJson(*again) == written);
-  (void)qv::checkAlertDefinition(*alert);
+  (void)qv::validateAlertDefinition(*alert);
 }
 
 void checkParts(std::u16string_view text) {
   if (const auto schedule = qv::parseSchedule(text)) {
-    require(qv::checkSchedule(*schedule).hasValue());
+    require(qv::validateSchedule(*schedule).hasValue());
     require(qv::parseSchedule(qv::writeSchedule(*schedule)).value() == *schedule);
   } else {
     require(!schedule.problem().empty());
@@ -45,7 +45,7 @@ void checkParts(std::u16string_view text) {
     require(!activation.problem().empty());
   }
   if (const auto list = qv::parseOnFireList(text)) {
-    require(qv::checkOnFireList(*list).hasValue());
+    require(qv::validateOnFire(*list).hasValue());
     require(qv::parseOnFireList(qv::writeOnFireList(*list)).value() == *list);
   } else {
     require(!list.problem().empty());

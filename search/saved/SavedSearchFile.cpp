@@ -125,7 +125,7 @@ class SavedSearchReader {
     const auto own = text.substr(node->valueStart, node->valueEnd - node->valueStart);
     auto definition = parseSearchDefinition(own);
     if (!definition) return note(u"definition: " + definition.problem());
-    if (Checked<void> kept = checkNoResultSources(*definition); !kept) return note(kept.problem());
+    if (Checked<void> kept = refuseResultSources(*definition); !kept) return note(kept.problem());
     search.definition = std::move(*definition);
     return true;
   }

@@ -37,7 +37,7 @@ Checked<void> checkSavedSearchName(std::u16string_view name) {
   return {};
 }
 
-Checked<void> checkNoResultSources(const SearchDefinition& definition) {
+Checked<void> refuseResultSources(const SearchDefinition& definition) {
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
     const auto& source = definition.sources[i];
     if (source.kind != SourceKind::session) continue;

@@ -23,6 +23,6 @@ std::u16string_view trimSpaces(std::u16string_view text);
 Checked<void> checkSavedSearchName(std::u16string_view name);
 
 // Whether no source is the results of a search session; a refusal names the first that is.
-Checked<void> checkNoResultSources(const SearchDefinition& definition);
+Checked<void> refuseResultSources(const SearchDefinition& definition);
 
 }  // namespace qv

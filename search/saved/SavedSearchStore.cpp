@@ -52,7 +52,7 @@ std::u16string clippedProblem(std::u16string text) {
 
 // Whether the store may keep the definition, or why not.
 Checked<void> checkDefinitionToKeep(const SearchDefinition& definition) {
-  if (Checked<void> kept = checkNoResultSources(definition); !kept) return kept;
+  if (Checked<void> kept = refuseResultSources(definition); !kept) return kept;
   if (auto problem = validateDefinition(definition)) return Refusal{std::move(problem->message)};
   return {};
 }

@@ -27,7 +27,7 @@ std::u16string cutDescription(std::u16string_view description, std::size_t bytes
 }
 
 void writeRunnable(JsonOut& out, const SavedSearch& search, const InvestigationEnvironment& environment) {
-  const Checked<void> runnable = checkRunnableFolders(search.definition, environment);
+  const Checked<void> runnable = folderRefusal(search.definition, environment);
   out.boolMember("runnableByAi", runnable.hasValue());
   if (!runnable) out.member("notRunnableBecause", runnable.problem());
 }

@@ -318,8 +318,7 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
   return !refuseDefinitionProblems(definition, outcome);
 }
 
-Checked<void> checkRunnableFolders(const SearchDefinition& definition,
-                                   const InvestigationEnvironment& environment) {
+Checked<void> folderRefusal(const SearchDefinition& definition, const InvestigationEnvironment& environment) {
   const bool inForce = accessRulesInForce(environment);
   const std::vector<AiAccessRuleState> rules =
       inForce ? aiAccessRuleState(environment.accessRules) : std::vector<AiAccessRuleState>{};

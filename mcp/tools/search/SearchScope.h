@@ -36,7 +36,6 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
                      Workspace* workspace, bool allowMetrics, std::vector<std::u16string>& paths,
                      ToolOutcome& outcome);
 // Whether an AI client may run a saved definition as far as its folders go, or why not.
-Checked<void> checkRunnableFolders(const SearchDefinition& definition,
-                                   const InvestigationEnvironment& environment);
+Checked<void> folderRefusal(const SearchDefinition& definition, const InvestigationEnvironment& environment);
 
 }  // namespace qv::mcp::detail

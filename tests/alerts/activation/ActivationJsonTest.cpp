@@ -90,13 +90,13 @@ TEST(ScheduleJsonTest, ValidationBoundsInMemory) {
   Schedule schedule;
   schedule.windows.assign(9, {0x01, 0, 60});
   schedule.absolute.assign(8, {1, 2});
-  EXPECT_EQ(test::problemOf(checkSchedule(schedule)), u"A schedule has at most 16 windows");
+  EXPECT_EQ(test::problemOf(validateSchedule(schedule)), u"A schedule has at most 16 windows");
   schedule.absolute.pop_back();
-  EXPECT_TRUE(checkSchedule(schedule));
+  EXPECT_TRUE(validateSchedule(schedule));
   schedule.windows[3].days = 0x80;
-  EXPECT_EQ(test::problemOf(checkSchedule(schedule)), u"A window starts on at least one day of the week");
+  EXPECT_EQ(test::problemOf(validateSchedule(schedule)), u"A window starts on at least one day of the week");
   schedule.windows[3] = {0x01, 0, 1440};
-  EXPECT_EQ(test::problemOf(checkSchedule(schedule)),
+  EXPECT_EQ(test::problemOf(validateSchedule(schedule)),
             u"A window's start and end are times of day (00:00 to 23:59)");
 }
 
@@ -123,9 +123,9 @@ TEST(OnFireListTest, BoundsOfTheList) {
   EXPECT_TRUE(
       parseOnFireList(u"[{\"target\":\"alert\",\"id\":\"x\",\"durationMs\":0},"
                       u"{\"target\":\"monitor\",\"id\":\"x\",\"durationMs\":0}]"));
-  EXPECT_EQ(test::problemOf(checkOnFireList({{ActivationTarget::alert, u"", 0}})),
+  EXPECT_EQ(test::problemOf(validateOnFire({{ActivationTarget::alert, u"", 0}})),
             u"Activation 1: name the alert or monitor it activates");
-  EXPECT_EQ(test::problemOf(checkOnFireList({{ActivationTarget::alert, u"a", -5}})),
+  EXPECT_EQ(test::problemOf(validateOnFire({{ActivationTarget::alert, u"a", -5}})),
             u"Activation 1: a duration is 1 minute to 7 days, or until revoked");
 }
 

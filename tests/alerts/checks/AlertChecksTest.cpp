@@ -42,7 +42,7 @@ TEST(AlertChecksTest, SaveCheckReportsTheFirstProblem) {
   for (const auto& c : cases) {
     AlertDefinition alert = test::diskFullAlert(1, u"/var/log/app.log");
     c.change(alert);
-    EXPECT_EQ(test::problemOf(checkAlertDefinition(alert)), c.message) << "row " << row++;
+    EXPECT_EQ(test::problemOf(validateAlertDefinition(alert)), c.message) << "row " << row++;
   }
 }
 
@@ -157,7 +157,7 @@ TEST(LegacyAlertRuleTest, RulesBecomeDefinitions) {
   EXPECT_EQ(alert.detail, NotificationDetail::ruleNameOnly);
   ASSERT_EQ(alert.capture.size(), 1u);
   EXPECT_EQ(alert.capture[0].recordsBefore, 10u);
-  EXPECT_TRUE(checkAlertDefinition(alert));
+  EXPECT_TRUE(validateAlertDefinition(alert));
 
   rule.structured = false;
   rule.regex = true;

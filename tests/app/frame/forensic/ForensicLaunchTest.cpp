@@ -46,13 +46,13 @@ TEST(ForensicLaunchTest, ComposesQuotedCommandsAndNamesProblems) {
             u"/media/evidence/Case");
   EXPECT_EQ(applyForensicLaunchPreset(ForensicLaunchPreset::aiInvestigation, {u"varnek", u"/x"}).outputRoot,
             u"/x");
-  EXPECT_TRUE(checkForensicLaunch({u"varnek", u""}));
-  EXPECT_TRUE(test::problemOf(checkForensicLaunch({u"", u""})).starts_with(u"Enter the path"));
-  EXPECT_TRUE(test::problemOf(checkForensicLaunch({u"bin/varnek", u""}))
+  EXPECT_TRUE(forensicLaunchProblem({u"varnek", u""}));
+  EXPECT_TRUE(test::problemOf(forensicLaunchProblem({u"", u""})).starts_with(u"Enter the path"));
+  EXPECT_TRUE(test::problemOf(forensicLaunchProblem({u"bin/varnek", u""}))
                   .starts_with(u"The executable path must be a full path"));
-  EXPECT_TRUE(test::problemOf(checkForensicLaunch({u"varnek", u"case"}))
+  EXPECT_TRUE(test::problemOf(forensicLaunchProblem({u"varnek", u"case"}))
                   .starts_with(u"The output root must be a full path"));
-  EXPECT_EQ(test::problemOf(checkForensicLaunch({u"varnek", u"/case\nrm"})),
+  EXPECT_EQ(test::problemOf(forensicLaunchProblem({u"varnek", u"/case\nrm"})),
             u"A path cannot contain tabs or line breaks.");
   EXPECT_EQ(forensicModeSummary({u"varnek", u""}).front().second, u"Forensic Mode - Memory Only");
 }
@@ -71,7 +71,7 @@ TEST(ForensicLaunchTest, TheShellHandsOverTheSameRoot) {
   ::chmod(program.c_str(), 0755);
   for (const std::u16string root : {u"/media/Case 0042", u"/media/O'Brien \"x\"/Fall Ü 1", u"/media/plain"}) {
     const ForensicLaunchModel model{utf8ToUtf16(program), root};
-    ASSERT_TRUE(checkForensicLaunch(model));
+    ASSERT_TRUE(forensicLaunchProblem(model));
     const std::string command = utf16ToUtf8(composeForensicLaunchCommand(model));
     ASSERT_EQ(std::system(("sh -c " + utf16ToUtf8(quoteForPosixShell(utf8ToUtf16(command)))).c_str()), 0)
         << command;

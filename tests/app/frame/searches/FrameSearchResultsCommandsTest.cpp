@@ -504,7 +504,7 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   store.reload();
   const SavedSearch* saved = store.findByName(u"Second needles");
   ASSERT_NE(saved, nullptr) << toUtf8(frame->status().statusText());
-  EXPECT_TRUE(checkNoResultSources(saved->definition)) << "it names no results of this run";
+  EXPECT_TRUE(refuseResultSources(saved->definition)) << "it names no results of this run";
 }
 
 // A finished sequence search of two sequences, the first of two members, made as its job would.
