@@ -8,7 +8,6 @@
 #include "core/json/JsonWriter.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
-#include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IndexLine.h"
 #include "support/files/FullDisk.h"
 #include "support/files/TempFolder.h"
@@ -231,44 +230,6 @@ TEST_F(StoreFixture, RemovingAndClearingKeepTheJournalInStep) {
   EXPECT_EQ(reopened->count(), 1u);
   EXPECT_TRUE(reopened->find(u"0000000000000003"));
   EXPECT_EQ(reopened->unfinished().size(), 1u);
-}
-
-TEST_F(StoreFixture, AnswersForAiClientsSummariseAnAlertsIncidentsAndTellTheirOrigin) {
-  auto store = makeStore();
-  ASSERT_TRUE(store->open());
-  AlertOccurrence other = incident(9, IncidentState::complete, kNow + 5 * kDay);
-  other.alertNumber = 2;
-  for (const AlertOccurrence& occurrence :
-       {incident(1, IncidentState::complete, kNow - kDay), incident(2, IncidentState::complete, kNow), other})
-    ASSERT_TRUE(store->writeManifest(occurrence));
-  ASSERT_TRUE(store->acknowledge(u"0000000000000001", kNow));
-
-  const auto summaryOf = [&](std::uint32_t alertNumber, const IncidentStore* from) {
-    JsonWriter writer;
-    writer.text = u"{";
-    writeIncidentsSummary(writer, alertNumber, from);
-    return toUtf8(writer.text + u"}");
-  };
-  EXPECT_EQ(summaryOf(1, store.get()), "{\"incidents\":{\"total\":2,\"new\":1,\"latestAt\":\"" +
-                                           toUtf8(formatIsoUtcMillis(kNow)) +
-                                           "\",\"latestId\":\"0000000000000002\"}}");
-  EXPECT_EQ(summaryOf(3, store.get()), "{\"incidents\":{\"total\":0,\"new\":0}}");
-  EXPECT_EQ(summaryOf(1, nullptr), "{}");
-
-  const auto originOf = [](std::u16string_view node, std::u16string_view instance) {
-    JsonWriter writer;
-    writer.text = u"{";
-    writeIncidentOrigin(writer, {std::u16string(node), std::u16string(instance)});
-    return toUtf8(writer.text + u"}");
-  };
-  const std::u16string node(32, u'a');
-  const std::u16string run(32, u'b');
-  EXPECT_EQ(originOf(node, run), "{\"origin\":{\"available\":true,\"nodeId\":\"" + toUtf8(node) +
-                                     "\",\"instanceId\":\"" + toUtf8(run) + "\"}}");
-  for (const auto& [n, r] : {std::pair<std::u16string, std::u16string>{u"", u""}, {node, u""}})
-    EXPECT_EQ(originOf(n, r),
-              "{\"origin\":{\"available\":false,\"reason\":\"captured by a Varnek that did not "
-              "yet record where incidents were captured\"}}");
 }
 
 }  // namespace

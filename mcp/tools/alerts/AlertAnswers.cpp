@@ -3,10 +3,11 @@
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeText.h"
 #include "incidents/model/AlertOccurrence.h"
-#include "incidents/store/IncidentAnswers.h"
+#include "incidents/model/IncidentOrigin.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolOutcome.h"
+#include "mcp/tools/alerts/IncidentMembers.h"
 
 namespace qv {
 
@@ -95,7 +96,7 @@ void writeOccurrenceSummaryJson(JsonOut& out, const OccurrenceSummary& summary) 
       .numberMember("evidenceItems", summary.items)
       .numberMember("evidenceComplete", summary.itemsComplete)
       .numberMember("bytes", summary.bytes);
-  out.key("origin").raw(toUtf8(incidentOriginJson({summary.node, summary.instance})));
+  writeIncidentOrigin(out, {summary.node, summary.instance});
   out.endObject();
 }
 

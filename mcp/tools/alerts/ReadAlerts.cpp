@@ -7,13 +7,13 @@
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "core/text/utf/Utf.h"
-#include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
+#include "mcp/tools/alerts/IncidentMembers.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 
 namespace qv::mcp::detail {
@@ -42,10 +42,6 @@ void rawMember(JsonOut& out, std::string_view name, std::u16string_view json, st
   if (!text.empty() && text.size() <= maxBytes) out.key(name).raw(text);
 }
 
-void writeIncidents(JsonOut& out, std::uint32_t number, const IncidentStore* store) {
-  if (store) out.key("incidents").raw(toUtf8(incidentsSummaryJson(number, *store)));
-}
-
 }  // namespace
 
 ToolOutcome listAlerts(std::string_view text, const InvestigationEnvironment& environment) {
@@ -70,7 +66,7 @@ ToolOutcome listAlerts(std::string_view text, const InvestigationEnvironment& en
     if (returned >= static_cast<std::uint64_t>(*limit) || out.text.size() > kListBytes) continue;
     out.beginObject();
     writeAlertJson(out, entry.definition, statusOf(statuses, entry.definition.number), false);
-    writeIncidents(out, entry.definition.number, incidents);
+    writeIncidentsSummary(out, entry.definition.number, incidents);
     out.endObject();
     ++returned;
   }
@@ -113,7 +109,7 @@ ToolOutcome getAlert(std::string_view text, const InvestigationEnvironment& envi
     if (live.time != 0) out.member("evaluatedAt", isoUtcOrEmpty(live.time));
     out.endObject();
   }
-  writeIncidents(out, alert->number, incidents);
+  writeIncidentsSummary(out, alert->number, incidents);
   if (incidents) {
     IncidentQuery query;
     query.alertNumber = alert->number;

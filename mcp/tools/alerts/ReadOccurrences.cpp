@@ -7,13 +7,13 @@
 
 #include "ai/trace/TraceRecords.h"
 #include "core/text/utf/Utf.h"
-#include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolRegistration.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
+#include "mcp/tools/alerts/IncidentMembers.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/trace/TraceFacts.h"
@@ -67,10 +67,6 @@ std::string_view itemStateName(ItemState state) {
     default:
       return "failed";
   }
-}
-
-void writeOrigin(JsonOut& out, const AlertOccurrence& occurrence) {
-  out.key("origin").raw(toUtf8(incidentOriginJson(occurrence.origin)));
 }
 
 void writeUntil(JsonOut& out, std::int64_t until) {
@@ -238,7 +234,7 @@ ToolOutcome getAlertOccurrence(std::string_view text, const InvestigationEnviron
   out.numberMember("matchCount", incident.matchCount)
       .boolMember("acknowledged", incident.acknowledged)
       .boolMember("pinned", incident.pinned);
-  writeOrigin(out, incident);
+  writeIncidentOrigin(out, incident.origin);
   out.member("condition", incident.conditionText);
   if (!incident.condition.empty() && incident.condition.size() <= kRawDefinitionUnits)
     out.key("definition").raw(toUtf8(incident.condition));
@@ -288,7 +284,7 @@ ToolOutcome getOccurrenceEvidence(std::string_view text, const InvestigationEnvi
       .numberMember("item", item.index)
       .textMember("kind", itemKindName(item.request.kind))
       .textMember("state", itemStateName(item.state));
-  writeOrigin(out, *occurrence);
+  writeIncidentOrigin(out, occurrence->origin);
   if (item.payload.empty()) {
     out.member("note", item.reason.empty() ? std::u16string(u"Nothing was kept for this item.")
                                            : u"Nothing was kept: " + item.reason);
