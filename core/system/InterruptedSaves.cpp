@@ -7,6 +7,7 @@
 #include "core/system/FileCalls.h"
 #include "core/system/FolderEntries.h"
 #include "core/system/ProcessIds.h"
+#include "core/text/find/CharClass.h"
 #include "core/text/paths/PathText.h"
 #include "core/text/utf/Utf.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 // Larger ids do not exist; the bound also keeps the number from overflowing.
 constexpr std::uint64_t kMaxProcessIdPrefix = 400'000'000;
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 struct Candidate {
   std::u16string path;
@@ -36,13 +33,14 @@ std::uint64_t interruptedSaveProcess(std::string_view name, std::string_view fil
   rest.remove_suffix(4);
   std::uint64_t pid = 0;
   std::size_t i = 0;
-  for (; i < rest.size() && isDigit(rest[i]); ++i) {
+  for (; i < rest.size() && isAsciiDigit(rest[i]); ++i) {
     if (pid > kMaxProcessIdPrefix) return 0;
     pid = pid * 10 + static_cast<std::uint64_t>(rest[i] - '0');
   }
   if (i == 0 || pid == 0 || i >= rest.size() || rest[i] != '-') return 0;
   const std::string_view counter = rest.substr(i + 1);
-  if (counter.empty() || !std::all_of(counter.begin(), counter.end(), isDigit)) return 0;
+  if (counter.empty() || !std::all_of(counter.begin(), counter.end(), [](char c) { return isAsciiDigit(c); }))
+    return 0;
   return pid;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/find/CaseText.h"
+#include "core/text/find/CharClass.h"
 
 namespace qv {
 
@@ -27,21 +28,17 @@ bool isAsciiLetter(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 // A "<" opens a tag only before a letter or "_".
 bool startsTagName(char16_t c) {
   return isAsciiLetter(c) || c == u'_' || c >= 0x80;
 }
 
 bool isTagNameUnit(char16_t c) {
-  return isAsciiLetter(c) || isDigit(c) || c == u'-' || c == u'.' || c == u':' || c == u'_' || c >= 0x80;
+  return isAsciiLetter(c) || isAsciiDigit(c) || c == u'-' || c == u'.' || c == u':' || c == u'_' || c >= 0x80;
 }
 
 bool isEntityUnit(char16_t c) {
-  return isAsciiLetter(c) || isDigit(c) || c == u'#';
+  return isAsciiLetter(c) || isAsciiDigit(c) || c == u'#';
 }
 
 class MarkupScanner {

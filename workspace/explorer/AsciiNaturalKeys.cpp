@@ -9,16 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/text/find/CharClass.h"
 namespace qv {
 
 namespace {
 
 constexpr char16_t kFirstPrintable = u' ';
 constexpr char16_t kLastPrintable = u'~';
-
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 bool allPrintableAscii(const icu::UnicodeString& text) {
   for (int32_t i = 0; i < text.length(); ++i) {
@@ -70,7 +67,7 @@ void AsciiNaturalKeys::readRanks(const icu::Collator& collator) {
   const icu::UnicodeString largest(u"9999999999999999999999999999999999999999");
   std::vector<icu::UnicodeString> texts;
   for (char16_t c = kFirstPrintable; c <= kLastPrintable; ++c) {
-    if (isDigit(c)) continue;
+    if (isAsciiDigit(c)) continue;
     const icu::UnicodeString text(c);
     const UCollationResult toNumber = compare(collator, text, number);
     // An ignorable character, or one that ties with a number, cannot stand for a rank of its own.
