@@ -381,7 +381,7 @@ std::u16string CSettingsDlg::keyText(std::u16string_view key) const {
 Checked<void> CSettingsDlg::setKey(std::u16string_view key, std::u16string_view text) {
   const SettingEntry* entry = SettingsRegistry::find(key);
   if (entry == nullptr) return Refusal{u"no such setting"};
-  if (SettingError refused = entry->set(working_, text)) return Refusal{*refused};
+  if (auto done = entry->set(working_, text); !done) return done.refusal();
   return {};
 }
 

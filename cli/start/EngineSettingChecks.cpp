@@ -33,13 +33,13 @@ bool hasSessionSource(std::string_view json) {
                      [](const SearchSource& source) { return source.kind == SourceKind::session; });
 }
 
-SettingError checkMetricDefinition(std::string_view json) {
+Checked<void> checkMetricDefinition(std::string_view json) {
   const JsonParseResult parsed = parseJson(utf8ToUtf16(json), kDefaultJsonLimits);
-  if (!parsed.node) return parsed.error;
+  if (!parsed.node) return Refusal(parsed.error);
   const auto definition = parseMetricDefinition(*parsed.node);
-  if (definition) return std::nullopt;
-  if (definition.problem().empty()) return u"the text is not a metric definition";
-  return definition.problem();
+  if (definition) return {};
+  if (definition.problem().empty()) return Refusal(u"the text is not a metric definition");
+  return Refusal(definition.problem());
 }
 
 }  // namespace

@@ -127,8 +127,11 @@ std::u16string getBool(const Settings& s) {
   return std::u16string(boolText(fieldOf<Section, Member>(s)));
 }
 template <auto Section, auto Member>
-SettingError setBool(Settings& s, std::u16string_view text) {
-  return parseBoolSetting(text, fieldOf<Section, Member>(s));
+Checked<void> setBool(Settings& s, std::u16string_view text) {
+  const auto value = parseBoolSetting(text);
+  if (!value) return value.refusal();
+  fieldOf<Section, Member>(s) = *value;
+  return {};
 }
 
 template <auto Section, auto Member>
@@ -136,12 +139,13 @@ std::u16string getInt(const Settings& s) {
   return format(u"{}", fieldOf<Section, Member>(s));
 }
 template <auto Section, auto Member, std::uint64_t Low, std::uint64_t High>
-SettingError setInt(Settings& s, std::u16string_view text) {
+Checked<void> setInt(Settings& s, std::u16string_view text) {
   const auto value = parseDecimalU64(text);
-  if (!value || *value < Low || *value > High) return format(u"expected a number from {} to {}", Low, High);
+  if (!value || *value < Low || *value > High)
+    return Refusal(format(u"expected a number from {} to {}", Low, High));
   auto& field = fieldOf<Section, Member>(s);
   field = static_cast<std::remove_reference_t<decltype(field)>>(*value);
-  return std::nullopt;
+  return {};
 }
 
 template <auto Section, auto Member>
@@ -149,13 +153,13 @@ std::u16string getDuration(const Settings& s) {
   return format(u"{}ms", fieldOf<Section, Member>(s));
 }
 template <auto Section, auto Member, std::uint64_t Low, std::uint64_t High>
-SettingError setDuration(Settings& s, std::u16string_view text) {
+Checked<void> setDuration(Settings& s, std::u16string_view text) {
   const auto value = parseDurationUnits(text);
   if (!value || *value < Low || *value > High) {
-    return format(u"expected a duration from {}ms to {}ms, e.g. 250ms or 2s", Low, High);
+    return Refusal(format(u"expected a duration from {}ms to {}ms, e.g. 250ms or 2s", Low, High));
   }
   fieldOf<Section, Member>(s) = static_cast<std::uint32_t>(*value);
-  return std::nullopt;
+  return {};
 }
 
 template <auto Section, auto Member, const auto& Names>
@@ -164,13 +168,19 @@ std::u16string getEnum(const Settings& s) {
   return value < std::size(Names) ? std::u16string(Names[value]) : std::u16string();
 }
 template <auto Section, auto Member, const auto& Names>
-SettingError setEnum(Settings& s, std::u16string_view text) {
-  return parseEnumSetting(text, Names, fieldOf<Section, Member>(s));
+Checked<void> setEnum(Settings& s, std::u16string_view text) {
+  const auto value = parseEnumSetting(text, Names);
+  if (!value) return value.refusal();
+  fieldOf<Section, Member>(s) = *value;
+  return {};
 }
 
 template <auto Section, auto Member, const auto& Choices>
-SettingError setChoiceNumber(Settings& s, std::u16string_view text) {
-  return parseChoiceNumberSetting(text, Choices, fieldOf<Section, Member>(s));
+Checked<void> setChoiceNumber(Settings& s, std::u16string_view text) {
+  const auto value = parseChoiceNumberSetting(text, Choices);
+  if (!value) return value.refusal();
+  fieldOf<Section, Member>(s) = *value;
+  return {};
 }
 
 template <auto Section, auto Member>
@@ -179,11 +189,12 @@ std::u16string getNumber(const Settings& s) {
 }
 // The bounds are the file's tenths: the registry takes the same range as a decimal fraction.
 template <auto Section, auto Member, std::int64_t LowTenths, std::int64_t HighTenths, const auto& Message>
-SettingError setNumber(Settings& s, std::u16string_view text) {
+Checked<void> setNumber(Settings& s, std::u16string_view text) {
   const auto value = parseWholeDouble(text);
-  if (!value || !(*value >= LowTenths / 10.0 && *value <= HighTenths / 10.0)) return std::u16string(Message);
+  if (!value || !(*value >= LowTenths / 10.0 && *value <= HighTenths / 10.0))
+    return Refusal(std::u16string(Message));
   fieldOf<Section, Member>(s) = static_cast<float>(*value);
-  return std::nullopt;
+  return {};
 }
 
 template <auto Section, auto Member>
@@ -191,9 +202,9 @@ std::u16string getString(const Settings& s) {
   return fieldOf<Section, Member>(s);
 }
 template <auto Section, auto Member>
-SettingError setString(Settings& s, std::u16string_view text) {
+Checked<void> setString(Settings& s, std::u16string_view text) {
   fieldOf<Section, Member>(s) = std::u16string(text);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace qv::fields

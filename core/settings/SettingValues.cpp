@@ -39,40 +39,32 @@ std::optional<bool> parseBoolWord(std::u16string_view text) {
   return std::nullopt;
 }
 
-SettingError parseBoolSetting(std::u16string_view text, bool& out) {
+Checked<bool> parseBoolSetting(std::u16string_view text) {
   const auto value = parseBoolWord(text);
-  if (!value) return std::u16string(u"expected true or false");
-  out = *value;
-  return std::nullopt;
+  if (!value) return Refusal(u"expected true or false");
+  return *value;
 }
 
-SettingError parseEnumSetting(std::u16string_view text, std::span<const std::u16string_view> names,
-                              std::uint8_t& out) {
+Checked<std::uint8_t> parseEnumSetting(std::u16string_view text, std::span<const std::u16string_view> names) {
   std::u16string message(u"expected one of: ");
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == text) {
-      out = static_cast<std::uint8_t>(i);
-      return std::nullopt;
-    }
+    if (names[i] == text) return static_cast<std::uint8_t>(i);
     if (i) message += u", ";
     message += names[i];
   }
-  return message;
+  return Refusal(std::move(message));
 }
 
-SettingError parseChoiceNumberSetting(std::u16string_view text, std::span<const std::uint32_t> choices,
-                                      std::uint32_t& out) {
+Checked<std::uint32_t> parseChoiceNumberSetting(std::u16string_view text,
+                                                std::span<const std::uint32_t> choices) {
   const auto value = parseDecimalU64(text);
   std::u16string message(u"expected one of: ");
   for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (value && *value == choices[i]) {
-      out = choices[i];
-      return std::nullopt;
-    }
+    if (value && *value == choices[i]) return choices[i];
     if (i) message += u", ";
     message += format(u"{}", choices[i]);
   }
-  return message;
+  return Refusal(std::move(message));
 }
 
 std::optional<std::uint8_t> parseEncodingName(std::u16string_view text) {
@@ -132,13 +124,13 @@ std::u16string trimSettingText(std::u16string_view text) {
   return std::u16string(text);
 }
 
-SettingError checkLabelText(std::u16string_view text, std::size_t maxUnits) {
+Checked<void> checkLabelText(std::u16string_view text, std::size_t maxUnits) {
   const std::u16string trimmed = trimSettingText(text);
-  if (trimmed.size() > maxUnits) return format(u"at most {} characters", maxUnits);
+  if (trimmed.size() > maxUnits) return Refusal(format(u"at most {} characters", maxUnits));
   if (std::any_of(trimmed.begin(), trimmed.end(), [](char16_t c) { return c < 32 || c == 127; })) {
-    return std::u16string(u"no control characters");
+    return Refusal(u"no control characters");
   }
-  return std::nullopt;
+  return {};
 }
 
 std::optional<double> parseWholeDouble(std::u16string_view text) {

@@ -9,24 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "core/settings/records/RefreshMode.h"
 #include "core/text/numbers/NumberText.h"
 
 namespace qv {
 
-// A message for people on failure, nothing on success.
-using SettingError = std::optional<std::u16string>;
-
 // "true", "1", "yes", "on" / "false", "0", "no", "off", exactly.
 std::optional<bool> parseBoolWord(std::u16string_view text);
-SettingError parseBoolSetting(std::u16string_view text, bool& out);
+Checked<bool> parseBoolSetting(std::u16string_view text);
 
 // Exact, case-sensitive: the first name equal to the text gives its index, the stored value.
-SettingError parseEnumSetting(std::u16string_view text, std::span<const std::u16string_view> names,
-                              std::uint8_t& out);
+Checked<std::uint8_t> parseEnumSetting(std::u16string_view text, std::span<const std::u16string_view> names);
 // A whole unsigned decimal number that equals one of the choices.
-SettingError parseChoiceNumberSetting(std::u16string_view text, std::span<const std::uint32_t> choices,
-                                      std::uint32_t& out);
+Checked<std::uint32_t> parseChoiceNumberSetting(std::u16string_view text,
+                                                std::span<const std::uint32_t> choices);
 
 inline constexpr std::uint8_t kEncodingCount = 8;  // auto .. windows-1252
 // Case-insensitive; accepts the usual aliases (utf8, utf-16, cp1252 ...).
@@ -50,7 +47,7 @@ std::u16string_view pollModeLabel(RefreshKind kind);
 std::u16string trimSettingText(std::u16string_view text);
 // A short plain label: after trimming, at most `maxUnits` UTF-16 code units and no control character.
 // Nothing when it may be used, else the reason.
-SettingError checkLabelText(std::u16string_view text, std::size_t maxUnits);
+Checked<void> checkLabelText(std::u16string_view text, std::size_t maxUnits);
 
 // The C library's reading of a floating-point number: leading white space, a sign, digits with "."
 // and an exponent, and the whole text used up.

@@ -6,11 +6,11 @@
 namespace qv {
 namespace {
 
-SettingError checkJsonObject(std::string_view json) {
+Checked<void> checkJsonObject(std::string_view json) {
   const JsonParseResult parsed = parseJson(utf8ToUtf16(json), kDefaultJsonLimits);
-  if (!parsed.node) return parsed.error;
-  if (parsed.node->kind != JsonKind::Object) return std::u16string(u"the definition is not a JSON object");
-  return std::nullopt;
+  if (!parsed.node) return Refusal(parsed.error);
+  if (parsed.node->kind != JsonKind::Object) return Refusal(u"the definition is not a JSON object");
+  return {};
 }
 
 SettingsCodecs& installed() {
@@ -22,7 +22,7 @@ SettingsCodecs& installed() {
 
 SettingsCodecs defaultSettingsCodecs() {
   SettingsCodecs codecs;
-  codecs.isUsableSearchDefinition = [](std::string_view json) { return !checkJsonObject(json); };
+  codecs.isUsableSearchDefinition = [](std::string_view json) { return checkJsonObject(json).hasValue(); };
   codecs.checkMetricDefinition = checkJsonObject;
   codecs.checkDisplayName = [](std::u16string_view text) {
     return checkLabelText(text, kMaxDisplayNameUnits);

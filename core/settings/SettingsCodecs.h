@@ -29,9 +29,9 @@ struct SettingsCodecs {
   // Whether a search definition names a document open in this run (such sessions are not kept).
   std::function<bool(std::string_view)> hasSessionSource;
   // Nothing when a metric definition's JSON text reads, else the message why not.
-  std::function<SettingError(std::string_view)> checkMetricDefinition;
+  std::function<Checked<void>(std::string_view)> checkMetricDefinition;
   // Nothing when the MCP display name may be used once trimmed, else the message why not.
-  std::function<SettingError(std::u16string_view)> checkDisplayName;
+  std::function<Checked<void>(std::u16string_view)> checkDisplayName;
 };
 
 // The checks the core makes alone: a search or metric definition must be a JSON object within the

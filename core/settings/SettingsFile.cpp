@@ -189,8 +189,9 @@ void readMetricWatches(const SettingsMap& map, std::string_view listPrefix, Sett
     const std::string* value = map.find(settingsListKey(listPrefix, i));
     if (!value) break;
     std::string json = unescapeSettingValue(*value);
-    if (auto message = codecs.checkMetricDefinition(json)) {
-      if (map.problems) map.problems->push_back(u"Ignored a metric of the METRICS panel: " + *message);
+    if (const auto checked = codecs.checkMetricDefinition(json); !checked) {
+      if (map.problems)
+        map.problems->push_back(u"Ignored a metric of the METRICS panel: " + checked.problem());
       continue;
     }
     s.metrics.watches.push_back(MetricWatch{std::move(json)});

@@ -153,25 +153,24 @@ void writeEncoding(SettingsLineWriter& w, const SettingsKey& key, const Settings
 std::u16string getEncoding(const Settings& s) {
   return std::u16string(encodingSettingName(s.viewer.encoding));
 }
-SettingError setEncoding(Settings& s, std::u16string_view text) {
+Checked<void> setEncoding(Settings& s, std::u16string_view text) {
   const auto value = parseEncodingName(text);
   if (!value)
-    return std::u16string(
-        u"expected auto, utf-8, utf-16le, utf-16be, ansi, oem, windows-1250 or windows-1252");
+    return Refusal(u"expected auto, utf-8, utf-16le, utf-16be, ansi, oem, windows-1250 or windows-1252");
   s.viewer.encoding = *value;
-  return std::nullopt;
+  return {};
 }
 
 // The file keeps bytes, the registry megabytes.
 std::u16string indexAutoMaxText(const Settings& s) {
   return format(u"{}", s.index.autoMaxBytes / kBytesPerMB);
 }
-SettingError setAutoIndexMB(Settings& s, std::u16string_view text) {
+Checked<void> setAutoIndexMB(Settings& s, std::u16string_view text) {
   const auto value = parseDecimalU64(text);
   if (!value || *value > kMaxAutoIndexMB)
-    return format(u"expected a number from {} to {}", 0, kMaxAutoIndexMB);
+    return Refusal(format(u"expected a number from {} to {}", 0, kMaxAutoIndexMB));
   s.index.autoMaxBytes = *value * kBytesPerMB;
-  return std::nullopt;
+  return {};
 }
 
 // "original" follows the original file; any other text follows the name.
@@ -236,16 +235,16 @@ constexpr SettingsKey metricChoice(std::string_view fileKey, std::uint8_t positi
 void readDisplayName(const SettingsMap& map, const SettingsKey& key, Settings& s) {
   const auto text = readTextValue(map, key.fileKey);
   if (!text) return;
-  if (auto reason = settingsCodecs().checkDisplayName(*text)) {
-    if (map.problems) map.problems->push_back(u"mcp.displayName: " + *reason);
+  if (const auto checked = settingsCodecs().checkDisplayName(*text); !checked) {
+    if (map.problems) map.problems->push_back(u"mcp.displayName: " + checked.problem());
     return;
   }
   s.mcp.displayName = trimSettingText(*text);
 }
-SettingError setDisplayName(Settings& s, std::u16string_view text) {
-  if (auto reason = settingsCodecs().checkDisplayName(text)) return reason;
+Checked<void> setDisplayName(Settings& s, std::u16string_view text) {
+  if (auto checked = settingsCodecs().checkDisplayName(text); !checked) return checked;
   s.mcp.displayName = trimSettingText(text);
-  return std::nullopt;
+  return {};
 }
 constexpr FixedText kDisplayNameAllowed = [] {
   FixedText allowed;

@@ -40,7 +40,7 @@ std::size_t restoreSettingDefaults(Settings& settings, std::span<const std::u16s
     const SettingEntry* entry = SettingsRegistry::find(key);
     if (!entry) continue;
     const std::u16string text = entry->get(defaults);
-    if (text != entry->get(settings) && !entry->set(settings, text)) ++changed;
+    if (text != entry->get(settings) && entry->set(settings, text)) ++changed;
   }
   return changed;
 }

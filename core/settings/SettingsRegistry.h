@@ -21,7 +21,7 @@ struct SettingEntry {
   std::u16string_view description;
   std::u16string (*get)(const Settings& settings);
   // On failure the record is left unchanged and the message is returned.
-  SettingError (*set)(Settings& settings, std::u16string_view text);
+  Checked<void> (*set)(Settings& settings, std::u16string_view text);
   SettingApplies applies;
 };
 

@@ -14,7 +14,7 @@ SourceRecord buildSourceRecord(const NodeRecord& node, const SourceExposure& exp
   record.instanceId = instanceId;
   record.role = role;
   if (windowNumber != 0) record.instanceName = u"Window " + asciiToUtf16(std::to_string(windowNumber));
-  if (!checkDisplayName(displayName)) record.displayName = trimDisplayName(displayName);
+  if (checkDisplayName(displayName)) record.displayName = trimDisplayName(displayName);
   if (exposure.computerName) record.nodeName = node.computerName;
   if (exposure.userName) record.userName = node.userName;
   if (exposure.userDomain) record.userDomain = node.userDomain;

@@ -8,7 +8,7 @@ std::u16string trimDisplayName(std::u16string_view text) {
   return trimSettingText(text);
 }
 
-SettingError checkDisplayName(std::u16string_view text) {
+Checked<void> checkDisplayName(std::u16string_view text) {
   return checkLabelText(text, kMaxDisplayNameUnits);
 }
 

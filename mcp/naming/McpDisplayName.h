@@ -11,7 +11,7 @@ namespace qv::mcp {
 
 std::u16string trimDisplayName(std::u16string_view text);
 // Nothing when the trimmed text may be used, else the reason.
-SettingError checkDisplayName(std::u16string_view text);
+Checked<void> checkDisplayName(std::u16string_view text);
 
 // Makes the settings file and registry check mcp.displayName with checkDisplayName.
 void addDisplayNameCheck(SettingsCodecs& codecs);

@@ -32,9 +32,9 @@ TEST(SettingsCodecsTest, WithoutEnginesTheCoreChecksDefinitionsAsJson) {
 
 TEST(SettingsCodecsTest, AnInstalledDisplayNameCheckServesTheFileAndTheRegistry) {
   SettingsCodecs codecs;
-  codecs.checkDisplayName = [](std::u16string_view text) -> SettingError {
-    if (text.find(u'@') != std::u16string_view::npos) return std::u16string(u"no @");
-    return std::nullopt;
+  codecs.checkDisplayName = [](std::u16string_view text) -> Checked<void> {
+    if (text.find(u'@') != std::u16string_view::npos) return Refusal(u"no @");
+    return {};
   };
   installSettingsCodecs(codecs);
   SettingsProblems problems;
@@ -42,15 +42,15 @@ TEST(SettingsCodecsTest, AnInstalledDisplayNameCheckServesTheFileAndTheRegistry)
   EXPECT_EQ(problems, SettingsProblems{u"mcp.displayName: no @"});
   const SettingEntry* entry = SettingsRegistry::find(u"mcp.displayName");
   ASSERT_TRUE(entry);
-  EXPECT_EQ(entry->set(s, u"x@y"), u"no @");
-  EXPECT_FALSE(entry->set(s, u" Desk "));
+  EXPECT_EQ(entry->set(s, u"x@y").problem(), u"no @");
+  EXPECT_TRUE(entry->set(s, u" Desk "));
   EXPECT_EQ(s.mcp.displayName, u"Desk");
   EXPECT_TRUE(settingsCodecs().checkMetricDefinition) << "checks left out are the core's";
 
   installSettingsCodecs({});
-  EXPECT_FALSE(entry->set(s, u"x@y"));
-  EXPECT_EQ(entry->set(s, std::u16string(65, u'a')), u"at most 64 characters");
-  EXPECT_EQ(entry->set(s, u"a\tb"), u"no control characters");
+  EXPECT_TRUE(entry->set(s, u"x@y"));
+  EXPECT_EQ(entry->set(s, std::u16string(65, u'a')).problem(), u"at most 64 characters");
+  EXPECT_EQ(entry->set(s, u"a\tb").problem(), u"no control characters");
 }
 
 }  // namespace

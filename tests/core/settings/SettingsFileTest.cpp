@@ -45,7 +45,7 @@ TEST(SettingsFileTest, EveryRegistryKeyRoundTripsAtBothEndsOfItsRange) {
     Settings s;
     for (const auto& e : SettingsRegistry::entries()) {
       const std::u16string text = nonDefaultText(e, upper);
-      ASSERT_FALSE(e.set(s, text)) << u8(e.key) << " = " << u8(text);
+      ASSERT_TRUE(e.set(s, text)) << u8(e.key) << " = " << u8(text);
       EXPECT_NE(e.get(s), e.get(Settings())) << u8(e.key);
     }
     const std::string written = writeSettingsText(s);
@@ -440,9 +440,9 @@ TEST(SettingsFileTest, InstalledCodecsCheckTextsOfOtherEngines) {
     return std::nullopt;
   };
   codecs.isUsableSearchDefinition = [](std::string_view json) { return json != "{}"; };
-  codecs.checkMetricDefinition = [](std::string_view json) -> SettingError {
-    if (json.starts_with("{")) return std::nullopt;
-    return u"\"counter\" is required";
+  codecs.checkMetricDefinition = [](std::string_view json) -> Checked<void> {
+    if (json.starts_with("{")) return {};
+    return Refusal(u"\"counter\" is required");
   };
   installSettingsCodecs(codecs);
   SettingsProblems problems;

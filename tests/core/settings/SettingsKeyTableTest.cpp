@@ -106,7 +106,7 @@ TEST(SettingsKeyTableTest, TextsAndNamesRoundTrip) {
       ASSERT_TRUE(key.isPublic()) << key.fileKey;
       for (const std::u16string& name : splitNames(key.entry.allowed)) {
         Settings s;
-        ASSERT_FALSE(key.entry.set(s, name)) << key.fileKey << " " << keyU8(name);
+        ASSERT_TRUE(key.entry.set(s, name)) << key.fileKey << " " << keyU8(name);
         SettingsProblems problems;
         const Settings read = readSettings(writeSettingsText(s), &problems);
         EXPECT_TRUE(problems.empty()) << key.fileKey;
@@ -123,11 +123,11 @@ TEST(SettingsKeyTableTest, PublicIntsTakeExactlyTheFileBounds) {
     if (key.entry.type != u"int" && !millis) continue;
     const auto text = [&](std::int64_t n) { return utf8ToUtf16(std::to_string(n) + (millis ? "ms" : "")); };
     Settings s;
-    EXPECT_FALSE(key.entry.set(s, text(key.low))) << key.fileKey;
-    EXPECT_FALSE(key.entry.set(s, text(key.high))) << key.fileKey;
-    EXPECT_TRUE(key.entry.set(s, text(key.high + 1))) << key.fileKey;
+    EXPECT_TRUE(key.entry.set(s, text(key.low))) << key.fileKey;
+    EXPECT_TRUE(key.entry.set(s, text(key.high))) << key.fileKey;
+    EXPECT_FALSE(key.entry.set(s, text(key.high + 1))) << key.fileKey;
     if (key.low > 0) {
-      EXPECT_TRUE(key.entry.set(s, text(key.low - 1))) << key.fileKey;
+      EXPECT_FALSE(key.entry.set(s, text(key.low - 1))) << key.fileKey;
     }
   }
 }

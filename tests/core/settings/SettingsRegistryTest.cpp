@@ -194,13 +194,14 @@ TEST(SettingsRegistryTest, SetParsesChecksAndStores) {
     Settings s;
     s.mcp.displayName = u"before";
     const std::u16string before = e.get(s);
-    const SettingError error = e.set(s, c.input);
+    const Checked<void> done = e.set(s, c.input);
     if (c.error.empty()) {
-      EXPECT_FALSE(error) << registryU8(c.key) << " " << registryU8(c.input) << ": "
-                          << registryU8(error.value_or(u""));
+      EXPECT_TRUE(done) << registryU8(c.key) << " " << registryU8(c.input) << ": "
+                        << registryU8(done ? u"" : done.problem());
       EXPECT_EQ(e.get(s), c.printed) << registryU8(c.key) << " " << registryU8(c.input);
     } else {
-      EXPECT_EQ(error.value_or(u"(none)"), c.error) << registryU8(c.key) << " " << registryU8(c.input);
+      EXPECT_EQ(done ? u"(none)" : done.problem(), c.error)
+          << registryU8(c.key) << " " << registryU8(c.input);
       EXPECT_EQ(e.get(s), before) << "a failed set leaves the field: " << registryU8(c.key);
     }
   }
@@ -208,7 +209,7 @@ TEST(SettingsRegistryTest, SetParsesChecksAndStores) {
 
 TEST(SettingsRegistryTest, AutoIndexIsStoredInBytesAndEnumOutsideItsChoicesPrintsEmpty) {
   Settings s;
-  ASSERT_FALSE(entry(u"index.autoMaxMB").set(s, u"1048576"));
+  ASSERT_TRUE(entry(u"index.autoMaxMB").set(s, u"1048576"));
   EXPECT_EQ(s.index.autoMaxBytes, 1099511627776ull);
   s.general.closeAction = 7;
   EXPECT_EQ(entry(u"general.closeAction").get(s), u"");
@@ -244,7 +245,7 @@ TEST(SettingsRegistryTest, CopyComparesEqualKeyByKeyAndSharesNothing) {
   for (const auto& e : SettingsRegistry::entries())
     EXPECT_EQ(e.get(copy), e.get(source)) << registryU8(e.key);
   EXPECT_EQ(copy, source);
-  ASSERT_FALSE(entry(u"appearance.fontFamily").set(copy, u"Other"));
+  ASSERT_TRUE(entry(u"appearance.fontFamily").set(copy, u"Other"));
   copy.favoriteFolders.push_back(u"/tmp");
   copy.monitoredSources[0].path = u"/changed";
   EXPECT_EQ(source.appearance.fontFamily, u"Mono");

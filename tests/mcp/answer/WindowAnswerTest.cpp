@@ -69,9 +69,9 @@ TEST(SourceRecordTest, ShowsOnlyWhatTheUserExposedAndAValidDisplayName) {
       sourceJson(shown),
       R"({"nodeId":"abc","instanceId":"i1","role":"standalone","nodeName":"host.example","userName":"ann"})");
 
-  EXPECT_FALSE(checkDisplayName(u"  " + std::u16string(64, u'x') + u" "));
-  EXPECT_EQ(checkDisplayName(std::u16string(65, u'x')), u"at most 64 characters");
-  EXPECT_EQ(checkDisplayName(u"a\x7f"), u"no control characters");
+  EXPECT_TRUE(checkDisplayName(u"  " + std::u16string(64, u'x') + u" "));
+  EXPECT_EQ(checkDisplayName(std::u16string(65, u'x')).problem(), u"at most 64 characters");
+  EXPECT_EQ(checkDisplayName(u"a\x7f").problem(), u"no control characters");
 }
 
 }  // namespace

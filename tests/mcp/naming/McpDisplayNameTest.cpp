@@ -13,17 +13,20 @@ TEST(McpDisplayNameTest, TrimsAndRefusesLongOrControlTexts) {
   EXPECT_EQ(trimDisplayName(u"   "), u"");
   struct Case {
     std::u16string text;
-    SettingError expected;
+    std::u16string refusal;  // empty: taken
   };
   const Case kCases[] = {
-      {u"Desk", std::nullopt},
-      {u"  " + std::u16string(64, u'a') + u"  ", std::nullopt},
+      {u"Desk", u""},
+      {u"  " + std::u16string(64, u'a') + u"  ", u""},
       {std::u16string(65, u'a'), u"at most 64 characters"},
       {u"a\tb", u"no control characters"},
       {u"a\x7F", u"no control characters"},
-      {u"", std::nullopt},
+      {u"", u""},
   };
-  for (const Case& c : kCases) EXPECT_EQ(checkDisplayName(c.text), c.expected);
+  for (const Case& c : kCases) {
+    const Checked<void> checked = checkDisplayName(c.text);
+    EXPECT_EQ(checked ? u"" : checked.problem(), c.refusal);
+  }
 }
 
 TEST(McpDisplayNameTest, InstalledItChecksTheSettingsKey) {
@@ -35,7 +38,7 @@ TEST(McpDisplayNameTest, InstalledItChecksTheSettingsKey) {
   EXPECT_EQ(problems, SettingsProblems{u"mcp.displayName: no control characters"});
   const SettingEntry* entry = SettingsRegistry::find(u"mcp.displayName");
   ASSERT_TRUE(entry);
-  EXPECT_FALSE(entry->set(s, u"  Node 1  "));
+  EXPECT_TRUE(entry->set(s, u"  Node 1  "));
   EXPECT_EQ(s.mcp.displayName, u"Node 1");
   installSettingsCodecs({});
 }
