@@ -54,7 +54,7 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
 
 // appLogAsciiLineContinues of a line that does not open with a blank, its most common answer
 // first: a head starts a record, found with one call less on every line of a run.
-bool asciiLineContinues(const FormatContext& format, std::string_view line) {
+[[gnu::always_inline]] inline bool asciiLineContinues(const FormatContext& format, std::string_view line) {
   if (!format.appLogLooseHeader && line[0] != '[' && lineHeaderComplete(line)) return false;
   return appLogAsciiLineContinues(format, line);
 }
