@@ -1215,6 +1215,20 @@ std::string makeBoundaryLog(const std::string& end) {
   return log;
 }
 
+// The records of an application log whose level is "error" in any case, on the sequential path (where
+// the lines are framed on their bytes) or through the line scanner.
+FileScanRun scanForErrorLevel(const std::string& log, bool sequential) {
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
+  ScanContext context;
+  context.resultAllowance = 1'000'000;
+  context.prefilterAllowed = sequential;
+  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(
+      PredicateNode::fromCondition({u"level", FieldConditionOp::Equals, u"error", false}, false))));
+  auto scan = scanOverBytes(log, {}, format);
+  return runFileScan(*scan, context);
+}
+
 TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
   struct Case {
     const char* name;
@@ -1240,15 +1254,7 @@ TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
   // Records framed on their bytes, with continuation lines and CR LFs.
   const std::string log = makeAppLog(600'000, 3);
   const PlainLineNumbers plain(log);
-  auto format = std::make_shared<FormatContext>(
-      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
-  ScanContext context;
-  context.resultAllowance = 1'000'000;
-  context.prefilterAllowed = true;
-  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(
-      PredicateNode::fromCondition({u"level", FieldConditionOp::Equals, u"error", false}, false))));
-  auto scan = scanOverBytes(log, {}, format);
-  const FileScanRun run = runFileScan(*scan, context);
+  const FileScanRun run = scanForErrorLevel(log, true);
   ASSERT_EQ(run.outcome, ScanOutcome::done);
   EXPECT_GT(run.stored.size(), 100u);
   for (const Stored& hit : run.stored) ASSERT_EQ(hit.line, plain.lineOf(hit.lineStart)) << hit.lineStart;
@@ -1298,18 +1304,10 @@ TEST(FileScanTest, FieldConditionLinesFoundByTheRunKeepTheirCountsAndNumbers) {
   for (const Case& c : cases) {
     const std::string log = makeConditionBoundaryLog(c.end);
     const PlainLineNumbers plain(log);
-    auto format = std::make_shared<FormatContext>(
-        makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
     FileScanRun runs[2];
     for (bool sequential : {true, false}) {
-      ScanContext context;
-      context.resultAllowance = 1'000'000;
-      context.prefilterAllowed = sequential;
-      context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(
-          PredicateNode::fromCondition({u"level", FieldConditionOp::Equals, u"error", false}, false))));
-      auto scan = scanOverBytes(log, {}, format);
       FileScanRun& run = runs[sequential ? 0 : 1];
-      run = runFileScan(*scan, context);
+      run = scanForErrorLevel(log, sequential);
       ASSERT_EQ(run.outcome, ScanOutcome::done) << c.name;
       ASSERT_EQ(run.stored.size(), 16u) << c.name << " sequential " << sequential;
       for (const Stored& hit : run.stored)
