@@ -171,8 +171,13 @@ class FileScan final : public Scan {
   bool frameOnBytes(ScanContext& context, const LineExtent& line, std::span<const std::uint8_t> content,
                     std::uint64_t offset, std::uint64_t& budget);
   // frameOnBytes over the lines that follow in the buffer, as many as the budget allows; false when it
-  // framed none.
-  bool frameRunOnBytes(ScanContext& context, std::uint64_t& budget);
+  // framed none. The line that ended the run, when the buffer holds it whole and it holds the start
+  // needles, goes to `candidate`.
+  bool frameRunOnBytes(ScanContext& context, std::uint64_t& budget, std::optional<LineExtent>& candidate);
+  // The line `line`, held whole in the buffer, through the record assembly; `holdsStartNeedles` when the
+  // start needles are known to lie in it.
+  LineResult takeHeldLine(ScanContext& context, const LineExtent& line, bool holdsStartNeedles,
+                          std::uint64_t& budget);
   // A record framed on its bytes whose first line lacks the condition's needles: it cannot match.
   void startRuledOutRecord(std::uint64_t start);
   // A line the buffer holds whole, with its terminator (a CR's LF included).

@@ -54,7 +54,7 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
 
 // appLogAsciiLineContinues of a line that does not open with a blank, its most common answer
 // first: a head starts a record, found with one call less on every line of a run.
-bool asciiLineContinues(const FormatContext& format, std::string_view line) {
+[[gnu::always_inline]] inline bool asciiLineContinues(const FormatContext& format, std::string_view line) {
   if (!format.appLogLooseHeader && line[0] != '[' && lineHeaderComplete(line)) return false;
   return appLogAsciiLineContinues(format, line);
 }
@@ -174,8 +174,21 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     }
     // Runs of lines are taken whole: past those that lack a regular expression's literals, or framed on
     // their bytes for a field condition (the two never both apply).
+    if (framesOnBytes_) {
+      // The line that ended the run, when it holds the start needles, is found already: it is tested
+      // from there rather than sought again.
+      std::optional<LineExtent> candidate;
+      const bool framed = frameRunOnBytes(context, budget, candidate);
+      if (candidate) {
+        const LineResult result = takeHeldLine(context, *candidate, true, budget);
+        if (result.stop) return result.outcome;
+      }
+      if (framed || candidate) {
+        if (budget == 0) return ScanOutcome::more;
+        continue;
+      }
+    }
     if ((skipsRuns_ && skipLinesWithoutPrefixes(context, budget)) ||
-        (framesOnBytes_ && frameRunOnBytes(context, budget)) ||
         (framesRuledOutLines_ && frameRuledOutRun(context, budget))) {
       if (budget == 0) return ScanOutcome::more;
       continue;
@@ -211,19 +224,39 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
       budget -= std::min(budget, std::max(length, kMinLineCost));
       position_ = line.nextStart;
     } else {
-      lineBytes_.assign(content.begin(), content.end());
-      if (startLookahead_)
-        startNeedlesInLine_ = startLookahead_->check(offset, offset + content.size()) == Occurrence::all;
-      lineRuledOut_ =
-          lineLookahead_ && lineLookahead_->check(offset, offset + content.size()) != Occurrence::all;
-      const LineResult result = nextRecord(context, line, budget);
-      startNeedlesInLine_.reset();
-      lineRuledOut_ = false;
+      const LineResult result = takeHeldLine(context, line, false, budget);
       if (result.stop) return result.outcome;
     }
     if (budget == 0) return ScanOutcome::more;
   }
   return endOfScan(context);
+}
+
+FileScan::LineResult FileScan::takeHeldLine(ScanContext& context, const LineExtent& line,
+                                            bool holdsStartNeedles, std::uint64_t& budget) {
+  using Occurrence = NeedleLookahead::Occurrence;
+  const std::size_t offset = line.start - bufferStart_;
+  const std::size_t length = line.contentEnd - line.start;
+  const std::uint8_t* at = bufferData_ + offset;
+  lineBytes_.assign(at, at + length);
+  if (holdsStartNeedles) {
+    startNeedlesInLine_ = true;
+  } else if (startLookahead_) {
+    startNeedlesInLine_ = startLookahead_->check(offset, offset + length) == Occurrence::all;
+  }
+  lineRuledOut_ = lineLookahead_ && lineLookahead_->check(offset, offset + length) != Occurrence::all;
+  const LineResult result = nextRecord(context, line, budget);
+  startNeedlesInLine_.reset();
+  lineRuledOut_ = false;
+  // A line ended by an LF is one line for the numbering, which need not look for it among its bytes.
+  // A record held back may still store hits on its earlier lines, which must not lie behind the count.
+  const std::size_t next = line.nextStart - bufferStart_;
+  if (!result.stop && numbersHeld_ && !recordScope_ && next > offset + length &&
+      bufferData_[next - 1] == '\n') {
+    numberHeldTo(line.start);
+    numbering_->countLines(line.start, line.nextStart, 1);
+  }
+  return result;
 }
 
 bool FileScan::skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& budget) {
@@ -276,10 +309,12 @@ FileScan::HeldBytes FileScan::heldBytes() const {
   return line;
 }
 
-bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
+bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget,
+                               std::optional<LineExtent>& candidate) {
   // The lines frameOnBytes would frame without the record assembly, read straight from the buffer with
   // their counts kept here until the run ends: a line that may start a record to parse, one that is not
   // ASCII or not wholly in the buffer, the first line of the data and the rest of a cut line end the run.
+  // A line that ends the run by holding the start needles is given as `candidate`, found whole.
   if (!havePrevious_ || previousCut_ || !startLookahead_ || byteFilter_ || streamOpen()) return false;
   if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferLength_) return false;
   const HeldBytes held = heldBytes();
@@ -300,7 +335,11 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
     const std::size_t found = line->length;
     if (found != 0 && data[0] != ' ' && data[0] != '\t') {
       if (offset + found >= needleReach) {
-        if (lookahead.check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
+        if (lookahead.check(offset, offset + found) == NeedleLookahead::Occurrence::all) {
+          const std::uint64_t start = bufferStart_ + offset;
+          candidate = LineExtent{start, start + found, bufferStart_ + line->next};
+          break;
+        }
         needleReach = lookahead.reach(offset);
       }
       if (!line->ascii) break;

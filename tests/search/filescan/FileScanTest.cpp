@@ -1215,6 +1215,20 @@ std::string makeBoundaryLog(const std::string& end) {
   return log;
 }
 
+// The records of an application log whose level is "error" in any case, on the sequential path (where
+// the lines are framed on their bytes) or through the line scanner.
+FileScanRun scanForErrorLevel(const std::string& log, bool sequential) {
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
+  ScanContext context;
+  context.resultAllowance = 1'000'000;
+  context.prefilterAllowed = sequential;
+  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(
+      PredicateNode::fromCondition({u"level", FieldConditionOp::Equals, u"error", false}, false))));
+  auto scan = scanOverBytes(log, {}, format);
+  return runFileScan(*scan, context);
+}
+
 TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
   struct Case {
     const char* name;
@@ -1240,18 +1254,69 @@ TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
   // Records framed on their bytes, with continuation lines and CR LFs.
   const std::string log = makeAppLog(600'000, 3);
   const PlainLineNumbers plain(log);
-  auto format = std::make_shared<FormatContext>(
-      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
-  ScanContext context;
-  context.resultAllowance = 1'000'000;
-  context.prefilterAllowed = true;
-  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(
-      PredicateNode::fromCondition({u"level", FieldConditionOp::Equals, u"error", false}, false))));
-  auto scan = scanOverBytes(log, {}, format);
-  const FileScanRun run = runFileScan(*scan, context);
+  const FileScanRun run = scanForErrorLevel(log, true);
   ASSERT_EQ(run.outcome, ScanOutcome::done);
   EXPECT_GT(run.stored.size(), 100u);
   for (const Stored& hit : run.stored) ASSERT_EQ(hit.line, plain.lineOf(hit.lineStart)) << hit.lineStart;
+}
+
+// App-log heads up to each 64 KiB boundary (where the numbering keeps a mark and the sequential reader may
+// refill), then a line whose level is the condition's value, ended by `end`, placed so that its start or
+// its terminator falls at, before or after the boundary; a continuation line and a head that holds the
+// value in its message alone follow it.
+std::string makeConditionBoundaryLog(const std::string& end) {
+  int second = 0;
+  const auto head = [&second](const char* level) {
+    const int at = second++;
+    return "2024-05-01 10:" + std::to_string(10 + at / 50 % 50) + ":" + std::to_string(10 + at % 50) +
+           ".000 " + level + " [main] com.acme.Svc - ";
+  };
+  std::string log;
+  std::size_t shift = 0;
+  for (std::uint64_t boundary = 65'536; boundary <= 1'048'576; boundary += 65'536) {
+    const std::string candidate = head("ERROR") + "request failed" + end;
+    // The candidate's start at the boundary and a byte after it, its terminator's last byte, first byte
+    // and the byte before it at the boundary, and a candidate well inside.
+    const std::size_t befores[] = {
+        0, 0, candidate.size() - 1, candidate.size() - end.size(), candidate.size() - end.size() + 1, 30};
+    const std::size_t before = befores[shift % std::size(befores)];
+    const std::uint64_t target = boundary - before + (shift % std::size(befores) == 1 ? 1 : 0);
+    ++shift;
+    while (log.size() + 300 < target) log += head("INFO") + "plain work done\n";
+    std::string pad = head("DEBUG");
+    log += pad + std::string(target - log.size() - pad.size() - 1, 'p') + "\n";
+    log += candidate;
+    log += "\tat com.acme.Svc.run(Svc.java:1)" + end;
+    log += head("WARN") + "an error in the message only" + end;
+  }
+  return log;
+}
+
+// A condition on a field framed on its lines' bytes hands the record assembly each line that holds its
+// value as the run of lines before it found the line: the counts, hits and line numbers are those of
+// every line read through the line scanner, whatever ends the lines.
+TEST(FileScanTest, FieldConditionLinesFoundByTheRunKeepTheirCountsAndNumbers) {
+  struct Case {
+    const char* name;
+    std::string end;
+  };
+  const Case cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+  for (const Case& c : cases) {
+    const std::string log = makeConditionBoundaryLog(c.end);
+    const PlainLineNumbers plain(log);
+    FileScanRun runs[2];
+    for (bool sequential : {true, false}) {
+      FileScanRun& run = runs[sequential ? 0 : 1];
+      run = scanForErrorLevel(log, sequential);
+      ASSERT_EQ(run.outcome, ScanOutcome::done) << c.name;
+      ASSERT_EQ(run.stored.size(), 16u) << c.name << " sequential " << sequential;
+      for (const Stored& hit : run.stored)
+        EXPECT_EQ(hit.line, plain.lineOf(hit.lineStart)) << c.name << " sequential " << sequential;
+    }
+    EXPECT_EQ(runs[0].totals.counters.values, runs[1].totals.counters.values) << c.name;
+    EXPECT_EQ(runs[0].excerpts, runs[1].excerpts) << c.name;
+    expectSameHits(runs[0], runs[1], c.name);
+  }
 }
 
 // A format whose records span lines tests a simple query line by line: lines without the expression's
