@@ -314,7 +314,7 @@ std::optional<std::uint64_t> LineFinder::alignedHit(const Needle& needle, std::s
                                                     bool last) {
   const std::uint64_t unit = scanner_.unitSize();
   std::optional<std::uint64_t> answer;
-  for (auto hit = needle.find(bytes, 0); hit; hit = needle.find(bytes, *hit + 1)) {
+  for (auto hit = needle.find(bytes, 0, misses_); hit; hit = needle.find(bytes, *hit + 1, misses_)) {
     const std::uint64_t at = bytesStart + *hit;
     if (at >= windowEnd) break;
     if ((at - scanner_.dataStart()) % unit != 0) continue;

@@ -153,6 +153,8 @@ class LineFinder {
   LineScanner scanner_;
   std::unique_ptr<TextMatcher> matcher_;
   Needle needle_;
+  // What the searches of this text learned of the needle's probes, kept from window to window.
+  Needle::Misses misses_;
   bool byteMode_ = false;
   // Matcher mode forward: the literals every match holds, as the search's query path has them, sought
   // through the bytes held in `ahead_`; runs of lines that lack one are passed over by their ends alone.
