@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "core/base/CpuFeatures.h"
 #include "search/matchers/AsciiCommonness.h"
@@ -107,18 +108,24 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
   return 0;
 }
 
-__attribute__((target("avx2"))) std::uint32_t nextWideCandidates(bool fold, int probeCount,
-                                                                 const std::uint8_t* data, std::size_t size,
-                                                                 std::size_t& at, std::size_t lastProbe,
-                                                                 const NeedleProbe (&probes)[3]) {
-  if (fold) {
-    return probeCount == 1   ? nextWideCandidates<true, 1>(data, size, at, lastProbe, probes)
-           : probeCount == 2 ? nextWideCandidates<true, 2>(data, size, at, lastProbe, probes)
-                             : nextWideCandidates<true, 3>(data, size, at, lastProbe, probes);
-  }
-  return probeCount == 1   ? nextWideCandidates<false, 1>(data, size, at, lastProbe, probes)
-         : probeCount == 2 ? nextWideCandidates<false, 2>(data, size, at, lastProbe, probes)
-                           : nextWideCandidates<false, 3>(data, size, at, lastProbe, probes);
+// Calls `loop` with whether a probe folds case and how many probes are compared as constants, so that
+// each loop is made for them.
+template <typename Loop>
+auto withProbeConstants(bool fold, int probeCount, Loop loop) {
+  const auto withCount = [&](auto foldConstant) {
+    if (probeCount == 1) return loop(foldConstant, std::integral_constant<int, 1>{});
+    if (probeCount == 2) return loop(foldConstant, std::integral_constant<int, 2>{});
+    return loop(foldConstant, std::integral_constant<int, 3>{});
+  };
+  return fold ? withCount(std::true_type{}) : withCount(std::false_type{});
+}
+
+std::uint32_t nextWideCandidates(bool fold, int probeCount, const std::uint8_t* data, std::size_t size,
+                                 std::size_t& at, std::size_t lastProbe, const NeedleProbe (&probes)[3]) {
+  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
+    return nextWideCandidates<decltype(folds)::value, decltype(count)::value>(data, size, at, lastProbe,
+                                                                              probes);
+  });
 }
 
 constexpr std::size_t kNeedleWidestLanes = 64;
@@ -178,17 +185,12 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
   return 0;
 }
 
-__attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
-    bool fold, int probeCount, const std::uint8_t* data, std::size_t size, std::size_t& at,
-    std::size_t lastProbe, const NeedleProbe (&probes)[3]) {
-  if (fold) {
-    return probeCount == 1   ? nextWidestCandidates<true, 1>(data, size, at, lastProbe, probes)
-           : probeCount == 2 ? nextWidestCandidates<true, 2>(data, size, at, lastProbe, probes)
-                             : nextWidestCandidates<true, 3>(data, size, at, lastProbe, probes);
-  }
-  return probeCount == 1   ? nextWidestCandidates<false, 1>(data, size, at, lastProbe, probes)
-         : probeCount == 2 ? nextWidestCandidates<false, 2>(data, size, at, lastProbe, probes)
-                           : nextWidestCandidates<false, 3>(data, size, at, lastProbe, probes);
+std::uint64_t nextWidestCandidates(bool fold, int probeCount, const std::uint8_t* data, std::size_t size,
+                                   std::size_t& at, std::size_t lastProbe, const NeedleProbe (&probes)[3]) {
+  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
+    return nextWidestCandidates<decltype(folds)::value, decltype(count)::value>(data, size, at, lastProbe,
+                                                                                probes);
+  });
 }
 
 }  // namespace
