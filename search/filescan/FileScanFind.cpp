@@ -29,6 +29,14 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
     params.format = format_;
     finder_ = std::make_unique<LineFinder>(*source_, params);
     if (finder_->prepare() == FinderState::failed) return fail(u": " + finder_->errorText());
+    // The finder counts the lines it passes anyway: the numbering takes its counts instead of counting
+    // every byte read a second time.
+    if (numbering_ != nullptr &&
+        finder_->handLineEnds([numbering = numbering_](const LineFinder::LineEndCount& count) {
+          numbering->takeCount(count);
+        })) {
+      numbering_->countByReader();
+    }
     findAccounted_ = position_;
   }
   std::uint64_t spent = 0;

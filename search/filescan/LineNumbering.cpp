@@ -14,6 +14,7 @@ void LineNumbering::startAt(std::uint64_t start) {
   counted_ = start;
   lines_ = 0;
   lastWasCR_ = false;
+  lastLineEndKnown_ = false;
   broken_ = false;
   marks_.assign(1, Mark{start, 0, false});
   asked_.reset();
@@ -22,6 +23,7 @@ void LineNumbering::startAt(std::uint64_t start) {
 void LineNumbering::count(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   const std::uint64_t end = offset + bytes.size();
   if (broken_ || offset > counted_ || end <= counted_) return;
+  lastLineEndKnown_ = false;
   std::uint64_t at = counted_;
   while (at < end) {
     // Whole units only, and a mark at every kMarkBytes from the start.
@@ -50,8 +52,28 @@ bool LineNumbering::countLines(std::uint64_t from, std::uint64_t end, std::uint6
   const std::uint64_t nextMark = origin_ + (from - origin_) / kMarkBytes * kMarkBytes + kMarkBytes;
   lines_ += lineEnds;
   counted_ = end;
+  lastLineEndKnown_ = false;
   // The mark falls at the run's end, not on the boundary it passed: still one for every kMarkBytes.
   if (end >= nextMark) addMark(end);
+  return true;
+}
+
+bool LineNumbering::takeCount(const LineFinder::LineEndCount& count) {
+  if (broken_ || unit_ != 1 || count.to < count.from) return false;
+  if (count.from > counted_ && !countTo(count.from)) {
+    broken_ = true;
+    return false;
+  }
+  if (count.from != counted_ || count.afterCr != lastWasCR_) return false;
+  const std::uint64_t nextMark = origin_ + (count.from - origin_) / kMarkBytes * kMarkBytes + kMarkBytes;
+  lines_ += count.lineEnds;
+  counted_ = count.to;
+  lastWasCR_ = count.endsInCr;
+  if (count.lastLineEnd != 0) {
+    lastLineEnd_ = count.lastLineEnd;
+    lastLineEndKnown_ = true;
+  }
+  if (count.to >= nextMark) addMark(count.to);
   return true;
 }
 
@@ -90,6 +112,8 @@ std::optional<std::uint64_t> LineNumbering::linesBefore(std::uint64_t end) {
     }
     if (counted_ == end) return lines_;
   }
+  // A hit's line start, in the last line counted: nothing to read again.
+  if (lastLineEndKnown_ && end >= lastLineEnd_) return lines_;
   // Behind the counted end: from the last mark at or before it.
   auto after = std::upper_bound(marks_.begin(), marks_.end(), end,
                                 [](std::uint64_t at, const Mark& mark) { return at < mark.offset; });

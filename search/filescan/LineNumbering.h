@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "search/linefinder/LineFinder.h"
 #include "sources/file/ByteSource.h"
 #include "sources/lines/LineBreaks.h"
 
@@ -34,6 +35,10 @@ class LineNumbering final : public ByteSource {
   // terminator, the last not a CR that an LF at `end` follows. False, and nothing taken, unless `from`
   // is the counted end and a byte unit's line start.
   bool countLines(std::uint64_t from, std::uint64_t end, std::uint64_t lineEnds);
+  // Takes a forward byte search's count of the same bytes (see LineFinder::handLineEnds). Bytes it
+  // leaves out before `from` are read and counted first; false, and nothing taken, when the count does
+  // not go on from the counted end with the same CR carried in.
+  bool takeCount(const LineFinder::LineEndCount& count);
   std::uint64_t countedEnd() const { return counted_; }
 
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
@@ -72,6 +77,10 @@ class LineNumbering final : public ByteSource {
   std::uint64_t counted_ = 0;  // every byte before it is counted
   std::uint64_t lines_ = 0;
   bool lastWasCR_ = false;
+  // Where the last line end counted ends, when every byte after it was taken from a count that held no
+  // line end: a line start from there to the counted end has all the lines counted before it.
+  std::uint64_t lastLineEnd_ = 0;
+  bool lastLineEndKnown_ = false;
   bool broken_ = false;  // a read failed: no number is given any more
   bool byReader_ = false;
   std::deque<Mark> marks_;

@@ -130,6 +130,16 @@ FinderState LineFinder::step(std::uint64_t budget, const std::atomic<bool>* canc
   return state_;
 }
 
+bool LineFinder::handLineEnds(LineEndSink sink) {
+  const bool byteUnits = scanner_.unitSize() == 1 && lineFeed_.size() == 1 &&
+                         lineFeed_[0] == linebreaks::kLf && carriageReturn_.size() == 1 &&
+                         carriageReturn_[0] == linebreaks::kCr;
+  if (!byteMode_ || !byteUnits || params_.query.wrap || params_.direction != SearchDirection::next)
+    return false;
+  lineEndSink_ = std::move(sink);
+  return true;
+}
+
 FinderState LineFinder::continueAfterMatch() {
   if (state_ != FinderState::found || params_.direction != SearchDirection::next || params_.query.wrap) {
     return state_;
@@ -201,7 +211,10 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
     // Where an occurrence can begin and still lie wholly in the bytes held.
     const std::uint64_t searchable = heldEnd == params_.end ? heldEnd : heldEnd - std::min(heldEnd, overlap);
     if (aheadLength_ == 0 || at < aheadStart_ || at >= searchable) {
-      if (!readAhead(at, std::min(at + piece + overlap, params_.end))) return std::nullopt;
+      // A search gone on after a match that reached past the bytes held reads the match again, so that
+      // the line ends in it are counted.
+      const std::uint64_t from = countedTo_ < at && at - countedTo_ <= needle.size() ? countedTo_ : at;
+      if (!readAhead(from, std::min(at + piece + overlap, params_.end))) return std::nullopt;
       continue;
     }
     const std::uint64_t candidatesEnd = std::min(searchable, windowEnd);
@@ -301,7 +314,7 @@ std::optional<std::uint64_t> LineFinder::alignedHit(const Needle& needle, std::s
                                                     bool last) {
   const std::uint64_t unit = scanner_.unitSize();
   std::optional<std::uint64_t> answer;
-  for (auto hit = needle.find(bytes, 0); hit; hit = needle.find(bytes, *hit + 1)) {
+  for (auto hit = needle.find(bytes, 0, misses_); hit; hit = needle.find(bytes, *hit + 1, misses_)) {
     const std::uint64_t at = bytesStart + *hit;
     if (at >= windowEnd) break;
     if ((at - scanner_.dataStart()) % unit != 0) continue;
@@ -551,9 +564,10 @@ std::uint64_t LineFinder::byteOfUnit(const Line& line, std::uint64_t unit) const
 
 void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
   const std::size_t unit = scanner_.unitSize();
-  // A window read again after a busy source passes bytes already counted.
-  const bool goesOn = from <= countedTo_;
-  from = std::max(from, countedTo_);
+  // A window read again after a busy source passes bytes already counted; a search gone on after a
+  // match counts the match's bytes, still held, so that the count runs on unbroken.
+  const bool goesOn = from <= countedTo_ || countedTo_ >= aheadStart_;
+  from = goesOn ? countedTo_ : from;
   if (wrapped_ || lineFeed_.size() != unit || carriageReturn_.size() != unit || from >= to) return;
   countedTo_ = to;
   const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
@@ -567,9 +581,14 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
     const std::uint8_t* begin = aheadData_ + (from - aheadStart_);
     const std::size_t length = to - from;
     if (!goesOn) lastWasCr_ = false;
-    linesTested_ += linebreaks::countLineEnds(begin, length, linebreaks::UnitOrder::Byte, lastWasCr_);
+    const bool afterCr = lastWasCr_;
+    const std::uint64_t lineEnds =
+        linebreaks::countLineEnds(begin, length, linebreaks::UnitOrder::Byte, lastWasCr_);
+    linesTested_ += lineEnds;
     const std::size_t last = linebreaks::findLastTerminator(begin, length, linebreaks::UnitOrder::Byte);
     if (last < length) countedLineEnd_ = std::max(countedLineEnd_, from + last + 1);
+    if (lineEndSink_)
+      lineEndSink_({from, to, lineEnds, afterCr, lastWasCr_, last < length ? from + last + 1 : 0});
     return;
   }
   // Line ends fall on code-unit boundaries counted from the data start.

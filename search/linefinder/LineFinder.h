@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,6 +60,19 @@ class LineFinder {
     std::shared_ptr<const FormatContext> format;  // for field conditions
   };
 
+  // One count of a forward byte search over one-byte text, in order after the one before: the line ends
+  // of [from, to) as linebreaks::countLineEnds counts them, carrying `afterCr` in and `endsInCr` out, and
+  // where the last line end of the range ends (0 when it holds none).
+  struct LineEndCount {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::uint64_t lineEnds = 0;
+    bool afterCr = false;
+    bool endsInCr = false;
+    std::uint64_t lastLineEnd = 0;
+  };
+  using LineEndSink = std::function<void(const LineEndCount&)>;
+
   // Reads nothing yet.
   LineFinder(ByteSource& source, Params params);
   LineFinder(const LineFinder&) = delete;
@@ -70,6 +84,10 @@ class LineFinder {
   // Searches on for about `budget` bytes (at least 4 KiB), after waiting as well; a state other than
   // ready or waiting is answered as it is.
   FinderState step(std::uint64_t budget, const std::atomic<bool>* cancel = nullptr);
+  // After prepare: every count of line ends the search makes is handed to `sink` as well, so that a
+  // reader numbering the same bytes need not count them again. False, and nothing handed, unless the
+  // search goes forward in byte mode over one-byte text without wrapping.
+  bool handLineEnds(LineEndSink sink);
   // After found, for a forward search without wrap: the next search starts after the match.
   FinderState continueAfterMatch();
   // After a regular expression gave up on a line (forward, matcher mode): the search goes on at the next
@@ -135,6 +153,8 @@ class LineFinder {
   LineScanner scanner_;
   std::unique_ptr<TextMatcher> matcher_;
   Needle needle_;
+  // What the searches of this text learned of the needle's probes, kept from window to window.
+  Needle::Misses misses_;
   bool byteMode_ = false;
   // Matcher mode forward: the literals every match holds, as the search's query path has them, sought
   // through the bytes held in `ahead_`; runs of lines that lack one are passed over by their ends alone.
@@ -160,6 +180,7 @@ class LineFinder {
   std::uint64_t countedTo_ = 0;
   // One-byte text: whether the last byte counted was a CR.
   bool lastWasCr_ = false;
+  LineEndSink lineEndSink_;
   std::u16string errorText_;
   bool regexLimitHit_ = false;
   std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "core/base/CpuFeatures.h"
 #include "search/matchers/AsciiCommonness.h"
@@ -16,7 +17,9 @@ namespace {
 constexpr std::size_t kNeedleNarrowLanes = 16;
 constexpr std::size_t kNeedleWideLanes = 32;
 constexpr std::uint8_t kCaseBit = 0x20;
-// Candidates of the two rarest probes that may fail to verify in one text before the third is compared.
+// Candidates of the rarest probe alone, then of the two rarest, that may fail to verify in one text before
+// the next probe is compared as well.
+constexpr std::size_t kOneProbeMisses = 16;
 constexpr std::size_t kTwoProbeMisses = 16;
 
 // A probe as the loops compare it: the candidate's byte at `at`, ORed with `fold`, must equal `byte`.
@@ -49,14 +52,15 @@ struct WideProbes {
   __m256i byte[3];
 };
 
-// Lane i set when the start `at` + i agrees with the two rarest probes, and with the third unless `Two`.
-template <bool Fold, bool Two>
+// Lane i set when the start `at` + i agrees with the first `Probes` probes, the rarest first.
+template <bool Fold, int Probes>
 __attribute__((target("avx2"))) inline __m256i wideCandidates(const WideProbes& probes, std::size_t at) {
-  const __m256i rarest =
-      _mm256_and_si256(wideProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]),
-                       wideProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1]));
-  if constexpr (Two) return rarest;
-  return _mm256_and_si256(rarest, wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
+  const __m256i rarest = wideProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]);
+  if constexpr (Probes == 1) return rarest;
+  const __m256i two =
+      _mm256_and_si256(rarest, wideProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1]));
+  if constexpr (Probes == 2) return two;
+  return _mm256_and_si256(two, wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
 }
 
 // The mask of the batch at `batch`, where the search stops.
@@ -69,9 +73,9 @@ __attribute__((target("avx2"))) inline std::uint32_t foundBatch(std::size_t& at,
 // From `at` on, 32 candidate starts at a time (four batches per test while they fit, then one)
 // while every probe load stays inside the range: the first batch where some start agrees with all three
 // probes gives its mask and leaves `at` at the batch; 0 when none does, with `at` where the narrow loop
-// goes on. Without `Fold` (no probe is a letter without case) the bytes are compared as they are; with
-// `Two` only the two rarest probes are.
-template <bool Fold, bool Two>
+// goes on. Without `Fold` (no probe is a letter without case) the bytes are compared as they are; only the
+// first `Probes` probes are compared.
+template <bool Fold, int Probes>
 __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint8_t* data, std::size_t size,
                                                                  std::size_t& at, std::size_t lastProbe,
                                                                  const NeedleProbe (&probes)[3]) {
@@ -85,10 +89,10 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
   // the data's bytes may alias it.
   std::size_t pos = at;
   for (; pos + lastProbe + 4 * kNeedleWideLanes <= size; pos += 4 * kNeedleWideLanes) {
-    const __m256i first = wideCandidates<Fold, Two>(wide, pos);
-    const __m256i second = wideCandidates<Fold, Two>(wide, pos + kNeedleWideLanes);
-    const __m256i third = wideCandidates<Fold, Two>(wide, pos + 2 * kNeedleWideLanes);
-    const __m256i fourth = wideCandidates<Fold, Two>(wide, pos + 3 * kNeedleWideLanes);
+    const __m256i first = wideCandidates<Fold, Probes>(wide, pos);
+    const __m256i second = wideCandidates<Fold, Probes>(wide, pos + kNeedleWideLanes);
+    const __m256i third = wideCandidates<Fold, Probes>(wide, pos + 2 * kNeedleWideLanes);
+    const __m256i fourth = wideCandidates<Fold, Probes>(wide, pos + 3 * kNeedleWideLanes);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(first, second), _mm256_or_si256(third, fourth));
     if (_mm256_testz_si256(any, any)) continue;
     if (!_mm256_testz_si256(first, first)) return foundBatch(at, pos, first);
@@ -97,23 +101,31 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
     return foundBatch(at, pos + 3 * kNeedleWideLanes, fourth);
   }
   for (; pos + lastProbe + kNeedleWideLanes <= size; pos += kNeedleWideLanes) {
-    const __m256i candidates = wideCandidates<Fold, Two>(wide, pos);
+    const __m256i candidates = wideCandidates<Fold, Probes>(wide, pos);
     if (!_mm256_testz_si256(candidates, candidates)) return foundBatch(at, pos, candidates);
   }
   at = pos;
   return 0;
 }
 
-__attribute__((target("avx2"))) std::uint32_t nextWideCandidates(bool fold, bool two,
-                                                                 const std::uint8_t* data, std::size_t size,
-                                                                 std::size_t& at, std::size_t lastProbe,
-                                                                 const NeedleProbe (&probes)[3]) {
-  if (fold) {
-    return two ? nextWideCandidates<true, true>(data, size, at, lastProbe, probes)
-               : nextWideCandidates<true, false>(data, size, at, lastProbe, probes);
-  }
-  return two ? nextWideCandidates<false, true>(data, size, at, lastProbe, probes)
-             : nextWideCandidates<false, false>(data, size, at, lastProbe, probes);
+// Calls `loop` with whether a probe folds case and how many probes are compared as constants, so that
+// each loop is made for them.
+template <typename Loop>
+auto withProbeConstants(bool fold, int probeCount, Loop loop) {
+  const auto withCount = [&](auto foldConstant) {
+    if (probeCount == 1) return loop(foldConstant, std::integral_constant<int, 1>{});
+    if (probeCount == 2) return loop(foldConstant, std::integral_constant<int, 2>{});
+    return loop(foldConstant, std::integral_constant<int, 3>{});
+  };
+  return fold ? withCount(std::true_type{}) : withCount(std::false_type{});
+}
+
+std::uint32_t nextWideCandidates(bool fold, int probeCount, const std::uint8_t* data, std::size_t size,
+                                 std::size_t& at, std::size_t lastProbe, const NeedleProbe (&probes)[3]) {
+  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
+    return nextWideCandidates<decltype(folds)::value, decltype(count)::value>(data, size, at, lastProbe,
+                                                                              probes);
+  });
 }
 
 constexpr std::size_t kNeedleWidestLanes = 64;
@@ -133,17 +145,19 @@ struct WidestProbes {
   __m512i byte[3];
 };
 
-template <bool Fold, bool Two>
+template <bool Fold, int Probes>
 __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestCandidates(const WidestProbes& probes,
                                                                                   std::size_t at) {
-  const std::uint64_t rarest = widestProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]) &
-                               widestProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1]);
-  if constexpr (Two) return rarest;
-  return rarest & widestProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]);
+  const std::uint64_t rarest = widestProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]);
+  if constexpr (Probes == 1) return rarest;
+  const std::uint64_t two =
+      rarest & widestProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1]);
+  if constexpr (Probes == 2) return two;
+  return two & widestProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]);
 }
 
 // As nextWideCandidates, 64 starts at a time into a mask (two batches per test while they fit).
-template <bool Fold, bool Two>
+template <bool Fold, int Probes>
 __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
     const std::uint8_t* data, std::size_t size, std::size_t& at, std::size_t lastProbe,
     const NeedleProbe (&probes)[3]) {
@@ -155,14 +169,14 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
   }
   std::size_t pos = at;
   for (; pos + lastProbe + 2 * kNeedleWidestLanes <= size; pos += 2 * kNeedleWidestLanes) {
-    const std::uint64_t first = widestCandidates<Fold, Two>(widest, pos);
-    const std::uint64_t second = widestCandidates<Fold, Two>(widest, pos + kNeedleWidestLanes);
+    const std::uint64_t first = widestCandidates<Fold, Probes>(widest, pos);
+    const std::uint64_t second = widestCandidates<Fold, Probes>(widest, pos + kNeedleWidestLanes);
     if ((first | second) == 0) continue;
     at = first != 0 ? pos : pos + kNeedleWidestLanes;
     return first != 0 ? first : second;
   }
   for (; pos + lastProbe + kNeedleWidestLanes <= size; pos += kNeedleWidestLanes) {
-    if (const std::uint64_t candidates = widestCandidates<Fold, Two>(widest, pos); candidates != 0) {
+    if (const std::uint64_t candidates = widestCandidates<Fold, Probes>(widest, pos); candidates != 0) {
       at = pos;
       return candidates;
     }
@@ -171,15 +185,12 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
   return 0;
 }
 
-__attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
-    bool fold, bool two, const std::uint8_t* data, std::size_t size, std::size_t& at, std::size_t lastProbe,
-    const NeedleProbe (&probes)[3]) {
-  if (fold) {
-    return two ? nextWidestCandidates<true, true>(data, size, at, lastProbe, probes)
-               : nextWidestCandidates<true, false>(data, size, at, lastProbe, probes);
-  }
-  return two ? nextWidestCandidates<false, true>(data, size, at, lastProbe, probes)
-             : nextWidestCandidates<false, false>(data, size, at, lastProbe, probes);
+std::uint64_t nextWidestCandidates(bool fold, int probeCount, const std::uint8_t* data, std::size_t size,
+                                   std::size_t& at, std::size_t lastProbe, const NeedleProbe (&probes)[3]) {
+  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
+    return nextWidestCandidates<decltype(folds)::value, decltype(count)::value>(data, size, at, lastProbe,
+                                                                                probes);
+  });
 }
 
 }  // namespace
@@ -212,6 +223,7 @@ Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
     third = true;
   }
   lastProbe_ = std::max({probe1_, probe2_, probe3_});
+  rarerFirst_ = bytes_.empty() || kAsciiCommonness[bytes_[probe1_]] <= kAsciiCommonness[bytes_[probe2_]];
   if (bytes_.size() <= kShortNeedle) {
     std::copy(bytes_.begin(), bytes_.end(), shortBytes_);
     std::copy(fold_.begin(), fold_.end(), shortFold_);
@@ -252,38 +264,49 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
     return static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
   }
   const std::size_t lastStart = bytes.size() - length;
-  const NeedleProbe probes[3] = {{probe1_, bytes_[probe1_], fold_[probe1_]},
-                                 {probe2_, bytes_[probe2_], fold_[probe2_]},
+  // The rarer of the two rarest first: each of the two is compared alone in turn (the table of how common
+  // bytes are cannot tell what is rare in this text) until it gives too many false candidates, then
+  // both, then all three.
+  const std::size_t rarer = rarerFirst_ ? probe1_ : probe2_;
+  const std::size_t other = rarerFirst_ ? probe2_ : probe1_;
+  const NeedleProbe probes[3] = {{rarer, bytes_[rarer], fold_[rarer]},
+                                 {other, bytes_[other], fold_[other]},
                                  {probe3_, bytes_[probe3_], fold_[probe3_]}};
+  const NeedleProbe otherFirst[3] = {probes[1], probes[0], probes[2]};
   std::size_t at = from;
   const VectorLevel level = vectorLevel();
   const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
+  const auto alone = [&] { return misses.oneProbe < 2 * kOneProbeMisses; };
+  const auto probeCount = [&] { return alone() ? 1 : misses.twoProbe < kTwoProbeMisses ? 2 : 3; };
+  const auto wideProbes = [&]() -> const NeedleProbe(&)[3] {
+    return misses.oneProbe >= kOneProbeMisses && alone() ? otherFirst : probes;
+  };
   // The candidates of a wide batch (bit i: the start `at` + i) in order: `ended` once one passes the last
-  // start or is the needle, which it gives; each that fails counts as a miss of the two rarest probes.
+  // start or is the needle, which it gives; each that fails counts as a miss of the probes compared.
   bool ended = false;
   const auto firstVerified = [&](std::uint64_t candidates) -> std::optional<std::size_t> {
     for (; candidates != 0; candidates &= candidates - 1) {
       const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctzll(candidates));
       ended = candidate > lastStart || verify(data + candidate, end);
       if (ended) return candidate > lastStart ? std::nullopt : std::optional<std::size_t>(candidate);
-      ++misses.twoProbe;
+      ++(alone() ? misses.oneProbe : misses.twoProbe);
     }
     return std::nullopt;
   };
   // Every probe load of a batch must lie inside the range; what is left goes on in the narrower loops.
-  // The two rarest probes pass most text with a third fewer compares; where they agree too often (a
-  // layout's brackets on every line) the third joins them for the rest of the text.
+  // One rare probe passes most text with half the compares of two; where probes agree too often (a
+  // layout's brackets on every line) the next joins them for the rest of the text.
   if (level == VectorLevel::Avx512) {
-    while (const std::uint64_t candidates = nextWidestCandidates(
-               fold, misses.twoProbe < kTwoProbeMisses, data, bytes.size(), at, lastProbe_, probes)) {
+    while (const std::uint64_t candidates =
+               nextWidestCandidates(fold, probeCount(), data, bytes.size(), at, lastProbe_, wideProbes())) {
       const std::optional<std::size_t> hit = firstVerified(candidates);
       if (ended) return hit;
       at += kNeedleWidestLanes;
     }
   }
   if (level >= VectorLevel::Avx2) {
-    while (const std::uint32_t candidates = nextWideCandidates(fold, misses.twoProbe < kTwoProbeMisses, data,
-                                                               bytes.size(), at, lastProbe_, probes)) {
+    while (const std::uint32_t candidates =
+               nextWideCandidates(fold, probeCount(), data, bytes.size(), at, lastProbe_, wideProbes())) {
       const std::optional<std::size_t> hit = firstVerified(candidates);
       if (ended) return hit;
       at += kNeedleWideLanes;

@@ -1,9 +1,9 @@
 #pragma once
 // A literal byte string found in raw bytes: three probe bytes chosen by rarity are compared 16 candidate
-// positions at a time (32 where the processor has AVX2, first with the two rarest alone until they give
-// too many false candidates), and only candidates where they agree are verified. Without case a letter probe
-// is one compare of the byte with its case bit set. The byte prefilter and the line finder's byte mode search
-// with it.
+// positions at a time (32 where the processor has AVX2, first the rarest alone, then with the second
+// rarest, each until they give too many false candidates), and only candidates where they agree are
+// verified. Without case a letter probe is one compare of the byte with its case bit set. The byte
+// prefilter and the line finder's byte mode search with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,7 @@ class Needle {
   // A text whose words share those bytes does so all through, so a caller that searches one buffer many
   // times keeps it from search to search, and the third probe joins once for the whole buffer.
   struct Misses {
+    std::size_t oneProbe = 0;
     std::size_t twoProbe = 0;
   };
 
@@ -54,6 +55,7 @@ class Needle {
   std::size_t probe2_ = 0;
   std::size_t probe3_ = 0;
   std::size_t lastProbe_ = 0;  // the furthest of the three
+  bool rarerFirst_ = true;     // the first probe's byte is the rarer of the two rarest
   // Per byte of the needle: the bits a candidate's byte is ORed with before the compare (the case bit of
   // a letter without case, else none), so that "equal after folding" is one compare.
   std::vector<std::uint8_t> fold_;

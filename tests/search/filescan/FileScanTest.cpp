@@ -1142,13 +1142,11 @@ struct RegexScanSummary {
   bool operator==(const RegexScanSummary&) const = default;
 };
 
-RegexScanSummary summariseRegexScan(const std::string& log, std::u16string_view pattern, bool matchCase,
-                                    bool sequential, std::shared_ptr<const FormatContext> format = nullptr) {
+RegexScanSummary summariseScan(const std::string& log, const SearchQuery& query, bool sequential,
+                               std::shared_ptr<const FormatContext> format = nullptr) {
   ScanContext context;
   context.resultAllowance = 1'000'000;
-  context.query.text = pattern;
-  context.query.regex = true;
-  context.query.matchCase = matchCase;
+  context.query = query;
   context.matcher = std::move(*makeTextMatcher(context.query));
   // Without the prefilter the query takes the find path, which decodes every line it tests.
   context.prefilterAllowed = sequential;
@@ -1163,6 +1161,15 @@ RegexScanSummary summariseRegexScan(const std::string& log, std::u16string_view 
   summary.lines = run.totals.counters[Counter::linesSearched];
   summary.bytes = run.totals.counters[Counter::bytesSearched];
   return summary;
+}
+
+RegexScanSummary summariseRegexScan(const std::string& log, std::u16string_view pattern, bool matchCase,
+                                    bool sequential, std::shared_ptr<const FormatContext> format = nullptr) {
+  SearchQuery query;
+  query.text = pattern;
+  query.regex = true;
+  query.matchCase = matchCase;
+  return summariseScan(log, query, sequential, std::move(format));
 }
 
 TEST(FileScanTest, RegexQueriesFindOnTheSequentialPathWhatTheFindPathFinds) {
@@ -1190,6 +1197,11 @@ class PlainLineNumbers {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))) ends_.push_back(i);
     }
+  }
+  // The lines of the whole text, the last counted when no line end closes it.
+  std::uint64_t lines(const std::string& bytes) const {
+    const bool open = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+    return ends_.size() + (open ? 1 : 0);
   }
   // The number from 1 of the line that holds the byte at `at`.
   std::uint64_t lineOf(std::uint64_t at) const {
@@ -1240,15 +1252,37 @@ TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
       {"CR before boundaries", makeBoundaryLog("\r")},
       {"LF before boundaries", makeBoundaryLog("\n")},
   };
+  // A regular expression, and literals sought in the raw bytes (whose count of the lines passed the
+  // numbering takes), one of them across the CR that ends a line.
+  struct Query {
+    std::u16string_view text;
+    bool regex;
+    bool matchCase;
+  };
+  const Query queries[] = {
+      {u"ERROR.*timeout after [0-9]+ms", true, true},
+      {u"timeout after", false, true},
+      {u"TIMEOUT After", false, false},
+      {u"\rERROR", false, true},
+  };
   for (const Case& c : cases) {
     const PlainLineNumbers plain(c.log);
-    for (bool sequential : {true, false}) {
-      const RegexScanSummary found =
-          summariseRegexScan(c.log, u"ERROR.*timeout after [0-9]+ms", true, sequential);
-      EXPECT_GT(found.hits.size(), 15u) << c.name;
-      for (const auto& [begin, end, lineStart, line] : found.hits)
-        ASSERT_EQ(line, plain.lineOf(lineStart))
-            << c.name << " sequential " << sequential << " at " << lineStart;
+    for (const Query& q : queries) {
+      SearchQuery query;
+      query.text = q.text;
+      query.regex = q.regex;
+      query.matchCase = q.matchCase;
+      for (bool sequential : {true, false}) {
+        const std::string label =
+            std::string(c.name) + ", " + toUtf8(q.text) + ", sequential " + (sequential ? "yes" : "no");
+        const RegexScanSummary found = summariseScan(c.log, query, sequential);
+        const bool acrossCr = q.text.front() == u'\r';
+        if (!acrossCr || c.log.find("\rERROR") != std::string::npos)
+          EXPECT_GT(found.hits.size(), 15u) << label;
+        EXPECT_EQ(found.lines, plain.lines(c.log)) << label;
+        for (const auto& [begin, end, lineStart, line] : found.hits)
+          ASSERT_EQ(line, plain.lineOf(lineStart)) << label << " at " << lineStart;
+      }
     }
   }
   // Records framed on their bytes, with continuation lines and CR LFs.

@@ -80,5 +80,34 @@ TEST(LineNumberingTest, ARunNotAtTheCountedEndIsRefused) {
   EXPECT_EQ(numbering.lineAt(6), 3u);
 }
 
+// A byte search's counts, handed over in order: taken where they go on from the counted end with the CR
+// it carries, the bytes of a gap before one read and counted first, and a line start after the last line
+// end counted answered without a read, one before it from the bytes.
+TEST(LineNumberingTest, TakesTheCountsOfASearchThatGoOnFromTheCountedEnd) {
+  const std::string bytes = "one\ntwo\r\nthree\rfour\nfive";
+  LineNumbering numbering(std::make_unique<MemorySource>(bytes), linebreaks::UnitOrder::Byte);
+  numbering.countByReader();
+  struct Step {
+    LineFinder::LineEndCount count;
+    bool taken;
+    std::uint64_t countedEnd;
+  };
+  const Step steps[] = {
+      {{0, 6, 1, false, false, 4}, true, 6},
+      {{6, 9, 1, false, false, 9}, true, 9},       // the CR LF of "two", one line end
+      {{9, 15, 1, false, true, 15}, true, 15},     // ends in the CR of "three"
+      {{15, 20, 1, false, false, 20}, false, 15},  // says no CR came before
+      {{15, 20, 1, true, false, 20}, true, 20},
+      {{22, 24, 0, false, false, 0}, true, 24},   // "fi" read and counted first
+      {{23, 24, 0, false, false, 0}, false, 24},  // behind the counted end
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(numbering.takeCount(step.count), step.taken) << step.count.from;
+    EXPECT_EQ(numbering.countedEnd(), step.countedEnd) << step.count.from;
+    for (std::uint64_t end = 0; end <= step.countedEnd; ++end)
+      EXPECT_EQ(numbering.linesBefore(end), plainLinesBefore(bytes, end)) << step.count.from << ": " << end;
+  }
+}
+
 }  // namespace
 }  // namespace qv::scan

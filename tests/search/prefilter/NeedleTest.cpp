@@ -102,6 +102,44 @@ TEST(NeedleTest, SearchesThatKeepTheirMissesFindEveryOccurrence) {
   EXPECT_GT(misses.twoProbe, 100u);
 }
 
+// Texts where the probes of "ERR-QX7781" (Q, X, then the last 1) agree where the needle is not, searched
+// with the misses kept: each rare probe alone, then the two, then all three, and every occurrence found in
+// each, as a plain search finds them.
+TEST(NeedleTest, TheProbesJoinOneByOneAsTheyMissAndFindEveryOccurrence) {
+  struct Case {
+    const char* name;
+    std::string_view filler;  // repeated between the occurrences
+    std::size_t oneProbe;
+    bool threeProbes;  // the two rarest missed too often as well
+  };
+  const Case kCases[] = {
+      {"neither probe in the text", "plain words 0123 ", 0, false},
+      {"the first alone in the text", "SQL query 42 ", 16, false},
+      {"both, never side by side", "Q-X and X-Q ", 32, false},
+      {"both side by side", "ERR-QX7780 QX9 ", 32, true},
+  };
+  const Needle needle(bytesOf("ERR-QX7781"), false);
+  for (const Case& c : kCases) {
+    std::string text;
+    for (int i = 0; text.size() < 40'000; ++i) {
+      for (int k = 0; k < 1 + i % 37; ++k) text += c.filler;
+      text += "ERR-QX7781";
+    }
+    std::vector<std::size_t> expected;
+    for (std::size_t at = text.find("ERR-QX7781"); at != std::string::npos;
+         at = text.find("ERR-QX7781", at + 1))
+      expected.push_back(at);
+    std::vector<std::size_t> found;
+    Needle::Misses misses;
+    for (std::optional<std::size_t> hit = needle.find(bytesOf(text), 0, misses); hit;
+         hit = needle.find(bytesOf(text), *hit + 1, misses))
+      found.push_back(*hit);
+    EXPECT_EQ(found, expected) << c.name;
+    EXPECT_EQ(misses.oneProbe, c.oneProbe) << c.name;
+    EXPECT_EQ(misses.twoProbe >= 16, c.threeProbes) << c.name;
+  }
+}
+
 TEST(NeedleTest, EmptyNeedlesAndShortRangesFindNothing) {
   EXPECT_FALSE(Needle({}, false).find(bytesOf("abc")));
   EXPECT_FALSE(Needle(bytesOf("abcd"), false).find(bytesOf("abc")));
