@@ -195,8 +195,9 @@ class Launcher(unittest.TestCase):
                 self.assertEqual((code, out), (5, ""))
                 self.assertIn("varnek-commands is neither beside " + front, err)
 
-    def test_a_reader_without_its_library_says_so(self):
-        """libevtx is loaded by the reader: a system without a usable one gets that said, not a damaged log."""
+    def use_stand_in_library(self, source):
+        """The programs of this test load a libevtx.so.1 built from the C `source`; skipped without a compiler or
+        the shared saved logs."""
         compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
         if compiler is None:
             self.skipTest("no C compiler to make a stand-in library")
@@ -204,12 +205,15 @@ class Launcher(unittest.TestCase):
             self.skipTest("the shared saved logs are not beside the clone")
         folder = os.path.join(self.root, "lib")
         os.makedirs(folder)
-        source = os.path.join(folder, "empty.c")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write("int libevtx_get_version_stand_in(void) { return 0; }\n")
-        subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(folder, "libevtx.so.1"), source],
-                       check=True, timeout=120)
+        with open(os.path.join(folder, "stand-in.c"), "w", encoding="utf-8") as f:
+            f.write(source)
+        subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(folder, "libevtx.so.1"),
+                        os.path.join(folder, "stand-in.c")], check=True, timeout=120)
         self.env["LD_LIBRARY_PATH"] = folder
+
+    def test_a_reader_without_its_library_says_so(self):
+        """libevtx is loaded by the reader: a system without a usable one gets that said, not a damaged log."""
+        self.use_stand_in_library("int libevtx_get_version_stand_in(void) { return 0; }\n")
         # A small log (read in the front) and a large one (the reader executable).
         for name in ("Application_no_crc32.evtx", "sysmon.evtx"):
             with self.subTest(log=name):
@@ -223,29 +227,16 @@ class Launcher(unittest.TestCase):
     def test_a_library_crash_in_the_front_is_the_full_programs_to_tell(self):
         """A small log is read in the front's own process: where the library crashes there, the front hands the
         command over to the full program, whose reader crashes in its place and says so."""
-        compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
-        if compiler is None:
-            self.skipTest("no C compiler to make a stand-in library")
-        if not os.path.isdir(SAVED_LOGS):
-            self.skipTest("the shared saved logs are not beside the clone")
-        folder = os.path.join(self.root, "lib")
-        os.makedirs(folder)
-        source = os.path.join(folder, "crashing.c")
         # Opens any file as a log of one record, and crashes on reading it.
         calls = ["check_file_signature", "error_free", "file_open", "file_close", "file_free", "record_free",
                  "record_get_identifier", "record_get_utf16_xml_string_size", "record_get_utf16_xml_string"]
-        with open(source, "w", encoding="utf-8") as f:
-            f.write("static int handle;\n")
-            f.write("int libevtx_file_initialize(void **file, void *error) { *file = &handle; return 1; }\n")
-            f.write("int libevtx_file_get_number_of_records(void *file, int *count, void *error) "
-                    "{ *count = 1; return 1; }\n")
-            f.write("int libevtx_file_get_record_by_index(void *file, int index, void **record, void *error) "
-                    "{ *(volatile int *)0 = 1; return -1; }\n")
-            for call in calls:
-                f.write(f"int libevtx_{call}() {{ return 1; }}\n")
-        subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(folder, "libevtx.so.1"), source],
-                       check=True, timeout=120)
-        self.env["LD_LIBRARY_PATH"] = folder
+        self.use_stand_in_library(
+            "static int handle;\n"
+            "int libevtx_file_initialize(void **file, void *error) { *file = &handle; return 1; }\n"
+            "int libevtx_file_get_number_of_records(void *file, int *count, void *error) { *count = 1; return 1; }\n"
+            "int libevtx_file_get_record_by_index(void *file, int index, void **record, void *error) "
+            "{ *(volatile int *)0 = 1; return -1; }\n" +
+            "".join(f"int libevtx_{call}() {{ return 1; }}\n" for call in calls))
         commands = os.path.join(os.path.dirname(VARNEK), "varnek-commands")
         log = os.path.join(SAVED_LOGS, "Security_short_selected.evtx")
         self.assertLessEqual(os.path.getsize(log), READ_IN_FRONT_MOST_BYTES)
