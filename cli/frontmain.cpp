@@ -4,14 +4,18 @@
 
 #include <unistd.h>
 
+#include "cli/start/CommandsHandOver.h"
 #include "cli/start/DataFolder.h"
 #include "cli/start/SavedLogFront.h"
+#include "cli/text/ExitCode.h"
 #include "core/text/utf/Utf.h"
 
 int main(int argc, char** argv) {
   const std::string programPath = qv::utf16ToUtf8(qv::app::ownExecutablePath());
+  const qv::app::CommandsHandOver handOver(programPath, argc, argv);
   if (const auto query = qv::app::plainSavedLogQuery(argc, argv, environ)) {
-    if (const auto answered = qv::app::answerSavedLogQuery(programPath, *query)) return *answered;
+    if (const auto answered = qv::app::answerSavedLogQuery(programPath, *query, handOver)) return *answered;
   }
-  return qv::app::handOverToCommands(programPath, argc, argv);
+  handOver.start();
+  return qv::cli::OperationFailed;
 }

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,20 +14,21 @@
 #include "cli/parse/CommandModes.h"
 #include "cli/parse/EventSourceText.h"
 #include "cli/parse/OutputFormatName.h"
+#include "cli/start/CommandsHandOver.h"
+#include "cli/start/FrontReadGuard.h"
 #include "cli/text/ExitCode.h"
-#include "core/system/PrivateProgram.h"
+#include "core/base/AddressSanitizer.h"
 #include "core/text/utf/Utf.h"
 #include "eventlog/evtx/EvtxChannel.h"
-#include "eventlog/evtx/EvtxReaderChild.h"
 #include "eventlog/evtx/EvtxReaderProcess.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv::app {
 namespace {
 
-// Up to this size a log is read by a fork of this process, which starts in a fraction of the reader
-// executable's time; a larger one by the executable, whose allocator reads it faster.
-constexpr std::uint64_t kForkedReaderMostBytes = 128 << 10;
+// Up to this size a log is read in this process, which costs a fraction of starting a reader; a larger
+// one by the reader executable, whose allocator reads it faster.
+constexpr std::uint64_t kReadHereMostBytes = 128 << 10;
 
 // What the command line's parser reads as a saved log by its path: a name ending in .evtx that is
 // neither an option, a response file nor an event source address.
@@ -109,13 +111,14 @@ std::optional<FrontSavedLogQuery> plainSavedLogQuery(int argc, const char* const
   return query;
 }
 
-std::optional<int> answerSavedLogQuery(const std::string& programPath, const FrontSavedLogQuery& query) {
+std::optional<int> answerSavedLogQuery(const std::string& programPath, const FrontSavedLogQuery& query,
+                                       const CommandsHandOver& handOver) {
   // Anything but a file (a pipe above all, whose bytes a first reading would take) is left untouched.
   struct stat facts {};
   if (::stat(query.path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
-  setEvtxReaderExecutable(evtxReaderBeside(programPath));
-  if (static_cast<std::uint64_t>(facts.st_size) <= kForkedReaderMostBytes)
-    setEvtxReaderForked(&runEvtxReaderChild);
+  const bool readHere = static_cast<std::uint64_t>(facts.st_size) <= kReadHereMostBytes;
+  setEvtxReaderInProcess(readHere);
+  if (!readHere) setEvtxReaderExecutable(evtxReaderBeside(programPath));
   // The request the parser makes of this command line.
   cli::EventLogRequest request;
   request.mode = cli::modes::kEventLogQuery;
@@ -132,35 +135,30 @@ std::optional<int> answerSavedLogQuery(const std::string& programPath, const Fro
   }
   parsed.request = request;
 
-  auto opened = openEvtxChannel(request.source);
-  if (!opened) return std::nullopt;
+  // Declared in this order so that a failed read is let go while the guard still holds.
+  std::optional<FrontReadGuard> guard;
+  std::unique_ptr<IEventChannel> channel;
   KeptCliOutput kept;
-  const int code = answerEventQuery(parsed, request, **opened, {}, kept);
-  if (code != cli::Success && code != cli::NoMatch) return std::nullopt;
-  kept.print();
-  return code;
-}
-
-int handOverToCommands(const std::string& programPath, int argc, char** argv) {
-  const std::optional<std::string> commands = sys::privateProgramBeside(programPath, kCommandsProgram);
-  if (!commands) {
-    const std::string text = "Error: Varnek cannot start: " + std::string(kCommandsProgram) +
-                             " is neither beside " + programPath + " nor in ../libexec/varnek\n";
-    (void)!::write(STDERR_FILENO, text.data(), text.size());
-    return cli::OperationFailed;
+  int code = cli::OperationFailed;
+  try {
+    if (readHere) guard.emplace(handOver);
+    auto opened = openEvtxChannel(request.source);
+    if (!opened) return std::nullopt;
+    channel = std::move(*opened);
+    code = answerEventQuery(parsed, request, *channel, {}, kept);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // past the memory limit: the full program's reader says so
   }
-  // The program name the user gave stays first.
-  std::vector<std::string> fixed = {argc > 0 ? std::string(argv[0]) : programPath,
-                                    std::string(kFrontStartRole), programPath};
-  std::vector<char*> command;
-  for (std::string& argument : fixed) command.push_back(argument.data());
-  for (int i = 1; i < argc; ++i) command.push_back(argv[i]);
-  command.push_back(nullptr);
-  ::execv(commands->c_str(), command.data());
-  const std::string text =
-      "Error: Varnek cannot start (" + std::string(std::strerror(errno)) + "): " + *commands + "\n";
-  (void)!::write(STDERR_FILENO, text.data(), text.size());
-  return cli::OperationFailed;
+  if (code != cli::Success && code != cli::NoMatch) return std::nullopt;
+  // Printing may wait on a slow reader of the output: past the guard, which would hand a whole answer
+  // over again.
+  guard.reset();
+  kept.print();
+  // Read here, the process ends now: freeing what the library read costs more than a small log's query,
+  // and the system takes it back at once. A reader process is ended and waited for as usual; a sanitizer
+  // build frees everything for its leak check.
+  if (readHere && !kAddressSanitizer) ::_exit(code);
+  return code;
 }
 
 }  // namespace qv::app

@@ -32,12 +32,12 @@ struct FrontSavedLogQuery {
 std::optional<FrontSavedLogQuery> plainSavedLogQuery(int argc, const char* const* argv,
                                                      const char* const* environment);
 
-// The query's answer and exit code, printed only once it is whole; nothing where the full program is to
-// answer instead, which says any failure in its own words.
-std::optional<int> answerSavedLogQuery(const std::string& programPath, const FrontSavedLogQuery& query);
+class CommandsHandOver;
 
-// Replaces this process with the full program; returns only when that cannot start, with the exit code
-// of the error it printed.
-int handOverToCommands(const std::string& programPath, int argc, char** argv);
+// The query's answer and exit code, printed only once it is whole; nothing where the full program is to
+// answer instead, which says any failure in its own words. A small log is read in this process, and a
+// fault while it is read starts `handOver`.
+std::optional<int> answerSavedLogQuery(const std::string& programPath, const FrontSavedLogQuery& query,
+                                       const CommandsHandOver& handOver);
 
 }  // namespace qv::app

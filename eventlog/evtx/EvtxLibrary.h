@@ -1,6 +1,6 @@
 #pragma once
 // libevtx, loaded by the reader when it starts rather than linked into every program: the command-line
-// front, which forks its readers for small logs, would otherwise pay for loading it on every command.
+// front, which reads small logs itself, would otherwise pay for loading it on every other command.
 
 #include <libevtx/features.h>
 #undef LIBEVTX_HAVE_BFIO  // files are opened by path: the file-handle calls need headers Debian ships apart

@@ -4,20 +4,10 @@
 
 #include <cstdio>
 
+#include "core/base/AddressSanitizer.h"
+
 namespace qv {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 constexpr std::uint64_t kMiB = 1 << 20;
 
@@ -54,6 +44,31 @@ void renewEvtxReaderCpuLimit() {
   if (::getrusage(RUSAGE_SELF, &usage) != 0) return;
   const rlim_t used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
   setLimit(RLIMIT_CPU, used + kEvtxReaderCpuSeconds, RLIM_INFINITY);
+}
+
+EvtxKeptLimits applyEvtxReadLimitsHere(unsigned cpuSeconds) {
+  EvtxKeptLimits kept;
+  rusage usage{};
+  if (::getrlimit(RLIMIT_CPU, &kept.cpu) == 0 && ::getrusage(RUSAGE_SELF, &usage) == 0) {
+    const rlim_t soft = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + cpuSeconds;
+    if (kept.cpu.rlim_cur == RLIM_INFINITY || soft < kept.cpu.rlim_cur) {
+      setLimit(RLIMIT_CPU, soft, kept.cpu.rlim_max);
+      kept.cpuSet = true;
+    }
+  }
+  if (!kAddressSanitizer && ::getrlimit(RLIMIT_AS, &kept.memory) == 0) {
+    const rlim_t soft = mappedBytes() + kEvtxReaderMemoryMiB * kMiB;
+    if (kept.memory.rlim_cur == RLIM_INFINITY || soft < kept.memory.rlim_cur) {
+      setLimit(RLIMIT_AS, soft, kept.memory.rlim_max);
+      kept.memorySet = true;
+    }
+  }
+  return kept;
+}
+
+void restoreEvtxReadLimits(const EvtxKeptLimits& kept) noexcept {
+  if (kept.cpuSet) (void)::setrlimit(RLIMIT_CPU, &kept.cpu);
+  if (kept.memorySet) (void)::setrlimit(RLIMIT_AS, &kept.memory);
 }
 
 std::vector<std::string> evtxReaderEnvironment(char** environment) {

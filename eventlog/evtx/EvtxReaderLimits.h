@@ -2,6 +2,8 @@
 // What a saved-log reader process may use, and how it tells its end. A saved log may come from a machine an
 // attacker controlled: the library that reads it runs in a process of its own under these limits.
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +33,19 @@ inline constexpr const char* kEvtxLibraryName = "libevtx.so.1";
 void applyEvtxReaderLimits();
 // Gives the log about to be read the whole processor-time allowance.
 void renewEvtxReaderCpuLimit();
+
+// The same limits on a read in a process that goes on after it (the command-line front): processor time
+// from now and memory as soft limits (never above those already set), the hard ones as they were, so that the
+// limits kept can be put back. Past the processor time comes SIGXCPU; past the memory an allocation fails.
+struct EvtxKeptLimits {
+  rlimit cpu{};
+  rlimit memory{};
+  bool cpuSet = false;
+  bool memorySet = false;
+};
+EvtxKeptLimits applyEvtxReadLimitsHere(unsigned cpuSeconds);
+// Async-signal-safe.
+void restoreEvtxReadLimits(const EvtxKeptLimits& kept) noexcept;
 
 // The reader's environment: this process's, with the allocator limits of a sanitizer build.
 std::vector<std::string> evtxReaderEnvironment(char** environment);

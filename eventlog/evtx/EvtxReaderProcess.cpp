@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "core/system/PrivateProgram.h"
 #include "eventlog/channel/EventLogError.h"
+#include "eventlog/evtx/EvtxLibrary.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
 
 extern char** environ;
@@ -42,25 +42,9 @@ std::string& executablePath() {
   return path;
 }
 
-using ServeFunction = int (*)();
-
-ServeFunction& forkedServe() {
-  static ServeFunction serve = nullptr;
-  return serve;
-}
-
-// A fork runs on in the forking thread alone: any other thread's locks (the allocator's among them) would
-// stay held in it for ever.
-bool onlyThread() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return false;
-  char line[128];
-  int threads = 0;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
-  }
-  std::fclose(status);
-  return threads == 1;
+bool& readInProcess() {
+  static bool inProcess = false;
+  return inProcess;
 }
 
 std::mutex& idleMutex() {
@@ -109,26 +93,6 @@ Result<pid_t> spawnReader(const std::string& executable, int childSocket) {
   return pid;
 }
 
-// The reader as a fork of this process: it is left what a started reader gets (the socket as
-// kEvtxReaderSocket, /dev/null for input and output, default signals, nothing blocked, no other file).
-Result<pid_t> forkReader(ServeFunction serve, int childSocket) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return evtxReaderError(kEvtxReaderStartCode);
-  if (pid > 0) return pid;
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
-  const int socket = ::fcntl(childSocket, F_DUPFD, kEvtxReaderSocket + 1);
-  const int null = ::open("/dev/null", O_RDWR);
-  if (socket < 0 || null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0 ||
-      ::dup2(socket, kEvtxReaderSocket) < 0)
-    ::_exit(kEvtxReaderNotConnectedExit);
-  ::closefrom(kEvtxReaderSocket + 1);
-  // No exit handler of the parent's may run here: its output and files are the parent's.
-  ::_exit(serve());
-}
-
 std::uint32_t endCode(int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
@@ -148,9 +112,9 @@ void setEvtxReaderExecutable(std::string path) {
   executablePath() = std::move(path);
 }
 
-void setEvtxReaderForked(int (*serve)()) {
+void setEvtxReaderInProcess(bool inProcess) {
   std::lock_guard lock(executableMutex());
-  forkedServe() = serve;
+  readInProcess() = inProcess;
 }
 
 std::string evtxReaderExecutable() {
@@ -178,8 +142,7 @@ void EvtxReaderProcess::endReader() {
   pid_ = -1;
 }
 
-Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::string& executable,
-                                                                    int (*serve)()) {
+Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::string& executable) {
   int sockets[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
     return evtxReaderError(kEvtxReaderStartCode);
@@ -187,7 +150,7 @@ Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::s
     (void)::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kSocketBufferBytes, sizeof(kSocketBufferBytes));
     (void)::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof(kSocketBufferBytes));
   }
-  const auto pid = serve != nullptr ? forkReader(serve, sockets[1]) : spawnReader(executable, sockets[1]);
+  const auto pid = spawnReader(executable, sockets[1]);
   ::close(sockets[1]);
   if (!pid) {
     ::close(sockets[0]);
@@ -198,22 +161,20 @@ Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::s
 
 Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::open(const std::string& path,
                                                                    std::uint64_t paddedSize) {
-  ServeFunction serve = nullptr;
+  bool inProcess = false;
   std::string executable;
   {
     std::lock_guard lock(executableMutex());
-    serve = forkedServe();
+    inProcess = readInProcess();
     executable = executablePath();
   }
-  if (serve != nullptr && !onlyThread()) serve = nullptr;
-  // A forked reader is kept and found again under no executable.
-  if (serve != nullptr) executable.clear();
-  if (serve == nullptr && executable.empty()) return evtxReaderError(kEvtxReaderStartCode);
+  if (inProcess) return openHere(path, paddedSize);
+  if (executable.empty()) return evtxReaderError(kEvtxReaderStartCode);
   std::unique_ptr<EvtxReaderProcess> reader = takeIdle(executable);
   // An idle reader may have been ended from outside while it waited: the log then gets a new one.
   if (reader != nullptr && !reader->openLog(path, paddedSize) && reader->failed_) reader.reset();
   if (reader == nullptr) {
-    auto started = start(executable, serve);
+    auto started = start(executable);
     if (!started) return started.error();
     reader = std::move(*started);
     (void)reader->openLog(path, paddedSize);  // its outcome is read below
@@ -245,8 +206,23 @@ std::unique_ptr<EvtxReaderProcess> EvtxReaderProcess::takeIdle(const std::string
   return nullptr;
 }
 
+Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::openHere(const std::string& path,
+                                                                       std::uint64_t paddedSize) {
+  // As a reader process that could not load it ends.
+  if (evtxLibrary() == nullptr) return evtxReaderError(kEvtxReaderLibraryCode);
+  std::unique_ptr<EvtxReaderProcess> reader(new EvtxReaderProcess(-1, -1, std::string()));
+  reader->here_ = std::make_unique<EvtxLogReader>();
+  if (const std::uint32_t code = reader->here_->open(path, paddedSize); code != 0)
+    return eventLogError(code, "EvtOpenLog");
+  reader->opens_ = 1;
+  reader->count_ = reader->here_->recordCount();
+  reader->paddedRead_ = reader->here_->readPaddedCopy();
+  return reader;
+}
+
 void EvtxReaderProcess::release(std::unique_ptr<EvtxReaderProcess> reader) {
-  if (reader == nullptr || reader->failed_ || reader->opens_ >= kMostLogsPerReader) return;
+  // A log read in this process holds no reader worth keeping.
+  if (reader == nullptr || reader->here_ || reader->failed_ || reader->opens_ >= kMostLogsPerReader) return;
   std::unique_ptr<EvtxReaderProcess> ended;  // ended outside the lock: ending waits for the process
   std::lock_guard lock(idleMutex());
   if (idleReaders().size() < kMostIdleReaders)
@@ -283,6 +259,10 @@ Status EvtxReaderProcess::openLog(const std::string& path, std::uint64_t paddedS
 }
 
 Status EvtxReaderProcess::recordIds(std::vector<std::optional<std::uint64_t>>& ids) {
+  if (here_) {
+    here_->recordIds(ids);
+    return {};
+  }
   ids.clear();
   EvtxFrameWriter request;
   request.begin(EvtxFrame::Ids);
@@ -315,6 +295,13 @@ Status EvtxReaderProcess::readRecords(std::span<const std::uint32_t> indices,
   if (indices.empty()) return {};
   if (indices.size() > kEvtxMaxRecordsAsked)
     return makeError(ErrorKind::InvalidArgument, "EvtxReader::readRecords");
+  if (here_) {
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      records[i].id = here_->readRecord(indices[i], records[i].xml);
+      if (!records[i].id) records[i].xml.clear();
+    }
+    return {};
+  }
   EvtxFrameWriter request;
   request.begin(EvtxFrame::Records);
   request.put(static_cast<std::uint32_t>(indices.size()));

@@ -1,5 +1,6 @@
 #pragma once
-// One saved log read by a reader process of its own (EvtxReaderChild): the program's side of the socket.
+// One saved log read by a reader process of its own (EvtxReaderChild): the program's side of the socket
+// (or, for the command-line front, the log read in this process).
 // The reader's answers are outside input and checked as such; a reader that dies, goes past its limits or
 // stops answering becomes this log's error, and every later call returns it.
 
@@ -13,6 +14,7 @@
 
 #include "core/base/Result.h"
 #include "eventlog/evtx/EvtxFrameStream.h"
+#include "eventlog/evtx/EvtxLogReader.h"
 
 namespace qv {
 
@@ -24,11 +26,11 @@ std::string evtxReaderExecutable();
 // ../libexec/varnek when installed; the program itself (which has the reader role too) when neither is
 // there.
 std::string evtxReaderBeside(const std::string& programPath);
-// Readers as forks of this process that run `serve` (the reader's own loop, EvtxReaderChild) instead of
-// new starts of the reader's executable; nothing to go back to the executable. Only for a process that
-// has started no thread and holds nothing a reader must not see: the command-line front, for which
-// starting a reader costs more than reading a small log. A process with a thread gets the executable.
-void setEvtxReaderForked(int (*serve)());
+// Logs read by libevtx in this process instead of a reader process of their own. Only for the
+// command-line front, for which starting a reader costs more than reading a small log, and which guards
+// the read itself: the reader's limits, and a fault or a limit reached hands the command over to the full
+// program, whose reader process reads the log again and says what went wrong.
+void setEvtxReaderInProcess(bool inProcess);
 
 struct EvtxRecordXml {
   std::optional<std::uint64_t> id;  // nothing when the library could not read the record
@@ -60,7 +62,9 @@ class EvtxReaderProcess {
   EvtxReaderProcess(pid_t pid, int socket, std::string executable)
       : pid_(pid), socket_(socket), stream_(socket), executable_(std::move(executable)) {}
 
-  static Result<std::unique_ptr<EvtxReaderProcess>> start(const std::string& executable, int (*serve)());
+  static Result<std::unique_ptr<EvtxReaderProcess>> start(const std::string& executable);
+  static Result<std::unique_ptr<EvtxReaderProcess>> openHere(const std::string& path,
+                                                             std::uint64_t paddedSize);
   static std::unique_ptr<EvtxReaderProcess> takeIdle(const std::string& executable);
   static std::vector<std::unique_ptr<EvtxReaderProcess>>& idleReaders();
   Status openLog(const std::string& path, std::uint64_t paddedSize);
@@ -81,7 +85,8 @@ class EvtxReaderProcess {
   std::size_t count_ = 0;
   bool paddedRead_ = false;
   std::optional<Error> failed_;
-  std::optional<Error> openRefusal_;  // the last log's own refusal; the reader stays sound
+  std::optional<Error> openRefusal_;     // the last log's own refusal; the reader stays sound
+  std::unique_ptr<EvtxLogReader> here_;  // the log read in this process: no reader process
 };
 
 }  // namespace qv

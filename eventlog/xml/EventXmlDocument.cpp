@@ -108,9 +108,22 @@ class Parser {
     return true;
   }
 
+  // A new element, in the room of a spare one where there is one.
+  EventXmlElement newElement() {
+    if (doc_.spare.empty()) return {};
+    EventXmlElement element = std::move(doc_.spare.back());
+    doc_.spare.pop_back();
+    element.attributes.clear();
+    element.children.clear();
+    element.textPieces.clear();
+    element.selfClosing = false;
+    element.parent = -1;
+    return element;
+  }
+
   bool startTag() {
     if (open_.empty() && !doc_.elements.empty()) return fail(u"more than one root element");
-    EventXmlElement element;
+    EventXmlElement element = newElement();
     element.start = static_cast<std::uint32_t>(pos_);
     ++pos_;
     element.name = readName();
@@ -252,6 +265,7 @@ void writeIndented(const EventXmlDocument& doc, std::uint32_t index, std::size_t
 
 Checked<void> parseEventXml(std::u16string_view text, EventXmlDocument& document) {
   document.text = text;
+  for (EventXmlElement& element : document.elements) document.spare.push_back(std::move(element));
   document.elements.clear();
   document.prolog.clear();
   if (text.size() > kMaxEventXmlUnits) return Refusal{u"the XML is longer than 1 MiB"};

@@ -46,6 +46,9 @@ struct EventXmlDocument {
   std::u16string_view text;
   std::vector<EventXmlElement> elements;                        // document order, the root first
   std::vector<std::pair<std::uint32_t, std::uint32_t>> prolog;  // comments and PIs before the root
+  // The elements of earlier parses, emptied: a document parsed again and again (each event of a log)
+  // takes their room instead of allocating each element's lists anew.
+  std::vector<EventXmlElement> spare;
 };
 
 struct EventXmlText {

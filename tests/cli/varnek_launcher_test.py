@@ -25,8 +25,8 @@ QT_LIBRARY = "libQt6"
 # opens start-up time.
 READER_LIBRARIES = ("linux-vdso", "ld-linux", "libmimalloc", "libc", "libm", "libstdc++", "libgcc_s",
                     "libpthread", "libdl", "librt", "libasan", "libubsan")
-# The most a log may hold for the front to read it with a reader forked from itself.
-FORKED_READER_MOST_BYTES = 128 << 10
+# The most a log may hold for the front to read it in its own process.
+READ_IN_FRONT_MOST_BYTES = 128 << 10
 # What the front may map: the C and C++ runtimes (the sanitizers' of a sanitizer build). The full
 # program's libraries (ICU, OpenSSL, libsystemd, libarchive, ...) cost several times a saved log's query.
 FRONT_LIBRARIES = ("linux-vdso", "ld-linux", "libc", "libm", "libstdc++", "libgcc_s", "libpthread", "libdl",
@@ -159,15 +159,15 @@ class Launcher(unittest.TestCase):
                     else:  # a reader that the log crashed under a sanitizer: the failure is handed over
                         self.assertEqual(answer[:2], (5, ""))
                         self.assertIn("varnek-commands is neither beside", answer[2][0])
-        # A small log is read by a reader forked from the front: a front alone answers it. A larger one
-        # needs the reader beside it, and without one the front hands the query over.
+        # A small log is read in the front's own process: a front alone answers it. A larger one needs the
+        # reader beside it, and without one the front hands the query over.
         only = os.path.join(self.root, "only-front")
         os.makedirs(only)
         shutil.copy2(VARNEK, os.path.join(only, "varnek"))
         lone = os.path.join(only, "varnek")
         sizes = {log: os.path.getsize(log) for log in logs}
-        small = [log for log in logs if sizes[log] <= FORKED_READER_MOST_BYTES]
-        large = [log for log in logs if sizes[log] > FORKED_READER_MOST_BYTES]
+        small = [log for log in logs if sizes[log] <= READ_IN_FRONT_MOST_BYTES]
+        large = [log for log in logs if sizes[log] > READ_IN_FRONT_MOST_BYTES]
         self.assertTrue(small and large)
         for log in small:
             with self.subTest(alone=os.path.basename(log)):
@@ -195,8 +195,9 @@ class Launcher(unittest.TestCase):
                 self.assertEqual((code, out), (5, ""))
                 self.assertIn("varnek-commands is neither beside " + front, err)
 
-    def test_a_reader_without_its_library_says_so(self):
-        """libevtx is loaded by the reader: a system without a usable one gets that said, not a damaged log."""
+    def use_stand_in_library(self, source):
+        """The programs of this test load a libevtx.so.1 built from the C `source`; skipped without a compiler or
+        the shared saved logs."""
         compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
         if compiler is None:
             self.skipTest("no C compiler to make a stand-in library")
@@ -204,13 +205,16 @@ class Launcher(unittest.TestCase):
             self.skipTest("the shared saved logs are not beside the clone")
         folder = os.path.join(self.root, "lib")
         os.makedirs(folder)
-        source = os.path.join(folder, "empty.c")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write("int libevtx_get_version_stand_in(void) { return 0; }\n")
-        subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(folder, "libevtx.so.1"), source],
-                       check=True, timeout=120)
+        with open(os.path.join(folder, "stand-in.c"), "w", encoding="utf-8") as f:
+            f.write(source)
+        subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(folder, "libevtx.so.1"),
+                        os.path.join(folder, "stand-in.c")], check=True, timeout=120)
         self.env["LD_LIBRARY_PATH"] = folder
-        # A small log (a forked reader) and a large one (the reader executable).
+
+    def test_a_reader_without_its_library_says_so(self):
+        """libevtx is loaded by the reader: a system without a usable one gets that said, not a damaged log."""
+        self.use_stand_in_library("int libevtx_get_version_stand_in(void) { return 0; }\n")
+        # A small log (read in the front) and a large one (the reader executable).
         for name in ("Application_no_crc32.evtx", "sysmon.evtx"):
             with self.subTest(log=name):
                 code, out, err = self.run_program(VARNEK, "eventlog", "query", os.path.join(SAVED_LOGS, name))
@@ -219,6 +223,29 @@ class Launcher(unittest.TestCase):
                 self.assertIn("the event log could not be read: libevtx.so.1, the library that reads saved event "
                               "logs, is not installed or cannot be used", err)
                 self.assertNotIn("damaged", err)
+
+    def test_a_library_crash_in_the_front_is_the_full_programs_to_tell(self):
+        """A small log is read in the front's own process: where the library crashes there, the front hands the
+        command over to the full program, whose reader crashes in its place and says so."""
+        # Opens any file as a log of one record, and crashes on reading it.
+        calls = ["check_file_signature", "error_free", "file_open", "file_close", "file_free", "record_free",
+                 "record_get_identifier", "record_get_utf16_xml_string_size", "record_get_utf16_xml_string"]
+        self.use_stand_in_library(
+            "static int handle;\n"
+            "int libevtx_file_initialize(void **file, void *error) { *file = &handle; return 1; }\n"
+            "int libevtx_file_get_number_of_records(void *file, int *count, void *error) { *count = 1; return 1; }\n"
+            "int libevtx_file_get_record_by_index(void *file, int index, void **record, void *error) "
+            "{ *(volatile int *)0 = 1; return -1; }\n" +
+            "".join(f"int libevtx_{call}() {{ return 1; }}\n" for call in calls))
+        commands = os.path.join(os.path.dirname(VARNEK), "varnek-commands")
+        log = os.path.join(SAVED_LOGS, "Security_short_selected.evtx")
+        self.assertLessEqual(os.path.getsize(log), READ_IN_FRONT_MOST_BYTES)
+        full = said(self.run_program(commands, "eventlog", "query", log))
+        self.assertNotIn(full[0], (0, 1))
+        self.assertEqual(full[1], "")
+        self.assertTrue(full[2], "the full program said nothing of the reader's crash")
+        code, out, err = self.run_program(VARNEK, "eventlog", "query", log)
+        self.assertEqual(said((code, out, err)), full)
 
     def test_window_executable_is_not_a_command(self):
         window = os.path.join(os.path.dirname(VARNEK), "varnek-window")

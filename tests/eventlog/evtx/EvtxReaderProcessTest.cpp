@@ -155,6 +155,47 @@ std::vector<ChannelEvent> allEvents(IEventChannel& channel) {
   }
 }
 
+// Read in this process (as the command-line front reads a small log), every log reads as its reader
+// process reads it: the same events, XML, notice and refusals.
+TEST(EvtxReaderProcessTest, ALogReadInThisProcessReadsAsItsReaderDoes) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  struct Read {
+    std::vector<ChannelEvent> events;
+    std::u16string notice;
+    std::optional<Error> refusal;
+  };
+  const auto readLog = [](const std::string& path, bool inProcess) {
+    setEvtxReaderInProcess(inProcess);
+    Read read;
+    if (auto channel = openEvtxChannel(savedLogAt(path))) {
+      (*channel)->setKeepXml(true);
+      read.events = allEvents(**channel);
+      read.notice = (*channel)->readNotice();
+    } else {
+      read.refusal = channel.error();
+    }
+    setEvtxReaderInProcess(false);
+    return read;
+  };
+  const test::TempFolder folder;
+  std::vector<std::string> logs = {folder.write("not-a-log.evtx", "plain text, no saved log")};
+  for (const char* name : {"Application_no_crc32.evtx", "Security_short_selected.evtx",
+                           "new-user-security.evtx", "sample_with_a_bad_chunk_magic.evtx", "sysmon.evtx"})
+    logs.push_back(test::sharedFixture(std::string("evtx/") + name));
+  for (const std::string& log : logs) {
+    const Read there = readLog(log, false);
+    const Read here = readLog(log, true);
+    EXPECT_EQ(here.refusal, there.refusal) << log;
+    EXPECT_EQ(here.notice, there.notice) << log;
+    ASSERT_EQ(here.events.size(), there.events.size()) << log;
+    for (std::size_t i = 0; i < here.events.size(); ++i) {
+      EXPECT_EQ(here.events[i].row.recordId, there.events[i].row.recordId) << log << " event " << i;
+      EXPECT_EQ(here.events[i].xml, there.events[i].xml) << log << " event " << i;
+    }
+    EXPECT_TRUE(here.refusal || !here.events.empty()) << log;
+  }
+}
+
 // A kept reader reads each next log as a new one would, whatever it read before.
 TEST(EvtxReaderProcessTest, AKeptReaderReadsEachNextLogWhole) {
   VARNEK_REQUIRE_SHARED_FIXTURES();

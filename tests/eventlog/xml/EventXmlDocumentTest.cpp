@@ -61,6 +61,43 @@ TEST(EventXmlDocumentTest, SizeLimitIsExactlyOneMebiUnit) {
   EXPECT_EQ(test::problemOf(parseEventXml(text, doc)), u"the XML is longer than 1 MiB");
 }
 
+// A document parsed again keeps nothing of the one before: each element's lists, flags and parent are its
+// own, as a fresh document's are, after a larger document and after a refused one.
+TEST(EventXmlDocumentTest, ADocumentParsedAgainIsAsAFreshOne) {
+  const std::u16string before = u"<r a='1' b='2'><x c='3'>t<y/><z/>u</x><w/><v>s</v><q d='4'/></r>";
+  const std::u16string after = u"<s e='5'><t/>text<u>more</u></s>";
+  const auto same = [](const EventXmlDocument& a, const EventXmlDocument& b) {
+    if (a.elements.size() != b.elements.size()) return false;
+    for (std::size_t i = 0; i < a.elements.size(); ++i) {
+      const EventXmlElement& x = a.elements[i];
+      const EventXmlElement& y = b.elements[i];
+      if (x.name != y.name || x.start != y.start || x.contentStart != y.contentStart || x.end != y.end ||
+          x.selfClosing != y.selfClosing || x.parent != y.parent || x.children != y.children ||
+          x.attributes.size() != y.attributes.size() || x.textPieces.size() != y.textPieces.size())
+        return false;
+      for (std::size_t j = 0; j < x.attributes.size(); ++j) {
+        if (x.attributes[j].name != y.attributes[j].name ||
+            x.attributes[j].valueStart != y.attributes[j].valueStart)
+          return false;
+      }
+      for (std::size_t j = 0; j < x.textPieces.size(); ++j) {
+        if (x.textPieces[j].start != y.textPieces[j].start ||
+            x.textPieces[j].isBlank != y.textPieces[j].isBlank)
+          return false;
+      }
+    }
+    return true;
+  };
+  EventXmlDocument fresh;
+  ASSERT_TRUE(parseEventXml(after, fresh));
+  for (const std::u16string& first : {before, std::u16string(u"<r><x a='1'>t<y/></r>")}) {
+    EventXmlDocument again;
+    (void)parseEventXml(first, again);
+    ASSERT_TRUE(parseEventXml(after, again)) << toUtf8(first);
+    EXPECT_TRUE(same(again, fresh)) << toUtf8(first);
+  }
+}
+
 TEST(EventXmlDocumentTest, KeepsPositionsOfNamesAttributesAndTexts) {
   const std::u16string text =
       u"<?xml version='1.0'?><!-- c --><e:Event xmlns:e='ns'><System><Provider Name = \"P&amp;Q\"/>"
