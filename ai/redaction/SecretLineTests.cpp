@@ -124,6 +124,35 @@ bool mayHoldKeyShape(std::u16string_view line) {
   return false;
 }
 
+// "bearer" ignoring case. A line with a unit outside ASCII may hold it in letters that fold onto it.
+bool mayHoldBearer(std::u16string_view line) {
+  for (const char16_t c : line)
+    if (c >= 0x80) return true;
+  constexpr std::array<char16_t, 2> kLast = {u'r', u'R'};
+  for (std::size_t at = firstOfUnits(line, 0, kLast); at < line.size();
+       at = firstOfUnits(line, at + 1, kLast))
+    if (mayEndWith(line, at + 1, u"bearer")) return true;
+  return false;
+}
+
+// An element's '<' with a '>' after it.
+bool mayHoldElement(std::u16string_view line) {
+  const std::size_t open = line.find(u'<');
+  return open != std::u16string_view::npos && line.find(u'>', open + 1) != std::u16string_view::npos;
+}
+
+// A scheme's "://" with an '@' after it.
+bool mayHoldUrlCredentials(std::u16string_view line) {
+  const std::size_t scheme = line.find(u"://");
+  return scheme != std::u16string_view::npos && line.find(u'@', scheme + 3) != std::u16string_view::npos;
+}
+
+// "cookie" (after an optional "set-") before a ':' or '='.
+bool mayHoldCookieHeader(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 1> kEndings = {u"cookie"};
+  return mayAssignAfter(line, kEndings);
+}
+
 struct LineTestOf {
   std::u16string_view shortName;
   SecretLineTest test;
@@ -134,6 +163,10 @@ constexpr LineTestOf kLineTests[] = {
     {u"storage-key", mayHoldStorageKey},
     {u"api-key-shapes", mayHoldKeyShape},
     {u"session-cookie", mayHoldSessionCookie},
+    {u"bearer-token", mayHoldBearer},
+    {u"password-element", mayHoldElement},
+    {u"url-credentials", mayHoldUrlCredentials},
+    {u"cookie-header", mayHoldCookieHeader},
 };
 
 }  // namespace
