@@ -137,7 +137,9 @@ TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
       (*matcher)->setText(line);
       auto found = (*matcher)->findFrom(0);
       ASSERT_TRUE(found);
-      const bool may = mayMatch(line);
+      LineMarks marks;
+      findLineMarks(line, marks);
+      const bool may = mayMatch(line, marks);
       if (found->found) {
         ++matched;
         EXPECT_TRUE(may) << toUtf8(name) << ": " << toUtf8(line);
@@ -190,7 +192,9 @@ TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
   for (const Case& c : cases) {
     const SecretLineTest mayMatch = secretLineTestFor(c.pattern.pattern, c.pattern.matchCase);
     ASSERT_NE(mayMatch, nullptr);
-    EXPECT_EQ(mayMatch(c.line), c.may) << toUtf8(c.line);
+    LineMarks marks;
+    findLineMarks(c.line, marks);
+    EXPECT_EQ(mayMatch(c.line, marks), c.may) << toUtf8(c.line);
   }
 }
 
