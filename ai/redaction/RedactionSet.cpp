@@ -204,8 +204,9 @@ std::size_t RedactionSet::redactLine(std::u16string& line) {
 }
 
 Status RedactionSet::collectLineSpans(std::u16string_view line, std::vector<SecretSpan>& spans) {
+  findLineMarks(line, lineMarks_);
   for (Matcher& entry : matchers) {
-    if (entry.mayMatch != nullptr && !entry.mayMatch(line)) continue;
+    if (entry.mayMatch != nullptr && !entry.mayMatch(line, lineMarks_)) continue;
     if (auto collected = collectSecretSpans(*entry.matcher, line, entry.rule, spans); !collected) {
       // Nothing of a line a rule could not finish is written.
       ++statistics[entry.rule].uncheckedLines;

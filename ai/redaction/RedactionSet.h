@@ -102,6 +102,7 @@ struct RedactionSet {
   Result<std::optional<std::size_t>> valueOpensNextLine(std::u16string_view line);
   std::size_t replaceSpans(std::u16string& line, std::vector<SecretSpan> spans);
 
+  LineMarks lineMarks_;  // of the line being checked, read by every rule's line test
   static constexpr std::size_t kRememberedFieldNames = 64;
   std::vector<std::pair<std::u16string, bool>> fieldNameVerdicts_;
 };

@@ -62,7 +62,9 @@ void SecretCueFinder::add(std::u16string_view piece, Cue cue) {
   const auto first = static_cast<unsigned char>(folded[0]);
   const auto second = static_cast<unsigned char>(folded[1]);
   if (first >= 128 || second >= 128) return;
-  firstPairs_.set(pairOf(folded[0], folded[1]));
+  const std::size_t pair = pairOf(folded[0], folded[1]);
+  for (std::size_t wanted = 0; wanted < firstPairs_.size(); ++wanted)
+    if ((wanted & cueBit(cue)) != 0) firstPairs_[wanted].set(pair);
   pieces_.push_back({std::move(folded), cue});
 }
 
@@ -71,13 +73,15 @@ SecretCues SecretCueFinder::find(std::u16string_view text) const {
   foldInto(text, folded);
   SecretCues cues;
   const std::string_view view(folded);
-  for (std::size_t at = 0; at + 1 < view.size(); ++at) {
+  unsigned wanted = cueBit(Cue::Name) | cueBit(Cue::Command) | cueBit(Cue::PrivateLines);
+  for (std::size_t at = 0; wanted != 0 && at + 1 < view.size(); ++at) {
     // Folded units are ASCII: the pair indexes the tables unchecked.
     const std::size_t pair = pairOf(view[at], view[at + 1]);
-    if (!firstPairs_[pair]) continue;
+    if (!firstPairs_[wanted][pair]) continue;
     for (std::size_t p = pairStarts_[pair]; p < pairStarts_[pair + 1]; ++p) {
       const Piece& piece = pieces_[p];
-      if (view.substr(at, piece.text.size()) != piece.text) continue;
+      if ((wanted & cueBit(piece.cue)) == 0 || view.substr(at, piece.text.size()) != piece.text) continue;
+      wanted &= ~cueBit(piece.cue);
       switch (piece.cue) {
         case Cue::Name:
           cues.names = true;
@@ -90,7 +94,6 @@ SecretCues SecretCueFinder::find(std::u16string_view text) const {
           break;
       }
     }
-    if (cues.names && cues.commands && cues.privateLines) break;
   }
   return cues;
 }

@@ -39,8 +39,11 @@ class SecretCueFinder {
   // so that a place is compared only with the pieces that start as it does.
   std::vector<Piece> pieces_;
   std::vector<std::uint16_t> pairStarts_;
-  std::bitset<128 * 128> firstPairs_;  // the first two units of some piece: most places start none
+  // The first two units of some piece, of the kinds still wanted (by the bits of a Cue mask of those
+  // wanted): most places start none, and once a kind is found its pieces need no more looking for.
+  std::array<std::bitset<128 * 128>, 8> firstPairs_;
   void add(std::u16string_view piece, Cue cue);
+  static unsigned cueBit(Cue cue) { return 1u << static_cast<unsigned>(cue); }
   static std::size_t pairOf(char first, char second) {
     return (static_cast<unsigned char>(first) & 0x7Fu) * 128u + (static_cast<unsigned char>(second) & 0x7Fu);
   }

@@ -32,10 +32,8 @@ bool mayEndWith(std::u16string_view line, std::size_t end, std::u16string_view e
   return true;
 }
 
-// Whether some ':' or '=' of the line may close a name ending in one of `endings` (lower case ASCII),
-// with an optional quote and spaces between, as "<name>\b["']?\s*[:=]" needs. Spaces outside ASCII
-// are not skipped: meeting one answers yes.
-bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_view> endings) {
+void collectNameEnds(std::u16string_view line, LineMarks& marks) {
+  marks.nameEnds.clear();
   constexpr std::array<char16_t, 2> kMarks = {u':', u'='};
   for (std::size_t at = firstOfUnits(line, 0, kMarks); at < line.size();
        at = firstOfUnits(line, at + 1, kMarks)) {
@@ -44,7 +42,16 @@ bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_vie
     if (back > 0 && (line[back - 1] == u'"' || line[back - 1] == u'\'')) --back;
     // A quote escaped inside a JSON string ("{\"password\":...}").
     if (back > 0 && line[back - 1] == u'\\') --back;
-    if (back == 0) continue;
+    if (back > 0) marks.nameEnds.push_back(back);
+  }
+}
+
+// Whether some ':' or '=' of the line may close a name ending in one of `endings` (lower case ASCII),
+// with an optional quote and spaces between, as "<name>\b["']?\s*[:=]" needs. Spaces outside ASCII
+// are not skipped: meeting one answers yes.
+bool mayAssignAfter(std::u16string_view line, const LineMarks& marks,
+                    std::span<const std::u16string_view> endings) {
+  for (const std::size_t back : marks.nameEnds) {
     if (line[back - 1] >= 0x80) return true;
     // Most marks close a number or a word of no such ending ("08:00:00"): their unit before is no
     // ending's last letter, and the endings are not compared.
@@ -56,34 +63,34 @@ bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_vie
 }
 
 // "authorization", after an optional "proxy-".
-bool mayHoldAuthorization(std::u16string_view line) {
+bool mayHoldAuthorization(std::u16string_view line, const LineMarks& marks) {
   static constexpr std::array<std::u16string_view, 1> kEndings = {u"authorization"};
-  return mayAssignAfter(line, kEndings);
+  return mayAssignAfter(line, marks, kEndings);
 }
 
 // password, passwd and pwd, passphrase, secret and its compounds, token and its compounds, the keys and
 // the access key ids.
-bool mayHoldPasswordAssignment(std::u16string_view line) {
+bool mayHoldPasswordAssignment(std::u16string_view line, const LineMarks& marks) {
   static constexpr std::array<std::u16string_view, 9> kEndings = {
       u"word", u"wd", u"phrase", u"secret", u"token", u"key", u"keyid", u"key_id", u"key-id"};
-  return mayAssignAfter(line, kEndings);
+  return mayAssignAfter(line, marks, kEndings);
 }
 
 // AccountKey and SharedAccessKey, SharedSecretValue, SharedAccessSignature, and "sig" after ? or &. The
 // pattern takes no quote before the '=': allowing one only lets more lines through.
-bool mayHoldStorageKey(std::u16string_view line) {
+bool mayHoldStorageKey(std::u16string_view line, const LineMarks& marks) {
   static constexpr std::array<std::u16string_view, 4> kEndings = {u"key", u"value", u"signature", u"sig"};
-  return mayAssignAfter(line, kEndings);
+  return mayAssignAfter(line, marks, kEndings);
 }
 
 // The cookie names end in id (JSESSIONID, PHPSESSID, ASP.NET_SessionId, session_id, sessid, sid,
 // connect.sid), in session (laravel_session, ci_session, .AspNetCore.Session), in auth (.ASPXAUTH),
 // cookies or application; ASPSESSIONID takes any letters after it, so a line holding that name anywhere
 // may match.
-bool mayHoldSessionCookie(std::u16string_view line) {
+bool mayHoldSessionCookie(std::u16string_view line, const LineMarks& marks) {
   static constexpr std::array<std::u16string_view, 5> kEndings = {u"id", u"session", u"auth", u"cookies",
                                                                   u"application"};
-  if (mayAssignAfter(line, kEndings)) return true;
+  if (mayAssignAfter(line, marks, kEndings)) return true;
   // Its last letter is found first: only d and D match d ignoring case.
   constexpr std::u16string_view kAnyLetters = u"aspsessionid";
   constexpr std::array<char16_t, 2> kLast = {u'd', u'D'};
@@ -96,7 +103,7 @@ bool mayHoldSessionCookie(std::u16string_view line) {
 // Every alternative of the case-sensitive key shapes starts with one of AKIA, ASIA, AIza, gh
 // (gh[pousr]_), github_pat_, glpat-, xox, k_live_ ([sr]k_live_ from its k), sk- or npm_. Each is found
 // from one of its rarer letters, so that common ones such as s and n never stop the scan.
-bool mayHoldKeyShape(std::u16string_view line) {
+bool mayHoldKeyShape(std::u16string_view line, const LineMarks&) {
   constexpr std::array<char16_t, 5> kAnchors = {u'A', u'g', u'x', u'k', u'_'};
   for (std::size_t at = firstOfUnits(line, 0, kAnchors); at < line.size();
        at = firstOfUnits(line, at + 1, kAnchors)) {
@@ -124,6 +131,41 @@ bool mayHoldKeyShape(std::u16string_view line) {
   return false;
 }
 
+// "bearer" ignoring case, found from its first letter (rarer in text than its last). A line with a unit
+// outside ASCII may hold it in letters that fold onto it.
+bool mayHoldBearer(std::u16string_view line, const LineMarks&) {
+  char16_t all = 0;
+  for (const char16_t c : line) all |= c;
+  if (all >= 0x80) return true;
+  constexpr std::u16string_view kBearer = u"bearer";
+  constexpr std::array<char16_t, 2> kFirst = {u'b', u'B'};
+  for (std::size_t at = firstOfUnits(line, 0, kFirst); at + kBearer.size() <= line.size();
+       at = firstOfUnits(line, at + 1, kFirst))
+    if (mayEndWith(line, at + kBearer.size(), kBearer)) return true;
+  return false;
+}
+
+// An element's '<' with a '>' after it.
+bool mayHoldElement(std::u16string_view line, const LineMarks&) {
+  constexpr std::array<char16_t, 1> kOpen = {u'<'};
+  constexpr std::array<char16_t, 1> kClose = {u'>'};
+  const std::size_t open = firstOfUnits(line, 0, kOpen);
+  return open < line.size() && firstOfUnits(line, open + 1, kClose) < line.size();
+}
+
+// A scheme's "://" with an '@' after it.
+bool mayHoldUrlCredentials(std::u16string_view line, const LineMarks&) {
+  constexpr std::array<char16_t, 1> kAt = {u'@'};
+  const std::size_t scheme = firstOfText(line, 0, u"://");
+  return scheme != std::u16string_view::npos && firstOfUnits(line, scheme + 3, kAt) < line.size();
+}
+
+// "cookie" (after an optional "set-") before a ':' or '='.
+bool mayHoldCookieHeader(std::u16string_view line, const LineMarks& marks) {
+  static constexpr std::array<std::u16string_view, 1> kEndings = {u"cookie"};
+  return mayAssignAfter(line, marks, kEndings);
+}
+
 struct LineTestOf {
   std::u16string_view shortName;
   SecretLineTest test;
@@ -134,9 +176,17 @@ constexpr LineTestOf kLineTests[] = {
     {u"storage-key", mayHoldStorageKey},
     {u"api-key-shapes", mayHoldKeyShape},
     {u"session-cookie", mayHoldSessionCookie},
+    {u"bearer-token", mayHoldBearer},
+    {u"password-element", mayHoldElement},
+    {u"url-credentials", mayHoldUrlCredentials},
+    {u"cookie-header", mayHoldCookieHeader},
 };
 
 }  // namespace
+
+void findLineMarks(std::u16string_view line, LineMarks& marks) {
+  collectNameEnds(line, marks);
+}
 
 SecretLineTest assignmentPatternLineTest() {
   return mayHoldPasswordAssignment;

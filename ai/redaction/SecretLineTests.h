@@ -4,12 +4,22 @@
 // pattern must contain and says "may match" whenever it is unsure: it never turns away a line the
 // pattern would match.
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
-// False only when no match of the pattern can lie in `line`.
-using SecretLineTest = bool (*)(std::u16string_view line);
+// Where the names end that the line's ':' and '=' may close, as "<name>\b["']?\s*[:=]" reads them (before
+// the spaces, a quote and a backslash escaping it inside a JSON string): what every test of an assignment
+// reads, found once for all the tests a line meets.
+struct LineMarks {
+  std::vector<std::size_t> nameEnds;
+};
+void findLineMarks(std::u16string_view line, LineMarks& marks);
+
+// False only when no match of the pattern can lie in `line`; `marks` are the line's own (findLineMarks).
+using SecretLineTest = bool (*)(std::u16string_view line, const LineMarks& marks);
 
 // The test of the built-in value rule's own pattern. That rule also reads the structure of every text,
 // which no line test can turn away, so its matcher runs this test before its pattern alone.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/redaction/SecretLineTests.h"
 #include "ai/redaction/SecretMatcher.h"
 #include "ai/redaction/StructuredSecrets.h"
 
@@ -29,6 +30,7 @@ class StructuredSecretMatcher final : public SecretMatcher {
   std::unique_ptr<SecretMatcher> pattern_;
   std::u16string text_;
   std::vector<StructuredSecret> spans_;
+  LineMarks marks_;  // of the text, for the pattern's line test
   bool opensBlock_ = false;
   std::optional<Error> failed_;  // the pattern's failure on the text
   bool pending_ = false;         // the spans of text_ are not found yet

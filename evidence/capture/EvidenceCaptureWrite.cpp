@@ -2,6 +2,8 @@
 // records.jsonl when parsed records are kept, and a whole file kept entire; all of it redacted.
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "ai/redaction/RedactionSet.h"
 #include "core/base/Error.h"
@@ -119,6 +121,26 @@ bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
   const EvidenceCaptureSource& source = request_.sources[entry.source];
   ManifestSource& listed = request_.manifest.sources[entry.number - 1];
   const auto addHits = [&](bool captured) {
+    const auto& ranges = entry.ranges;
+    // The hits' ranges lie in order and apart: each hit's is found by halves, not among them all (a
+    // capture of thousands of hits has thousands of ranges). Ranges in any other order are all read, and
+    // the last that holds a hit names it.
+    const bool apart = std::adjacent_find(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
+                         return b.first < a.second;
+                       }) == ranges.end();
+    const auto rangeOf = [&](std::uint64_t at) -> std::optional<std::size_t> {
+      if (apart) {
+        const auto after =
+            std::upper_bound(ranges.begin(), ranges.end(), at,
+                             [](std::uint64_t value, const auto& r) { return value < r.first; });
+        if (after == ranges.begin() || at >= std::prev(after)->second) return std::nullopt;
+        return static_cast<std::size_t>(std::prev(after) - ranges.begin());
+      }
+      std::optional<std::size_t> holding;
+      for (std::size_t r = 0; r < ranges.size(); ++r)
+        if (at >= ranges[r].first && at < ranges[r].second) holding = r;
+      return holding;
+    };
     for (const EvidenceCaptureHit& hit : source.hits) {
       ManifestHit m;
       m.source = entry.number;
@@ -130,11 +152,10 @@ bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
       m.line = hit.line;
       m.time = hit.time;
       m.captured = false;
-      for (std::size_t r = 0; captured && r < entry.ranges.size(); ++r)
-        if (hit.recordStart >= entry.ranges[r].first && hit.recordStart < entry.ranges[r].second) {
-          m.captured = true;
-          m.range = static_cast<std::uint32_t>(r);
-        }
+      if (const std::optional<std::size_t> range = captured ? rangeOf(hit.recordStart) : std::nullopt) {
+        m.captured = true;
+        m.range = static_cast<std::uint32_t>(*range);
+      }
       request_.manifest.hits.push_back(m);
     }
   };

@@ -213,6 +213,13 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
   for (int budget = maxChain_; budget > 0 && candidate >= 0; --budget) {
     const int distance = position - candidate;
     if (distance == 0 || distance > kMaxDistance) break;
+    // The chain is walked link by link, each read waiting on the one before: the next candidate's link
+    // and bytes are fetched while this one is compared.
+    const int next = links_[static_cast<std::size_t>(candidate) & (kHalfWindow - 1)];
+    if (next >= 0) {
+      __builtin_prefetch(window_.data() + next);
+      __builtin_prefetch(&links_[static_cast<std::size_t>(next) & (kHalfWindow - 1)]);
+    }
     const std::uint8_t* there = window_.data() + candidate;
     // Only a candidate that holds this position's first three bytes and reaches past the best so far can
     // win: a word at each end is compared before the bytes between.
@@ -228,7 +235,6 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
         if (length >= goodLength_ && budget > goodChain_) budget = goodChain_;
       }
     }
-    const int next = links_[static_cast<std::size_t>(candidate) & (kHalfWindow - 1)];
     if (next >= candidate || next < 0) break;
     candidate = next;
   }

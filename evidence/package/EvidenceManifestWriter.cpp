@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "core/base/Format.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
@@ -333,10 +335,75 @@ std::u16string compactText(const EvidenceManifest& m) {
   return std::move(w.text);
 }
 
+// The compact text indented as JsonNode::write indents a tree (two spaces a level, ": " after a key, an
+// empty object or list kept as "{}" or "[]"), without building the tree: its strings, numbers and words
+// are already as that writer gives them. Nothing where a parse under the manifest's limits might refuse
+// the text (or it is not the compact writer's): then the tree is built and says.
+std::optional<std::u16string> indentedText(std::u16string_view compact) {
+  constexpr std::uint64_t kDepthKept = kManifestJsonLimits.maxDepth / 2;
+  if (compact.size() > kManifestJsonLimits.maxLength) return std::nullopt;
+  std::u16string out;
+  out.reserve(compact.size() * 2);
+  const auto newLine = [&out](std::size_t depth) {
+    out.push_back(u'\n');
+    out.append(2 * depth, u' ');
+  };
+  std::uint64_t values = 0;
+  std::size_t depth = 0;  // of the values inside the innermost open container
+  for (std::size_t at = 0; at < compact.size();) {
+    const char16_t c = compact[at];
+    if (c == u'{' || c == u'[') {
+      if (++values > kManifestJsonLimits.maxValues || depth >= kDepthKept) return std::nullopt;
+      const char16_t closer = c == u'{' ? u'}' : u']';
+      out.push_back(c);
+      ++at;
+      if (at < compact.size() && compact[at] == closer) {
+        out.push_back(closer);
+        ++at;
+        continue;
+      }
+      newLine(++depth);
+    } else if (c == u'}' || c == u']') {
+      if (depth == 0) return std::nullopt;
+      newLine(--depth);
+      out.push_back(c);
+      ++at;
+    } else if (c == u',') {
+      out.push_back(c);
+      newLine(depth);
+      ++at;
+    } else if (c == u':') {
+      out += u": ";
+      ++at;
+    } else if (c == u'"') {
+      std::size_t end = at + 1;
+      while (end < compact.size() && compact[end] != u'"') end += compact[end] == u'\\' ? 2 : 1;
+      if (end >= compact.size()) return std::nullopt;
+      ++end;
+      // A key is no value of its own.
+      if (end >= compact.size() || compact[end] != u':') ++values;
+      out.append(compact.substr(at, end - at));
+      at = end;
+    } else {
+      std::size_t end = at;
+      while (end < compact.size() &&
+             std::u16string_view(u",]}:\"{[").find(compact[end]) == std::u16string_view::npos)
+        ++end;
+      ++values;
+      out.append(compact.substr(at, end - at));
+      at = end;
+    }
+    if (values > kManifestJsonLimits.maxValues) return std::nullopt;
+  }
+  if (depth != 0) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::u16string writeEvidenceManifest(const EvidenceManifest& manifest) {
   std::u16string compact = compactText(manifest);
+  if (std::optional<std::u16string> indented = indentedText(compact)) return std::move(*indented);
   auto parsed = parseJson(compact, kManifestJsonLimits);
   if (!parsed.node) return compact;
   std::u16string indented;

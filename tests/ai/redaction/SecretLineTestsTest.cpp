@@ -84,6 +84,18 @@ const std::vector<std::u16string> kPieces = {u"password",
                                              u"\\\"",
                                              u"\U0001F600",
                                              u"AKIAABCDEFGHIJKLMNOP",
+                                             u"Cookie",
+                                             u"set-cookie",
+                                             u"Authorization: Basic abcd1234",
+                                             u"Cookie: a=b",
+                                             u"ftp://ad:min@",
+                                             u"SharedAccessKey=k3y",
+                                             u"http://host/",
+                                             u"@",
+                                             u"<db_password>",
+                                             u"<b>",
+                                             u"<",
+                                             u"BEARER",
                                              u"sk-ant-abcdefghijklmnopqrstuvwxyz",
                                              std::u16string(1, char16_t{0xDC00})};  // a lone low surrogate
 
@@ -111,7 +123,9 @@ const BuiltinSecretPattern& builtin(std::u16string_view shortName) {
 
 TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
   const std::vector<std::u16string> lines = mixedLines();
-  for (const std::u16string_view name : {u"authorization-header", u"api-key-shapes"}) {
+  for (const std::u16string_view name :
+       {u"authorization-header", u"api-key-shapes", u"storage-key", u"session-cookie", u"bearer-token",
+        u"password-element", u"url-credentials", u"cookie-header"}) {
     const BuiltinSecretPattern& entry = builtin(name);
     const SecretLineTest mayMatch = secretLineTestFor(entry.pattern, entry.matchCase);
     ASSERT_NE(mayMatch, nullptr) << toUtf8(name);
@@ -123,7 +137,9 @@ TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
       (*matcher)->setText(line);
       auto found = (*matcher)->findFrom(0);
       ASSERT_TRUE(found);
-      const bool may = mayMatch(line);
+      LineMarks marks;
+      findLineMarks(line, marks);
+      const bool may = mayMatch(line, marks);
       if (found->found) {
         ++matched;
         EXPECT_TRUE(may) << toUtf8(name) << ": " << toUtf8(line);
@@ -141,6 +157,10 @@ TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
   const BuiltinSecretPattern& keys = builtin(u"api-key-shapes");
   const BuiltinSecretPattern& storage = builtin(u"storage-key");
   const BuiltinSecretPattern& cookie = builtin(u"session-cookie");
+  const BuiltinSecretPattern& bearer = builtin(u"bearer-token");
+  const BuiltinSecretPattern& element = builtin(u"password-element");
+  const BuiltinSecretPattern& url = builtin(u"url-credentials");
+  const BuiltinSecretPattern& cookieHeader = builtin(u"cookie-header");
   struct Case {
     const BuiltinSecretPattern& pattern;
     std::u16string_view line;
@@ -158,11 +178,23 @@ TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
       {keys, u"2024-03-11T08:00:00.085Z WARN  [scheduler-1] c.e.platform.cache.RedisCache - miss", false},
       {keys, u"key AKIAABCDEFGHIJKLMNOP used", true},
       {keys, u"ghp_abcdefghijklmnopqrstuvwxyz0123456789", true},
+      {bearer, u"2024-03-11T08:00:00.085Z GET /orders -> 201 for user", false},
+      {bearer, u"sent BeArEr abcdefgh1234", true},
+      {bearer, u"sent b\u00E9arer abcdefgh1234", true},  // outside ASCII: any letter may fold onto it
+      {element, u"select a from b where a > 3", false},
+      {element, u"<db:Password>hunter22</db:Password>", true},
+      {url, u"GET https://shop.example.com/cart?id=7 -> 200", false},
+      {url, u"mail for bob@example.com queued", false},
+      {url, u"connect postgres://app:hunter22@db:5432/shop", true},
+      {cookieHeader, u"cookie jar emptied: 3 entries", false},
+      {cookieHeader, u"Set-Cookie: theme=dark", true},
   };
   for (const Case& c : cases) {
     const SecretLineTest mayMatch = secretLineTestFor(c.pattern.pattern, c.pattern.matchCase);
     ASSERT_NE(mayMatch, nullptr);
-    EXPECT_EQ(mayMatch(c.line), c.may) << toUtf8(c.line);
+    LineMarks marks;
+    findLineMarks(c.line, marks);
+    EXPECT_EQ(mayMatch(c.line, marks), c.may) << toUtf8(c.line);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/capture/MemberPipe.h"
+#include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
@@ -150,6 +151,47 @@ TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
        {"Hunter2Secret", "secretkeybody", "eyJhbGciOiJIUzI1NiJ9", "c2lnbmF0dXJlc2VjcmV0"})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   EXPECT_TRUE(workFolderEmpty());
+}
+
+TEST_F(EvidenceCaptureTest, EachHitNamesTheRangeThatHoldsIt) {
+  // Hits on lines 2, 10 and 15 without context: three ranges; a hit on line 20 lies past the bytes
+  // searched and is in none.
+  EvidenceCaptureRequest request = hitRequest();
+  request.manifest.context.recordsBefore = 0;
+  request.manifest.context.recordsAfter = 0;
+  EvidenceCaptureSource& source = request.sources.front();
+  const std::string text = plantedLog();
+  source.lengthAtCapture = text.find("line 20 ok");
+  source.hits.clear();
+  // Out of their order in the log, as a search's results may come.
+  for (const char* line : {"line 15 ok", "line 2 ok", "line 20 ok", "line 10 ERROR"}) {
+    EvidenceCaptureHit hit;
+    hit.resultIndex = source.hits.size() + 1;
+    hit.recordStart = hit.lineStart = text.find(line);
+    source.hits.push_back(hit);
+  }
+  const std::u16string id = request.manifest.packageId;
+  EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
+  runToEnd(job);
+  ASSERT_EQ(job.status().state, EvidenceJobState::saved) << toUtf8(job.status().message);
+  auto manifest = parseEvidenceManifest(utf8ToUtf16(manifestOf(id)));
+  ASSERT_TRUE(manifest) << toUtf8(manifest.problem());
+  ASSERT_EQ(manifest->sources.front().ranges.size(), 3u);
+  ASSERT_EQ(manifest->hits.size(), 4u);
+  // By result: line 15 is in the last range, line 2 in the first, line 20 in none, line 10 in the second.
+  struct Expected {
+    bool captured;
+    std::uint32_t range;
+  };
+  const Expected expected[] = {{true, 2}, {true, 0}, {false, 0}, {true, 1}};
+  for (const ManifestHit& hit : manifest->hits) {
+    ASSERT_TRUE(hit.resultIndex >= 1 && hit.resultIndex <= 4) << hit.resultIndex;
+    const Expected& want = expected[hit.resultIndex - 1];
+    EXPECT_EQ(hit.captured, want.captured) << hit.resultIndex;
+    if (want.captured) {
+      EXPECT_EQ(hit.range, want.range) << hit.resultIndex;
+    }
+  }
 }
 
 TEST_F(EvidenceCaptureTest, AnAiInvestigationsActivityIsEmbeddedHashCoveredOrNamedAsMissing) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/json/JsonNode.h"
+#include "core/json/JsonParser.h"
 #include "core/text/utf/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"
+#include "evidence/package/ManifestLimits.h"
 
 namespace qv {
 namespace {
@@ -165,6 +168,24 @@ TEST(EvidenceManifestTest, AManifestReadsBackAsWritten) {
   EXPECT_EQ(artifactSourceCount(*back), 1u);
   EXPECT_TRUE(allSourcesComplete(*back));
   EXPECT_FALSE(allHitsCaptured(*back));
+}
+
+TEST(EvidenceManifestTest, TheTextIsIndentedAsItsParsedTreeWouldBe) {
+  // Texts whose brackets, commas, colons, quotes and escapes are no structure of the manifest's own.
+  EvidenceManifest m = fullManifest();
+  m.note = u"{\"a\": [1, 2]}, \\\"quoted\\\" key: value\t\u00e9\U0001F600 ] }";
+  m.reason = u"";
+  m.limitations = {u",", u":", u"[]", u"{}", u"\\"};
+  const std::u16string text = writeEvidenceManifest(m);
+  auto parsed = parseJson(text, kManifestJsonLimits);
+  ASSERT_TRUE(parsed.node) << toUtf8(parsed.error);
+  std::u16string rewritten;
+  JsonNode::write(rewritten, *parsed.node, 2, 0, true);
+  EXPECT_EQ(rewritten, text);
+  auto back = parseEvidenceManifest(text);
+  ASSERT_TRUE(back) << toUtf8(back.problem());
+  EXPECT_EQ(back->note, m.note);
+  EXPECT_EQ(back->limitations, m.limitations);
 }
 
 TEST(EvidenceManifestTest, SchemaFollowsThePackage) {
