@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "sources/inflateengine/GzipCrc32.h"
+
 namespace qv {
 
 namespace {
@@ -22,8 +24,10 @@ IsalInflater::~IsalInflater() = default;
 
 void IsalInflater::reset() {
   isal_inflate_init(state_.get());
-  // No header of its own, but the CRC-32 the gzip trailer holds, kept as it goes.
-  state_->crc_flag = ISAL_GZIP_NO_HDR;
+  // No header, no trailer: the CRC-32 the gzip trailer holds is kept here, by folds wider than the
+  // library's own where the processor has them.
+  state_->crc_flag = ISAL_DEFLATE;
+  crc_ = 0;
 }
 
 IsalInflater::Step IsalInflater::run(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
@@ -44,6 +48,7 @@ IsalInflater::Step IsalInflater::run(std::span<const std::uint8_t> in, std::span
   step.produced = outCount - state.avail_out;
   step.failed = result < 0;
   step.finished = !step.failed && state.block_state == ISAL_BLOCK_FINISH;
+  crc_ = gzipCrc32(crc_, out.first(step.produced));
   return step;
 }
 
@@ -61,7 +66,7 @@ std::size_t IsalInflater::takeBackReadAhead(std::span<std::uint8_t, 8> into) {
 }
 
 std::uint32_t IsalInflater::crc() const {
-  return state_->crc;
+  return crc_;
 }
 
 std::uint32_t IsalInflater::producedTotal() const {

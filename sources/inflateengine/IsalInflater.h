@@ -39,6 +39,7 @@ class IsalInflater {
 
  private:
   std::unique_ptr<inflate_state> state_;
+  std::uint32_t crc_ = 0;
 };
 
 }  // namespace qv

@@ -221,30 +221,30 @@ Result<LineExtent> LineScanner::extentEndingAt(std::uint64_t start, std::uint64_
 
 // The usual line, after a terminator and ending in the same block, with one look into the cache where
 // the general way takes four: a scan of every line of a log asks for little more.
-Result<std::optional<LineExtent>> LineScanner::lineWithinBlock(std::uint64_t start) {
+Result<bool> LineScanner::lineWithinBlock(std::uint64_t start, LineExtent& line) {
   const std::uint64_t blockSize = cache_.blockSize();
   const std::uint64_t blockStart = start / blockSize * blockSize;
   const std::uint64_t inBlock = start - blockStart;
-  if (start <= dataStart_ || inBlock < unitSize_) return std::optional<LineExtent>();
+  if (start <= dataStart_ || inBlock < unitSize_) return false;
   auto view = cache_.block(start / blockSize, dataEnd_);
   if (!view) return view.error();
-  if (view->size() < inBlock + unitSize_) return std::optional<LineExtent>();
+  if (view->size() < inBlock + unitSize_) return false;
   const auto order = linebreaks::unitOrderOf(encoding_);
   const std::uint8_t* bytes = view->data();
-  if (!isTerminator(linebreaks::unitAt(bytes + inBlock - unitSize_, order)))
-    return std::optional<LineExtent>();
+  if (!isTerminator(linebreaks::unitAt(bytes + inBlock - unitSize_, order))) return false;
   std::uint64_t end = std::min(dataEnd_, start + maxLineLength_);
   if (end < dataEnd_) end += unitSize_;
   const std::uint64_t n = std::min<std::uint64_t>(view->size(), end - blockStart) - inBlock;
   const std::size_t found = linebreaks::findTerminator(bytes + inBlock, n, order);
-  if (found + unitSize_ > n) return std::optional<LineExtent>();
+  if (found + unitSize_ > n) return false;
   const std::uint64_t at = inBlock + found;
   std::uint64_t next = start + found + unitSize_;
   if (linebreaks::unitAt(bytes + at, order) == kCr && next < dataEnd_) {
-    if (at + 2 * unitSize_ > view->size()) return std::optional<LineExtent>();
+    if (at + 2 * unitSize_ > view->size()) return false;
     if (linebreaks::unitAt(bytes + at + unitSize_, order) == kLf) next += unitSize_;
   }
-  return std::optional<LineExtent>(LineExtent{start, start + found, next});
+  line = LineExtent{start, start + found, next};
+  return true;
 }
 
 Result<std::span<const std::uint8_t>> LineScanner::linesWithinBlock(std::uint64_t start, std::uint64_t end,
@@ -288,9 +288,6 @@ Result<std::span<const std::uint8_t>> LineScanner::linesWithinBlock(std::uint64_
 }
 
 Result<LineExtent> LineScanner::computeLine(std::uint64_t start) {
-  auto quick = lineWithinBlock(start);
-  if (!quick) return quick.error();
-  if (*quick) return **quick;
   auto inside = continuesLine(start);
   if (!inside) return inside.error();
   if (!*inside) {
@@ -318,6 +315,13 @@ Result<LineExtent> LineScanner::lineAt(std::uint64_t start) {
   }
   for (std::size_t i = 0; i < ring_.size(); ++i) {
     if (ring_[i].valid && ring_[i].extent.start == start && usable(ring_[i])) return ring_[i].extent;
+  }
+  LineExtent quick;
+  auto decided = lineWithinBlock(start, quick);
+  if (!decided) return decided.error();
+  if (*decided) {
+    if (quick.nextStart - quick.start >= kLongLineBytes) remember(quick);
+    return quick;
   }
   auto extent = computeLine(start);
   if (extent && extent->nextStart - extent->start >= kLongLineBytes) remember(*extent);

@@ -108,8 +108,10 @@ class LineScanner {
   Result<std::uint64_t> safeSplit(std::uint64_t position);
   Result<LineExtent> extentEndingAt(std::uint64_t start, std::uint64_t terminator);
   Result<LineExtent> computeLine(std::uint64_t start);
-  // The line at `start` when all that decides it lies in the block holding `start`; none otherwise.
-  Result<std::optional<LineExtent>> lineWithinBlock(std::uint64_t start);
+  // Whether all that decides the line at `start` lies in the block holding `start`; then that line goes to
+  // `line`. Written in place: a scan of every line asks this once a line, and each copy of the extent
+  // through a result costs a stalled load.
+  Result<bool> lineWithinBlock(std::uint64_t start, LineExtent& line);
   Result<std::uint64_t> segmentStartHolding(std::uint64_t b, bool onTerminator,
                                             std::optional<std::uint64_t> candidate);
   std::uint64_t alignDown(std::uint64_t position) const;
