@@ -19,6 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/help/IHelpTab.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
 #include "eventlog/channel/EventRow.h"
@@ -49,7 +50,7 @@ class IEventTabsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class EventTabsComponent : public IFrameComponent, public IEventTabs {
+class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHelpTab {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
@@ -76,6 +77,8 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs {
   void openEventLog(const IpcCommand& command);
   // The event view that shows the view state, or null.
   CEventLogView* findEventLogViewOf(std::uint32_t viewId) const;
+  // True when the active tab is an event tab.
+  bool showsActiveTab() const override;
   // The selected event of the active event tab: the caret row, or the newest row while LIVE.
   struct SelectedEvent {
     bool valid = false;

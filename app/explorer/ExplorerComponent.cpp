@@ -217,6 +217,10 @@ void ExplorerComponent::rememberRecentFolder(const std::u16string& folder) {
   }
 }
 
+const QWidget* ExplorerComponent::helpPanel() const {
+  return explorerPanel_;
+}
+
 std::u16string ExplorerComponent::explorerFolder() const {
   return explorerPanel_ != nullptr ? explorerPanel_->currentFolder() : std::u16string();
 }

@@ -10,6 +10,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/help/IHelpPanel.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 class QWidget;
@@ -32,7 +33,7 @@ class IRecentEntries;
 class ISettingsSource;
 class IStatusSink;
 
-class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
+class ExplorerComponent : public IFrameComponent, public IExplorerFolders, public IHelpPanel {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
   ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
@@ -57,6 +58,7 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
   void destroyExplorerPanel();
   // Null before the shell layout made the panel.
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  const QWidget* helpPanel() const override;
   // The panel's groups read again from the recent lists and favourites; nothing without a panel.
   void refillExplorerGroups();
 
