@@ -112,8 +112,11 @@ void FrameComponents::peersReady() {
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
-  mcpCalls_->peersReady(
-      {.linkedWindows = *linkedWindows_, .formats = *formats_, .searches = *searches_, .jobs = *jobs_});
+  mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,
+                         .formats = *formats_,
+                         .searches = *searches_,
+                         .jobs = *jobs_,
+                         .investigations = *investigation_});
   peersHandedOver_ = true;
 }
 

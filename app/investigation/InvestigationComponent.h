@@ -9,6 +9,7 @@
 
 #include "app/framehost/IFrameComponent.h"
 #include "app/investigation/IInvestigationHost.h"
+#include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -35,7 +36,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct WindowStartRequest;
 
-class InvestigationComponent : public IFrameComponent {
+class InvestigationComponent : public IFrameComponent, public ICallInvestigations {
  public:
   InvestigationComponent(const FrameServices& services, WindowRole role, IInvestigationHost& host,
                          IAiAccessPolicy& access);
@@ -76,8 +77,8 @@ class InvestigationComponent : public IFrameComponent {
   // it has none; empty while not recording), the environment's investigation members before it runs, and
   // its record once answered.
   void installInvestigationHooks();
-  std::u16string investigationOfCall(const TraceOrigin& origin);
-  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call);
+  std::u16string investigationOfCall(const TraceOrigin& origin) override;
+  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
   void recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
                                const std::vector<std::uint64_t>& startedJobs);
 
