@@ -120,10 +120,15 @@ void FrameComponents::peersReady() {
   peersHandedOver_ = true;
 }
 
+void FrameComponents::evidenceReady() {
+  forensic_->peersReady({.investigations = *investigation_, .evidence = *evidence_});
+}
+
 // A window whose constructor failed before the handover has nothing to take back.
 void FrameComponents::peersGone() {
   if (!std::exchange(peersHandedOver_, false)) return;
   help_->peersGone();
+  forensic_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
 }

@@ -86,6 +86,9 @@ class FrameComponents {
   // Before any component is released: each component that took peers made after it lets go of them, so
   // that none of its calls reaches a peer released before it. The destructor runs it first.
   void peersGone();
+  // The evidence and the file hashes are made with the window's panes, after the handover: the
+  // components that call them take them now.
+  void evidenceReady();
   template <class Step>
   void forEach(Step step) {
     for (IFrameComponent* component : inOrder_) step(*component);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/investigation/IInvestigationHost.h"
 #include "app/mcpcalls/ICallInvestigations.h"
@@ -36,7 +37,9 @@ class IStatusSink;
 class ITaskExecutors;
 struct WindowStartRequest;
 
-class InvestigationComponent : public IFrameComponent, public ICallInvestigations {
+class InvestigationComponent : public IFrameComponent,
+                               public ICallInvestigations,
+                               public IReportedInvestigations {
  public:
   InvestigationComponent(const FrameServices& services, WindowRole role, IInvestigationHost& host,
                          IAiAccessPolicy& access);
@@ -60,7 +63,9 @@ class InvestigationComponent : public IFrameComponent, public ICallInvestigation
   // At close: every open investigation ends and the journals are closed.
   void endInvestigationTraces();
   void windowClosing() override { endInvestigationTraces(); }
-  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const { return investigationTrace_; }
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const override {
+    return investigationTrace_;
+  }
   // Records each traced call once; null without a trace service.
   const std::shared_ptr<TracedCallRecorder>& tracedCalls() const { return tracedCalls_; }
 
