@@ -72,7 +72,8 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHe
   // Opens an event-log source in a tab of the active pane (or the options' pane), or shows its open
   // tab; with `reapplyEventQuery` an open document of the source takes the descriptor's filter and
   // history. Gives the view id; a failure is also shown in the status text.
-  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options);
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source,
+                                             const OpenOptions& options) override;
   // An event log another process asked this window to open, with its history, filter and follow state.
   void openEventLog(const IpcCommand& command);
   // The event view that shows the view state, or null.
@@ -145,7 +146,7 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHe
       std::function<std::optional<EventFilter>(const EventLogSource& source, const EventFilter& initial,
                                                const std::vector<std::u16string>& providers)>;
   void setEventFilterDialogRunner(EventFilterDialogRunner run) { eventFilterDialogRunner_ = std::move(run); }
-  void editEventFilter(const EventLogSource& source);
+  void editEventFilter(const EventLogSource& source) override;
 
  private:
   void setStatus(const std::u16string& text, bool problem);

@@ -9,8 +9,10 @@
 #include <QMessageBox>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/IExplorerHost.h"
+#include "app/explorer/IExplorerTerminals.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
@@ -115,7 +117,9 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
     if (liveOnly) query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
     openEventLog(source, std::move(query));
   };
-  call.openEventLogWithFilter = [this](const EventLogSource& source) { host_.editEventFilter(source); };
+  call.openEventLogWithFilter = [this](const EventLogSource& source) {
+    peers_->eventTabs.editEventFilter(source);
+  };
   call.openEventLogInNewSplit = [this](const EventLogSource& source) {
     host_.openInNewSplit([&] { openEventLog(source, EventOptions{}); });
   };
@@ -133,7 +137,7 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
     if (!showFileProperties(host_.dialogOwner(), path))
       status_.setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
   };
-  call.openTerminal = [this](const std::u16string& folder) { host_.openTerminalHere(folder); };
+  call.openTerminal = [this](const std::u16string& folder) { peers_->terminals.openTerminalHere(folder); };
   if (role_ != WindowRole::Linked) {
     call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
       return host_.aiAccessView(path, isFolder);
@@ -152,7 +156,8 @@ void ExplorerComponent::destroyExplorerPanel() {
 }
 
 void ExplorerComponent::openEventLog(const EventLogSource& source, EventOptions query) {
-  const Result<std::uint32_t> opened = host_.openEventSource(source, std::move(query));
+  const Result<std::uint32_t> opened =
+      peers_->eventTabs.openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
   if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
     explorerPanel_->markChannelDenied(source.channel);
 }

@@ -10,6 +10,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpPanel.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -27,7 +28,9 @@ struct FrameServices;
 class CExplorerPanel;
 class CommandTable;
 class IActiveViewSource;
+class IEventTabs;
 class IExplorerHost;
+class IExplorerTerminals;
 class IProblemsList;
 class IRecentEntries;
 class ISettingsSource;
@@ -41,6 +44,15 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders, publi
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
+
+  // The peers its rows open: the event tabs (made before it) and the terminals (made after it), both
+  // released before it. The window takes them back (peersGone) before it releases any component.
+  struct Peers {
+    IEventTabs& eventTabs;
+    IExplorerTerminals& terminals;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Explorer (cmd::kExplorer), Focus Explorer (cmd::kFocusExplorer), Collapse Explorer
   // (cmd::kCollapseExplorer), Reveal Current File (cmd::kRevealInExplorer), Open Containing Folder
@@ -77,6 +89,7 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders, publi
   void openEventLog(const EventLogSource& source, EventOptions query);
 
   IExplorerHost& host_;
+  LaterPeers<Peers> peers_;
   IProblemsList& reveal_;
   IRecentEntries& recent_;
   IStatusSink& status_;

@@ -111,6 +111,7 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
+  explorer_->peersReady({.eventTabs = *eventTabs_, .terminals = *terminal_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,
                          .formats = *formats_,
@@ -129,6 +130,7 @@ void FrameComponents::peersGone() {
   if (!std::exchange(peersHandedOver_, false)) return;
   help_->peersGone();
   forensic_->peersGone();
+  explorer_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
 }

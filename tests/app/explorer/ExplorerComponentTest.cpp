@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/explorer/IExplorerHost.h"
+#include "app/explorer/IExplorerTerminals.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -20,9 +23,11 @@
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
 #include "core/settings/RecentLists.h"
+#include "eventlog/history/EventHistory.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FakeSettingsWindow.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "workspace/open/OpenOptions.h"
 
 namespace qv::app {
 namespace {
@@ -33,7 +38,11 @@ class ExplorerFakeWindow : public test::FakeSettingsWindow, public IStatusSink {
 
   std::vector<std::pair<std::u16string, bool>> statuses;
 };
-class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRecentEntries {
+class FakeExplorerHost : public IExplorerHost,
+                         public IProblemsList,
+                         public IRecentEntries,
+                         public IEventTabs,
+                         public IExplorerTerminals {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -57,8 +66,15 @@ class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRec
   void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {
     asked.push_back(u"search archive");
   }
-  Result<std::uint32_t> openEventSource(const EventLogSource&, EventOptions) override { return 1u; }
-  void editEventFilter(const EventLogSource&) override {}
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source, const OpenOptions&) override {
+    openedEvents.push_back(source);
+    return 1u;
+  }
+  void editEventFilter(const EventLogSource& source) override {
+    asked.push_back(u"filter " + source.channel);
+  }
+  void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override {}
+  std::optional<InspectorModel> eventTabInspectorModel() override { return std::nullopt; }
   void openInNewSplit(const std::function<void()>& opener) override { opener(); }
   void updateSourceProblems(const DocumentSession&) override {}
   void clearSourceProblems(const std::u16string&) override {}
@@ -76,11 +92,15 @@ class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRec
   RecentList folders{20};
   std::vector<std::int64_t> recentSaveDelays;
   std::vector<std::u16string> asked;
+  std::vector<SourceDescriptor> openedEvents;
 };
 
 class ExplorerComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { explorer_.registerCommands(table_); }
+  void SetUp() override {
+    explorer_.peersReady({.eventTabs = host_, .terminals = host_});
+    explorer_.registerCommands(table_);
+  }
   CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }
 
   ExplorerFakeWindow window_;
@@ -192,6 +212,19 @@ TEST_F(ExplorerComponentTest, OnlyAnArchiveNamedWithoutAnEntryIsBrowsed) {
   EXPECT_FALSE(explorer_.browseArchiveInExplorer(folder.wide("logs.zip") + u"::app.log"));
   EXPECT_FALSE(explorer_.browseArchiveInExplorer(folder.wide("missing.zip")));
   EXPECT_TRUE(host_.asked.empty());
+}
+
+TEST_F(ExplorerComponentTest, AnEventLogRowOpensItsTabOrItsFilterThroughTheEventTabs) {
+  CExplorerPanel& panel = makePanel();
+  EventLogSource source;
+  source.channel = u"System";
+  panel.callbacks.openEventLog(source, true);
+  ASSERT_EQ(host_.openedEvents.size(), 1u);
+  EXPECT_EQ(host_.openedEvents[0].kind, qv::DocumentKind::EventLog);
+  EXPECT_EQ(host_.openedEvents[0].eventSource.channel, u"System");
+  EXPECT_EQ(host_.openedEvents[0].history.kind, static_cast<std::uint8_t>(EventHistoryKind::Live));
+  panel.callbacks.openEventLogWithFilter(source);
+  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"filter System"});
 }
 
 TEST_F(ExplorerComponentTest, ALinkedWindowsPanelOffersNoAiAccessMenu) {

@@ -37,6 +37,10 @@ class FakeInspectorHost : public IInspectorHost,
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override {
+    return 1u;
+  }
+  void editEventFilter(const EventLogSource&) override {}
   void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override {}
   std::optional<InspectorModel> eventTabInspectorModel() override {
     ++refreshes;

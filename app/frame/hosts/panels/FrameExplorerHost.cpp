@@ -3,13 +3,11 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/drop/SourceDropComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/searches/SearchesComponent.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "workspace/model/Workspace.h"
 
@@ -57,22 +55,10 @@ void FrameExplorerHost::searchArchive(const std::u16string& archive, const std::
     view->searchArchive(archive, masks, entry);
 }
 
-Result<std::uint32_t> FrameExplorerHost::openEventSource(const EventLogSource& source, EventOptions query) {
-  return frame_.eventTabs().openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
-}
-
-void FrameExplorerHost::editEventFilter(const EventLogSource& source) {
-  frame_.eventTabs().editEventFilter(source);
-}
-
 void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
   if (!frame_.state().workspace_) return;
   frame_.sourceDrops().openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
                                     [&](std::uint32_t) { opener(); });
-}
-
-void FrameExplorerHost::openTerminalHere(const std::u16string& folder) {
-  frame_.terminal().openTerminalHere(folder);
 }
 
 AiAccessView FrameExplorerHost::aiAccessView(const std::u16string& path, bool isFolder) {
