@@ -111,6 +111,7 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
+  series_->peersReady({.monitoring = *monitoring_, .sources = *liveSources_, .inspector = *inspector_});
   explorer_->peersReady({.eventTabs = *eventTabs_, .terminals = *terminal_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,
@@ -131,6 +132,7 @@ void FrameComponents::peersGone() {
   help_->peersGone();
   forensic_->peersGone();
   explorer_->peersGone();
+  series_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
 }

@@ -64,7 +64,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh, pub
   // Shows the Inspector expanded and gives it the keyboard focus.
   void focusInspector();
   // One Inspector refresh 150 ms from now, while the Inspector is shown.
-  void scheduleInspectorRefresh();
+  void scheduleInspectorRefresh() override;
   // The refresh's moment came.
   void onInspectorTimer();
   void shutdown() override { refreshTimer_.stop(); }

@@ -17,8 +17,11 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/inspector/IInspectorRefresh.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
+#include "app/series/ISeriesMonitoring.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
@@ -282,12 +285,12 @@ void SeriesComponent::OnSeriesResults() {
     strip_.requestStatusStripRefresh();
     host_.refreshWorkspaceView();
   }
-  host_.scheduleInspectorRefresh();
+  peers_->inspector.scheduleInspectorRefresh();
 }
 
 void SeriesComponent::followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series,
                                          bool following) {
-  DocumentSession* session = host_.findAnySession(binding.documentKey);
+  DocumentSession* session = peers_->monitoring.findAnySession(binding.documentKey);
   if (session == nullptr) return;
   std::u16string patternText = following && series.pattern ? series.pattern->text() : std::u16string();
   if (patternText == binding.patternText) return;
@@ -316,13 +319,13 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
     return;
   SeriesBinding& binding = found->second;
   if (binding.monitorOnly) {
-    const DocumentSession* live = host_.findAnySession(binding.documentKey);
+    const DocumentSession* live = peers_->monitoring.findAnySession(binding.documentKey);
     if (live != nullptr && live->path() == next.toPath) {
       tracker.moveLive(next.seriesId, next.toPath);
     } else if (const std::uint32_t refused = irregularFileError(next.toPath); refused != 0) {
       tracker.retryOpen(next.seriesId, refused);
     } else {
-      host_.followSeriesForMonitors(next.seriesId, binding, next);
+      peers_->monitoring.followSeriesForMonitors(next.seriesId, binding, next);
     }
     return;
   }
@@ -387,7 +390,7 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
     session->setRotationInfo(choice);
     if (!alreadyOpen) session->continueSeriesOf(firstFile);
   }
-  host_.refreshSource(newKey);
+  peers_->sources.refreshSource(newKey);
 
   const std::u16string newName(fileNameOfPath(next.toPath));
   const std::u16string previousName(fileNameOfPath(previousPath));
@@ -460,8 +463,8 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   requestRotationHistory(newKey);
   strip_.requestStatusStripRefresh();
   host_.refreshWorkspaceView();
-  host_.openMonitoredSources();
-  host_.scheduleInspectorRefresh();
+  peers_->monitoring.openMonitoredSources();
+  peers_->inspector.scheduleInspectorRefresh();
 }
 
 void SeriesComponent::retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd) {
@@ -496,7 +499,7 @@ void SeriesComponent::closeHelperView(std::uint32_t viewId, bool keepDocument) {
   }
   workspace()->closeView(viewId);
   host_.forgetTailState(viewId);
-  if (workspace()->findEntryById(documentId) == nullptr) host_.sourceClosed(documentId);
+  if (workspace()->findEntryById(documentId) == nullptr) peers_->sources.sourceClosed(documentId);
 }
 
 void SeriesComponent::closePreviousFileLater(std::uint32_t documentId) {

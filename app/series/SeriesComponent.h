@@ -14,6 +14,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"
@@ -39,8 +40,11 @@ struct FrameServices;
 
 class CommandTable;
 class IActiveViewSource;
+class IInspectorRefresh;
 class ISeriesHost;
+class ISeriesMonitoring;
 class ISettingsSource;
+class ISourceWatches;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
@@ -58,6 +62,17 @@ class SeriesComponent final : public IFollowedSeries,
   ~SeriesComponent() override;
   SeriesComponent(const SeriesComponent&) = delete;
   SeriesComponent& operator=(const SeriesComponent&) = delete;
+
+  // The peers made after it and released before it: the background monitoring that follows series
+  // without a tab, the live sources' watches of the followed files, and the Inspector. The window takes
+  // them back (peersGone) before it releases any component.
+  struct Peers {
+    ISeriesMonitoring& monitoring;
+    ISourceWatches& sources;
+    IInspectorRefresh& inspector;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The follow-mode (cmd::kFollowPathname, cmd::kFollowOriginalFile), dated-rotation and previous-files
   // commands.
@@ -157,6 +172,7 @@ class SeriesComponent final : public IFollowedSeries,
   void setStatus(const std::u16string& text, bool problem = false);
 
   ISeriesHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

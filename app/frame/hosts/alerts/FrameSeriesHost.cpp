@@ -9,9 +9,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -100,32 +97,8 @@ void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u1
     view->searchLogHistory(path, patternText);
 }
 
-DocumentSession* FrameSeriesHost::findAnySession(std::uint32_t documentId) const {
-  return frame_.monitoring().findAnySession(documentId);
-}
-
-void FrameSeriesHost::refreshSource(std::uint32_t documentId) {
-  frame_.liveSources().refreshSource(documentId);
-}
-
-void FrameSeriesHost::sourceClosed(std::uint32_t documentId) {
-  frame_.liveSources().sourceClosed(documentId);
-}
-
-void FrameSeriesHost::followWatchPath(std::uint32_t documentId) {
-  frame_.liveSources().followWatchPath(documentId);
-}
-
 void FrameSeriesHost::refreshWorkspaceView() {
   frame_.refreshWorkspaceView();
-}
-
-void FrameSeriesHost::scheduleInspectorRefresh() {
-  frame_.inspector().scheduleInspectorRefresh();
-}
-
-void FrameSeriesHost::refreshActiveViewState() {
-  frame_.inspector().refreshActiveViewState();
 }
 
 void FrameSeriesHost::takeAlertMatches(std::uint32_t documentId) {
@@ -151,19 +124,6 @@ bool FrameSeriesHost::probeNetworkPath(const std::u16string& absolutePath,
 
 void FrameSeriesHost::withoutNetworkProbe(const std::function<void()>& retry) {
   frame_.fileOpening().withoutNetworkProbe(retry);
-}
-
-void FrameSeriesHost::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
-                                              const SeriesSwitch& next) {
-  frame_.monitoring().followSeriesForMonitors(seriesId, binding, next);
-}
-
-void FrameSeriesHost::openMonitoredSources() {
-  frame_.monitoring().openMonitoredSources();
-}
-
-void FrameSeriesHost::closeReadBackgroundPreviousFiles(std::int64_t now) {
-  frame_.monitoring().closeReadBackgroundPreviousFiles(now);
 }
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 #pragma once
-// The window as the series component sees it: each request goes to the window's own member.
+// The window as the series component sees it: each request goes to the window's own member or to the
+// component that owns the alerts, the file opening or the searches.
 
 #include "app/series/ISeriesHost.h"
 
@@ -30,14 +31,7 @@ class FrameSeriesHost final : public ISeriesHost {
   void dispatchCommand(std::uint16_t id) override;
   void searchLogHistory(const std::u16string& path, const std::u16string& patternText) override;
 
-  DocumentSession* findAnySession(std::uint32_t documentId) const override;
-  void refreshSource(std::uint32_t documentId) override;
-  void sourceClosed(std::uint32_t documentId) override;
-  void followWatchPath(std::uint32_t documentId) override;
-
   void refreshWorkspaceView() override;
-  void scheduleInspectorRefresh() override;
-  void refreshActiveViewState() override;
 
   void takeAlertMatches(std::uint32_t documentId) override;
   void applyDocumentLiveAlerts(std::uint32_t documentId) override;
@@ -46,11 +40,6 @@ class FrameSeriesHost final : public ISeriesHost {
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback) override;
   void withoutNetworkProbe(const std::function<void()>& retry) override;
-
-  void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
-                               const SeriesSwitch& next) override;
-  void openMonitoredSources() override;
-  void closeReadBackgroundPreviousFiles(std::int64_t now) override;
 
  private:
   CMainFrame& frame_;
