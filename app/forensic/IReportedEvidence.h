@@ -1,6 +1,7 @@
 #pragma once
-// The evidence saved as the forensic session report lists it. The evidence component implements it; it
-// is here, not in app/evidence/, because the evidence asks this folder whether it may be saved.
+// The evidence saved as the forensic session report and the investigations' reports list it. The
+// evidence component implements it; it is here, not in app/evidence/, because the evidence asks this
+// folder whether it may be saved.
 
 #include <memory>
 

@@ -124,6 +124,7 @@ void FrameComponents::peersReady() {
 
 void FrameComponents::evidenceReady() {
   forensic_->peersReady({.investigations = *investigation_, .evidence = *evidence_});
+  investigation_->peersReady({.evidence = *evidence_, .fileHashes = *fileHashes_});
 }
 
 // A window whose constructor failed before the handover has nothing to take back.
@@ -135,6 +136,7 @@ void FrameComponents::peersGone() {
   series_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
+  investigation_->peersGone();
 }
 
 }  // namespace qv::app

@@ -9,6 +9,7 @@
 
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/investigation/IInvestigationHost.h"
 #include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/McpTraceCall.h"
@@ -32,6 +33,8 @@ struct FrameServices;
 
 class CommandTable;
 class IAiAccessPolicy;
+class IFileHashes;
+class IReportedEvidence;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
@@ -46,6 +49,16 @@ class InvestigationComponent : public IFrameComponent,
   InvestigationComponent(const InvestigationComponent&) = delete;
   InvestigationComponent& operator=(const InvestigationComponent&) = delete;
   ~InvestigationComponent();
+
+  // The evidence and the file hashes a report's references name: made with the window's panes, after
+  // it, and released before it. The window hands them over once they are made and takes them back
+  // (peersGone) before it releases any component.
+  struct Peers {
+    const IReportedEvidence& evidence;
+    const IFileHashes& fileHashes;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -91,6 +104,7 @@ class InvestigationComponent : public IFrameComponent,
   const WindowStartRequest& start_;
   WindowRole role_;
   IInvestigationHost& host_;
+  LaterPeers<Peers> peers_;
   IAiAccessPolicy& access_;
   ISettingsSource& settings_;
   IStatusSink& status_;
