@@ -111,7 +111,11 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
-  series_->peersReady({.monitoring = *monitoring_, .sources = *liveSources_, .inspector = *inspector_});
+  series_->peersReady({.monitoring = *monitoring_,
+                       .sources = *liveSources_,
+                       .inspector = *inspector_,
+                       .alerts = *alerts_,
+                       .probes = *fileOpening_});
   explorer_->peersReady({.eventTabs = *eventTabs_, .terminals = *terminal_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,

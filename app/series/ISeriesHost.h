@@ -1,7 +1,7 @@
 #pragma once
 // What following logs through rotation needs of the window: its workspace and watchers, the tabs'
-// live state, the refreshes it asks for and the live alerts of a followed file. The background
-// monitoring, the live sources and the Inspector it takes as peers.
+// live state and the refreshes it asks for. The background monitoring, the live sources, the Inspector,
+// the live alerts and the network probes it takes as peers.
 
 #include <cstdint>
 #include <functional>
@@ -55,18 +55,6 @@ class ISeriesHost {
   virtual void searchLogHistory(const std::u16string& path, const std::u16string& patternText) = 0;
 
   virtual void refreshWorkspaceView() = 0;
-
-  // Live alerts: their pending matches taken, and the alerts applied again to a tab's document or to a
-  // document open without a tab (with the series' pattern when it has one).
-  virtual void takeAlertMatches(std::uint32_t documentId) = 0;
-  virtual void applyDocumentLiveAlerts(std::uint32_t documentId) = 0;
-  virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
-
-  // A path on a network share is first asked whether it answers: true, and `callback` runs later
-  // with what was seen, when the answer is not there at once. `retry` runs without asking again.
-  virtual bool probeNetworkPath(const std::u16string& absolutePath,
-                                std::function<void(const PathObservation&)> callback) = 0;
-  virtual void withoutNetworkProbe(const std::function<void()>& retry) = 0;
 };
 
 }  // namespace qv::app

@@ -20,8 +20,10 @@
 #include "app/inspector/IInspectorRefresh.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/series/GenerationFormat.h"
+#include "app/series/ISeriesAlerts.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/ISeriesMonitoring.h"
+#include "app/series/ISeriesPathProbes.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
@@ -272,8 +274,8 @@ void SeriesComponent::OnSeriesResults() {
     if (patternText != binding.patternText) {
       binding.patternText = std::move(patternText);
       // Alerts that name another file of the series apply to this one once its pattern is known.
-      host_.takeAlertMatches(binding.documentKey);
-      host_.applyDocumentLiveAlerts(binding.documentKey);
+      peers_->alerts.takeAlertMatches(binding.documentKey);
+      peers_->alerts.applyDocumentLiveAlerts(binding.documentKey);
       refresh = true;
     }
     if (series->scans != binding.scansSeen) {
@@ -297,8 +299,8 @@ void SeriesComponent::followedWithoutTab(SeriesBinding& binding, const FileSerie
   binding.patternText = std::move(patternText);
   // Alerts that name another file of the series apply to this one once its pattern is known.
   const std::optional<NamePattern> pattern = seriesPatternOf(binding.documentKey);
-  host_.takeAlertMatches(session->id());
-  host_.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
+  peers_->alerts.takeAlertMatches(session->id());
+  peers_->alerts.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
 }
 
 void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
@@ -308,13 +310,13 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   if (found == series_->bindings.end()) return;
   // A next file on a share that does not answer at once is taken when it answers, never holding the
   // window; one that is not there goes to the tracker's retries.
-  if (host_.probeNetworkPath(fullPathName(next.toPath), [this, next](const PathObservation& seen) {
+  if (peers_->probes.probeNetworkPath(fullPathName(next.toPath), [this, next](const PathObservation& seen) {
         if (!series_ || !series_->tracker) return;
         if (!seen.exists) {
           series_->tracker->retryOpen(next.seriesId, seen.error != 0 ? seen.error : ENOENT);
           return;
         }
-        host_.withoutNetworkProbe([this, &next] { applySeriesSwitch(next); });
+        peers_->probes.withoutNetworkProbe([this, &next] { applySeriesSwitch(next); });
       }))
     return;
   SeriesBinding& binding = found->second;

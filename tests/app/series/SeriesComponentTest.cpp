@@ -18,8 +18,10 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/inspector/IInspectorRefresh.h"
 #include "app/livesources/ISourceWatches.h"
+#include "app/series/ISeriesAlerts.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/ISeriesMonitoring.h"
+#include "app/series/ISeriesPathProbes.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/text/utf/Utf.h"
@@ -32,11 +34,14 @@
 namespace qv::app {
 namespace {
 
-// The window with the background monitoring, the live sources and the Inspector of its peers.
+// The window with the background monitoring, the live sources, the Inspector, the live alerts and the
+// network probes of its peers.
 class FakeSeriesHost : public ISeriesHost,
                        public ISeriesMonitoring,
                        public ISourceWatches,
-                       public IInspectorRefresh {
+                       public IInspectorRefresh,
+                       public ISeriesAlerts,
+                       public ISeriesPathProbes {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
@@ -107,7 +112,8 @@ class FakeWindow : public IStatusSink,
 class SeriesComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    series_.peersReady({.monitoring = host_, .sources = host_, .inspector = host_});
+    series_.peersReady(
+        {.monitoring = host_, .sources = host_, .inspector = host_, .alerts = host_, .probes = host_});
     series_.registerCommands(table_);
   }
 

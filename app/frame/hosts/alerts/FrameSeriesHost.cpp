@@ -1,11 +1,8 @@
 #include "app/frame/hosts/alerts/FrameSeriesHost.h"
-#include "app/alerts/AlertsComponent.h"
 
 #include <QPoint>
 
-#include "alerts/live/DocumentLiveAlerts.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -13,7 +10,6 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -99,31 +95,6 @@ void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u1
 
 void FrameSeriesHost::refreshWorkspaceView() {
   frame_.refreshWorkspaceView();
-}
-
-void FrameSeriesHost::takeAlertMatches(std::uint32_t documentId) {
-  frame_.alerts().takeAlertMatches(documentId);
-}
-
-void FrameSeriesHost::applyDocumentLiveAlerts(std::uint32_t documentId) {
-  frame_.alerts().applyDocumentLiveAlerts(documentId);
-}
-
-void FrameSeriesHost::applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) {
-  if (std::shared_ptr<LiveAlertScanner> scanner =
-          applyLiveAlerts(session, frame_.alerts().alertDefinitions(), pattern))
-    frame_.alerts().liveAlertScanners()[session.id()] = std::move(scanner);
-  else
-    frame_.alerts().liveAlertScanners().erase(session.id());
-}
-
-bool FrameSeriesHost::probeNetworkPath(const std::u16string& absolutePath,
-                                       std::function<void(const PathObservation&)> callback) {
-  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
-}
-
-void FrameSeriesHost::withoutNetworkProbe(const std::function<void()>& retry) {
-  frame_.fileOpening().withoutNetworkProbe(retry);
 }
 
 }  // namespace qv::app

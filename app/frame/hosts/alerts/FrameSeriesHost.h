@@ -1,6 +1,6 @@
 #pragma once
 // The window as the series component sees it: each request goes to the window's own member or to the
-// component that owns the alerts, the file opening or the searches.
+// searches.
 
 #include "app/series/ISeriesHost.h"
 
@@ -32,14 +32,6 @@ class FrameSeriesHost final : public ISeriesHost {
   void searchLogHistory(const std::u16string& path, const std::u16string& patternText) override;
 
   void refreshWorkspaceView() override;
-
-  void takeAlertMatches(std::uint32_t documentId) override;
-  void applyDocumentLiveAlerts(std::uint32_t documentId) override;
-  void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) override;
-
-  bool probeNetworkPath(const std::u16string& absolutePath,
-                        std::function<void(const PathObservation&)> callback) override;
-  void withoutNetworkProbe(const std::function<void()>& retry) override;
 
  private:
   CMainFrame& frame_;
