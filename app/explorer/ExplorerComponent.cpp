@@ -14,6 +14,7 @@
 #include "app/explorer/IExplorerHost.h"
 #include "app/explorer/IExplorerTerminals.h"
 #include "app/filecommands/FileProperties.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameFonts.h"
@@ -105,7 +106,9 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   call.onCommand = [this](const IpcCommand& command) { host_.handleIpcCommand(command); };
   call.onSettingsChanged = [this] { settings_.scheduleSettingsSave(); };
   call.setStatus = [this](const std::u16string& text, bool problem) { status_.setStatus(text, problem); };
-  call.hashFiles = [this](const std::vector<std::u16string>& paths) { host_.hashFiles(paths); };
+  call.hashFiles = [this](const std::vector<std::u16string>& paths) {
+    peers_->fileHashes.requestFileHashes(paths);
+  };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
     host_.searchFolder(folder, contents, settings_.settings().explorer.searchSubfolders);
   };

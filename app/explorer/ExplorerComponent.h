@@ -31,6 +31,7 @@ class IActiveViewSource;
 class IEventTabs;
 class IExplorerHost;
 class IExplorerTerminals;
+class IFileHashes;
 class IProblemsList;
 class IRecentEntries;
 class ISettingsSource;
@@ -45,11 +46,14 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders, publi
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // The peers its rows open: the event tabs (made before it) and the terminals (made after it), both
-  // released before it. The window takes them back (peersGone) before it releases any component.
+  // The peers its rows open, all released before it: the event tabs (made before it), the terminals
+  // (made after it) and the file hashes (made with the window's panes). The window hands them over once
+  // the file hashes are made, before the panel, and takes them back (peersGone) before it releases any
+  // component.
   struct Peers {
     IEventTabs& eventTabs;
     IExplorerTerminals& terminals;
+    IFileHashes& fileHashes;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

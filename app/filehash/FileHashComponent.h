@@ -44,7 +44,7 @@ class FileHashComponent : public IFrameComponent, public IFileHashes {
   // The service starts after the window's first frame.
   void startFileHashes();
   void firstFrame() override { startFileHashes(); }
-  void requestFileHashes(const std::vector<std::u16string>& paths);
+  void requestFileHashes(const std::vector<std::u16string>& paths) override;
   // The "File SHA-256" window, with the batch's rows selected (0: none).
   void showFileHashResults(std::uint64_t batchId);
   void shutdownFileHashes();

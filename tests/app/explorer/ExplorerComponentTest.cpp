@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/explorer/IExplorerHost.h"
 #include "app/explorer/IExplorerTerminals.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -42,7 +44,8 @@ class FakeExplorerHost : public IExplorerHost,
                          public IProblemsList,
                          public IRecentEntries,
                          public IEventTabs,
-                         public IExplorerTerminals {
+                         public IExplorerTerminals,
+                         public IFileHashes {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -59,7 +62,10 @@ class FakeExplorerHost : public IExplorerHost,
     if (!inspector) settings_.explorer.visible = !settings_.explorer.visible;
   }
   bool isOpen(const std::u16string&) const override { return false; }
-  void hashFiles(const std::vector<std::u16string>&) override { asked.push_back(u"hash"); }
+  void requestFileHashes(const std::vector<std::u16string>& paths) override {
+    asked.push_back(u"hash " + paths.front());
+  }
+  const std::shared_ptr<FileHashService>& fileHashService() const override { return hashes; }
   void searchFolder(const std::u16string& folder, bool, bool subfolders) override {
     asked.push_back(u"search " + folder + (subfolders ? u" and below" : u""));
   }
@@ -93,12 +99,13 @@ class FakeExplorerHost : public IExplorerHost,
   std::vector<std::int64_t> recentSaveDelays;
   std::vector<std::u16string> asked;
   std::vector<SourceDescriptor> openedEvents;
+  std::shared_ptr<FileHashService> hashes;
 };
 
 class ExplorerComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    explorer_.peersReady({.eventTabs = host_, .terminals = host_});
+    explorer_.peersReady({.eventTabs = host_, .terminals = host_, .fileHashes = host_});
     explorer_.registerCommands(table_);
   }
   CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }
@@ -214,7 +221,7 @@ TEST_F(ExplorerComponentTest, OnlyAnArchiveNamedWithoutAnEntryIsBrowsed) {
   EXPECT_TRUE(host_.asked.empty());
 }
 
-TEST_F(ExplorerComponentTest, AnEventLogRowOpensItsTabOrItsFilterThroughTheEventTabs) {
+TEST_F(ExplorerComponentTest, ARowOpensItsEventLogTabItsFilterOrItsHashesThroughThePeers) {
   CExplorerPanel& panel = makePanel();
   EventLogSource source;
   source.channel = u"System";
@@ -224,7 +231,8 @@ TEST_F(ExplorerComponentTest, AnEventLogRowOpensItsTabOrItsFilterThroughTheEvent
   EXPECT_EQ(host_.openedEvents[0].eventSource.channel, u"System");
   EXPECT_EQ(host_.openedEvents[0].history.kind, static_cast<std::uint8_t>(EventHistoryKind::Live));
   panel.callbacks.openEventLogWithFilter(source);
-  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"filter System"});
+  panel.callbacks.hashFiles({u"/var/log/syslog"});
+  EXPECT_EQ(host_.asked, (std::vector<std::u16string>{u"filter System", u"hash /var/log/syslog"}));
 }
 
 TEST_F(ExplorerComponentTest, ALinkedWindowsPanelOffersNoAiAccessMenu) {

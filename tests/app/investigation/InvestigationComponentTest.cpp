@@ -44,6 +44,7 @@ class FakeTraceWindow : public IInvestigationHost,
   const JobList& jobList() override { return jobs; }
   void exportReport(ReportExportRequest) override { ++exports; }
   Workspace* workspace() override { return nullptr; }
+  void requestFileHashes(const std::vector<std::u16string>&) override {}
   const std::shared_ptr<FileHashService>& fileHashService() const override { return hashes; }
   const std::shared_ptr<EvidenceStore>& evidenceStore() const override { return store; }
   std::u16string instanceId() override { return u"0123456789abcdef0123456789abcdef"; }

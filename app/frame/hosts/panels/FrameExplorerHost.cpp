@@ -3,7 +3,6 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/drop/SourceDropComponent.h"
-#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
@@ -36,10 +35,6 @@ void FrameExplorerHost::togglePanel(bool inspector) {
 
 bool FrameExplorerHost::isOpen(const std::u16string& path) const {
   return frame_.state().workspace_ && frame_.state().workspace_->sessionByPath(path) != nullptr;
-}
-
-void FrameExplorerHost::hashFiles(const std::vector<std::u16string>& paths) {
-  frame_.fileHashes().requestFileHashes(paths);
 }
 
 void FrameExplorerHost::searchFolder(const std::u16string& folder, bool contents, bool subfolders) {

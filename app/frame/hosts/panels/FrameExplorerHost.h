@@ -17,7 +17,6 @@ class FrameExplorerHost final : public IExplorerHost {
   void applyPanelLayout() override;
   void togglePanel(bool inspector) override;
   bool isOpen(const std::u16string& path) const override;
-  void hashFiles(const std::vector<std::u16string>& paths) override;
   void searchFolder(const std::u16string& folder, bool contents, bool subfolders) override;
   void searchArchive(const std::u16string& archive, const std::u16string& masks,
                      const std::u16string& entry) override;
