@@ -23,6 +23,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
+#include "app/searches/ISearchSessions.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
 #include "core/text/paths/PathText.h"
@@ -110,10 +111,12 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
     peers_->fileHashes.requestFileHashes(paths);
   };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
-    host_.searchFolder(folder, contents, settings_.settings().explorer.searchSubfolders);
+    peers_->searches.searchFolder(folder, contents, settings_.settings().explorer.searchSubfolders);
   };
   call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
-                              const std::u16string& entry) { host_.searchArchive(archive, masks, entry); };
+                              const std::u16string& entry) {
+    peers_->searches.searchArchive(archive, masks, entry);
+  };
   call.isOpen = [this](const std::u16string& path) { return host_.isOpen(path); };
   call.openEventLog = [this](const EventLogSource& source, bool liveOnly) {
     EventOptions query;

@@ -34,6 +34,7 @@ class IExplorerTerminals;
 class IFileHashes;
 class IProblemsList;
 class IRecentEntries;
+class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
 
@@ -46,11 +47,12 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders, publi
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // The peers its rows open, all released before it: the event tabs (made before it), the terminals
-  // (made after it) and the file hashes (made with the window's panes). The window hands them over once
-  // the file hashes are made, before the panel, and takes them back (peersGone) before it releases any
-  // component.
+  // The peers its rows open, all released before it: the searches and the event tabs (made before it),
+  // the terminals (made after it) and the file hashes (made with the window's panes). The window hands them
+  // over once the file hashes are made, before the panel, and takes them back (peersGone) before it releases
+  // any component.
   struct Peers {
+    ISearchSessions& searches;
     IEventTabs& eventTabs;
     IExplorerTerminals& terminals;
     IFileHashes& fileHashes;

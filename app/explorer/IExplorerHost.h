@@ -1,7 +1,7 @@
 #pragma once
 // The window as the Explorer panel sees it: the requests a row opens, the side-panel layout it takes
-// part in, and the parts of the window its menus lead to (searches and AI access). The event tabs, the
-// terminals and the file hashes it takes as peers.
+// part in, and AI access its menus lead to. The searches, the event tabs, the terminals and the file
+// hashes it takes as peers.
 
 #include <cstdint>
 #include <functional>
@@ -34,10 +34,6 @@ class IExplorerHost {
   virtual void togglePanel(bool inspector) = 0;
 
   virtual bool isOpen(const std::u16string& path) const = 0;
-  // The Advanced Search view, shown with the keyboard focus, searching the folder or the archive.
-  virtual void searchFolder(const std::u16string& folder, bool contents, bool subfolders) = 0;
-  virtual void searchArchive(const std::u16string& archive, const std::u16string& masks,
-                             const std::u16string& entry) = 0;
   // Runs `opener` in a new split to the right of the active pane; nothing without a workspace.
   virtual void openInNewSplit(const std::function<void()>& opener) = 0;
   virtual AiAccessView aiAccessView(const std::u16string& path, bool isFolder) = 0;

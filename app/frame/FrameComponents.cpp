@@ -115,7 +115,8 @@ void FrameComponents::peersReady() {
                        .sources = *liveSources_,
                        .inspector = *inspector_,
                        .alerts = *alerts_,
-                       .probes = *fileOpening_});
+                       .probes = *fileOpening_,
+                       .searches = *searches_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,
                          .formats = *formats_,
@@ -128,7 +129,10 @@ void FrameComponents::peersReady() {
 void FrameComponents::evidenceReady() {
   forensic_->peersReady({.investigations = *investigation_, .evidence = *evidence_});
   investigation_->peersReady({.evidence = *evidence_, .fileHashes = *fileHashes_});
-  explorer_->peersReady({.eventTabs = *eventTabs_, .terminals = *terminal_, .fileHashes = *fileHashes_});
+  explorer_->peersReady({.searches = *searches_,
+                         .eventTabs = *eventTabs_,
+                         .terminals = *terminal_,
+                         .fileHashes = *fileHashes_});
 }
 
 // A window whose constructor failed before the handover has nothing to take back.

@@ -1,7 +1,7 @@
 #pragma once
 // What following logs through rotation needs of the window: its workspace and watchers, the tabs'
 // live state and the refreshes it asks for. The background monitoring, the live sources, the Inspector,
-// the live alerts and the network probes it takes as peers.
+// the live alerts, the network probes and Advanced Search it takes as peers.
 
 #include <cstdint>
 #include <functional>
@@ -51,8 +51,6 @@ class ISeriesHost {
   // A point of the tab area in screen coordinates.
   virtual QPoint workspacePointOnScreen(QPoint point) const = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
-  // Advanced Search shows the log with its earlier generations as its one source.
-  virtual void searchLogHistory(const std::u16string& path, const std::u16string& patternText) = 0;
 
   virtual void refreshWorkspaceView() = 0;
 };

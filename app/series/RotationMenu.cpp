@@ -17,6 +17,7 @@
 #include "app/livesources/ISourceWatches.h"
 #include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
+#include "app/series/ISeriesSearches.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -398,7 +399,7 @@ void SeriesComponent::searchRotationHistory(std::uint32_t viewId) {
   if (session == nullptr) return;
   const std::optional<NamePattern> pattern = seriesPatternOf(view->documentId);
   const std::u16string path = session->path();
-  host_.searchLogHistory(path, pattern ? pattern->text() : u"");
+  peers_->searches.searchLogHistory(path, pattern ? pattern->text() : u"");
 }
 
 void SeriesComponent::applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice) {

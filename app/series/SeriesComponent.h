@@ -45,6 +45,7 @@ class ISeriesAlerts;
 class ISeriesHost;
 class ISeriesMonitoring;
 class ISeriesPathProbes;
+class ISeriesSearches;
 class ISettingsSource;
 class ISourceWatches;
 class IStatusSink;
@@ -65,16 +66,17 @@ class SeriesComponent final : public IFollowedSeries,
   SeriesComponent(const SeriesComponent&) = delete;
   SeriesComponent& operator=(const SeriesComponent&) = delete;
 
-  // The peers released before it, all but the alerts made after it: the background monitoring that
-  // follows series without a tab, the live sources' watches of the followed files, the Inspector, the
-  // live alerts of a followed file and the network probes of a next file. The window takes them back
-  // (peersGone) before it releases any component.
+  // The peers released before it, all but the alerts made after it: the background
+  // monitoring that follows series without a tab, the live sources' watches of the followed files, the
+  // Inspector, the live alerts of a followed file, the network probes of a next file and Advanced Search. The
+  // window takes them back (peersGone) before it releases any component.
   struct Peers {
     ISeriesMonitoring& monitoring;
     ISourceWatches& sources;
     IInspectorRefresh& inspector;
     ISeriesAlerts& alerts;
     ISeriesPathProbes& probes;
+    ISeriesSearches& searches;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -24,6 +24,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
+#include "app/searches/ISearchSessions.h"
 #include "core/settings/RecentLists.h"
 #include "eventlog/history/EventHistory.h"
 #include "support/files/TempFolder.h"
@@ -45,7 +46,8 @@ class FakeExplorerHost : public IExplorerHost,
                          public IRecentEntries,
                          public IEventTabs,
                          public IExplorerTerminals,
-                         public IFileHashes {
+                         public IFileHashes,
+                         public ISearchSessions {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -69,6 +71,7 @@ class FakeExplorerHost : public IExplorerHost,
   void searchFolder(const std::u16string& folder, bool, bool subfolders) override {
     asked.push_back(u"search " + folder + (subfolders ? u" and below" : u""));
   }
+  void showSearchSession(std::uint64_t) override {}
   void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {
     asked.push_back(u"search archive");
   }
@@ -105,7 +108,7 @@ class FakeExplorerHost : public IExplorerHost,
 class ExplorerComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    explorer_.peersReady({.eventTabs = host_, .terminals = host_, .fileHashes = host_});
+    explorer_.peersReady({.searches = host_, .eventTabs = host_, .terminals = host_, .fileHashes = host_});
     explorer_.registerCommands(table_);
   }
   CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }

@@ -22,6 +22,7 @@
 #include "app/series/ISeriesHost.h"
 #include "app/series/ISeriesMonitoring.h"
 #include "app/series/ISeriesPathProbes.h"
+#include "app/series/ISeriesSearches.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/text/utf/Utf.h"
@@ -34,14 +35,15 @@
 namespace qv::app {
 namespace {
 
-// The window with the background monitoring, the live sources, the Inspector, the live alerts and the
-// network probes of its peers.
+// The window with the background monitoring, the live sources, the Inspector, the live alerts, the
+// network probes and Advanced Search of its peers.
 class FakeSeriesHost : public ISeriesHost,
                        public ISeriesMonitoring,
                        public ISourceWatches,
                        public IInspectorRefresh,
                        public ISeriesAlerts,
-                       public ISeriesPathProbes {
+                       public ISeriesPathProbes,
+                       public ISeriesSearches {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
@@ -112,8 +114,12 @@ class FakeWindow : public IStatusSink,
 class SeriesComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    series_.peersReady(
-        {.monitoring = host_, .sources = host_, .inspector = host_, .alerts = host_, .probes = host_});
+    series_.peersReady({.monitoring = host_,
+                        .sources = host_,
+                        .inspector = host_,
+                        .alerts = host_,
+                        .probes = host_,
+                        .searches = host_});
     series_.registerCommands(table_);
   }
 

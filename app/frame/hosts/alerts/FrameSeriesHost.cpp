@@ -2,13 +2,10 @@
 
 #include <QPoint>
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
@@ -85,12 +82,6 @@ QPoint FrameSeriesHost::workspacePointOnScreen(QPoint point) const {
 
 void FrameSeriesHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
-}
-
-void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u16string& patternText) {
-  frame_.bottomPanel().showToolView(u"advanced", false);
-  if (CAdvancedSearchView* view = frame_.components().searches_->advancedSearchView())
-    view->searchLogHistory(path, patternText);
 }
 
 void FrameSeriesHost::refreshWorkspaceView() {

@@ -1,6 +1,5 @@
 #pragma once
-// The window as the series component sees it: each request goes to the window's own member or to the
-// searches.
+// The window as the series component sees it: each request goes to the window's own member.
 
 #include "app/series/ISeriesHost.h"
 
@@ -29,7 +28,6 @@ class FrameSeriesHost final : public ISeriesHost {
   QWidget* menuParent() override;
   QPoint workspacePointOnScreen(QPoint point) const override;
   void dispatchCommand(std::uint16_t id) override;
-  void searchLogHistory(const std::u16string& path, const std::u16string& patternText) override;
 
   void refreshWorkspaceView() override;
 

@@ -1,21 +1,13 @@
 #include "app/frame/hosts/panels/FrameExplorerHost.h"
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/drop/SourceDropComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/searches/SearchesComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-constexpr std::u16string_view kAdvancedSearchTool = u"advanced";
-
-}  // namespace
 
 void FrameExplorerHost::handleIpcCommand(const IpcCommand& command) {
   frame_.handleIpcCommand(command);
@@ -35,19 +27,6 @@ void FrameExplorerHost::togglePanel(bool inspector) {
 
 bool FrameExplorerHost::isOpen(const std::u16string& path) const {
   return frame_.state().workspace_ && frame_.state().workspace_->sessionByPath(path) != nullptr;
-}
-
-void FrameExplorerHost::searchFolder(const std::u16string& folder, bool contents, bool subfolders) {
-  frame_.bottomPanel().showToolView(kAdvancedSearchTool, true);
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView())
-    view->searchFolder(folder, contents, {}, subfolders);
-}
-
-void FrameExplorerHost::searchArchive(const std::u16string& archive, const std::u16string& masks,
-                                      const std::u16string& entry) {
-  frame_.bottomPanel().showToolView(kAdvancedSearchTool, true);
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView())
-    view->searchArchive(archive, masks, entry);
 }
 
 void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
