@@ -24,6 +24,7 @@
 #include "app/incidents/IFiredAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
+#include "app/series/ISeriesAlerts.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "search/livealerts/LiveAlertMatch.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
@@ -62,7 +63,8 @@ class AlertsComponent : public IFrameComponent,
                         public IAlertRecords,
                         public IMonitoredAlerts,
                         public IFiredAlerts,
-                        public IAiClientAlerts {
+                        public IAiClientAlerts,
+                        public ISeriesAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);
@@ -137,7 +139,7 @@ class AlertsComponent : public IFrameComponent,
   void refreshAlertRuleProblems();
   void refreshAlertDefinitionProblems();
   // Gives an opened document the live alerts that apply to its file.
-  void applyDocumentLiveAlerts(std::uint32_t documentId);
+  void applyDocumentLiveAlerts(std::uint32_t documentId) override;
   // (AlertsMonitored.cpp) The live alerts of a document background monitoring reads.
   void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) override;
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const override;

@@ -65,6 +65,7 @@ class ConditionalMonitoringComponent : public IFrameComponent,
     IMetricSets& metricSets;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

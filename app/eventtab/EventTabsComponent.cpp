@@ -156,6 +156,11 @@ CEventLogView* EventTabsComponent::findEventLogViewOf(std::uint32_t viewId) cons
   return host_.findEventView(viewId);
 }
 
+bool EventTabsComponent::showsActiveTab() const {
+  const ViewState* view = active_.activeView();
+  return view != nullptr && findEventLogViewOf(view->viewId) != nullptr;
+}
+
 Result<std::uint32_t> EventTabsComponent::openEventSourceInTab(const SourceDescriptor& source,
                                                                const OpenOptions& options) {
   if (!workspace()) return makeError(ErrorKind::Unsupported, "workspace");

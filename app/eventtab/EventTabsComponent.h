@@ -19,6 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/help/IHelpTab.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
 #include "eventlog/channel/EventRow.h"
@@ -49,7 +50,7 @@ class IEventTabsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class EventTabsComponent : public IFrameComponent, public IEventTabs {
+class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHelpTab {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
@@ -71,11 +72,14 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs {
   // Opens an event-log source in a tab of the active pane (or the options' pane), or shows its open
   // tab; with `reapplyEventQuery` an open document of the source takes the descriptor's filter and
   // history. Gives the view id; a failure is also shown in the status text.
-  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options);
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source,
+                                             const OpenOptions& options) override;
   // An event log another process asked this window to open, with its history, filter and follow state.
   void openEventLog(const IpcCommand& command);
   // The event view that shows the view state, or null.
   CEventLogView* findEventLogViewOf(std::uint32_t viewId) const;
+  // True when the active tab is an event tab.
+  bool showsActiveTab() const override;
   // The selected event of the active event tab: the caret row, or the newest row while LIVE.
   struct SelectedEvent {
     bool valid = false;
@@ -142,7 +146,7 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs {
       std::function<std::optional<EventFilter>(const EventLogSource& source, const EventFilter& initial,
                                                const std::vector<std::u16string>& providers)>;
   void setEventFilterDialogRunner(EventFilterDialogRunner run) { eventFilterDialogRunner_ = std::move(run); }
-  void editEventFilter(const EventLogSource& source);
+  void editEventFilter(const EventLogSource& source) override;
 
  private:
   void setStatus(const std::u16string& text, bool problem);

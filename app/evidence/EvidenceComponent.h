@@ -13,6 +13,7 @@
 
 #include "app/evidence/EvidenceJobFeed.h"
 #include "app/evidence/IEvidenceHost.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/IFrameComponent.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
@@ -50,7 +51,7 @@ struct EvidenceSetup {
   std::function<void()> postServices;
 };
 
-class EvidenceComponent : public IFrameComponent {
+class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
                     IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, EvidenceSetup setup);
@@ -107,7 +108,7 @@ class EvidenceComponent : public IFrameComponent {
   // The "evidence" tab of the bottom panel, wired to this component; the panel owns it.
   std::unique_ptr<CEvidenceView> makeEvidenceView();
 
-  const std::shared_ptr<EvidenceStore>& evidenceStore() const { return evidenceStore_; }
+  const std::shared_ptr<EvidenceStore>& evidenceStore() const override { return evidenceStore_; }
   // The store once it has opened; null before and without one.
   std::shared_ptr<EvidenceStore> openedEvidenceStore() const;
   const std::shared_ptr<EvidenceService>& evidenceService() const { return evidenceService_; }

@@ -9,9 +9,12 @@
 #include <QMessageBox>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/IExplorerHost.h"
+#include "app/explorer/IExplorerTerminals.h"
 #include "app/filecommands/FileProperties.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameFonts.h"
@@ -20,6 +23,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
+#include "app/searches/ISearchSessions.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
 #include "core/text/paths/PathText.h"
@@ -103,19 +107,25 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   call.onCommand = [this](const IpcCommand& command) { host_.handleIpcCommand(command); };
   call.onSettingsChanged = [this] { settings_.scheduleSettingsSave(); };
   call.setStatus = [this](const std::u16string& text, bool problem) { status_.setStatus(text, problem); };
-  call.hashFiles = [this](const std::vector<std::u16string>& paths) { host_.hashFiles(paths); };
+  call.hashFiles = [this](const std::vector<std::u16string>& paths) {
+    peers_->fileHashes.requestFileHashes(paths);
+  };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
-    host_.searchFolder(folder, contents, settings_.settings().explorer.searchSubfolders);
+    peers_->searches.searchFolder(folder, contents, settings_.settings().explorer.searchSubfolders);
   };
   call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
-                              const std::u16string& entry) { host_.searchArchive(archive, masks, entry); };
+                              const std::u16string& entry) {
+    peers_->searches.searchArchive(archive, masks, entry);
+  };
   call.isOpen = [this](const std::u16string& path) { return host_.isOpen(path); };
   call.openEventLog = [this](const EventLogSource& source, bool liveOnly) {
     EventOptions query;
     if (liveOnly) query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
     openEventLog(source, std::move(query));
   };
-  call.openEventLogWithFilter = [this](const EventLogSource& source) { host_.editEventFilter(source); };
+  call.openEventLogWithFilter = [this](const EventLogSource& source) {
+    peers_->eventTabs.editEventFilter(source);
+  };
   call.openEventLogInNewSplit = [this](const EventLogSource& source) {
     host_.openInNewSplit([&] { openEventLog(source, EventOptions{}); });
   };
@@ -133,7 +143,7 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
     if (!showFileProperties(host_.dialogOwner(), path))
       status_.setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
   };
-  call.openTerminal = [this](const std::u16string& folder) { host_.openTerminalHere(folder); };
+  call.openTerminal = [this](const std::u16string& folder) { peers_->terminals.openTerminalHere(folder); };
   if (role_ != WindowRole::Linked) {
     call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
       return host_.aiAccessView(path, isFolder);
@@ -152,7 +162,8 @@ void ExplorerComponent::destroyExplorerPanel() {
 }
 
 void ExplorerComponent::openEventLog(const EventLogSource& source, EventOptions query) {
-  const Result<std::uint32_t> opened = host_.openEventSource(source, std::move(query));
+  const Result<std::uint32_t> opened =
+      peers_->eventTabs.openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
   if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
     explorerPanel_->markChannelDenied(source.channel);
 }
@@ -215,6 +226,10 @@ void ExplorerComponent::rememberRecentFolder(const std::u16string& folder) {
     recent_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
     refillExplorerGroups();
   }
+}
+
+const QWidget* ExplorerComponent::helpPanel() const {
+  return explorerPanel_;
 }
 
 std::u16string ExplorerComponent::explorerFolder() const {

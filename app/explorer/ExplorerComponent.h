@@ -10,6 +10,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
+#include "app/help/IHelpPanel.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 class QWidget;
@@ -26,13 +28,17 @@ struct FrameServices;
 class CExplorerPanel;
 class CommandTable;
 class IActiveViewSource;
+class IEventTabs;
 class IExplorerHost;
+class IExplorerTerminals;
+class IFileHashes;
 class IProblemsList;
 class IRecentEntries;
+class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
 
-class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
+class ExplorerComponent : public IFrameComponent, public IExplorerFolders, public IHelpPanel {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
   ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
@@ -40,6 +46,19 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
+
+  // The peers its rows open, all released before it: the searches and the event tabs (made before it),
+  // the terminals (made after it) and the file hashes (made with the window's panes). The window hands them
+  // over once the file hashes are made, before the panel, and takes them back (peersGone) before it releases
+  // any component.
+  struct Peers {
+    ISearchSessions& searches;
+    IEventTabs& eventTabs;
+    IExplorerTerminals& terminals;
+    IFileHashes& fileHashes;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Explorer (cmd::kExplorer), Focus Explorer (cmd::kFocusExplorer), Collapse Explorer
   // (cmd::kCollapseExplorer), Reveal Current File (cmd::kRevealInExplorer), Open Containing Folder
@@ -57,6 +76,7 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
   void destroyExplorerPanel();
   // Null before the shell layout made the panel.
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  const QWidget* helpPanel() const override;
   // The panel's groups read again from the recent lists and favourites; nothing without a panel.
   void refillExplorerGroups();
 
@@ -75,6 +95,7 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders {
   void openEventLog(const EventLogSource& source, EventOptions query);
 
   IExplorerHost& host_;
+  LaterPeers<Peers> peers_;
   IProblemsList& reveal_;
   IRecentEntries& recent_;
   IStatusSink& status_;

@@ -1,7 +1,7 @@
 #pragma once
 // The window as the Explorer panel sees it: the requests a row opens, the side-panel layout it takes
-// part in, and the parts of the window its menus lead to (searches, event-log tabs, file hashes, the
-// terminal and AI access).
+// part in, and AI access its menus lead to. The searches, the event tabs, the terminals and the file
+// hashes it takes as peers.
 
 #include <cstdint>
 #include <functional>
@@ -34,17 +34,8 @@ class IExplorerHost {
   virtual void togglePanel(bool inspector) = 0;
 
   virtual bool isOpen(const std::u16string& path) const = 0;
-  virtual void hashFiles(const std::vector<std::u16string>& paths) = 0;
-  // The Advanced Search view, shown with the keyboard focus, searching the folder or the archive.
-  virtual void searchFolder(const std::u16string& folder, bool contents, bool subfolders) = 0;
-  virtual void searchArchive(const std::u16string& archive, const std::u16string& masks,
-                             const std::u16string& entry) = 0;
-  // The event-log source opened in a tab of the active pane; the id of its view, or why not.
-  virtual Result<std::uint32_t> openEventSource(const EventLogSource& source, EventOptions query) = 0;
-  virtual void editEventFilter(const EventLogSource& source) = 0;
   // Runs `opener` in a new split to the right of the active pane; nothing without a workspace.
   virtual void openInNewSplit(const std::function<void()>& opener) = 0;
-  virtual void openTerminalHere(const std::u16string& folder) = 0;
   virtual AiAccessView aiAccessView(const std::u16string& path, bool isFolder) = 0;
   virtual void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
                                 bool folders) = 0;

@@ -12,6 +12,7 @@
 
 #include "app/filehash/FileHashJobFeed.h"
 #include "app/filehash/IFileHashHost.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/BuildIdentity.h"
 
@@ -28,7 +29,7 @@ class IActiveViewSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileHashComponent : public IFrameComponent {
+class FileHashComponent : public IFrameComponent, public IFileHashes {
  public:
   // `postServices` posts the window's services message: safe from any thread, a no-op once the
   // window is gone.
@@ -43,7 +44,7 @@ class FileHashComponent : public IFrameComponent {
   // The service starts after the window's first frame.
   void startFileHashes();
   void firstFrame() override { startFileHashes(); }
-  void requestFileHashes(const std::vector<std::u16string>& paths);
+  void requestFileHashes(const std::vector<std::u16string>& paths) override;
   // The "File SHA-256" window, with the batch's rows selected (0: none).
   void showFileHashResults(std::uint64_t batchId);
   void shutdownFileHashes();
@@ -51,7 +52,7 @@ class FileHashComponent : public IFrameComponent {
   // True when a batch's job-list entry was added, updated or ended.
   bool syncFileHashJobFeed();
 
-  const std::shared_ptr<FileHashService>& fileHashService() const { return fileHashService_; }
+  const std::shared_ptr<FileHashService>& fileHashService() const override { return fileHashService_; }
 
  private:
   void hashThisFile();

@@ -15,6 +15,7 @@
 
 #include "app/fileopening/IFileOpening.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/series/ISeriesPathProbes.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"
@@ -36,7 +37,7 @@ class ISourceWatches;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileOpeningComponent : public IFrameComponent, public IFileOpening {
+class FileOpeningComponent : public IFrameComponent, public IFileOpening, public ISeriesPathProbes {
  public:
   FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host, IRecentEntries& recent,
                        ISourceWatches& watches);
@@ -55,7 +56,7 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening {
   void OnPathProbeResults();
   static constexpr int kNetProbeWaitMs = 150;
   // Runs `retry` (the answer of a probe) without probing again: the share answered already.
-  void withoutNetworkProbe(const std::function<void()>& retry);
+  void withoutNetworkProbe(const std::function<void()>& retry) override;
   bool networkProbeRetrying() const { return probeRetry_; }
   // Places the view at the request's offset (with its length) or line and stops it following there.
   // A line the line index has not reached yet is gone to once it has; only an index that has read the

@@ -15,6 +15,8 @@
 #include "app/forensic/ForensicReport.h"
 #include "app/forensic/ForensicSave.h"
 #include "app/forensic/IForensicHost.h"
+#include "app/forensic/IReportedEvidence.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
@@ -136,7 +138,7 @@ void ForensicComponent::showForensicReport() {
         addUse(facts.eventLogs, eventChannelDisplayName(events->source()), u"open as a tab");
     }
   }
-  if (const std::shared_ptr<InvestigationTraceService> trace = host_.investigationTrace()) {
+  if (const std::shared_ptr<InvestigationTraceService> trace = peers_->investigations.investigationTrace()) {
     for (const InvestigationInfo& info : trace->investigations()) {
       facts.investigations.push_back({info.id, info.title, info.started, info.events, info.denied});
       for (const TraceEvent& event : trace->recentEvents(info.id, kTraceEventsLooked)) {
@@ -146,7 +148,8 @@ void ForensicComponent::showForensicReport() {
       }
     }
   }
-  if (const std::shared_ptr<EvidenceStore> store = host_.evidenceStore(); store && store->isOpen()) {
+  if (const std::shared_ptr<EvidenceStore> store = peers_->evidence.evidenceStore();
+      store && store->isOpen()) {
     facts.evidenceStore = true;
     for (const EvidenceEntry& entry : store->list(0, kEvidenceLooked).entries) {
       if (entry.created >= facts.started)

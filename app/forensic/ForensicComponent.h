@@ -6,6 +6,7 @@
 
 #include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 
 class QRect;
 
@@ -16,6 +17,8 @@ struct FrameServices;
 class CommandTable;
 class IForensicHost;
 class IHelpTopics;
+class IReportedEvidence;
+class IReportedInvestigations;
 class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
@@ -25,6 +28,16 @@ class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals {
   ForensicComponent(const FrameServices& services, IForensicHost& host, IHelpTopics& help);
   ForensicComponent(const ForensicComponent&) = delete;
   ForensicComponent& operator=(const ForensicComponent&) = delete;
+
+  // What the session report lists of its peers: the investigations (made after it) and the evidence
+  // (made with the window's panes), both released before it. The window hands them over once the
+  // evidence is made, and takes them back (peersGone) before it releases any component.
+  struct Peers {
+    const IReportedInvestigations& investigations;
+    const IReportedEvidence& evidence;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Tools > Forensic Session Report... and Tools > Generate Forensic Launch Command...
   void registerCommands(CommandTable& table) override;
@@ -40,6 +53,7 @@ class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals {
  private:
   const WindowStartRequest& start_;
   IForensicHost& host_;
+  LaterPeers<Peers> peers_;
   IHelpTopics& help_;
   IStatusSink& status_;
   ISettingsSource& settings_;

@@ -43,6 +43,7 @@ void CMainFrame::createEvidenceComponents() {
   components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(
       services, *components_->evidenceHost_, state_->start_->build, std::move(post)));
   components_->fileHashes_->registerCommands(state_->commandTable_);
+  components_->evidenceReady();
 }
 
 void CMainFrame::refreshJobProgress() {

@@ -1,4 +1,7 @@
 #include "app/frame/FrameComponents.h"
+
+#include <utility>
+
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertEventsComponent.h"
@@ -96,15 +99,52 @@ namespace qv::app {
 
 FrameComponents::FrameComponents() = default;
 FrameComponents::~FrameComponents() {
+  peersGone();
   // The owned components go first, the last made first: the named ones they may report to stay until then.
   while (!owned_.empty()) owned_.pop_back();
 }
 
-// A peer handed over here is declared above its caller in FrameComponents.h, so it is released after it.
+// A peer handed over here may be released before its caller: peersGone takes it back first.
 void FrameComponents::peersReady() {
+  help_->peersReady({.explorer = *explorer_,
+                     .inspector = *inspector_,
+                     .toolPanel = *bottomPanel_,
+                     .eventTabs = *eventTabs_,
+                     .metrics = *metrics_});
+  series_->peersReady({.monitoring = *monitoring_,
+                       .sources = *liveSources_,
+                       .inspector = *inspector_,
+                       .alerts = *alerts_,
+                       .probes = *fileOpening_,
+                       .searches = *searches_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
-  mcpCalls_->peersReady(
-      {.linkedWindows = *linkedWindows_, .formats = *formats_, .searches = *searches_, .jobs = *jobs_});
+  mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,
+                         .formats = *formats_,
+                         .searches = *searches_,
+                         .jobs = *jobs_,
+                         .investigations = *investigation_});
+  peersHandedOver_ = true;
+}
+
+void FrameComponents::evidenceReady() {
+  forensic_->peersReady({.investigations = *investigation_, .evidence = *evidence_});
+  investigation_->peersReady({.evidence = *evidence_, .fileHashes = *fileHashes_});
+  explorer_->peersReady({.searches = *searches_,
+                         .eventTabs = *eventTabs_,
+                         .terminals = *terminal_,
+                         .fileHashes = *fileHashes_});
+}
+
+// A window whose constructor failed before the handover has nothing to take back.
+void FrameComponents::peersGone() {
+  if (!std::exchange(peersHandedOver_, false)) return;
+  help_->peersGone();
+  forensic_->peersGone();
+  explorer_->peersGone();
+  series_->peersGone();
+  conditionalMonitoring_->peersGone();
+  mcpCalls_->peersGone();
+  investigation_->peersGone();
 }
 
 }  // namespace qv::app

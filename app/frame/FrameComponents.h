@@ -83,6 +83,12 @@ class FrameComponents {
   // Once every component is made, before the first step: each component that calls a peer made after
   // it takes that peer now.
   void peersReady();
+  // Before any component is released: each component that took peers made after it lets go of them, so
+  // that none of its calls reaches a peer released before it. The destructor runs it first.
+  void peersGone();
+  // The evidence and the file hashes are made with the window's panes, after the handover: the
+  // components that call them take them now.
+  void evidenceReady();
   template <class Step>
   void forEach(Step step) {
     for (IFrameComponent* component : inOrder_) step(*component);
@@ -184,6 +190,7 @@ class FrameComponents {
  private:
   std::vector<IFrameComponent*> inOrder_;
   std::vector<std::unique_ptr<IFrameComponent>> owned_;
+  bool peersHandedOver_ = false;
 };
 
 }  // namespace qv::app

@@ -1,8 +1,10 @@
 #pragma once
 // The peers of a component that the window makes after it: handed over once every component is made
-// (FrameComponents::peersReady), before the first step, and read only from then on. Each is released
-// after the component that holds it, so the component keeps them to its end. Reading them before they
-// were handed over is a programming fault.
+// (FrameComponents::peersReady), before the first step, or once the evidence and the file hashes are
+// made with the window's panes (FrameComponents::evidenceReady), and read only from then on. A peer
+// may be released before the component that holds it, so the window has every holder let go of its
+// later peers (FrameComponents::peersGone) before it releases any component. Reading them before they
+// were handed over, or once they were let go, is a programming fault.
 
 #include <cstdlib>
 #include <optional>
@@ -14,6 +16,8 @@ template <class Peers>
 class LaterPeers {
  public:
   void take(Peers peers) { peers_.emplace(std::move(peers)); }
+  // From now on reading aborts, as before the handover.
+  void release() { peers_.reset(); }
   const Peers& operator*() const {
     if (!peers_) std::abort();
     return *peers_;

@@ -10,8 +10,10 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/help/HelpTopicForTitle.h"
 #include "app/help/IHelpHost.h"
+#include "app/help/IHelpPanel.h"
+#include "app/help/IHelpTab.h"
+#include "app/help/IHelpToolPanel.h"
 #include "app/settings/CSettingsDlg.h"
-#include "app/views/inspector/CInspectorPanel.h"
 #include "core/base/Format.h"
 #include "core/help/HelpTopics.h"
 #include "core/help/ProductWebAddress.h"
@@ -126,14 +128,14 @@ void HelpComponent::openWebsite(bool onlineHelp) {
 
 std::u16string HelpComponent::contextHelpTopic() const {
   const QWidget* focus = QApplication::focusWidget();
-  if (holdsFocus(host_.explorerPanel(), focus)) return u"explorer";
-  if (holdsFocus(host_.inspectorPanel(), focus)) return u"inspector";
-  if (const CToolPanel* panel = host_.toolPanel(); holdsFocus(panel, focus))
+  if (holdsFocus(peers_->explorer.helpPanel(), focus)) return u"explorer";
+  if (holdsFocus(peers_->inspector.helpPanel(), focus)) return u"inspector";
+  if (const CToolPanel* panel = peers_->toolPanel.helpToolPanel(); holdsFocus(panel, focus))
     return std::u16string(toolViewTopic(panel->currentKey()));
   const ViewState* view = active_.activeView();
   if (view == nullptr) return u"index";
-  if (host_.isEventLogTab(view->viewId)) return u"windows-event-log";
-  if (host_.metricsTabActive()) return u"metrics";
+  if (peers_->eventTabs.showsActiveTab()) return u"windows-event-log";
+  if (peers_->metrics.showsActiveTab()) return u"metrics";
   return u"viewing-logs";
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpTopics.h"
 
 class QWidget;
@@ -19,6 +20,9 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class IHelpHost;
+class IHelpPanel;
+class IHelpTab;
+class IHelpToolPanel;
 class IStatusSink;
 
 class HelpComponent : public IFrameComponent, public IHelpTopics {
@@ -26,6 +30,18 @@ class HelpComponent : public IFrameComponent, public IHelpTopics {
   HelpComponent(const FrameServices& services, IHelpHost& host);
   HelpComponent(const HelpComponent&) = delete;
   HelpComponent& operator=(const HelpComponent&) = delete;
+
+  // The peers the window makes after it, whose parts and tabs name the focused part's page. They are
+  // released before it: the window takes them back (peersGone) before it releases any component.
+  struct Peers {
+    const IHelpPanel& explorer;
+    const IHelpPanel& inspector;
+    const IHelpToolPanel& toolPanel;
+    const IHelpTab& eventTabs;
+    const IHelpTab& metrics;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Help, Keyboard Shortcuts, Online Help, Website, Forensic Mode Help and Search Help.
   void registerCommands(CommandTable& table) override;
@@ -46,6 +62,7 @@ class HelpComponent : public IFrameComponent, public IHelpTopics {
 
  private:
   IHelpHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   IActiveViewSource& active_;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The Inspector as the window's other parts ask it to follow the active tab at once.
+// The Inspector as the window's other parts ask it to follow the active tab, at once or soon.
 
 namespace qv::app {
 
@@ -9,6 +9,8 @@ class IInspectorRefresh {
 
   // Hands the Inspector the active tab's state now, while it is shown and expanded.
   virtual void refreshActiveViewState() = 0;
+  // One refresh 150 ms from now, while the Inspector is shown.
+  virtual void scheduleInspectorRefresh() = 0;
 };
 
 }  // namespace qv::app

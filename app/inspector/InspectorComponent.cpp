@@ -218,6 +218,10 @@ void InspectorComponent::onInspectorTimer() {
   refreshActiveViewState();
 }
 
+const QWidget* InspectorComponent::helpPanel() const {
+  return inspectorPanel_;
+}
+
 void InspectorComponent::refreshActiveViewState() {
   const Settings& settings = settings_.settings();
   if (inspectorPanel_ == nullptr || !settings.window.inspector || settings.window.inspectorCollapsed) return;

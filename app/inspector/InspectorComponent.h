@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/help/IHelpPanel.h"
 #include "app/inspector/IInspectorRefresh.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
@@ -35,7 +36,7 @@ class IInspectorHost;
 class ISourceWatches;
 class ISettingsSource;
 
-class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
+class InspectorComponent : public IFrameComponent, public IInspectorRefresh, public IHelpPanel {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
                      IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs);
@@ -52,6 +53,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
   CInspectorPanel* createInspectorPanel(QWidget* commandTarget);
   // Null before the shell layout made the panel.
   CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
+  const QWidget* helpPanel() const override;
 
   // The side panels' settings, applied to the Inspector panel and the shell layout.
   void applyPanelLayout();
@@ -62,7 +64,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
   // Shows the Inspector expanded and gives it the keyboard focus.
   void focusInspector();
   // One Inspector refresh 150 ms from now, while the Inspector is shown.
-  void scheduleInspectorRefresh();
+  void scheduleInspectorRefresh() override;
   // The refresh's moment came.
   void onInspectorTimer();
   void shutdown() override { refreshTimer_.stop(); }

@@ -1,9 +1,8 @@
 #pragma once
-// What the AI investigation activity needs of the window: the dialogs' owner, the jobs, searches, hash
-// batches and evidence packages a report's references name, the report export and the tool calls' hooks
-// into the trace.
+// What the AI investigation activity needs of the window: the dialogs' owner, the jobs and searches a
+// report's references name, the report export and the tool calls' hooks into the trace. The hash
+// batches and evidence packages it takes from its peers.
 
-#include <memory>
 #include <string>
 
 #include "app/mcpcalls/McpTraceCall.h"
@@ -12,8 +11,6 @@
 class QWidget;
 
 namespace qv {
-class EvidenceStore;
-class FileHashService;
 class JobList;
 class Workspace;
 }  // namespace qv
@@ -29,8 +26,6 @@ class IInvestigationHost {
   virtual void exportReport(ReportExportRequest request) = 0;
   // Null before the window made it.
   virtual Workspace* workspace() = 0;
-  virtual std::shared_ptr<FileHashService> fileHashService() = 0;
-  virtual std::shared_ptr<EvidenceStore> evidenceStore() = 0;
   virtual std::u16string instanceId() = 0;
   // The tool calls ask the trace whether it records, and hand it each answered call.
   virtual void installTraceHooks(McpTraceHooks hooks) = 0;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/investigation/IInvestigationHost.h"
+#include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -30,18 +33,32 @@ struct FrameServices;
 
 class CommandTable;
 class IAiAccessPolicy;
+class IFileHashes;
+class IReportedEvidence;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 struct WindowStartRequest;
 
-class InvestigationComponent : public IFrameComponent {
+class InvestigationComponent : public IFrameComponent,
+                               public ICallInvestigations,
+                               public IReportedInvestigations {
  public:
   InvestigationComponent(const FrameServices& services, WindowRole role, IInvestigationHost& host,
                          IAiAccessPolicy& access);
   InvestigationComponent(const InvestigationComponent&) = delete;
   InvestigationComponent& operator=(const InvestigationComponent&) = delete;
   ~InvestigationComponent();
+
+  // The evidence and the file hashes a report's references name: made with the window's panes, after
+  // it, and released before it. The window hands them over once they are made and takes them back
+  // (peersGone) before it releases any component.
+  struct Peers {
+    const IReportedEvidence& evidence;
+    const IFileHashes& fileHashes;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -59,7 +76,9 @@ class InvestigationComponent : public IFrameComponent {
   // At close: every open investigation ends and the journals are closed.
   void endInvestigationTraces();
   void windowClosing() override { endInvestigationTraces(); }
-  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const { return investigationTrace_; }
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const override {
+    return investigationTrace_;
+  }
   // Records each traced call once; null without a trace service.
   const std::shared_ptr<TracedCallRecorder>& tracedCalls() const { return tracedCalls_; }
 
@@ -76,8 +95,8 @@ class InvestigationComponent : public IFrameComponent {
   // it has none; empty while not recording), the environment's investigation members before it runs, and
   // its record once answered.
   void installInvestigationHooks();
-  std::u16string investigationOfCall(const TraceOrigin& origin);
-  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call);
+  std::u16string investigationOfCall(const TraceOrigin& origin) override;
+  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
   void recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
                                const std::vector<std::uint64_t>& startedJobs);
 
@@ -85,6 +104,7 @@ class InvestigationComponent : public IFrameComponent {
   const WindowStartRequest& start_;
   WindowRole role_;
   IInvestigationHost& host_;
+  LaterPeers<Peers> peers_;
   IAiAccessPolicy& access_;
   ISettingsSource& settings_;
   IStatusSink& status_;

@@ -15,6 +15,8 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "app/commands/CommandIds.h"
+#include "app/filehash/IFileHashes.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -160,7 +162,7 @@ InvestigationReportContext InvestigationComponent::investigationReportContext() 
           u"still open: " + std::u16string(searchStateWord(static_cast<int>(session.state))) +
           (session.pinned ? u", pinned" : u"");
   }
-  if (const std::shared_ptr<FileHashService> hashes = host_.fileHashService()) {
+  if (const std::shared_ptr<FileHashService> hashes = peers_->fileHashes.fileHashService()) {
     for (const FileHashService::Batch& batch : hashes->batches()) {
       const bool finished = batch.state == FileHashService::BatchState::finished ||
                             batch.state == FileHashService::BatchState::cancelled;
@@ -170,7 +172,8 @@ InvestigationReportContext InvestigationComponent::investigationReportContext() 
   }
   snapshot->instanceId = host_.instanceId();
   // Packages are looked up as the report is written: one deleted since still reads as gone.
-  if (const std::shared_ptr<EvidenceStore> evidence = host_.evidenceStore(); evidence && evidence->isOpen())
+  if (const std::shared_ptr<EvidenceStore> evidence = peers_->evidence.evidenceStore();
+      evidence && evidence->isOpen())
     snapshot->evidenceExists = [store = evidence](std::u16string_view id) {
       return store->find(id).has_value();
     };

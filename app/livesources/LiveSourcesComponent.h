@@ -48,11 +48,11 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   // Attaches the tail monitor's watch of an open document, once.
   void refreshSource(std::uint32_t documentId) override;
   // Takes the document's watch and problems down once its last tab is closed.
-  void sourceClosed(std::uint32_t documentId);
+  void sourceClosed(std::uint32_t documentId) override;
   // Every watched document's source taken down, as before the workspace closes all its documents.
   void closeEverySource();
   // The watch looks where the document's followed file is (it moves with a renamed original).
-  void followWatchPath(std::uint32_t documentId);
+  void followWatchPath(std::uint32_t documentId) override;
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
   // A document the background monitoring took over waits for no read retry of the window.
   void forgetPendingRead(std::uint32_t documentId) { pendingReads_.erase(documentId); }

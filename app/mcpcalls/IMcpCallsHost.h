@@ -1,8 +1,7 @@
 #pragma once
 // What the tool calls of AI clients need of the window: its identity and state, the job list the calls
-// start jobs in, the investigation trace, and the services and
-// roads into the window that the tools' environment offers (formats, alerts, incidents, evidence, saved
-// searches, metric monitoring, opening files and event logs, series and watches).
+// start jobs in, and the services and roads into the window that the tools' environment offers (formats,
+// evidence, opening files and event logs, watches).
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/mcpcalls/McpTraceCall.h"
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv {
@@ -42,10 +40,6 @@ class IMcpCallsHost {
   // Callable from any thread, and after the window is gone (then it does nothing): the pending calls are
   // polled soon after.
   virtual std::function<void()> pendingToolsWaker() = 0;
-
-  // The investigation trace: the open investigation of the client, and its members of the environment.
-  virtual std::u16string investigationOfCall(const TraceOrigin& origin) = 0;
-  virtual void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) = 0;
 
   // Custom formats: read again after an AI client saved one.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;

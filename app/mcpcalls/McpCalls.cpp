@@ -8,6 +8,7 @@
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -89,7 +90,7 @@ void McpCallsComponent::answerIpcQuery(const IpcCommand& command) {
   environment.transport = command.viaHttp ? u"http" : u"stdio";
   // With recording off the investigation tools still reach the trace service, to say that it is off.
   if (!traced) trace.origin = traceOriginOf(command);
-  host_.prepareTraceEnvironment(environment, trace);
+  peers_->investigations.prepareTraceEnvironment(environment, trace);
   // The jobs the call starts are those the list adds after its last one now.
   JobList& jobs = host_.jobList();
   const std::uint64_t lastJobBefore = jobs.nextId() - 1;
@@ -170,7 +171,7 @@ McpTraceCall McpCallsComponent::makeTraceCall(const IpcCommand& command, const m
   trace.origin = traceOriginOf(command);
   trace.tool = utf8ToUtf16(tool.name);
   trace.started = preciseNow();
-  trace.investigationId = host_.investigationOfCall(trace.origin);
+  trace.investigationId = peers_->investigations.investigationOfCall(trace.origin);
   trace.paths = mcp::argumentScopePaths(command.queryArguments);
   const AiAccessState access = access_.aiAccessStateNow();
   trace.accessPolicyIdentity = aiAccessPolicyId(access);

@@ -38,6 +38,7 @@ class IAiAccessPolicy;
 class IAiMetricMonitoring;
 class IAlertRecords;
 class IAlertRuntime;
+class ICallInvestigations;
 class IDocumentFormats;
 class IIncidentStores;
 class IJobHistory;
@@ -78,16 +79,18 @@ class McpCallsComponent : public IFrameComponent {
   McpCallsComponent& operator=(const McpCallsComponent&) = delete;
   ~McpCallsComponent();
 
-  // The peers the window makes after it: the linked windows the answers describe, the formats of the
-  // documents an AI client gives another format, the saved searches the tools read and change and the
-  // job history the job list reports on.
+  // The peers the window makes after it or releases before it: the linked windows the answers describe,
+  // the formats of the documents an AI client gives another format, the saved searches the tools read
+  // and change, the job history the job list reports on, and the investigations a call is traced in.
   struct Peers {
     ILinkedPeers& linkedWindows;
     IDocumentFormats& formats;
     ISavedSearches& searches;
     IJobHistory& jobs;
+    ICallInvestigations& investigations;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

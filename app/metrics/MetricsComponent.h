@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/help/IHelpTab.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "core/base/Result.h"
@@ -51,7 +52,7 @@ struct ResolvedMetrics {
   std::size_t unresolved = 0;
 };
 
-class MetricsComponent : public IFrameComponent, public IMetricsPanels, public IMetricSets {
+class MetricsComponent : public IFrameComponent, public IMetricsPanels, public IMetricSets, public IHelpTab {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
@@ -90,6 +91,7 @@ class MetricsComponent : public IFrameComponent, public IMetricsPanels, public I
   void setLastMetricsView(std::uint32_t viewId) { lastMetricsView_ = viewId; }
   // The chart of the active tab, or null when the active tab shows no Metrics View.
   CMetricsView* activeMetricsView() const;
+  bool showsActiveTab() const override { return activeMetricsView() != nullptr; }
   CMetricsPanel* metricsPanel() const { return metricsPanel_; }
   // Set while a metrics message is on its way to the window, so that one is outstanding at a time.
   const std::shared_ptr<std::atomic<bool>>& metricsPosted() const { return metricsPosted_; }

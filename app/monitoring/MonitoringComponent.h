@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/monitoring/IAlertRuntime.h"
+#include "app/series/ISeriesMonitoring.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -51,7 +52,7 @@ class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
 
-class MonitoringComponent : public IFrameComponent, public IAlertRuntime {
+class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public ISeriesMonitoring {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
   // activations (conditional monitoring) and the dated series the window follows.
@@ -76,7 +77,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime {
 
   // (MonitoringComponent.cpp) The enabled monitored sources of the settings and the alert watch list
   // are kept open in the background, less the files a tab reads; nothing in a linked window.
-  void openMonitoredSources();
+  void openMonitoredSources() override;
   // Opens one monitored file without a tab; `watch` is the waiting file's watch (0 on the first try).
   // Without `source` the settings' entry or the alert watch list's is looked up. False when it did not
   // open: a first failure is reported once, a retry is silent.
@@ -93,7 +94,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime {
   // Background documents open and files waiting to be opened.
   std::uint64_t backgroundMonitoredCount() const;
   // A tab's document or a background document.
-  DocumentSession* findAnySession(std::uint32_t documentId) const;
+  DocumentSession* findAnySession(std::uint32_t documentId) const override;
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
   // document is none of theirs.
   bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation);
@@ -127,12 +128,13 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime {
   // Registrations of files that no longer wait go.
   void pruneSeriesWatches();
   // A series that no tab shows moved to its next file: the alert or monitored source goes with it.
-  void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding, const SeriesSwitch& next);
+  void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
+                               const SeriesSwitch& next) override;
   // Alert watch entries whose dated series moved on name the file their series reads now.
   void followMovedMonitorPaths(std::vector<MonitoredSource>& entries) const;
   // A previous file of such a series, still read until the rotation tick closes it.
   bool isPreviousSeriesFile(const std::u16string& path) const;
-  void closeReadBackgroundPreviousFiles(std::int64_t now);
+  void closeReadBackgroundPreviousFiles(std::int64_t now) override;
 
   // (MetricAlerts.cpp) The metric conditions of the alerts: collected from the start, decided after
   // every metric update, released before the metric service.

@@ -185,6 +185,22 @@ void SearchesComponent::showSearchSession(std::uint64_t session) {
   if (searchResultsView_ != nullptr) searchResultsView_->showSession(session);
 }
 
+void SearchesComponent::searchFolder(const std::u16string& folder, bool contents, bool subfolders) {
+  toolViews_.showToolView(kAdvancedSearchKey, true);
+  if (advancedSearchView_ != nullptr) advancedSearchView_->searchFolder(folder, contents, {}, subfolders);
+}
+
+void SearchesComponent::searchArchive(const std::u16string& archive, const std::u16string& masks,
+                                      const std::u16string& entry) {
+  toolViews_.showToolView(kAdvancedSearchKey, true);
+  if (advancedSearchView_ != nullptr) advancedSearchView_->searchArchive(archive, masks, entry);
+}
+
+void SearchesComponent::searchLogHistory(const std::u16string& path, const std::u16string& patternText) {
+  toolViews_.showToolView(kAdvancedSearchKey, false);
+  if (advancedSearchView_ != nullptr) advancedSearchView_->searchLogHistory(path, patternText);
+}
+
 void SearchesComponent::restoreSearches() {
   Workspace* workspace = host_.workspace();
   if (workspace == nullptr) return;

@@ -13,6 +13,7 @@
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchDialogs.h"
+#include "app/series/ISeriesSearches.h"
 
 namespace qv {
 class SavedSearchStore;
@@ -33,7 +34,10 @@ class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
 
-class SearchesComponent : public IFrameComponent, public ISearchSessions, public ISavedSearches {
+class SearchesComponent : public IFrameComponent,
+                          public ISearchSessions,
+                          public ISavedSearches,
+                          public ISeriesSearches {
  public:
   SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
                     IProblemsList& reveal);
@@ -58,6 +62,10 @@ class SearchesComponent : public IFrameComponent, public ISearchSessions, public
   void OnJobsChanged();
   // Shows the Search Results view with that session.
   void showSearchSession(std::uint64_t session) override;
+  void searchFolder(const std::u16string& folder, bool contents, bool subfolders) override;
+  void searchArchive(const std::u16string& archive, const std::u16string& masks,
+                     const std::u16string& entry) override;
+  void searchLogHistory(const std::u16string& path, const std::u16string& patternText) override;
   // The saved searches of the data folder, read on the first call; null in safe mode.
   SavedSearchStore* savedSearches() override;
   void savedSearchesChanged() override;

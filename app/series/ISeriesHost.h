@@ -1,7 +1,7 @@
 #pragma once
 // What following logs through rotation needs of the window: its workspace and watchers, the tabs'
-// live state, the refreshes it asks for, the live alerts of a followed file and the background
-// monitoring that follows series without a tab.
+// live state and the refreshes it asks for. The background monitoring, the live sources, the Inspector,
+// the live alerts, the network probes and Advanced Search it takes as peers.
 
 #include <cstdint>
 #include <functional>
@@ -51,38 +51,8 @@ class ISeriesHost {
   // A point of the tab area in screen coordinates.
   virtual QPoint workspacePointOnScreen(QPoint point) const = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
-  // Advanced Search shows the log with its earlier generations as its one source.
-  virtual void searchLogHistory(const std::u16string& path, const std::u16string& patternText) = 0;
 
-  // Documents.
-  virtual DocumentSession* findAnySession(std::uint32_t documentId) const = 0;
-  virtual void refreshSource(std::uint32_t documentId) = 0;
-  virtual void sourceClosed(std::uint32_t documentId) = 0;
-  virtual void followWatchPath(std::uint32_t documentId) = 0;
-
-  // Refreshes.
   virtual void refreshWorkspaceView() = 0;
-  virtual void scheduleInspectorRefresh() = 0;
-  virtual void refreshActiveViewState() = 0;
-
-  // Live alerts: their pending matches taken, and the alerts applied again to a tab's document or to a
-  // document open without a tab (with the series' pattern when it has one).
-  virtual void takeAlertMatches(std::uint32_t documentId) = 0;
-  virtual void applyDocumentLiveAlerts(std::uint32_t documentId) = 0;
-  virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
-
-  // A path on a network share is first asked whether it answers: true, and `callback` runs later
-  // with what was seen, when the answer is not there at once. `retry` runs without asking again.
-  virtual bool probeNetworkPath(const std::u16string& absolutePath,
-                                std::function<void(const PathObservation&)> callback) = 0;
-  virtual void withoutNetworkProbe(const std::function<void()>& retry) = 0;
-
-  // Background monitoring: a series without a tab moves its watcher to the next file; the monitored
-  // sources open again; their previous files close once read.
-  virtual void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
-                                       const SeriesSwitch& next) = 0;
-  virtual void openMonitoredSources() = 0;
-  virtual void closeReadBackgroundPreviousFiles(std::int64_t now) = 0;
 };
 
 }  // namespace qv::app

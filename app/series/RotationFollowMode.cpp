@@ -5,6 +5,8 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/inspector/IInspectorRefresh.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -26,10 +28,10 @@ void SeriesComponent::setRotationFollowMode(std::uint8_t mode) {
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
   session->follow().setRotationFollowMode(mode);
-  host_.followWatchPath(active->documentId);
+  peers_->sources.followWatchPath(active->documentId);
   setStatus(std::u16string(mode == DocumentFollower::kFollowOriginalFile ? kFollowOriginalText
                                                                          : kFollowPathnameText));
-  host_.refreshActiveViewState();
+  peers_->inspector.refreshActiveViewState();
 }
 
 }  // namespace qv::app

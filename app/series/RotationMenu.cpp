@@ -13,8 +13,11 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/inspector/IInspectorRefresh.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
+#include "app/series/ISeriesSearches.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -237,7 +240,7 @@ std::optional<std::uint32_t> SeriesComponent::openGenerationDocument(std::uint32
   series_->previousFileDocuments.insert(opened->documentId);
   closeHelperView(opened->viewId, false);
   workspace()->activateDocument(viewId);
-  host_.refreshSource(opened->documentId);
+  peers_->sources.refreshSource(opened->documentId);
   return opened->documentId;
 }
 
@@ -317,7 +320,7 @@ void SeriesComponent::openPreviousFileInNewTab(std::uint32_t viewId, const std::
   }
   if (!known) {
     series_->previousFileDocuments.insert(opened->documentId);
-    host_.refreshSource(opened->documentId);
+    peers_->sources.refreshSource(opened->documentId);
   }
   if (ViewState* view = workspace()->findView(opened->viewId)) view->pinnedGeneration = true;
   placeTabAfter(opened->viewId, viewId);
@@ -396,7 +399,7 @@ void SeriesComponent::searchRotationHistory(std::uint32_t viewId) {
   if (session == nullptr) return;
   const std::optional<NamePattern> pattern = seriesPatternOf(view->documentId);
   const std::u16string path = session->path();
-  host_.searchLogHistory(path, pattern ? pattern->text() : u"");
+  peers_->searches.searchLogHistory(path, pattern ? pattern->text() : u"");
 }
 
 void SeriesComponent::applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice) {
@@ -432,7 +435,7 @@ void SeriesComponent::applySeriesChoice(std::uint32_t documentId, const SeriesCh
                 choice.chosenPattern ? u", pattern " + *choice.chosenPattern : std::u16string()),
          session->path());
   strip_.requestStatusStripRefresh();
-  host_.refreshActiveViewState();
+  peers_->inspector.refreshActiveViewState();
   host_.refreshWorkspaceView();
 }
 

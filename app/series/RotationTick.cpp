@@ -9,7 +9,9 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/series/ISeriesHost.h"
+#include "app/series/ISeriesMonitoring.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
@@ -145,11 +147,11 @@ void SeriesComponent::onRotationTick() {
       continue;
     }
     workspace()->dropDocumentIfUnused(queued.documentId);
-    host_.sourceClosed(queued.documentId);
+    peers_->sources.sourceClosed(queued.documentId);
     appLog(LogCategory::Monitoring, u"Rotation: the previous file's handle is closed");
   }
   series_->previousFilesToClose = std::move(waiting);
-  host_.closeReadBackgroundPreviousFiles(now);
+  peers_->monitoring.closeReadBackgroundPreviousFiles(now);
 }
 
 }  // namespace qv::app

@@ -17,8 +17,13 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/inspector/IInspectorRefresh.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/series/GenerationFormat.h"
+#include "app/series/ISeriesAlerts.h"
 #include "app/series/ISeriesHost.h"
+#include "app/series/ISeriesMonitoring.h"
+#include "app/series/ISeriesPathProbes.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
@@ -269,8 +274,8 @@ void SeriesComponent::OnSeriesResults() {
     if (patternText != binding.patternText) {
       binding.patternText = std::move(patternText);
       // Alerts that name another file of the series apply to this one once its pattern is known.
-      host_.takeAlertMatches(binding.documentKey);
-      host_.applyDocumentLiveAlerts(binding.documentKey);
+      peers_->alerts.takeAlertMatches(binding.documentKey);
+      peers_->alerts.applyDocumentLiveAlerts(binding.documentKey);
       refresh = true;
     }
     if (series->scans != binding.scansSeen) {
@@ -282,20 +287,20 @@ void SeriesComponent::OnSeriesResults() {
     strip_.requestStatusStripRefresh();
     host_.refreshWorkspaceView();
   }
-  host_.scheduleInspectorRefresh();
+  peers_->inspector.scheduleInspectorRefresh();
 }
 
 void SeriesComponent::followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series,
                                          bool following) {
-  DocumentSession* session = host_.findAnySession(binding.documentKey);
+  DocumentSession* session = peers_->monitoring.findAnySession(binding.documentKey);
   if (session == nullptr) return;
   std::u16string patternText = following && series.pattern ? series.pattern->text() : std::u16string();
   if (patternText == binding.patternText) return;
   binding.patternText = std::move(patternText);
   // Alerts that name another file of the series apply to this one once its pattern is known.
   const std::optional<NamePattern> pattern = seriesPatternOf(binding.documentKey);
-  host_.takeAlertMatches(session->id());
-  host_.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
+  peers_->alerts.takeAlertMatches(session->id());
+  peers_->alerts.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
 }
 
 void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
@@ -305,24 +310,24 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   if (found == series_->bindings.end()) return;
   // A next file on a share that does not answer at once is taken when it answers, never holding the
   // window; one that is not there goes to the tracker's retries.
-  if (host_.probeNetworkPath(fullPathName(next.toPath), [this, next](const PathObservation& seen) {
+  if (peers_->probes.probeNetworkPath(fullPathName(next.toPath), [this, next](const PathObservation& seen) {
         if (!series_ || !series_->tracker) return;
         if (!seen.exists) {
           series_->tracker->retryOpen(next.seriesId, seen.error != 0 ? seen.error : ENOENT);
           return;
         }
-        host_.withoutNetworkProbe([this, &next] { applySeriesSwitch(next); });
+        peers_->probes.withoutNetworkProbe([this, &next] { applySeriesSwitch(next); });
       }))
     return;
   SeriesBinding& binding = found->second;
   if (binding.monitorOnly) {
-    const DocumentSession* live = host_.findAnySession(binding.documentKey);
+    const DocumentSession* live = peers_->monitoring.findAnySession(binding.documentKey);
     if (live != nullptr && live->path() == next.toPath) {
       tracker.moveLive(next.seriesId, next.toPath);
     } else if (const std::uint32_t refused = irregularFileError(next.toPath); refused != 0) {
       tracker.retryOpen(next.seriesId, refused);
     } else {
-      host_.followSeriesForMonitors(next.seriesId, binding, next);
+      peers_->monitoring.followSeriesForMonitors(next.seriesId, binding, next);
     }
     return;
   }
@@ -387,7 +392,7 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
     session->setRotationInfo(choice);
     if (!alreadyOpen) session->continueSeriesOf(firstFile);
   }
-  host_.refreshSource(newKey);
+  peers_->sources.refreshSource(newKey);
 
   const std::u16string newName(fileNameOfPath(next.toPath));
   const std::u16string previousName(fileNameOfPath(previousPath));
@@ -460,8 +465,8 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   requestRotationHistory(newKey);
   strip_.requestStatusStripRefresh();
   host_.refreshWorkspaceView();
-  host_.openMonitoredSources();
-  host_.scheduleInspectorRefresh();
+  peers_->monitoring.openMonitoredSources();
+  peers_->inspector.scheduleInspectorRefresh();
 }
 
 void SeriesComponent::retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd) {
@@ -496,7 +501,7 @@ void SeriesComponent::closeHelperView(std::uint32_t viewId, bool keepDocument) {
   }
   workspace()->closeView(viewId);
   host_.forgetTailState(viewId);
-  if (workspace()->findEntryById(documentId) == nullptr) host_.sourceClosed(documentId);
+  if (workspace()->findEntryById(documentId) == nullptr) peers_->sources.sourceClosed(documentId);
 }
 
 void SeriesComponent::closePreviousFileLater(std::uint32_t documentId) {

@@ -14,6 +14,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"
@@ -39,8 +40,14 @@ struct FrameServices;
 
 class CommandTable;
 class IActiveViewSource;
+class IInspectorRefresh;
+class ISeriesAlerts;
 class ISeriesHost;
+class ISeriesMonitoring;
+class ISeriesPathProbes;
+class ISeriesSearches;
 class ISettingsSource;
+class ISourceWatches;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
@@ -58,6 +65,21 @@ class SeriesComponent final : public IFollowedSeries,
   ~SeriesComponent() override;
   SeriesComponent(const SeriesComponent&) = delete;
   SeriesComponent& operator=(const SeriesComponent&) = delete;
+
+  // The peers released before it, all but the alerts made after it: the background
+  // monitoring that follows series without a tab, the live sources' watches of the followed files, the
+  // Inspector, the live alerts of a followed file, the network probes of a next file and Advanced Search. The
+  // window takes them back (peersGone) before it releases any component.
+  struct Peers {
+    ISeriesMonitoring& monitoring;
+    ISourceWatches& sources;
+    IInspectorRefresh& inspector;
+    ISeriesAlerts& alerts;
+    ISeriesPathProbes& probes;
+    ISeriesSearches& searches;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The follow-mode (cmd::kFollowPathname, cmd::kFollowOriginalFile), dated-rotation and previous-files
   // commands.
@@ -157,6 +179,7 @@ class SeriesComponent final : public IFollowedSeries,
   void setStatus(const std::u16string& text, bool problem = false);
 
   ISeriesHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

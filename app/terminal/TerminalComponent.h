@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commands/CommandIds.h"
+#include "app/explorer/IExplorerTerminals.h"
 #include "app/framehost/IFrameComponent.h"
 // The terminals of a window: the Terminal view of the bottom panel, the commands that show it and open
 // terminals (View > Terminal, New Terminal, Open Terminal in the File's Folder), and the folder a new
@@ -22,7 +23,7 @@ class IExplorerFolders;
 class ITerminalHost;
 class IToolViews;
 
-class TerminalComponent : public IFrameComponent {
+class TerminalComponent : public IFrameComponent, public IExplorerTerminals {
  public:
   TerminalComponent(const FrameServices& services, ITerminalHost& host, IToolViews& toolViews,
                     IExplorerFolders& explorer);
@@ -41,7 +42,7 @@ class TerminalComponent : public IFrameComponent {
   // The folder of the active document, else the explorer panel's folder; empty when neither is usable.
   std::u16string terminalFolder() const;
   // Opens a terminal in the folder in the bottom panel, or says why the folder cannot be used.
-  void openTerminalHere(const std::u16string& folder);
+  void openTerminalHere(const std::u16string& folder) override;
 
  private:
   ITerminalHost& host_;

@@ -10,6 +10,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/help/IHelpToolPanel.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
 
@@ -28,7 +29,7 @@ class ISettingsSource;
 class IStatusStrip;
 class IToolPanelHost;
 
-class ToolPanelComponent : public IFrameComponent, public IToolViews {
+class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHelpToolPanel {
  public:
   ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
                      IProblemsList& problems, IMetricsPanels& metrics);
@@ -52,6 +53,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   void addToolView(std::unique_ptr<IToolView> view) override;
   // Null until the panel is made.
   CToolPanel* toolPanel() const override { return toolPanel_; }
+  const CToolPanel* helpToolPanel() const override { return toolPanel_; }
   CLineView* lineView() const { return lineView_; }
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
 

@@ -7,22 +7,30 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/explorer/IExplorerHost.h"
+#include "app/explorer/IExplorerTerminals.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
+#include "app/searches/ISearchSessions.h"
 #include "core/settings/RecentLists.h"
+#include "eventlog/history/EventHistory.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FakeSettingsWindow.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "workspace/open/OpenOptions.h"
 
 namespace qv::app {
 namespace {
@@ -33,7 +41,13 @@ class ExplorerFakeWindow : public test::FakeSettingsWindow, public IStatusSink {
 
   std::vector<std::pair<std::u16string, bool>> statuses;
 };
-class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRecentEntries {
+class FakeExplorerHost : public IExplorerHost,
+                         public IProblemsList,
+                         public IRecentEntries,
+                         public IEventTabs,
+                         public IExplorerTerminals,
+                         public IFileHashes,
+                         public ISearchSessions {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -50,15 +64,26 @@ class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRec
     if (!inspector) settings_.explorer.visible = !settings_.explorer.visible;
   }
   bool isOpen(const std::u16string&) const override { return false; }
-  void hashFiles(const std::vector<std::u16string>&) override { asked.push_back(u"hash"); }
+  void requestFileHashes(const std::vector<std::u16string>& paths) override {
+    asked.push_back(u"hash " + paths.front());
+  }
+  const std::shared_ptr<FileHashService>& fileHashService() const override { return hashes; }
   void searchFolder(const std::u16string& folder, bool, bool subfolders) override {
     asked.push_back(u"search " + folder + (subfolders ? u" and below" : u""));
   }
+  void showSearchSession(std::uint64_t) override {}
   void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {
     asked.push_back(u"search archive");
   }
-  Result<std::uint32_t> openEventSource(const EventLogSource&, EventOptions) override { return 1u; }
-  void editEventFilter(const EventLogSource&) override {}
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source, const OpenOptions&) override {
+    openedEvents.push_back(source);
+    return 1u;
+  }
+  void editEventFilter(const EventLogSource& source) override {
+    asked.push_back(u"filter " + source.channel);
+  }
+  void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override {}
+  std::optional<InspectorModel> eventTabInspectorModel() override { return std::nullopt; }
   void openInNewSplit(const std::function<void()>& opener) override { opener(); }
   void updateSourceProblems(const DocumentSession&) override {}
   void clearSourceProblems(const std::u16string&) override {}
@@ -76,11 +101,16 @@ class FakeExplorerHost : public IExplorerHost, public IProblemsList, public IRec
   RecentList folders{20};
   std::vector<std::int64_t> recentSaveDelays;
   std::vector<std::u16string> asked;
+  std::vector<SourceDescriptor> openedEvents;
+  std::shared_ptr<FileHashService> hashes;
 };
 
 class ExplorerComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { explorer_.registerCommands(table_); }
+  void SetUp() override {
+    explorer_.peersReady({.searches = host_, .eventTabs = host_, .terminals = host_, .fileHashes = host_});
+    explorer_.registerCommands(table_);
+  }
   CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }
 
   ExplorerFakeWindow window_;
@@ -192,6 +222,20 @@ TEST_F(ExplorerComponentTest, OnlyAnArchiveNamedWithoutAnEntryIsBrowsed) {
   EXPECT_FALSE(explorer_.browseArchiveInExplorer(folder.wide("logs.zip") + u"::app.log"));
   EXPECT_FALSE(explorer_.browseArchiveInExplorer(folder.wide("missing.zip")));
   EXPECT_TRUE(host_.asked.empty());
+}
+
+TEST_F(ExplorerComponentTest, ARowOpensItsEventLogTabItsFilterOrItsHashesThroughThePeers) {
+  CExplorerPanel& panel = makePanel();
+  EventLogSource source;
+  source.channel = u"System";
+  panel.callbacks.openEventLog(source, true);
+  ASSERT_EQ(host_.openedEvents.size(), 1u);
+  EXPECT_EQ(host_.openedEvents[0].kind, qv::DocumentKind::EventLog);
+  EXPECT_EQ(host_.openedEvents[0].eventSource.channel, u"System");
+  EXPECT_EQ(host_.openedEvents[0].history.kind, static_cast<std::uint8_t>(EventHistoryKind::Live));
+  panel.callbacks.openEventLogWithFilter(source);
+  panel.callbacks.hashFiles({u"/var/log/syslog"});
+  EXPECT_EQ(host_.asked, (std::vector<std::u16string>{u"filter System", u"hash /var/log/syslog"}));
 }
 
 TEST_F(ExplorerComponentTest, ALinkedWindowsPanelOffersNoAiAccessMenu) {

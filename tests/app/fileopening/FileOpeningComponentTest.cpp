@@ -64,6 +64,8 @@ class FakeOpeningWindow : public IFileOpeningHost,
   bool browseArchiveInExplorer(const std::u16string&) override { return false; }
   bool openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override { return false; }
   void refreshSource(std::uint32_t documentId) override { watched.push_back(documentId); }
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void rememberRecentFile(const std::u16string& path) override { remembered.push_back(path); }
   RecentList& recentFolders() override { return folders; }

@@ -31,6 +31,10 @@ class FakeFindBarHost : public IFindBarHost, public IEventTabs {
   TailViewTarget currentDocument(std::uint32_t) override { return {}; }
   void storeTailState(std::uint32_t) override {}
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override {
+    return 1u;
+  }
+  void editEventFilter(const EventLogSource&) override {}
   void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override { ++eventFinds; }
   std::optional<InspectorModel> eventTabInspectorModel() override { return std::nullopt; }
 

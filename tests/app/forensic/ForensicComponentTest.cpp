@@ -13,6 +13,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/forensic/IForensicHost.h"
+#include "app/forensic/IReportedEvidence.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -27,14 +29,16 @@ namespace qv::app {
 namespace {
 
 class FakeForensicWindow : public IForensicHost,
+                           public IReportedInvestigations,
+                           public IReportedEvidence,
                            public IHelpTopics,
                            public IStatusSink,
                            public ISettingsSource {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return nullptr; }
-  std::shared_ptr<InvestigationTraceService> investigationTrace() const override { return nullptr; }
-  std::shared_ptr<EvidenceStore> evidenceStore() const override { return nullptr; }
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const override { return trace; }
+  const std::shared_ptr<EvidenceStore>& evidenceStore() const override { return store; }
   void openHelpTopic(std::u16string_view topic) override { helpTopics.emplace_back(topic); }
   void watchMenuStates(QMenu&) override {}
   void dispatchCommand(std::uint16_t id) override { dispatched.push_back(id); }
@@ -48,6 +52,8 @@ class FakeForensicWindow : public IForensicHost,
   void scheduleSettingsSave() override {}
 
   QWidget window_;
+  std::shared_ptr<InvestigationTraceService> trace;
+  std::shared_ptr<EvidenceStore> store;
   Settings settings_;
   std::vector<std::u16string> helpTopics;
   std::vector<std::uint16_t> dispatched;
@@ -57,7 +63,10 @@ class FakeForensicWindow : public IForensicHost,
 
 class ForensicComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { forensic.registerCommands(table); }
+  void SetUp() override {
+    forensic.peersReady({.investigations = window, .evidence = window});
+    forensic.registerCommands(table);
+  }
   void TearDown() override { startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {}); }
 
   WindowStartRequest start;

@@ -1,4 +1,4 @@
-// A component's later peers: read as handed over, and never before.
+// A component's later peers: read as handed over, and never before nor after they were let go.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,16 @@ struct Counters {
 TEST(LaterPeersDeathTest, ReadingPeersBeforeTheyWereHandedOverIsAFault) {
   const LaterPeers<Counters> peers;
   EXPECT_DEATH((void)peers->first, "");
+}
+
+TEST(LaterPeersDeathTest, ReadingPeersOnceTheyWereLetGoIsAFault) {
+  int first = 1;
+  int second = 2;
+  LaterPeers<Counters> peers;
+  peers.take({first, second});
+  peers.release();
+  EXPECT_DEATH((void)peers->first, "");
+  EXPECT_DEATH((void)*peers, "");
 }
 
 TEST(LaterPeers, ThePeersHandedOverAreTheOnesRead) {

@@ -67,6 +67,7 @@ class FakeGoToHost : public IGoToHost,
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
   void refreshActiveViewState() override { ++viewStateRefreshes; }
+  void scheduleInspectorRefresh() override {}
   void setStatus(const std::u16string& text, bool problem) override { statuses.push_back({text, problem}); }
   ViewState* activeView() const override { return view; }
   DocumentSession* activeDocument() const override { return document; }

@@ -1,5 +1,5 @@
-// Help with a fake window: the page each command and each focused part opens, the fallback to the online
-// Help and what the status says, and the Online Help and Website items without an address.
+// Help with a fake window and fake peers: the page each command and each focused part opens, the fallback
+// to the online Help and what the status says, and the Online Help and Website items without an address.
 
 #include "app/help/HelpComponent.h"
 
@@ -19,6 +19,9 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/help/IHelpHost.h"
+#include "app/help/IHelpPanel.h"
+#include "app/help/IHelpTab.h"
+#include "app/help/IHelpToolPanel.h"
 #include "core/help/ProductWebAddress.h"
 #include "core/text/utf/Utf.h"
 #include "os/integration/ShellOpen.h"
@@ -29,15 +32,24 @@
 namespace qv::app {
 namespace {
 
-class FakeHelpWindow : public IHelpHost, public IStatusSink, public IActiveViewSource {
+struct FakePanel : IHelpPanel {
+  explicit FakePanel(const QWidget& shown) : panel(shown) {}
+  const QWidget* helpPanel() const override { return &panel; }
+  const QWidget& panel;
+};
+
+struct FakeTab : IHelpTab {
+  bool showsActiveTab() const override { return shown; }
+  bool shown = false;
+};
+
+// The window without a bottom panel, with the side panels and the kinds of tab of its peers.
+class FakeHelpWindow : public IHelpHost, public IStatusSink, public IActiveViewSource, public IHelpToolPanel {
  public:
   const QWidget& window() const override { return window_; }
-  const QWidget* explorerPanel() const override { return &explorer; }
-  const QWidget* inspectorPanel() const override { return &inspector; }
-  const CToolPanel* toolPanel() const override { return nullptr; }
-  bool isEventLogTab(std::uint32_t viewId) const override { return viewId == eventTab; }
-  bool metricsTabActive() const override { return metricsActive; }
   const std::u16string& executableFolder() const override { return folder; }
+
+  const CToolPanel* helpToolPanel() const override { return nullptr; }
 
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;
@@ -49,9 +61,11 @@ class FakeHelpWindow : public IHelpHost, public IStatusSink, public IActiveViewS
   QWidget window_;
   QWidget explorer{&window_};
   QWidget inspector{&window_};
+  FakePanel explorerPanel{explorer};
+  FakePanel inspectorPanel{inspector};
+  FakeTab eventTab;
+  FakeTab metricsTab;
   std::u16string folder;
-  std::uint32_t eventTab = 0;
-  bool metricsActive = false;
   ViewState* active = nullptr;
   std::u16string status;
   bool statusIsProblem = false;
@@ -67,6 +81,11 @@ class HelpComponentTest : public ::testing::Test {
     setProductWebAddresses(u"", u"");
     std::filesystem::create_directories(temp.path("bin/help"));
     window.folder = temp.wide("bin");
+    help.peersReady({.explorer = window.explorerPanel,
+                     .inspector = window.inspectorPanel,
+                     .toolPanel = window,
+                     .eventTabs = window.eventTab,
+                     .metrics = window.metricsTab});
     help.registerCommands(table);
   }
   void TearDown() override {
@@ -148,9 +167,9 @@ TEST_F(HelpComponentTest, TheTopicFollowsTheFocusedPartAndTheActiveTab) {
   view.viewId = 7;
   window.active = &view;
   EXPECT_EQ(help.contextHelpTopic(), u"viewing-logs");
-  window.metricsActive = true;
+  window.metricsTab.shown = true;
   EXPECT_EQ(help.contextHelpTopic(), u"metrics");
-  window.eventTab = 7;
+  window.eventTab.shown = true;
   EXPECT_EQ(help.contextHelpTopic(), u"windows-event-log");
 }
 

@@ -37,6 +37,10 @@ class FakeInspectorHost : public IInspectorHost,
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override {
+    return 1u;
+  }
+  void editEventFilter(const EventLogSource&) override {}
   void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override {}
   std::optional<InspectorModel> eventTabInspectorModel() override {
     ++refreshes;
@@ -50,6 +54,8 @@ class FakeInspectorHost : public IInspectorHost,
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void refreshSource(std::uint32_t) override {}
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
   RefreshMode refreshModeOf(std::uint32_t) const override { return {}; }
   bool isMonitoredInBackground(const std::u16string&) const override { return false; }
   AlertEngine* alertEngine() const override { return nullptr; }

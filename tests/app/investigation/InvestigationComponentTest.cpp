@@ -13,6 +13,8 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/filehash/IFileHashes.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -31,6 +33,8 @@ constexpr std::uint16_t kActivityId = 40874;
 constexpr std::uint16_t kExportReportId = 40875;
 
 class FakeTraceWindow : public IInvestigationHost,
+                        public IReportedEvidence,
+                        public IFileHashes,
                         public ISettingsSource,
                         public IStatusSink,
                         public ITaskExecutors,
@@ -40,8 +44,9 @@ class FakeTraceWindow : public IInvestigationHost,
   const JobList& jobList() override { return jobs; }
   void exportReport(ReportExportRequest) override { ++exports; }
   Workspace* workspace() override { return nullptr; }
-  std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
-  std::shared_ptr<EvidenceStore> evidenceStore() override { return nullptr; }
+  void requestFileHashes(const std::vector<std::u16string>&) override {}
+  const std::shared_ptr<FileHashService>& fileHashService() const override { return hashes; }
+  const std::shared_ptr<EvidenceStore>& evidenceStore() const override { return store; }
   std::u16string instanceId() override { return u"0123456789abcdef0123456789abcdef"; }
   AiAccessState aiAccessStateNow() override { return {}; }
   std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths) override {
@@ -66,6 +71,8 @@ class FakeTraceWindow : public IInvestigationHost,
   TaskExecutor* normalExecutor() const override { return nullptr; }
 
   JobList jobs;
+  std::shared_ptr<FileHashService> hashes;
+  std::shared_ptr<EvidenceStore> store;
   Settings record;
   int exports = 0;
   int hooksInstalled = 0;
@@ -94,6 +101,7 @@ TEST(InvestigationComponentTest, OnlyTheMainWindowRecordsAndItsItemsWaitForTheSe
     SCOPED_TRACE(role == WindowRole::Main ? "main" : "linked");
     Started s;
     InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), role, s.window, s.window);
+    trace.peersReady({.evidence = s.window, .fileHashes = s.window});
     trace.registerCommands(s.table);
     EXPECT_FALSE(s.table.state(kActivityId)->enabled);
     EXPECT_EQ(s.table.available(kExportReportId), std::optional<bool>(false));
@@ -115,6 +123,7 @@ TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExport
   s.window.record.mcp.traceRecord = false;
   InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window,
                                s.window);
+  trace.peersReady({.evidence = s.window, .fileHashes = s.window});
   trace.registerCommands(s.table);
   trace.startInvestigationTrace();
   ASSERT_NE(trace.investigationTrace(), nullptr);

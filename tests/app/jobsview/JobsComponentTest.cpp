@@ -52,6 +52,8 @@ class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions
   bool alertExists(const std::u16string& id) override { return id == u"rule"; }
   bool incidentExists(const std::u16string&) override { return false; }
   bool evidenceExists(const std::u16string&) override { return false; }
+  void searchFolder(const std::u16string&, bool, bool) override {}
+  void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {}
   void showSearchSession(std::uint64_t number) override {
     asked.push_back(u"search " + utf8ToUtf16(std::to_string(number)));
   }

@@ -24,6 +24,7 @@
 #include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/linkedwindows/ILinkedPeers.h"
+#include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IAlertRuntime.h"
@@ -65,7 +66,8 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public ILinkedPeers,
                       public IDocumentFormats,
                       public ISavedSearches,
-                      public IJobHistory {
+                      public IJobHistory,
+                      public ICallInvestigations {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -168,7 +170,11 @@ struct Calls {
   }
   // As the window does once every component is made.
   void handPeers(McpCallsComponent& calls) {
-    calls.peersReady({.linkedWindows = window, .formats = window, .searches = window, .jobs = window});
+    calls.peersReady({.linkedWindows = window,
+                      .formats = window,
+                      .searches = window,
+                      .jobs = window,
+                      .investigations = window});
   }
 };
 
@@ -358,7 +364,11 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other, other});
-    again.peersReady({.linkedWindows = other, .formats = other, .searches = other, .jobs = other});
+    again.peersReady({.linkedWindows = other,
+                      .formats = other,
+                      .searches = other,
+                      .jobs = other,
+                      .investigations = other});
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,13 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/inspector/IInspectorRefresh.h"
+#include "app/livesources/ISourceWatches.h"
+#include "app/series/ISeriesAlerts.h"
 #include "app/series/ISeriesHost.h"
+#include "app/series/ISeriesMonitoring.h"
+#include "app/series/ISeriesPathProbes.h"
+#include "app/series/ISeriesSearches.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/text/utf/Utf.h"
@@ -28,7 +35,15 @@
 namespace qv::app {
 namespace {
 
-class FakeSeriesHost : public ISeriesHost {
+// The window with the background monitoring, the live sources, the Inspector, the live alerts, the
+// network probes and Advanced Search of its peers.
+class FakeSeriesHost : public ISeriesHost,
+                       public ISeriesMonitoring,
+                       public ISourceWatches,
+                       public IInspectorRefresh,
+                       public ISeriesAlerts,
+                       public ISeriesPathProbes,
+                       public ISeriesSearches {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
@@ -53,6 +68,7 @@ class FakeSeriesHost : public ISeriesHost {
   void searchLogHistory(const std::u16string&, const std::u16string&) override {}
   DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
   void refreshSource(std::uint32_t) override {}
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t documentId) override { watched.push_back(documentId); }
   void refreshWorkspaceView() override {}
@@ -97,7 +113,15 @@ class FakeWindow : public IStatusSink,
 
 class SeriesComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { series_.registerCommands(table_); }
+  void SetUp() override {
+    series_.peersReady({.monitoring = host_,
+                        .sources = host_,
+                        .inspector = host_,
+                        .alerts = host_,
+                        .probes = host_,
+                        .searches = host_});
+    series_.registerCommands(table_);
+  }
 
   std::unique_ptr<DocumentSession> openLog() {
     const std::string path = folder_.write("app.log", "first line\nsecond line\n");

@@ -54,6 +54,8 @@ class FakeSessionWindow : public ISessionHost,
     return false;
   }
   void refreshSource(std::uint32_t documentId) override { watched.push_back(documentId); }
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void goToLine(std::uint32_t, const IpcCommand&) override {}
   void selectRestoredEvent(std::uint32_t, std::uint32_t, std::uint64_t) override {}

@@ -1,7 +1,5 @@
 #include "app/frame/hosts/ai/FrameInvestigationHost.h"
 
-#include "app/evidence/EvidenceComponent.h"
-#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -22,14 +20,6 @@ void FrameInvestigationHost::exportReport(ReportExportRequest request) {
 
 Workspace* FrameInvestigationHost::workspace() {
   return frame_.workspace();
-}
-
-std::shared_ptr<FileHashService> FrameInvestigationHost::fileHashService() {
-  return frame_.fileHashes().fileHashService();
-}
-
-std::shared_ptr<EvidenceStore> FrameInvestigationHost::evidenceStore() {
-  return frame_.evidence().evidenceStore();
 }
 
 std::u16string FrameInvestigationHost::instanceId() {

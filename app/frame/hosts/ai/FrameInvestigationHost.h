@@ -15,8 +15,6 @@ class FrameInvestigationHost final : public IInvestigationHost {
   const JobList& jobList() override;
   void exportReport(ReportExportRequest request) override;
   Workspace* workspace() override;
-  std::shared_ptr<FileHashService> fileHashService() override;
-  std::shared_ptr<EvidenceStore> evidenceStore() override;
   std::u16string instanceId() override;
   void installTraceHooks(McpTraceHooks hooks) override;
 

@@ -12,7 +12,6 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -42,14 +41,6 @@ std::function<void()> FrameMcpCallsHost::pendingToolsWaker() {
   return [frame = QPointer<CMainFrame>(&frame_)] {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);
   };
-}
-
-std::u16string FrameMcpCallsHost::investigationOfCall(const TraceOrigin& origin) {
-  return frame_.investigation().investigationOfCall(origin);
-}
-void FrameMcpCallsHost::prepareTraceEnvironment(mcp::InvestigationEnvironment& environment,
-                                                McpTraceCall& call) {
-  frame_.investigation().prepareTraceEnvironment(environment, call);
 }
 
 void FrameMcpCallsHost::reloadCustomFormats(bool onlyWhenChanged) {

@@ -21,9 +21,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void refreshJobProgress() override;
   std::function<void()> pendingToolsWaker() override;
 
-  std::u16string investigationOfCall(const TraceOrigin& origin) override;
-  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
-
   void reloadCustomFormats(bool onlyWhenChanged) override;
 
   std::shared_ptr<FileHashService> fileHashService() override;

@@ -1,22 +1,12 @@
 #include "app/frame/hosts/alerts/FrameSeriesHost.h"
-#include "app/alerts/AlertsComponent.h"
 
 #include <QPoint>
 
-#include "alerts/live/DocumentLiveAlerts.h"
-#include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
-#include "app/monitoring/MonitoringComponent.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -94,76 +84,8 @@ void FrameSeriesHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
 }
 
-void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u16string& patternText) {
-  frame_.bottomPanel().showToolView(u"advanced", false);
-  if (CAdvancedSearchView* view = frame_.components().searches_->advancedSearchView())
-    view->searchLogHistory(path, patternText);
-}
-
-DocumentSession* FrameSeriesHost::findAnySession(std::uint32_t documentId) const {
-  return frame_.monitoring().findAnySession(documentId);
-}
-
-void FrameSeriesHost::refreshSource(std::uint32_t documentId) {
-  frame_.liveSources().refreshSource(documentId);
-}
-
-void FrameSeriesHost::sourceClosed(std::uint32_t documentId) {
-  frame_.liveSources().sourceClosed(documentId);
-}
-
-void FrameSeriesHost::followWatchPath(std::uint32_t documentId) {
-  frame_.liveSources().followWatchPath(documentId);
-}
-
 void FrameSeriesHost::refreshWorkspaceView() {
   frame_.refreshWorkspaceView();
-}
-
-void FrameSeriesHost::scheduleInspectorRefresh() {
-  frame_.inspector().scheduleInspectorRefresh();
-}
-
-void FrameSeriesHost::refreshActiveViewState() {
-  frame_.inspector().refreshActiveViewState();
-}
-
-void FrameSeriesHost::takeAlertMatches(std::uint32_t documentId) {
-  frame_.alerts().takeAlertMatches(documentId);
-}
-
-void FrameSeriesHost::applyDocumentLiveAlerts(std::uint32_t documentId) {
-  frame_.alerts().applyDocumentLiveAlerts(documentId);
-}
-
-void FrameSeriesHost::applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) {
-  if (std::shared_ptr<LiveAlertScanner> scanner =
-          applyLiveAlerts(session, frame_.alerts().alertDefinitions(), pattern))
-    frame_.alerts().liveAlertScanners()[session.id()] = std::move(scanner);
-  else
-    frame_.alerts().liveAlertScanners().erase(session.id());
-}
-
-bool FrameSeriesHost::probeNetworkPath(const std::u16string& absolutePath,
-                                       std::function<void(const PathObservation&)> callback) {
-  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
-}
-
-void FrameSeriesHost::withoutNetworkProbe(const std::function<void()>& retry) {
-  frame_.fileOpening().withoutNetworkProbe(retry);
-}
-
-void FrameSeriesHost::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
-                                              const SeriesSwitch& next) {
-  frame_.monitoring().followSeriesForMonitors(seriesId, binding, next);
-}
-
-void FrameSeriesHost::openMonitoredSources() {
-  frame_.monitoring().openMonitoredSources();
-}
-
-void FrameSeriesHost::closeReadBackgroundPreviousFiles(std::int64_t now) {
-  frame_.monitoring().closeReadBackgroundPreviousFiles(now);
 }
 
 }  // namespace qv::app

@@ -28,29 +28,8 @@ class FrameSeriesHost final : public ISeriesHost {
   QWidget* menuParent() override;
   QPoint workspacePointOnScreen(QPoint point) const override;
   void dispatchCommand(std::uint16_t id) override;
-  void searchLogHistory(const std::u16string& path, const std::u16string& patternText) override;
-
-  DocumentSession* findAnySession(std::uint32_t documentId) const override;
-  void refreshSource(std::uint32_t documentId) override;
-  void sourceClosed(std::uint32_t documentId) override;
-  void followWatchPath(std::uint32_t documentId) override;
 
   void refreshWorkspaceView() override;
-  void scheduleInspectorRefresh() override;
-  void refreshActiveViewState() override;
-
-  void takeAlertMatches(std::uint32_t documentId) override;
-  void applyDocumentLiveAlerts(std::uint32_t documentId) override;
-  void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) override;
-
-  bool probeNetworkPath(const std::u16string& absolutePath,
-                        std::function<void(const PathObservation&)> callback) override;
-  void withoutNetworkProbe(const std::function<void()>& retry) override;
-
-  void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
-                               const SeriesSwitch& next) override;
-  void openMonitoredSources() override;
-  void closeReadBackgroundPreviousFiles(std::int64_t now) override;
 
  private:
   CMainFrame& frame_;

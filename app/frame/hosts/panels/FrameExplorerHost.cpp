@@ -1,24 +1,13 @@
 #include "app/frame/hosts/panels/FrameExplorerHost.h"
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/drop/SourceDropComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/searches/SearchesComponent.h"
-#include "app/terminal/TerminalComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-constexpr std::u16string_view kAdvancedSearchTool = u"advanced";
-
-}  // namespace
 
 void FrameExplorerHost::handleIpcCommand(const IpcCommand& command) {
   frame_.handleIpcCommand(command);
@@ -40,39 +29,10 @@ bool FrameExplorerHost::isOpen(const std::u16string& path) const {
   return frame_.state().workspace_ && frame_.state().workspace_->sessionByPath(path) != nullptr;
 }
 
-void FrameExplorerHost::hashFiles(const std::vector<std::u16string>& paths) {
-  frame_.fileHashes().requestFileHashes(paths);
-}
-
-void FrameExplorerHost::searchFolder(const std::u16string& folder, bool contents, bool subfolders) {
-  frame_.bottomPanel().showToolView(kAdvancedSearchTool, true);
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView())
-    view->searchFolder(folder, contents, {}, subfolders);
-}
-
-void FrameExplorerHost::searchArchive(const std::u16string& archive, const std::u16string& masks,
-                                      const std::u16string& entry) {
-  frame_.bottomPanel().showToolView(kAdvancedSearchTool, true);
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView())
-    view->searchArchive(archive, masks, entry);
-}
-
-Result<std::uint32_t> FrameExplorerHost::openEventSource(const EventLogSource& source, EventOptions query) {
-  return frame_.eventTabs().openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
-}
-
-void FrameExplorerHost::editEventFilter(const EventLogSource& source) {
-  frame_.eventTabs().editEventFilter(source);
-}
-
 void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
   if (!frame_.state().workspace_) return;
   frame_.sourceDrops().openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
                                     [&](std::uint32_t) { opener(); });
-}
-
-void FrameExplorerHost::openTerminalHere(const std::u16string& folder) {
-  frame_.terminal().openTerminalHere(folder);
 }
 
 AiAccessView FrameExplorerHost::aiAccessView(const std::u16string& path, bool isFolder) {

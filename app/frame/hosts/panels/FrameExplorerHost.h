@@ -17,14 +17,7 @@ class FrameExplorerHost final : public IExplorerHost {
   void applyPanelLayout() override;
   void togglePanel(bool inspector) override;
   bool isOpen(const std::u16string& path) const override;
-  void hashFiles(const std::vector<std::u16string>& paths) override;
-  void searchFolder(const std::u16string& folder, bool contents, bool subfolders) override;
-  void searchArchive(const std::u16string& archive, const std::u16string& masks,
-                     const std::u16string& entry) override;
-  Result<std::uint32_t> openEventSource(const EventLogSource& source, EventOptions query) override;
-  void editEventFilter(const EventLogSource& source) override;
   void openInNewSplit(const std::function<void()>& opener) override;
-  void openTerminalHere(const std::u16string& folder) override;
   AiAccessView aiAccessView(const std::u16string& path, bool isFolder) override;
   void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
                         bool folders) override;

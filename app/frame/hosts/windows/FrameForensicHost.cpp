@@ -1,8 +1,6 @@
 #include "app/frame/hosts/windows/FrameForensicHost.h"
 
-#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/investigation/InvestigationComponent.h"
 
 namespace qv::app {
 
@@ -12,14 +10,6 @@ QWidget& FrameForensicHost::window() {
 
 Workspace* FrameForensicHost::workspace() const {
   return frame_.workspace();
-}
-
-std::shared_ptr<InvestigationTraceService> FrameForensicHost::investigationTrace() const {
-  return frame_.investigation().investigationTrace();
-}
-
-std::shared_ptr<EvidenceStore> FrameForensicHost::evidenceStore() const {
-  return frame_.evidence().evidenceStore();
 }
 
 void FrameForensicHost::watchMenuStates(QMenu& menu) {

@@ -13,8 +13,6 @@ class FrameForensicHost final : public IForensicHost {
 
   QWidget& window() override;
   Workspace* workspace() const override;
-  std::shared_ptr<InvestigationTraceService> investigationTrace() const override;
-  std::shared_ptr<EvidenceStore> evidenceStore() const override;
   void watchMenuStates(QMenu& menu) override;
   void dispatchCommand(std::uint16_t id) override;
 

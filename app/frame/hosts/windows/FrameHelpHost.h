@@ -1,5 +1,5 @@
 #pragma once
-// The window as Help sees it: each request goes to the window's own member.
+// The window as Help sees it: the window itself and its start request's folders.
 
 #include "app/help/IHelpHost.h"
 
@@ -12,11 +12,6 @@ class FrameHelpHost final : public IHelpHost {
   explicit FrameHelpHost(CMainFrame& frame) : frame_(frame) {}
 
   const QWidget& window() const override;
-  const QWidget* explorerPanel() const override;
-  const QWidget* inspectorPanel() const override;
-  const CToolPanel* toolPanel() const override;
-  bool isEventLogTab(std::uint32_t viewId) const override;
-  bool metricsTabActive() const override;
   const std::u16string& executableFolder() const override;
 
  private:

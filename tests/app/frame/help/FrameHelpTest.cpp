@@ -22,6 +22,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/help/HelpComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -341,6 +342,17 @@ TEST_F(FrameHelpTest, F1SaysWhyXdgOpenDidNotOpenThePage) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "1|" + toUtf8(page));
+}
+
+// The Explorer, the Inspector, the bottom panel and the tabs Help asks about are released before Help: once
+// the window took them back, as it does before it releases any component, Help reaches none of them.
+using FrameHelpDeathTest = FrameHelpTest;
+
+TEST_F(FrameHelpDeathTest, HelpReachesNoPeerOnceTheWindowTookThemBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(frame->help().contextHelpTopic(), u"index");
+  frame->components().peersGone();
+  EXPECT_DEATH((void)frame->help().contextHelpTopic(), "");
 }
 
 }  // namespace

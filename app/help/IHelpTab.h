@@ -1,0 +1,15 @@
+#pragma once
+// A kind of tab as Help sees it: F1 while the active tab is one of the kind opens the kind's page. The
+// components of those tabs implement it; it is here, not in their folders, because their folders open
+// Help's pages.
+
+namespace qv::app {
+
+class IHelpTab {
+ public:
+  virtual ~IHelpTab() = default;
+
+  virtual bool showsActiveTab() const = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,26 @@
+#pragma once
+// The network probes of the file opening as the dated series see them: a next file on a share is first
+// asked whether it answers. The file opening implements it; it is here, not in app/fileopening/,
+// because the file opening reaches the series through the Problems list.
+
+#include <functional>
+#include <string>
+
+namespace qv {
+struct PathObservation;
+}  // namespace qv
+
+namespace qv::app {
+
+class ISeriesPathProbes {
+ public:
+  virtual ~ISeriesPathProbes() = default;
+
+  // True, and `callback` runs later with what was seen, when the answer is not there at once.
+  virtual bool probeNetworkPath(const std::u16string& absolutePath,
+                                std::function<void(const PathObservation&)> callback) = 0;
+  // Runs `retry` (the answer of a probe) without probing again.
+  virtual void withoutNetworkProbe(const std::function<void()>& retry) = 0;
+};
+
+}  // namespace qv::app
