@@ -325,6 +325,7 @@ bool FolderScan::admitFile(ScanContext& context) {
   openStreamAhead(context);
   if (std::optional<TakenFile> taken = takeProbedFile(context, queued, probed))
     startPlainScan(probed, std::move(queued.path), std::move(*taken));
+  if (probed.probe) recycleProbeSamples(*probed.probe);
   return false;
 }
 
