@@ -203,6 +203,8 @@ void FolderScan::takeNextRoot(ScanContext& context) {
     return;
   }
   walk_ = makeFolderWalk(root.folder, root.recursive);
+  // Names and types decide what is queued; the probe reads each file's facts when its turn comes.
+  walk_->typesOnly = true;
   walkRoot_ = index;
 }
 
