@@ -4,16 +4,20 @@
 // about 0.1 MiB and 10 of 10 MiB compressed with gzip, and warms the page cache); compare with
 // `rg -z -c ERR-QX7781 FOLDER`.
 // The counter `matches` must equal the sum of rg's counts; `first_hit_ms` is the time from the start to
-// the first hit the service has handed on (the slowest of the iterations).
+// the first hit the service has handed on (the slowest of the iterations), to within kPumpEvery.
+// The bench pumps when the service's notifier says so and at most every kPumpEvery between: the search
+// then has the core to itself on one core, as under the window, which pumps only when told.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -23,13 +27,38 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds kPumpEvery{1};
+
+// What the service's notifier tells the bench, from any thread.
+struct Notified {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool pending = false;
+
+  void notify() {
+    {
+      std::lock_guard lock(mutex);
+      pending = true;
+    }
+    wake.notify_one();
+  }
+  void waitAtMost(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, limit, [this] { return pending; });
+    pending = false;
+  }
+};
+
 void BM_FolderSearchRareLiteral(benchmark::State& state) {
   const char* folder = std::getenv("VARNEK_BENCH_FOLDER");
   if (folder == nullptr) return state.SkipWithError("set VARNEK_BENCH_FOLDER to a folder of logs");
   qv::Settings settings;
   qv::TaskExecutor first(2, false);
   qv::TaskExecutor second(1, false);
-  qv::Workspace workspace(settings, first, second, qv::Workspace::Callbacks{});
+  Notified notified;
+  qv::Workspace::Callbacks callbacks;
+  callbacks.searchesChanged = [&notified] { notified.notify(); };
+  qv::Workspace workspace(settings, first, second, std::move(callbacks));
   qv::SearchService& service = workspace.searchService();
   std::uint64_t matches = 0;
   std::chrono::steady_clock::duration firstHit{};
@@ -57,7 +86,7 @@ void BM_FolderSearchRareLiteral(benchmark::State& state) {
         hit = true;
         firstHit = std::max(firstHit, std::chrono::steady_clock::now() - begun);
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      notified.waitAtMost(kPumpEvery);
     }
     service.pump();
     std::lock_guard lock(session->mutex);

@@ -67,6 +67,21 @@ Result<std::uint64_t> listMatching(std::u16string_view folder, std::u16string_vi
   return visited;
 }
 
+Result<std::vector<FileEntry>> listDirectoryTypes(std::u16string_view folder, bool includeHidden) {
+  std::vector<FileEntry> entries;
+  Status walked =
+      sys::forEachFolderEntryType(folder, "listDirectory", [&](std::string_view name, unsigned mode) {
+        if (!includeHidden && name.front() == '.') return true;
+        FileEntry entry;
+        entry.name = utf8ToUtf16(name);
+        entry.attributes = mode;
+        entries.push_back(std::move(entry));
+        return true;
+      });
+  if (!walked) return walked.error();
+  return entries;
+}
+
 Result<std::vector<FileEntry>> listDirectory(std::u16string_view folder, bool includeHidden) {
   std::vector<FileEntry> entries;
   Status walked = walkFolder(

@@ -31,6 +31,9 @@ Result<std::uint64_t> listMatching(std::u16string_view folder, std::u16string_vi
 // Files and folders of `folder` in the order the system gives them, without "." and "..". Hidden
 // entries (names starting with a dot) only when asked for.
 Result<std::vector<FileEntry>> listDirectory(std::u16string_view folder, bool includeHidden);
+// The same with each entry's name and type (`attributes`) alone, without asking for each entry's facts:
+// size and times are 0.
+Result<std::vector<FileEntry>> listDirectoryTypes(std::u16string_view folder, bool includeHidden);
 
 // Whether `name` matches `pattern` of "*" and "?" wildcards, unit by unit.
 bool matchesWildcard(std::u16string_view name, std::u16string_view pattern);

@@ -11,7 +11,8 @@ bool FolderWalk::listNext(const FolderWalkCallback& callback) {
   if (pending.empty()) return false;
   const Pending current = std::move(pending.front());
   pending.pop_front();
-  auto listing = listDirectory(current.folder, includeHidden);
+  auto listing = typesOnly ? listDirectoryTypes(current.folder, includeHidden)
+                           : listDirectory(current.folder, includeHidden);
   if (!listing) {
     ++foldersUnlisted;
     return true;

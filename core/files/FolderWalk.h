@@ -32,6 +32,9 @@ struct FolderWalk {
   bool includeHidden = false;
   bool followReparsePoints = false;
   std::uint64_t depthLimit = kDefaultDepthLimit;
+  // The callback reads the entries' names and types alone: the walk asks for no file's size or times
+  // (FileEntry gives 0), a call less for each file of a large folder. A link's target is still asked for.
+  bool typesOnly = false;
   std::deque<Pending> pending;
   std::uint64_t foldersListed = 0;
   std::uint64_t filesSeen = 0;

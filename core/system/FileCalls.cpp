@@ -111,6 +111,10 @@ Status setBlocking(int fd, const char* context) {
   return statusOf(::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK), context);
 }
 
+Status setBlocking(int fd, int openFlags, const char* context) {
+  return statusOf(::fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK), context);
+}
+
 void adviseSequential(int fd) {
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }

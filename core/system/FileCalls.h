@@ -35,6 +35,9 @@ Result<UniqueHandle> duplicateHandle(int fd, const char* context);
 // Clears O_NONBLOCK, for files opened without blocking (a FIFO would wait for a writer) that are
 // then read normally.
 Status setBlocking(int fd, const char* context);
+// The same for a descriptor whose open flags are known (`openFlags`, as given to open): no call to read
+// them back, which a search that opens thousands of files would make for each.
+Status setBlocking(int fd, int openFlags, const char* context);
 // Tells the system the file will be read once from start to end; advice only, so nothing fails.
 void adviseSequential(int fd);
 

@@ -26,5 +26,10 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 Status forEachFolderEntry(std::u16string_view folder, const char* context,
                           const std::function<bool(std::string_view name, const FileFacts& facts)>& visit,
                           const std::atomic<bool>* cancel = nullptr);
+// The same with each entry's type alone (the S_IFMT bits of its st_mode), as the folder records it beside
+// the name: no call for each entry, unless the file system records no type.
+Status forEachFolderEntryType(std::u16string_view folder, const char* context,
+                              const std::function<bool(std::string_view name, unsigned mode)>& visit,
+                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace qv::sys

@@ -23,12 +23,13 @@ Status checkRegularFile(std::u16string_view path, const char* context) {
 Result<UniqueHandle> openRegularFile(std::u16string_view path, int extraFlags, const char* context) {
   if (Status checked = checkRegularFile(path, context); !checked) return checked.error();
   // O_NONBLOCK: should the path become a FIFO after the check, the open does not wait for a writer.
-  auto fd = openFile(path, O_RDONLY | O_NONBLOCK | extraFlags, 0, context);
+  const int flags = O_RDONLY | O_NONBLOCK | extraFlags;
+  auto fd = openFile(path, flags, 0, context);
   if (!fd) return fd.error();
   auto facts = factsOfHandle(fd->get(), context);
   if (!facts) return facts.error();
   if (Status checked = regularFileMode(facts->mode, context); !checked) return checked.error();
-  if (Status cleared = setBlocking(fd->get(), context); !cleared) return cleared.error();
+  if (Status cleared = setBlocking(fd->get(), flags, context); !cleared) return cleared.error();
   return std::move(*fd);
 }
 

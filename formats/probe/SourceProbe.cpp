@@ -8,9 +8,16 @@ namespace qv {
 
 namespace {
 
+// The memory of the samples a probe on this thread decoded and gave back (recycleProbeSamples): each
+// probe of a folder search would otherwise decode into fresh memory, and fault its pages in.
+thread_local EncodingSample spareSamples;
+
 SourceProbe probeSample(const SourceSample& sample, std::uint64_t size, std::u16string_view path,
                         const ProbeOptions& options) {
-  EncodingSample decoded = detectEncoding(sample.view(), options.encoding);
+  EncodingSample decoded;
+  decoded.head = std::move(spareSamples.head);
+  decoded.tail = std::move(spareSamples.tail);
+  detectEncoding(sample.view(), options.encoding, decoded);
 
   SourceProbe probe;
   probe.size = size;
@@ -29,7 +36,19 @@ SourceProbe probeSample(const SourceSample& sample, std::uint64_t size, std::u16
   return probe;
 }
 
+void keepLarger(std::u16string& spare, std::u16string& text) {
+  if (text.capacity() > spare.capacity()) spare.swap(text);
+  text = {};
+}
+
 }  // namespace
+
+void recycleProbeSamples(SourceProbe& probe) {
+  keepLarger(spareSamples.head, probe.head);
+  keepLarger(spareSamples.tail, probe.tail);
+  // What detection learnt of the head points into its memory, which the next probe reuses.
+  probe.format.detection.headLayout = {};
+}
 
 Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string_view path,
                                               const ProbeOptions& options) {

@@ -58,6 +58,10 @@ Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string
 SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
                               const ProbeOptions& options);
 
+// Empties the probe's decoded samples and keeps their memory for the next probe on this thread: a reader
+// that probes file after file and drops each probe's samples calls it for each.
+void recycleProbeSamples(SourceProbe& probe);
+
 // The context for a chosen format, with its custom profile attached when the choice is one.
 // `headLayout` as makeFormatContext takes it.
 std::shared_ptr<const FormatContext> makeChosenFormatContext(const DetectedFormat& chosen,

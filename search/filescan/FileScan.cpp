@@ -237,8 +237,7 @@ ScanOutcome FileScan::stepOnce(ScanContext& context) {
   if (auto ended = watchSource(context)) return *ended;
   if (!started_) {
     firstStep(context);
-    const unsigned threads = sliceThreads_ != 0 ? sliceThreads_ : FileScanSlices::availableThreads();
-    slices_ = FileScanSlices::over(*this, context, threads, sliceBytes_);
+    slices_ = FileScanSlices::over(*this, context, sliceThreads_, sliceBytes_);
   }
   if (slices_) return slices_->step(context);
   if (findPath_) return scanBlock(context);

@@ -57,8 +57,17 @@ Status FileScan::countRecordStartsOnBytes(std::uint64_t to, std::uint64_t& recor
     const std::uint64_t heldEnd = count.bufferStart + count.bufferLength;
     if (count.position < count.bufferStart || count.position >= heldEnd) {
       // Read from the line on: a line shorter than the line limit is then held whole.
-      if (count.buffer.capacity() < capacity) count.buffer.reserve(capacity);
       const std::uint64_t want = std::min(capacity, dataEnd_ - count.position);
+      // Bytes the source holds already (a small file probed whole) are read where they lie.
+      if (const std::span<const std::uint8_t> held = plainSource().heldBytes(count.position, want);
+          held.size() == want) {
+        count.data = held.data();
+        count.bufferStart = count.position;
+        count.bufferLength = want;
+        count.masks.reset(count.data, want);
+        continue;
+      }
+      if (count.buffer.capacity() < capacity) count.buffer.reserve(capacity);
       std::uint8_t* place = count.buffer.placeFor(count.position);
       std::uint64_t got = 0;
       while (got < want) {

@@ -35,8 +35,7 @@ unsigned FileScanSlices::availableThreads() {
 
 std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const ScanContext& context,
                                                      unsigned threads, std::uint64_t sliceBytes) {
-  if (threads < 2 || sliceBytes == 0 || owner.sliced_ || owner.followsDecoding() ||
-      !owner.plainSource().readsConcurrently())
+  if (sliceBytes == 0 || owner.sliced_ || owner.followsDecoding() || !owner.plainSource().readsConcurrently())
     return nullptr;
   // Lines are found by their byte terminators, and each line must be its own record unless the find path
   // reads back over earlier lines for a record's start itself.
@@ -46,6 +45,9 @@ std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const Scan
       holdsLineEnd(context.query.text))
     return nullptr;
   if (owner.dataEnd_ <= owner.position_ || owner.dataEnd_ - owner.position_ <= sliceBytes) return nullptr;
+  // Asked of the system only for a file long enough to cut: a folder search meets thousands that are not.
+  if (threads == 0) threads = availableThreads();
+  if (threads < 2) return nullptr;
   const std::uint64_t perSlice =
       (owner.dataEnd_ - owner.position_) / (std::uint64_t{threads} * kSlicesPerWorker);
   sliceBytes = std::clamp(perSlice, std::min(kMinSliceBytes, sliceBytes), sliceBytes);

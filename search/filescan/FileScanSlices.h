@@ -37,7 +37,7 @@ class FileScanSlices {
   static unsigned availableThreads();
 
   // The driver of `owner`, or none when its search cannot be cut: the owner then scans on its own.
-  // Called at the owner's first step, after it chose its path.
+  // Called at the owner's first step, after it chose its path. `threads` 0: availableThreads().
   static std::unique_ptr<FileScanSlices> over(FileScan& owner, const ScanContext& context, unsigned threads,
                                               std::uint64_t sliceBytes);
   ~FileScanSlices();

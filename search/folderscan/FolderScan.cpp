@@ -203,6 +203,8 @@ void FolderScan::takeNextRoot(ScanContext& context) {
     return;
   }
   walk_ = makeFolderWalk(root.folder, root.recursive);
+  // Names and types decide what is queued; the probe reads each file's facts when its turn comes.
+  walk_->typesOnly = true;
   walkRoot_ = index;
 }
 
@@ -325,6 +327,7 @@ bool FolderScan::admitFile(ScanContext& context) {
   openStreamAhead(context);
   if (std::optional<TakenFile> taken = takeProbedFile(context, queued, probed))
     startPlainScan(probed, std::move(queued.path), std::move(*taken));
+  if (probed.probe) recycleProbeSamples(*probed.probe);
   return false;
 }
 

@@ -240,8 +240,7 @@ void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
   // Its samples and how its format was found are not read again: the files waiting keep only what their
   // scans need, and this lane frees what it made.
   if (probe) {
-    file.probed.probe->head = {};
-    file.probed.probe->tail = {};
+    recycleProbeSamples(*file.probed.probe);
     file.probed.probe->format.detection = {};
     file.probed.probe->format.steps = {};
   }

@@ -14,6 +14,13 @@ std::optional<std::size_t> readPart(ByteSource& source, std::uint64_t offset, st
   return static_cast<std::size_t>(std::min<std::uint64_t>(*read, into.size()));
 }
 
+// A source held whole from offset 0 (`held` bytes of `room`): its tail lies inside the held bytes.
+void holdWhole(SourceSample& sample, std::span<std::uint8_t> room, std::size_t held) {
+  const auto tailStart = static_cast<std::size_t>(sample.tailOffset);
+  sample.prefixLength = held;
+  sample.tailBytes = room.subspan(tailStart, std::min(tailStart + kSampleBytes, held) - tailStart);
+}
+
 bool isTextControl(std::uint8_t byte) {
   return byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte == 13 || byte == 27;
 }
@@ -35,24 +42,32 @@ SourceSample readSourceSample(ByteSource& source, std::uint64_t size) {
   const std::size_t tailRoom = size > kSampleBytes ? kSampleBytes : 0;
   sample.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(headLength + tailRoom);
   const std::span<std::uint8_t> room(sample.bytes.get(), headLength + tailRoom);
+  // Even, so that the units of UTF-16 text stay aligned.
+  const std::uint64_t tailOffset = tailRoom == 0 ? 0 : (size - kSampleBytes) & ~std::uint64_t{1};
+  if (tailRoom != 0 && tailOffset <= kSampleBytes) {
+    // Held whole: read at once, a call less for each small file of a folder search. A short or failed
+    // read is read again part by part below, as it would have been.
+    const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(size, room.size()));
+    if (const auto whole = readPart(source, 0, room.first(end)); whole && *whole >= headLength) {
+      sample.headBytes = room.first(headLength);
+      sample.tailOffset = tailOffset;
+      holdWhole(sample, room, *whole);
+      return sample;
+    }
+  }
   // A failed read leaves its part empty.
   const std::size_t head = readPart(source, 0, room.first(headLength)).value_or(0);
   sample.headBytes = room.first(head);
   sample.prefixLength = head;
   if (tailRoom == 0) return sample;
-  // Even, so that the units of UTF-16 text stay aligned.
-  sample.tailOffset = (size - kSampleBytes) & ~std::uint64_t{1};
+  sample.tailOffset = tailOffset;
   if (head == kSampleBytes && sample.tailOffset <= head) {
     // The tail begins inside the head or right after it: only the rest of the source is read, so that a small
     // source is read once and held whole (an odd size leaves its last byte out of the tail, not out of the
     // prefix).
-    const auto tailStart = static_cast<std::size_t>(sample.tailOffset);
     const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(size, room.size()));
     const auto rest = readPart(source, head, room.subspan(head, end - head));
-    if (!rest) return sample;
-    sample.prefixLength = head + *rest;
-    sample.tailBytes =
-        room.subspan(tailStart, std::min(tailStart + kSampleBytes, sample.prefixLength) - tailStart);
+    if (rest) holdWhole(sample, room, head + *rest);
     return sample;
   }
   const std::size_t tail = readPart(source, sample.tailOffset, room.subspan(head, kSampleBytes)).value_or(0);

@@ -292,6 +292,13 @@ TextEncoding guessEncoding(std::span<const std::uint8_t> headBytes, std::span<co
 
 EncodingSample detectEncoding(const ByteSample& sample, EncodingChoice choice) {
   EncodingSample result;
+  detectEncoding(sample, choice, result);
+  return result;
+}
+
+void detectEncoding(const ByteSample& sample, EncodingChoice choice, EncodingSample& result) {
+  result.head.clear();
+  result.tail.clear();
   result.encoding = chosenEncoding(sample.headBytes, sample.tailBytes, choice);
   const auto head = sample.headBytes.subspan(std::min(bomBytesFor(result.encoding), sample.headBytes.size()));
   decodeLineBytes(result.encoding, sampleSlice(result.encoding, head, false), result.head);
@@ -305,7 +312,6 @@ EncodingSample detectEncoding(const ByteSample& sample, EncodingChoice choice) {
       result.tail = dropFirstLine(std::move(tail));
     }
   }
-  return result;
 }
 
 void decodeLineBytes(const TextEncoding& encoding, std::span<const std::uint8_t> bytes, std::u16string& text,

@@ -54,6 +54,9 @@ std::uint32_t codeUnitSize(const TextEncoding& encoding);
 std::uint32_t bomLength(const TextEncoding& encoding);
 
 EncodingSample detectEncoding(const ByteSample& sample, EncodingChoice choice);
+// The same into `result`, whose texts are cleared and keep their memory: a reader that detects one source
+// after another decodes each into the memory of the one before.
+void detectEncoding(const ByteSample& sample, EncodingChoice choice, EncodingSample& result);
 TextEncoding guessEncoding(std::span<const std::uint8_t> headBytes, std::span<const std::uint8_t> tailBytes,
                            std::uint32_t fallbackCodePage);
 

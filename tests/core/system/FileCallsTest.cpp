@@ -73,6 +73,7 @@ TEST(FileCalls, LinksAreDescribedAsLinksUnlessFollowed) {
   temp.write("target", "12345");
   std::filesystem::create_symlink(temp.path("target"), temp.path("link"));
   std::filesystem::create_directory(temp.path("sub"));
+  ASSERT_EQ(::mkfifo(temp.path("pipe").c_str(), 0600), 0);
 
   EXPECT_TRUE(sys::factsOfPath(temp.wide("link"), false, "facts")->isLink());
   auto followed = sys::factsOfPath(temp.wide("link"), true, "facts");
@@ -86,11 +87,22 @@ TEST(FileCalls, LinksAreDescribedAsLinksUnlessFollowed) {
         return true;
       }));
   const std::map<std::string, std::uint32_t> expected = {
-      {"link", S_IFLNK}, {"sub", S_IFDIR}, {"target", S_IFREG}};
+      {"link", S_IFLNK}, {"pipe", S_IFIFO}, {"sub", S_IFDIR}, {"target", S_IFREG}};
   EXPECT_EQ(kinds, expected);
+  // The types the folder records beside the names are the types the entries' facts give.
+  std::map<std::string, std::uint32_t> types;
+  ASSERT_TRUE(sys::forEachFolderEntryType(temp.wide(), "list", [&](std::string_view name, unsigned mode) {
+    types[std::string(name)] = mode;
+    return true;
+  }));
+  EXPECT_EQ(types, expected);
   Status missing = sys::forEachFolderEntry(temp.wide("none"), "list", [](auto, const auto&) { return true; });
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), (Error{ErrorKind::NotFound, ENOENT, "list"}));
+  Status missingTypes =
+      sys::forEachFolderEntryType(temp.wide("none"), "list", [](auto, auto) { return true; });
+  ASSERT_FALSE(missingTypes);
+  EXPECT_EQ(missingTypes.error(), (Error{ErrorKind::NotFound, ENOENT, "list"}));
 }
 
 }  // namespace

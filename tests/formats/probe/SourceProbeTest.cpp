@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/text/utf/Utf.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/record/ParsedRecord.h"
@@ -92,6 +95,33 @@ TEST(SourceProbeTest, TailSampleIsDecodedFromTheEndOfALargeFile) {
   EXPECT_FALSE(probe.tail.empty());
   EXPECT_NE(probe.tail.find(u"request 4999"), std::u16string::npos);
   EXPECT_EQ(probe.head.find(u"request 4999"), std::u16string::npos);
+}
+
+// Probes that follow recycled ones decode into the memory of those before: each must see its own samples
+// only, in every encoding, with or without a tail, and find what a first probe finds.
+TEST(SourceProbeTest, AProbeAfterRecycledOnesHoldsOnlyItsOwnSamples) {
+  const std::string small = "2026-03-01 10:00:00 INFO one\n2026-03-01 10:00:01 WARN two\n";
+  const std::string wide = "\xFF\xFE" + utf16le(small);
+  const std::string large = jsonLines(5'000);
+  const std::pair<std::string, std::u16string_view> files[] = {
+      {large, u"x.jsonl"}, {small, u"a.log"}, {large, u"y.jsonl"}, {wide, u"w.log"}, {"", u"empty.log"}};
+  std::vector<SourceProbe> fresh;
+  for (const auto& [bytes, name] : files) {
+    MemorySource source(bytes);
+    fresh.push_back(probeSourceOfSize(source, bytes.size(), name, {}));
+  }
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    MemorySource source(files[i].first);
+    SourceProbe probe = probeSourceOfSize(source, files[i].first.size(), files[i].second, {});
+    const std::string label = toUtf8(files[i].second);
+    EXPECT_EQ(probe.head, fresh[i].head) << label;
+    EXPECT_EQ(probe.tail, fresh[i].tail) << label;
+    EXPECT_EQ(probe.encoding.kind, fresh[i].encoding.kind) << label;
+    EXPECT_EQ(probe.format.format.kind, fresh[i].format.format.kind) << label;
+    recycleProbeSamples(probe);
+    EXPECT_TRUE(probe.head.empty() && probe.tail.empty()) << label;
+    EXPECT_EQ(probe.format.detection.headLayout.text, nullptr) << label;
+  }
 }
 
 TEST(SourceProbeTest, ContextParsesRecordsOfTheFile) {

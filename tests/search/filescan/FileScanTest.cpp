@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
+#include "sources/file/HeldPrefixSource.h"
 #include "support/files/TempFolder.h"
 #include "support/search/PieceEdgeLines.h"
 #include "support/sources/BusyOnceSource.h"
@@ -1406,20 +1409,24 @@ TEST(FileScanTest, LinesFramedOnTheirBytesCountAsTheRecordAssemblyCountsThem) {
   // Heads a learnt layout reads and heads the general reading takes, with and without continuation lines,
   // plain and decoded as they stream: the lines a literal rules out are framed on their bytes, and must
   // give the hits, lines and records of every line taken through the record assembly.
+  // A held file is one read whole already (a small file's sample): its lines are counted where they lie.
+  enum class Storage { plain, held, gzip };
   struct Case {
     const char* label;
     std::string head;
     unsigned continuations;
-    bool compressed;
+    Storage storage;
   };
   const Case cases[] = {
-      {"layout heads, multi-line, plain", "", 4, false},
-      {"layout heads, multi-line, gzip", "", 4, true},
-      {"bracketed heads, multi-line, plain", "[", 3, false},
-      {"bracketed heads, multi-line, gzip", "[", 3, true},
-      {"layout heads, one line each, plain", "", 0, false},
-      {"layout heads, one line each, gzip", "", 0, true},
-      {"bracketed heads, one line each, gzip", "[", 0, true},
+      {"layout heads, multi-line, plain", "", 4, Storage::plain},
+      {"layout heads, multi-line, held", "", 4, Storage::held},
+      {"layout heads, multi-line, gzip", "", 4, Storage::gzip},
+      {"bracketed heads, multi-line, plain", "[", 3, Storage::plain},
+      {"bracketed heads, multi-line, held", "[", 3, Storage::held},
+      {"bracketed heads, multi-line, gzip", "[", 3, Storage::gzip},
+      {"layout heads, one line each, plain", "", 0, Storage::plain},
+      {"layout heads, one line each, gzip", "", 0, Storage::gzip},
+      {"bracketed heads, one line each, gzip", "[", 0, Storage::gzip},
   };
   for (const Case& c : cases) {
     const std::string log = makeHeadedLog(400'000, c.head, c.continuations, 11);
@@ -1427,16 +1434,24 @@ TEST(FileScanTest, LinesFramedOnTheirBytesCountAsTheRecordAssemblyCountsThem) {
         makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 8'000)), FormatContextOptions{}));
     test::TempFolder folder;
     const std::string gz = folder.path() + "/app.log.gz";
-    if (c.compressed) test::writeCompressed(gz, test::Filter::Gzip, log);
+    if (c.storage == Storage::gzip) test::writeCompressed(gz, test::Filter::Gzip, log);
     FileScanRun runs[2];
     for (int i = 0; i < 2; ++i) {
       ScanContext context;
       setQuery(context, u"TIMEOUT", false, false, i == 0 ? QueryWay::simple : QueryWay::simpleWithWindow);
       std::unique_ptr<FileScan> scan;
-      if (c.compressed) {
+      if (c.storage == Storage::gzip) {
         auto stream = ArchiveStreamSource::open(utf8ToUtf16(gz), {});
         ASSERT_TRUE(stream) << c.label;
         scan = FileScan::overStream(std::move(*stream), {}, kFileScanTestLineLimit, format, 3, u"app.log.gz");
+      } else if (c.storage == Storage::held) {
+        auto copy = std::make_unique<std::uint8_t[]>(log.size());
+        std::copy(log.begin(), log.end(), copy.get());
+        const std::span<const std::uint8_t> whole(copy.get(), log.size());
+        scan = std::make_unique<FileScan>(
+            std::make_unique<HeldPrefixSource>(std::move(copy), whole, std::make_unique<MemorySource>(log)),
+            TextEncoding{}, log.size(), kFileScanTestLineLimit, format, nullptr, 1, 0, u"app.log");
+        scan->setSliceThreads(1);
       } else {
         scan = scanOverBytes(log, {}, format);
       }

@@ -307,6 +307,8 @@ TEST(FileSourceTest, OnlyARegularFileOrALinkToOneOpens) {
     EXPECT_EQ(static_cast<bool>(checked), !c.refused) << label;
     if (!c.refused) {
       EXPECT_EQ(readString(**opened, 0, 2), "x\n") << label;
+      // Opened without waiting, it is read as any file: blocking.
+      EXPECT_EQ(::fcntl((*opened)->mappableHandle(), F_GETFL) & O_NONBLOCK, 0) << label;
       continue;
     }
     EXPECT_EQ(opened.error().kind, *c.refused) << label;

@@ -40,18 +40,21 @@ TEST(SourceSampleTest, HeadAndTailByFileSize) {
   EXPECT_TRUE(readSourceSample(exact, 65'536).tailBytes.empty());
 }
 
-// Reads of a text, with the bytes each read asked for counted; reads from `failFrom` on fail.
+// Reads of a text, with the reads and the bytes they asked for counted; a read that reaches `failFrom`
+// fails, as one over a bad stretch of a disk does.
 class CountingSource : public ByteSource {
  public:
   CountingSource(std::string text, std::uint64_t failFrom) : text_(std::move(text)), failFrom_(failFrom) {}
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    if (offset >= failFrom_) return makeError(ErrorKind::IoError, "CountingSource: read");
+    if (offset + buffer.size() > failFrom_) return makeError(ErrorKind::IoError, "CountingSource: read");
+    ++reads;
     asked += buffer.size();
     const std::uint64_t n =
         std::min<std::uint64_t>(buffer.size(), text_.size() - std::min(offset, text_.size()));
     std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer.begin());
     return n;
   }
+  std::uint64_t reads = 0;
   std::uint64_t asked = 0;
 
  private:
@@ -67,6 +70,7 @@ TEST(SourceSampleTest, ATailInsideTheHeadIsTheSourcesBytesReadOnce) {
   EXPECT_EQ(sample.tailOffset, 34'464u);
   EXPECT_EQ(std::string(sample.tailBytes.begin(), sample.tailBytes.end()), text.substr(34'464));
   EXPECT_EQ(std::string(sample.headBytes.begin(), sample.headBytes.end()), text.substr(0, 65'536));
+  EXPECT_EQ(source.reads, 1u);
   EXPECT_EQ(source.asked, 100'000u);
   EXPECT_EQ(std::string(sample.prefix().begin(), sample.prefix().end()), text);
 
