@@ -260,7 +260,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
       services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
-      *components_->liveSources_, *components_->eventTabs_));
+      *components_->liveSources_, *components_->eventTabs_, *components_->bottomPanel_));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
   components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
       services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));

@@ -45,7 +45,6 @@ class IInspectorHost {
   virtual CurrentPosition currentPosition() = 0;
   // The record under the active view's caret; null without an active document.
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
-  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
   virtual const CustomFormatStore* customFormats() const = 0;
   // The monitor the live watches are in; null without one.
   virtual TailMonitor* tailMonitor() const = 0;

@@ -25,6 +25,7 @@
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/state/FieldMark.h"
@@ -95,14 +96,16 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 
 InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
                                        IInspectedSeries& series, IDocumentFormats& formats,
-                                       const ISourceWatches& watches, IEventTabs& eventTabs)
+                                       const ISourceWatches& watches, IEventTabs& eventTabs,
+                                       IToolViews& toolViews)
     : host_(host),
       series_(series),
       formats_(formats),
       watches_(watches),
       eventTabs_(eventTabs),
       active_(services.activeView),
-      settings_(services.settings) {}
+      settings_(services.settings),
+      toolViews_(toolViews) {}
 
 void InspectorComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
@@ -150,7 +153,7 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
         active != nullptr && active_.activeDocument() != nullptr)
       markFieldRange(host_.tailStateOf(active->viewId), range.begin, range.end,
                      active_.activeDocument()->size());
-    host_.goToRange(range.begin, range.end);
+    toolViews_.goToRange(range.begin, range.end);
   };
   view.setToggledSections(settings_.settings().window.inspectorSections);
   view.onSectionsToggled = [this](std::uint32_t mask) {

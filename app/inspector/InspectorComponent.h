@@ -34,11 +34,13 @@ class IInspectedSeries;
 class IInspectorHost;
 class ISourceWatches;
 class ISettingsSource;
+class IToolViews;
 
 class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
-                     IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs);
+                     IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs,
+                     IToolViews& toolViews);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
@@ -86,6 +88,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
   IEventTabs& eventTabs_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
+  IToolViews& toolViews_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout
   // The pending flag keeps a waiting refresh from being pushed back.
   bool inspectorRefreshPending_ = false;

@@ -5,7 +5,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "workspace/model/Workspace.h"
@@ -30,10 +29,6 @@ CurrentPosition FrameInspectorHost::currentPosition() {
 
 std::shared_ptr<const CurrentRecord> FrameInspectorHost::currentRecord() {
   return frame_.currentRecord();
-}
-
-void FrameInspectorHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 const CustomFormatStore* FrameInspectorHost::customFormats() const {
