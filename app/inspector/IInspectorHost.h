@@ -59,7 +59,6 @@ class IInspectorHost {
   // The commands and menus the Inspector's links and buttons lead to.
   virtual bool commandAvailable(std::uint32_t id) const = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
-  virtual void wireInspectorFieldActions(CInspectorView& view) = 0;
   virtual QWidget* dialogOwner() = 0;
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
 };

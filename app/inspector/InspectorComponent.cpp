@@ -11,6 +11,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventTabs.h"
+#include "app/fieldactions/IFieldMenus.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
@@ -146,7 +147,7 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
     const Checked<void> available = containingFolderAvailable();
     return available ? std::u16string() : available.problem();
   };
-  host_.wireInspectorFieldActions(view);
+  peers_->fieldMenus.wireInspectorFieldActions(view);
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.
   view.onFieldSelected = [this](ByteRange range) {
     if (const ViewState* active = active_.activeView();

@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/inspector/IInspectorRefresh.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
@@ -30,6 +31,7 @@ class CommandTable;
 class IActiveViewSource;
 class IDocumentFormats;
 class IEventTabs;
+class IFieldMenus;
 class IInspectedSeries;
 class IInspectorHost;
 class ISourceWatches;
@@ -43,6 +45,12 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
                      IToolViews& toolViews);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
+
+  // The peer the window makes after it: the field menus the Inspector's view hands itself to.
+  struct Peers {
+    IFieldMenus& fieldMenus;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
 
   // View > Inspector (cmd::kInspector), Collapse Inspector (cmd::kCollapseInspector) and Focus Inspector
   // (cmd::kFocusInspector).
@@ -89,6 +97,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh {
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   IToolViews& toolViews_;
+  LaterPeers<Peers> peers_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout
   // The pending flag keeps a waiting refresh from being pushed back.
   bool inspectorRefreshPending_ = false;

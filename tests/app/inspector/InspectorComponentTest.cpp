@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/eventtab/IEventTabs.h"
+#include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -35,7 +36,8 @@ class FakeInspectorHost : public IInspectorHost,
                           public IDocumentFormats,
                           public ISourceWatches,
                           public IEventTabs,
-                          public IToolViews {
+                          public IToolViews,
+                          public IFieldMenus {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
@@ -64,6 +66,7 @@ class FakeInspectorHost : public IInspectorHost,
   InspectedSeries inspectedSeriesOf(std::uint32_t, std::uint32_t) const override { return {}; }
   bool commandAvailable(std::uint32_t) const override { return true; }
   void dispatchCommand(std::uint16_t id) override { dispatched.push_back(id); }
+  void wireRecordPaneActions(CLineView&) override {}
   void wireInspectorFieldActions(CInspectorView&) override { ++fieldActionsWired; }
   QWidget* dialogOwner() override { return &owner; }
   void trackCommandMenu(QMenu&, QPoint) override { ++menusShown; }
@@ -87,6 +90,7 @@ class InspectorComponentTest : public ::testing::Test {
   void SetUp() override {
     window_.settings_.window.inspector = true;
     window_.settings_.window.inspectorCollapsed = false;
+    inspector_.peersReady({.fieldMenus = host_});
     inspector_.registerCommands(table_);
   }
   CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }

@@ -1,7 +1,6 @@
 #include "app/frame/hosts/panels/FrameInspectorHost.h"
 
 #include "app/alerts/AlertsComponent.h"
-#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -61,10 +60,6 @@ bool FrameInspectorHost::commandAvailable(std::uint32_t id) const {
 
 void FrameInspectorHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
-}
-
-void FrameInspectorHost::wireInspectorFieldActions(CInspectorView& view) {
-  frame_.fieldActions().wireInspectorFieldActions(view);
 }
 
 QWidget* FrameInspectorHost::dialogOwner() {

@@ -25,7 +25,6 @@ class FrameInspectorHost final : public IInspectorHost {
   AlertHistory* alertHistory() const override;
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
-  void wireInspectorFieldActions(CInspectorView& view) override;
   QWidget* dialogOwner() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
 
