@@ -23,7 +23,6 @@ struct TabView;
 namespace qv::app {
 
 class CCenterPane;
-class CLineView;
 class IToolView;
 
 class IToolPanelHost {
@@ -58,8 +57,7 @@ class IToolPanelHost {
   virtual EventRecordDetails selectedEventDetails() = 0;
   // The Record pane's Format button from the active document's format resolution.
   virtual void describeRecordSource() = 0;
-  // The Record pane's field actions and its export.
-  virtual void wireRecordPaneActions(CLineView& view) = 0;
+  // The Record pane's copy, its format menu and its export.
   virtual void copyViewSelection(bool withLineNumbers) = 0;
   virtual void showFormatMenu(QPoint screen) = 0;
   // Export... of the active log view with the part proposed (1 current line, 2 current record).

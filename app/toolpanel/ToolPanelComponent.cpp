@@ -1,4 +1,5 @@
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/fieldactions/IFieldMenus.h"
 #include "app/framehost/FrameServices.h"
 
 #include <QApplication>
@@ -379,7 +380,7 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
   c.showFormatMenu = [this](QPoint screen) { host_.showFormatMenu(screen); };
   c.exportScope = [this](bool record) { host_.showExport(record ? 2 : 1); };
   view.setCallbacks(std::move(c));
-  host_.wireRecordPaneActions(view);
+  peers_->fieldMenus.wireRecordPaneActions(view);
 }
 
 }  // namespace qv::app

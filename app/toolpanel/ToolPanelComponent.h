@@ -10,6 +10,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
 
@@ -21,6 +22,7 @@ class CLineView;
 class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
+class IFieldMenus;
 class IMetricsPanels;
 class IOutputViews;
 class IProblemsList;
@@ -34,6 +36,12 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
                      IProblemsList& problems, IMetricsPanels& metrics);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
+
+  // The peers the window makes after it: the field menus the Record pane hands itself to.
+  struct Peers {
+    IFieldMenus& fieldMenus;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
 
   // The panel's own commands: showing, maximizing and collapsing the panel and choosing its views.
   void registerCommands(CommandTable& table) override;
@@ -81,6 +89,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
+  LaterPeers<Peers> peers_;
   // Owned by their Qt parents: the panel by the centre pane, the Record view by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/fieldactions/IFieldMenus.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -66,7 +67,8 @@ class FakePanelWindow : public IToolPanelHost,
                         public ISettingsSource,
                         public IOutputViews,
                         public IProblemsList,
-                        public IMetricsPanels {
+                        public IMetricsPanels,
+                        public IFieldMenus {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -102,6 +104,7 @@ class FakePanelWindow : public IToolPanelHost,
   EventRecordDetails selectedEventDetails() override { return {}; }
   void describeRecordSource() override { asked.push_back(u"record source"); }
   void wireRecordPaneActions(CLineView&) override { asked.push_back(u"record actions"); }
+  void wireInspectorFieldActions(CInspectorView&) override {}
   void copyViewSelection(bool) override {}
   void showFormatMenu(QPoint) override {}
   void showExport(std::uint8_t) override {}
@@ -142,6 +145,7 @@ class ToolPanelComponentTest : public ::testing::Test {
  protected:
   ToolPanelComponentTest() {
     window_.panelOf = [this] { return panel_.toolPanel(); };
+    panel_.peersReady({.fieldMenus = window_});
     panel_.registerCommands(table_);
   }
 

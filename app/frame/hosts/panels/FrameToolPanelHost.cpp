@@ -6,7 +6,6 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
@@ -122,10 +121,6 @@ EventRecordDetails FrameToolPanelHost::selectedEventDetails() {
 
 void FrameToolPanelHost::describeRecordSource() {
   frame_.formats().describeRecordSource();
-}
-
-void FrameToolPanelHost::wireRecordPaneActions(CLineView& view) {
-  frame_.fieldActions().wireRecordPaneActions(view);
 }
 
 void FrameToolPanelHost::copyViewSelection(bool withLineNumbers) {

@@ -30,7 +30,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   EventRecordDetails selectedEventDetails() override;
   void describeRecordSource() override;
-  void wireRecordPaneActions(CLineView& view) override;
   void copyViewSelection(bool withLineNumbers) override;
   void showFormatMenu(QPoint screen) override;
   void showExport(std::uint8_t kind) override;
