@@ -57,11 +57,9 @@ class IToolPanelHost {
   virtual EventRecordDetails selectedEventDetails() = 0;
   // The Record pane's Format button from the active document's format resolution.
   virtual void describeRecordSource() = 0;
-  // The Record pane's copy, its format menu and its export.
+  // The Record pane's copy and its format menu.
   virtual void copyViewSelection(bool withLineNumbers) = 0;
   virtual void showFormatMenu(QPoint screen) = 0;
-  // Export... of the active log view with the part proposed (1 current line, 2 current record).
-  virtual void showExport(std::uint8_t kind) = 0;
 
   // The workspace's views.
   virtual void focusActiveView() = 0;

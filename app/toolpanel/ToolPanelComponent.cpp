@@ -1,4 +1,5 @@
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/docexport/IDocumentExports.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/framehost/FrameServices.h"
 
@@ -378,7 +379,7 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
   c.currentPosition = [this] { return host_.currentPosition(); };
   c.currentRecord = [this] { return host_.currentRecord(); };
   c.showFormatMenu = [this](QPoint screen) { host_.showFormatMenu(screen); };
-  c.exportScope = [this](bool record) { host_.showExport(record ? 2 : 1); };
+  c.exportScope = [this](bool record) { peers_->exports.showExport(record ? 2 : 1, nullptr); };
   view.setCallbacks(std::move(c));
   peers_->fieldMenus.wireRecordPaneActions(view);
 }

@@ -22,6 +22,7 @@ class CLineView;
 class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
+class IDocumentExports;
 class IFieldMenus;
 class IMetricsPanels;
 class IOutputViews;
@@ -37,9 +38,11 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
-  // The peers the window makes after it: the field menus the Record pane hands itself to.
+  // The peers the window makes after it: the field menus the Record pane hands itself to, and the
+  // export its Export... button opens.
   struct Peers {
     IFieldMenus& fieldMenus;
+    IDocumentExports& exports;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
 

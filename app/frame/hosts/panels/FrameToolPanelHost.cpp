@@ -2,7 +2,6 @@
 
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/copy/CopyComponent.h"
-#include "app/docexport/DocumentExportComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -129,10 +128,6 @@ void FrameToolPanelHost::copyViewSelection(bool withLineNumbers) {
 
 void FrameToolPanelHost::showFormatMenu(QPoint screen) {
   frame_.formats().showFormatMenu(screen);
-}
-
-void FrameToolPanelHost::showExport(std::uint8_t kind) {
-  frame_.documentExport().showExport(kind);
 }
 
 void FrameToolPanelHost::focusActiveView() {

@@ -32,7 +32,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   void describeRecordSource() override;
   void copyViewSelection(bool withLineNumbers) override;
   void showFormatMenu(QPoint screen) override;
-  void showExport(std::uint8_t kind) override;
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void runCommand(std::uint16_t id) override;
