@@ -51,8 +51,7 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats {
   // The format menu at a screen point (the Record pane's Format button, the status strip's format
   // field, the Inspector's Format row); the choice is dispatched.
   void showFormatMenu(QPoint screen) override;
-  // The Record pane's Format button: the active document's format resolution, or empty and disabled.
-  void describeRecordSource();
+  void describeRecordSource() override;
 
  private:
   class CommandHost;

@@ -103,7 +103,7 @@ FrameComponents::~FrameComponents() {
 // A peer handed over here is declared above its caller in FrameComponents.h, so it is released after it.
 void FrameComponents::peersReady() {
   inspector_->peersReady({.fieldMenus = *fieldActions_});
-  bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_});
+  bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady(
       {.linkedWindows = *linkedWindows_, .formats = *formats_, .searches = *searches_, .jobs = *jobs_});

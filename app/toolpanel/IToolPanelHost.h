@@ -3,8 +3,6 @@
 // make for it, the active tab's caret and record for the Record pane, and the panes and commands the
 // panel's own commands reach.
 
-#include <QPoint>
-
 #include <cstdint>
 #include <memory>
 
@@ -55,11 +53,8 @@ class IToolPanelHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // The event selected in the active event-log tab, as the Record pane shows it.
   virtual EventRecordDetails selectedEventDetails() = 0;
-  // The Record pane's Format button from the active document's format resolution.
-  virtual void describeRecordSource() = 0;
-  // The Record pane's copy and its format menu.
+  // The Record pane's copy.
   virtual void copyViewSelection(bool withLineNumbers) = 0;
-  virtual void showFormatMenu(QPoint screen) = 0;
 
   // The workspace's views.
   virtual void focusActiveView() = 0;

@@ -23,6 +23,7 @@ class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
 class IDocumentExports;
+class IDocumentFormats;
 class IFieldMenus;
 class IMetricsPanels;
 class IOutputViews;
@@ -38,11 +39,12 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews {
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
-  // The peers the window makes after it: the field menus the Record pane hands itself to, and the
-  // export its Export... button opens.
+  // The peers the window makes after it: the field menus the Record pane hands itself to, the export
+  // its Export... button opens and the formats behind its Format button.
   struct Peers {
     IFieldMenus& fieldMenus;
     IDocumentExports& exports;
+    IDocumentFormats& formats;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
 

@@ -71,6 +71,7 @@ class FakeInspectorHost : public IInspectorHost,
   QWidget* dialogOwner() override { return &owner; }
   void trackCommandMenu(QMenu&, QPoint) override { ++menusShown; }
   void showFormatMenu(QPoint) override { ++menusShown; }
+  void describeRecordSource() override {}
   void documentFormatChanged(std::uint32_t) override {}
   QMenu* buildFollowModeMenu(QWidget* parent) override { return new QMenu(parent); }
 

@@ -97,6 +97,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
   void showFormatMenu(QPoint) override {}
+  void describeRecordSource() override {}
   AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }

@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/docexport/IDocumentExports.h"
 #include "app/fieldactions/IFieldMenus.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -71,7 +72,8 @@ class FakePanelWindow : public IToolPanelHost,
                         public IProblemsList,
                         public IMetricsPanels,
                         public IFieldMenus,
-                        public IDocumentExports {
+                        public IDocumentExports,
+                        public IDocumentFormats {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -110,6 +112,7 @@ class FakePanelWindow : public IToolPanelHost,
   void wireInspectorFieldActions(CInspectorView&) override {}
   void copyViewSelection(bool) override {}
   void showFormatMenu(QPoint) override {}
+  void documentFormatChanged(std::uint32_t) override {}
   void showExport(std::uint8_t kind, const DocumentExportPart* given) override {
     exports.push_back(given == nullptr ? kind : -1);
   }
@@ -151,7 +154,7 @@ class ToolPanelComponentTest : public ::testing::Test {
  protected:
   ToolPanelComponentTest() {
     window_.panelOf = [this] { return panel_.toolPanel(); };
-    panel_.peersReady({.fieldMenus = window_, .exports = window_});
+    panel_.peersReady({.fieldMenus = window_, .exports = window_, .formats = window_});
     panel_.registerCommands(table_);
   }
 

@@ -5,7 +5,6 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -118,16 +117,8 @@ EventRecordDetails FrameToolPanelHost::selectedEventDetails() {
   return details;
 }
 
-void FrameToolPanelHost::describeRecordSource() {
-  frame_.formats().describeRecordSource();
-}
-
 void FrameToolPanelHost::copyViewSelection(bool withLineNumbers) {
   frame_.copy().copyViewSelection(withLineNumbers);
-}
-
-void FrameToolPanelHost::showFormatMenu(QPoint screen) {
-  frame_.formats().showFormatMenu(screen);
 }
 
 void FrameToolPanelHost::focusActiveView() {
