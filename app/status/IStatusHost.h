@@ -37,8 +37,6 @@ class IStatusHost {
   // Null before the window made them.
   virtual Workspace* workspace() const = 0;
   virtual TailMonitor* tailMonitor() const = 0;
-  // The tail monitor's watch of the document; none while it has no watch.
-  virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
   // The text tab's caret and page as the window keeps them, made on first use.
   virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;

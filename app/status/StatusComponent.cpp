@@ -13,6 +13,7 @@
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/IStatusHost.h"
@@ -215,7 +216,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
 MonitorWatchState StatusComponent::monitorStateOf(const DocumentSession& session) const {
   MonitorWatchState watch;
   TailMonitor* monitor = host_.tailMonitor();
-  const std::optional<std::uint64_t> key = host_.watchKeyOf(session.id());
+  const std::optional<std::uint64_t> key = peers_->watches.watchKeyOf(session.id());
   if (monitor == nullptr || !key) return watch;
   const std::optional<TailWatchStatus> status = monitor->status(*key);
   if (!status) return watch;

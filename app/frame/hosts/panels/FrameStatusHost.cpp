@@ -11,7 +11,6 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -34,10 +33,6 @@ Workspace* FrameStatusHost::workspace() const {
 
 TailMonitor* FrameStatusHost::tailMonitor() const {
   return frame_.state().tailMonitor_.get();
-}
-
-std::optional<std::uint64_t> FrameStatusHost::watchKeyOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchKeyOf(documentId);
 }
 
 TabView& FrameStatusHost::tailStateOf(std::uint32_t viewId) {
