@@ -103,6 +103,7 @@ FrameComponents::~FrameComponents() {
 // A peer handed over here is declared above its caller in FrameComponents.h, so it is released after it.
 void FrameComponents::peersReady() {
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
+  metrics_->peersReady({.workspaceSaves = *session_});
   status_->peersReady({.watches = *liveSources_});
   inspector_->peersReady({.fieldMenus = *fieldActions_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "core/base/Result.h"
@@ -42,6 +43,7 @@ class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
 class IWindowTitle;
+class IWorkspaceSaves;
 struct MetricPick;
 struct MetricPickerContext;
 
@@ -56,6 +58,12 @@ class MetricsComponent : public IFrameComponent, public IMetricsPanels, public I
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
   MetricsComponent(const MetricsComponent&) = delete;
+
+  // The peers the window makes after it: the workspace save that keeps each metrics view's state.
+  struct Peers {
+    IWorkspaceSaves& workspaceSaves;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
 
@@ -134,6 +142,7 @@ class MetricsComponent : public IFrameComponent, public IMetricsPanels, public I
 
   IMetricsHost& host_;
   IWindowTitle& title_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;
