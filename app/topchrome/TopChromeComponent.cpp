@@ -44,6 +44,7 @@ TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChrome
       jobs_(jobs),
       findQueries_(findQueries),
       status_(services.status),
+      strip_(services.strip),
       active_(services.activeView),
       settings_(services.settings) {}
 

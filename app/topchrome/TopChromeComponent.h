@@ -33,6 +33,7 @@ class IJobViews;
 class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
+class IStatusStrip;
 class IToolViews;
 class ITopChromeHost;
 enum class TitleSearchScope : int;
@@ -86,6 +87,7 @@ class TopChromeComponent : public IFrameComponent {
   IJobViews& jobs_;
   IFindQueries& findQueries_;
   IStatusSink& status_;
+  IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CTopChrome* topChrome_ = nullptr;  // owned by its Qt parent

@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -34,6 +35,7 @@ void TopChromeComponent::applyTheme() {
   if (topChrome_ != nullptr) topChrome_->applyTheme();
   themeAllControls();
   host_.refitAfterTheme();
+  strip_.updateStatusStrip();  // its fields were fitted to the new fonts
 }
 
 void TopChromeComponent::themeNewControl(QObject* watched, const QEvent& event) {

@@ -16,6 +16,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
@@ -41,7 +42,8 @@ class FakeChromeWindow : public ITopChromeHost,
                          public IExplorerFolders,
                          public ISearchSessions,
                          public IJobViews,
-                         public IFindQueries {
+                         public IFindQueries,
+                         public IStatusStrip {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -69,6 +71,8 @@ class FakeChromeWindow : public ITopChromeHost,
   void onIndexJobProgress(DocumentSession&) override {}
   void themeWindowParts(bool dark) override { calls.push_back(dark ? "parts dark" : "parts light"); }
   void refitAfterTheme() override { calls.push_back("refit"); }
+  void updateStatusStrip() override { calls.push_back("strip"); }
+  void requestStatusStripRefresh() override {}
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;
     statusIsProblem = problem;
@@ -138,7 +142,8 @@ TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReach
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Dark);
   ASSERT_TRUE(table_.run(kThemeFollow + 1));
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Light);
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "refit", "parts light", "refit"}));
+  EXPECT_EQ(window_.calls,
+            (std::vector<std::string>{"parts dark", "refit", "strip", "parts light", "refit", "strip"}));
   EXPECT_EQ(window_.saves, 2);
 }
 

@@ -10,7 +10,6 @@
 #include "app/frame/FrameState.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
-#include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -90,11 +89,8 @@ void FrameTopChromeHost::themeWindowParts(bool dark) {
 }
 
 void FrameTopChromeHost::refitAfterTheme() {
-  if (frame_.state().statusStrip_ != nullptr) {
-    // Fonts, the dpi and the status colours may all have changed.
-    frame_.state().statusStrip_->refitFields();
-    frame_.status().updateStatusStrip();
-  }
+  // Fonts, the dpi and the status colours may all have changed.
+  if (frame_.state().statusStrip_ != nullptr) frame_.state().statusStrip_->refitFields();
   if (frame_.state().shellLayout_ != nullptr) frame_.state().shellLayout_->update();
   frame_.update();
 }
