@@ -253,7 +253,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
-      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_));
+      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_,
+      *components_->searches_));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
   components_->explorer_ = components_->made(std::make_unique<ExplorerComponent>(
       services, *components_->explorerHost_, state_->role_, *components_->problems_, *components_->recent_));

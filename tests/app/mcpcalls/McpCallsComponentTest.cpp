@@ -119,6 +119,7 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void savedSearchesChanged() override {}
+  void openSavedSearch(const std::u16string&) override {}
   void evidenceDeletionRequested(const std::u16string&) override {}
   void evidenceChanged() override {}
   mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk&) override { return {}; }
