@@ -90,6 +90,9 @@ class FrameComponents {
 
   // Requests from other processes and the start request's own.
   std::unique_ptr<FrameIpcHost> ipcHost_;
+  // Every other component may report to the Problems list up to its end.
+  std::unique_ptr<FrameProblemsHost> problemsHost_;
+  std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameHelpHost> helpHost_;
   std::unique_ptr<HelpComponent> help_;
   std::unique_ptr<FrameForensicHost> forensicHost_;
@@ -116,8 +119,6 @@ class FrameComponents {
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
-  std::unique_ptr<FrameProblemsHost> problemsHost_;
-  std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
   std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameOutputHost> outputHost_;
