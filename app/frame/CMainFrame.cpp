@@ -214,7 +214,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
-      services, *components_->liveSourcesHost_, *components_->series_));
+      services, *components_->liveSourcesHost_, *components_->series_, *components_->problems_));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
