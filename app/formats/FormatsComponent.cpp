@@ -15,6 +15,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/problems/IProblemsList.h"
 #include "app/views/recordpane/CLineView.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -69,8 +70,9 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
   FormatsComponent& owner_;
 };
 
-FormatsComponent::FormatsComponent(const FrameServices& services, IFormatsHost& host)
+FormatsComponent::FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems)
     : host_(host),
+      problems_(problems),
       strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
@@ -124,7 +126,7 @@ void FormatsComponent::prepareMenu(QMenu& popup) {
 
 void FormatsComponent::documentFormatChanged(std::uint32_t documentId) {
   host_.refreshViewsOfDocument(documentId);
-  host_.updateFormatProblems();
+  problems_.updateFormatProblems();
   const ViewState* active = active_.activeView();
   if (active == nullptr || active->documentId != documentId) return;
   strip_.updateStatusStrip();

@@ -22,13 +22,14 @@ class FormatCommands;
 class IActiveViewSource;
 class IFormatCommandHost;
 class IFormatsHost;
+class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 
 class FormatsComponent : public IFrameComponent, public IDocumentFormats {
  public:
-  FormatsComponent(const FrameServices& services, IFormatsHost& host);
+  FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems);
   ~FormatsComponent();
   FormatsComponent(const FormatsComponent&) = delete;
   FormatsComponent& operator=(const FormatsComponent&) = delete;
@@ -60,6 +61,7 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats {
   void customPatternChanged(const std::u16string& pattern);
 
   IFormatsHost& host_;
+  IProblemsList& problems_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -41,8 +41,6 @@ class IFormatsHost {
   virtual CLineView* lineView() const = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
   virtual void scheduleInspectorRefresh() = 0;
-  // The Problems entries of the open documents whose format reads nothing (ProblemsComponent).
-  virtual void updateFormatProblems() = 0;
   // Runs a popup of command items at a screen point and dispatches the one chosen.
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
 };

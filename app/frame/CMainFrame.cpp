@@ -243,8 +243,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
       services, *components_->settingsWindowHost_, *components_->recent_, *components_->linkedWindows_));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  components_->formats_ =
-      components_->made(std::make_unique<FormatsComponent>(services, *components_->formatsHost_));
+  components_->formats_ = components_->made(
+      std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));
   components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
   components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
       services, *components_->folderConfigHost_, *components_->formats_, *components_->problems_));

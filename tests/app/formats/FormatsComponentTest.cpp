@@ -24,6 +24,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/menus/MainMenu.h"
+#include "app/problems/IProblemsList.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/render/RenderContext.h"
 #include "core/tasks/TaskExecutor.h"
@@ -42,7 +43,8 @@ class FakeFormatsWindow : public IFormatsHost,
                           public IStatusSink,
                           public IActiveViewSource,
                           public ISettingsSource,
-                          public IStatusStrip {
+                          public IStatusStrip,
+                          public IProblemsList {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return workspaceOfWindow; }
@@ -60,7 +62,13 @@ class FakeFormatsWindow : public IFormatsHost,
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override { ++stripRequests; }
   void scheduleInspectorRefresh() override { ++inspectorRefreshes; }
-  void updateFormatProblems() override {}
+  void updateFormatProblems() override { ++formatProblemUpdates; }
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return true; }
+  void updateLocalConfigProblems() override {}
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   void trackCommandMenu(QMenu& menu, QPoint) override {
     menuParent = menu.parentWidget();
     for (const QAction* action : menu.actions()) menuIds.push_back(commandIdOf(action));
@@ -87,6 +95,7 @@ class FakeFormatsWindow : public IFormatsHost,
   int stripUpdates = 0;
   int stripRequests = 0;
   int inspectorRefreshes = 0;
+  int formatProblemUpdates = 0;
   QWidget* menuParent = nullptr;
   std::vector<std::uint32_t> menuIds;
   std::u16string status;
@@ -98,7 +107,7 @@ class FormatsComponentTest : public ::testing::Test {
 
   FakeFormatsWindow window;
   test::FrameServicesStandIn standIn;
-  FormatsComponent formats{standIn.servicesOf(window), window};
+  FormatsComponent formats{standIn.servicesOf(window), window, window};
   CommandTable table;
 };
 
@@ -139,6 +148,7 @@ TEST_F(FormatsComponentTest, AFormatChangeRefreshesItsViewsAndTheStripOnlyForThe
   window.active = &view;
   formats.documentFormatChanged(9);
   EXPECT_EQ(window.refreshed, std::vector<std::uint32_t>{9});
+  EXPECT_EQ(window.formatProblemUpdates, 1) << "any document's format may read nothing now";
   EXPECT_EQ(window.stripUpdates + window.stripRequests + window.inspectorRefreshes, 0);
 
   formats.documentFormatChanged(4);

@@ -5,7 +5,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -59,10 +58,6 @@ void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
 
 void FrameFormatsHost::scheduleInspectorRefresh() {
   frame_.inspector().scheduleInspectorRefresh();
-}
-
-void FrameFormatsHost::updateFormatProblems() {
-  frame_.problems().updateFormatProblems();
 }
 
 void FrameFormatsHost::trackCommandMenu(QMenu& menu, QPoint screen) {

@@ -23,7 +23,6 @@ class FrameFormatsHost final : public IFormatsHost {
   CLineView* lineView() const override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void scheduleInspectorRefresh() override;
-  void updateFormatProblems() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
 
  private:
