@@ -15,6 +15,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
+#include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusComposition.h"
@@ -168,8 +169,8 @@ StatusStripState StatusComponent::gatherStatusStripState() {
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;
-  state.problemErrors = host_.problems().errorCount();
-  state.problemWarnings = host_.problems().warningCount();
+  state.problemErrors = peers_->problems.problems().errorCount();
+  state.problemWarnings = peers_->problems.problems().warningCount();
   const TailMonitor* monitor = host_.tailMonitor();
   state.monitoringPaused = monitor != nullptr && monitor->isPaused();
   if (const ForensicSession& forensic = forensicSession(); forensic.active) {

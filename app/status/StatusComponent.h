@@ -28,6 +28,7 @@ namespace qv::app {
 struct FrameServices;
 
 class IActiveViewSource;
+class IProblemEntries;
 class ISourceWatches;
 class IStatusHost;
 struct MonitorWatchState;
@@ -42,9 +43,11 @@ class StatusComponent : public IFrameComponent, public IWindowTitle {
   StatusComponent(const StatusComponent&) = delete;
   StatusComponent& operator=(const StatusComponent&) = delete;
 
-  // The peers the window makes after it: the live watches its monitor fields read.
+  // The peers the window makes after it: the live watches its monitor fields read and the Problems
+  // list whose entries it counts.
   struct Peers {
     const ISourceWatches& watches;
+    const IProblemEntries& problems;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   // What it does when the window's tab, layout, dpi, activation or settings change.

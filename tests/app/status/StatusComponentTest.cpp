@@ -19,6 +19,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/StatusStripState.h"
 #include "app/livesources/ISourceWatches.h"
+#include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusField.h"
@@ -36,7 +37,10 @@
 namespace qv::app {
 namespace {
 
-class FakeStatusWindow : public IStatusHost, public IActiveViewSource, public ISourceWatches {
+class FakeStatusWindow : public IStatusHost,
+                         public IActiveViewSource,
+                         public ISourceWatches,
+                         public IProblemEntries {
  public:
   FakeStatusWindow()
       : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, Workspace::Callbacks{}) {}
@@ -96,7 +100,7 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource, public IS
 
 class StatusComponentTest : public ::testing::Test {
  protected:
-  StatusComponentTest() { status_.peersReady({.watches = window_}); }
+  StatusComponentTest() { status_.peersReady({.watches = window_, .problems = window_}); }
   // Opens a file as the active tab; its view id.
   std::uint32_t openTab(const char* name) {
     const std::string path = folder_.write(name, "first line\nsecond line\n");

@@ -11,7 +11,6 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -41,10 +40,6 @@ TabView& FrameStatusHost::tailStateOf(std::uint32_t viewId) {
 
 CurrentPosition FrameStatusHost::currentPosition() {
   return frame_.currentPosition();
-}
-
-const ProblemList& FrameStatusHost::problems() const {
-  return frame_.problems().problems();
 }
 
 std::uint64_t FrameStatusHost::enabledAlertRules() const {
