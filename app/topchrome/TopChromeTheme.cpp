@@ -10,6 +10,7 @@
 
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -18,6 +19,7 @@
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/SystemTheme.h"
 #include "ui/theme/Theme.h"
+#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 
@@ -32,6 +34,7 @@ void TopChromeComponent::applyTheme() {
   const bool dark =
       theme == ThemeSetting::Dark || (theme == ThemeSetting::FollowDesktop && ui::systemAppsUseDarkTheme());
   host_.themeWindowParts(dark);
+  if (CToolPanel* panel = toolViews_.toolPanel()) panel->applyTheme();
   if (topChrome_ != nullptr) topChrome_->applyTheme();
   themeAllControls();
   host_.refitAfterTheme();

@@ -25,6 +25,8 @@
 #include "app/topchrome/TopChromeComponent.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolview/IToolView.h"
 
 namespace qv::app {
 namespace {
@@ -33,6 +35,27 @@ constexpr std::uint16_t kFindAllOpenFiles = 40028;
 constexpr std::uint16_t kToolbarCommand = 40330;
 constexpr std::uint16_t kThemeFollow = 40053;
 constexpr std::uint16_t kThemeDarkItem = 40055;
+
+// A view of the bottom panel that tells when it takes the theme.
+class ThemedView : public IToolView {
+ public:
+  explicit ThemedView(std::vector<std::string>& calls) : calls_(calls) {}
+  std::u16string_view toolKey() const override { return u"themed"; }
+  std::u16string title() const override { return u"Themed"; }
+  std::u16string description() const override { return {}; }
+  std::u16string badge() const override { return {}; }
+  QWidget* createWindow(QWidget*) override { return &widget_; }
+  QWidget* window() const override { return &widget_; }
+  std::vector<HeaderAction> headerActions() const override { return {}; }
+  void runHeaderAction(std::int32_t) override {}
+  void applyTheme() override { calls_.push_back("panel"); }
+  void focus() override {}
+  void setActive(bool) override {}
+
+ private:
+  std::vector<std::string>& calls_;
+  mutable QWidget widget_;
+};
 
 class FakeChromeWindow : public ITopChromeHost,
                          public IStatusSink,
@@ -55,7 +78,7 @@ class FakeChromeWindow : public ITopChromeHost,
   bool activeTabLive() const override { return false; }
   std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
   std::optional<FindSettings> openQuery() const override { return findQuery; }
-  CToolPanel* toolPanel() const override { return nullptr; }
+  CToolPanel* toolPanel() const override { return panel.get(); }
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }
   void makeRoomFor(int) override {}
@@ -90,6 +113,7 @@ class FakeChromeWindow : public ITopChromeHost,
   SearchService::Started answer{7, {}};
   std::vector<std::uint16_t> dispatched;
   std::vector<std::string> calls;
+  std::unique_ptr<CToolPanel> panel;  // none until a test makes it
   std::vector<std::u16string> toolViews;
   std::vector<SearchRequest> searches;
   std::vector<std::uint64_t> shownSessions;
@@ -137,13 +161,15 @@ TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReach
   // The box comes once the event loop runs, without anyone asking again.
   ASSERT_TRUE(test::waitForQtCondition([&] { return chrome_.topChrome()->searchBoxCreated(); }));
 
+  window_.panel = std::make_unique<CToolPanel>();
+  window_.panel->addView(std::make_unique<ThemedView>(window_.calls));
   window_.calls.clear();
   ASSERT_TRUE(table_.run(kThemeDarkItem));
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Dark);
   ASSERT_TRUE(table_.run(kThemeFollow + 1));
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Light);
-  EXPECT_EQ(window_.calls,
-            (std::vector<std::string>{"parts dark", "refit", "strip", "parts light", "refit", "strip"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "panel", "refit", "strip", "parts light",
+                                                     "panel", "refit", "strip"}));
   EXPECT_EQ(window_.saves, 2);
 }
 

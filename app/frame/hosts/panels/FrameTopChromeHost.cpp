@@ -10,7 +10,6 @@
 #include "app/frame/FrameState.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "eventlog/session/EventLogSession.h"
@@ -18,7 +17,6 @@
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ViewPalette.h"
-#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 
@@ -81,7 +79,6 @@ void FrameTopChromeHost::themeWindowParts(bool dark) {
     for (CTabGroupView* group : frame_.state().workspaceView_->findChildren<CTabGroupView*>())
       group->refreshAppearance();
   }
-  if (frame_.bottomPanel().toolPanel() != nullptr) frame_.bottomPanel().toolPanel()->applyTheme();
   if (frame_.explorer().explorerPanel() != nullptr) frame_.explorer().explorerPanel()->applyTheme();
   if (CFormatStudio* studio = frame_.formatStudio().formatStudio()) studio->applyTheme();
   // The menu bar takes the (possibly new) font.
