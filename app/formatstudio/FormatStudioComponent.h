@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/formatstudio/IStudioTheme.h"
 #include "app/formatstudio/StudioOpen.h"
 #include "app/framehost/IFrameComponent.h"
 #include "formats/samples/FormatSample.h"
@@ -22,7 +23,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FormatStudioComponent : public IFrameComponent {
+class FormatStudioComponent : public IFrameComponent, public IStudioTheme {
  public:
   FormatStudioComponent(const FrameServices& services, IFormatStudioHost& host);
   ~FormatStudioComponent();
@@ -36,6 +37,7 @@ class FormatStudioComponent : public IFrameComponent {
   std::optional<FormatSample> currentSample(SampleSource source);
   // Null until the studio is first opened.
   CFormatStudio* formatStudio() const { return formatStudio_.get(); }
+  void applyStudioTheme() override;
 
  private:
   void createFormatStudio();

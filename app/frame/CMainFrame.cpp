@@ -283,7 +283,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
       services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,
-      *components_->searches_, *components_->jobs_, *components_->findBar_));
+      *components_->searches_, *components_->jobs_, *components_->findBar_, *components_->formatStudio_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(

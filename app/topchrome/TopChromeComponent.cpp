@@ -36,7 +36,8 @@ constexpr std::u16string_view kNoFolderForSearch =
 
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
                                        IToolViews& toolViews, const IExplorerFolders& explorer,
-                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries)
+                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries,
+                                       IStudioTheme& studio)
     : host_(host),
       toolViews_(toolViews),
       explorer_(explorer),
@@ -45,6 +46,7 @@ TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChrome
       findQueries_(findQueries),
       status_(services.status),
       strip_(services.strip),
+      studio_(studio),
       active_(services.activeView),
       settings_(services.settings) {}
 

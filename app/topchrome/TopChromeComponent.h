@@ -33,6 +33,7 @@ class IJobViews;
 class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
+class IStudioTheme;
 class IStatusStrip;
 class IToolViews;
 class ITopChromeHost;
@@ -42,7 +43,7 @@ class TopChromeComponent : public IFrameComponent {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
                      const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
-                     IFindQueries& findQueries);
+                     IFindQueries& findQueries, IStudioTheme& studio);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -88,6 +89,7 @@ class TopChromeComponent : public IFrameComponent {
   IFindQueries& findQueries_;
   IStatusSink& status_;
   IStatusStrip& strip_;
+  IStudioTheme& studio_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CTopChrome* topChrome_ = nullptr;  // owned by its Qt parent

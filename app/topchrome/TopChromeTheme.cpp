@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMenu>
 
+#include "app/formatstudio/IStudioTheme.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/toolpanel/IToolViews.h"
@@ -35,6 +36,7 @@ void TopChromeComponent::applyTheme() {
       theme == ThemeSetting::Dark || (theme == ThemeSetting::FollowDesktop && ui::systemAppsUseDarkTheme());
   host_.themeWindowParts(dark);
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->applyTheme();
+  studio_.applyStudioTheme();
   if (topChrome_ != nullptr) topChrome_->applyTheme();
   themeAllControls();
   host_.refitAfterTheme();

@@ -12,6 +12,7 @@
 
 #include "app/explorer/IExplorerFolders.h"
 #include "app/findbar/IFindQueries.h"
+#include "app/formatstudio/IStudioTheme.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -66,7 +67,8 @@ class FakeChromeWindow : public ITopChromeHost,
                          public ISearchSessions,
                          public IJobViews,
                          public IFindQueries,
-                         public IStatusStrip {
+                         public IStatusStrip,
+                         public IStudioTheme {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -96,6 +98,7 @@ class FakeChromeWindow : public ITopChromeHost,
   void refitAfterTheme() override { calls.push_back("refit"); }
   void updateStatusStrip() override { calls.push_back("strip"); }
   void requestStatusStripRefresh() override {}
+  void applyStudioTheme() override { calls.push_back("studio"); }
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;
     statusIsProblem = problem;
@@ -129,7 +132,7 @@ class TopChromeComponentTest : public ::testing::Test {
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
   TopChromeComponent chrome_{
-      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_};
+      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_, window_};
   CommandTable table_;
 };
 
@@ -168,8 +171,8 @@ TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReach
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Dark);
   ASSERT_TRUE(table_.run(kThemeFollow + 1));
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Light);
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "panel", "refit", "strip", "parts light",
-                                                     "panel", "refit", "strip"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "panel", "studio", "refit", "strip",
+                                                     "parts light", "panel", "studio", "refit", "strip"}));
   EXPECT_EQ(window_.saves, 2);
 }
 

@@ -4,8 +4,6 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/shell/CShellLayout.h"
@@ -80,7 +78,6 @@ void FrameTopChromeHost::themeWindowParts(bool dark) {
       group->refreshAppearance();
   }
   if (frame_.explorer().explorerPanel() != nullptr) frame_.explorer().explorerPanel()->applyTheme();
-  if (CFormatStudio* studio = frame_.formatStudio().formatStudio()) studio->applyTheme();
   // The menu bar takes the (possibly new) font.
   if (frame_.state().menuBar_ != nullptr) ui::themeMenuBarFont(*frame_.state().menuBar_);
 }
