@@ -402,7 +402,6 @@ class CMainFrame : public QMainWindow,
   TopChromeComponent& chrome() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
   CopyComponent& copy() const;
-  DocumentExportComponent& documentExport() const;
   EventTabsComponent& eventTabs() const;
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;

@@ -191,10 +191,6 @@ CopyComponent& CMainFrame::copy() const {
   return *components_->copy_;
 }
 
-DocumentExportComponent& CMainFrame::documentExport() const {
-  return *components_->documentExport_;
-}
-
 GoToComponent& CMainFrame::goTo() const {
   return *components_->goTo_;
 }
