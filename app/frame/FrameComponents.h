@@ -103,10 +103,10 @@ class FrameComponents {
   std::unique_ptr<TabTransferComponent> tabTransfer_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
-  std::unique_ptr<FrameFormatsHost> formatsHost_;
-  std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
   std::unique_ptr<FormatStudioComponent> formatStudio_;
+  std::unique_ptr<FrameFormatsHost> formatsHost_;
+  std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
   std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
