@@ -8,6 +8,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -51,7 +52,7 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
   }
   QWidget* dialogOwner() const override { return &owner_.host_.window(); }
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
-    owner_.host_.openFormatStudio(how, profileId);
+    owner_.peers_->studio.openFormatStudio(how, profileId);
   }
   bool folderConfigInUse() const override {
     const Workspace* workspace = owner_.host_.workspace();

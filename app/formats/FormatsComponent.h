@@ -9,6 +9,7 @@
 
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 
 class QMenu;
 class QPoint;
@@ -21,6 +22,7 @@ class CommandTable;
 class FormatCommands;
 class IActiveViewSource;
 class IFormatCommandHost;
+class IFormatStudio;
 class IFormatsHost;
 class IProblemsList;
 class ISettingsSource;
@@ -32,6 +34,12 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats {
   FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems);
   ~FormatsComponent();
   FormatsComponent(const FormatsComponent&) = delete;
+
+  // The peers the window makes after it: the Format Studio the format menus open.
+  struct Peers {
+    IFormatStudio& studio;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
   FormatsComponent& operator=(const FormatsComponent&) = delete;
 
   // Every id FormatCommands carries out; each stays available while its item is grayed, since the
@@ -62,6 +70,7 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats {
 
   IFormatsHost& host_;
   IProblemsList& problems_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/formatstudio/StudioOpen.h"
-
 class QMenu;
 class QPoint;
 class QWidget;
@@ -32,7 +30,6 @@ class IFormatsHost {
   // Reads the custom formats folder again (with `onlyWhenChanged`, only when it changed) and hands the
   // new set to the open documents.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
-  virtual void openFormatStudio(StudioOpen how, const std::u16string& profileId) = 0;
   virtual void setFormatForFile() = 0;
   virtual void setFormatForFolder() = 0;
   virtual void addFolderRule() = 0;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/formatstudio/IStudioTheme.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/formatstudio/StudioOpen.h"
 #include "app/framehost/IFrameComponent.h"
 #include "formats/samples/FormatSample.h"
@@ -23,16 +23,14 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FormatStudioComponent : public IFrameComponent, public IStudioTheme {
+class FormatStudioComponent : public IFrameComponent, public IFormatStudio {
  public:
   FormatStudioComponent(const FrameServices& services, IFormatStudioHost& host);
   ~FormatStudioComponent();
   FormatStudioComponent(const FormatStudioComponent&) = delete;
   FormatStudioComponent& operator=(const FormatStudioComponent&) = delete;
 
-  // Opens the studio on the profile `profileId` names, the active file's profile or a new draft, with a
-  // sample from the active view. Nothing in safe mode.
-  void openFormatStudio(StudioOpen how, const std::u16string& profileId = {});
+  void openFormatStudio(StudioOpen how, const std::u16string& profileId) override;
   // The line, record or selection at the active view's caret as a sample; none without one.
   std::optional<FormatSample> currentSample(SampleSource source);
   // Null until the studio is first opened.

@@ -104,6 +104,7 @@ FrameComponents::~FrameComponents() {
 void FrameComponents::peersReady() {
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
   metrics_->peersReady({.workspaceSaves = *session_});
+  formats_->peersReady({.studio = *formatStudio_});
   status_->peersReady({.watches = *liveSources_, .problems = *problems_});
   inspector_->peersReady({.fieldMenus = *fieldActions_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});

@@ -37,7 +37,7 @@ constexpr std::u16string_view kNoFolderForSearch =
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
                                        IToolViews& toolViews, const IExplorerFolders& explorer,
                                        ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries,
-                                       IStudioTheme& studio)
+                                       IFormatStudio& studio)
     : host_(host),
       toolViews_(toolViews),
       explorer_(explorer),

@@ -33,7 +33,7 @@ class IJobViews;
 class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
-class IStudioTheme;
+class IFormatStudio;
 class IStatusStrip;
 class IToolViews;
 class ITopChromeHost;
@@ -43,7 +43,7 @@ class TopChromeComponent : public IFrameComponent {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
                      const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
-                     IFindQueries& findQueries, IStudioTheme& studio);
+                     IFindQueries& findQueries, IFormatStudio& studio);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -89,7 +89,7 @@ class TopChromeComponent : public IFrameComponent {
   IFindQueries& findQueries_;
   IStatusSink& status_;
   IStatusStrip& strip_;
-  IStudioTheme& studio_;
+  IFormatStudio& studio_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CTopChrome* topChrome_ = nullptr;  // owned by its Qt parent

@@ -8,7 +8,7 @@
 #include <QEvent>
 #include <QMenu>
 
-#include "app/formatstudio/IStudioTheme.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/toolpanel/IToolViews.h"

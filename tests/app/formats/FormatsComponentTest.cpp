@@ -18,6 +18,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -44,7 +45,8 @@ class FakeFormatsWindow : public IFormatsHost,
                           public IActiveViewSource,
                           public ISettingsSource,
                           public IStatusStrip,
-                          public IProblemsList {
+                          public IProblemsList,
+                          public IFormatStudio {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return workspaceOfWindow; }
@@ -53,6 +55,7 @@ class FakeFormatsWindow : public IFormatsHost,
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
     studioOpens.emplace_back(how, profileId);
   }
+  void applyStudioTheme() override {}
   void setFormatForFile() override { ++folderCommands; }
   void setFormatForFolder() override { ++folderCommands; }
   void addFolderRule() override { ++folderCommands; }
@@ -103,7 +106,10 @@ class FakeFormatsWindow : public IFormatsHost,
 
 class FormatsComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { formats.registerCommands(table); }
+  void SetUp() override {
+    formats.peersReady({.studio = window});
+    formats.registerCommands(table);
+  }
 
   FakeFormatsWindow window;
   test::FrameServicesStandIn standIn;

@@ -12,7 +12,7 @@
 
 #include "app/explorer/IExplorerFolders.h"
 #include "app/findbar/IFindQueries.h"
-#include "app/formatstudio/IStudioTheme.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -68,7 +68,7 @@ class FakeChromeWindow : public ITopChromeHost,
                          public IJobViews,
                          public IFindQueries,
                          public IStatusStrip,
-                         public IStudioTheme {
+                         public IFormatStudio {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -98,6 +98,7 @@ class FakeChromeWindow : public ITopChromeHost,
   void refitAfterTheme() override { calls.push_back("refit"); }
   void updateStatusStrip() override { calls.push_back("strip"); }
   void requestStatusStripRefresh() override {}
+  void openFormatStudio(StudioOpen, const std::u16string&) override {}
   void applyStudioTheme() override { calls.push_back("studio"); }
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;

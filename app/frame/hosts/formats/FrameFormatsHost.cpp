@@ -1,7 +1,6 @@
 #include "app/frame/hosts/formats/FrameFormatsHost.h"
 
 #include "app/folderconfig/FolderConfigComponent.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
@@ -25,10 +24,6 @@ bool FrameFormatsHost::safeMode() const {
 
 void FrameFormatsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
-}
-
-void FrameFormatsHost::openFormatStudio(StudioOpen how, const std::u16string& profileId) {
-  frame_.formatStudio().openFormatStudio(how, profileId);
 }
 
 void FrameFormatsHost::setFormatForFile() {
