@@ -127,8 +127,6 @@ class FrameComponents {
   std::unique_ptr<ExplorerComponent> explorer_;
   std::unique_ptr<FrameTabDragHost> tabDragsHost_;
   std::unique_ptr<TabDragComponent> tabDrags_;  // app/tabdrag/
-  std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
-  std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
@@ -139,6 +137,8 @@ class FrameComponents {
   std::unique_ptr<FieldActionsComponent> fieldActions_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
+  std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
+  std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameCopyHost> copyHost_;
