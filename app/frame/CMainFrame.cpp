@@ -290,7 +290,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       std::make_unique<TabDragComponent>(services, *components_->tabDragsHost_, *components_->tabTransfer_));
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
   components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
-      services, *components_->sourceDropsHost_, *components_->tabDrags_));
+      services, *components_->sourceDropsHost_, *components_->tabDrags_, *components_->metrics_));
   components_->peersReady();
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {
