@@ -405,7 +405,6 @@ class CMainFrame : public QMainWindow,
   EventTabsComponent& eventTabs() const;
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;
-  FieldActionsComponent& fieldActions() const;
   FileHashComponent& fileHashes() const;
   FileOpeningComponent& fileOpening() const;
   FindBarComponent& findBar() const;

@@ -223,10 +223,6 @@ CCenterPane* CMainFrame::centerPane() const {
   return state_->centerPane_;
 }
 
-FieldActionsComponent& CMainFrame::fieldActions() const {
-  return *components_->fieldActions_;
-}
-
 CShellLayout* CMainFrame::shellLayout() const {
   return state_->shellLayout_;
 }
