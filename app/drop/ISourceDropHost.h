@@ -5,14 +5,11 @@
 
 #include <QPoint>
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/workspaceview/WorkspaceDropTarget.h"
-#include "metrics/definition/MetricDefinition.h"
 
 class QWidget;
 
@@ -28,12 +25,6 @@ struct DragAnswer;
 
 class ISourceDropHost {
  public:
-  // Dragged metric keys as they resolve now, and how many no longer name a metric.
-  struct DroppedMetrics {
-    std::vector<MetricDefinition> metrics;
-    std::size_t unresolved = 0;
-  };
-
   virtual ~ISourceDropHost() = default;
 
   // Null before the window is created and after it is destroyed.
@@ -47,13 +38,6 @@ class ISourceDropHost {
   virtual std::optional<WorkspaceDropTarget> dropTargetAt(QPoint screen) const = 0;
   virtual CMetricsView* metricsViewOf(std::uint32_t paneId) const = 0;
   virtual void refreshWorkspaceView() = 0;
-
-  // The metrics: what the keys name, added to a Metrics View or opened in a new one.
-  virtual DroppedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const = 0;
-  virtual void addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
-                                std::size_t unresolved) = 0;
-  virtual void openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
-                                  std::uint32_t intervalMs) = 0;
 
   // The sources open as the same requests from another process open them.
   virtual void openFiles(const IpcCommand& command) = 0;

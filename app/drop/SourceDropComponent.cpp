@@ -1,5 +1,6 @@
 #include "app/drop/SourceDropComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/metrics/IDroppedMetrics.h"
 
 #include <unistd.h>
 #include <QDropEvent>
@@ -50,8 +51,12 @@ CMetricsView* shownMetricsView(const ISourceDropHost& host, std::uint32_t paneId
 }  // namespace
 
 SourceDropComponent::SourceDropComponent(const FrameServices& services, ISourceDropHost& host,
-                                         ITabDragHover& tabDrags)
-    : host_(host), tabDrags_(tabDrags), status_(services.status), settings_(services.settings) {}
+                                         ITabDragHover& tabDrags, IDroppedMetrics& metrics)
+    : host_(host),
+      tabDrags_(tabDrags),
+      metrics_(metrics),
+      status_(services.status),
+      settings_(services.settings) {}
 
 DragAnswer SourceDropComponent::answerSourceDrag(const DragRequest& request) {
   DragAnswer answer;
@@ -78,7 +83,7 @@ DragAnswer SourceDropComponent::answerSourceDrag(const DragRequest& request) {
       answer.highlight = drop.highlight;
       answer.label = format(u"Add {} to {}", payload, workspace->displayNameOf(chart->viewId()));
       const auto lane = chart->laneRectAt(request.point);
-      const ISourceDropHost::DroppedMetrics first = host_.resolveMetrics({request.items.front().text});
+      const ResolvedMetrics first = metrics_.resolveMetrics({request.items.front().text});
       const ViewState* shown = workspace->findView(chart->viewId());
       const MetricsDocument* document =
           shown != nullptr ? workspace->documentById(shown->documentId) : nullptr;
@@ -134,8 +139,8 @@ void SourceDropComponent::dropSources(const DragRequest& request) {
   // Only metrics over a Metrics View join that view.
   if (metricKeys.size() == request.items.size() && placement == TabPlacement::Into) {
     if (const CMetricsView* chart = shownMetricsView(host_, drop.target.paneId)) {
-      const ISourceDropHost::DroppedMetrics resolved = host_.resolveMetrics(metricKeys);
-      host_.addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
+      const ResolvedMetrics resolved = metrics_.resolveMetrics(metricKeys);
+      metrics_.addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
       return;
     }
   }
@@ -179,11 +184,11 @@ std::u16string SourceDropComponent::openDroppedSources(const std::vector<std::u1
     host_.openEventLog(events);
   }
   if (!metricKeys.empty()) {
-    const ISourceDropHost::DroppedMetrics resolved = host_.resolveMetrics(metricKeys);
+    const ResolvedMetrics resolved = metrics_.resolveMetrics(metricKeys);
     if (resolved.unresolved > 0)
       messages = format(u"{} of the metrics are no longer collected.", resolved.unresolved);
     if (!resolved.metrics.empty())
-      host_.openMetricsViewFor(
+      metrics_.openMetricsViewFor(
           resolved.metrics.size() == 1 ? resolved.metrics.front().name : std::u16string(u"Selection"),
           resolved.metrics, settings_.settings().metrics.interval * 1000);
   }

@@ -18,6 +18,7 @@ namespace qv::app {
 
 struct FrameServices;
 
+class IDroppedMetrics;
 class ISettingsSource;
 class ISourceDropHost;
 class IStatusSink;
@@ -25,7 +26,8 @@ class ITabDragHover;
 
 class SourceDropComponent : public IFrameComponent {
  public:
-  SourceDropComponent(const FrameServices& services, ISourceDropHost& host, ITabDragHover& tabDrags);
+  SourceDropComponent(const FrameServices& services, ISourceDropHost& host, ITabDragHover& tabDrags,
+                      IDroppedMetrics& metrics);
   SourceDropComponent(const SourceDropComponent&) = delete;
   SourceDropComponent& operator=(const SourceDropComponent&) = delete;
 
@@ -49,6 +51,7 @@ class SourceDropComponent : public IFrameComponent {
  private:
   ISourceDropHost& host_;
   ITabDragHover& tabDrags_;
+  IDroppedMetrics& metrics_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   std::u16string lastDragLabel_;  // the label shown for the drag under way, shown again only when it changes

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/fieldactions/IFieldMenus.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/views/services/FieldAction.h"
 
@@ -20,7 +21,7 @@ class IFieldActionsHost;
 class ISettingsSource;
 class IStatusSink;
 
-class FieldActionsComponent : public IFrameComponent {
+class FieldActionsComponent : public IFrameComponent, public IFieldMenus {
  public:
   FieldActionsComponent(const FrameServices& services, IFieldActionsHost& host);
   FieldActionsComponent(const FieldActionsComponent&) = delete;
@@ -29,9 +30,8 @@ class FieldActionsComponent : public IFrameComponent {
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
   void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
   static bool fieldActionAvailable(FieldAction action);
-  // The Record pane's field actions and its export; the Inspector's record-field menu runs the same.
-  void wireRecordPaneActions(CLineView& view);
-  void wireInspectorFieldActions(CInspectorView& view);
+  void wireRecordPaneActions(CLineView& view) override;
+  void wireInspectorFieldActions(CInspectorView& view) override;
   // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
   // literal text when `fieldQuery` is off.
   void findInDocument(const std::u16string& query, bool fieldQuery = true);

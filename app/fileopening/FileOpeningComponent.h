@@ -15,7 +15,7 @@
 
 #include "app/fileopening/IFileOpening.h"
 #include "app/framehost/IFrameComponent.h"
-#include "app/series/ISeriesPathProbes.h"
+#include "app/framehost/INetworkPathProbes.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"
@@ -37,7 +37,7 @@ class ISourceWatches;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileOpeningComponent : public IFrameComponent, public IFileOpening, public ISeriesPathProbes {
+class FileOpeningComponent : public IFrameComponent, public IFileOpening, public INetworkPathProbes {
  public:
   FileOpeningComponent(const FrameServices& services, IFileOpeningHost& host, IRecentEntries& recent,
                        ISourceWatches& watches);

@@ -8,6 +8,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -15,6 +16,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/problems/IProblemsList.h"
 #include "app/views/recordpane/CLineView.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -50,7 +52,7 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
   }
   QWidget* dialogOwner() const override { return &owner_.host_.window(); }
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
-    owner_.host_.openFormatStudio(how, profileId);
+    owner_.peers_->studio.openFormatStudio(how, profileId);
   }
   bool folderConfigInUse() const override {
     const Workspace* workspace = owner_.host_.workspace();
@@ -69,8 +71,9 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
   FormatsComponent& owner_;
 };
 
-FormatsComponent::FormatsComponent(const FrameServices& services, IFormatsHost& host)
+FormatsComponent::FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems)
     : host_(host),
+      problems_(problems),
       strip_(services.strip),
       status_(services.status),
       active_(services.activeView),
@@ -124,7 +127,7 @@ void FormatsComponent::prepareMenu(QMenu& popup) {
 
 void FormatsComponent::documentFormatChanged(std::uint32_t documentId) {
   host_.refreshViewsOfDocument(documentId);
-  host_.updateFormatProblems();
+  problems_.updateFormatProblems();
   const ViewState* active = active_.activeView();
   if (active == nullptr || active->documentId != documentId) return;
   strip_.updateStatusStrip();

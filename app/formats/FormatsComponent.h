@@ -9,6 +9,7 @@
 
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 
 class QMenu;
 class QPoint;
@@ -21,16 +22,25 @@ class CommandTable;
 class FormatCommands;
 class IActiveViewSource;
 class IFormatCommandHost;
+class IFormatStudio;
 class IFormatsHost;
+class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 
 class FormatsComponent : public IFrameComponent, public IDocumentFormats {
  public:
-  FormatsComponent(const FrameServices& services, IFormatsHost& host);
+  FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems);
   ~FormatsComponent();
   FormatsComponent(const FormatsComponent&) = delete;
+
+  // The peers the window makes after it: the Format Studio the format menus open.
+  struct Peers {
+    IFormatStudio& studio;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   FormatsComponent& operator=(const FormatsComponent&) = delete;
 
   // Every id FormatCommands carries out; each stays available while its item is grayed, since the
@@ -51,8 +61,7 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats {
   // The format menu at a screen point (the Record pane's Format button, the status strip's format
   // field, the Inspector's Format row); the choice is dispatched.
   void showFormatMenu(QPoint screen) override;
-  // The Record pane's Format button: the active document's format resolution, or empty and disabled.
-  void describeRecordSource();
+  void describeRecordSource() override;
 
  private:
   class CommandHost;
@@ -61,6 +70,8 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats {
   void customPatternChanged(const std::u16string& pattern);
 
   IFormatsHost& host_;
+  IProblemsList& problems_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -18,6 +18,8 @@ class IDocumentFormats {
   // The format menu at a screen point (the Record pane's Format button, the status strip's format
   // field, the Inspector's Format row); the choice is dispatched.
   virtual void showFormatMenu(QPoint screen) = 0;
+  // The Record pane's Format button: the active document's format resolution, or empty and disabled.
+  virtual void describeRecordSource() = 0;
 };
 
 }  // namespace qv::app

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/formatstudio/StudioOpen.h"
-
 class QMenu;
 class QPoint;
 class QWidget;
@@ -32,7 +30,6 @@ class IFormatsHost {
   // Reads the custom formats folder again (with `onlyWhenChanged`, only when it changed) and hands the
   // new set to the open documents.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
-  virtual void openFormatStudio(StudioOpen how, const std::u16string& profileId) = 0;
   virtual void setFormatForFile() = 0;
   virtual void setFormatForFolder() = 0;
   virtual void addFolderRule() = 0;
@@ -41,8 +38,6 @@ class IFormatsHost {
   virtual CLineView* lineView() const = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
   virtual void scheduleInspectorRefresh() = 0;
-  // The Problems entries of the open documents whose format reads nothing (ProblemsComponent).
-  virtual void updateFormatProblems() = 0;
   // Runs a popup of command items at a screen point and dispatches the one chosen.
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
 };

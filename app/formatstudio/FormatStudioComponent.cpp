@@ -139,6 +139,10 @@ std::optional<FormatSample> FormatStudioComponent::currentSample(SampleSource so
   return sample;
 }
 
+void FormatStudioComponent::applyStudioTheme() {
+  if (formatStudio_) formatStudio_->applyTheme();
+}
+
 void FormatStudioComponent::createFormatStudio() {
   FormatStudioCallbacks callbacks;
   callbacks.saveDefinition = [this](const FormatDefinition& definition) -> Result<std::u16string> {

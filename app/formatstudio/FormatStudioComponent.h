@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/formatstudio/StudioOpen.h"
 #include "app/framehost/IFrameComponent.h"
 #include "formats/samples/FormatSample.h"
@@ -22,20 +23,19 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FormatStudioComponent : public IFrameComponent {
+class FormatStudioComponent : public IFrameComponent, public IFormatStudio {
  public:
   FormatStudioComponent(const FrameServices& services, IFormatStudioHost& host);
   ~FormatStudioComponent();
   FormatStudioComponent(const FormatStudioComponent&) = delete;
   FormatStudioComponent& operator=(const FormatStudioComponent&) = delete;
 
-  // Opens the studio on the profile `profileId` names, the active file's profile or a new draft, with a
-  // sample from the active view. Nothing in safe mode.
-  void openFormatStudio(StudioOpen how, const std::u16string& profileId = {});
+  void openFormatStudio(StudioOpen how, const std::u16string& profileId) override;
   // The line, record or selection at the active view's caret as a sample; none without one.
   std::optional<FormatSample> currentSample(SampleSource source);
   // Null until the studio is first opened.
   CFormatStudio* formatStudio() const { return formatStudio_.get(); }
+  void applyStudioTheme() override;
 
  private:
   void createFormatStudio();

@@ -214,7 +214,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
-      services, *components_->liveSourcesHost_, *components_->series_));
+      services, *components_->liveSourcesHost_, *components_->series_, *components_->problems_));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
@@ -243,8 +243,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
       services, *components_->settingsWindowHost_, *components_->recent_, *components_->linkedWindows_));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  components_->formats_ =
-      components_->made(std::make_unique<FormatsComponent>(services, *components_->formatsHost_));
+  components_->formats_ = components_->made(
+      std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));
   components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
   components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
       services, *components_->folderConfigHost_, *components_->formats_, *components_->problems_));
@@ -253,14 +253,15 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
-      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_));
+      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_,
+      *components_->searches_));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
   components_->explorer_ = components_->made(std::make_unique<ExplorerComponent>(
       services, *components_->explorerHost_, state_->role_, *components_->problems_, *components_->recent_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
       services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
-      *components_->liveSources_, *components_->eventTabs_));
+      *components_->liveSources_, *components_->eventTabs_, *components_->bottomPanel_));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
   components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
       services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));
@@ -282,14 +283,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
       services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,
-      *components_->searches_, *components_->jobs_, *components_->findBar_));
+      *components_->searches_, *components_->jobs_, *components_->findBar_, *components_->formatStudio_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(
       std::make_unique<TabDragComponent>(services, *components_->tabDragsHost_, *components_->tabTransfer_));
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
   components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
-      services, *components_->sourceDropsHost_, *components_->tabDrags_));
+      services, *components_->sourceDropsHost_, *components_->tabDrags_, *components_->metrics_));
   components_->peersReady();
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {

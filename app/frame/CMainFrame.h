@@ -402,11 +402,9 @@ class CMainFrame : public QMainWindow,
   TopChromeComponent& chrome() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
   CopyComponent& copy() const;
-  DocumentExportComponent& documentExport() const;
   EventTabsComponent& eventTabs() const;
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;
-  FieldActionsComponent& fieldActions() const;
   FileHashComponent& fileHashes() const;
   FileOpeningComponent& fileOpening() const;
   FindBarComponent& findBar() const;

@@ -191,10 +191,6 @@ CopyComponent& CMainFrame::copy() const {
   return *components_->copy_;
 }
 
-DocumentExportComponent& CMainFrame::documentExport() const {
-  return *components_->documentExport_;
-}
-
 GoToComponent& CMainFrame::goTo() const {
   return *components_->goTo_;
 }
@@ -225,10 +221,6 @@ OutputComponent& CMainFrame::output() const {
 
 CCenterPane* CMainFrame::centerPane() const {
   return state_->centerPane_;
-}
-
-FieldActionsComponent& CMainFrame::fieldActions() const {
-  return *components_->fieldActions_;
 }
 
 CShellLayout* CMainFrame::shellLayout() const {

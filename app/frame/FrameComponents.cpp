@@ -117,6 +117,12 @@ void FrameComponents::peersReady() {
                        .alerts = *alerts_,
                        .probes = *fileOpening_,
                        .searches = *searches_});
+  settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
+  metrics_->peersReady({.workspaceSaves = *session_});
+  formats_->peersReady({.studio = *formatStudio_});
+  status_->peersReady({.watches = *liveSources_, .problems = *problems_});
+  inspector_->peersReady({.fieldMenus = *fieldActions_});
+  bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,
                          .formats = *formats_,
@@ -145,6 +151,12 @@ void FrameComponents::peersGone() {
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();
+  settingsSave_->peersGone();
+  metrics_->peersGone();
+  formats_->peersGone();
+  status_->peersGone();
+  inspector_->peersGone();
+  bottomPanel_->peersGone();
 }
 
 }  // namespace qv::app

@@ -96,6 +96,9 @@ class FrameComponents {
 
   // Requests from other processes and the start request's own.
   std::unique_ptr<FrameIpcHost> ipcHost_;
+  // Every other component may report to the Problems list up to its end.
+  std::unique_ptr<FrameProblemsHost> problemsHost_;
+  std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameHelpHost> helpHost_;
   std::unique_ptr<HelpComponent> help_;
   std::unique_ptr<FrameForensicHost> forensicHost_;
@@ -106,10 +109,10 @@ class FrameComponents {
   std::unique_ptr<TabTransferComponent> tabTransfer_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
-  std::unique_ptr<FrameFormatsHost> formatsHost_;
-  std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
   std::unique_ptr<FormatStudioComponent> formatStudio_;
+  std::unique_ptr<FrameFormatsHost> formatsHost_;
+  std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
   std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
@@ -122,8 +125,6 @@ class FrameComponents {
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
-  std::unique_ptr<FrameProblemsHost> problemsHost_;
-  std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
   std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameOutputHost> outputHost_;
@@ -132,8 +133,6 @@ class FrameComponents {
   std::unique_ptr<ExplorerComponent> explorer_;
   std::unique_ptr<FrameTabDragHost> tabDragsHost_;
   std::unique_ptr<TabDragComponent> tabDrags_;  // app/tabdrag/
-  std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
-  std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
@@ -144,6 +143,8 @@ class FrameComponents {
   std::unique_ptr<FieldActionsComponent> fieldActions_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
+  std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
+  std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameCopyHost> copyHost_;

@@ -45,7 +45,6 @@ class IInspectorHost {
   virtual CurrentPosition currentPosition() = 0;
   // The record under the active view's caret; null without an active document.
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
-  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
   virtual const CustomFormatStore* customFormats() const = 0;
   // The monitor the live watches are in; null without one.
   virtual TailMonitor* tailMonitor() const = 0;
@@ -60,7 +59,6 @@ class IInspectorHost {
   // The commands and menus the Inspector's links and buttons lead to.
   virtual bool commandAvailable(std::uint32_t id) const = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
-  virtual void wireInspectorFieldActions(CInspectorView& view) = 0;
   virtual QWidget* dialogOwner() = 0;
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
 };

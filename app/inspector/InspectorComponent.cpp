@@ -11,6 +11,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventTabs.h"
+#include "app/fieldactions/IFieldMenus.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
@@ -25,6 +26,7 @@
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/state/FieldMark.h"
@@ -95,14 +97,16 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 
 InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
                                        IInspectedSeries& series, IDocumentFormats& formats,
-                                       const ISourceWatches& watches, IEventTabs& eventTabs)
+                                       const ISourceWatches& watches, IEventTabs& eventTabs,
+                                       IToolViews& toolViews)
     : host_(host),
       series_(series),
       formats_(formats),
       watches_(watches),
       eventTabs_(eventTabs),
       active_(services.activeView),
-      settings_(services.settings) {}
+      settings_(services.settings),
+      toolViews_(toolViews) {}
 
 void InspectorComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
@@ -143,14 +147,14 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
     const Checked<void> available = containingFolderAvailable();
     return available ? std::u16string() : available.problem();
   };
-  host_.wireInspectorFieldActions(view);
+  peers_->fieldMenus.wireInspectorFieldActions(view);
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.
   view.onFieldSelected = [this](ByteRange range) {
     if (const ViewState* active = active_.activeView();
         active != nullptr && active_.activeDocument() != nullptr)
       markFieldRange(host_.tailStateOf(active->viewId), range.begin, range.end,
                      active_.activeDocument()->size());
-    host_.goToRange(range.begin, range.end);
+    toolViews_.goToRange(range.begin, range.end);
   };
   view.setToggledSections(settings_.settings().window.inspectorSections);
   view.onSectionsToggled = [this](std::uint32_t mask) {

@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpPanel.h"
 #include "app/inspector/IInspectorRefresh.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
@@ -31,17 +32,27 @@ class CommandTable;
 class IActiveViewSource;
 class IDocumentFormats;
 class IEventTabs;
+class IFieldMenus;
 class IInspectedSeries;
 class IInspectorHost;
 class ISourceWatches;
 class ISettingsSource;
+class IToolViews;
 
 class InspectorComponent : public IFrameComponent, public IInspectorRefresh, public IHelpPanel {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
-                     IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs);
+                     IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs,
+                     IToolViews& toolViews);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
+
+  // The peer the window makes after it: the field menus the Inspector's view hands itself to.
+  struct Peers {
+    IFieldMenus& fieldMenus;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // View > Inspector (cmd::kInspector), Collapse Inspector (cmd::kCollapseInspector) and Focus Inspector
   // (cmd::kFocusInspector).
@@ -88,6 +99,8 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh, pub
   IEventTabs& eventTabs_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
+  IToolViews& toolViews_;
+  LaterPeers<Peers> peers_;
   CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout
   // The pending flag keeps a waiting refresh from being pushed back.
   bool inspectorRefreshPending_ = false;

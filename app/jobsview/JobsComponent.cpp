@@ -18,6 +18,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
@@ -35,6 +36,7 @@
 #include "documents/session/DocumentSession.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/jobtexts/JobTexts.h"
+#include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
@@ -94,12 +96,13 @@ int pathKind(const std::u16string& path) {
 }  // namespace
 
 JobsComponent::JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host,
-                             IToolViews& toolViews, ISearchSessions& searches)
+                             IToolViews& toolViews, ISearchSessions& searches, ISavedSearches& savedSearches)
     : start_(services.start),
       role_(role),
       host_(host),
       toolViews_(toolViews),
       searches_(searches),
+      savedSearches_(savedSearches),
       status_(services.status),
       settings_(services.settings),
       executors_(services.executors) {}
@@ -316,8 +319,10 @@ bool JobsComponent::objectExists(const Job& job, const JobRef& ref) {
       const std::optional<std::uint64_t> number = searchNumberOf(ref.id);
       return number && workspace->searchService().findSession(*number) != nullptr;
     }
-    case JobRefKind::SavedSearch:
-      return host_.savedSearchExists(ref.id);
+    case JobRefKind::SavedSearch: {
+      const SavedSearchStore* store = savedSearches_.savedSearches();
+      return store != nullptr && store->findById(ref.id) != nullptr;
+    }
     case JobRefKind::Alert:
       return host_.alertExists(ref.id);
     case JobRefKind::Incident:
@@ -354,7 +359,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::SavedSearch:
       toolViews_.showToolView(u"advanced", true);
-      host_.openSavedSearch(ref.id);
+      savedSearches_.openSavedSearch(ref.id);
       return;
     case JobRefKind::Alert:
       status_.setStatus(u"Manage Alerts lists " + jobRefLabel(ref) + u".", false);

@@ -30,6 +30,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
+class ISavedSearches;
 class ISearchSessions;
 struct WindowStartRequest;
 
@@ -37,7 +38,7 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
   JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
-                ISearchSessions& searches);
+                ISearchSessions& searches, ISavedSearches& savedSearches);
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
@@ -80,6 +81,7 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   IJobsHost& host_;
   IToolViews& toolViews_;
   ISearchSessions& searches_;
+  ISavedSearches& savedSearches_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

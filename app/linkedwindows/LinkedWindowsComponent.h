@@ -17,6 +17,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/linkedwindows/ILinkedPeers.h"
+#include "app/linkedwindows/ILinkedSettings.h"
 #include "app/settings/IPrimaryWindow.h"
 #include "app/transfer/ITransferGroup.h"
 #include "ipc/handover/LinkedGroupRequest.h"
@@ -48,7 +49,8 @@ struct LinkedWindowState;
 class LinkedWindowsComponent : public IFrameComponent,
                                public ITransferGroup,
                                public IPrimaryWindow,
-                               public ILinkedPeers {
+                               public ILinkedPeers,
+                               public ILinkedSettings {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -116,7 +118,7 @@ class LinkedWindowsComponent : public IFrameComponent,
 
   // The main window tells its linked windows that its settings changed, after each save; kind 23 in a
   // linked window: the settings the main window saved are read and applied here.
-  void pushSettingsChanged();
+  void pushSettingsChanged() override;
   void adoptMainWindowSettings(const IpcCommand& command);
   // The linked windows as the exit dialogs describe them: one that does not answer a ping in time is
   // marked as not responding.

@@ -37,13 +37,8 @@ class ILiveSourcesHost {
   // within `size`.
   virtual void restartTailStates(std::uint32_t documentId, std::uint64_t size) = 0;
 
-  // The Problems entries of a source and of the folder configurations the documents were read with.
-  virtual void updateSourceProblems(const DocumentSession& session) = 0;
-  virtual void clearSourceProblems(const std::u16string& path) = 0;
   // The document's decoding stopped for good before its end: the job that opened it says so.
   virtual void noteSourceStopped(const DocumentSession& session) = 0;
-  virtual void updateLocalConfigProblems() = 0;
-  virtual void updateFormatProblems() = 0;
 
   // A watch of the background monitoring.
   virtual void onBackgroundWatch(std::uint64_t watchKey,

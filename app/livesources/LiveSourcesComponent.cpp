@@ -10,6 +10,7 @@
 #include "app/framehost/IStatusStrip.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
+#include "app/problems/IProblemsList.h"
 #include "core/settings/Settings.h"
 #include "core/text/paths/PathText.h"
 #include "sources/file/PathHelpers.h"
@@ -34,8 +35,12 @@ RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view pat
 }  // namespace
 
 LiveSourcesComponent::LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host,
-                                           ILiveSeries& series)
-    : host_(host), strip_(services.strip), series_(series), settings_(services.settings) {}
+                                           ILiveSeries& series, IProblemsList& problems)
+    : host_(host),
+      strip_(services.strip),
+      series_(series),
+      problems_(problems),
+      settings_(services.settings) {}
 
 void LiveSourcesComponent::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   TailMonitor* monitor = host_.tailMonitor();
@@ -74,7 +79,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
   // A stop may have come from any read of the source since the last change (a view's, a search's).
   const bool stopToTell = tellStopOnce(documentId, *session);
   if (session->liveStatus() != before || stopToTell) {
-    host_.updateSourceProblems(*session);
+    problems_.updateSourceProblems(*session);
     // The series' file went away: its tracker looks for the file that follows it now, not at its next
     // rescan.
     if (session->liveStatus() == LiveStatus::Missing) series_.requestSeriesScanOf(documentId);
@@ -171,8 +176,8 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   // An archive entry never changes on disk: it has problems to show, no file to watch.
   if (session->options().archiveMember) {
     tellStopOnce(documentId, *session);
-    host_.updateSourceProblems(*session);
-    host_.updateFormatProblems();
+    problems_.updateSourceProblems(*session);
+    problems_.updateFormatProblems();
     return;
   }
   host_.attachLiveAlerts(documentId);
@@ -181,9 +186,9 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   documentWatches_[documentId] = key;
   watchDocuments_[key] = documentId;
   watchedPaths_[documentId] = session->path();
-  host_.updateSourceProblems(*session);
-  host_.updateLocalConfigProblems();
-  host_.updateFormatProblems();
+  problems_.updateSourceProblems(*session);
+  problems_.updateLocalConfigProblems();
+  problems_.updateFormatProblems();
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
   host_.scheduleMonitoringUpdate();
@@ -224,7 +229,7 @@ void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
   host_.releaseDocument(documentId);
   pendingReads_.erase(documentId);
   stopsTold_.erase(documentId);
-  host_.updateFormatProblems();
+  problems_.updateFormatProblems();
   // A monitored file whose tab closed goes on in the background.
   host_.scheduleMonitoringUpdate();
   const auto found = documentWatches_.find(documentId);
@@ -237,7 +242,7 @@ void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
   visibleWatches_.erase(key);
   // The session may be gone already: the path was kept with the watch.
   if (const auto path = watchedPaths_.find(documentId); path != watchedPaths_.end()) {
-    host_.clearSourceProblems(path->second);
+    problems_.clearSourceProblems(path->second);
     watchedPaths_.erase(path);
   }
 }

@@ -25,12 +25,14 @@ struct FrameServices;
 
 class ILiveSeries;
 class ILiveSourcesHost;
+class IProblemsList;
 class ISettingsSource;
 class IStatusStrip;
 
 class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
  public:
-  LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, ILiveSeries& series);
+  LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, ILiveSeries& series,
+                       IProblemsList& problems);
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
   LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
 
@@ -63,6 +65,7 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   ILiveSourcesHost& host_;
   IStatusStrip& strip_;
   ILiveSeries& series_;
+  IProblemsList& problems_;
   ISettingsSource& settings_;
   // Each open document's watch both ways, the path it was attached for and, when it moved, where it
   // looks; the documents whose read waits for timer 3; the watches marked visible.

@@ -40,7 +40,6 @@ class IMetricsHost {
   virtual void onViewActivated(std::uint32_t viewId) = 0;
   virtual void showToolView(std::u16string_view key, bool focus) = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
-  virtual void scheduleWorkspaceSave() = 0;
 
   // The time of the record at the active view's caret, or of the selected event of an event tab.
   virtual RecordTime caretRecordTime() = 0;

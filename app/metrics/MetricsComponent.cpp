@@ -23,6 +23,7 @@
 #include "app/metricsets/MetricsTitle.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspicker/CustomColor.h"
+#include "app/session/IWorkspaceSaves.h"
 #include "app/status/IWindowTitle.h"
 #include "app/views/menu/LogViewMenu.h"
 #include "app/views/metrics/CMetricsView.h"
@@ -308,7 +309,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     if (chart != nullptr) chart->viewport()->update();
     strip_.updateStatusStrip();
     if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshTabStrips();
-    host_.scheduleWorkspaceSave();
+    peers_->workspaceSaves.scheduleWorkspaceSave();
   };
   const auto setLive = [&](bool live) {
     if (chart != nullptr) {
@@ -497,7 +498,7 @@ void MetricsComponent::refreshMetricsDisplays() {
     host_.workspaceView()->refreshTabStrips();
     host_.workspaceView()->repaintMetricsViews();
   }
-  host_.scheduleWorkspaceSave();
+  peers_->workspaceSaves.scheduleWorkspaceSave();
   title_.updateWindowTitle();
   strip_.updateStatusStrip();
 }

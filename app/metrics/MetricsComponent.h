@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpTab.h"
+#include "app/metrics/IDroppedMetrics.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "core/base/Result.h"
@@ -43,20 +45,26 @@ class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
 class IWindowTitle;
+class IWorkspaceSaves;
 struct MetricPick;
 struct MetricPickerContext;
 
-// Dragged metric keys as they resolve now, and how many no longer name a metric.
-struct ResolvedMetrics {
-  std::vector<MetricDefinition> metrics;
-  std::size_t unresolved = 0;
-};
-
-class MetricsComponent : public IFrameComponent, public IMetricsPanels, public IMetricSets, public IHelpTab {
+class MetricsComponent : public IFrameComponent,
+                         public IMetricsPanels,
+                         public IMetricSets,
+                         public IDroppedMetrics,
+                         public IHelpTab {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
   MetricsComponent(const MetricsComponent&) = delete;
+
+  // The peers the window makes after it: the workspace save that keeps each metrics view's state.
+  struct Peers {
+    IWorkspaceSaves& workspaceSaves;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
 
@@ -78,13 +86,12 @@ class MetricsComponent : public IFrameComponent, public IMetricsPanels, public I
   // minute either side of it, paused with the cursor on it. Failures go to the status text.
   void openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment, bool split);
   void openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
-                          std::uint32_t intervalMs);
+                          std::uint32_t intervalMs) override;
   // Every Metrics View's view id and display name, document by document.
   std::vector<std::pair<std::uint32_t, std::u16string>> listMetricsViews() const;
-  // What dragged metric keys name now: a collected series, else a definition the settings keep.
-  ResolvedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const;
+  ResolvedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const override;
   void addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
-                        std::size_t unresolved);
+                        std::size_t unresolved) override;
   // Into the given view, else the active or the last used Metrics View, else a new one.
   void showMetrics(const std::vector<MetricDefinition>& metrics, std::optional<std::uint32_t> viewId = {});
   // The Metrics View activated last, for Add to Metrics View.
@@ -136,6 +143,7 @@ class MetricsComponent : public IFrameComponent, public IMetricsPanels, public I
 
   IMetricsHost& host_;
   IWindowTitle& title_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;

@@ -12,7 +12,7 @@
 #include "app/problems/CProblemsView.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
-#include "app/series/TailNotice.h"
+#include "app/views/logview/TailNotice.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/folderconfig/LocalConfigStore.h"

@@ -10,6 +10,7 @@
 
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/problems/IProblemEntries.h"
 #include "app/problems/IProblemsList.h"
 #include "cli/run/DataPaths.h"
 #include "core/problems/ProblemList.h"
@@ -27,7 +28,7 @@ class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
 
-class ProblemsComponent : public IFrameComponent, public IProblemsList {
+class ProblemsComponent : public IFrameComponent, public IProblemsList, public IProblemEntries {
  public:
   ProblemsComponent(const FrameServices& services, IProblemsHost& host);
   ProblemsComponent(const ProblemsComponent&) = delete;
@@ -38,7 +39,7 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList {
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false);
   // Withdraws the entry of the key once its cause is gone.
   void clearProblem(const std::u16string& key);
-  const ProblemList& problems() const { return problems_; }
+  const ProblemList& problems() const override { return problems_; }
   std::vector<std::u16string> problemKeys() const override;
   // The panel header (the badge), the Problems view and the status strip follow the list.
   void problemsChanged();

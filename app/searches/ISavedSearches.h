@@ -2,6 +2,8 @@
 // The saved searches of the data folder as the parts that read and change them outside Advanced Search
 // use them.
 
+#include <string>
+
 namespace qv {
 class SavedSearchStore;
 }  // namespace qv
@@ -15,6 +17,8 @@ class ISavedSearches {
   virtual SavedSearchStore* savedSearches() = 0;
   // They changed elsewhere: Advanced Search lists them again.
   virtual void savedSearchesChanged() = 0;
+  // Opens the saved search in Advanced Search; nothing before its view is made.
+  virtual void openSavedSearch(const std::u16string& id) = 0;
 };
 
 }  // namespace qv::app

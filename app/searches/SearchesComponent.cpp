@@ -240,6 +240,10 @@ void SearchesComponent::savedSearchesChanged() {
   if (advancedSearchView_ != nullptr) advancedSearchView_->savedSearchesChanged();
 }
 
+void SearchesComponent::openSavedSearch(const std::u16string& id) {
+  if (advancedSearchView_ != nullptr) advancedSearchView_->openSavedSearch(id);
+}
+
 std::u16string SearchesComponent::savedSearchName(std::u16string_view id) {
   SavedSearchStore* store = savedSearches();
   const SavedSearch* found = store != nullptr ? store->findById(id) : nullptr;

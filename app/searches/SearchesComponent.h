@@ -69,6 +69,7 @@ class SearchesComponent : public IFrameComponent,
   // The saved searches of the data folder, read on the first call; null in safe mode.
   SavedSearchStore* savedSearches() override;
   void savedSearchesChanged() override;
+  void openSavedSearch(const std::u16string& id) override;
   // The name of a saved search, empty when there is none with that id.
   std::u16string savedSearchName(std::u16string_view id);
   // Null until the panel is made.

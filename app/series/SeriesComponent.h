@@ -44,7 +44,7 @@ class IInspectorRefresh;
 class ISeriesAlerts;
 class ISeriesHost;
 class ISeriesMonitoring;
-class ISeriesPathProbes;
+class INetworkPathProbes;
 class ISeriesSearches;
 class ISettingsSource;
 class ISourceWatches;
@@ -75,7 +75,7 @@ class SeriesComponent final : public IFollowedSeries,
     ISourceWatches& sources;
     IInspectorRefresh& inspector;
     ISeriesAlerts& alerts;
-    ISeriesPathProbes& probes;
+    INetworkPathProbes& probes;
     ISeriesSearches& searches;
   };
   void peersReady(Peers peers) { peers_.take(peers); }

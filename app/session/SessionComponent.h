@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/framehost/FeatureTimer.h"
+#include "app/session/IWorkspaceSaves.h"
 
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
@@ -38,7 +39,7 @@ class ISessionHost;
 class ISourceWatches;
 class IStatusSink;
 
-class SessionComponent : public IFrameComponent, public ITransferredViews {
+class SessionComponent : public IFrameComponent, public ITransferredViews, public IWorkspaceSaves {
  public:
   SessionComponent(const FrameServices& services, ISessionHost& host, IFileOpening& opening,
                    ISourceWatches& watches);
@@ -79,8 +80,7 @@ class SessionComponent : public IFrameComponent, public ITransferredViews {
   bool workspaceFileWritable() const { return workspaceFileUsable_; }
 
   void saveWorkspace();
-  // A save 3000 ms from now, while the workspace may be saved.
-  void scheduleWorkspaceSave();
+  void scheduleWorkspaceSave() override;
   // The setting to reopen the workspace went on: saves every minute, and one soon unless one is due.
   void startWorkspaceSaves();
   // It went off: no save is due any more.

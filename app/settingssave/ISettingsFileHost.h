@@ -1,7 +1,6 @@
 #pragma once
 // The window as the settings save sees it: what it writes into the record before a save (the window's
-// placement, the side panels' widths), the retry's timer, and who hears of a save (the linked windows,
-// the recent lists that follow every save).
+// placement, the side panels' widths) and the retry's timer.
 
 #include <cstdint>
 
@@ -16,7 +15,6 @@ class ISettingsFileHost {
   virtual bool linkedWindow() const = 0;
   virtual void takeWindowPlacement() = 0;
   virtual void takePanelWidths() = 0;
-  virtual void pushSettingsChanged() = 0;
 };
 
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/linkedwindows/ILinkedSettings.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/settingssave/ISettingsFileHost.h"
 #include "core/log/AppLog.h"
@@ -69,7 +70,7 @@ bool SettingsSaveComponent::saveSettings(bool force) {
   const SettingsSaveOutcome outcome = saver.save(settings_.settings(), force);
   if (outcome == SettingsSaveOutcome::Saved) {
     settingsBaseline_ = saver.base();
-    host_.pushSettingsChanged();
+    peers_->linkedWindows.pushSettingsChanged();
   }
   // The recent lists follow every save that was not postponed, so that the exit keeps the files
   // opened in its last seconds.

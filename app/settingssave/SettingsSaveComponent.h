@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "core/settings/SettingsSave.h"
 
@@ -17,6 +18,7 @@ namespace qv::app {
 struct FrameServices;
 
 class IProblemSink;
+class ILinkedSettings;
 class IRecentEntries;
 class ISettingsFileHost;
 class ISettingsSource;
@@ -28,6 +30,13 @@ class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost 
   ~SettingsSaveComponent() override;
   SettingsSaveComponent(const SettingsSaveComponent&) = delete;
   SettingsSaveComponent& operator=(const SettingsSaveComponent&) = delete;
+
+  // The peers the window makes after it: the linked windows told of each save.
+  struct Peers {
+    ILinkedSettings& linkedWindows;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Without the lock the change is kept and the save is tried again later; `force` only shortens the
   // wait, it never writes without the lock. False when nothing was written. The recent lists follow
@@ -54,6 +63,7 @@ class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost 
   const WindowStartRequest& start_;
   ISettingsFileHost& host_;
   IRecentEntries& recent_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

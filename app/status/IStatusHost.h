@@ -16,7 +16,6 @@ class QMenu;
 class QWidget;
 
 namespace qv {
-class ProblemList;
 class TailMonitor;
 class Workspace;
 struct EventLogSource;
@@ -37,12 +36,9 @@ class IStatusHost {
   // Null before the window made them.
   virtual Workspace* workspace() const = 0;
   virtual TailMonitor* tailMonitor() const = 0;
-  // The tail monitor's watch of the document; none while it has no watch.
-  virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
   // The text tab's caret and page as the window keeps them, made on first use.
   virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
-  virtual const ProblemList& problems() const = 0;
   virtual std::uint64_t enabledAlertRules() const = 0;
   virtual std::uint64_t unreadAlerts() const = 0;
   virtual std::array<std::uint64_t, 4> incidentCounts() const = 0;

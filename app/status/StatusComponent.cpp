@@ -13,7 +13,9 @@
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
+#include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusComposition.h"
@@ -167,8 +169,8 @@ StatusStripState StatusComponent::gatherStatusStripState() {
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;
-  state.problemErrors = host_.problems().errorCount();
-  state.problemWarnings = host_.problems().warningCount();
+  state.problemErrors = peers_->problems.problems().errorCount();
+  state.problemWarnings = peers_->problems.problems().warningCount();
   const TailMonitor* monitor = host_.tailMonitor();
   state.monitoringPaused = monitor != nullptr && monitor->isPaused();
   if (const ForensicSession& forensic = forensicSession(); forensic.active) {
@@ -215,7 +217,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
 MonitorWatchState StatusComponent::monitorStateOf(const DocumentSession& session) const {
   MonitorWatchState watch;
   TailMonitor* monitor = host_.tailMonitor();
-  const std::optional<std::uint64_t> key = host_.watchKeyOf(session.id());
+  const std::optional<std::uint64_t> key = peers_->watches.watchKeyOf(session.id());
   if (monitor == nullptr || !key) return watch;
   const std::optional<TailWatchStatus> status = monitor->status(*key);
   if (!status) return watch;

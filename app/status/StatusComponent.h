@@ -13,6 +13,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/status/IWindowTitle.h"
 #include "documents/live/RateMeter.h"
 
@@ -27,6 +28,8 @@ namespace qv::app {
 struct FrameServices;
 
 class IActiveViewSource;
+class IProblemEntries;
+class ISourceWatches;
 class IStatusHost;
 struct MonitorWatchState;
 struct StatusStripState;
@@ -39,6 +42,15 @@ class StatusComponent : public IFrameComponent, public IWindowTitle {
   StatusComponent(const FrameServices& services, IStatusHost& host, MicrosClock nowMicros = {});
   StatusComponent(const StatusComponent&) = delete;
   StatusComponent& operator=(const StatusComponent&) = delete;
+
+  // The peers the window makes after it: the live watches its monitor fields read and the Problems
+  // list whose entries it counts.
+  struct Peers {
+    const ISourceWatches& watches;
+    const IProblemEntries& problems;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
 
@@ -83,6 +95,7 @@ class StatusComponent : public IFrameComponent, public IWindowTitle {
 
   IStatusHost& host_;
   IActiveViewSource& active_;
+  LaterPeers<Peers> peers_;
   std::u16string statusMessage_;
   bool statusIsProblem_ = false;
   // The tab that was active when the message was set: another tab's message goes with a tab switch.

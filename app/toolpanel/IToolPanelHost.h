@@ -3,8 +3,6 @@
 // make for it, the active tab's caret and record for the Record pane, and the panes and commands the
 // panel's own commands reach.
 
-#include <QPoint>
-
 #include <cstdint>
 #include <memory>
 
@@ -23,7 +21,6 @@ struct TabView;
 namespace qv::app {
 
 class CCenterPane;
-class CLineView;
 class IToolView;
 
 class IToolPanelHost {
@@ -56,14 +53,8 @@ class IToolPanelHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // The event selected in the active event-log tab, as the Record pane shows it.
   virtual EventRecordDetails selectedEventDetails() = 0;
-  // The Record pane's Format button from the active document's format resolution.
-  virtual void describeRecordSource() = 0;
-  // The Record pane's field actions and its export.
-  virtual void wireRecordPaneActions(CLineView& view) = 0;
+  // The Record pane's copy.
   virtual void copyViewSelection(bool withLineNumbers) = 0;
-  virtual void showFormatMenu(QPoint screen) = 0;
-  // Export... of the active log view with the part proposed (1 current line, 2 current record).
-  virtual void showExport(std::uint8_t kind) = 0;
 
   // The workspace's views.
   virtual void focusActiveView() = 0;

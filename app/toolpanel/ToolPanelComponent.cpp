@@ -1,4 +1,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/docexport/IDocumentExports.h"
+#include "app/fieldactions/IFieldMenus.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/FrameServices.h"
 
 #include <QApplication>
@@ -261,7 +264,7 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
 void ToolPanelComponent::refreshRecordPane() {
   if (lineView_ == nullptr) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
-  host_.describeRecordSource();
+  peers_->formats.describeRecordSource();
   const ViewState* active = active_.activeView();
   if (active != nullptr && host_.workspace()->findEntry(active->documentId) != nullptr) {
     lineView_->showEventRecord(host_.selectedEventDetails());
@@ -376,10 +379,10 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
   c.copyInViewer = [this] { host_.copyViewSelection(false); };
   c.currentPosition = [this] { return host_.currentPosition(); };
   c.currentRecord = [this] { return host_.currentRecord(); };
-  c.showFormatMenu = [this](QPoint screen) { host_.showFormatMenu(screen); };
-  c.exportScope = [this](bool record) { host_.showExport(record ? 2 : 1); };
+  c.showFormatMenu = [this](QPoint screen) { peers_->formats.showFormatMenu(screen); };
+  c.exportScope = [this](bool record) { peers_->exports.showExport(record ? 2 : 1, nullptr); };
   view.setCallbacks(std::move(c));
-  host_.wireRecordPaneActions(view);
+  peers_->fieldMenus.wireRecordPaneActions(view);
 }
 
 }  // namespace qv::app

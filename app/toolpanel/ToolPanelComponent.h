@@ -10,6 +10,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpToolPanel.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
@@ -22,6 +23,9 @@ class CLineView;
 class CToolPanel;
 class CommandTable;
 class IActiveViewSource;
+class IDocumentExports;
+class IDocumentFormats;
+class IFieldMenus;
 class IMetricsPanels;
 class IOutputViews;
 class IProblemsList;
@@ -35,6 +39,16 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
                      IProblemsList& problems, IMetricsPanels& metrics);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
+
+  // The peers the window makes after it: the field menus the Record pane hands itself to, the export
+  // its Export... button opens and the formats behind its Format button.
+  struct Peers {
+    IFieldMenus& fieldMenus;
+    IDocumentExports& exports;
+    IDocumentFormats& formats;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The panel's own commands: showing, maximizing and collapsing the panel and choosing its views.
   void registerCommands(CommandTable& table) override;
@@ -83,6 +97,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
+  LaterPeers<Peers> peers_;
   // Owned by their Qt parents: the panel by the centre pane, the Record view by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;

@@ -33,8 +33,9 @@ class ITopChromeHost {
   virtual bool hasWorkspace() const = 0;
   virtual SearchService::Started startSearch(SearchRequest request) = 0;
 
-  // The theme switched: the views, panes and panels take its colours, and the menu bar its font; then,
-  // once the row and the lists took it, the status strip and the layout are fitted again.
+  // The theme switched: the views, panes and side panels take its colours (the bottom panel takes them
+  // from the top chrome) and the menu bar its font; then, once the row and the lists took it, the status
+  // strip's fields and the layout are fitted again.
   virtual void themeWindowParts(bool dark) = 0;
   virtual void refitAfterTheme() = 0;
 };

@@ -36,7 +36,8 @@ constexpr std::u16string_view kNoFolderForSearch =
 
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
                                        IToolViews& toolViews, const IExplorerFolders& explorer,
-                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries)
+                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries,
+                                       IFormatStudio& studio)
     : host_(host),
       toolViews_(toolViews),
       explorer_(explorer),
@@ -44,6 +45,8 @@ TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChrome
       jobs_(jobs),
       findQueries_(findQueries),
       status_(services.status),
+      strip_(services.strip),
+      studio_(studio),
       active_(services.activeView),
       settings_(services.settings) {}
 

@@ -33,6 +33,8 @@ class IJobViews;
 class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
+class IFormatStudio;
+class IStatusStrip;
 class IToolViews;
 class ITopChromeHost;
 enum class TitleSearchScope : int;
@@ -41,7 +43,7 @@ class TopChromeComponent : public IFrameComponent {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
                      const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
-                     IFindQueries& findQueries);
+                     IFindQueries& findQueries, IFormatStudio& studio);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
@@ -86,6 +88,8 @@ class TopChromeComponent : public IFrameComponent {
   IJobViews& jobs_;
   IFindQueries& findQueries_;
   IStatusSink& status_;
+  IStatusStrip& strip_;
+  IFormatStudio& studio_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CTopChrome* topChrome_ = nullptr;  // owned by its Qt parent

@@ -8,7 +8,10 @@
 #include <QEvent>
 #include <QMenu>
 
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusStrip.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -17,6 +20,7 @@
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/SystemTheme.h"
 #include "ui/theme/Theme.h"
+#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 
@@ -31,9 +35,12 @@ void TopChromeComponent::applyTheme() {
   const bool dark =
       theme == ThemeSetting::Dark || (theme == ThemeSetting::FollowDesktop && ui::systemAppsUseDarkTheme());
   host_.themeWindowParts(dark);
+  if (CToolPanel* panel = toolViews_.toolPanel()) panel->applyTheme();
+  studio_.applyStudioTheme();
   if (topChrome_ != nullptr) topChrome_->applyTheme();
   themeAllControls();
   host_.refitAfterTheme();
+  strip_.updateStatusStrip();  // its fields were fitted to the new fonts
 }
 
 void TopChromeComponent::themeNewControl(QObject* watched, const QEvent& event) {

@@ -21,6 +21,7 @@
 #include "app/drop/ISourceDropHost.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/metrics/IDroppedMetrics.h"
 #include "app/tabdrag/ITabDragHover.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -36,7 +37,8 @@ namespace {
 class FakeDropWindow : public ISourceDropHost,
                        public IStatusSink,
                        public ISettingsSource,
-                       public ITabDragHover {
+                       public ITabDragHover,
+                       public IDroppedMetrics {
  public:
   FakeDropWindow() : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, {}) {}
 
@@ -48,8 +50,8 @@ class FakeDropWindow : public ISourceDropHost,
   CMetricsView* metricsViewOf(std::uint32_t) const override { return nullptr; }
   void refreshWorkspaceView() override { ++refreshes; }
 
-  DroppedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const override {
-    return DroppedMetrics{{}, keys.size()};
+  ResolvedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const override {
+    return ResolvedMetrics{{}, keys.size()};
   }
   void addMetricsToView(std::uint32_t, const std::vector<MetricDefinition>&, std::size_t) override {}
   void openMetricsViewFor(const std::u16string&, const std::vector<MetricDefinition>&,
@@ -90,7 +92,7 @@ class FakeDropWindow : public ISourceDropHost,
 
 class SourceDropComponentTest : public ::testing::Test {
  protected:
-  SourceDropComponentTest() : drops_(standIn_.servicesOf(window_), window_, window_) {}
+  SourceDropComponentTest() : drops_(standIn_.servicesOf(window_), window_, window_, window_) {}
 
   Workspace& workspace() { return *window_.workspace(); }
 
@@ -133,7 +135,7 @@ TEST_F(SourceDropComponentTest, FilesOpenInThePaneOrANewSplitAndAFolderGoesToThe
   for (const Case& c : cases) {
     FakeDropWindow window;
     test::FrameServicesStandIn standIn;
-    SourceDropComponent drops(standIn.servicesOf(window), window, window);
+    SourceDropComponent drops(standIn.servicesOf(window), window, window, window);
     window.drop = dropOn(*window.workspace(), c.zone);
     const std::u16string file = utf8ToUtf16(folder_.write("a.log", "a line\n"));
     const std::u16string dir = folder_.wide();

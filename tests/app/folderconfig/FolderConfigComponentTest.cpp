@@ -58,6 +58,7 @@ class FakeFolderConfigWindow : public IFolderConfigHost,
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void documentFormatChanged(std::uint32_t documentId) override { formatChanged.push_back(documentId); }
   void showFormatMenu(QPoint) override {}
+  void describeRecordSource() override {}
   void updateSourceProblems(const DocumentSession&) override {}
   void clearSourceProblems(const std::u16string&) override {}
   std::vector<std::u16string> problemKeys() const override { return {}; }

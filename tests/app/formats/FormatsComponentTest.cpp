@@ -18,12 +18,14 @@
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/menus/MainMenu.h"
+#include "app/problems/IProblemsList.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/render/RenderContext.h"
 #include "core/tasks/TaskExecutor.h"
@@ -42,7 +44,9 @@ class FakeFormatsWindow : public IFormatsHost,
                           public IStatusSink,
                           public IActiveViewSource,
                           public ISettingsSource,
-                          public IStatusStrip {
+                          public IStatusStrip,
+                          public IProblemsList,
+                          public IFormatStudio {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return workspaceOfWindow; }
@@ -51,6 +55,7 @@ class FakeFormatsWindow : public IFormatsHost,
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
     studioOpens.emplace_back(how, profileId);
   }
+  void applyStudioTheme() override {}
   void setFormatForFile() override { ++folderCommands; }
   void setFormatForFolder() override { ++folderCommands; }
   void addFolderRule() override { ++folderCommands; }
@@ -60,7 +65,13 @@ class FakeFormatsWindow : public IFormatsHost,
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override { ++stripRequests; }
   void scheduleInspectorRefresh() override { ++inspectorRefreshes; }
-  void updateFormatProblems() override {}
+  void updateFormatProblems() override { ++formatProblemUpdates; }
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return true; }
+  void updateLocalConfigProblems() override {}
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   void trackCommandMenu(QMenu& menu, QPoint) override {
     menuParent = menu.parentWidget();
     for (const QAction* action : menu.actions()) menuIds.push_back(commandIdOf(action));
@@ -87,6 +98,7 @@ class FakeFormatsWindow : public IFormatsHost,
   int stripUpdates = 0;
   int stripRequests = 0;
   int inspectorRefreshes = 0;
+  int formatProblemUpdates = 0;
   QWidget* menuParent = nullptr;
   std::vector<std::uint32_t> menuIds;
   std::u16string status;
@@ -94,11 +106,14 @@ class FakeFormatsWindow : public IFormatsHost,
 
 class FormatsComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { formats.registerCommands(table); }
+  void SetUp() override {
+    formats.peersReady({.studio = window});
+    formats.registerCommands(table);
+  }
 
   FakeFormatsWindow window;
   test::FrameServicesStandIn standIn;
-  FormatsComponent formats{standIn.servicesOf(window), window};
+  FormatsComponent formats{standIn.servicesOf(window), window, window};
   CommandTable table;
 };
 
@@ -139,6 +154,7 @@ TEST_F(FormatsComponentTest, AFormatChangeRefreshesItsViewsAndTheStripOnlyForThe
   window.active = &view;
   formats.documentFormatChanged(9);
   EXPECT_EQ(window.refreshed, std::vector<std::uint32_t>{9});
+  EXPECT_EQ(window.formatProblemUpdates, 1) << "any document's format may read nothing now";
   EXPECT_EQ(window.stripUpdates + window.stripRequests + window.inspectorRefreshes, 0);
 
   formats.documentFormatChanged(4);

@@ -102,17 +102,17 @@ class FormatStudioComponentTest : public ::testing::Test {
 
 TEST_F(FormatStudioComponentTest, NothingOpensInSafeModeOrWithoutTheCustomFormatsStore) {
   window.safe = true;
-  component.openFormatStudio(StudioOpen::NewProfile);
+  component.openFormatStudio(StudioOpen::NewProfile, {});
   window.safe = false;
   window.store.reset();
-  component.openFormatStudio(StudioOpen::NewProfile);
+  component.openFormatStudio(StudioOpen::NewProfile, {});
   EXPECT_EQ(component.formatStudio(), nullptr);
 }
 
 TEST_F(FormatStudioComponentTest, ANewProfileWithoutATabIsMyFormatFromTheTemplateChosen) {
   {
     test::ModalAnswers cancelled = answerTemplate({});
-    component.openFormatStudio(StudioOpen::NewProfile);
+    component.openFormatStudio(StudioOpen::NewProfile, {});
     EXPECT_EQ(cancelled.unanswered(), 0u);
   }
   ASSERT_NE(component.formatStudio(), nullptr) << "the studio is made before the question";
@@ -120,7 +120,7 @@ TEST_F(FormatStudioComponentTest, ANewProfileWithoutATabIsMyFormatFromTheTemplat
 
   test::ModalAnswers answers = answerTemplate(
       QString::fromStdU16String(std::u16string(formatTemplateCaption(FormatTemplate::LineBased))));
-  component.openFormatStudio(StudioOpen::Auto);
+  component.openFormatStudio(StudioOpen::Auto, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   ASSERT_TRUE(component.formatStudio()->windowOpen());
   EXPECT_EQ(component.formatStudio()->draft().id, u"my-format");

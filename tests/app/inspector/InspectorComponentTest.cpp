@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/eventtab/IEventTabs.h"
+#include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -21,6 +22,7 @@
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/ISourceWatches.h"
+#include "app/toolpanel/IToolViews.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "support/window/FakeSettingsWindow.h"
@@ -33,7 +35,9 @@ class FakeInspectorHost : public IInspectorHost,
                           public IInspectedSeries,
                           public IDocumentFormats,
                           public ISourceWatches,
-                          public IEventTabs {
+                          public IEventTabs,
+                          public IToolViews,
+                          public IFieldMenus {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
@@ -49,7 +53,12 @@ class FakeInspectorHost : public IInspectorHost,
   TabView& tailStateOf(std::uint32_t) override { return tail; }
   CurrentPosition currentPosition() override { return {}; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
-  void goToRange(std::uint64_t, std::uint64_t) override {}
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view, bool) override {}
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t anchor, std::uint64_t caret) override { ranges.emplace_back(anchor, caret); }
   const CustomFormatStore* customFormats() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
@@ -63,10 +72,12 @@ class FakeInspectorHost : public IInspectorHost,
   InspectedSeries inspectedSeriesOf(std::uint32_t, std::uint32_t) const override { return {}; }
   bool commandAvailable(std::uint32_t) const override { return true; }
   void dispatchCommand(std::uint16_t id) override { dispatched.push_back(id); }
+  void wireRecordPaneActions(CLineView&) override {}
   void wireInspectorFieldActions(CInspectorView&) override { ++fieldActionsWired; }
   QWidget* dialogOwner() override { return &owner; }
   void trackCommandMenu(QMenu&, QPoint) override { ++menusShown; }
   void showFormatMenu(QPoint) override { ++menusShown; }
+  void describeRecordSource() override {}
   void documentFormatChanged(std::uint32_t) override {}
   QMenu* buildFollowModeMenu(QWidget* parent) override { return new QMenu(parent); }
 
@@ -78,6 +89,7 @@ class FakeInspectorHost : public IInspectorHost,
   int menusShown = 0;
   int refreshes = 0;  // each refresh of a shown Inspector asks for the event tab first
   std::vector<std::uint16_t> dispatched;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
 };
 
 class InspectorComponentTest : public ::testing::Test {
@@ -85,6 +97,7 @@ class InspectorComponentTest : public ::testing::Test {
   void SetUp() override {
     window_.settings_.window.inspector = true;
     window_.settings_.window.inspectorCollapsed = false;
+    inspector_.peersReady({.fieldMenus = host_});
     inspector_.registerCommands(table_);
   }
   CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }
@@ -93,7 +106,7 @@ class InspectorComponentTest : public ::testing::Test {
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_, host_};
+  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };
@@ -194,6 +207,14 @@ TEST_F(InspectorComponentTest, AnActionLinkRunsItsCommandOrOpensItsMenu) {
   inspector_.onInspectorAction(InspectorAction::ChooseFormat, QPoint());
   inspector_.onInspectorAction(InspectorAction::DatedRotationSettings, QPoint());
   EXPECT_EQ(host_.menusShown, 2);
+}
+
+TEST_F(InspectorComponentTest, AFieldChosenInTheInspectorIsSelectedThroughTheToolPanel) {
+  CInspectorView& view = makePanel();
+  ASSERT_TRUE(view.onFieldSelected);
+  view.onFieldSelected(ByteRange{3, 7});
+  ASSERT_EQ(host_.ranges.size(), 1U);
+  EXPECT_EQ(host_.ranges.front(), std::make_pair(std::uint64_t{3}, std::uint64_t{7}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
 #include "core/tasks/TaskExecutor.h"
@@ -24,6 +25,7 @@
 #include "documents/indexjobs/IndexJobs.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
+#include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "ui/toolview/IToolView.h"
@@ -32,7 +34,7 @@
 namespace qv::app {
 namespace {
 
-class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions {
+class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions, public ISavedSearches {
  public:
   JobList& jobList() override { return jobs; }
   IndexJobs& indexJobs() override { return indexes; }
@@ -48,7 +50,8 @@ class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions
   }
   void refreshActiveToolView() override { ++headerRefreshes; }
   void exportJobs(JobExportRequest) override { asked.push_back(u"export"); }
-  bool savedSearchExists(const std::u16string& id) override { return id == u"kept"; }
+  SavedSearchStore* savedSearches() override { return saved.get(); }
+  void savedSearchesChanged() override {}
   bool alertExists(const std::u16string& id) override { return id == u"rule"; }
   bool incidentExists(const std::u16string&) override { return false; }
   bool evidenceExists(const std::u16string&) override { return false; }
@@ -74,6 +77,7 @@ class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions
   int headerRefreshes = 0;
   std::vector<std::u16string> asked;
   std::vector<std::unique_ptr<IToolView>> views;
+  std::unique_ptr<SavedSearchStore> saved;  // none in safe mode
 };
 
 class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskExecutors {
@@ -92,7 +96,7 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
-      : jobs(standIn.servicesOf(window, &start), role, host, host, host) {
+      : jobs(standIn.servicesOf(window, &start), role, host, host, host, host) {
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;
@@ -200,6 +204,12 @@ TEST(JobsComponentTest, AReferenceLeadsToItsObjectOrSaysThatItIsGone) {
   const WindowStartRequest start = startIn(folder);
   JobsWindow window(start, WindowRole::Main, u"one");
   std::ofstream(folder.path("a.log")) << "x\n";
+  window.host.saved = std::make_unique<SavedSearchStore>(folder.wide("Searches"));
+  SearchDefinition definition;
+  definition.sources.emplace_back();  // the open files
+  definition.predicate = PredicateNode::group({PredicateNode::textNode(u"error", false)});
+  const Checked<SavedSearch> kept = window.host.saved->add(u"errors", u"", definition);
+  ASSERT_TRUE(kept) << utf16ToUtf8(kept.problem());
   Job mine;
   mine.instance = u"one";
   Job earlier;
@@ -215,7 +225,14 @@ TEST(JobsComponentTest, AReferenceLeadsToItsObjectOrSaysThatItIsGone) {
     Statuses statuses;
   };
   const std::vector<Case> cases{
-      {&mine, {JobRefKind::SavedSearch, u"kept", u"errors"}, {u"show advanced focused", u"saved kept"}, {}},
+      {&mine,
+       {JobRefKind::SavedSearch, kept->id, u"errors"},
+       {u"show advanced focused", u"saved " + kept->id},
+       {}},
+      {&mine,
+       {JobRefKind::SavedSearch, u"deleted", u"warnings"},
+       {},
+       gone(u"Saved Search \"warnings\" no longer exists")},
       {&mine,
        {JobRefKind::Alert, u"rule", u"Disk"},
        {u"manage alerts"},

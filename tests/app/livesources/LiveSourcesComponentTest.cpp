@@ -15,6 +15,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
+#include "app/problems/IProblemsList.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -26,7 +27,10 @@
 namespace qv::app {
 namespace {
 
-class FakeLiveWindow : public ILiveSourcesHost, public ILiveSeries, public ISettingsSource {
+class FakeLiveWindow : public ILiveSourcesHost,
+                       public ILiveSeries,
+                       public ISettingsSource,
+                       public IProblemsList {
  public:
   FakeLiveWindow()
       : first_(1, false),
@@ -58,6 +62,9 @@ class FakeLiveWindow : public ILiveSourcesHost, public ILiveSeries, public ISett
   void noteSourceStopped(const DocumentSession&) override {}
   void updateLocalConfigProblems() override { ++localConfigUpdates; }
   void updateFormatProblems() override {}
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return true; }
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   bool onSeriesFolderWatch(std::uint64_t watchKey) override { return watchKey == seriesWatch; }
   void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>&) override {
     backgroundWatches.push_back(watchKey);
@@ -112,7 +119,7 @@ class LiveSourcesComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   FakeLiveWindow window_;
   test::FrameServicesStandIn standIn_;
-  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_};
+  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_, window_};
 };
 
 TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab) {

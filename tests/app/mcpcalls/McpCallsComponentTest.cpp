@@ -99,6 +99,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   void reloadCustomFormats(bool) override {}
   void documentFormatChanged(std::uint32_t) override {}
   void showFormatMenu(QPoint) override {}
+  void describeRecordSource() override {}
   AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest&) override {
     return AiMonitoringRefusal{};
   }
@@ -120,6 +121,7 @@ class FakeMcpWindow : public IMcpCallsHost,
 
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void savedSearchesChanged() override {}
+  void openSavedSearch(const std::u16string&) override {}
   void evidenceDeletionRequested(const std::u16string&) override {}
   void evidenceChanged() override {}
   mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk&) override { return {}; }

@@ -17,6 +17,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
+#include "app/session/IWorkspaceSaves.h"
 #include "app/status/IWindowTitle.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "support/metrics/FakeMetricProvider.h"
@@ -26,7 +27,7 @@
 namespace qv::app {
 namespace {
 
-class FakeMetricsHost : public IMetricsHost, public IWindowTitle {
+class FakeMetricsHost : public IMetricsHost, public IWindowTitle, public IWorkspaceSaves {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -76,7 +77,10 @@ class MetricsFakeWindow : public IStatusSink,
 
 class MetricsComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { metrics_.registerCommands(table_); }
+  void SetUp() override {
+    metrics_.peersReady({.workspaceSaves = host_});
+    metrics_.registerCommands(table_);
+  }
 
   FakeMetricsHost host_;
   MetricsFakeWindow window_;

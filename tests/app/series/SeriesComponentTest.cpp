@@ -13,6 +13,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/INetworkPathProbes.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -21,7 +22,6 @@
 #include "app/series/ISeriesAlerts.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/ISeriesMonitoring.h"
-#include "app/series/ISeriesPathProbes.h"
 #include "app/series/ISeriesSearches.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -42,7 +42,7 @@ class FakeSeriesHost : public ISeriesHost,
                        public ISourceWatches,
                        public IInspectorRefresh,
                        public ISeriesAlerts,
-                       public ISeriesPathProbes,
+                       public INetworkPathProbes,
                        public ISeriesSearches {
  public:
   Workspace* workspace() const override { return nullptr; }

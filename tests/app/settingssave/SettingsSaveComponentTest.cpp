@@ -14,6 +14,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/linkedwindows/ILinkedSettings.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/settingssave/ISettingsFileHost.h"
 #include "core/settings/RecentLists.h"
@@ -29,7 +30,8 @@ class FakeSettingsFileWindow : public ISettingsFileHost,
                                public IStatusSink,
                                public IProblemSink,
                                public ISettingsSource,
-                               public IRecentEntries {
+                               public IRecentEntries,
+                               public ILinkedSettings {
  public:
   void scheduleSettingsSave(std::int64_t delayMs) override { retries.push_back(delayMs); }
   bool linkedWindow() const override { return linked; }
@@ -83,6 +85,7 @@ class SettingsSaveComponentTest : public ::testing::Test {
 
 TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt) {
   SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
+  save.peersReady({.linkedWindows = window_});
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 1);
   EXPECT_EQ(window_.pushes, 1);
@@ -96,6 +99,7 @@ TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt)
 TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow) {
   window_.linked = true;
   SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
+  save.peersReady({.linkedWindows = window_});
   save.setSettingsBaseline(writeSettingsText(window_.settings()));
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 0);
@@ -105,6 +109,7 @@ TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow
 TEST_F(SettingsSaveComponentTest, SafeModeWritesNothing) {
   start_.global.safeMode = true;
   SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
+  save.peersReady({.linkedWindows = window_});
   EXPECT_FALSE(save.saveSettings(true));
   EXPECT_EQ(window_.placementsTaken, 0);
   EXPECT_EQ(window_.recentSaves, 0);

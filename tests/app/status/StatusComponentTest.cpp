@@ -18,6 +18,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/StatusStripState.h"
+#include "app/livesources/ISourceWatches.h"
+#include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusField.h"
@@ -35,7 +37,10 @@
 namespace qv::app {
 namespace {
 
-class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
+class FakeStatusWindow : public IStatusHost,
+                         public IActiveViewSource,
+                         public ISourceWatches,
+                         public IProblemEntries {
  public:
   FakeStatusWindow()
       : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, Workspace::Callbacks{}) {}
@@ -45,6 +50,9 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
   bool exiting() const override { return false; }
   Workspace* workspace() const override { return &workspace_; }
   TailMonitor* tailMonitor() const override { return nullptr; }
+  void refreshSource(std::uint32_t) override {}
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   TabView& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   CurrentPosition currentPosition() override { return {}; }
@@ -94,6 +102,7 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
 
 class StatusComponentTest : public ::testing::Test {
  protected:
+  StatusComponentTest() { status_.peersReady({.watches = window_, .problems = window_}); }
   // Opens a file as the active tab; its view id.
   std::uint32_t openTab(const char* name) {
     const std::string path = folder_.write(name, "first line\nsecond line\n");

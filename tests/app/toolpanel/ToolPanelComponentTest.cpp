@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/docexport/IDocumentExports.h"
+#include "app/fieldactions/IFieldMenus.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -23,6 +26,7 @@
 #include "app/problems/IProblemsList.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
+#include "app/views/recordpane/CLineView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
@@ -66,7 +70,10 @@ class FakePanelWindow : public IToolPanelHost,
                         public ISettingsSource,
                         public IOutputViews,
                         public IProblemsList,
-                        public IMetricsPanels {
+                        public IMetricsPanels,
+                        public IFieldMenus,
+                        public IDocumentExports,
+                        public IDocumentFormats {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -102,9 +109,13 @@ class FakePanelWindow : public IToolPanelHost,
   EventRecordDetails selectedEventDetails() override { return {}; }
   void describeRecordSource() override { asked.push_back(u"record source"); }
   void wireRecordPaneActions(CLineView&) override { asked.push_back(u"record actions"); }
+  void wireInspectorFieldActions(CInspectorView&) override {}
   void copyViewSelection(bool) override {}
   void showFormatMenu(QPoint) override {}
-  void showExport(std::uint8_t) override {}
+  void documentFormatChanged(std::uint32_t) override {}
+  void showExport(std::uint8_t kind, const DocumentExportPart* given) override {
+    exports.push_back(given == nullptr ? kind : -1);
+  }
   void focusActiveView() override { asked.push_back(u"focus viewer"); }
   void refreshViewsOfDocument(std::uint32_t) override {}
   void runCommand(std::uint16_t) override {}
@@ -131,6 +142,7 @@ class FakePanelWindow : public IToolPanelHost,
   std::vector<std::u16string> asked;
   Settings settings_;
   int saves = 0;
+  std::vector<int> exports;  // the part each Export... proposed; -1 for a part given
 
  private:
   TaskExecutor first_{1, false};
@@ -142,6 +154,7 @@ class ToolPanelComponentTest : public ::testing::Test {
  protected:
   ToolPanelComponentTest() {
     window_.panelOf = [this] { return panel_.toolPanel(); };
+    panel_.peersReady({.fieldMenus = window_, .exports = window_, .formats = window_});
     panel_.registerCommands(table_);
   }
 
@@ -175,6 +188,14 @@ TEST_F(ToolPanelComponentTest, ThePanelIsMadeOnceWithItsViewsInTheirOrder) {
   panel_.ensureToolPanel();
   EXPECT_EQ(panel_.toolPanel(), panel);
   EXPECT_EQ(panel->viewCount(), 11u);
+}
+
+TEST_F(ToolPanelComponentTest, TheRecordPanesExportProposesTheCurrentLine) {
+  window_.center = std::make_unique<CCenterPane>();
+  panel_.ensureToolPanel();
+  ASSERT_NE(panel_.lineView(), nullptr);
+  panel_.lineView()->runHeaderAction(4);  // its Export... button
+  EXPECT_EQ(window_.exports, std::vector<int>{1});
 }
 
 TEST_F(ToolPanelComponentTest, ThePanelsCommandsShowFoldAndMaximizeItWithTheirChecks) {

@@ -12,10 +12,12 @@
 
 #include "app/explorer/IExplorerFolders.h"
 #include "app/findbar/IFindQueries.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/IStatusStrip.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
@@ -24,6 +26,8 @@
 #include "app/topchrome/TopChromeComponent.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolview/IToolView.h"
 
 namespace qv::app {
 namespace {
@@ -33,6 +37,27 @@ constexpr std::uint16_t kToolbarCommand = 40330;
 constexpr std::uint16_t kThemeFollow = 40053;
 constexpr std::uint16_t kThemeDarkItem = 40055;
 
+// A view of the bottom panel that tells when it takes the theme.
+class ThemedView : public IToolView {
+ public:
+  explicit ThemedView(std::vector<std::string>& calls) : calls_(calls) {}
+  std::u16string_view toolKey() const override { return u"themed"; }
+  std::u16string title() const override { return u"Themed"; }
+  std::u16string description() const override { return {}; }
+  std::u16string badge() const override { return {}; }
+  QWidget* createWindow(QWidget*) override { return &widget_; }
+  QWidget* window() const override { return &widget_; }
+  std::vector<HeaderAction> headerActions() const override { return {}; }
+  void runHeaderAction(std::int32_t) override {}
+  void applyTheme() override { calls_.push_back("panel"); }
+  void focus() override {}
+  void setActive(bool) override {}
+
+ private:
+  std::vector<std::string>& calls_;
+  mutable QWidget widget_;
+};
+
 class FakeChromeWindow : public ITopChromeHost,
                          public IStatusSink,
                          public IActiveViewSource,
@@ -41,7 +66,9 @@ class FakeChromeWindow : public ITopChromeHost,
                          public IExplorerFolders,
                          public ISearchSessions,
                          public IJobViews,
-                         public IFindQueries {
+                         public IFindQueries,
+                         public IStatusStrip,
+                         public IFormatStudio {
  public:
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
@@ -53,7 +80,7 @@ class FakeChromeWindow : public ITopChromeHost,
   bool activeTabLive() const override { return false; }
   std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
   std::optional<FindSettings> openQuery() const override { return findQuery; }
-  CToolPanel* toolPanel() const override { return nullptr; }
+  CToolPanel* toolPanel() const override { return panel.get(); }
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }
   void makeRoomFor(int) override {}
@@ -71,6 +98,10 @@ class FakeChromeWindow : public ITopChromeHost,
   void onIndexJobProgress(DocumentSession&) override {}
   void themeWindowParts(bool dark) override { calls.push_back(dark ? "parts dark" : "parts light"); }
   void refitAfterTheme() override { calls.push_back("refit"); }
+  void updateStatusStrip() override { calls.push_back("strip"); }
+  void requestStatusStripRefresh() override {}
+  void openFormatStudio(StudioOpen, const std::u16string&) override {}
+  void applyStudioTheme() override { calls.push_back("studio"); }
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;
     statusIsProblem = problem;
@@ -88,6 +119,7 @@ class FakeChromeWindow : public ITopChromeHost,
   SearchService::Started answer{7, {}};
   std::vector<std::uint16_t> dispatched;
   std::vector<std::string> calls;
+  std::unique_ptr<CToolPanel> panel;  // none until a test makes it
   std::vector<std::u16string> toolViews;
   std::vector<SearchRequest> searches;
   std::vector<std::uint64_t> shownSessions;
@@ -103,7 +135,7 @@ class TopChromeComponentTest : public ::testing::Test {
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
   TopChromeComponent chrome_{
-      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_};
+      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_, window_};
   CommandTable table_;
 };
 
@@ -135,12 +167,15 @@ TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReach
   // The box comes once the event loop runs, without anyone asking again.
   ASSERT_TRUE(test::waitForQtCondition([&] { return chrome_.topChrome()->searchBoxCreated(); }));
 
+  window_.panel = std::make_unique<CToolPanel>();
+  window_.panel->addView(std::make_unique<ThemedView>(window_.calls));
   window_.calls.clear();
   ASSERT_TRUE(table_.run(kThemeDarkItem));
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Dark);
   ASSERT_TRUE(table_.run(kThemeFollow + 1));
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Light);
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "refit", "parts light", "refit"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "panel", "studio", "refit", "strip",
+                                                     "parts light", "panel", "studio", "refit", "strip"}));
   EXPECT_EQ(window_.saves, 2);
 }
 

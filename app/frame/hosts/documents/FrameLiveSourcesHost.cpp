@@ -7,7 +7,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -62,10 +61,6 @@ void FrameLiveSourcesHost::restartTailStates(std::uint32_t documentId, std::uint
   }
 }
 
-void FrameLiveSourcesHost::updateSourceProblems(const DocumentSession& session) {
-  frame_.problems().updateSourceProblems(session);
-}
-
 void FrameLiveSourcesHost::noteSourceStopped(const DocumentSession& session) {
   // The open job finished when the first bytes were read; the newest one of this tab's source says how
   // far the reading got.
@@ -77,18 +72,6 @@ void FrameLiveSourcesHost::noteSourceStopped(const DocumentSession& session) {
                                 formatByteSize(session.size()), archiveErrorText(session.readStopped())));
     break;
   }
-}
-
-void FrameLiveSourcesHost::clearSourceProblems(const std::u16string& path) {
-  frame_.problems().clearSourceProblems(path);
-}
-
-void FrameLiveSourcesHost::updateLocalConfigProblems() {
-  frame_.problems().updateLocalConfigProblems();
-}
-
-void FrameLiveSourcesHost::updateFormatProblems() {
-  frame_.problems().updateFormatProblems();
 }
 
 void FrameLiveSourcesHost::onBackgroundWatch(std::uint64_t watchKey,

@@ -19,11 +19,7 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   bool tabLive(std::uint32_t viewId) const override;
   void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) override;
   void restartTailStates(std::uint32_t documentId, std::uint64_t size) override;
-  void updateSourceProblems(const DocumentSession& session) override;
   void noteSourceStopped(const DocumentSession& session) override;
-  void clearSourceProblems(const std::u16string& path) override;
-  void updateLocalConfigProblems() override;
-  void updateFormatProblems() override;
   void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
   void scheduleMonitoringUpdate() override;
   void attachLiveAlerts(std::uint32_t documentId) override;

@@ -2,7 +2,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/shell/CShellLayout.h"
 
 namespace qv::app {
@@ -19,10 +18,6 @@ void FrameSettingsFileHost::takePanelWidths() {
   if (frame_.state().shellLayout_ == nullptr) return;
   frame_.state().settings_.explorer.width = frame_.state().shellLayout_->panelState(0).width;
   frame_.state().settings_.window.inspectorWidth = frame_.state().shellLayout_->panelState(1).width;
-}
-
-void FrameSettingsFileHost::pushSettingsChanged() {
-  frame_.linkedWindows().pushSettingsChanged();
 }
 
 void FrameSettingsFileHost::scheduleSettingsSave(std::int64_t delayMs) {

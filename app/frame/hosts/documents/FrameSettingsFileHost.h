@@ -16,7 +16,6 @@ class FrameSettingsFileHost final : public ISettingsFileHost {
   void scheduleSettingsSave(std::int64_t delayMs) override;
   void takeWindowPlacement() override;
   void takePanelWidths() override;
-  void pushSettingsChanged() override;
 
  private:
   CMainFrame& frame_;

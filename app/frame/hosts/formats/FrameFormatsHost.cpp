@@ -1,11 +1,9 @@
 #include "app/frame/hosts/formats/FrameFormatsHost.h"
 
 #include "app/folderconfig/FolderConfigComponent.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -26,10 +24,6 @@ bool FrameFormatsHost::safeMode() const {
 
 void FrameFormatsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
-}
-
-void FrameFormatsHost::openFormatStudio(StudioOpen how, const std::u16string& profileId) {
-  frame_.formatStudio().openFormatStudio(how, profileId);
 }
 
 void FrameFormatsHost::setFormatForFile() {
@@ -59,10 +53,6 @@ void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
 
 void FrameFormatsHost::scheduleInspectorRefresh() {
   frame_.inspector().scheduleInspectorRefresh();
-}
-
-void FrameFormatsHost::updateFormatProblems() {
-  frame_.problems().updateFormatProblems();
 }
 
 void FrameFormatsHost::trackCommandMenu(QMenu& menu, QPoint screen) {

@@ -15,7 +15,6 @@ class FrameFormatsHost final : public IFormatsHost {
   Workspace* workspace() const override;
   bool safeMode() const override;
   void reloadCustomFormats(bool onlyWhenChanged) override;
-  void openFormatStudio(StudioOpen how, const std::u16string& profileId) override;
   void setFormatForFile() override;
   void setFormatForFolder() override;
   void addFolderRule() override;
@@ -23,7 +22,6 @@ class FrameFormatsHost final : public IFormatsHost {
   CLineView* lineView() const override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void scheduleInspectorRefresh() override;
-  void updateFormatProblems() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
 
  private:

@@ -1,11 +1,9 @@
 #include "app/frame/hosts/panels/FrameInspectorHost.h"
 
 #include "app/alerts/AlertsComponent.h"
-#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "workspace/model/Workspace.h"
@@ -30,10 +28,6 @@ CurrentPosition FrameInspectorHost::currentPosition() {
 
 std::shared_ptr<const CurrentRecord> FrameInspectorHost::currentRecord() {
   return frame_.currentRecord();
-}
-
-void FrameInspectorHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 const CustomFormatStore* FrameInspectorHost::customFormats() const {
@@ -66,10 +60,6 @@ bool FrameInspectorHost::commandAvailable(std::uint32_t id) const {
 
 void FrameInspectorHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
-}
-
-void FrameInspectorHost::wireInspectorFieldActions(CInspectorView& view) {
-  frame_.fieldActions().wireInspectorFieldActions(view);
 }
 
 QWidget* FrameInspectorHost::dialogOwner() {

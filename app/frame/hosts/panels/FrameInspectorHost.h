@@ -17,7 +17,6 @@ class FrameInspectorHost final : public IInspectorHost {
   TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
-  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
   const CustomFormatStore* customFormats() const override;
   TailMonitor* tailMonitor() const override;
   RefreshMode refreshModeOf(std::uint32_t documentId) const override;
@@ -26,7 +25,6 @@ class FrameInspectorHost final : public IInspectorHost {
   AlertHistory* alertHistory() const override;
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
-  void wireInspectorFieldActions(CInspectorView& view) override;
   QWidget* dialogOwner() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
 

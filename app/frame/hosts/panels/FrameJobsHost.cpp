@@ -1,6 +1,5 @@
 #include "app/frame/hosts/panels/FrameJobsHost.h"
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -10,12 +9,10 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
 #include "incidents/store/IncidentStore.h"
-#include "search/saved/SavedSearchStore.h"
 #include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
@@ -44,11 +41,6 @@ void FrameJobsHost::exportJobs(JobExportRequest request) {
   frame_.tableExport().exportJobs(std::move(request));
 }
 
-bool FrameJobsHost::savedSearchExists(const std::u16string& id) {
-  SavedSearchStore* store = frame_.searches().savedSearches();
-  return store != nullptr && store->findById(id) != nullptr;
-}
-
 bool FrameJobsHost::alertExists(const std::u16string& id) {
   for (const AlertDefinition& definition : frame_.alerts().alertDefinitions())
     if (definition.id == id) return true;
@@ -67,10 +59,6 @@ bool FrameJobsHost::evidenceExists(const std::u16string& id) {
       store && (store->find(id) || store->findFailure(id)))
     return true;
   return evidence.evidenceService() && evidence.evidenceService()->findJob(id).has_value();
-}
-
-void FrameJobsHost::openSavedSearch(const std::u16string& id) {
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->openSavedSearch(id);
 }
 
 void FrameJobsHost::showManageAlerts() {

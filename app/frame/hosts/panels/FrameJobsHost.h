@@ -18,11 +18,9 @@ class FrameJobsHost final : public IJobsHost {
   void refreshJobProgress() override;
   void refreshActiveToolView() override;
   void exportJobs(JobExportRequest request) override;
-  bool savedSearchExists(const std::u16string& id) override;
   bool alertExists(const std::u16string& id) override;
   bool incidentExists(const std::u16string& id) override;
   bool evidenceExists(const std::u16string& id) override;
-  void openSavedSearch(const std::u16string& id) override;
   void showManageAlerts() override;
   void showIncident(const std::u16string& id) override;
   void showEvidence(const std::u16string& id) override;

@@ -5,7 +5,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/searches/SearchesComponent.h"
-#include "app/session/SessionComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "documents/current/CurrentRecord.h"
 #include "workspace/model/Workspace.h"
@@ -58,10 +57,6 @@ void FrameMetricsHost::showToolView(std::u16string_view key, bool focus) {
 
 void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
-}
-
-void FrameMetricsHost::scheduleWorkspaceSave() {
-  frame_.session().scheduleWorkspaceSave();
 }
 
 RecordTime FrameMetricsHost::caretRecordTime() {

@@ -24,7 +24,6 @@ class FrameMetricsHost final : public IMetricsHost {
   void onViewActivated(std::uint32_t viewId) override;
   void showToolView(std::u16string_view key, bool focus) override;
   void dispatchCommand(std::uint16_t id) override;
-  void scheduleWorkspaceSave() override;
 
   RecordTime caretRecordTime() override;
   void showSearchRequest(const SearchRequest& request, const std::u16string& note) override;

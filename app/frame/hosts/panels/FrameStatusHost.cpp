@@ -11,8 +11,6 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -36,20 +34,12 @@ TailMonitor* FrameStatusHost::tailMonitor() const {
   return frame_.state().tailMonitor_.get();
 }
 
-std::optional<std::uint64_t> FrameStatusHost::watchKeyOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchKeyOf(documentId);
-}
-
 TabView& FrameStatusHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 
 CurrentPosition FrameStatusHost::currentPosition() {
   return frame_.currentPosition();
-}
-
-const ProblemList& FrameStatusHost::problems() const {
-  return frame_.problems().problems();
 }
 
 std::uint64_t FrameStatusHost::enabledAlertRules() const {

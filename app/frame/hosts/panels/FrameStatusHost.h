@@ -16,10 +16,8 @@ class FrameStatusHost final : public IStatusHost {
   bool exiting() const override;
   Workspace* workspace() const override;
   TailMonitor* tailMonitor() const override;
-  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
-  const ProblemList& problems() const override;
   std::uint64_t enabledAlertRules() const override;
   std::uint64_t unreadAlerts() const override;
   std::array<std::uint64_t, 4> incidentCounts() const override;

@@ -2,12 +2,9 @@
 
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/copy/CopyComponent.h"
-#include "app/docexport/DocumentExportComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/fieldactions/FieldActionsComponent.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -120,24 +117,8 @@ EventRecordDetails FrameToolPanelHost::selectedEventDetails() {
   return details;
 }
 
-void FrameToolPanelHost::describeRecordSource() {
-  frame_.formats().describeRecordSource();
-}
-
-void FrameToolPanelHost::wireRecordPaneActions(CLineView& view) {
-  frame_.fieldActions().wireRecordPaneActions(view);
-}
-
 void FrameToolPanelHost::copyViewSelection(bool withLineNumbers) {
   frame_.copy().copyViewSelection(withLineNumbers);
-}
-
-void FrameToolPanelHost::showFormatMenu(QPoint screen) {
-  frame_.formats().showFormatMenu(screen);
-}
-
-void FrameToolPanelHost::showExport(std::uint8_t kind) {
-  frame_.documentExport().showExport(kind);
 }
 
 void FrameToolPanelHost::focusActiveView() {

@@ -29,11 +29,7 @@ class FrameToolPanelHost final : public IToolPanelHost {
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   EventRecordDetails selectedEventDetails() override;
-  void describeRecordSource() override;
-  void wireRecordPaneActions(CLineView& view) override;
   void copyViewSelection(bool withLineNumbers) override;
-  void showFormatMenu(QPoint screen) override;
-  void showExport(std::uint8_t kind) override;
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void runCommand(std::uint16_t id) override;

@@ -4,14 +4,10 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
-#include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "eventlog/session/EventLogSession.h"
@@ -19,7 +15,6 @@
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ViewPalette.h"
-#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 
@@ -82,19 +77,14 @@ void FrameTopChromeHost::themeWindowParts(bool dark) {
     for (CTabGroupView* group : frame_.state().workspaceView_->findChildren<CTabGroupView*>())
       group->refreshAppearance();
   }
-  if (frame_.bottomPanel().toolPanel() != nullptr) frame_.bottomPanel().toolPanel()->applyTheme();
   if (frame_.explorer().explorerPanel() != nullptr) frame_.explorer().explorerPanel()->applyTheme();
-  if (CFormatStudio* studio = frame_.formatStudio().formatStudio()) studio->applyTheme();
   // The menu bar takes the (possibly new) font.
   if (frame_.state().menuBar_ != nullptr) ui::themeMenuBarFont(*frame_.state().menuBar_);
 }
 
 void FrameTopChromeHost::refitAfterTheme() {
-  if (frame_.state().statusStrip_ != nullptr) {
-    // Fonts, the dpi and the status colours may all have changed.
-    frame_.state().statusStrip_->refitFields();
-    frame_.status().updateStatusStrip();
-  }
+  // Fonts, the dpi and the status colours may all have changed.
+  if (frame_.state().statusStrip_ != nullptr) frame_.state().statusStrip_->refitFields();
   if (frame_.state().shellLayout_ != nullptr) frame_.state().shellLayout_->update();
   frame_.update();
 }

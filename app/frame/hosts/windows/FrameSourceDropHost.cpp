@@ -2,7 +2,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/tabdrag/TabDragComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
@@ -32,23 +31,6 @@ CMetricsView* FrameSourceDropHost::metricsViewOf(std::uint32_t paneId) const {
 
 void FrameSourceDropHost::refreshWorkspaceView() {
   frame_.refreshWorkspaceView();
-}
-
-ISourceDropHost::DroppedMetrics FrameSourceDropHost::resolveMetrics(
-    const std::vector<std::u16string>& keys) const {
-  ResolvedMetrics resolved = frame_.metrics().resolveMetrics(keys);
-  return DroppedMetrics{std::move(resolved.metrics), resolved.unresolved};
-}
-
-void FrameSourceDropHost::addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
-                                           std::size_t unresolved) {
-  frame_.metrics().addMetricsToView(viewId, metrics, unresolved);
-}
-
-void FrameSourceDropHost::openMetricsViewFor(const std::u16string& title,
-                                             const std::vector<MetricDefinition>& metrics,
-                                             std::uint32_t intervalMs) {
-  frame_.metrics().openMetricsViewFor(title, metrics, intervalMs);
 }
 
 void FrameSourceDropHost::openFiles(const IpcCommand& command) {

@@ -20,12 +20,6 @@ class FrameSourceDropHost final : public ISourceDropHost {
   CMetricsView* metricsViewOf(std::uint32_t paneId) const override;
   void refreshWorkspaceView() override;
 
-  DroppedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const override;
-  void addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
-                        std::size_t unresolved) override;
-  void openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
-                          std::uint32_t intervalMs) override;
-
   void openFiles(const IpcCommand& command) override;
   void openEventLog(const IpcCommand& command) override;
   void showRequestedFolder(const IpcCommand& command) override;

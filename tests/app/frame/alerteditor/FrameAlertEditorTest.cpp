@@ -27,13 +27,15 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
-#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
 #include "app/views/state/TabView.h"
 #include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -357,7 +359,16 @@ TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
     watchFor = ui::fromQString(dlg.watchForBox()->text());
     dlg.reject();
   }});
-  frame->fieldActions().runFieldAction(FieldAction::AlertFromFieldValue, u"level", u"ERROR");
+  // The field menu of the Inspector's record field, as a right click opens it.
+  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
+  CInspectorView* inspector = frame->inspector().inspectorPanel()->view();
+  ASSERT_NE(inspector, nullptr);
+  ASSERT_TRUE(inspector->onFieldAction);
+  InspectorRow field;
+  field.label = u"level";
+  field.value = u"ERROR";
+  field.isField = true;
+  inspector->onFieldAction(FieldAction::AlertFromFieldValue, field);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(fieldChecked);
   EXPECT_EQ(watchFor, u"level = ERROR");

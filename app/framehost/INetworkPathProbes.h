@@ -1,7 +1,7 @@
 #pragma once
-// The network probes of the file opening as the dated series see them: a next file on a share is first
-// asked whether it answers. The file opening implements it; it is here, not in app/fileopening/,
-// because the file opening reaches the series through the Problems list.
+// The network probes of the file opening: a file on a share is first asked whether it answers (the
+// dated series do, for a next file). The file opening implements it; it is here, below both, because
+// the file opening reaches the series through the Problems list and the session.
 
 #include <functional>
 #include <string>
@@ -12,9 +12,9 @@ struct PathObservation;
 
 namespace qv::app {
 
-class ISeriesPathProbes {
+class INetworkPathProbes {
  public:
-  virtual ~ISeriesPathProbes() = default;
+  virtual ~INetworkPathProbes() = default;
 
   // True, and `callback` runs later with what was seen, when the answer is not there at once.
   virtual bool probeNetworkPath(const std::u16string& absolutePath,

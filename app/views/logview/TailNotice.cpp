@@ -1,4 +1,4 @@
-#include "app/series/TailNotice.h"
+#include "app/views/logview/TailNotice.h"
 
 namespace qv::app {
 namespace {

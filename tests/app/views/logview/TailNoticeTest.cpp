@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/series/TailNotice.h"
+#include "app/views/logview/TailNotice.h"
 #include "core/text/utf/Utf.h"
 
 namespace qv::app {
