@@ -20,6 +20,12 @@ namespace {
 
 constexpr std::uint32_t kRowsWithoutView = 40;
 
+// The layouts the tab's view made of the session's long lines: the caret's place is read from them
+// rather than laid out again.
+const RowLayoutCache* shownLayouts(const CTailView* view, const DocumentSession& session) {
+  return view == nullptr ? nullptr : view->layoutsOf(session.id(), session.generation());
+}
+
 }  // namespace
 
 CTailView* CMainFrame::findTailViewOf(std::uint32_t viewId) const {
@@ -49,7 +55,8 @@ CurrentPosition CMainFrame::currentPosition() {
   const ViewState* active = activeView();
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) return position;
-  state_->activeCaret_.refresh(session, &tailStateOf(active->viewId));
+  state_->activeCaret_.refresh(session, &tailStateOf(active->viewId),
+                               shownLayouts(findTailViewOf(active->viewId), *session));
   position.viewId = active->viewId;
   position.known = true;
   position.line = state_->activeCaret_.lineNumber;
@@ -66,7 +73,8 @@ std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
     state_->activeCaret_.refresh(nullptr, nullptr);
     return nullptr;
   }
-  state_->activeCaret_.refresh(session, &tailStateOf(active->viewId));
+  state_->activeCaret_.refresh(session, &tailStateOf(active->viewId),
+                               shownLayouts(findTailViewOf(active->viewId), *session));
   if (state_->activeCaret_.record) return state_->activeCaret_.record;
   const CurrentRecordKey key{session->id(),
                              active->viewId,

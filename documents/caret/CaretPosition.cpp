@@ -21,8 +21,8 @@ struct DecodedPiece {
   std::uint64_t codePointsBefore = 0;  // in the piece, before the decoded part
 };
 
-Status decodePiece(LineScanner& scanner, RowLayoutCache& layouts, const LineExtent& piece,
-                   std::uint64_t caret, std::uint32_t tabWidth, DecodedPiece& out) {
+Status decodePiece(LineScanner& scanner, RowLayoutCache& layouts, const RowLayoutCache* shown,
+                   const LineExtent& piece, std::uint64_t caret, std::uint32_t tabWidth, DecodedPiece& out) {
   if (piece.contentEnd - piece.start <= RowLayout::kPieceBytes) {
     std::vector<std::uint8_t> bytes;
     if (const Status read = scanner.readBytes(piece.start, piece.contentEnd, bytes); !read) return read;
@@ -30,10 +30,15 @@ Status decodePiece(LineScanner& scanner, RowLayoutCache& layouts, const LineExte
     out.decodedEnd = piece.contentEnd;
     return ok();
   }
-  auto layout = layouts.get(scanner, piece, tabWidth);
-  if (!layout) return layout.error();
+  // Units and code points do not depend on the tab width or the wrap a layout was made for.
+  std::shared_ptr<const RowLayout> layout = shown == nullptr ? nullptr : shown->find(scanner, piece);
+  if (!layout) {
+    auto built = layouts.get(scanner, piece, tabWidth);
+    if (!built) return built.error();
+    layout = std::move(*built);
+  }
   RowSegment segment;
-  if (const Status read = (*layout)->segmentAroundOffset(scanner, caret, segment); !read) return read;
+  if (const Status read = layout->segmentAroundOffset(scanner, caret, segment); !read) return read;
   out.text = std::move(segment.text);
   out.offsets = std::move(segment.unitOffsets);
   out.decodedEnd = piece.start + segment.byteEnd;
@@ -140,7 +145,8 @@ Result<std::optional<LineBase>> walkBack(LineScanner& scanner, ColumnCache& cach
 }  // namespace
 
 Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layouts, ColumnCache& cache,
-                                    std::uint64_t generation, std::uint64_t caret, std::uint32_t tabWidth) {
+                                    std::uint64_t generation, std::uint64_t caret, std::uint32_t tabWidth,
+                                    const RowLayoutCache* shown) {
   if (cache.generation != generation) cache = ColumnCache{false, 0, 0, 0, generation, false, 0, 0, 0};
   caret = std::clamp(caret, scanner.dataStart(), std::max(scanner.dataStart(), scanner.dataEnd()));
   auto start = scanner.lineStartOf(caret);
@@ -149,7 +155,7 @@ Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layout
   if (!piece) return piece.error();
 
   DecodedPiece decoded;
-  if (const Status read = decodePiece(scanner, layouts, *piece, caret, tabWidth, decoded); !read)
+  if (const Status read = decodePiece(scanner, layouts, shown, *piece, caret, tabWidth, decoded); !read)
     return read.error();
   caret = std::clamp(caret, piece->start, std::max(piece->start, decoded.decodedEnd));
   const auto relative = static_cast<std::uint32_t>(caret - piece->start);

@@ -28,8 +28,11 @@ struct CaretPosition {
 inline constexpr std::uint64_t kCaretWalkBytes = 4'194'304;
 
 // Everything but the line number. `cache` belongs to the session and is emptied when its generation is
-// not `generation`; a walk that reaches the line start fills it.
+// not `generation`; a walk that reaches the line start fills it. A long piece is decoded through a layout
+// of `shown` (the layouts of the view that shows the caret, over the same data) when it holds one, so
+// that a caret moved into a long piece does not lay the piece out a second time; else through `layouts`.
 Result<CaretPosition> caretPosition(LineScanner& scanner, RowLayoutCache& layouts, ColumnCache& cache,
-                                    std::uint64_t generation, std::uint64_t caret, std::uint32_t tabWidth);
+                                    std::uint64_t generation, std::uint64_t caret, std::uint32_t tabWidth,
+                                    const RowLayoutCache* shown = nullptr);
 
 }  // namespace qv

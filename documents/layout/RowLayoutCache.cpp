@@ -33,6 +33,17 @@ Result<std::shared_ptr<const RowLayout>> RowLayoutCache::get(LineScanner& scanne
   return std::shared_ptr<const RowLayout>(std::move(*built));
 }
 
+std::shared_ptr<const RowLayout> RowLayoutCache::find(const LineScanner& scanner,
+                                                      const LineExtent& line) const {
+  if (scanner.shrinkCount() != seenShrinks_) return nullptr;
+  for (const auto& layout : layouts_) {
+    if (layout->lineStart == line.start && layout->lineEnd == line.contentEnd &&
+        layout->nextLine == line.nextStart)
+      return layout;
+  }
+  return nullptr;
+}
+
 // A double-byte line is read as one piece; its buffers are not kept for the next, ordinary line.
 void RowLayoutCache::releaseLargeScratch() {
   if (scratch_.bytes.capacity() <= kScratchKeep) return;

@@ -22,6 +22,10 @@ class RowLayoutCache {
   Result<std::shared_ptr<const RowLayout>> get(LineScanner& scanner, const LineExtent& line,
                                                std::uint32_t tabWidth, const RowWrap& wrap = {});
 
+  // A layout of exactly this line kept here, whatever its tab width and wrap, none when there is none or
+  // the data shrank since it was built: for a reader that needs only the line's units and code points.
+  std::shared_ptr<const RowLayout> find(const LineScanner& scanner, const LineExtent& line) const;
+
   void clear() { layouts_.clear(); }
   std::size_t size() const { return layouts_.size(); }
   std::uint64_t built() const { return built_; }

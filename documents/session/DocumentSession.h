@@ -204,7 +204,8 @@ class DocumentSession final : private IFollowedDocument {
 
   // Caret and columns. The column of a caret deep inside a cut line may be unknown (0) until the column
   // job started here has walked back to the line start.
-  Result<CaretPosition> caretPosition(std::uint64_t caret);
+  // `shown`: the layouts of the view showing the caret, over this session's data (see qv::caretPosition).
+  Result<CaretPosition> caretPosition(std::uint64_t caret, const RowLayoutCache* shown = nullptr);
   void startColumnJob(std::uint64_t pieceStart);
   Result<std::uint64_t> positionAtColumn(std::uint64_t lineStart, std::uint32_t column);
   Result<ByteRange> wordAt(std::uint64_t position);

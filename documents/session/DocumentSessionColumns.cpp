@@ -12,8 +12,9 @@ void DocumentSession::stopBackgroundJobs() {
   if (columnJob_) columnJob_->requestStop();
 }
 
-Result<CaretPosition> DocumentSession::caretPosition(std::uint64_t caret) {
-  auto found = qv::caretPosition(*scanner_, rowLayouts_, columnCache_, generation_, caret, options_.tabWidth);
+Result<CaretPosition> DocumentSession::caretPosition(std::uint64_t caret, const RowLayoutCache* shown) {
+  auto found =
+      qv::caretPosition(*scanner_, rowLayouts_, columnCache_, generation_, caret, options_.tabWidth, shown);
   if (!found) return found.error();
   CaretPosition position = *found;
   if (auto line = lineNumberAt(position.pieceStart)) {

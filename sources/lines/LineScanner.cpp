@@ -394,7 +394,15 @@ Result<std::uint64_t> LineScanner::prevLineStart(std::uint64_t start) {
   }
   auto previous = lineStartOf(start - unitSize_);
   if (!previous) return previous;
-  if (start - *previous >= kLongLineBytes) {
+  // A later segment of a cut line is found only after a search back over the whole maximum length,
+  // however short the segment is: it is remembered as a long line is.
+  bool remembered = start - *previous >= kLongLineBytes;
+  if (!remembered) {
+    auto continues = continuesLine(*previous);
+    if (!continues) return continues.error();
+    remembered = *continues;
+  }
+  if (remembered) {
     std::uint64_t contentEnd = start;
     auto last = unitAt(start - unitSize_);
     if (!last) return last.error();

@@ -95,6 +95,11 @@ class CTailView : public QAbstractScrollArea {
 
   // The rows on screen, as the last paint built them.
   const TailRowCache& shownRows() const { return shownRows_; }
+  // The row layouts of the long lines this view laid out, when they were made from that document's data
+  // in that generation; none otherwise.
+  const RowLayoutCache* layoutsOf(std::uint32_t documentId, std::uint64_t generation) const {
+    return documentId == documentId_ && generation == documentGeneration_ ? &layouts_ : nullptr;
+  }
   // Those rows' text as Copy Visible Lines takes it (app/views/copy/VisibleLinesText.h); empty without
   // a document.
   std::u16string visibleLinesText();

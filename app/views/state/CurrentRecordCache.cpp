@@ -12,7 +12,7 @@ namespace {
 // A record that ends this far before the data end it was read at cannot grow any more.
 constexpr std::uint64_t kRecordSettledBytes = 2;
 
-CurrentRecordCache placeOf(DocumentSession* session, const TabView* view) {
+CurrentRecordCache placeOf(DocumentSession* session, const TabView* view, const RowLayoutCache* shown) {
   CurrentRecordCache state;
   if (session == nullptr || view == nullptr || !session->isOpen() || view->documentId != session->id())
     return state;
@@ -25,7 +25,7 @@ CurrentRecordCache placeOf(DocumentSession* session, const TabView* view) {
   state.selectionStart = std::min(view->caret, view->anchor);
   state.selectionEnd = std::max(view->caret, view->anchor);
   state.hasSelection = view->caret != view->anchor;
-  if (auto place = session->caretPosition(view->caret)) {
+  if (auto place = session->caretPosition(view->caret, shown)) {
     state.lineNumber = place->lineNumber;
     state.lineNumberKnown = place->lineNumberKnown;
     state.column = place->column;
@@ -67,8 +67,9 @@ bool recordHolds(const CurrentRecord& record, const CurrentRecordCache& state, s
 
 }  // namespace
 
-CurrentRecordCache::Refreshed CurrentRecordCache::refresh(DocumentSession* session, const TabView* view) {
-  CurrentRecordCache next = placeOf(session, view);
+CurrentRecordCache::Refreshed CurrentRecordCache::refresh(DocumentSession* session, const TabView* view,
+                                                          const RowLayoutCache* shown) {
+  CurrentRecordCache next = placeOf(session, view, shown);
   Refreshed refreshed;
   if (!samePlace(*this, next)) {
     next.record = std::move(record);

@@ -11,6 +11,7 @@
 
 namespace qv {
 class DocumentSession;
+class RowLayoutCache;
 struct FormatContext;
 struct TabView;
 }  // namespace qv
@@ -39,8 +40,8 @@ struct CurrentRecordCache {
     bool recordDropped = false;  // the cached record no longer stands for the caret
   };
   // Takes the caret of `view` over `session`; without either, or when the view shows another document,
-  // the state becomes empty.
-  Refreshed refresh(DocumentSession* session, const TabView* view);
+  // the state becomes empty. `shown`: the layouts the view's window made of the session's long lines.
+  Refreshed refresh(DocumentSession* session, const TabView* view, const RowLayoutCache* shown = nullptr);
 };
 
 }  // namespace qv::app

@@ -71,6 +71,32 @@ TEST(CaretPosition, LongLineCountsBackOverPiecesUpTo4MiB) {
   EXPECT_EQ(doc.columns.position, position->pieceStart);
 }
 
+// A view's layout of the caret's piece serves whatever tab width and wrap it was made for; the session
+// lays the piece out only without one, or once the data shrank under it.
+TEST(CaretPosition, ReadsALongPieceThroughTheShownLayout) {
+  const std::uint64_t size = 3'000'000;
+  const auto source = periodicLine(size);
+  Document doc(source.get(), size, 1 << 20);
+  const std::uint64_t caret = 290'000 * kPeriodBytes + 5;
+  const CaretPosition alone = doc.at(caret).value();
+  ASSERT_EQ(doc.layouts.built(), 1u);
+
+  Document viewed(source.get(), size, 1 << 20);
+  RowLayoutCache shown;
+  const LineExtent piece = viewed.scanner.lineAt(viewed.scanner.lineStartOf(caret).value()).value();
+  ASSERT_TRUE(shown.get(viewed.scanner, piece, 8, RowWrap{120, 2, 2}));
+  const CaretPosition through =
+      caretPosition(viewed.scanner, viewed.layouts, viewed.columns, 1, caret, 4, &shown).value();
+  EXPECT_EQ(viewed.layouts.built(), 0u);
+  EXPECT_EQ(through.column, alone.column);
+  EXPECT_EQ(through.unitOffset, alone.unitOffset);
+  EXPECT_EQ(through.pieceStart, alone.pieceStart);
+  EXPECT_EQ(through.pieceEnd, alone.pieceEnd);
+
+  viewed.scanner.setDataEnd(size - 1);
+  EXPECT_EQ(shown.find(viewed.scanner, piece), nullptr);
+}
+
 TEST(CaretPosition, DeepCaretIsUnknownUntilTheColumnJobAnswers) {
   const std::uint64_t size = 10'000'000;
   const auto source = periodicLine(size);

@@ -279,6 +279,20 @@ TEST(LineScanner, RemembersLongLinesUntilTheirEndCanChange) {
   EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 100, 100}));
 }
 
+// The short last segment of a cut line is found by a search back over the whole maximum length: a
+// view that moves back over it at every frame must not search again.
+TEST(LineScanner, RemembersTheShortLastSegmentOfACutLine) {
+  Fixture f(std::string(3000, 'x') + "\nz\n");
+  EXPECT_EQ(f.scanner.prevLineStart(3001).value(), 2048u);
+  const std::uint64_t reads = f.source.reads();
+  EXPECT_EQ(f.scanner.prevLineStart(3001).value(), 2048u);
+  EXPECT_EQ(f.scanner.lineStartOf(2500).value(), 2048u);
+  EXPECT_EQ(f.scanner.lineAt(2048).value(), (LineExtent{2048, 3000, 3001}));
+  EXPECT_EQ(f.source.reads(), reads);
+  // The first segment starts after a line end: it is not a later one, and is found again.
+  EXPECT_EQ(f.scanner.prevLineStart(1024).value(), 0u);
+}
+
 TEST(LineScanner, TruncatedFileGivesFileChangedInsteadOfStaleBytes) {
   Fixture f(std::string(100, 'x') + "\n", kUtf8, 1024, 16);
   f.source.truncate(50);
