@@ -1280,8 +1280,9 @@ TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
             std::string(c.name) + ", " + toUtf8(q.text) + ", sequential " + (sequential ? "yes" : "no");
         const RegexScanSummary found = summariseScan(c.log, query, sequential);
         const bool acrossCr = q.text.front() == u'\r';
-        if (!acrossCr || c.log.find("\rERROR") != std::string::npos)
+        if (!acrossCr || c.log.find("\rERROR") != std::string::npos) {
           EXPECT_GT(found.hits.size(), 15u) << label;
+        }
         EXPECT_EQ(found.lines, plain.lines(c.log)) << label;
         for (const auto& [begin, end, lineStart, line] : found.hits)
           ASSERT_EQ(line, plain.lineOf(lineStart)) << label << " at " << lineStart;
