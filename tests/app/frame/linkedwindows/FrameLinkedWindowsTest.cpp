@@ -45,6 +45,7 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
