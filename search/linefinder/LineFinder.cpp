@@ -21,6 +21,10 @@ constexpr std::uint64_t kMaxWindowBytes = 1 << 20;
 // Forwards in byte mode: small enough that the copy the read makes is still in the processor's cache
 // when the needle is sought in it.
 constexpr std::uint64_t kForwardReadBytes = 256 << 10;
+// The bytes read are sought in and their line ends counted a piece of this size at a time: the count
+// then reads what the search just brought into the first-level cache, not the read's copy again from the
+// second level.
+constexpr std::uint64_t kSearchPieceBytes = 16 << 10;
 // Every line costs at least this much of a budget, so that a budget bounds lines as well as bytes.
 constexpr std::uint64_t kMinLineCharge = 64;
 // `position` of a backward search that has passed the first line.
@@ -206,6 +210,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
                                                     std::uint64_t windowEnd) {
   const std::uint64_t overlap = needle.size() - 1;
   const std::uint64_t piece = std::min(cache_.blockSize(), kForwardReadBytes);
+  const std::uint64_t unit = scanner_.unitSize();
   for (std::uint64_t at = windowStart; at < windowEnd;) {
     const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
     // Where an occurrence can begin and still lie wholly in the bytes held.
@@ -218,12 +223,18 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
       continue;
     }
     const std::uint64_t candidatesEnd = std::min(searchable, windowEnd);
-    const std::uint64_t bytesEnd = std::min(heldEnd, candidatesEnd + overlap);
-    const std::span<const std::uint8_t> bytes(aheadData_ + (at - aheadStart_), bytesEnd - at);
-    const std::optional<std::uint64_t> hit = alignedHit(needle, bytes, at, candidatesEnd, false);
-    countLineEnds(at, hit.value_or(candidatesEnd));
-    if (hit) return hit;
-    at = candidatesEnd;
+    for (; at < candidatesEnd;) {
+      // A piece ends on a code unit's boundary, so that the count of the next one starts on a whole unit.
+      std::uint64_t pieceEnd = at + kSearchPieceBytes;
+      pieceEnd -= (pieceEnd - scanner_.dataStart()) % unit;
+      pieceEnd = std::min(pieceEnd, candidatesEnd);
+      const std::uint64_t bytesEnd = std::min(heldEnd, pieceEnd + overlap);
+      const std::span<const std::uint8_t> bytes(aheadData_ + (at - aheadStart_), bytesEnd - at);
+      const std::optional<std::uint64_t> hit = alignedHit(needle, bytes, at, pieceEnd, false);
+      countLineEnds(at, hit.value_or(pieceEnd));
+      if (hit) return hit;
+      at = pieceEnd;
+    }
   }
   return std::nullopt;
 }

@@ -417,6 +417,56 @@ TEST(LineFinderTest, ByteModeCountsTheLinesItPassesAsTheLineTestDoes) {
   }
 }
 
+// Byte mode searches and counts the bytes it reads in pieces of 16 KiB. Whatever lies across a piece's
+// edge (a CR LF pair, a needle, a needle ending or starting there) is found and counted as the line by
+// line test finds and counts it, in one-byte and UTF-16 text, also when the search goes on after a hit
+// just before the edge.
+TEST(LineFinderTest, ByteModeFindsAndCountsAcrossItsPiecesEdges) {
+  constexpr std::size_t kEdge = 16 << 10;
+  struct EdgeCase {
+    std::string_view before;  // ends at the edge
+    std::string_view after;   // starts there
+  };
+  const EdgeCase cases[] = {{"\r", "\n"},     {"\r", "x"},        {"x\n", "\r\n"}, {"nee", "dle\n"},
+                            {"\n", "needle"}, {"needle", "\r\n"}, {"needl", "e"},  {"needle", "needle"}};
+  const auto utf16Of = [](const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text) {
+      bytes.push_back(c);
+      bytes.push_back('\0');
+    }
+    return bytes;
+  };
+  const auto walk = [](const std::string& bytes, bool regex, TextEncoding encoding) {
+    MemorySource source(bytes);
+    LineFinder finder(source, paramsOf({u"needle", regex, true, false}, bytes.size(), encoding));
+    finder.prepare();
+    std::string found;
+    for (int steps = 0; steps < 10'000 && finder.state() != FinderState::exhausted; ++steps) {
+      if (finder.step(64 << 10) != FinderState::found) continue;
+      found += std::to_string(finder.matchBegin()) + " ";
+      finder.continueAfterMatch();
+    }
+    return found + (finder.state() == FinderState::exhausted ? "" : "not ended ") +
+           std::to_string(finder.linesTested()) + " lines";
+  };
+  for (const EdgeCase& c : cases) {
+    for (const bool utf16 : {false, true}) {
+      // In UTF-16 text the data starts after the two bytes of its mark, and a piece's edge lies one
+      // piece after the data's start: half a piece of characters before it.
+      std::string text;
+      const std::size_t edge = utf16 ? kEdge / 2 : kEdge;
+      while (text.size() + 12 < edge - c.before.size()) text += "some line\n";
+      text.append(edge - c.before.size() - text.size(), 'a');
+      text += std::string(c.before) + std::string(c.after) + "\nlast\rneedle";
+      const std::string bytes = utf16 ? utf16Of(text) : text;
+      const TextEncoding encoding = utf16 ? TextEncoding{EncodingKind::Utf16Le, 0, true} : TextEncoding{};
+      EXPECT_EQ(walk(bytes, false, encoding), walk(bytes, true, encoding))
+          << "'" << c.before << "|" << c.after << "'" << (utf16 ? " UTF-16" : "");
+    }
+  }
+}
+
 TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
   const std::string data = "short\n" + std::string(100, 'a') + "\nend";
   MemorySource source(data);
