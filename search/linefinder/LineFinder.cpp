@@ -186,7 +186,13 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
       state_ = FinderState::exhausted;
       return;
     }
-    const std::uint64_t windowEnd = std::min(position_ + std::min(budget, kMaxWindowBytes), limit_);
+    std::uint64_t windowEnd = std::min(position_ + std::min(budget, kMaxWindowBytes), limit_);
+    // A window ends on a code unit's boundary: a unit cut by its end would be left to neither window's
+    // count of line ends.
+    const std::uint64_t unit = scanner_.unitSize();
+    if (const std::uint64_t cut = (windowEnd - dataStart) % unit; cut != 0 && windowEnd < limit_) {
+      windowEnd = windowEnd - cut > position_ ? windowEnd - cut : std::min(windowEnd + unit - cut, limit_);
+    }
     const std::optional<std::uint64_t> hit = forwardHit(needle_, position_, windowEnd);
     if (state_ != FinderState::ready) return;
     if (hit) {

@@ -467,6 +467,35 @@ TEST(LineFinderTest, ByteModeFindsAndCountsAcrossItsPiecesEdges) {
   }
 }
 
+// A step's budget need not be a whole number of code units: a window that ended inside a unit left that
+// unit to neither count, so that a UTF-16 LF cut by a window's end was not counted as a line.
+TEST(LineFinderTest, Utf16LinesAreCountedWhateverTheStepsBudget) {
+  std::string bytes = "\xFF\xFE";
+  const std::string lines = [] {
+    std::string text;
+    while (text.size() < 60'000) text += "some line\n";
+    return text + "needle\n";
+  }();
+  for (const char c : lines) {
+    bytes.push_back(c);
+    bytes.push_back('\0');
+  }
+  for (const std::uint64_t budget : {4'097u, 4'099u, 5'001u, 65'536u}) {
+    MemorySource source(bytes);
+    LineFinder finder(
+        source, paramsOf({u"needle", false, true, false}, bytes.size(), {EncodingKind::Utf16Le, 0, true}));
+    finder.prepare();
+    std::uint64_t found = 0;
+    for (int steps = 0; steps < 100'000 && finder.state() != FinderState::exhausted; ++steps) {
+      if (finder.step(budget) != FinderState::found) continue;
+      ++found;
+      finder.continueAfterMatch();
+    }
+    EXPECT_EQ(found, 1u) << budget;
+    EXPECT_EQ(finder.linesTested(), 6'001u) << budget;
+  }
+}
+
 TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
   const std::string data = "short\n" + std::string(100, 'a') + "\nend";
   MemorySource source(data);
