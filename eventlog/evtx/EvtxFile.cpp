@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -146,10 +147,13 @@ std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16str
   // The library works out the XML's size by making it once without keeping it, which costs about as
   // much as making it: a record that fits the buffer kept for them is made once. One the buffer cannot
   // hold is refused by the library and made again at its size, and the buffer grows for the next.
-  if (scratch_.empty()) scratch_.resize(kFirstScratchUnits);
-  const std::u16string_view made(reinterpret_cast<const char16_t*>(scratch_.data()), scratch_.size());
+  if (!scratch_) {
+    scratch_ = std::make_unique_for_overwrite<std::uint16_t[]>(kFirstScratchUnits);
+    scratchUnits_ = kFirstScratchUnits;
+  }
+  const std::u16string_view made(reinterpret_cast<const char16_t*>(scratch_.get()), scratchUnits_);
   std::size_t end = std::u16string_view::npos;
-  if (evtxCalls().xmlString(holder.record, scratch_.data(), scratch_.size(), &error) == 1)
+  if (evtxCalls().xmlString(holder.record, scratch_.get(), scratchUnits_, &error) == 1)
     end = made.find(u'\0');
   dropError(error);
   if (end != std::u16string_view::npos) {
@@ -166,8 +170,10 @@ std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16str
       dropError(error);
       return std::nullopt;
     }
-    if (scratch_.size() < kMostScratchUnits)
-      scratch_.resize(std::min(kMostScratchUnits, std::max(size, 2 * scratch_.size())));
+    if (scratchUnits_ < kMostScratchUnits) {
+      scratchUnits_ = std::min(kMostScratchUnits, std::max(size, 2 * scratchUnits_));
+      scratch_ = std::make_unique_for_overwrite<std::uint16_t[]>(scratchUnits_);
+    }
   }
   while (!xml.empty() && (xml.back() == 0 || xml.back() == u'\n')) xml.pop_back();
   return id;
