@@ -1,14 +1,16 @@
 #include "eventlog/evtx/EvtxFile.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kNotAnEventLog = 15000;
+constexpr char kEvtxFileSignature[8] = {'E', 'l', 'f', 'F', 'i', 'l', 'e', 0};
 
 libevtx_file_t* asFile(void* file) {
   return static_cast<libevtx_file_t*>(file);
@@ -56,16 +59,20 @@ Result<std::unique_ptr<EvtxFile>> EvtxFile::open(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0)
     return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
   if (!S_ISREG(info.st_mode)) return eventLogError(kNotAnEventLog, "EvtOpenLog");
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
-  }
-  libevtx_error_t* error = nullptr;
-  if (evtx->checkFileSignature(path.c_str(), &error) != 1) {
-    dropError(error);
+  // The file's signature, read here: the library's own look at it opens and reads the file through
+  // several layers of its own, which costs a small log's query more than its records' framing.
+  const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe < 0) return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
+  char signature[sizeof kEvtxFileSignature] = {};
+  ssize_t got;
+  do {
+    got = ::pread(probe, signature, sizeof signature, 0);
+  } while (got < 0 && errno == EINTR);
+  ::close(probe);
+  if (got != static_cast<ssize_t>(sizeof signature) ||
+      std::memcmp(signature, kEvtxFileSignature, sizeof signature) != 0)
     return eventLogError(kNotAnEventLog, "EvtOpenLog");
-  }
+  libevtx_error_t* error = nullptr;
   std::unique_ptr<EvtxFile> opened(new EvtxFile);
   libevtx_file_t* file = nullptr;
   if (evtx->fileInitialize(&file, &error) != 1) {
