@@ -34,10 +34,11 @@ namespace {
 // one by the reader executable, whose allocator reads it faster.
 constexpr std::uint64_t kReadHereMostBytes = 128 << 10;
 
-// A small log's read takes about a megabyte of heap, the library's blocks of a few dozen bytes above
-// all, and the first touch of each page costs a fault that takes longer than the bytes' use: the heap's
-// first megabyte is made present in one call instead and kept for the read.
-constexpr std::size_t kPresentHeapBytes = 1 << 20;
+// A small log's read takes from 300 KiB to about a megabyte of heap, the library's blocks of a few dozen
+// bytes above all, and the first touch of each page costs a fault that takes longer than the bytes'
+// use: the heap's first 768 KiB are made present in one call instead and kept for the read. A page
+// made present and never used costs about half a fault, so the few-record logs are not given more.
+constexpr std::size_t kPresentHeapBytes = 768 << 10;
 constexpr int kKeptHeapBytes = 64 << 20;
 
 void makeHeapPresent() {
