@@ -155,7 +155,7 @@ std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16str
   // much as making it: a record that fits the buffer kept for them is made once. One the buffer cannot
   // hold is refused by the library and made again at its size, and the buffer grows for the next.
   if (!scratch_) {
-    scratch_ = std::make_unique_for_overwrite<std::uint16_t[]>(kFirstScratchUnits);
+    scratch_ = std::make_unique<std::uint16_t[]>(kFirstScratchUnits);
     scratchUnits_ = kFirstScratchUnits;
   }
   const std::u16string_view made(reinterpret_cast<const char16_t*>(scratch_.get()), scratchUnits_);
@@ -179,7 +179,7 @@ std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16str
     }
     if (scratchUnits_ < kMostScratchUnits) {
       scratchUnits_ = std::min(kMostScratchUnits, std::max(size, 2 * scratchUnits_));
-      scratch_ = std::make_unique_for_overwrite<std::uint16_t[]>(scratchUnits_);
+      scratch_ = std::make_unique<std::uint16_t[]>(scratchUnits_);
     }
   }
   while (!xml.empty() && (xml.back() == 0 || xml.back() == u'\n')) xml.pop_back();

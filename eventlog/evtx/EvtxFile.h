@@ -32,8 +32,8 @@ class EvtxFile {
   EvtxFile() = default;
   // Room for a record's XML, kept between records and grown to the largest met. A record the room
   // cannot hold costs the library three makings of its XML instead of one, and records of a few
-  // thousand units are common: the first room holds most records whole. It is left uninitialised, so
-  // that only the pages a record's XML reaches are ever touched.
+  // thousand units are common: the first room holds most records whole. It starts zeroed, so that the
+  // search for the XML's end never reads past what was written.
   static constexpr std::size_t kFirstScratchUnits = 32'768;
   static constexpr std::size_t kMostScratchUnits = 1 << 20;
   void* file_ = nullptr;  // libevtx_file_t
