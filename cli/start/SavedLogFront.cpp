@@ -1,9 +1,13 @@
 #include "cli/start/SavedLogFront.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -29,6 +33,30 @@ namespace {
 // Up to this size a log is read in this process, which costs a fraction of starting a reader; a larger
 // one by the reader executable, whose allocator reads it faster.
 constexpr std::uint64_t kReadHereMostBytes = 128 << 10;
+
+// A small log's read takes from 300 KiB to about a megabyte of heap, the library's blocks of a few dozen
+// bytes above all, and the first touch of each page costs a fault that takes longer than the bytes'
+// use: the heap's first 768 KiB are made present in one call instead and kept for the read. A page
+// made present and never used costs about half a fault, so the few-record logs are not given more.
+constexpr std::size_t kPresentHeapBytes = 768 << 10;
+constexpr int kKeptHeapBytes = 64 << 20;
+
+void makeHeapPresent() {
+  if (kAddressSanitizer) return;  // the sanitizer's allocator keeps a heap of its own
+  // A block this large from the heap rather than a mapping of its own, and the heap not given back
+  // while the process lives.
+  (void)::mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kPresentHeapBytes));
+  (void)::mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+  void* block = std::malloc(kPresentHeapBytes);
+  if (block == nullptr) return;
+  const auto page = static_cast<std::uintptr_t>(::getpagesize());
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + kPresentHeapBytes) & ~(page - 1);
+  // A system without it (before Linux 5.14) faults the pages in one at a time, as without this call.
+  (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  std::free(block);
+}
 
 // What the command line's parser reads as a saved log by its path: a name ending in .evtx that is
 // neither an option, a response file nor an event source address.
@@ -140,6 +168,7 @@ std::optional<int> answerSavedLogQuery(const std::string& programPath, const Fro
   std::unique_ptr<IEventChannel> channel;
   KeptCliOutput kept;
   int code = cli::OperationFailed;
+  if (readHere) makeHeapPresent();
   try {
     if (readHere) guard.emplace(handOver);
     auto opened = openEvtxChannel(request.source);

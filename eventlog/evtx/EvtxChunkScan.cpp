@@ -1,7 +1,10 @@
 #include "eventlog/evtx/EvtxChunkScan.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -31,9 +34,23 @@ std::uint64_t readU64(const unsigned char* p) {
 // A chunk header's first and last record numbers, at 8 and 16.
 constexpr std::size_t kChunkHeaderCounts = 24;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+struct DescriptorCloser {
+  int descriptor;
+  ~DescriptorCloser() { ::close(descriptor); }
 };
+
+// Up to `size` bytes at `offset`, fewer only at the file's end; 0 at or past the end or when the file
+// cannot be read there.
+std::size_t readAt(int descriptor, unsigned char* into, std::size_t size, std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t read = ::pread(descriptor, into + got, size - got, static_cast<off_t>(offset + got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  return got;
+}
 
 }  // namespace
 
@@ -91,12 +108,24 @@ std::u16string EvtxChunkScan::notice() const {
 
 EvtxChunkScan scanEvtxChunks(const std::string& path) {
   EvtxChunkScan scan;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return scan;
-  auto buffer = std::make_unique<unsigned char[]>(kEvtxChunkBytes);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return scan;
+  const DescriptorCloser closer{descriptor};
+  std::unique_ptr<unsigned char[]> buffer;
   for (std::uint64_t offset = kEvtxFileHeaderBytes;; offset += kEvtxChunkBytes) {
-    if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) break;
-    const std::size_t got = std::fread(buffer.get(), 1, kEvtxChunkBytes, file.get());
+    // A whole chunk with its signature holds nothing to report: its signature and its last byte are
+    // all that is read of it, so that a sound log is never read whole here.
+    unsigned char head[sizeof kChunkMagic];
+    const std::size_t headGot = readAt(descriptor, head, sizeof head, offset);
+    if (headGot == 0) break;
+    unsigned char tail = 0;
+    if (headGot == sizeof head && std::memcmp(head, kChunkMagic, sizeof kChunkMagic) == 0 &&
+        readAt(descriptor, &tail, 1, offset + kEvtxChunkBytes - 1) == 1) {
+      ++scan.chunks;
+      continue;
+    }
+    if (!buffer) buffer = std::make_unique_for_overwrite<unsigned char[]>(kEvtxChunkBytes);
+    const std::size_t got = readAt(descriptor, buffer.get(), kEvtxChunkBytes, offset);
     if (got == 0) break;
     const auto index = scan.chunks++;
     const bool signed_ =

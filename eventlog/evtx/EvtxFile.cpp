@@ -1,5 +1,6 @@
 #include "eventlog/evtx/EvtxFile.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kNotAnEventLog = 15000;
+constexpr char kEvtxFileSignature[8] = {'E', 'l', 'f', 'F', 'i', 'l', 'e', 0};
 
 libevtx_file_t* asFile(void* file) {
   return static_cast<libevtx_file_t*>(file);
@@ -55,16 +59,20 @@ Result<std::unique_ptr<EvtxFile>> EvtxFile::open(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0)
     return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
   if (!S_ISREG(info.st_mode)) return eventLogError(kNotAnEventLog, "EvtOpenLog");
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
-  }
-  libevtx_error_t* error = nullptr;
-  if (evtx->checkFileSignature(path.c_str(), &error) != 1) {
-    dropError(error);
+  // The file's signature, read here: the library's own look at it opens and reads the file through
+  // several layers of its own, which costs a small log's query more than its records' framing.
+  const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe < 0) return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
+  char signature[sizeof kEvtxFileSignature] = {};
+  ssize_t got;
+  do {
+    got = ::pread(probe, signature, sizeof signature, 0);
+  } while (got < 0 && errno == EINTR);
+  ::close(probe);
+  if (got != static_cast<ssize_t>(sizeof signature) ||
+      std::memcmp(signature, kEvtxFileSignature, sizeof signature) != 0)
     return eventLogError(kNotAnEventLog, "EvtOpenLog");
-  }
+  libevtx_error_t* error = nullptr;
   std::unique_ptr<EvtxFile> opened(new EvtxFile);
   libevtx_file_t* file = nullptr;
   if (evtx->fileInitialize(&file, &error) != 1) {
@@ -146,10 +154,13 @@ std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16str
   // The library works out the XML's size by making it once without keeping it, which costs about as
   // much as making it: a record that fits the buffer kept for them is made once. One the buffer cannot
   // hold is refused by the library and made again at its size, and the buffer grows for the next.
-  if (scratch_.empty()) scratch_.resize(kFirstScratchUnits);
-  const std::u16string_view made(reinterpret_cast<const char16_t*>(scratch_.data()), scratch_.size());
+  if (!scratch_) {
+    scratch_ = std::make_unique<std::uint16_t[]>(kFirstScratchUnits);
+    scratchUnits_ = kFirstScratchUnits;
+  }
+  const std::u16string_view made(reinterpret_cast<const char16_t*>(scratch_.get()), scratchUnits_);
   std::size_t end = std::u16string_view::npos;
-  if (evtxCalls().xmlString(holder.record, scratch_.data(), scratch_.size(), &error) == 1)
+  if (evtxCalls().xmlString(holder.record, scratch_.get(), scratchUnits_, &error) == 1)
     end = made.find(u'\0');
   dropError(error);
   if (end != std::u16string_view::npos) {
@@ -166,8 +177,10 @@ std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16str
       dropError(error);
       return std::nullopt;
     }
-    if (scratch_.size() < kMostScratchUnits)
-      scratch_.resize(std::min(kMostScratchUnits, std::max(size, 2 * scratch_.size())));
+    if (scratchUnits_ < kMostScratchUnits) {
+      scratchUnits_ = std::min(kMostScratchUnits, std::max(size, 2 * scratchUnits_));
+      scratch_ = std::make_unique<std::uint16_t[]>(scratchUnits_);
+    }
   }
   while (!xml.empty() && (xml.back() == 0 || xml.back() == u'\n')) xml.pop_back();
   return id;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/base/Result.h"
 
@@ -31,12 +30,16 @@ class EvtxFile {
 
  private:
   EvtxFile() = default;
-  // Room for a record's XML, kept between records: a few thousand units each, grown to the largest met.
-  static constexpr std::size_t kFirstScratchUnits = 2'048;
+  // Room for a record's XML, kept between records and grown to the largest met. A record the room
+  // cannot hold costs the library three makings of its XML instead of one, and records of a few
+  // thousand units are common: the first room holds most records whole. It starts zeroed, so that the
+  // search for the XML's end never reads past what was written.
+  static constexpr std::size_t kFirstScratchUnits = 32'768;
   static constexpr std::size_t kMostScratchUnits = 1 << 20;
   void* file_ = nullptr;  // libevtx_file_t
   std::size_t count_ = 0;
-  std::vector<std::uint16_t> scratch_;
+  std::unique_ptr<std::uint16_t[]> scratch_;
+  std::size_t scratchUnits_ = 0;
 };
 
 }  // namespace qv

@@ -20,7 +20,6 @@ std::optional<EvtxLibrary> loadEvtxLibrary() {
   if (handle == nullptr) return std::nullopt;
   EvtxLibrary library;
   const bool bound =
-      bindEvtxCall(handle, "libevtx_check_file_signature", library.checkFileSignature) &&
       bindEvtxCall(handle, "libevtx_error_free", library.errorFree) &&
       bindEvtxCall(handle, "libevtx_file_initialize", library.fileInitialize) &&
       bindEvtxCall(handle, "libevtx_file_open", library.fileOpen) &&

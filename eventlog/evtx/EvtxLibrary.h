@@ -9,7 +9,6 @@
 namespace qv {
 
 struct EvtxLibrary {
-  decltype(&libevtx_check_file_signature) checkFileSignature = nullptr;
   decltype(&libevtx_error_free) errorFree = nullptr;
   decltype(&libevtx_file_initialize) fileInitialize = nullptr;
   decltype(&libevtx_file_open) fileOpen = nullptr;

@@ -1,8 +1,10 @@
 #include "eventlog/evtx/EvtxReaderLimits.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 
 #include "core/base/AddressSanitizer.h"
 
@@ -11,14 +13,24 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1 << 20;
 
-// The address space mapped now: the executable and its libraries, before the reader allocates.
+// The address space mapped now: the executable and its libraries, before the reader allocates. Read
+// without the C library's streams, whose first use costs a small log's read more than the rest of its
+// limits.
 std::uint64_t mappedBytes() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  unsigned long long pages = 0;
-  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
-  std::fclose(statm);
-  return read ? pages * 4096 : 0;
+  const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (statm < 0) return 0;
+  char text[64];
+  ssize_t got;
+  do {
+    got = ::read(statm, text, sizeof text);
+  } while (got < 0 && errno == EINTR);
+  ::close(statm);
+  // The first field, the pages mapped.
+  std::uint64_t pages = 0;
+  ssize_t i = 0;
+  for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+    pages = pages * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  return i > 0 && i < got && text[i] == ' ' ? pages * 4096 : 0;
 }
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {

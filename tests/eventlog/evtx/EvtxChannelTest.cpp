@@ -128,7 +128,12 @@ TEST(EvtxChannelTest, BadFilesGiveAClearErrorOrAReportedPartialRead) {
   test::TempFolder folder;
   const std::string empty = folder.write("empty.evtx", "");
   const std::string text = folder.write("text.evtx", "not an event log at all\n");
-  for (const std::string& path : {empty, text, folder.path() + "/missing.evtx", folder.path()}) {
+  // The signature cut short, and the signature alone before bytes that are no log header.
+  const std::string cutSignature = folder.write("cut-signature.evtx", "ElfFil");
+  const std::string signatureOnly =
+      folder.write("signature-only.evtx", std::string("ElfFile\0", 8) + std::string(600, 'x'));
+  for (const std::string& path :
+       {empty, text, cutSignature, signatureOnly, folder.path() + "/missing.evtx", folder.path()}) {
     const EventLogSource source = evtxSource(path);
     auto channel = openEvtxChannel(source);
     ASSERT_FALSE(channel) << path;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +17,11 @@
 
 #include <string>
 
+#include "core/base/AddressSanitizer.h"
 #include "core/text/utf/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/evtx/EvtxChannel.h"
+#include "eventlog/evtx/EvtxReaderLimits.h"
 #include "eventlog/range/EventWindowRead.h"
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/texts/EventRowTexts.h"
@@ -234,6 +237,51 @@ TEST(EvtxReaderProcessTest, KeptEventXmlIsTheXmlReadAgain) {
 
 // The reader that comes with the program: beside it in a build tree, under libexec when installed, and
 // the program itself when there is none.
+// The memory a read in this process may take is counted from what is mapped now, and both limits are
+// put back after it.
+TEST(EvtxReaderProcessTest, ALimitedReadHereCountsFromWhatIsMappedAndIsPutBack) {
+  rlimit cpuBefore{};
+  rlimit memoryBefore{};
+  ASSERT_EQ(::getrlimit(RLIMIT_CPU, &cpuBefore), 0);
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &memoryBefore), 0);
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  ASSERT_TRUE(statm >> pages);
+  const std::uint64_t mapped = pages * 4096;
+
+  // Nothing may end the test between here and the limits' restoring.
+  const EvtxKeptLimits kept = applyEvtxReadLimitsHere(5);
+  rlimit cpu{};
+  rlimit memory{};
+  EXPECT_EQ(::getrlimit(RLIMIT_CPU, &cpu), 0);
+  EXPECT_EQ(::getrlimit(RLIMIT_AS, &memory), 0);
+  if (cpuBefore.rlim_cur == RLIM_INFINITY) {
+    EXPECT_TRUE(kept.cpuSet);
+    EXPECT_NE(cpu.rlim_cur, RLIM_INFINITY);
+  }
+  EXPECT_EQ(cpu.rlim_max, cpuBefore.rlim_max);
+  if (kAddressSanitizer) {
+    // The sanitizer's shadow takes more address space than any such limit: its allocator counts instead.
+    EXPECT_FALSE(kept.memorySet);
+  } else if (memoryBefore.rlim_cur == RLIM_INFINITY) {
+    EXPECT_TRUE(kept.memorySet);
+    constexpr std::uint64_t kAllowance = kEvtxReaderMemoryMiB << 20;
+    // What this process maps changes a little between the two looks; the test executable alone maps
+    // more than that.
+    constexpr std::uint64_t kSlack = 16u << 20;
+    EXPECT_GT(mapped, kSlack);
+    EXPECT_GE(memory.rlim_cur + kSlack, mapped + kAllowance);
+    EXPECT_LE(memory.rlim_cur, mapped + kAllowance + kSlack);
+    EXPECT_EQ(memory.rlim_max, memoryBefore.rlim_max);
+  }
+
+  restoreEvtxReadLimits(kept);
+  ASSERT_EQ(::getrlimit(RLIMIT_CPU, &cpu), 0);
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &memory), 0);
+  EXPECT_EQ(cpu.rlim_cur, cpuBefore.rlim_cur);
+  EXPECT_EQ(memory.rlim_cur, memoryBefore.rlim_cur);
+}
+
 TEST(EvtxReaderProcessTest, TheReaderExecutableIsFoundBesideOrUnderLibexec) {
   const test::TempFolder folder;
   std::filesystem::create_directories(folder.path("build"));
