@@ -18,6 +18,7 @@
 #include "app/views/recordpane/PaneMenu.h"
 #include "app/views/recordpane/RecordPaneHeader.h"
 #include "app/views/recordpane/RecordViews.h"
+#include "app/views/render/PreparedTexts.h"
 #include "core/settings/Settings.h"
 #include "ui/toolview/IToolView.h"
 
@@ -287,6 +288,7 @@ class CLineView : public IToolView, public QWidget {
   std::uint8_t headerFocus_ = 0;  // 0 Format, 1 Layout, 2 View
   QPointer<QWidget> focusReturn_;
   PaneGeometry geometry_;
+  PreparedTexts headerTexts_;  // the header's texts as painted
   PaneLayout layout_ = PaneLayout::Record;
   bool splitterDragging_ = false;
 };

@@ -149,11 +149,12 @@ void CLineView::paintEvent(QPaintEvent* event) {
     if (text.empty() || x >= textEnd) return;
     painter.setFont(font);
     painter.setPen(colour);
-    const QFontMetrics metrics(font);
-    const QString shown = metrics.elidedText(ui::toQString(text), Qt::ElideRight, textEnd - x);
-    painter.drawText(QRect(x, header.top(), textEnd - x, header.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     shown);
-    x = std::min(textEnd, x + metrics.horizontalAdvance(shown) + theme.scale(kHeaderTextGap));
+    // The title and the buttons stay from record to record: their shaping is kept, as is a status text's
+    // until the caret leaves its line.
+    const QString shown = headerTexts_.elided(font, ui::toQString(text), Qt::ElideRight, textEnd - x);
+    headerTexts_.draw(painter, QRect(x, header.top(), textEnd - x, header.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, font, shown);
+    x = std::min(textEnd, x + headerTexts_.width(font, shown) + theme.scale(kHeaderTextGap));
   };
   drawPart(headerTitle_, paneUiFont(*this, true), theme.text);
   const bool partial = noteText_.rfind(u"Parsed partially", 0) == 0;
@@ -162,14 +163,13 @@ void CLineView::paintEvent(QPaintEvent* event) {
 
   const QFont buttonFont = paneUiFont(*this, false);
   painter.setFont(buttonFont);
-  const QFontMetrics metrics(buttonFont);
   const auto drawButton = [&](const QRect& rect, const std::u16string& text, bool enabled, int which) {
     if (rect.isEmpty() || !event->region().intersects(rect)) return;
     if (enabled) ui::fillSolidRect(painter, rect, theme.pressed);
     painter.setPen(enabled ? theme.text : theme.textMuted);
     const QRect inner = rect.adjusted(theme.scale(6), 0, -theme.scale(6), 0);
-    painter.drawText(inner, Qt::AlignCenter,
-                     metrics.elidedText(ui::toQString(text), Qt::ElideRight, inner.width()));
+    headerTexts_.draw(painter, inner, Qt::AlignCenter, buttonFont,
+                      headerTexts_.elided(buttonFont, ui::toQString(text), Qt::ElideRight, inner.width()));
     if (hasFocus() && headerFocus_ == which) {
       painter.setPen(QPen(theme.accent, 2));
       painter.setBrush(Qt::NoBrush);

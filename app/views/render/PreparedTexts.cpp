@@ -61,6 +61,10 @@ int PreparedTexts::width(const QFont& font, const QString& text) {
   return measured(font, text).width;
 }
 
+qreal PreparedTexts::advance(const QFont& font, const QString& text) {
+  return measured(font, text).advance;
+}
+
 QString PreparedTexts::elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room) {
   // A text narrower than the room by a pixel is narrower before its width is rounded too: elidedText
   // would return it unchanged, after shaping it once more.

@@ -24,6 +24,8 @@ class PreparedTexts {
  public:
   // The advance of the text in the font, as QFontMetrics::horizontalAdvance gives it.
   int width(const QFont& font, const QString& text);
+  // The same advance unrounded, as QFontMetricsF::horizontalAdvance gives it.
+  qreal advance(const QFont& font, const QString& text);
   // The text shortened to `room` pixels, as QFontMetrics::elidedText gives it.
   // A copy (shared, not deep): a reference into the cache would not outlive the next insertion.
   QString elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room);

@@ -1,7 +1,6 @@
 #include "app/views/summary/CSummaryView.h"
 
 #include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,12 +33,6 @@ constexpr int kSummaryWheelNotch = 120;
 
 QFont summaryFont(const ui::ThemeFont& font, const QWidget& widget) {
   return font ? *font : widget.font();
-}
-
-// Rounded up: a width rounded to the nearest pixel can be a fraction short of the drawn text, which the
-// painting then cuts to an ellipsis (a short value such as an event ID showed as "…" alone).
-int summaryTextWidth(const QFont& font, std::u16string_view text) {
-  return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::toQString(text))));
 }
 
 // "2.9 K characters" from 2,048 characters on, "1.5 M characters" above a mebi-character.
@@ -149,6 +142,21 @@ void CSummaryView::applyTheme() {
   layout();
 }
 
+// Rounded up: a width rounded to the nearest pixel can be a fraction short of the drawn text, which the
+// painting then cuts to an ellipsis (a short value such as an event ID showed as "…" alone). Measured
+// through the card's cache: the labels come again with every record, and a value is drawn as measured.
+int CSummaryView::textWidth(const QFont& font, std::u16string_view text) const {
+  return static_cast<int>(std::ceil(texts_.advance(font, ui::toQString(text))));
+}
+
+int CSummaryView::lineHeight(const QFont& font) const {
+  if (!lineHeight_ || lineHeightFont_ != font) {
+    lineHeightFont_ = font;
+    lineHeight_ = QFontMetrics(font).boundingRect(QStringLiteral("Ag")).height();
+  }
+  return *lineHeight_;
+}
+
 void CSummaryView::layout() {
   const ui::Theme& theme = ui::currentTheme();
   items_.clear();
@@ -161,7 +169,7 @@ void CSummaryView::layout() {
   const int w = std::max(clientWidth - 2 * m, theme.scale(120));
   const QFont normal = summaryFont(theme.uiFont, *this);
   const QFont bold = summaryFont(theme.uiBoldFont, *this);
-  const int h = QFontMetrics(normal).boundingRect(QStringLiteral("Ag")).height();
+  const int h = lineHeight(normal);
   int y = theme.scale(10);
 
   if (summary_ == nullptr || !summary_->ok) {
@@ -174,7 +182,7 @@ void CSummaryView::layout() {
       const SummaryItem& status = *summary_->statusItem;
       std::u16string text = status.value;
       if (!status.meaning.empty()) text += u"  " + status.meaning;
-      const int right = m + summaryTextWidth(bold, text) + theme.scale(16);
+      const int right = m + textWidth(bold, text) + theme.scale(16);
       items_.push_back({SummaryItemKind::Badge,
                         ui::rectFromEdges(m, y, right, y + badgeHeight),
                         text,
@@ -193,8 +201,7 @@ void CSummaryView::layout() {
 
     int widest = 0;
     for (const auto& section : summary_->sections) {
-      for (const SummaryItem& item : section.items)
-        widest = std::max(widest, summaryTextWidth(normal, item.label));
+      for (const SummaryItem& item : section.items) widest = std::max(widest, textWidth(normal, item.label));
     }
     const int c = std::min(w / 3, std::max(theme.scale(60), widest) + g);
     for (const auto& section : summary_->sections) {
@@ -210,12 +217,12 @@ void CSummaryView::layout() {
           value.resize(kSummaryValueCut);
           value += u"\u2026";
         }
-        const int valueWidth = std::min(w - c, summaryTextWidth(normal, value));
+        const int valueWidth = std::min(w - c, textWidth(normal, value));
         items_.push_back({SummaryItemKind::Value, QRect(m + c, y, valueWidth, h), value, &item, {}, {}});
         int x = m + c + valueWidth + g;
         if (x < m + w && !item.rawValue.empty() && item.rawValue != item.value) {
           const std::u16string raw = u"(" + item.rawValue + u")";
-          const int rawWidth = std::min(m + w - x, summaryTextWidth(normal, raw));
+          const int rawWidth = std::min(m + w - x, textWidth(normal, raw));
           items_.push_back({SummaryItemKind::RawValue, QRect(x, y, rawWidth, h), raw, &item, {}, {}});
           x += rawWidth + g;
         }
@@ -317,7 +324,7 @@ void CSummaryView::addLinks(int& y, int m, int h, bool shortened, bool needsMore
   const int rowHeight = std::max(h, static_cast<int>(surface_->rowHeightPixels()));
   int x = m;
   const auto add = [&](SummaryLink link, std::u16string text) {
-    const int width = std::min(kSummaryLinkMaxWidth, summaryTextWidth(normal, text));
+    const int width = std::min(kSummaryLinkMaxWidth, textWidth(normal, text));
     items_.push_back(
         {SummaryItemKind::Link, QRect(x, y, width, rowHeight), std::move(text), message, {}, link});
     x += width + theme.scale(16);

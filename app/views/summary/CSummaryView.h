@@ -5,10 +5,13 @@
 // and Tab to its owner through callbacks.
 
 #include <QAbstractScrollArea>
+#include <QFont>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/views/linesurface/CLineSurface.h"
@@ -75,6 +78,9 @@ class CSummaryView : public QAbstractScrollArea {
   void paintItem(QPainter& painter, const SummaryLayoutItem& item, const QRect& rect) const;
   bool isHoverable(const SummaryLayoutItem& item) const;
   void setHovered(const SummaryLayoutItem* item);
+  int textWidth(const QFont& font, std::u16string_view text) const;
+  // The height of a line of the font, measured again only when the font changes.
+  int lineHeight(const QFont& font) const;
 
   const RenderContext& context_;
   CLineSurface* surface_ = nullptr;  // a child, made on demand
@@ -93,6 +99,8 @@ class CSummaryView : public QAbstractScrollArea {
   bool updatingBar_ = false;
   // The card's texts again and again for each record: painting is const, the cache is not.
   mutable PreparedTexts texts_;
+  mutable QFont lineHeightFont_;
+  mutable std::optional<int> lineHeight_;
 };
 
 }  // namespace qv::app

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -28,6 +29,7 @@ TEST(PreparedTexts, AnswersAsTheFontMetrics) {
     for (const QString& text : texts) {
       const int width = metrics.horizontalAdvance(text);
       EXPECT_EQ(cache.width(font, text), width) << text.toStdString();
+      EXPECT_EQ(cache.advance(font, text), QFontMetricsF(font).horizontalAdvance(text)) << text.toStdString();
       for (const int room : {width - 1, width, width + 1, width / 2, 0}) {
         for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideMiddle}) {
           EXPECT_EQ(cache.elided(font, text, mode, room), metrics.elidedText(text, mode, room))

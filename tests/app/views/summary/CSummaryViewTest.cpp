@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,27 @@ TEST_F(CSummaryViewTest, ShortValuesAreLaidOutAsWideAsTheirText) {
     }
   }
   ui::currentTheme().apply(false, 96);
+}
+
+// The card keeps its measurements from record to record: a theme at another size lays the same view out
+// in the new font's heights and widths, not in those it measured before.
+TEST_F(CSummaryViewTest, AThemeChangeLaysTheSameCardOutInTheNewFont) {
+  const RecordSummary summary = cardSummary();
+  show(&summary);
+  for (const std::uint32_t dpi : {192u, 96u}) {
+    ui::currentTheme().apply(false, dpi);
+    view->applyTheme();
+    const QFont font = ui::currentTheme().uiFont ? *ui::currentTheme().uiFont : view->font();
+    const int height = QFontMetrics(font).boundingRect(QStringLiteral("Ag")).height();
+    const auto labels = ofKind(SummaryItemKind::Label);
+    ASSERT_FALSE(labels.empty());
+    for (const SummaryLayoutItem* label : labels) EXPECT_EQ(label->rect.height(), height) << dpi;
+    for (const SummaryLayoutItem* value : ofKind(SummaryItemKind::Value)) {
+      const QString text = QString::fromStdU16String(value->text);
+      EXPECT_EQ(value->rect.width(), static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text))))
+          << text.toStdString() << dpi;
+    }
+  }
 }
 
 TEST_F(CSummaryViewTest, AValueOfMoreThan400CharactersIsCutWithAnEllipsis) {
