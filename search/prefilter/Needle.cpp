@@ -22,12 +22,7 @@ constexpr std::uint8_t kCaseBit = 0x20;
 constexpr std::size_t kOneProbeMisses = 16;
 constexpr std::size_t kTwoProbeMisses = 16;
 
-// A probe as the loops compare it: the candidate's byte at `at`, ORed with `fold`, must equal `byte`.
-struct NeedleProbe {
-  std::size_t at = 0;
-  std::uint8_t byte = 0;
-  std::uint8_t fold = 0;
-};
+using NeedleProbe = Needle::Probe;
 
 // Bit i set when the start `base` + i agrees with the probe.
 unsigned narrowProbeMask(const std::uint8_t* base, const NeedleProbe& probe) {
@@ -229,6 +224,19 @@ Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
     std::copy(fold_.begin(), fold_.end(), shortFold_);
     shortMask_ = static_cast<std::uint32_t>((std::uint64_t{1} << bytes_.size()) - 1);
   }
+  if (!bytes_.empty()) {
+    // The rarer of the two rarest first: each of the two is compared alone in turn (the table of how
+    // common bytes are cannot tell what is rare in this text) until it gives too many false candidates,
+    // then both, then all three.
+    const std::size_t rarer = rarerFirst_ ? probe1_ : probe2_;
+    const std::size_t other = rarerFirst_ ? probe2_ : probe1_;
+    probes_[0] = {rarer, bytes_[rarer], fold_[rarer]};
+    probes_[1] = {other, bytes_[other], fold_[other]};
+    probes_[2] = {probe3_, bytes_[probe3_], fold_[probe3_]};
+    otherFirst_[0] = probes_[1];
+    otherFirst_[1] = probes_[0];
+    otherFirst_[2] = probes_[2];
+  }
 }
 
 bool Needle::verify(const std::uint8_t* at, const std::uint8_t* end) const {
@@ -264,15 +272,8 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
     return static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
   }
   const std::size_t lastStart = bytes.size() - length;
-  // The rarer of the two rarest first: each of the two is compared alone in turn (the table of how common
-  // bytes are cannot tell what is rare in this text) until it gives too many false candidates, then
-  // both, then all three.
-  const std::size_t rarer = rarerFirst_ ? probe1_ : probe2_;
-  const std::size_t other = rarerFirst_ ? probe2_ : probe1_;
-  const NeedleProbe probes[3] = {{rarer, bytes_[rarer], fold_[rarer]},
-                                 {other, bytes_[other], fold_[other]},
-                                 {probe3_, bytes_[probe3_], fold_[probe3_]}};
-  const NeedleProbe otherFirst[3] = {probes[1], probes[0], probes[2]};
+  const NeedleProbe(&probes)[3] = probes_;
+  const NeedleProbe(&otherFirst)[3] = otherFirst_;
   std::size_t at = from;
   const VectorLevel level = vectorLevel();
   const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;

@@ -27,6 +27,14 @@ class Needle {
     std::size_t twoProbe = 0;
   };
 
+  // A probe as the search loops compare it: the candidate's byte at `at`, ORed with `fold`, must equal
+  // `byte`.
+  struct Probe {
+    std::size_t at = 0;
+    std::uint8_t byte = 0;
+    std::uint8_t fold = 0;
+  };
+
   // The first occurrence at or after `from`; none for an empty needle or too short a range.
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from = 0) const;
   // As find, counting the false candidates into `misses`, which later searches of the same text pass again.
@@ -63,6 +71,10 @@ class Needle {
   alignas(16) std::uint8_t shortBytes_[kShortNeedle] = {};
   alignas(16) std::uint8_t shortFold_[kShortNeedle] = {};
   std::uint32_t shortMask_ = 0;
+  // The probes in the order find compares them: the rarer of the two rarest first, and with the other
+  // first. Made once: a search made for every line would build them again each time.
+  Probe probes_[3] = {};
+  Probe otherFirst_[3] = {};
 };
 
 }  // namespace qv

@@ -19,10 +19,8 @@ NeedleLookahead::NeedleLookahead(const RecordByteFilter& filter) {
 
 void NeedleLookahead::reset(std::span<const std::uint8_t> buffer) {
   buffer_ = buffer;
-  for (Entry& entry : entries_) {
-    entry.known = false;
-    entry.misses = {};
-  }
+  // The misses stay: the buffers are one text, whose probes were found too common once already.
+  for (Entry& entry : entries_) entry.known = false;
 }
 
 void NeedleLookahead::advance(Entry& entry, std::size_t begin) {

@@ -37,7 +37,7 @@ class NeedleLookahead {
     bool known = false;     // `next` holds for the current buffer
     std::size_t from = 0;   // where the search for `next` began
     std::size_t next = 0;   // the first occurrence at or after `from`; kNowhere when none
-    Needle::Misses misses;  // of the searches in the current buffer
+    Needle::Misses misses;  // of the searches in every buffer since the lookahead was made
   };
 
   void advance(Entry& entry, std::size_t begin);
