@@ -18,7 +18,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
-#include "app/settings/IPrimaryWindow.h"
+#include "app/linkedwindows/IPrimaryWindow.h"
 #include "app/transfer/ITransferGroup.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
