@@ -118,6 +118,14 @@ void FrameComponents::peersReady() {
                        .probes = *fileOpening_,
                        .searches = *searches_});
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
+  settingsWindow_->peersReady({.help = *help_,
+                               .formats = *formats_,
+                               .manageAlerts = *manageAlerts_,
+                               .aiAccess = *aiAccess_,
+                               .mcpHttp = *mcpHttp_,
+                               .node = *mcpCalls_,
+                               .recent = *recent_,
+                               .toolViews = *bottomPanel_});
   metrics_->peersReady({.workspaceSaves = *session_});
   formats_->peersReady({.studio = *formatStudio_});
   status_->peersReady({.watches = *liveSources_, .problems = *problems_});
@@ -152,6 +160,7 @@ void FrameComponents::peersGone() {
   mcpCalls_->peersGone();
   investigation_->peersGone();
   settingsSave_->peersGone();
+  settingsWindow_->peersGone();
   metrics_->peersGone();
   formats_->peersGone();
   status_->peersGone();

@@ -15,6 +15,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/mcpcalls/INodeIdentity.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -54,7 +55,7 @@ struct McpCallState;
 
 inline constexpr int kPendingToolPollMs = 100;
 
-class McpCallsComponent : public IFrameComponent {
+class McpCallsComponent : public IFrameComponent, public INodeIdentity {
  public:
   // What the calls take of the window's start: the data folder of the node id, safe mode, and the
   // build the facts tools name.
@@ -133,7 +134,7 @@ class McpCallsComponent : public IFrameComponent {
   void reloadAiDataProtection();
   void ensureNodeId();
   // The data folder's node id, read (or made) on first use.
-  const std::u16string& nodeId();
+  const std::u16string& nodeId() override;
   mcp::SourceRecord windowSource();
 
  private:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/IMcpHttpHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Checked.h"
@@ -19,7 +20,7 @@ struct FrameServices;
 class ISettingsSource;
 struct WindowStartRequest;
 
-class McpHttpComponent : public IFrameComponent {
+class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess {
  public:
   McpHttpComponent(const FrameServices& services, WindowRole role, IMcpHttpHost& host);
   McpHttpComponent(const McpHttpComponent&) = delete;
@@ -41,11 +42,11 @@ class McpHttpComponent : public IFrameComponent {
   // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
   void OnMcpHttpActivity();
   // Makes and stores a new token the listener takes at once; a refusal keeps the old one in use.
-  Checked<void> regenerateMcpHttpToken();
+  Checked<void> regenerateMcpHttpToken() override;
   std::u16string mcpHttpAddress();
   // Read or made once, then kept; nothing when it could not be (the output log says why).
-  std::optional<std::string> mcpHttpToken();
-  const McpHttpStatus& mcpHttpStatus();
+  std::optional<std::string> mcpHttpToken() override;
+  const McpHttpStatus& mcpHttpStatus() override;
 
  private:
   McpHttpRuntime& mcpHttpRuntime();

@@ -9,9 +9,11 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/linkedwindows/IPrimaryWindow.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/settings/ISettingsWindowHost.h"
+#include "app/settings/SettingsDialogHost.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -60,7 +62,8 @@ void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
   }
   const std::u16string page =
       pageId.empty() ? settings_.settings().window.settingsPage : std::u16string(pageId);
-  const std::u16string last = host_.runSettingsDialog(page);
+  SettingsDialogHost dialogHost(host_.windowItems(), *peers_, *this, start_);
+  const std::u16string last = host_.runSettingsDialog(page, dialogHost);
   // An entry the window wrote gets the tasks the settings ask for with the next save of the recent lists.
   recentLists_.scheduleRecentListSave(kEntryTasksDelayMs);
   if (last != settings_.settings().window.settingsPage) {
@@ -95,7 +98,7 @@ void SettingsWindowComponent::clearSearchHistory() {
 }
 
 std::u16string SettingsWindowComponent::mcpHttpStatusText() {
-  const McpHttpStatus& status = host_.mcpHttpStatus();
+  const McpHttpStatus& status = peers_->mcpHttp.mcpHttpStatus();
   switch (status.state) {
     case McpHttpStatus::NotAllowed:
       return status.text;

@@ -10,6 +10,7 @@
 
 #include "app/cleanup/CleanNow.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "core/settings/Settings.h"
 
 namespace qv::app {
@@ -17,12 +18,20 @@ namespace qv::app {
 struct FrameServices;
 
 class CommandTable;
+class IAiAccessRulesEditor;
+class IFavoriteFormats;
+class IHelpTopics;
+class IManageAlertsWindow;
+class IMcpHttpAccess;
+class INodeIdentity;
 class IPrimaryWindow;
+class IRecentClearing;
 class IRecentEntries;
 class ISettingsSource;
 class ISettingsWindowHost;
 class IStatusSink;
 class ITaskExecutors;
+class IToolViews;
 struct WindowStartRequest;
 
 class SettingsWindowComponent : public IFrameComponent {
@@ -31,6 +40,20 @@ class SettingsWindowComponent : public IFrameComponent {
                           IRecentEntries& recentLists, IPrimaryWindow& primary);
   SettingsWindowComponent(const SettingsWindowComponent&) = delete;
   SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
+
+  // The parts of the window its items act on, handed over once every component is made.
+  struct Peers {
+    IHelpTopics& help;
+    IFavoriteFormats& formats;
+    IManageAlertsWindow& manageAlerts;
+    IAiAccessRulesEditor& aiAccess;
+    IMcpHttpAccess& mcpHttp;
+    INodeIdentity& node;
+    IRecentClearing& recent;
+    IToolViews& toolViews;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Tools > Settings...
   void registerCommands(CommandTable& table) override;
@@ -63,6 +86,7 @@ class SettingsWindowComponent : public IFrameComponent {
   ITaskExecutors& executors_;
   // Shared between the Clean Now task and the window: the outcome's text under its lock.
   std::shared_ptr<CleanupOutcome> cleanupOutcome_;
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app

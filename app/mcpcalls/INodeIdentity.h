@@ -1,0 +1,15 @@
+#pragma once
+// This Varnek node as the settings window shows it: the id every AI answer names as its source.
+
+#include <string>
+
+namespace qv::app {
+
+class INodeIdentity {
+ public:
+  virtual ~INodeIdentity() = default;
+  // Read or made on first use; kept for this run only when the data folder cannot hold it.
+  virtual const std::u16string& nodeId() = 0;
+};
+
+}  // namespace qv::app
