@@ -125,7 +125,9 @@ void FrameComponents::peersReady() {
                                .mcpHttp = *mcpHttp_,
                                .node = *mcpCalls_,
                                .recent = *recent_,
-                               .toolViews = *bottomPanel_});
+                               .toolViews = *bottomPanel_,
+                               .findBar = *findBar_,
+                               .titleSearch = *chrome_});
   metrics_->peersReady({.workspaceSaves = *session_});
   formats_->peersReady({.studio = *formatStudio_});
   status_->peersReady({.watches = *liveSources_, .problems = *problems_});

@@ -1,7 +1,7 @@
 #pragma once
 // The window as the settings window's side of it sees it: where the dialog runs, the items that are the
-// window's own, what takes effect when a record is applied, the search boxes that offer the history and
-// the timers and messages that carry work on.
+// window's own, what takes effect when a record is applied and the timers and messages that carry work
+// on.
 
 #include <functional>
 #include <string>
@@ -33,8 +33,6 @@ class ISettingsWindowHost {
   // The record read or applied takes the window's place and what changed takes effect.
   virtual void applySettings(Settings settings) = 0;
   virtual void saveSettings(bool force) = 0;
-  // The search boxes take the remembered search terms of the settings again.
-  virtual void searchHistoryChanged() = 0;
   // Null before the window is created and after it is destroyed.
   virtual Workspace* workspace() const = 0;
   // Tells the window, from any thread and only while it lives, that Clean Now has its outcome.

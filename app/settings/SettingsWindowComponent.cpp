@@ -1,6 +1,7 @@
 #include "app/settings/SettingsWindowComponent.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/findbar/IFindHistory.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -14,6 +15,7 @@
 #include "app/settings/CSettingsDlg.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "app/settings/SettingsDialogHost.h"
+#include "app/topchrome/ITitleSearchHistory.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -92,7 +94,9 @@ void SettingsWindowComponent::commitSettings(const Settings& settings) {
 void SettingsWindowComponent::clearSearchHistory() {
   settings_.settings().search.history.clear();
   settings_.settings().search.globalHistory.clear();
-  host_.searchHistoryChanged();
+  // Both boxes offer the emptied lists at once.
+  peers_->findBar.setHistory(settings_.settings().search.history);
+  peers_->titleSearch.setSearchHistory(settings_.settings().search.globalHistory);
   settings_.scheduleSettingsSave();
   appLog(LogCategory::Search, u"Search history cleared by the user");
 }

@@ -20,6 +20,7 @@ struct FrameServices;
 class CommandTable;
 class IAiAccessRulesEditor;
 class IFavoriteFormats;
+class IFindHistory;
 class IHelpTopics;
 class IManageAlertsWindow;
 class IMcpHttpAccess;
@@ -31,6 +32,7 @@ class ISettingsSource;
 class ISettingsWindowHost;
 class IStatusSink;
 class ITaskExecutors;
+class ITitleSearchHistory;
 class IToolViews;
 struct WindowStartRequest;
 
@@ -51,6 +53,8 @@ class SettingsWindowComponent : public IFrameComponent {
     INodeIdentity& node;
     IRecentClearing& recent;
     IToolViews& toolViews;
+    IFindHistory& findBar;
+    ITitleSearchHistory& titleSearch;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

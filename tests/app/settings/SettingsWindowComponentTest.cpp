@@ -15,6 +15,7 @@
 
 #include "app/aiaccess/IAiAccessRulesEditor.h"
 #include "app/commands/CommandIds.h"
+#include "app/findbar/IFindHistory.h"
 #include "app/formats/IFavoriteFormats.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
@@ -33,6 +34,7 @@
 #include "app/settings/ISettingsWindowItems.h"
 #include "app/settings/SettingsPages.h"
 #include "app/toolpanel/IToolViews.h"
+#include "app/topchrome/ITitleSearchHistory.h"
 #include "core/settings/RecentLists.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -53,7 +55,9 @@ class FakeWindowParts : public ISettingsWindowItems,
                         public IMcpHttpAccess,
                         public INodeIdentity,
                         public IRecentClearing,
-                        public IToolViews {
+                        public IToolViews,
+                        public IFindHistory,
+                        public ITitleSearchHistory {
  public:
   const Settings& settings() const override { return settings_; }
   std::u16string runAction(int item, QWidget*) override {
@@ -92,7 +96,12 @@ class FakeWindowParts : public ISettingsWindowItems,
   void makeRoomFor(int) override {}
   void goToRange(std::uint64_t, std::uint64_t) override {}
 
+  void setHistory(const std::vector<std::u16string>& history) override { findTerms = history; }
+  void setSearchHistory(const std::vector<std::u16string>& history) override { titleTerms = history; }
+
   Settings settings_;
+  std::vector<std::u16string> findTerms{u"shown"};
+  std::vector<std::u16string> titleTerms{u"shown"};
   std::u16string executable = u"/opt/varnek/bin/varnek";
   std::u16string ownRefusal;
   bool formatsEditable = true;
@@ -125,7 +134,6 @@ class FakeSettingsWindow : public ISettingsWindowHost,
     settings_ = std::move(read);
   }
   void saveSettings(bool force) override { saves.push_back(force); }
-  void searchHistoryChanged() override { ++historyShown; }
   Workspace* workspace() const override { return nullptr; }
   void rememberRecentFile(const std::u16string&) override {}
   RecentList& recentFolders() override { return recentFolders_; }
@@ -158,7 +166,6 @@ class FakeSettingsWindow : public ISettingsWindowHost,
   Settings settings_;
   int applied = 0;
   std::vector<bool> saves;
-  int historyShown = 0;
   int recentListSaves = 0;
   std::promise<void> cleaned;
   std::u16string status;
@@ -178,7 +185,9 @@ class SettingsWindowComponentTest : public ::testing::Test {
                           .mcpHttp = window.items,
                           .node = window.items,
                           .recent = window.items,
-                          .toolViews = window.items});
+                          .toolViews = window.items,
+                          .findBar = window.items,
+                          .titleSearch = window.items});
   }
 
   WindowStartRequest start;
@@ -276,7 +285,8 @@ TEST_F(SettingsWindowComponentTest, ClearingTheSearchHistoryEmptiesBothListsAndT
   component.clearSearchHistory();
   EXPECT_TRUE(window.settings_.search.history.empty());
   EXPECT_TRUE(window.settings_.search.globalHistory.empty());
-  EXPECT_EQ(window.historyShown, 1);
+  EXPECT_TRUE(window.items.findTerms.empty());
+  EXPECT_TRUE(window.items.titleTerms.empty());
   EXPECT_EQ(window.scheduledSaves, 1);
 }
 

@@ -1,14 +1,9 @@
 #include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
 
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/settings/CSettingsDlg.h"
-#include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 
 namespace qv::app {
 
@@ -30,12 +25,6 @@ void FrameSettingsWindowHost::applySettings(Settings settings) {
 
 void FrameSettingsWindowHost::saveSettings(bool force) {
   frame_.saveSettings(force);
-}
-
-void FrameSettingsWindowHost::searchHistoryChanged() {
-  frame_.findBar().setHistory(frame_.state().settings_.search.history);
-  if (frame_.chrome().topChrome() != nullptr)
-    frame_.chrome().topChrome()->setSearchHistory(frame_.state().settings_.search.globalHistory);
 }
 
 Workspace* FrameSettingsWindowHost::workspace() const {

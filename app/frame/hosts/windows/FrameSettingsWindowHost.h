@@ -18,7 +18,6 @@ class FrameSettingsWindowHost final : public ISettingsWindowHost {
   ISettingsWindowItems& windowItems() override { return items_; }
   void applySettings(Settings settings) override;
   void saveSettings(bool force) override;
-  void searchHistoryChanged() override;
   Workspace* workspace() const override;
   std::function<void()> cleanNowDonePoster() override;
 
