@@ -118,6 +118,8 @@ void FrameComponents::peersReady() {
                        .probes = *fileOpening_,
                        .searches = *searches_});
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
+  linkedWindows_->peersReady({.sources = *liveSources_});
+  tabTransfer_->peersReady({.sources = *liveSources_});
   settingsWindow_->peersReady({.help = *help_,
                                .formats = *formats_,
                                .manageAlerts = *manageAlerts_,
@@ -163,6 +165,8 @@ void FrameComponents::peersGone() {
   investigation_->peersGone();
   settingsSave_->peersGone();
   settingsWindow_->peersGone();
+  linkedWindows_->peersGone();
+  tabTransfer_->peersGone();
   metrics_->peersGone();
   formats_->peersGone();
   status_->peersGone();

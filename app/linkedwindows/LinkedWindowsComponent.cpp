@@ -16,6 +16,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/transfer/ITransferredViews.h"
 #include "core/base/Format.h"
 #include "core/ids/Identifier.h"
@@ -208,7 +209,7 @@ void LinkedWindowsComponent::keepPositionsAfterChange() {
       if (request.copyViewState && tab.file.paused &&
           (!tab.file.identity || !views_.applyTransferredPosition(*view, tab.file)))
         ++notKept;
-      host_.refreshSource(view->documentId);
+      peers_->sources.refreshSource(view->documentId);
     }
     if (i == request.active) activeView = view->viewId;
   }

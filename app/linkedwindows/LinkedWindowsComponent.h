@@ -15,6 +15,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
@@ -40,6 +41,7 @@ class CommandTable;
 class IActiveViewSource;
 class ILinkedWindowsHost;
 class ISettingsSource;
+class ISourceWatches;
 class IStatusStrip;
 class IStatusSink;
 class ITaskExecutors;
@@ -65,6 +67,13 @@ class LinkedWindowsComponent : public IFrameComponent,
 
   LinkedWindowsComponent(const FrameServices& services, Hosts hosts);
   ~LinkedWindowsComponent();
+  // The peers the window makes after it: the live sources, which watch a file tab taken from another
+  // window.
+  struct Peers {
+    ISourceWatches& sources;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
 
@@ -160,6 +169,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   FeatureTimer successionTimer_{FeatureTimer::Kind::Repeating, [this] { trySuccession(); }};
   FeatureTimer exitPollTimer_{FeatureTimer::Kind::Repeating, [this] { exitWithLinkedWindows(); }};
   FeatureTimer peersPushTimer_{FeatureTimer::Kind::Repeating, [this] { pushPeers(); }};
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app

@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/transfer/ITabDragTransfer.h"
 #include "app/transfer/TransferWindow.h"
@@ -32,6 +33,7 @@ struct FrameServices;
 
 class CommandTable;
 class IActiveViewSource;
+class ISourceWatches;
 class IStatusSink;
 class ITabTransferHost;
 class ITransferGroup;
@@ -56,6 +58,12 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
 
   TabTransferComponent(const FrameServices& services, Hosts hosts);
   ~TabTransferComponent();
+  // The peers the window makes after it: the live sources, which watch a file tab that arrives.
+  struct Peers {
+    ISourceWatches& sources;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   TabTransferComponent(const TabTransferComponent&) = delete;
   TabTransferComponent& operator=(const TabTransferComponent&) = delete;
 
@@ -111,6 +119,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   IActiveViewSource& active_;
   ITaskExecutors& executors_;
   std::unique_ptr<TabTransferState> state_;
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app

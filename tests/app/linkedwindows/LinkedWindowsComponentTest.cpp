@@ -28,6 +28,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/transfer/ITransferredViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -49,6 +50,7 @@ const std::u16string kLinkGroup(32, u'2');
 const std::u16string kLinkPeer(32, u'a');
 
 class FakeLinkedWindow : public ILinkedWindowsHost,
+                         public ISourceWatches,
                          public ITransferredViews,
                          public IStatusSink,
                          public IActiveViewSource,
@@ -81,6 +83,9 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   }
   bool applyTransferredPosition(ViewState&, const FileViewState&) override { return false; }
   void refreshSource(std::uint32_t) override {}
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void activateDocument(std::uint32_t) override {}
   void refreshWorkspaceView() override {}
   void storeTailState(std::uint32_t) override {}
@@ -128,7 +133,9 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 
 class LinkedWindowsComponentTest : public ::testing::Test {
  protected:
-  LinkedWindowsComponentTest() : linked_(standIn_.servicesOf(window_, &start_), {window_, window_}) {}
+  LinkedWindowsComponentTest() : linked_(standIn_.servicesOf(window_, &start_), {window_, window_}) {
+    linked_.peersReady({.sources = window_});
+  }
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 
   // A report of the linked window `number`, as its process `process` sends it to the main window.
