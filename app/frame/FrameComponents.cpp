@@ -119,7 +119,7 @@ void FrameComponents::peersReady() {
                        .searches = *searches_});
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
   linkedWindows_->peersReady({.sources = *liveSources_});
-  tabTransfer_->peersReady({.sources = *liveSources_});
+  tabTransfer_->peersReady({.sources = *liveSources_, .drags = *tabDrags_});
   settingsWindow_->peersReady({.help = *help_,
                                .formats = *formats_,
                                .manageAlerts = *manageAlerts_,

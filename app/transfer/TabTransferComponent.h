@@ -35,6 +35,7 @@ class CommandTable;
 class IActiveViewSource;
 class ISourceWatches;
 class IStatusSink;
+class ITabDragFeedback;
 class ITabTransferHost;
 class ITransferGroup;
 class ITransferredViews;
@@ -58,9 +59,11 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
 
   TabTransferComponent(const FrameServices& services, Hosts hosts);
   ~TabTransferComponent();
-  // The peers the window makes after it: the live sources, which watch a file tab that arrives.
+  // The peers the window makes after it: the live sources, which watch a file tab that arrives, and
+  // the window's own tab drag, whose ghost and cursor follow a tab over another window.
   struct Peers {
     ISourceWatches& sources;
+    ITabDragFeedback& drags;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -22,6 +22,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/livesources/ISourceWatches.h"
+#include "app/transfer/ITabDragFeedback.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
 #include "app/transfer/ITransferredViews.h"
@@ -49,6 +50,7 @@ const std::u16string kMoveMain(32, u'b');
 
 class FakeTransferWindow : public ITabTransferHost,
                            public ISourceWatches,
+                           public ITabDragFeedback,
                            public ITransferGroup,
                            public ITransferredViews,
                            public IStatusSink,
@@ -138,7 +140,7 @@ class TabTransferComponentTest : public ::testing::Test {
  protected:
   TabTransferComponentTest()
       : transfers_(standIn_.servicesOf(window_, &start_), {window_, window_, window_}) {
-    transfers_.peersReady({.sources = window_});
+    transfers_.peersReady({.sources = window_, .drags = window_});
   }
 
   std::u16string file(const std::string& name) {
