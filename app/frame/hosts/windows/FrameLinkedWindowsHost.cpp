@@ -87,17 +87,9 @@ void FrameLinkedWindowsHost::rebaseSettingsSave() {
 
 void FrameLinkedWindowsHost::takeMainRole() {
   frame_.state().role_ = WindowRole::Main;
-  frame_.components().conditionalMonitoring_->setWindowRole(frame_.state().role_);
-  frame_.components().aiAccess_->setWindowRole(frame_.state().role_);
-  frame_.components().mcpHttp_->setWindowRole(frame_.state().role_);
-  frame_.components().metrics_->setWindowRole(frame_.state().role_);
-  frame_.components().alerts_->setWindowRole(frame_.state().role_);
-  frame_.components().manageAlerts_->setWindowRole(frame_.state().role_);
-  frame_.components().monitoring_->setWindowRole(frame_.state().role_);
-  frame_.components().investigation_->setWindowRole(frame_.state().role_);
-  frame_.components().mcpCalls_->setWindowRole(frame_.state().role_);
-  frame_.components().jobs_->setWindowRole(frame_.state().role_);
-  frame_.components().explorer_->setWindowRole(frame_.state().role_);
+  // Every component learns it as at the window's creation, in the order they were made.
+  frame_.components().forEach(
+      [role = frame_.state().role_](IFrameComponent& component) { component.setWindowRole(role); });
 }
 
 void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {

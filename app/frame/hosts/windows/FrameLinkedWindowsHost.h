@@ -1,6 +1,6 @@
 #pragma once
 // The window as its linked windows see it: each request goes to the window's own member, and taking the
-// main role tells the window's components in the order the window starts them.
+// main role tells every component, as the window's creation does.
 
 #include "app/frame/hosts/windows/FrameGroupWindow.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
