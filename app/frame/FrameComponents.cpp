@@ -118,7 +118,12 @@ void FrameComponents::peersReady() {
                        .probes = *fileOpening_,
                        .searches = *searches_});
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
-  linkedWindows_->peersReady({.sources = *liveSources_});
+  linkedWindows_->peersReady({.sources = *liveSources_,
+                              .alerts = *alerts_,
+                              .metrics = *metrics_,
+                              .appLog = *output_,
+                              .mcpHttp = *mcpHttp_,
+                              .title = *status_});
   tabTransfer_->peersReady({.sources = *liveSources_, .drags = *tabDrags_});
   settingsWindow_->peersReady({.help = *help_,
                                .formats = *formats_,

@@ -50,17 +50,12 @@ class ILinkedWindowsHost : public IGroupWindow {
   virtual void rebaseSettingsSave() = 0;
 
   // Taking the main window's place: the window and its components take the main role, the coordinator
-  // serves the main socket, the settings are saved as the main window saves them, and the services
-  // only the main window runs start.
+  // serves the main socket, the settings are saved as the main window saves them, and the tray icon
+  // shows.
   virtual void takeMainRole() = 0;
   virtual void serveMainSocket(InstanceCoordinator& coordinator) = 0;
   virtual void saveAsMainWindow() = 0;
   virtual void updateTrayIcon() = 0;
-  virtual void startAlertServices() = 0;
-  virtual void refreshMetricsPanelCollection() = 0;
-  virtual void startAppLogFile() = 0;
-  virtual void applyMcpHttp() = 0;
-  virtual void updateWindowTitle() = 0;
 };
 
 }  // namespace qv::app

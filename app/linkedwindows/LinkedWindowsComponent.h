@@ -40,12 +40,17 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class ILinkedWindowsHost;
+class IAlertServices;
+class IAppLogFile;
+class IMcpHttpListener;
+class IMetricsCollection;
 class ISettingsSource;
 class ISourceWatches;
 class IStatusStrip;
 class IStatusSink;
 class ITaskExecutors;
 class ITransferredViews;
+class IWindowTitle;
 struct LinkedWindowState;
 
 class LinkedWindowsComponent : public IFrameComponent,
@@ -68,9 +73,14 @@ class LinkedWindowsComponent : public IFrameComponent,
   LinkedWindowsComponent(const FrameServices& services, Hosts hosts);
   ~LinkedWindowsComponent();
   // The peers the window makes after it: the live sources, which watch a file tab taken from another
-  // window.
+  // window, and the services only the main window runs, which start when this window takes its place.
   struct Peers {
     ISourceWatches& sources;
+    IAlertServices& alerts;
+    IMetricsCollection& metrics;
+    IAppLogFile& appLog;
+    IMcpHttpListener& mcpHttp;
+    IWindowTitle& title;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

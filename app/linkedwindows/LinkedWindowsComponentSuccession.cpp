@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/alerts/IAlertServices.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/ISettingsSource.h"
@@ -14,6 +15,10 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
+#include "app/mcphttp/IMcpHttpListener.h"
+#include "app/metrics/IMetricsCollection.h"
+#include "app/output/IAppLogFile.h"
+#include "app/status/IWindowTitle.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -136,7 +141,7 @@ void LinkedWindowsComponent::promoteToPrimary() {
     }
   }
   startPrimaryServices();
-  host_.updateWindowTitle();
+  peers_->title.updateWindowTitle();
   appLog(LogCategory::Application, format(u"Window {} is the main Varnek window now", state.number.number));
   status_.setStatus(format(u"Window {} is the main Varnek window now: alerts, background monitoring and the "
                            u"tray icon run here",
@@ -147,10 +152,11 @@ void LinkedWindowsComponent::promoteToPrimary() {
 void LinkedWindowsComponent::startPrimaryServices() {
   host_.updateTrayIcon();
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
-  host_.startAlertServices();
-  host_.refreshMetricsPanelCollection();
-  host_.startAppLogFile();
-  host_.applyMcpHttp();
+  peers_->alerts.startAlertServices();
+  peers_->alerts.reevaluateAlerts();
+  peers_->metrics.refreshMetricsPanelCollection();
+  peers_->appLog.startAppLogFile(false);
+  peers_->mcpHttp.applyMcpHttp();
   host_.scheduleTrayRefresh(kTrayRefreshMs);
   strip_.updateStatusStrip();
 }

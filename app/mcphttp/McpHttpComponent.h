@@ -9,6 +9,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/IMcpHttpHost.h"
+#include "app/mcphttp/IMcpHttpListener.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Checked.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -20,7 +21,7 @@ struct FrameServices;
 class ISettingsSource;
 struct WindowStartRequest;
 
-class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess {
+class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess, public IMcpHttpListener {
  public:
   McpHttpComponent(const FrameServices& services, WindowRole role, IMcpHttpHost& host);
   McpHttpComponent(const McpHttpComponent&) = delete;
@@ -34,7 +35,7 @@ class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess {
 
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.
-  void applyMcpHttp();
+  void applyMcpHttp() override;
   // Answers every waiting call, then stops the listener; nothing when it does not run.
   void stopMcpHttp();
   // Every AI client still waiting over HTTP gets its answer before the services go.

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/alerts/IAlertServices.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -29,6 +30,10 @@
 #include "app/framehost/ManualTimerClock.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/livesources/ISourceWatches.h"
+#include "app/mcphttp/IMcpHttpListener.h"
+#include "app/metrics/IMetricsCollection.h"
+#include "app/output/IAppLogFile.h"
+#include "app/status/IWindowTitle.h"
 #include "app/transfer/ITransferredViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -51,6 +56,11 @@ const std::u16string kLinkPeer(32, u'a');
 
 class FakeLinkedWindow : public ILinkedWindowsHost,
                          public ISourceWatches,
+                         public IAlertServices,
+                         public IMetricsCollection,
+                         public IAppLogFile,
+                         public IMcpHttpListener,
+                         public IWindowTitle,
                          public ITransferredViews,
                          public IStatusSink,
                          public IActiveViewSource,
@@ -100,8 +110,9 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   void saveAsMainWindow() override {}
   void updateTrayIcon() override {}
   void startAlertServices() override {}
+  void reevaluateAlerts() override {}
   void refreshMetricsPanelCollection() override {}
-  void startAppLogFile() override {}
+  bool startAppLogFile(bool) override { return false; }
   void applyMcpHttp() override {}
   void updateWindowTitle() override {}
 
@@ -134,7 +145,12 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 class LinkedWindowsComponentTest : public ::testing::Test {
  protected:
   LinkedWindowsComponentTest() : linked_(standIn_.servicesOf(window_, &start_), {window_, window_}) {
-    linked_.peersReady({.sources = window_});
+    linked_.peersReady({.sources = window_,
+                        .alerts = window_,
+                        .metrics = window_,
+                        .appLog = window_,
+                        .mcpHttp = window_,
+                        .title = window_});
   }
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 

@@ -1,23 +1,10 @@
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 
-#include "app/aiaccess/AiAccessComponent.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/investigation/InvestigationComponent.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
-#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
-#include "app/metrics/MetricsComponent.h"
-#include "app/monitoring/MonitoringComponent.h"
-#include "app/output/OutputComponent.h"
-#include "app/session/SessionComponent.h"
 #include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/forensic/ForensicSession.h"
@@ -104,27 +91,6 @@ void FrameLinkedWindowsHost::saveAsMainWindow() {
 
 void FrameLinkedWindowsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
-}
-
-void FrameLinkedWindowsHost::startAlertServices() {
-  frame_.alerts().startAlertServices();
-  frame_.alerts().reevaluateAlerts();
-}
-
-void FrameLinkedWindowsHost::refreshMetricsPanelCollection() {
-  frame_.components().metrics_->refreshMetricsPanelCollection();
-}
-
-void FrameLinkedWindowsHost::startAppLogFile() {
-  frame_.output().startAppLogFile(false);
-}
-
-void FrameLinkedWindowsHost::applyMcpHttp() {
-  frame_.components().mcpHttp_->applyMcpHttp();
-}
-
-void FrameLinkedWindowsHost::updateWindowTitle() {
-  frame_.status().updateWindowTitle();
 }
 
 void FrameLinkedWindowsHost::scheduleTrayRefresh(std::int64_t delayMs) {

@@ -34,11 +34,6 @@ class FrameLinkedWindowsHost final : public FrameGroupWindow<ILinkedWindowsHost>
   void serveMainSocket(InstanceCoordinator& coordinator) override;
   void saveAsMainWindow() override;
   void updateTrayIcon() override;
-  void startAlertServices() override;
-  void refreshMetricsPanelCollection() override;
-  void startAppLogFile() override;
-  void applyMcpHttp() override;
-  void updateWindowTitle() override;
 };
 
 }  // namespace qv::app
