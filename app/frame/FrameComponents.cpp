@@ -94,6 +94,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/transfer/TabTransferComponent.h"
+#include "ipc/dispatch/IpcRequestDispatch.h"
 
 namespace qv::app {
 
@@ -156,6 +157,10 @@ void FrameComponents::evidenceReady() {
                          .eventTabs = *eventTabs_,
                          .terminals = *terminal_,
                          .fileHashes = *fileHashes_});
+}
+
+IpcRequestHandlers FrameComponents::ipcHandlers() const {
+  return {.window = *ipcHost_, .linked = *linkedWindows_, .transfers = *tabTransfer_, .tools = *mcpCalls_};
 }
 
 // A window whose constructor failed before the handover has nothing to take back.

@@ -81,6 +81,11 @@ InstanceCoordinator* LinkedWindowsComponent::ownCoordinator() {
   return linkedState_ ? linkedState_->ownCoordinator.get() : nullptr;
 }
 
+void LinkedWindowsComponent::spawnLinkedWindow(const std::vector<LinkedSource>& sources,
+                                               std::uint64_t active) {
+  static_cast<void>(spawnLinked(sources, active, false, std::nullopt));
+}
+
 std::optional<LinkedWindowsComponent::SpawnedWindow> LinkedWindowsComponent::spawnLinked(
     const std::vector<LinkedSource>& sources, std::uint64_t active, bool copyViewState,
     std::optional<QPoint> placement) {

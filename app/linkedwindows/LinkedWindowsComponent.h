@@ -21,6 +21,7 @@
 #include "app/linkedwindows/ILinkedSettings.h"
 #include "app/linkedwindows/IPrimaryWindow.h"
 #include "app/transfer/ITransferGroup.h"
+#include "ipc/dispatch/ILinkedWindowRequests.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
 class QMenu;
@@ -57,7 +58,8 @@ class LinkedWindowsComponent : public IFrameComponent,
                                public ITransferGroup,
                                public IPrimaryWindow,
                                public ILinkedPeers,
-                               public ILinkedSettings {
+                               public ILinkedSettings,
+                               public ILinkedWindowRequests {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -96,7 +98,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   // 1 in a main or standalone window.
   std::uint32_t windowNumber() const override;
   // A linked window's own socket; null in any other.
-  InstanceCoordinator* ownCoordinator();
+  InstanceCoordinator* ownCoordinator() override;
   // The group as the main window last sent it (a linked window), and the main window's linked windows.
   const std::vector<LinkedWindowInfo>& linkedGroupList() const override;
   const std::vector<LinkedPeer>& linkedPeers() const override;
@@ -106,6 +108,8 @@ class LinkedWindowsComponent : public IFrameComponent,
 
   std::optional<SpawnedWindow> spawnLinked(const std::vector<LinkedSource>& sources, std::uint64_t active,
                                            bool copyViewState, std::optional<QPoint> placement);
+  // Another process's request for a new window: no view state and no placement.
+  void spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t active) override;
   // A linked window of no sources for a tab that moves there.
   std::optional<TransferWindow> startWindowForMove(std::optional<QPoint> placement) override;
   void startLinkedRole();
@@ -127,10 +131,10 @@ class LinkedWindowsComponent : public IFrameComponent,
   void OnLinkedDoorbell(std::uint64_t value);
   // The doorbell's message (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
-  void linkedCommand(const IpcCommand& command);
+  void linkedCommand(const IpcCommand& command) override;
   void schedulePeersPush();
   void pushPeers();
-  void adoptLinkedWindowList(const IpcCommand& command);
+  void adoptLinkedWindowList(const IpcCommand& command) override;
   void sendLinkedClosing();
   void windowClosing() override { sendLinkedClosing(); }
   bool forwardToPrimary(const IpcCommand& command) override;
@@ -138,7 +142,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   // The main window tells its linked windows that its settings changed, after each save; kind 23 in a
   // linked window: the settings the main window saved are read and applied here.
   void pushSettingsChanged() override;
-  void adoptMainWindowSettings(const IpcCommand& command);
+  void adoptMainWindowSettings(const IpcCommand& command) override;
   // The linked windows as the exit dialogs describe them: one that does not answer a ping in time is
   // marked as not responding.
   std::vector<LinkedPeer> linkedWindowsSnapshot();

@@ -17,6 +17,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/transfer/ITabDragTransfer.h"
 #include "app/transfer/TransferWindow.h"
+#include "ipc/dispatch/ITabTransferRequests.h"
 #include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -43,7 +44,7 @@ class ITaskExecutors;
 struct DragRequest;
 struct TabTransferState;
 
-class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
+class TabTransferComponent : public IFrameComponent, public ITabDragTransfer, public ITabTransferRequests {
  public:
   struct Hosts {
     ITabTransferHost& window;
@@ -86,8 +87,8 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   void OnTransferResults();
 
   // Tabs sent here and the questions about them.
-  void receiveViewTransfer(const IpcCommand& command);
-  void answerTransferQuestion(const IpcCommand& command);
+  void receiveViewTransfer(const IpcCommand& command) override;
+  void answerTransferQuestion(const IpcCommand& command) override;
   TransferOpen openTransferredView(const ViewTransferDescriptor& descriptor, WorkspaceTarget target);
 
   // Tabs dropped between windows.
@@ -102,7 +103,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   // here with it. The drop reply text when the dragging window took it, else nothing.
   std::optional<std::u16string> answerViewDrop(const DragRequest& request) override;
   // Another window answered this window's tab drag with the place it was dropped on.
-  void takeViewDrop(const IpcCommand& command);
+  void takeViewDrop(const IpcCommand& command) override;
   // The id a tab drag of this window carries (empty in a standalone window), for the tab it drags.
   std::u16string issueTabDragId(std::uint32_t viewId) override;
   // The place another window answered the drag with, taken once.
