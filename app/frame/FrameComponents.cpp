@@ -124,7 +124,8 @@ void FrameComponents::peersReady() {
                               .metrics = *metrics_,
                               .appLog = *output_,
                               .mcpHttp = *mcpHttp_,
-                              .title = *status_});
+                              .title = *status_,
+                              .saves = *settingsSave_});
   tabTransfer_->peersReady({.sources = *liveSources_, .drags = *tabDrags_});
   settingsWindow_->peersReady({.help = *help_,
                                .formats = *formats_,

@@ -43,18 +43,14 @@ class ILinkedWindowsHost : public IGroupWindow {
   virtual void takeLinkedInstance(const std::u16string& instanceId) = 0;
   virtual void exitApplication(bool interactive) = 0;
 
-  // Settings: this window's saved, another record applied (how many settings changed), and the save's
-  // base taken from the record in force.
+  // Settings: this window's saved, and another record applied (how many settings changed).
   virtual bool saveSettings(bool force) = 0;
   virtual std::size_t applySettings(Settings read) = 0;
-  virtual void rebaseSettingsSave() = 0;
 
   // Taking the main window's place: the window and its components take the main role, the coordinator
-  // serves the main socket, the settings are saved as the main window saves them, and the tray icon
-  // shows.
+  // serves the main socket, and the tray icon shows.
   virtual void takeMainRole() = 0;
   virtual void serveMainSocket(InstanceCoordinator& coordinator) = 0;
-  virtual void saveAsMainWindow() = 0;
   virtual void updateTrayIcon() = 0;
 };
 

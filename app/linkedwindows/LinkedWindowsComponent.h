@@ -45,6 +45,7 @@ class IAlertServices;
 class IAppLogFile;
 class IMcpHttpListener;
 class IMetricsCollection;
+class ILinkedSettingsSaves;
 class ISettingsSource;
 class ISourceWatches;
 class IStatusStrip;
@@ -75,7 +76,8 @@ class LinkedWindowsComponent : public IFrameComponent,
   LinkedWindowsComponent(const FrameServices& services, Hosts hosts);
   ~LinkedWindowsComponent();
   // The peers the window makes after it: the live sources, which watch a file tab taken from another
-  // window, and the services only the main window runs, which start when this window takes its place.
+  // window, the services only the main window runs, which start when this window takes its place, and
+  // the settings save, whose base and saver follow.
   struct Peers {
     ISourceWatches& sources;
     IAlertServices& alerts;
@@ -83,6 +85,7 @@ class LinkedWindowsComponent : public IFrameComponent,
     IAppLogFile& appLog;
     IMcpHttpListener& mcpHttp;
     IWindowTitle& title;
+    ILinkedSettingsSaves& saves;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

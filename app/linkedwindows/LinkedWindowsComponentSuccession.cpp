@@ -13,6 +13,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
 #include "app/mcphttp/IMcpHttpListener.h"
@@ -129,7 +130,7 @@ void LinkedWindowsComponent::promoteToPrimary() {
     state.ownCoordinator.reset();
   }
   // Saved from now on as the main window saves (its placement included).
-  host_.saveAsMainWindow();
+  peers_->saves.resetSettingsSaver();
   // The parts that only the main window acts on are taken from the file: a linked window kept none.
   if (!start_.global.safeMode) {
     if (Result<std::string> text = readFileBytes(start_.paths.settingsFile, kMaxSettingsFileBytes)) {

@@ -28,6 +28,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/mcphttp/IMcpHttpListener.h"
@@ -36,7 +37,9 @@
 #include "app/status/IWindowTitle.h"
 #include "app/transfer/ITransferredViews.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsText.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -61,6 +64,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
                          public IAppLogFile,
                          public IMcpHttpListener,
                          public IWindowTitle,
+                         public ILinkedSettingsSaves,
                          public ITransferredViews,
                          public IStatusSink,
                          public IActiveViewSource,
@@ -103,11 +107,11 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 
   bool saveSettings(bool) override { return true; }
   std::size_t applySettings(Settings) override { return 0; }
-  void rebaseSettingsSave() override {}
 
   void takeMainRole() override { role = WindowRole::Main; }
+  void setSettingsBaseline(std::string text) override { baseline = std::move(text); }
+  void resetSettingsSaver() override {}
   void serveMainSocket(InstanceCoordinator&) override {}
-  void saveAsMainWindow() override {}
   void updateTrayIcon() override {}
   void startAlertServices() override {}
   void reevaluateAlerts() override {}
@@ -135,6 +139,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   std::vector<bool> exits;
   int settingsSaves = 0;
   Settings settings_;
+  std::optional<std::string> baseline;
   TaskExecutor* background = nullptr;  // the sockets and elections run on it once a test gives one
 
  private:
@@ -150,7 +155,8 @@ class LinkedWindowsComponentTest : public ::testing::Test {
                         .metrics = window_,
                         .appLog = window_,
                         .mcpHttp = window_,
-                        .title = window_});
+                        .title = window_,
+                        .saves = window_});
   }
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 
@@ -287,6 +293,27 @@ TEST_F(LinkedWindowsComponentTest, TheGroupsListGoesToTheLinkedWindowsOnceABurst
   EXPECT_EQ(lists[1][1].title, u"peer marker");
   window_.background = nullptr;
   background.shutdown(2000);
+}
+
+// The settings the main window saved are adopted only in a linked window of its group, and the save
+// then merges against what this window holds now.
+TEST_F(LinkedWindowsComponentTest, AdoptedSettingsBecomeTheSavesBaseOnlyInALinkedWindowOfTheGroup) {
+  start_.paths.settingsFile = utf8ToUtf16(folder_.write("settings.ini", writeSettingsText(Settings{})));
+  window_.settings_.viewer.wordWrap = !Settings{}.viewer.wordWrap;
+  IpcCommand notice;
+  notice.kind = IpcKind::SettingsNotice;
+  notice.groupId = kLinkGroup;
+  linked_.adoptMainWindowSettings(notice);
+  EXPECT_FALSE(window_.baseline) << "the main window adopts nothing";
+
+  window_.role = WindowRole::Linked;
+  notice.groupId = std::u16string(32, u'e');
+  linked_.adoptMainWindowSettings(notice);
+  EXPECT_FALSE(window_.baseline) << "another group's notice";
+
+  notice.groupId = kLinkGroup;
+  linked_.adoptMainWindowSettings(notice);
+  EXPECT_EQ(window_.baseline, writeSettingsText(window_.settings_));
 }
 
 TEST_F(LinkedWindowsComponentTest, ExitingWithLinkedWindowsFollowsTheChosenMode) {

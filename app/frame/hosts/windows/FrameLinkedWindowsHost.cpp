@@ -5,11 +5,8 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/settings/SettingsSave.h"
-#include "core/settings/SettingsText.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ui/base/QtText.h"
 
@@ -68,10 +65,6 @@ std::size_t FrameLinkedWindowsHost::applySettings(Settings read) {
   return frame_.applySettings(std::move(read));
 }
 
-void FrameLinkedWindowsHost::rebaseSettingsSave() {
-  frame_.settingsSave().setSettingsBaseline(writeSettingsText(frame_.state().settings_));
-}
-
 void FrameLinkedWindowsHost::takeMainRole() {
   frame_.state().role_ = WindowRole::Main;
   // Every component learns it as at the window's creation, in the order they were made.
@@ -83,10 +76,6 @@ void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {
   frame_.state().start_->coordinator = &coordinator;
   coordinator.setValueChecks(eventLogIpcValueChecks());
   coordinator.startServer(requestsPoster());
-}
-
-void FrameLinkedWindowsHost::saveAsMainWindow() {
-  frame_.settingsSave().resetSettingsSaver();
 }
 
 void FrameLinkedWindowsHost::updateTrayIcon() {

@@ -28,11 +28,9 @@ class FrameLinkedWindowsHost final : public FrameGroupWindow<ILinkedWindowsHost>
 
   bool saveSettings(bool force) override;
   std::size_t applySettings(Settings read) override;
-  void rebaseSettingsSave() override;
 
   void takeMainRole() override;
   void serveMainSocket(InstanceCoordinator& coordinator) override;
-  void saveAsMainWindow() override;
   void updateTrayIcon() override;
 };
 
