@@ -125,6 +125,7 @@ void FrameComponents::peersReady() {
                               .appLog = *output_,
                               .mcpHttp = *mcpHttp_,
                               .title = *status_,
+                              .statusText = *status_,
                               .saves = *settingsSave_});
   tabTransfer_->peersReady({.sources = *liveSources_, .drags = *tabDrags_});
   settingsWindow_->peersReady({.help = *help_,

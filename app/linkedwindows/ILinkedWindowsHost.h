@@ -31,7 +31,6 @@ class ILinkedWindowsHost : public IGroupWindow {
   virtual std::uint64_t nativeWindowId() const = 0;
   // The owner of the dialogs.
   virtual QWidget& window() = 0;
-  virtual std::u16string statusText() const = 0;
   // The notification area's icon and tooltip refreshed in `delayMs`.
   virtual void scheduleTrayRefresh(std::int64_t delayMs) = 0;
   // Callable from any thread, and after the window is gone (then they do nothing): the linked doorbell

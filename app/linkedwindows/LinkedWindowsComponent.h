@@ -51,6 +51,7 @@ class ISourceWatches;
 class IStatusStrip;
 class IStatusSink;
 class ITaskExecutors;
+class IStatusText;
 class ITransferredViews;
 class IWindowTitle;
 struct LinkedWindowState;
@@ -85,6 +86,7 @@ class LinkedWindowsComponent : public IFrameComponent,
     IAppLogFile& appLog;
     IMcpHttpListener& mcpHttp;
     IWindowTitle& title;
+    IStatusText& statusText;
     ILinkedSettingsSaves& saves;
   };
   void peersReady(Peers peers) { peers_.take(peers); }

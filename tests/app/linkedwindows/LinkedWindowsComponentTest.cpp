@@ -34,6 +34,7 @@
 #include "app/mcphttp/IMcpHttpListener.h"
 #include "app/metrics/IMetricsCollection.h"
 #include "app/output/IAppLogFile.h"
+#include "app/status/IStatusText.h"
 #include "app/status/IWindowTitle.h"
 #include "app/transfer/ITransferredViews.h"
 #include "core/settings/Settings.h"
@@ -64,6 +65,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
                          public IAppLogFile,
                          public IMcpHttpListener,
                          public IWindowTitle,
+                         public IStatusText,
                          public ILinkedSettingsSaves,
                          public ITransferredViews,
                          public IStatusSink,
@@ -82,7 +84,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   std::u16string windowTitle() const override { return u"Varnek"; }
   std::uint64_t nativeWindowId() const override { return 0; }
   QWidget& window() override { return window_; }
-  std::u16string statusText() const override { return status; }
+  const std::u16string& statusText() const override { return status; }
   void scheduleTrayRefresh(std::int64_t) override { ++trayRefreshes; }
   std::function<void(std::uint64_t)> doorbellPoster() const override {
     return [](std::uint64_t) {};
@@ -156,6 +158,7 @@ class LinkedWindowsComponentTest : public ::testing::Test {
                         .appLog = window_,
                         .mcpHttp = window_,
                         .title = window_,
+                        .statusText = window_,
                         .saves = window_});
   }
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }

@@ -5,7 +5,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/status/StatusComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ui/base/QtText.h"
@@ -30,10 +29,6 @@ std::uint64_t FrameLinkedWindowsHost::nativeWindowId() const {
 
 QWidget& FrameLinkedWindowsHost::window() {
   return frame_;
-}
-
-std::u16string FrameLinkedWindowsHost::statusText() const {
-  return frame_.status().statusText();
 }
 
 std::function<void(std::uint64_t)> FrameLinkedWindowsHost::doorbellPoster() const {

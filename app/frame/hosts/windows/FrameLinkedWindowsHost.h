@@ -19,7 +19,6 @@ class FrameLinkedWindowsHost final : public FrameGroupWindow<ILinkedWindowsHost>
   std::u16string windowTitle() const override;
   std::uint64_t nativeWindowId() const override;
   QWidget& window() override;
-  std::u16string statusText() const override;
   std::function<void(std::uint64_t)> doorbellPoster() const override;
   std::function<void()> requestsPoster() const override;
 
