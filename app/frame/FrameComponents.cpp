@@ -162,7 +162,12 @@ void FrameComponents::evidenceReady() {
 }
 
 IpcRequestHandlers FrameComponents::ipcHandlers() const {
-  return {.window = *ipcHost_, .linked = *linkedWindows_, .transfers = *tabTransfer_, .tools = *mcpCalls_};
+  return {.window = *ipcHost_,
+          .linked = *linkedWindows_,
+          .transfers = *tabTransfer_,
+          .tools = *mcpCalls_,
+          .settingsWindow = *settingsWindow_,
+          .explorer = *explorer_};
 }
 
 // A window whose constructor failed before the handover has nothing to take back.

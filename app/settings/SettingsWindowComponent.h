@@ -12,6 +12,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "core/settings/Settings.h"
+#include "ipc/dispatch/ISettingsWindowRequests.h"
 
 namespace qv::app {
 
@@ -36,7 +37,7 @@ class ITitleSearchHistory;
 class IToolViews;
 struct WindowStartRequest;
 
-class SettingsWindowComponent : public IFrameComponent {
+class SettingsWindowComponent : public IFrameComponent, public ISettingsWindowRequests {
  public:
   SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
                           IRecentEntries& recentLists, IPrimaryWindow& primary);
@@ -65,6 +66,8 @@ class SettingsWindowComponent : public IFrameComponent {
   // Opens the settings window at the page of `pageId` (empty: the page shown last); a linked window
   // asks the main window, and an open settings window comes to the front instead.
   void showSettings(std::u16string_view pageId);
+  // Another process's request: the page shown last.
+  void openSettingsWindow() override { showSettings({}); }
   // The record the settings window applied: its changes take effect, are logged, saved and announced
   // to the linked windows.
   void commitSettings(const Settings& settings);

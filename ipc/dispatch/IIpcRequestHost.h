@@ -1,7 +1,8 @@
 #pragma once
 // What carrying out requests from other processes needs of the main frame itself. The frame implements
 // it; the dispatch (IpcRequestDispatch.h) decides what each request does with it, and with the parts of
-// the window that carry out their own kinds (the linked windows, the tab transfer, the tool calls).
+// the window that carry out their own kinds (the linked windows, the tab transfer, the tool calls, the
+// settings window and the Explorer).
 
 #include <cstdint>
 #include <string>
@@ -33,8 +34,6 @@ class IIpcRequestHost {
   virtual void bringToFront() = 0;
   virtual void openFiles(const IpcCommand& command) = 0;
   virtual void showRequestedFolder(const IpcCommand& command) = 0;
-  // Opens the settings window without naming a page; a linked window hands it to the main window.
-  virtual void openSettingsWindow() = 0;
   virtual void showOpenFilesDialog() = 0;
   virtual void showOpenFolderDialog() = 0;
   virtual void hideWindow() = 0;
@@ -45,7 +44,6 @@ class IIpcRequestHost {
   // Reads the event source and opens it in a tab with the command's history, filters and flags.
   virtual void openEventLog(const IpcCommand& command) = 0;
 
-  virtual void refillExplorerGroups() = 0;
   virtual void setStatus(const std::u16string& text) = 0;
   // The delayed save of the settings (timer 4, 1,500 ms).
   virtual void scheduleSettingsSave() = 0;

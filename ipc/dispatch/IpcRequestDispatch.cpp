@@ -69,7 +69,8 @@ void placeChangeDone(IIpcRequestHost& host, const IpcCommand& command) {
 }
 
 // Linux paths are case-sensitive: two folders that differ in case are two favourites.
-void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
+void editFavorites(const IpcRequestHandlers& handlers, const IpcCommand& command) {
+  IIpcRequestHost& host = handlers.window;
   if (!takePlaceChange(host, command)) return;
   auto& favorites = host.settings().favoriteFolders;
   const bool adding = command.kind == IpcKind::AddFavorites;
@@ -79,7 +80,7 @@ void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
     if (adding && found == favorites.end()) favorites.push_back(path);
     if (!adding && found != favorites.end()) favorites.erase(found);
   }
-  host.refillExplorerGroups();
+  handlers.explorer.refillExplorerGroups();
   host.setStatus(adding ? u"Added to Favorites" : u"Removed from Favorites");
   placeChangeDone(host, command);
 }
@@ -229,7 +230,7 @@ void handleIpcCommand(const IpcRequestHandlers& handlers, const IpcCommand& comm
       break;
     case IpcKind::OpenSettings:
       host.bringToFront();
-      host.openSettingsWindow();
+      handlers.settingsWindow.openSettingsWindow();
       return;
     case IpcKind::OpenFileDialog:
       host.bringToFront();
@@ -241,7 +242,7 @@ void handleIpcCommand(const IpcRequestHandlers& handlers, const IpcCommand& comm
       return;
     case IpcKind::AddFavorites:
     case IpcKind::RemoveFavorites:
-      editFavorites(host, command);
+      editFavorites(handlers, command);
       return;
     case IpcKind::MonitorFiles:
     case IpcKind::UnmonitorFiles:

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "ipc/dispatch/ILinkedWindowRequests.h"
+#include "ipc/dispatch/ISettingsWindowRequests.h"
 #include "ipc/dispatch/ITabTransferRequests.h"
 #include "ipc/dispatch/IToolCallRequests.h"
 
@@ -17,6 +19,8 @@ struct IpcRequestHandlers {
   ILinkedWindowRequests& linked;
   ITabTransferRequests& transfers;
   IToolCallRequests& tools;
+  ISettingsWindowRequests& settingsWindow;
+  IExplorerRequests& explorer;
 };
 
 // The handler of the frame's "requests waiting" message: takes everything queued (the main

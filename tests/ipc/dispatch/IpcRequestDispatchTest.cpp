@@ -21,9 +21,11 @@ namespace {
 class FakeFrame : public IIpcRequestHost,
                   public ILinkedWindowRequests,
                   public ITabTransferRequests,
-                  public IToolCallRequests {
+                  public IToolCallRequests,
+                  public ISettingsWindowRequests,
+                  public IExplorerRequests {
  public:
-  IpcRequestHandlers handlers() { return {*this, *this, *this, *this}; }
+  IpcRequestHandlers handlers() { return {*this, *this, *this, *this, *this, *this}; }
   WindowRole role() const override { return windowRole; }
   bool hasTray = true;
   bool closing() const override { return isClosing; }

@@ -1,9 +1,7 @@
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/settings/SettingsWindowComponent.h"
 
 namespace qv::app {
 
@@ -39,10 +37,6 @@ void FrameIpcHost::showRequestedFolder(const IpcCommand& command) {
   frame_.showRequestedFolder(command);
 }
 
-void FrameIpcHost::openSettingsWindow() {
-  frame_.settingsWindow().showSettings({});
-}
-
 void FrameIpcHost::showOpenFilesDialog() {
   frame_.showOpenFilesDialog();
 }
@@ -69,10 +63,6 @@ void FrameIpcHost::exitApplication(bool interactive) {
 
 void FrameIpcHost::openEventLog(const IpcCommand& command) {
   frame_.openEventLog(command);
-}
-
-void FrameIpcHost::refillExplorerGroups() {
-  frame_.explorer().refillExplorerGroups();
 }
 
 void FrameIpcHost::setStatus(const std::u16string& text) {

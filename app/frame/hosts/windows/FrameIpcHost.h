@@ -1,7 +1,8 @@
 #pragma once
 // The window as the receiver of requests from other processes and of its own start request: what a
 // request kind does is decided by the dispatch (ipc/dispatch); this carries out the window's own part.
-// The linked windows, the tab transfer and the tool calls take their kinds themselves.
+// The linked windows, the tab transfer, the tool calls, the settings window and the Explorer take their
+// kinds themselves.
 
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -21,7 +22,6 @@ class FrameIpcHost final : public IIpcRequestHost {
   void bringToFront() override;
   void openFiles(const IpcCommand& command) override;
   void showRequestedFolder(const IpcCommand& command) override;
-  void openSettingsWindow() override;
   void showOpenFilesDialog() override;
   void showOpenFolderDialog() override;
   void hideWindow() override;
@@ -29,7 +29,6 @@ class FrameIpcHost final : public IIpcRequestHost {
   bool sendToTray() override;
   void exitApplication(bool interactive) override;
   void openEventLog(const IpcCommand& command) override;
-  void refillExplorerGroups() override;
   void setStatus(const std::u16string& text) override;
   void scheduleSettingsSave() override;
   Status saveSettingsNow() override;
