@@ -126,7 +126,8 @@ void FrameComponents::peersReady() {
                               .mcpHttp = *mcpHttp_,
                               .title = *status_,
                               .statusText = *status_,
-                              .saves = *settingsSave_});
+                              .saves = *settingsSave_,
+                              .node = *mcpCalls_});
   tabTransfer_->peersReady({.sources = *liveSources_, .drags = *tabDrags_});
   settingsWindow_->peersReady({.help = *help_,
                                .formats = *formats_,

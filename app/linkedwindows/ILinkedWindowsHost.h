@@ -38,8 +38,9 @@ class ILinkedWindowsHost : public IGroupWindow {
   virtual std::function<void(std::uint64_t)> doorbellPoster() const = 0;
   virtual std::function<void()> requestsPoster() const = 0;
 
-  // A linked window takes the instance id the main window gave it.
-  virtual void takeLinkedInstance(const std::u16string& instanceId) = 0;
+  // A linked window takes the instance id the main window gave it; its job list is kept under the node
+  // and that instance.
+  virtual void takeLinkedInstance(const std::u16string& instanceId, const std::u16string& nodeId) = 0;
   virtual void exitApplication(bool interactive) = 0;
 
   // Settings: this window's saved, and another record applied (how many settings changed).

@@ -10,6 +10,7 @@
 
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
@@ -159,7 +160,7 @@ std::optional<TransferWindow> LinkedWindowsComponent::startWindowForMove(std::op
 void LinkedWindowsComponent::startLinkedRole() {
   if (!start_.linked) return;
   LinkedWindowState& state = linkedState();
-  host_.takeLinkedInstance(start_.linked->instance);
+  host_.takeLinkedInstance(start_.linked->instance, peers_->node.nodeId());
   auto folder = ipcRuntimeFolder();
   state.number =
       takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_.productName, host_.groupId());

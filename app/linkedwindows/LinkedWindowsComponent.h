@@ -46,6 +46,7 @@ class IAppLogFile;
 class IMcpHttpListener;
 class IMetricsCollection;
 class ILinkedSettingsSaves;
+class INodeIdentity;
 class ISettingsSource;
 class ISourceWatches;
 class IStatusStrip;
@@ -77,8 +78,8 @@ class LinkedWindowsComponent : public IFrameComponent,
   LinkedWindowsComponent(const FrameServices& services, Hosts hosts);
   ~LinkedWindowsComponent();
   // The peers the window makes after it: the live sources, which watch a file tab taken from another
-  // window, the services only the main window runs, which start when this window takes its place, and
-  // the settings save, whose base and saver follow.
+  // window, the services only the main window runs, which start when this window takes its place, the
+  // settings save, whose base and saver follow, and the node the window's job list is kept under.
   struct Peers {
     ISourceWatches& sources;
     IAlertServices& alerts;
@@ -88,6 +89,7 @@ class LinkedWindowsComponent : public IFrameComponent,
     IWindowTitle& title;
     IStatusText& statusText;
     ILinkedSettingsSaves& saves;
+    INodeIdentity& node;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -14,8 +14,8 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/LaterPeers.h"
-#include "app/mcpcalls/INodeIdentity.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"

@@ -24,6 +24,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -67,6 +68,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
                          public IWindowTitle,
                          public IStatusText,
                          public ILinkedSettingsSaves,
+                         public INodeIdentity,
                          public ITransferredViews,
                          public IStatusSink,
                          public IActiveViewSource,
@@ -93,7 +95,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
     return [] {};
   }
 
-  void takeLinkedInstance(const std::u16string&) override {}
+  void takeLinkedInstance(const std::u16string&, const std::u16string&) override {}
   Checked<std::uint32_t> openTransferredSource(std::uint32_t, const ViewTransferDescriptor&) override {
     return Refusal{u"no tabs here"};
   }
@@ -113,6 +115,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   void takeMainRole() override { role = WindowRole::Main; }
   void setSettingsBaseline(std::string text) override { baseline = std::move(text); }
   void resetSettingsSaver() override {}
+  const std::u16string& nodeId() override { return node; }
   void serveMainSocket(InstanceCoordinator&) override {}
   void updateTrayIcon() override {}
   void startAlertServices() override {}
@@ -142,6 +145,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   int settingsSaves = 0;
   Settings settings_;
   std::optional<std::string> baseline;
+  std::u16string node = u"node-1";
   TaskExecutor* background = nullptr;  // the sockets and elections run on it once a test gives one
 
  private:
@@ -159,7 +163,8 @@ class LinkedWindowsComponentTest : public ::testing::Test {
                         .mcpHttp = window_,
                         .title = window_,
                         .statusText = window_,
-                        .saves = window_});
+                        .saves = window_,
+                        .node = window_});
   }
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 

@@ -4,7 +4,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ui/base/QtText.h"
@@ -43,9 +42,10 @@ std::function<void()> FrameLinkedWindowsHost::requestsPoster() const {
   };
 }
 
-void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId) {
+void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId,
+                                                const std::u16string& nodeId) {
   frame_.state().windowId_ = instanceId;
-  frame_.state().jobList_.setSession(frame_.components().mcpCalls_->nodeId(), frame_.state().windowId_);
+  frame_.state().jobList_.setSession(nodeId, frame_.state().windowId_);
 }
 
 void FrameLinkedWindowsHost::exitApplication(bool interactive) {

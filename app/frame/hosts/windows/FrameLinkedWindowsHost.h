@@ -22,7 +22,7 @@ class FrameLinkedWindowsHost final : public FrameGroupWindow<ILinkedWindowsHost>
   std::function<void(std::uint64_t)> doorbellPoster() const override;
   std::function<void()> requestsPoster() const override;
 
-  void takeLinkedInstance(const std::u16string& instanceId) override;
+  void takeLinkedInstance(const std::u16string& instanceId, const std::u16string& nodeId) override;
   void exitApplication(bool interactive) override;
 
   bool saveSettings(bool force) override;

@@ -1,5 +1,6 @@
 #pragma once
-// This Varnek node as the settings window shows it: the id every AI answer names as its source.
+// This Varnek node as the window's parts name it: the id every AI answer names as its source, which
+// the settings window shows and a linked window's job list is kept under. The MCP calls implement it.
 
 #include <string>
 
