@@ -105,7 +105,7 @@ bool AiAccessComponent::dispatchAiAccessCommand(std::uint16_t id) {
       toggleAiFormatSave();
       return true;
     case cmd::kAiAccessRules:
-      editAiAccessRules();
+      editAiAccessRules(nullptr);
       return true;
     case cmd::kAiDataProtection:
       editAiDataProtection();
@@ -241,7 +241,7 @@ AiAccessView AiAccessComponent::aiAccessView(const std::u16string& path, bool is
 
 void AiAccessComponent::onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
                                          bool folders, std::u16string_view place) {
-  if (action == AiAccessAction::EditRules) return editAiAccessRules();
+  if (action == AiAccessAction::EditRules) return editAiAccessRules(nullptr);
   if (paths.empty()) return;
   const std::u16string& first = paths.front();
   if (action == AiAccessAction::Explain) {

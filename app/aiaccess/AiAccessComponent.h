@@ -18,6 +18,7 @@
 #include "app/aiaccess/AiAccessView.h"
 #include "app/aiaccess/IAiAccessHost.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/aiaccess/IAiAccessRulesEditor.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Checked.h"
 #include "core/settings/Settings.h"
@@ -33,7 +34,7 @@ class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy {
+class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public IAiAccessRulesEditor {
  public:
   AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host,
                     IAiClientAlerts& alerts);
@@ -52,7 +53,7 @@ class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy {
   std::optional<std::pair<bool, bool>> aiAccessMenuState(std::uint32_t id) const;
   void toggleAiAccess();
   void toggleAiFormatSave();
-  void editAiAccessRules(QWidget* owner = nullptr);
+  void editAiAccessRules(QWidget* owner) override;
   void applyAiAccessRules(const std::vector<AiAccessRule>& rules);
   void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths, bool folders,
                         std::u16string_view place);

@@ -17,6 +17,7 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "app/alerts/IAiClientAlerts.h"
+#include "app/alerts/IAlertServices.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
@@ -64,7 +65,8 @@ class AlertsComponent : public IFrameComponent,
                         public IMonitoredAlerts,
                         public IFiredAlerts,
                         public IAiClientAlerts,
-                        public ISeriesAlerts {
+                        public ISeriesAlerts,
+                        public IAlertServices {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);
@@ -103,7 +105,7 @@ class AlertsComponent : public IFrameComponent,
   std::u16string& alertHistoryHealthShown() override { return alertHistoryHealthShown_; }
 
   // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
-  void startAlertServices();
+  void startAlertServices() override;
   // Makes the alert history unless there is one, it is switched off, or the window runs in safe or
   // Forensic Mode; false when none was made now.
   bool createAlertHistory();

@@ -12,6 +12,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpPanel.h"
+#include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 class QWidget;
@@ -38,7 +39,10 @@ class ISearchSessions;
 class ISettingsSource;
 class IStatusSink;
 
-class ExplorerComponent : public IFrameComponent, public IExplorerFolders, public IHelpPanel {
+class ExplorerComponent : public IFrameComponent,
+                          public IExplorerFolders,
+                          public IHelpPanel,
+                          public IExplorerRequests {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
   ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
@@ -78,7 +82,7 @@ class ExplorerComponent : public IFrameComponent, public IExplorerFolders, publi
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
   const QWidget* helpPanel() const override;
   // The panel's groups read again from the recent lists and favourites; nothing without a panel.
-  void refillExplorerGroups();
+  void refillExplorerGroups() override;
 
   // An absolute folder to the front of the recent folders, while the privacy settings keep them.
   void rememberRecentFolder(const std::u16string& folder);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/findbar/IFindHistory.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/IFrameComponent.h"
 #include "search/matchers/SearchQuery.h"
@@ -35,7 +36,7 @@ class IFindBarHost;
 class ISettingsSource;
 class IStatusStrip;
 
-class FindBarComponent : public IFrameComponent, public IFindQueries {
+class FindBarComponent : public IFrameComponent, public IFindQueries, public IFindHistory {
  public:
   FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs);
   ~FindBarComponent();
@@ -58,7 +59,7 @@ class FindBarComponent : public IFrameComponent, public IFindQueries {
   std::optional<FindSettings> openQuery() const override;
   // The window's font and the search history changed: an existing bar takes them.
   void setFont(const QFont& font);
-  void setHistory(const std::vector<std::u16string>& history);
+  void setHistory(const std::vector<std::u16string>& history) override;
 
   // Whether the view is a text or event-log tab, the tabs a find works in.
   bool findWorksIn(const ViewState* view) const;

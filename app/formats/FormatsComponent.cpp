@@ -121,6 +121,10 @@ void FormatsComponent::createFormatCommands() {
   formatCommands_ = std::make_unique<FormatCommands>(*formatHost_);
 }
 
+void FormatsComponent::manageFavoriteFormats() {
+  if (formatCommands_) formatCommands_->manageFavoriteFormats();
+}
+
 void FormatsComponent::prepareMenu(QMenu& popup) {
   if (formatCommands_) formatCommands_->prepareMenu(popup);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/formats/IDocumentFormats.h"
+#include "app/formats/IFavoriteFormats.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 
@@ -29,7 +30,7 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 
-class FormatsComponent : public IFrameComponent, public IDocumentFormats {
+class FormatsComponent : public IFrameComponent, public IDocumentFormats, public IFavoriteFormats {
  public:
   FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems);
   ~FormatsComponent();
@@ -52,6 +53,8 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats {
   void createFormatCommands();
   // The format commands and the state of their menu items; null until made.
   FormatCommands* formatCommands() const { return formatCommands_.get(); }
+  bool favoriteFormatsEditable() const override { return formatCommands_ != nullptr; }
+  void manageFavoriteFormats() override;
   // A menu that is about to open: the format submenus are filled again from the current entries.
   void prepareMenu(QMenu& popup);
 

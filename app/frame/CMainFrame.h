@@ -431,7 +431,6 @@ class CMainFrame : public QMainWindow,
   SearchesComponent& searches() const;
   SeriesComponent& series() const;
   SessionComponent& session() const;
-  SettingsSaveComponent& settingsSave() const;
   SettingsWindowComponent& settingsWindow() const;
   SourceDropComponent& sourceDrops() const;
   StatusComponent& status() const;

@@ -159,10 +159,6 @@ const std::shared_ptr<std::atomic<bool>>& CMainFrame::aliveFlag() const {
   return state_->alive_;
 }
 
-SettingsSaveComponent& CMainFrame::settingsSave() const {
-  return *components_->settingsSave_;
-}
-
 RecentComponent& CMainFrame::recent() const {
   return *components_->recent_;
 }

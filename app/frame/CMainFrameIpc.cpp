@@ -42,8 +42,8 @@ void CMainFrame::OnIpcRequests() {
   // So do those that arrive before the services started after the first frame (a tool call is traced,
   // a job is kept in the history).
   if (!components_->session_->sessionRestorePending() && !FirstPaintCall::pending(*this))
-    return onIpcRequests(*components_->ipcHost_);
-  std::vector<IpcCommand> arrived = takeIpcRequests(*components_->ipcHost_);
+    return onIpcRequests(components_->ipcHandlers());
+  std::vector<IpcCommand> arrived = takeIpcRequests(components_->ipcHandlers());
   if (arrived.empty()) return;
   // Kept until the window is ready: their senders are told now that this window took them.
   components_->session_->holdRequests(
@@ -51,7 +51,7 @@ void CMainFrame::OnIpcRequests() {
 }
 
 void CMainFrame::handleIpcCommand(const IpcCommand& command) {
-  qv::handleIpcCommand(*components_->ipcHost_, command);
+  qv::handleIpcCommand(components_->ipcHandlers(), command);
 }
 
 void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {

@@ -163,7 +163,7 @@ void CMainFrame::runHeldRequests() {
   // Held also for the services that start after the first frame: they run the requests then.
   if (!components_->session_->requestsHeld() || FirstPaintCall::pending(*this)) return;
   const std::vector<IpcCommand> held = components_->session_->takeHeldRequests();
-  handleIpcRequests(*components_->ipcHost_, held);
+  handleIpcRequests(components_->ipcHandlers(), held);
 }
 
 }  // namespace qv::app

@@ -94,6 +94,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/transfer/TabTransferComponent.h"
+#include "ipc/dispatch/IpcRequestDispatch.h"
 
 namespace qv::app {
 
@@ -118,6 +119,26 @@ void FrameComponents::peersReady() {
                        .probes = *fileOpening_,
                        .searches = *searches_});
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
+  linkedWindows_->peersReady({.sources = *liveSources_,
+                              .alerts = *alerts_,
+                              .metrics = *metrics_,
+                              .appLog = *output_,
+                              .mcpHttp = *mcpHttp_,
+                              .title = *status_,
+                              .statusText = *status_,
+                              .saves = *settingsSave_,
+                              .node = *mcpCalls_});
+  tabTransfer_->peersReady({.sources = *liveSources_, .drags = *tabDrags_});
+  settingsWindow_->peersReady({.help = *help_,
+                               .formats = *formats_,
+                               .manageAlerts = *manageAlerts_,
+                               .aiAccess = *aiAccess_,
+                               .mcpHttp = *mcpHttp_,
+                               .node = *mcpCalls_,
+                               .recent = *recent_,
+                               .toolViews = *bottomPanel_,
+                               .findBar = *findBar_,
+                               .titleSearch = *chrome_});
   metrics_->peersReady({.workspaceSaves = *session_});
   formats_->peersReady({.studio = *formatStudio_});
   status_->peersReady({.watches = *liveSources_, .problems = *problems_});
@@ -141,6 +162,15 @@ void FrameComponents::evidenceReady() {
                          .fileHashes = *fileHashes_});
 }
 
+IpcRequestHandlers FrameComponents::ipcHandlers() const {
+  return {.window = *ipcHost_,
+          .linked = *linkedWindows_,
+          .transfers = *tabTransfer_,
+          .tools = *mcpCalls_,
+          .settingsWindow = *settingsWindow_,
+          .explorer = *explorer_};
+}
+
 // A window whose constructor failed before the handover has nothing to take back.
 void FrameComponents::peersGone() {
   if (!std::exchange(peersHandedOver_, false)) return;
@@ -152,6 +182,9 @@ void FrameComponents::peersGone() {
   mcpCalls_->peersGone();
   investigation_->peersGone();
   settingsSave_->peersGone();
+  settingsWindow_->peersGone();
+  linkedWindows_->peersGone();
+  tabTransfer_->peersGone();
   metrics_->peersGone();
   formats_->peersGone();
   status_->peersGone();

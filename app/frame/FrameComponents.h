@@ -12,6 +12,10 @@
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/IFrameComponent.h"
 
+namespace qv {
+struct IpcRequestHandlers;
+}  // namespace qv
+
 namespace qv::app {
 
 class FrameAiAccessHost;
@@ -89,6 +93,9 @@ class FrameComponents {
   // The evidence and the file hashes are made with the window's panes, after the handover: the
   // components that call them take them now.
   void evidenceReady();
+  // Who carries out the requests of other processes: the window, and the linked windows, the tab
+  // transfer and the tool calls for their own kinds.
+  IpcRequestHandlers ipcHandlers() const;
   template <class Step>
   void forEach(Step step) {
     for (IFrameComponent* component : inOrder_) step(*component);

@@ -26,10 +26,9 @@ class IGroupWindow {
   virtual const std::u16string& mainPipeName() const = 0;
   virtual bool exiting() const = 0;
 
-  // Tabs: a view's place kept in the workspace, a source read again, a tab brought to the front, the
-  // workspace's view rebuilt.
+  // Tabs: a view's place kept in the workspace, a tab brought to the front, the workspace's view
+  // rebuilt.
   virtual void storeTailState(std::uint32_t viewId) = 0;
-  virtual void refreshSource(std::uint32_t documentId) = 0;
   virtual void activateDocument(std::uint32_t viewId) = 0;
   virtual void refreshWorkspaceView() = 0;
 };

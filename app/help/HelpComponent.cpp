@@ -7,13 +7,13 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IHelpTopicWindow.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/help/HelpTopicForTitle.h"
 #include "app/help/IHelpHost.h"
 #include "app/help/IHelpPanel.h"
 #include "app/help/IHelpTab.h"
 #include "app/help/IHelpToolPanel.h"
-#include "app/settings/CSettingsDlg.h"
 #include "core/base/Format.h"
 #include "core/help/HelpTopics.h"
 #include "core/help/ProductWebAddress.h"
@@ -141,9 +141,9 @@ std::u16string HelpComponent::contextHelpTopic() const {
 
 void HelpComponent::OnHelp(const QWidget* requester) {
   const QWidget* top = requester != nullptr ? requester->window() : nullptr;
-  // The settings window's help follows the page it shows.
-  if (const auto* settings = qobject_cast<const CSettingsDlg*>(top))
-    return openHelpTopic(settings->helpTopic());
+  // A window such as the settings window names the page of what it shows.
+  if (const auto* window = dynamic_cast<const IHelpTopicWindow*>(top))
+    return openHelpTopic(window->helpTopic());
   if (top != nullptr && top != &host_.window())
     return openHelpTopic(helpTopicForWindowTitle(ui::fromQString(top->windowTitle())));
   openHelpTopic(contextHelpTopic());

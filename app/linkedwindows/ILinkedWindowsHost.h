@@ -31,7 +31,6 @@ class ILinkedWindowsHost : public IGroupWindow {
   virtual std::uint64_t nativeWindowId() const = 0;
   // The owner of the dialogs.
   virtual QWidget& window() = 0;
-  virtual std::u16string statusText() const = 0;
   // The notification area's icon and tooltip refreshed in `delayMs`.
   virtual void scheduleTrayRefresh(std::int64_t delayMs) = 0;
   // Callable from any thread, and after the window is gone (then they do nothing): the linked doorbell
@@ -39,28 +38,20 @@ class ILinkedWindowsHost : public IGroupWindow {
   virtual std::function<void(std::uint64_t)> doorbellPoster() const = 0;
   virtual std::function<void()> requestsPoster() const = 0;
 
-  // A linked window takes the instance id the main window gave it.
-  virtual void takeLinkedInstance(const std::u16string& instanceId) = 0;
+  // A linked window takes the instance id the main window gave it; its job list is kept under the node
+  // and that instance.
+  virtual void takeLinkedInstance(const std::u16string& instanceId, const std::u16string& nodeId) = 0;
   virtual void exitApplication(bool interactive) = 0;
 
-  // Settings: this window's saved, another record applied (how many settings changed), and the save's
-  // base taken from the record in force.
+  // Settings: this window's saved, and another record applied (how many settings changed).
   virtual bool saveSettings(bool force) = 0;
   virtual std::size_t applySettings(Settings read) = 0;
-  virtual void rebaseSettingsSave() = 0;
 
   // Taking the main window's place: the window and its components take the main role, the coordinator
-  // serves the main socket, the settings are saved as the main window saves them, and the services
-  // only the main window runs start.
+  // serves the main socket, and the tray icon shows.
   virtual void takeMainRole() = 0;
   virtual void serveMainSocket(InstanceCoordinator& coordinator) = 0;
-  virtual void saveAsMainWindow() = 0;
   virtual void updateTrayIcon() = 0;
-  virtual void startAlertServices() = 0;
-  virtual void refreshMetricsPanelCollection() = 0;
-  virtual void startAppLogFile() = 0;
-  virtual void applyMcpHttp() = 0;
-  virtual void updateWindowTitle() = 0;
 };
 
 }  // namespace qv::app

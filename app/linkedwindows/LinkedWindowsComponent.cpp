@@ -10,12 +10,14 @@
 
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/transfer/ITransferredViews.h"
 #include "core/base/Format.h"
 #include "core/ids/Identifier.h"
@@ -78,6 +80,11 @@ std::uint32_t LinkedWindowsComponent::windowNumber() const {
 
 InstanceCoordinator* LinkedWindowsComponent::ownCoordinator() {
   return linkedState_ ? linkedState_->ownCoordinator.get() : nullptr;
+}
+
+void LinkedWindowsComponent::spawnLinkedWindow(const std::vector<LinkedSource>& sources,
+                                               std::uint64_t active) {
+  static_cast<void>(spawnLinked(sources, active, false, std::nullopt));
 }
 
 std::optional<LinkedWindowsComponent::SpawnedWindow> LinkedWindowsComponent::spawnLinked(
@@ -153,7 +160,7 @@ std::optional<TransferWindow> LinkedWindowsComponent::startWindowForMove(std::op
 void LinkedWindowsComponent::startLinkedRole() {
   if (!start_.linked) return;
   LinkedWindowState& state = linkedState();
-  host_.takeLinkedInstance(start_.linked->instance);
+  host_.takeLinkedInstance(start_.linked->instance, peers_->node.nodeId());
   auto folder = ipcRuntimeFolder();
   state.number =
       takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_.productName, host_.groupId());
@@ -208,7 +215,7 @@ void LinkedWindowsComponent::keepPositionsAfterChange() {
       if (request.copyViewState && tab.file.paused &&
           (!tab.file.identity || !views_.applyTransferredPosition(*view, tab.file)))
         ++notKept;
-      host_.refreshSource(view->documentId);
+      peers_->sources.refreshSource(view->documentId);
     }
     if (i == request.active) activeView = view->viewId;
   }

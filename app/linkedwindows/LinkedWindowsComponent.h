@@ -15,11 +15,13 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
-#include "app/settings/IPrimaryWindow.h"
+#include "app/linkedwindows/IPrimaryWindow.h"
 #include "app/transfer/ITransferGroup.h"
+#include "ipc/dispatch/ILinkedWindowRequests.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
 class QMenu;
@@ -39,18 +41,28 @@ struct FrameServices;
 class CommandTable;
 class IActiveViewSource;
 class ILinkedWindowsHost;
+class IAlertServices;
+class IAppLogFile;
+class IMcpHttpListener;
+class IMetricsCollection;
+class ILinkedSettingsSaves;
+class INodeIdentity;
 class ISettingsSource;
+class ISourceWatches;
 class IStatusStrip;
 class IStatusSink;
 class ITaskExecutors;
+class IStatusText;
 class ITransferredViews;
+class IWindowTitle;
 struct LinkedWindowState;
 
 class LinkedWindowsComponent : public IFrameComponent,
                                public ITransferGroup,
                                public IPrimaryWindow,
                                public ILinkedPeers,
-                               public ILinkedSettings {
+                               public ILinkedSettings,
+                               public ILinkedWindowRequests {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -65,6 +77,22 @@ class LinkedWindowsComponent : public IFrameComponent,
 
   LinkedWindowsComponent(const FrameServices& services, Hosts hosts);
   ~LinkedWindowsComponent();
+  // The peers the window makes after it: the live sources, which watch a file tab taken from another
+  // window, the services only the main window runs, which start when this window takes its place, the
+  // settings save, whose base and saver follow, and the node the window's job list is kept under.
+  struct Peers {
+    ISourceWatches& sources;
+    IAlertServices& alerts;
+    IMetricsCollection& metrics;
+    IAppLogFile& appLog;
+    IMcpHttpListener& mcpHttp;
+    IWindowTitle& title;
+    IStatusText& statusText;
+    ILinkedSettingsSaves& saves;
+    INodeIdentity& node;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
 
@@ -77,7 +105,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   // 1 in a main or standalone window.
   std::uint32_t windowNumber() const override;
   // A linked window's own socket; null in any other.
-  InstanceCoordinator* ownCoordinator();
+  InstanceCoordinator* ownCoordinator() override;
   // The group as the main window last sent it (a linked window), and the main window's linked windows.
   const std::vector<LinkedWindowInfo>& linkedGroupList() const override;
   const std::vector<LinkedPeer>& linkedPeers() const override;
@@ -87,6 +115,8 @@ class LinkedWindowsComponent : public IFrameComponent,
 
   std::optional<SpawnedWindow> spawnLinked(const std::vector<LinkedSource>& sources, std::uint64_t active,
                                            bool copyViewState, std::optional<QPoint> placement);
+  // Another process's request for a new window: no view state and no placement.
+  void spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t active) override;
   // A linked window of no sources for a tab that moves there.
   std::optional<TransferWindow> startWindowForMove(std::optional<QPoint> placement) override;
   void startLinkedRole();
@@ -108,10 +138,10 @@ class LinkedWindowsComponent : public IFrameComponent,
   void OnLinkedDoorbell(std::uint64_t value);
   // The doorbell's message (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
-  void linkedCommand(const IpcCommand& command);
+  void linkedCommand(const IpcCommand& command) override;
   void schedulePeersPush();
   void pushPeers();
-  void adoptLinkedWindowList(const IpcCommand& command);
+  void adoptLinkedWindowList(const IpcCommand& command) override;
   void sendLinkedClosing();
   void windowClosing() override { sendLinkedClosing(); }
   bool forwardToPrimary(const IpcCommand& command) override;
@@ -119,7 +149,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   // The main window tells its linked windows that its settings changed, after each save; kind 23 in a
   // linked window: the settings the main window saved are read and applied here.
   void pushSettingsChanged() override;
-  void adoptMainWindowSettings(const IpcCommand& command);
+  void adoptMainWindowSettings(const IpcCommand& command) override;
   // The linked windows as the exit dialogs describe them: one that does not answer a ping in time is
   // marked as not responding.
   std::vector<LinkedPeer> linkedWindowsSnapshot();
@@ -160,6 +190,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   FeatureTimer successionTimer_{FeatureTimer::Kind::Repeating, [this] { trySuccession(); }};
   FeatureTimer exitPollTimer_{FeatureTimer::Kind::Repeating, [this] { exitWithLinkedWindows(); }};
   FeatureTimer peersPushTimer_{FeatureTimer::Kind::Repeating, [this] { pushPeers(); }};
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app

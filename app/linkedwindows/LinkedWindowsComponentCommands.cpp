@@ -10,6 +10,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
+#include "app/status/IStatusText.h"
 #include "core/base/Format.h"
 #include "workspace/model/Workspace.h"
 
@@ -135,7 +136,8 @@ void LinkedWindowsComponent::newLinkedWindow() {
   std::u16string list;
   for (const std::u16string& name : staying) list += (list.empty() ? u"" : u", ") + name;
   status_.setStatus(
-      host_.statusText() + u" - " + format(u"{} stay{} here: ", list, staying.size() == 1 ? u"s" : u"") +
+      peers_->statusText.statusText() + u" - " +
+          format(u"{} stay{} here: ", list, staying.size() == 1 ? u"s" : u"") +
           u"only this window reads them (archive entries, compressed logs and metrics) - open them there "
           u"by name",
       false);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedPipes.h"
 #include "app/linkedwindows/LinkedWindowState.h"
@@ -16,6 +18,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsText.h"
 #include "core/tasks/TaskExecutor.h"
 #include "ipc/pipe/PipePing.h"
 
@@ -50,7 +53,7 @@ void LinkedWindowsComponent::adoptMainWindowSettings(const IpcCommand& command) 
   Result<std::string> text = readFileBytes(start_.paths.settingsFile, kMaxAdoptedSettingsBytes);
   if (!text) return;
   const std::size_t changed = host_.applySettings(readSettings(*text, nullptr));
-  host_.rebaseSettingsSave();
+  peers_->saves.setSettingsBaseline(writeSettingsText(settings_.settings()));
   if (changed != 0)
     appLog(LogCategory::Application, format(u"Settings adopted from the main window: {} changed", changed));
 }

@@ -6,14 +6,20 @@
 
 #include <algorithm>
 
+#include "app/alerts/IAlertServices.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
+#include "app/mcphttp/IMcpHttpListener.h"
+#include "app/metrics/IMetricsCollection.h"
+#include "app/output/IAppLogFile.h"
+#include "app/status/IWindowTitle.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -124,7 +130,7 @@ void LinkedWindowsComponent::promoteToPrimary() {
     state.ownCoordinator.reset();
   }
   // Saved from now on as the main window saves (its placement included).
-  host_.saveAsMainWindow();
+  peers_->saves.resetSettingsSaver();
   // The parts that only the main window acts on are taken from the file: a linked window kept none.
   if (!start_.global.safeMode) {
     if (Result<std::string> text = readFileBytes(start_.paths.settingsFile, kMaxSettingsFileBytes)) {
@@ -136,7 +142,7 @@ void LinkedWindowsComponent::promoteToPrimary() {
     }
   }
   startPrimaryServices();
-  host_.updateWindowTitle();
+  peers_->title.updateWindowTitle();
   appLog(LogCategory::Application, format(u"Window {} is the main Varnek window now", state.number.number));
   status_.setStatus(format(u"Window {} is the main Varnek window now: alerts, background monitoring and the "
                            u"tray icon run here",
@@ -147,10 +153,11 @@ void LinkedWindowsComponent::promoteToPrimary() {
 void LinkedWindowsComponent::startPrimaryServices() {
   host_.updateTrayIcon();
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
-  host_.startAlertServices();
-  host_.refreshMetricsPanelCollection();
-  host_.startAppLogFile();
-  host_.applyMcpHttp();
+  peers_->alerts.startAlertServices();
+  peers_->alerts.reevaluateAlerts();
+  peers_->metrics.refreshMetricsPanelCollection();
+  peers_->appLog.startAppLogFile(false);
+  peers_->mcpHttp.applyMcpHttp();
   host_.scheduleTrayRefresh(kTrayRefreshMs);
   strip_.updateStatusStrip();
 }

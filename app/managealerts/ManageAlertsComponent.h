@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/managealerts/IManageAlertsWindow.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
@@ -28,7 +29,7 @@ class IStatusSink;
 class IStatusStrip;
 struct ManageAlertsContext;
 
-class ManageAlertsComponent : public IFrameComponent {
+class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow {
  public:
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
@@ -44,7 +45,8 @@ class ManageAlertsComponent : public IFrameComponent {
 
   // Over `owner` (the window when null), with `alertId` selected; with an incident id, at that alert
   // event's activation path.
-  void showManageAlerts(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId);
+  void showManageAlerts(QWidget* owner, const std::u16string& alertId,
+                        const std::u16string& incidentId) override;
   // The metric picker over `owner` for an alert's counter: the first metric picked, or none.
   std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner);
   // A new alert on a performance counter through the editor; its id once stored.

@@ -14,10 +14,12 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
+#include "ipc/dispatch/IToolCallRequests.h"
 
 namespace qv {
 class IpcAnswer;
@@ -54,7 +56,7 @@ struct McpCallState;
 
 inline constexpr int kPendingToolPollMs = 100;
 
-class McpCallsComponent : public IFrameComponent {
+class McpCallsComponent : public IFrameComponent, public INodeIdentity, public IToolCallRequests {
  public:
   // What the calls take of the window's start: the data folder of the node id, safe mode, and the
   // build the facts tools name.
@@ -96,7 +98,7 @@ class McpCallsComponent : public IFrameComponent {
   void setWindowRole(WindowRole role) override { role_ = role; }
 
   // (McpCalls.cpp) One tool call: refused, answered at once, or kept pending with its answer to come.
-  void answerIpcQuery(const IpcCommand& command);
+  void answerIpcQuery(const IpcCommand& command) override;
   // Every answer leaves here: sent with the window's source, recorded in the trace, and logged.
   void logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
                      const std::u16string& tool, std::chrono::steady_clock::time_point started,
@@ -133,7 +135,7 @@ class McpCallsComponent : public IFrameComponent {
   void reloadAiDataProtection();
   void ensureNodeId();
   // The data folder's node id, read (or made) on first use.
-  const std::u16string& nodeId();
+  const std::u16string& nodeId() override;
   mcp::SourceRecord windowSource();
 
  private:

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/IMcpHttpHost.h"
+#include "app/mcphttp/IMcpHttpListener.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Checked.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -19,7 +21,7 @@ struct FrameServices;
 class ISettingsSource;
 struct WindowStartRequest;
 
-class McpHttpComponent : public IFrameComponent {
+class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess, public IMcpHttpListener {
  public:
   McpHttpComponent(const FrameServices& services, WindowRole role, IMcpHttpHost& host);
   McpHttpComponent(const McpHttpComponent&) = delete;
@@ -33,7 +35,7 @@ class McpHttpComponent : public IFrameComponent {
 
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.
-  void applyMcpHttp();
+  void applyMcpHttp() override;
   // Answers every waiting call, then stops the listener; nothing when it does not run.
   void stopMcpHttp();
   // Every AI client still waiting over HTTP gets its answer before the services go.
@@ -41,11 +43,11 @@ class McpHttpComponent : public IFrameComponent {
   // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
   void OnMcpHttpActivity();
   // Makes and stores a new token the listener takes at once; a refusal keeps the old one in use.
-  Checked<void> regenerateMcpHttpToken();
+  Checked<void> regenerateMcpHttpToken() override;
   std::u16string mcpHttpAddress();
   // Read or made once, then kept; nothing when it could not be (the output log says why).
-  std::optional<std::string> mcpHttpToken();
-  const McpHttpStatus& mcpHttpStatus();
+  std::optional<std::string> mcpHttpToken() override;
+  const McpHttpStatus& mcpHttpStatus() override;
 
  private:
   McpHttpRuntime& mcpHttpRuntime();

@@ -18,6 +18,7 @@
 #include "app/help/IHelpTab.h"
 #include "app/metrics/IDroppedMetrics.h"
 #include "app/metrics/IMetricSets.h"
+#include "app/metrics/IMetricsCollection.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "core/base/Result.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -53,7 +54,8 @@ class MetricsComponent : public IFrameComponent,
                          public IMetricsPanels,
                          public IMetricSets,
                          public IDroppedMetrics,
-                         public IHelpTab {
+                         public IHelpTab,
+                         public IMetricsCollection {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
@@ -103,7 +105,7 @@ class MetricsComponent : public IFrameComponent,
   // Set while a metrics message is on its way to the window, so that one is outstanding at a time.
   const std::shared_ptr<std::atomic<bool>>& metricsPosted() const { return metricsPosted_; }
   // (Re)starts the collection of the METRICS panel's own list.
-  void refreshMetricsPanelCollection();
+  void refreshMetricsPanelCollection() override;
   void servicesStarted() override { refreshMetricsPanelCollection(); }
   void setPanelMetrics(const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs);
   std::vector<MetricDefinition> panelMetrics() const;

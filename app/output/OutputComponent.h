@@ -7,6 +7,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/output/IAppLogFile.h"
 #include "app/output/IOutputViews.h"
 #include "cli/run/DataPaths.h"
 
@@ -20,7 +21,7 @@ class IProblemsList;
 class IProblemSink;
 class ISettingsSource;
 
-class OutputComponent : public IFrameComponent, public IOutputViews {
+class OutputComponent : public IFrameComponent, public IOutputViews, public IAppLogFile {
  public:
   OutputComponent(const FrameServices& services, IOutputHost& host, IProblemsList& reveal);
   OutputComponent(const OutputComponent&) = delete;
@@ -29,7 +30,7 @@ class OutputComponent : public IFrameComponent, public IOutputViews {
   // The application log file of the data folder, attached once; false when it is not (attached
   // already, Forensic Mode, a data folder that cannot be written, a file that cannot be opened).
   // Unless `quiet`, a failure is listed as a problem and a success starts the trace session.
-  bool startAppLogFile(bool quiet);
+  bool startAppLogFile(bool quiet) override;
   // The current application log file; empty while none is open.
   const std::u16string& appLogFilePath() const { return appLogFilePath_; }
   // The data folder's "logs" folder.

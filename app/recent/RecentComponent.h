@@ -9,6 +9,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/recent/IRecentClearing.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/recent/RecentListSave.h"
 
@@ -21,7 +22,7 @@ class IRecentHost;
 class ISettingsSource;
 class IStatusSink;
 
-class RecentComponent : public IFrameComponent, public IRecentEntries {
+class RecentComponent : public IFrameComponent, public IRecentEntries, public IRecentClearing {
  public:
   RecentComponent(const FrameServices& services, IRecentHost& host);
   RecentComponent(const RecentComponent&) = delete;
@@ -45,7 +46,7 @@ class RecentComponent : public IFrameComponent, public IRecentEntries {
   // The recent lists take the file and its folder; timer 5 saves them.
   void rememberRecentFile(const std::u16string& path) override;
   void openRecent(bool folders, std::size_t index);
-  void clearRecentList(bool folders);
+  void clearRecentList(bool folders) override;
   const RecentListState& recentLists() const { return recent_; }
   // The Explorer's Recent Folders group shows and adds to the folders list itself.
   RecentListState& recentLists() { return recent_; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framehost/IHelpTopicWindow.h"
 #include "app/settings/ISettingsHost.h"
 #include "app/settings/SettingsPages.h"
 #include "core/base/Checked.h"
@@ -39,7 +40,7 @@ struct SettingsRow {
   std::u16string error;  // empty when the value is accepted
 };
 
-class CSettingsDlg : public QDialog {
+class CSettingsDlg : public QDialog, public IHelpTopicWindow {
   Q_OBJECT
  public:
   CSettingsDlg(QWidget* parent, ISettingsHost& host, std::u16string_view pageId);
@@ -64,7 +65,7 @@ class CSettingsDlg : public QDialog {
   void accept() override;
   // The Help page of the page shown (Help and F1); the settings page while a search shows rows of several
   // pages.
-  std::u16string_view helpTopic() const;
+  std::u16string_view helpTopic() const override;
 
  private:
   void OnInitDialog();

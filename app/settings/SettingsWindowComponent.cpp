@@ -1,6 +1,7 @@
 #include "app/settings/SettingsWindowComponent.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/findbar/IFindHistory.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
@@ -8,10 +9,13 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/linkedwindows/IPrimaryWindow.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/settings/CSettingsDlg.h"
-#include "app/settings/IPrimaryWindow.h"
 #include "app/settings/ISettingsWindowHost.h"
+#include "app/settings/SettingsDialogHost.h"
+#include "app/topchrome/ITitleSearchHistory.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -60,7 +64,8 @@ void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
   }
   const std::u16string page =
       pageId.empty() ? settings_.settings().window.settingsPage : std::u16string(pageId);
-  const std::u16string last = host_.runSettingsDialog(page);
+  SettingsDialogHost dialogHost(host_.windowItems(), *peers_, *this, start_);
+  const std::u16string last = host_.runSettingsDialog(page, dialogHost);
   // An entry the window wrote gets the tasks the settings ask for with the next save of the recent lists.
   recentLists_.scheduleRecentListSave(kEntryTasksDelayMs);
   if (last != settings_.settings().window.settingsPage) {
@@ -89,13 +94,15 @@ void SettingsWindowComponent::commitSettings(const Settings& settings) {
 void SettingsWindowComponent::clearSearchHistory() {
   settings_.settings().search.history.clear();
   settings_.settings().search.globalHistory.clear();
-  host_.searchHistoryChanged();
+  // Both boxes offer the emptied lists at once.
+  peers_->findBar.setHistory(settings_.settings().search.history);
+  peers_->titleSearch.setSearchHistory(settings_.settings().search.globalHistory);
   settings_.scheduleSettingsSave();
   appLog(LogCategory::Search, u"Search history cleared by the user");
 }
 
 std::u16string SettingsWindowComponent::mcpHttpStatusText() {
-  const McpHttpStatus& status = host_.mcpHttpStatus();
+  const McpHttpStatus& status = peers_->mcpHttp.mcpHttpStatus();
   switch (status.state) {
     case McpHttpStatus::NotAllowed:
       return status.text;

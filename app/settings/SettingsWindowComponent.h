@@ -10,27 +10,55 @@
 
 #include "app/cleanup/CleanNow.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "core/settings/Settings.h"
+#include "ipc/dispatch/ISettingsWindowRequests.h"
 
 namespace qv::app {
 
 struct FrameServices;
 
 class CommandTable;
+class IAiAccessRulesEditor;
+class IFavoriteFormats;
+class IFindHistory;
+class IHelpTopics;
+class IManageAlertsWindow;
+class IMcpHttpAccess;
+class INodeIdentity;
 class IPrimaryWindow;
+class IRecentClearing;
 class IRecentEntries;
 class ISettingsSource;
 class ISettingsWindowHost;
 class IStatusSink;
 class ITaskExecutors;
+class ITitleSearchHistory;
+class IToolViews;
 struct WindowStartRequest;
 
-class SettingsWindowComponent : public IFrameComponent {
+class SettingsWindowComponent : public IFrameComponent, public ISettingsWindowRequests {
  public:
   SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host,
                           IRecentEntries& recentLists, IPrimaryWindow& primary);
   SettingsWindowComponent(const SettingsWindowComponent&) = delete;
   SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
+
+  // The parts of the window its items act on, handed over once every component is made.
+  struct Peers {
+    IHelpTopics& help;
+    IFavoriteFormats& formats;
+    IManageAlertsWindow& manageAlerts;
+    IAiAccessRulesEditor& aiAccess;
+    IMcpHttpAccess& mcpHttp;
+    INodeIdentity& node;
+    IRecentClearing& recent;
+    IToolViews& toolViews;
+    IFindHistory& findBar;
+    ITitleSearchHistory& titleSearch;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Tools > Settings...
   void registerCommands(CommandTable& table) override;
@@ -38,6 +66,8 @@ class SettingsWindowComponent : public IFrameComponent {
   // Opens the settings window at the page of `pageId` (empty: the page shown last); a linked window
   // asks the main window, and an open settings window comes to the front instead.
   void showSettings(std::u16string_view pageId);
+  // Another process's request: the page shown last.
+  void openSettingsWindow() override { showSettings({}); }
   // The record the settings window applied: its changes take effect, are logged, saved and announced
   // to the linked windows.
   void commitSettings(const Settings& settings);
@@ -63,6 +93,7 @@ class SettingsWindowComponent : public IFrameComponent {
   ITaskExecutors& executors_;
   // Shared between the Clean Now task and the window: the outcome's text under its lock.
   std::shared_ptr<CleanupOutcome> cleanupOutcome_;
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app

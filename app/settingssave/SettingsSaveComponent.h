@@ -11,6 +11,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "core/settings/SettingsSave.h"
 
 namespace qv::app {
@@ -24,7 +25,7 @@ class ISettingsFileHost;
 class ISettingsSource;
 class IStatusSink;
 
-class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost {
+class SettingsSaveComponent : public IFrameComponent, public ILinkedSettingsSaves, private ISettingsSaveHost {
  public:
   SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host, IRecentEntries& recent);
   ~SettingsSaveComponent() override;
@@ -45,12 +46,12 @@ class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost 
   // The forced save for a sender that waits to hear whether its change is kept: why it is not.
   Status saveSettingsNow();
   // The text the settings file is taken to hold from now on; the next save merges against it.
-  void setSettingsBaseline(std::string text);
+  void setSettingsBaseline(std::string text) override;
   const std::string& settingsBaseline() const { return settingsBaseline_; }
   // Made on first use, for the window's role at that moment.
   SettingsSaver& settingsSaver();
   // The window's role changed: the next save makes the saver again for the new one.
-  void resetSettingsSaver() { settingsSaver_.reset(); }
+  void resetSettingsSaver() override { settingsSaver_.reset(); }
 
  private:
   void logSettingsSave(SettingsLogLevel level, std::u16string_view text, std::u16string_view path) override;

@@ -14,6 +14,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/status/IStatusText.h"
 #include "app/status/IWindowTitle.h"
 #include "documents/live/RateMeter.h"
 
@@ -34,7 +35,7 @@ class IStatusHost;
 struct MonitorWatchState;
 struct StatusStripState;
 
-class StatusComponent : public IFrameComponent, public IWindowTitle {
+class StatusComponent : public IFrameComponent, public IWindowTitle, public IStatusText {
  public:
   // Microseconds of a steady clock; the refresh spacing is measured on it.
   using MicrosClock = std::function<std::uint64_t()>;
@@ -59,7 +60,7 @@ class StatusComponent : public IFrameComponent, public IWindowTitle {
   void keepStatusAtCaret(std::uint64_t caret) { statusCaret_ = caret; }
   // A tab switch from `previous` to `next` drops the message the previous tab left.
   void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
-  const std::u16string& statusText() const { return statusMessage_; }
+  const std::u16string& statusText() const override { return statusMessage_; }
   bool statusIsProblem() const { return statusIsProblem_; }
 
   void updateStatusStrip();

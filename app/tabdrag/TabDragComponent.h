@@ -15,6 +15,7 @@
 
 #include "app/framehost/IFrameComponent.h"
 #include "app/tabdrag/ITabDragHover.h"
+#include "app/transfer/ITabDragFeedback.h"
 #include "app/views/drag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -31,7 +32,7 @@ class IStatusSink;
 class ITabDragHost;
 class ITabDragTransfer;
 
-class TabDragComponent : public IFrameComponent, public ITabDragHover {
+class TabDragComponent : public IFrameComponent, public ITabDragHover, public ITabDragFeedback {
  public:
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
@@ -55,11 +56,9 @@ class TabDragComponent : public IFrameComponent, public ITabDragHover {
   DragGhost* dragGhost() const { return dragGhost_; }
   // The tab drag under way (also while the test runner stands in for the platform's loop), else null.
   QDrag* tabDrag() const { return tabDrag_; }
-  bool tabDragActive() const { return tabDragActive_; }
-  // The ghost at the pointer with the dragged tab's caption and the hint of a release there.
-  void showDragGhost(QPoint screen, std::u16string_view hint);
-  // The drag's own cursor of a tab that moves to a new window, in place of the refused one.
-  void showNewWindowCursor(bool shown);
+  bool tabDragActive() const override { return tabDragActive_; }
+  void showDragGhost(QPoint screen, std::u16string_view hint) override;
+  void showNewWindowCursor(bool shown) override;
 
  private:
   // A drop on this window recorded while the tab drag runs, carried out when the drag ends.

@@ -110,6 +110,10 @@ void TopChromeComponent::createTopChromeSearchBox() {
                                                                : std::vector<std::u16string>());
 }
 
+void TopChromeComponent::setSearchHistory(const std::vector<std::u16string>& history) {
+  if (topChrome_ != nullptr) topChrome_->setSearchHistory(history);
+}
+
 bool TopChromeComponent::isChromeCommand(std::uint32_t id) {
   return id == cmd::kFindInAllOpenFiles || id == cmd::kToolbar;
 }

@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/topchrome/ITitleSearchHistory.h"
 #include "app/topchrome/ThemeSetting.h"
 // The toolbar row under the menu bar and the window's theme: the row's creation, the state its buttons
 // show, the search its search box starts, Find in All Open Files and View > Toolbar; the light, dark
@@ -39,7 +40,7 @@ class IToolViews;
 class ITopChromeHost;
 enum class TitleSearchScope : int;
 
-class TopChromeComponent : public IFrameComponent {
+class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
                      const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
@@ -62,6 +63,7 @@ class TopChromeComponent : public IFrameComponent {
   void shutdown() override { searchBoxTimer_.stop(); }
   // Null before the window is created.
   CTopChrome* topChrome() const { return topChrome_; }
+  void setSearchHistory(const std::vector<std::u16string>& history) override;
   // The buttons' switched-on and enabled states from the panels and the active tab.
   void updateChromeState();
   // The toolbar's search box: scope 0 all open files, 1 the folder's contents, 2 its file names.

@@ -42,14 +42,10 @@ class ITabTransferHost : public IGroupWindow {
   virtual void focusActiveView() = 0;
 
   // A tab dragged over the windows: the drop place under a point (none without the workspace's view),
-  // the drop marks taken away, whether this window's own tab drag runs, whether a screen point lies on
-  // this window, the ghost with its hint and the drag's own new-window cursor.
+  // the drop marks taken away, and whether a screen point lies on this window.
   virtual std::optional<WorkspaceDropTarget> dropTargetAt(QPoint point) = 0;
   virtual void hideDropFeedback() = 0;
-  virtual bool tabDragActive() const = 0;
   virtual bool windowContains(QPoint screen) const = 0;
-  virtual void showDragGhost(QPoint screen, std::u16string_view hint) = 0;
-  virtual void showNewWindowCursor(bool shown) = 0;
 };
 
 }  // namespace qv::app

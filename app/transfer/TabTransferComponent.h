@@ -13,9 +13,11 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/transfer/ITabDragTransfer.h"
 #include "app/transfer/TransferWindow.h"
+#include "ipc/dispatch/ITabTransferRequests.h"
 #include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -32,7 +34,9 @@ struct FrameServices;
 
 class CommandTable;
 class IActiveViewSource;
+class ISourceWatches;
 class IStatusSink;
+class ITabDragFeedback;
 class ITabTransferHost;
 class ITransferGroup;
 class ITransferredViews;
@@ -40,7 +44,7 @@ class ITaskExecutors;
 struct DragRequest;
 struct TabTransferState;
 
-class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
+class TabTransferComponent : public IFrameComponent, public ITabDragTransfer, public ITabTransferRequests {
  public:
   struct Hosts {
     ITabTransferHost& window;
@@ -56,6 +60,14 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
 
   TabTransferComponent(const FrameServices& services, Hosts hosts);
   ~TabTransferComponent();
+  // The peers the window makes after it: the live sources, which watch a file tab that arrives, and
+  // the window's own tab drag, whose ghost and cursor follow a tab over another window.
+  struct Peers {
+    ISourceWatches& sources;
+    ITabDragFeedback& drags;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   TabTransferComponent(const TabTransferComponent&) = delete;
   TabTransferComponent& operator=(const TabTransferComponent&) = delete;
 
@@ -75,8 +87,8 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   void OnTransferResults();
 
   // Tabs sent here and the questions about them.
-  void receiveViewTransfer(const IpcCommand& command);
-  void answerTransferQuestion(const IpcCommand& command);
+  void receiveViewTransfer(const IpcCommand& command) override;
+  void answerTransferQuestion(const IpcCommand& command) override;
   TransferOpen openTransferredView(const ViewTransferDescriptor& descriptor, WorkspaceTarget target);
 
   // Tabs dropped between windows.
@@ -91,7 +103,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   // here with it. The drop reply text when the dragging window took it, else nothing.
   std::optional<std::u16string> answerViewDrop(const DragRequest& request) override;
   // Another window answered this window's tab drag with the place it was dropped on.
-  void takeViewDrop(const IpcCommand& command);
+  void takeViewDrop(const IpcCommand& command) override;
   // The id a tab drag of this window carries (empty in a standalone window), for the tab it drags.
   std::u16string issueTabDragId(std::uint32_t viewId) override;
   // The place another window answered the drag with, taken once.
@@ -111,6 +123,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   IActiveViewSource& active_;
   ITaskExecutors& executors_;
   std::unique_ptr<TabTransferState> state_;
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/dragout/MainFrameAt.h"
+#include "app/transfer/ITabDragFeedback.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
 #include "app/transfer/TabTransferState.h"
@@ -114,7 +115,7 @@ void TabTransferComponent::takeViewDrop(const IpcCommand& command) {
   // Used once: a second answer to the same drag is refused.
   state->activeDragId.clear();
   answerDropNotice(command, {});
-  if (host_.tabDragActive()) {
+  if (peers_->drags.tabDragActive()) {
     state->dropReply = notice->drop;
     return;
   }
@@ -127,11 +128,11 @@ void TabTransferComponent::takeViewDrop(const IpcCommand& command) {
 }
 
 bool TabTransferComponent::tabDragFeedback(QPoint screen, bool accepted) {
-  if (!host_.tabDragActive()) return false;
+  if (!peers_->drags.tabDragActive()) return false;
   const bool newWindow = !accepted && host_.windowRole() != WindowRole::Standalone &&
                          !host_.windowContains(screen) && !isMainFrameAt(screen);
-  host_.showDragGhost(screen, newWindow ? u"Release: in a new window" : u"");
-  host_.showNewWindowCursor(newWindow);
+  peers_->drags.showDragGhost(screen, newWindow ? u"Release: in a new window" : u"");
+  peers_->drags.showNewWindowCursor(newWindow);
   return newWindow;
 }
 

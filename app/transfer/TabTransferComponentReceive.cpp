@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/framehost/IStatusSink.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
 #include "app/transfer/ITransferredViews.h"
@@ -151,7 +152,7 @@ TabTransferComponent::TransferOpen TabTransferComponent::openTransferredView(
       host_.workspace()->moveTab(view->viewId, target);
     if (descriptor.kind == ViewKind::File) {
       positionKept = views_.applyTransferredPosition(*view, descriptor.file);
-      host_.refreshSource(view->documentId);
+      peers_->sources.refreshSource(view->documentId);
     }
   }
   host_.activateDocument(result.viewId);

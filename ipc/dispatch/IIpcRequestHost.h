@@ -1,6 +1,8 @@
 #pragma once
-// What carrying out requests from other processes needs of the main frame. The frame implements it;
-// the dispatch (IpcRequestDispatch.h) decides what each request does with it.
+// What carrying out requests from other processes needs of the main frame itself. The frame implements
+// it; the dispatch (IpcRequestDispatch.h) decides what each request does with it, and with the parts of
+// the window that carry out their own kinds (the linked windows, the tab transfer, the tool calls, the
+// settings window and the Explorer).
 
 #include <cstdint>
 #include <string>
@@ -23,20 +25,15 @@ class IIpcRequestHost {
   virtual WindowRole role() const = 0;
   // Set once the window has begun to exit.
   virtual bool closing() const = 0;
-  // The process's main coordinator when it holds one, and a linked window's own; null otherwise.
+  // The process's main coordinator when it holds one; null otherwise.
   virtual InstanceCoordinator* mainCoordinator() = 0;
-  virtual InstanceCoordinator* ownCoordinator() = 0;
   // The window's settings: favourite folders, monitored files, the default rotation policy.
   virtual Settings& settings() = 0;
 
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
-  // Starts a linked window with these sources, no view state and no placement.
-  virtual void spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t active) = 0;
   virtual void bringToFront() = 0;
   virtual void openFiles(const IpcCommand& command) = 0;
   virtual void showRequestedFolder(const IpcCommand& command) = 0;
-  // Opens the settings window without naming a page; a linked window hands it to the main window.
-  virtual void openSettingsWindow() = 0;
   virtual void showOpenFilesDialog() = 0;
   virtual void showOpenFolderDialog() = 0;
   virtual void hideWindow() = 0;
@@ -46,19 +43,7 @@ class IIpcRequestHost {
   virtual void exitApplication(bool interactive) = 0;
   // Reads the event source and opens it in a tab with the command's history, filters and flags.
   virtual void openEventLog(const IpcCommand& command) = 0;
-  // Linked-window reports and closings.
-  virtual void linkedCommand(const IpcCommand& command) = 0;
-  // A tool call; the handler answers through the command's answer, exactly once.
-  virtual void answerIpcQuery(const IpcCommand& command) = 0;
-  // Receiving a tab, and the question about an earlier transfer; both answer through the answer.
-  virtual void receiveViewTransfer(const IpcCommand& command) = 0;
-  virtual void answerTransferQuestion(const IpcCommand& command) = 0;
-  virtual void adoptLinkedWindowList(const IpcCommand& command) = 0;
-  virtual void adoptMainWindowSettings(const IpcCommand& command) = 0;
-  // Where the window a tab of this window was dropped on wants it; answers through the answer.
-  virtual void takeViewDrop(const IpcCommand& command) = 0;
 
-  virtual void refillExplorerGroups() = 0;
   virtual void setStatus(const std::u16string& text) = 0;
   // The delayed save of the settings (timer 4, 1,500 ms).
   virtual void scheduleSettingsSave() = 0;
@@ -67,8 +52,6 @@ class IIpcRequestHost {
   virtual Status saveSettingsNow() = 0;
   // Opens or closes the monitored sources to match the settings' list.
   virtual void openMonitoredSources() = 0;
-  // Hands a copy of the command to the main window; false (and the reason shown) when that failed.
-  virtual bool forwardToPrimary(const IpcCommand& command) = 0;
   virtual void redrawTabStrips() = 0;
 };
 

@@ -19,7 +19,7 @@ bool has(const IpcCommand& command, std::uint32_t flag) {
   return (command.flags & flag) != 0;
 }
 
-void startLinkedWindow(IIpcRequestHost& host, const IpcCommand& command) {
+void startLinkedWindow(ILinkedWindowRequests& linked, const IpcCommand& command) {
   std::vector<LinkedSource> sources;
   const std::size_t count = std::min(command.paths.size(), kMaxNewWindowSources);
   for (std::size_t i = 0; i < count; ++i) {
@@ -29,7 +29,7 @@ void startLinkedWindow(IIpcRequestHost& host, const IpcCommand& command) {
     source.paused = has(command, IpcFlag::Paused);
     sources.push_back(std::move(source));
   }
-  host.spawnLinkedWindow(sources, 0);
+  linked.spawnLinkedWindow(sources, 0);
 }
 
 // A change of favourites or monitored files is checked as the command line checks it, and a sender
@@ -69,7 +69,8 @@ void placeChangeDone(IIpcRequestHost& host, const IpcCommand& command) {
 }
 
 // Linux paths are case-sensitive: two folders that differ in case are two favourites.
-void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
+void editFavorites(const IpcRequestHandlers& handlers, const IpcCommand& command) {
+  IIpcRequestHost& host = handlers.window;
   if (!takePlaceChange(host, command)) return;
   auto& favorites = host.settings().favoriteFolders;
   const bool adding = command.kind == IpcKind::AddFavorites;
@@ -79,7 +80,7 @@ void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
     if (adding && found == favorites.end()) favorites.push_back(path);
     if (!adding && found != favorites.end()) favorites.erase(found);
   }
-  host.refillExplorerGroups();
+  handlers.explorer.refillExplorerGroups();
   host.setStatus(adding ? u"Added to Favorites" : u"Removed from Favorites");
   placeChangeDone(host, command);
 }
@@ -123,10 +124,11 @@ void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
 
 // A linked window monitors nothing itself: the main window does, and this window's list only mirrors
 // what was handed over.
-void forwardMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
+void forwardMonitoredFiles(const IpcRequestHandlers& handlers, const IpcCommand& command) {
+  IIpcRequestHost& host = handlers.window;
   if (!takePlaceChange(host, command)) return;
   // The main window answers this window once it has saved the change.
-  const bool forwarded = host.forwardToPrimary(command);
+  const bool forwarded = handlers.linked.forwardToPrimary(command);
   if (command.answer)
     command.answer->set(forwarded ? std::string(kIpcCarriedOut) : std::string("not forwarded"));
   if (!forwarded) return;
@@ -152,14 +154,15 @@ bool awaitsTaking(const IpcCommand& command) {
 
 }  // namespace
 
-void onIpcRequests(IIpcRequestHost& host) {
-  handleIpcRequests(host, takeIpcRequests(host));
+void onIpcRequests(const IpcRequestHandlers& handlers) {
+  handleIpcRequests(handlers, takeIpcRequests(handlers));
 }
 
-std::vector<IpcCommand> takeIpcRequests(IIpcRequestHost& host) {
+std::vector<IpcCommand> takeIpcRequests(const IpcRequestHandlers& handlers) {
   std::vector<IpcCommand> commands;
-  if (host.closing()) return commands;
-  for (InstanceCoordinator* coordinator : {host.mainCoordinator(), host.ownCoordinator()}) {
+  if (handlers.window.closing()) return commands;
+  for (InstanceCoordinator* coordinator :
+       {handlers.window.mainCoordinator(), handlers.linked.ownCoordinator()}) {
     if (coordinator == nullptr) continue;
     for (IpcCommand& command : coordinator->takeRequests()) {
       // A sender that gave up waiting was told "refused" and asks again: carried out, it would be twice.
@@ -186,7 +189,8 @@ std::vector<IpcCommand> keepHandOvers(std::vector<IpcCommand> commands, const st
   return keeping;
 }
 
-void handleIpcRequests(IIpcRequestHost& host, const std::vector<IpcCommand>& commands) {
+void handleIpcRequests(const IpcRequestHandlers& handlers, const std::vector<IpcCommand>& commands) {
+  IIpcRequestHost& host = handlers.window;
   // What the requests open must be read with the current formats; tool calls open nothing.
   const bool opensSomething = std::any_of(commands.begin(), commands.end(),
                                           [](const IpcCommand& c) { return c.kind != IpcKind::ToolCall; });
@@ -199,23 +203,24 @@ void handleIpcRequests(IIpcRequestHost& host, const std::vector<IpcCommand>& com
       continue;
     }
     if (awaitsTaking(command)) command.answer->set(std::string(kIpcCarriedOut));
-    handleIpcCommand(host, command);
+    handleIpcCommand(handlers, command);
   }
 }
 
-void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
+void handleIpcCommand(const IpcRequestHandlers& handlers, const IpcCommand& command) {
+  IIpcRequestHost& host = handlers.window;
   const bool mainWindow = host.role() == WindowRole::Main;
   switch (command.kind) {
     case IpcKind::Activate:
       if (mainWindow && has(command, IpcFlag::NewWindow)) {
-        host.spawnLinkedWindow({}, 0);
+        handlers.linked.spawnLinkedWindow({}, 0);
       } else {
         host.bringToFront();
       }
       return;
     case IpcKind::OpenFiles:
       if (mainWindow && has(command, IpcFlag::NewWindow)) {
-        startLinkedWindow(host, command);
+        startLinkedWindow(handlers.linked, command);
         return;
       }
       host.openFiles(command);
@@ -225,7 +230,7 @@ void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
       break;
     case IpcKind::OpenSettings:
       host.bringToFront();
-      host.openSettingsWindow();
+      handlers.settingsWindow.openSettingsWindow();
       return;
     case IpcKind::OpenFileDialog:
       host.bringToFront();
@@ -237,12 +242,12 @@ void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
       return;
     case IpcKind::AddFavorites:
     case IpcKind::RemoveFavorites:
-      editFavorites(host, command);
+      editFavorites(handlers, command);
       return;
     case IpcKind::MonitorFiles:
     case IpcKind::UnmonitorFiles:
       if (host.role() == WindowRole::Linked) {
-        forwardMonitoredFiles(host, command);
+        forwardMonitoredFiles(handlers, command);
       } else {
         editMonitoredFiles(host, command);
       }
@@ -267,25 +272,25 @@ void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
       break;
     case IpcKind::LinkedWindowReport:
     case IpcKind::LinkedWindowClosed:
-      host.linkedCommand(command);
+      handlers.linked.linkedCommand(command);
       return;
     case IpcKind::ToolCall:
-      host.answerIpcQuery(command);
+      handlers.tools.answerIpcQuery(command);
       return;
     case IpcKind::ViewTransfer:
-      host.receiveViewTransfer(command);
+      handlers.transfers.receiveViewTransfer(command);
       return;
     case IpcKind::TransferQuestion:
-      host.answerTransferQuestion(command);
+      handlers.transfers.answerTransferQuestion(command);
       return;
     case IpcKind::LinkedWindowList:
-      host.adoptLinkedWindowList(command);
+      handlers.linked.adoptLinkedWindowList(command);
       return;
     case IpcKind::SettingsNotice:
-      host.adoptMainWindowSettings(command);
+      handlers.linked.adoptMainWindowSettings(command);
       return;
     case IpcKind::ViewDrop:
-      host.takeViewDrop(command);
+      handlers.transfers.takeViewDrop(command);
       return;
     case IpcKind::Ping:
       // Answered here, on the window thread: the answer says that thread takes its requests.

@@ -17,6 +17,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IHelpTopicWindow.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/help/IHelpHost.h"
 #include "app/help/IHelpPanel.h"
@@ -173,12 +174,22 @@ TEST_F(HelpComponentTest, TheTopicFollowsTheFocusedPartAndTheActiveTab) {
   EXPECT_EQ(help.contextHelpTopic(), u"windows-event-log");
 }
 
-TEST_F(HelpComponentTest, F1InADialogOpensThePageItsTitleNames) {
+TEST_F(HelpComponentTest, F1InADialogOpensThePageItNamesOrItsTitleNames) {
   const std::u16string studio = writePage("custom-formats");
   QDialog dialog(&window.window_);
   dialog.setWindowTitle(QStringLiteral("Custom Format Studio - jobs"));
   help.OnHelp(&dialog);
   EXPECT_EQ(lastOpened(), studio);
+
+  // A window that names its page is followed over its title.
+  struct TopicDialog : QDialog, IHelpTopicWindow {
+    using QDialog::QDialog;
+    std::u16string_view helpTopic() const override { return u"metrics"; }
+  } named(&window.window_);
+  named.setWindowTitle(QStringLiteral("Custom Format Studio - jobs"));
+  const std::u16string metrics = writePage("metrics");
+  help.OnHelp(&named);
+  EXPECT_EQ(lastOpened(), metrics);
 
   // The window itself asks for the focused part's page: here the index.
   const std::u16string index = writePage("index");

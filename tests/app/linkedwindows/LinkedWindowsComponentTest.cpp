@@ -20,17 +20,28 @@
 #include <utility>
 #include <vector>
 
+#include "app/alerts/IAlertServices.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
+#include "app/livesources/ISourceWatches.h"
+#include "app/mcphttp/IMcpHttpListener.h"
+#include "app/metrics/IMetricsCollection.h"
+#include "app/output/IAppLogFile.h"
+#include "app/status/IStatusText.h"
+#include "app/status/IWindowTitle.h"
 #include "app/transfer/ITransferredViews.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsText.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/utf/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -49,6 +60,15 @@ const std::u16string kLinkGroup(32, u'2');
 const std::u16string kLinkPeer(32, u'a');
 
 class FakeLinkedWindow : public ILinkedWindowsHost,
+                         public ISourceWatches,
+                         public IAlertServices,
+                         public IMetricsCollection,
+                         public IAppLogFile,
+                         public IMcpHttpListener,
+                         public IWindowTitle,
+                         public IStatusText,
+                         public ILinkedSettingsSaves,
+                         public INodeIdentity,
                          public ITransferredViews,
                          public IStatusSink,
                          public IActiveViewSource,
@@ -66,7 +86,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   std::u16string windowTitle() const override { return u"Varnek"; }
   std::uint64_t nativeWindowId() const override { return 0; }
   QWidget& window() override { return window_; }
-  std::u16string statusText() const override { return status; }
+  const std::u16string& statusText() const override { return status; }
   void scheduleTrayRefresh(std::int64_t) override { ++trayRefreshes; }
   std::function<void(std::uint64_t)> doorbellPoster() const override {
     return [](std::uint64_t) {};
@@ -75,12 +95,15 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
     return [] {};
   }
 
-  void takeLinkedInstance(const std::u16string&) override {}
+  void takeLinkedInstance(const std::u16string&, const std::u16string&) override {}
   Checked<std::uint32_t> openTransferredSource(std::uint32_t, const ViewTransferDescriptor&) override {
     return Refusal{u"no tabs here"};
   }
   bool applyTransferredPosition(ViewState&, const FileViewState&) override { return false; }
   void refreshSource(std::uint32_t) override {}
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void activateDocument(std::uint32_t) override {}
   void refreshWorkspaceView() override {}
   void storeTailState(std::uint32_t) override {}
@@ -88,15 +111,17 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 
   bool saveSettings(bool) override { return true; }
   std::size_t applySettings(Settings) override { return 0; }
-  void rebaseSettingsSave() override {}
 
   void takeMainRole() override { role = WindowRole::Main; }
+  void setSettingsBaseline(std::string text) override { baseline = std::move(text); }
+  void resetSettingsSaver() override {}
+  const std::u16string& nodeId() override { return node; }
   void serveMainSocket(InstanceCoordinator&) override {}
-  void saveAsMainWindow() override {}
   void updateTrayIcon() override {}
   void startAlertServices() override {}
+  void reevaluateAlerts() override {}
   void refreshMetricsPanelCollection() override {}
-  void startAppLogFile() override {}
+  bool startAppLogFile(bool) override { return false; }
   void applyMcpHttp() override {}
   void updateWindowTitle() override {}
 
@@ -119,6 +144,8 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   std::vector<bool> exits;
   int settingsSaves = 0;
   Settings settings_;
+  std::optional<std::string> baseline;
+  std::u16string node = u"node-1";
   TaskExecutor* background = nullptr;  // the sockets and elections run on it once a test gives one
 
  private:
@@ -128,7 +155,17 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 
 class LinkedWindowsComponentTest : public ::testing::Test {
  protected:
-  LinkedWindowsComponentTest() : linked_(standIn_.servicesOf(window_, &start_), {window_, window_}) {}
+  LinkedWindowsComponentTest() : linked_(standIn_.servicesOf(window_, &start_), {window_, window_}) {
+    linked_.peersReady({.sources = window_,
+                        .alerts = window_,
+                        .metrics = window_,
+                        .appLog = window_,
+                        .mcpHttp = window_,
+                        .title = window_,
+                        .statusText = window_,
+                        .saves = window_,
+                        .node = window_});
+  }
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 
   // A report of the linked window `number`, as its process `process` sends it to the main window.
@@ -264,6 +301,27 @@ TEST_F(LinkedWindowsComponentTest, TheGroupsListGoesToTheLinkedWindowsOnceABurst
   EXPECT_EQ(lists[1][1].title, u"peer marker");
   window_.background = nullptr;
   background.shutdown(2000);
+}
+
+// The settings the main window saved are adopted only in a linked window of its group, and the save
+// then merges against what this window holds now.
+TEST_F(LinkedWindowsComponentTest, AdoptedSettingsBecomeTheSavesBaseOnlyInALinkedWindowOfTheGroup) {
+  start_.paths.settingsFile = utf8ToUtf16(folder_.write("settings.ini", writeSettingsText(Settings{})));
+  window_.settings_.viewer.wordWrap = !Settings{}.viewer.wordWrap;
+  IpcCommand notice;
+  notice.kind = IpcKind::SettingsNotice;
+  notice.groupId = kLinkGroup;
+  linked_.adoptMainWindowSettings(notice);
+  EXPECT_FALSE(window_.baseline) << "the main window adopts nothing";
+
+  window_.role = WindowRole::Linked;
+  notice.groupId = std::u16string(32, u'e');
+  linked_.adoptMainWindowSettings(notice);
+  EXPECT_FALSE(window_.baseline) << "another group's notice";
+
+  notice.groupId = kLinkGroup;
+  linked_.adoptMainWindowSettings(notice);
+  EXPECT_EQ(window_.baseline, writeSettingsText(window_.settings_));
 }
 
 TEST_F(LinkedWindowsComponentTest, ExitingWithLinkedWindowsFollowsTheChosenMode) {

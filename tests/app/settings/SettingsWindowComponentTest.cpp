@@ -1,6 +1,6 @@
 // The settings window's side of a window with a fake window: a linked window's request to the main
-// window, the record taken from the dialog, the cleared search history, MCP over HTTP's texts, and Clean
-// Now from the background task to the status bar.
+// window, the record taken from the dialog, the dialog's items reaching the window's parts, the cleared
+// search history, MCP over HTTP's texts, and Clean Now from the background task to the status bar.
 
 #include "app/settings/SettingsWindowComponent.h"
 
@@ -13,15 +13,28 @@
 #include <string>
 #include <vector>
 
+#include "app/aiaccess/IAiAccessRulesEditor.h"
 #include "app/commands/CommandIds.h"
+#include "app/findbar/IFindHistory.h"
+#include "app/formats/IFavoriteFormats.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/help/IHelpTopics.h"
+#include "app/linkedwindows/IPrimaryWindow.h"
+#include "app/managealerts/IManageAlertsWindow.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
+#include "app/recent/IRecentClearing.h"
 #include "app/recent/IRecentEntries.h"
-#include "app/settings/IPrimaryWindow.h"
+#include "app/settings/ISettingsHost.h"
 #include "app/settings/ISettingsWindowHost.h"
+#include "app/settings/ISettingsWindowItems.h"
+#include "app/settings/SettingsPages.h"
+#include "app/toolpanel/IToolViews.h"
+#include "app/topchrome/ITitleSearchHistory.h"
 #include "core/settings/RecentLists.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -32,6 +45,70 @@
 
 namespace qv::app {
 namespace {
+
+// The window's own items and the parts the dialog's other items act on; each records what reached it.
+class FakeWindowParts : public ISettingsWindowItems,
+                        public IHelpTopics,
+                        public IFavoriteFormats,
+                        public IManageAlertsWindow,
+                        public IAiAccessRulesEditor,
+                        public IMcpHttpAccess,
+                        public INodeIdentity,
+                        public IRecentClearing,
+                        public IToolViews,
+                        public IFindHistory,
+                        public ITitleSearchHistory {
+ public:
+  const Settings& settings() const override { return settings_; }
+  std::u16string runAction(int item, QWidget*) override {
+    return u"window " + std::u16string(1, u'0' + item % 10);
+  }
+  std::u16string statusText(int item) override { return item == 26 ? u"http://127.0.0.1:8787/mcp" : u"own"; }
+  std::u16string pathOf(int) override { return u"path"; }
+  Checked<void> canChange(const SettingsItem&) override {
+    if (ownRefusal.empty()) return {};
+    return Refusal{ownRefusal};
+  }
+  const std::u16string& executablePath() const override { return executable; }
+
+  void openHelpTopic(std::u16string_view topic) override {
+    reached.push_back(u"help " + std::u16string(topic));
+  }
+  bool favoriteFormatsEditable() const override { return formatsEditable; }
+  void manageFavoriteFormats() override { reached.push_back(u"favorite formats"); }
+  void showManageAlerts(QWidget*, const std::u16string&, const std::u16string&) override {
+    reached.push_back(u"manage alerts");
+  }
+  void editAiAccessRules(QWidget*) override { reached.push_back(u"ai access rules"); }
+  const McpHttpStatus& mcpHttpStatus() override { return http; }
+  std::optional<std::string> mcpHttpToken() override { return std::nullopt; }
+  Checked<void> regenerateMcpHttpToken() override { return Refusal{u"not here"}; }
+  const std::u16string& nodeId() override { return node; }
+  void clearRecentList(bool folders) override {
+    reached.push_back(folders ? u"folders cleared" : u"files cleared");
+  }
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view key, bool) override {
+    reached.push_back(u"view " + std::u16string(key));
+  }
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
+
+  void setHistory(const std::vector<std::u16string>& history) override { findTerms = history; }
+  void setSearchHistory(const std::vector<std::u16string>& history) override { titleTerms = history; }
+
+  Settings settings_;
+  std::vector<std::u16string> findTerms{u"shown"};
+  std::vector<std::u16string> titleTerms{u"shown"};
+  std::u16string executable = u"/opt/varnek/bin/varnek";
+  std::u16string ownRefusal;
+  bool formatsEditable = true;
+  McpHttpStatus http;
+  std::u16string node = u"node-7";
+  std::vector<std::u16string> reached;
+};
 
 class FakeSettingsWindow : public ISettingsWindowHost,
                            public IStatusSink,
@@ -46,17 +123,17 @@ class FakeSettingsWindow : public ISettingsWindowHost,
     forwarded.push_back(command);
     return forwardWorks;
   }
-  std::u16string runSettingsDialog(const std::u16string& pageId) override {
+  std::u16string runSettingsDialog(const std::u16string& pageId, ISettingsHost& host) override {
     dialogPages.push_back(pageId);
+    if (whileOpen) whileOpen(host);
     return lastPage;
   }
+  ISettingsWindowItems& windowItems() override { return items; }
   void applySettings(Settings read) override {
     ++applied;
     settings_ = std::move(read);
   }
   void saveSettings(bool force) override { saves.push_back(force); }
-  void searchHistoryChanged() override { ++historyShown; }
-  const McpHttpStatus& mcpHttpStatus() override { return http; }
   Workspace* workspace() const override { return nullptr; }
   void rememberRecentFile(const std::u16string&) override {}
   RecentList& recentFolders() override { return recentFolders_; }
@@ -83,12 +160,12 @@ class FakeSettingsWindow : public ISettingsWindowHost,
   bool forwardWorks = true;
   std::vector<IpcCommand> forwarded;
   std::vector<std::u16string> dialogPages;
+  std::function<void(ISettingsHost&)> whileOpen;
+  FakeWindowParts items;
   std::u16string lastPage;
   Settings settings_;
   int applied = 0;
   std::vector<bool> saves;
-  int historyShown = 0;
-  McpHttpStatus http;
   int recentListSaves = 0;
   std::promise<void> cleaned;
   std::u16string status;
@@ -99,7 +176,19 @@ class FakeSettingsWindow : public ISettingsWindowHost,
 
 class SettingsWindowComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { component.registerCommands(table); }
+  void SetUp() override {
+    component.registerCommands(table);
+    component.peersReady({.help = window.items,
+                          .formats = window.items,
+                          .manageAlerts = window.items,
+                          .aiAccess = window.items,
+                          .mcpHttp = window.items,
+                          .node = window.items,
+                          .recent = window.items,
+                          .toolViews = window.items,
+                          .findBar = window.items,
+                          .titleSearch = window.items});
+  }
 
   WindowStartRequest start;
   FakeSettingsWindow window;
@@ -138,6 +227,42 @@ TEST_F(SettingsWindowComponentTest, TheDialogOpensAtThePageAskedElseTheLastAndRe
   EXPECT_EQ(window.recentListSaves, 3);  // the recent lists' save, for the entry tasks
 }
 
+TEST_F(SettingsWindowComponentTest, TheDialogsItemsReachTheirPartsAndTheRestTheWindow) {
+  FakeWindowParts& parts = window.items;
+  std::vector<std::u16string> answers;
+  SettingsItem favorites;
+  favorites.host = 14;
+  SettingsItem other;
+  other.host = 7;
+  window.whileOpen = [&](ISettingsHost& host) {
+    for (const int item : {14, 16, 20, 24, 57, 13, 34}) answers.push_back(host.runAction(item, nullptr));
+    host.openHelp(u"settings");
+    answers.push_back(host.statusText(30));
+    answers.push_back(host.statusText(5));
+    answers.push_back(host.pathOf(33));
+    // The token cannot be had: the copy says so and copies nothing.
+    answers.push_back(host.runAction(27, nullptr));
+
+    EXPECT_TRUE(host.canChange(favorites));
+    parts.formatsEditable = false;
+    EXPECT_EQ(host.canChange(favorites).problem(), u"Not in safe mode.");
+    EXPECT_TRUE(host.canChange(other));
+    // The window's own rule is asked first, and its reason is the one given.
+    parts.ownRefusal = u"The main Varnek window's setting (this is a separate instance).";
+    EXPECT_EQ(host.canChange(favorites).problem(), parts.ownRefusal);
+  };
+  component.showSettings({});
+
+  EXPECT_EQ(parts.reached,
+            (std::vector<std::u16string>{u"favorite formats", u"manage alerts", u"ai access rules",
+                                         u"help mcp", u"view output", u"help settings"}));
+  EXPECT_EQ(answers,
+            (std::vector<std::u16string>{
+                u"", u"", u"", u"", u"", u"window 3", u"window 4", u"node-7 (this run only - not saved)",
+                u"own", u"path",
+                u"The token could not be read or made (the data folder) - Output > Application says why."}));
+}
+
 TEST_F(SettingsWindowComponentTest, ACommittedRecordTakesOnlyTheTableEntriesAndSavesWhenOneChanged) {
   window.settings_.search.history = {u"kept"};
   Settings fromDialog = copySettings(window.settings_);
@@ -160,7 +285,8 @@ TEST_F(SettingsWindowComponentTest, ClearingTheSearchHistoryEmptiesBothListsAndT
   component.clearSearchHistory();
   EXPECT_TRUE(window.settings_.search.history.empty());
   EXPECT_TRUE(window.settings_.search.globalHistory.empty());
-  EXPECT_EQ(window.historyShown, 1);
+  EXPECT_TRUE(window.items.findTerms.empty());
+  EXPECT_TRUE(window.items.titleTerms.empty());
   EXPECT_EQ(window.scheduledSaves, 1);
 }
 
@@ -181,7 +307,7 @@ TEST_F(SettingsWindowComponentTest, McpOverHttpIsDescribedByItsState) {
        u"VPN or a tunnel only. Every request needs the token."},
   };
   for (const Case& c : cases) {
-    window.http = c.status;
+    window.items.http = c.status;
     EXPECT_EQ(component.mcpHttpStatusText(), c.text) << utf16ToUtf8(c.text);
   }
 }

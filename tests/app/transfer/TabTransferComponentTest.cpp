@@ -21,6 +21,8 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/livesources/ISourceWatches.h"
+#include "app/transfer/ITabDragFeedback.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
 #include "app/transfer/ITransferredViews.h"
@@ -47,6 +49,8 @@ const std::u16string kMovePeer(32, u'a');
 const std::u16string kMoveMain(32, u'b');
 
 class FakeTransferWindow : public ITabTransferHost,
+                           public ISourceWatches,
+                           public ITabDragFeedback,
                            public ITransferGroup,
                            public ITransferredViews,
                            public IStatusSink,
@@ -84,7 +88,10 @@ class FakeTransferWindow : public ITabTransferHost,
     return opened->viewId;
   }
   bool applyTransferredPosition(ViewState&, const FileViewState&) override { return true; }
-  void refreshSource(std::uint32_t) override {}
+  void refreshSource(std::uint32_t documentId) override { watched.push_back(documentId); }
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void activateDocument(std::uint32_t) override {}
   void refreshWorkspaceView() override {}
   void focusActiveView() override {}
@@ -116,6 +123,7 @@ class FakeTransferWindow : public ITabTransferHost,
   int linkedRefreshes = 0;
   int broughtToFront = 0;
   int opens = 0;
+  std::vector<std::uint32_t> watched;
   std::vector<std::u16string> hints;
   std::vector<bool> cursors;
 
@@ -131,7 +139,9 @@ class FakeTransferWindow : public ITabTransferHost,
 class TabTransferComponentTest : public ::testing::Test {
  protected:
   TabTransferComponentTest()
-      : transfers_(standIn_.servicesOf(window_, &start_), {window_, window_, window_}) {}
+      : transfers_(standIn_.servicesOf(window_, &start_), {window_, window_, window_}) {
+    transfers_.peersReady({.sources = window_, .drags = window_});
+  }
 
   std::u16string file(const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(folder_.path()) / name;
@@ -230,11 +240,16 @@ TEST_F(TabTransferComponentTest, ATabSentHereIsCheckedOpenedAndAnsweredTheSameWh
   EXPECT_EQ(window_.status, u"Moved a.log here");
   EXPECT_EQ(window_.broughtToFront, 1);
   EXPECT_EQ(window_.linkedRefreshes, 1);
+  // The file tab that arrived is watched like one opened here.
+  ASSERT_NE(window_.workspace()->findView(taken.view), nullptr);
+  EXPECT_EQ(window_.watched,
+            std::vector<std::uint32_t>{window_.workspace()->findView(taken.view)->documentId});
   // A repeated transfer (its first answer was lost) gets the same answer and opens nothing again.
   const ViewTransferReply again = receive(transfer);
   EXPECT_TRUE(again.ok);
   EXPECT_EQ(again.view, taken.view);
   EXPECT_EQ(window_.opens, 1);
+  EXPECT_EQ(window_.watched.size(), 1u);
 
   window_.closing = true;
   EXPECT_EQ(receive(transferOf("b.log", u'8')).reason, u"the window is closing");

@@ -18,8 +18,14 @@ namespace qv {
 namespace {
 
 // Records what the dispatch asked of the frame, one word per call.
-class FakeFrame : public IIpcRequestHost {
+class FakeFrame : public IIpcRequestHost,
+                  public ILinkedWindowRequests,
+                  public ITabTransferRequests,
+                  public IToolCallRequests,
+                  public ISettingsWindowRequests,
+                  public IExplorerRequests {
  public:
+  IpcRequestHandlers handlers() { return {*this, *this, *this, *this, *this, *this}; }
   WindowRole role() const override { return windowRole; }
   bool hasTray = true;
   bool closing() const override { return isClosing; }
@@ -135,7 +141,7 @@ TEST(IpcRequestDispatch, EachKindReachesItsFrameOperation) {
   };
   FakeFrame frame;
   for (const Case& c : cases) {
-    handleIpcCommand(frame, c.command);
+    handleIpcCommand(frame.handlers(), c.command);
     EXPECT_EQ(frame.take(), c.calls) << static_cast<int>(c.command.kind);
   }
 }
@@ -147,7 +153,7 @@ TEST(IpcRequestDispatch, SendingToTheTrayAnswersWhetherTheWindowHidThere) {
     frame.hasTray = tray;
     IpcCommand send = command(IpcKind::SendToTray);
     send.answer = std::make_shared<IpcAnswer>();
-    handleIpcCommand(frame, send);
+    handleIpcCommand(frame.handlers(), send);
     EXPECT_EQ(frame.take(), "to-tray");
     std::string answer;
     ASSERT_TRUE(send.answer->waitFor(std::chrono::milliseconds(0), answer));
@@ -162,7 +168,7 @@ TEST(IpcRequestDispatch, ANewWindowGetsTheFirst64PathsOnlyFromTheMainWindow) {
   IpcCommand open = command(IpcKind::OpenFiles, IpcFlag::NewWindow | IpcFlag::Paused, paths);
   open.formatKey = u"syslog";
   FakeFrame frame;
-  handleIpcCommand(frame, open);
+  handleIpcCommand(frame.handlers(), open);
   EXPECT_EQ(frame.take(), "spawn");
   ASSERT_EQ(frame.spawned.size(), 64u);
   EXPECT_EQ(frame.spawned[63].path, paths[63]);
@@ -170,9 +176,9 @@ TEST(IpcRequestDispatch, ANewWindowGetsTheFirst64PathsOnlyFromTheMainWindow) {
   EXPECT_TRUE(frame.spawned[0].paused);
 
   frame.windowRole = WindowRole::Linked;
-  handleIpcCommand(frame, open);
+  handleIpcCommand(frame.handlers(), open);
   EXPECT_EQ(frame.take(), "open /fA,front");
-  handleIpcCommand(frame, command(IpcKind::Activate, IpcFlag::NewWindow));
+  handleIpcCommand(frame.handlers(), command(IpcKind::Activate, IpcFlag::NewWindow));
   EXPECT_EQ(frame.take(), "front");
 }
 
@@ -184,11 +190,11 @@ TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
   const std::u16string upper = folder.wide("Logs");
   FakeFrame frame;
   frame.windowSettings.favoriteFolders = {logs};
-  handleIpcCommand(frame, command(IpcKind::AddFavorites, 0, {logs, added, upper}));
+  handleIpcCommand(frame.handlers(), command(IpcKind::AddFavorites, 0, {logs, added, upper}));
   EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{logs, added, upper}));
   EXPECT_EQ(frame.status, u"Added to Favorites");
   EXPECT_EQ(frame.take(), "refill,save-later");
-  handleIpcCommand(frame, command(IpcKind::RemoveFavorites, 0, {logs, u"/absent"}));
+  handleIpcCommand(frame.handlers(), command(IpcKind::RemoveFavorites, 0, {logs, u"/absent"}));
   EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{added, upper}));
   EXPECT_EQ(frame.status, u"Removed from Favorites");
 
@@ -197,7 +203,7 @@ TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
   for (int i = 0; i < 1000; ++i) full.push_back(u"/kept/" + utf8ToUtf16(std::to_string(i)));
   frame.windowSettings.favoriteFolders = full;
   frame.take();
-  handleIpcCommand(frame, command(IpcKind::AddFavorites, 0, {logs}));
+  handleIpcCommand(frame.handlers(), command(IpcKind::AddFavorites, 0, {logs}));
   EXPECT_EQ(frame.windowSettings.favoriteFolders, full);
   EXPECT_EQ(frame.status,
             u"Varnek keeps at most 1000 favorite folders: 1000 are kept, and these would make 1001");
@@ -229,7 +235,7 @@ TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
     FakeFrame frame;
     IpcCommand change = command(c.kind, 0, {c.path});
     change.answer = std::make_shared<IpcAnswer>();
-    handleIpcCommand(frame, change);
+    handleIpcCommand(frame.handlers(), change);
     EXPECT_TRUE(frame.windowSettings.favoriteFolders.empty());
     EXPECT_TRUE(frame.windowSettings.monitoredSources.empty());
     EXPECT_EQ(frame.take(), "");
@@ -242,7 +248,7 @@ TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
   FakeFrame frame;
   IpcCommand monitor = command(IpcKind::MonitorFiles, 0, {file, missing});
   monitor.answer = std::make_shared<IpcAnswer>();
-  handleIpcCommand(frame, monitor);
+  handleIpcCommand(frame.handlers(), monitor);
   EXPECT_EQ(frame.windowSettings.monitoredSources.size(), 2u);  // a file yet to come is waited for
   EXPECT_EQ(frame.take(), "monitor,tray-icon,save-now");
   std::string answer;
@@ -253,7 +259,7 @@ TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
   frame.saveFailure = errorFromCode(ENOSPC, "writeFileAtomic: write");
   IpcCommand unsaved = command(IpcKind::AddFavorites, 0, {folder.wide()});
   unsaved.answer = std::make_shared<IpcAnswer>();
-  handleIpcCommand(frame, unsaved);
+  handleIpcCommand(frame.handlers(), unsaved);
   EXPECT_EQ(frame.take(), "refill,save-now,save-later");
   ASSERT_TRUE(unsaved.answer->waitFor(std::chrono::milliseconds(0), answer));
   EXPECT_EQ(ipcNotSavedCode(answer), std::optional<std::uint32_t>(ENOSPC)) << answer;
@@ -263,7 +269,7 @@ TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
   IpcCommand late = command(IpcKind::UnmonitorFiles, 0, {file});
   late.answer = std::make_shared<IpcAnswer>();
   EXPECT_TRUE(late.answer->abandon());
-  handleIpcCommand(frame, late);
+  handleIpcCommand(frame.handlers(), late);
   EXPECT_EQ(frame.windowSettings.monitoredSources.size(), 2u);
   EXPECT_EQ(frame.take(), "");
 }
@@ -278,7 +284,7 @@ TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {
   IpcCommand monitor = command(IpcKind::MonitorFiles, 0, {u"/a.log", u"/b.log"});
   monitor.formatKey = u"jsonl";
   monitor.encoding = 1;
-  handleIpcCommand(frame, monitor);
+  handleIpcCommand(frame.handlers(), monitor);
   auto& list = frame.windowSettings.monitoredSources;
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].format, u"jsonl");
@@ -290,10 +296,10 @@ TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {
 
   monitor.rotation = 0;
   monitor.paths = {u"/b.log"};
-  handleIpcCommand(frame, monitor);
+  handleIpcCommand(frame.handlers(), monitor);
   EXPECT_FALSE(list[1].followOriginal);
   frame.take();
-  handleIpcCommand(frame, command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
+  handleIpcCommand(frame.handlers(), command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].path, u"/b.log");
   EXPECT_EQ(frame.status, u"Monitored files: 1");
@@ -304,7 +310,7 @@ TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {
   IpcCommand tooMany = command(IpcKind::MonitorFiles, 0, many);
   tooMany.answer = std::make_shared<IpcAnswer>();
   frame.take();
-  handleIpcCommand(frame, tooMany);
+  handleIpcCommand(frame.handlers(), tooMany);
   ASSERT_EQ(list.size(), 1u);
   const std::u16string refusal =
       u"Varnek monitors at most 500 files: 1 are monitored, and these would make 501";
@@ -314,7 +320,7 @@ TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {
   ASSERT_TRUE(tooMany.answer->waitFor(std::chrono::milliseconds(0), answer));
   EXPECT_EQ(utf8ToUtf16(answer), refusal);
   many.back() = u"/b.log";  // already monitored: it replaces its entry
-  handleIpcCommand(frame, command(IpcKind::MonitorFiles, 0, many));
+  handleIpcCommand(frame.handlers(), command(IpcKind::MonitorFiles, 0, many));
   EXPECT_EQ(list.size(), 500u);
 }
 
@@ -326,17 +332,17 @@ TEST(IpcRequestDispatch, ALinkedWindowHandsMonitoringToTheMainWindow) {
   existing.format = u"fmt";
   frame.windowSettings.monitoredSources = {existing};
   frame.forwardWorks = false;
-  handleIpcCommand(frame, command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
+  handleIpcCommand(frame.handlers(), command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
   EXPECT_EQ(frame.take(), "forward");
   EXPECT_EQ(frame.windowSettings.monitoredSources.size(), 1u);  // nothing changes here
 
   frame.forwardWorks = true;
-  handleIpcCommand(frame, command(IpcKind::MonitorFiles, 0, {u"/a.log"}));
+  handleIpcCommand(frame.handlers(), command(IpcKind::MonitorFiles, 0, {u"/a.log"}));
   EXPECT_EQ(frame.take(), "forward,redraw");
   ASSERT_EQ(frame.windowSettings.monitoredSources.size(), 1u);
   EXPECT_TRUE(frame.windowSettings.monitoredSources[0].format.empty());  // the bare path again
   EXPECT_EQ(frame.status, u"The main window monitors it in the background now");
-  handleIpcCommand(frame, command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
+  handleIpcCommand(frame.handlers(), command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
   EXPECT_TRUE(frame.windowSettings.monitoredSources.empty());
   EXPECT_EQ(frame.status, u"The main window stopped monitoring it in the background");
 }
@@ -352,17 +358,17 @@ TEST_F(QueuedRequests, TakesBothQueuesInOrderAndRereadsFormatsOnlyWhenSomethingO
   frame.main = &main;
   frame.own = &own;
   frame.isClosing = true;
-  onIpcRequests(frame);
+  onIpcRequests(frame.handlers());
   EXPECT_EQ(frame.take(), "");  // a closing window leaves the queues alone
   frame.isClosing = false;
-  onIpcRequests(frame);
+  onIpcRequests(frame.handlers());
   EXPECT_EQ(frame.take(), "reload-if-changed,open /main,front,open /own");
   EXPECT_TRUE(main.takeRequests().empty());
 
   IpcCommand tool = command(IpcKind::ToolCall);
   tool.answer = std::make_shared<IpcAnswer>();
   ASSERT_TRUE(main.enqueue(tool));
-  onIpcRequests(frame);
+  onIpcRequests(frame.handlers());
   EXPECT_EQ(frame.take(), "tool");
   std::string answer;
   EXPECT_TRUE(tool.answer->waitFor(std::chrono::milliseconds(0), answer));
@@ -390,7 +396,7 @@ TEST_F(QueuedRequests, AHandOverIsAnsweredWhenTakenAndRefusedBehindAnExit) {
   const IpcCommand exit = answered(IpcKind::Exit);
   const IpcCommand behind = answered(IpcKind::OpenFiles, {u"/b"});
   for (const IpcCommand& c : {gaveUp, first, exit, behind}) ASSERT_TRUE(main.enqueue(c));
-  onIpcRequests(frame);
+  onIpcRequests(frame.handlers());
   EXPECT_EQ(frame.take(), "reload-if-changed,open /a,exit");
   EXPECT_EQ((std::vector<std::string>{answerOf(first), answerOf(exit), answerOf(behind)}),
             (std::vector<std::string>{"done", "done", "closing"}));

@@ -3,7 +3,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/transfer/ITabTransferHost.h"
 
 namespace qv::app {
@@ -41,11 +40,6 @@ bool FrameGroupWindow<Host>::exiting() const {
 template <class Host>
 void FrameGroupWindow<Host>::storeTailState(std::uint32_t viewId) {
   frame_.storeTailState(viewId);
-}
-
-template <class Host>
-void FrameGroupWindow<Host>::refreshSource(std::uint32_t documentId) {
-  frame_.liveSources().refreshSource(documentId);
 }
 
 template <class Host>

@@ -24,7 +24,6 @@ class FrameGroupWindow : public Host {
   bool exiting() const override;
 
   void storeTailState(std::uint32_t viewId) override;
-  void refreshSource(std::uint32_t documentId) override;
   void activateDocument(std::uint32_t viewId) override;
   void refreshWorkspaceView() override;
 

@@ -1,28 +1,10 @@
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 
-#include "app/aiaccess/AiAccessComponent.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/investigation/InvestigationComponent.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
-#include "app/managealerts/ManageAlertsComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
-#include "app/metrics/MetricsComponent.h"
-#include "app/monitoring/MonitoringComponent.h"
-#include "app/output/OutputComponent.h"
-#include "app/session/SessionComponent.h"
-#include "app/settingssave/SettingsSaveComponent.h"
-#include "app/status/StatusComponent.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/settings/SettingsSave.h"
-#include "core/settings/SettingsText.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ui/base/QtText.h"
 
@@ -48,10 +30,6 @@ QWidget& FrameLinkedWindowsHost::window() {
   return frame_;
 }
 
-std::u16string FrameLinkedWindowsHost::statusText() const {
-  return frame_.status().statusText();
-}
-
 std::function<void(std::uint64_t)> FrameLinkedWindowsHost::doorbellPoster() const {
   return [frame = &frame_, alive = frame_.state().alive_](std::uint64_t value) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, value);
@@ -64,9 +42,10 @@ std::function<void()> FrameLinkedWindowsHost::requestsPoster() const {
   };
 }
 
-void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId) {
+void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId,
+                                                const std::u16string& nodeId) {
   frame_.state().windowId_ = instanceId;
-  frame_.state().jobList_.setSession(frame_.components().mcpCalls_->nodeId(), frame_.state().windowId_);
+  frame_.state().jobList_.setSession(nodeId, frame_.state().windowId_);
 }
 
 void FrameLinkedWindowsHost::exitApplication(bool interactive) {
@@ -81,23 +60,11 @@ std::size_t FrameLinkedWindowsHost::applySettings(Settings read) {
   return frame_.applySettings(std::move(read));
 }
 
-void FrameLinkedWindowsHost::rebaseSettingsSave() {
-  frame_.settingsSave().setSettingsBaseline(writeSettingsText(frame_.state().settings_));
-}
-
 void FrameLinkedWindowsHost::takeMainRole() {
   frame_.state().role_ = WindowRole::Main;
-  frame_.components().conditionalMonitoring_->setWindowRole(frame_.state().role_);
-  frame_.components().aiAccess_->setWindowRole(frame_.state().role_);
-  frame_.components().mcpHttp_->setWindowRole(frame_.state().role_);
-  frame_.components().metrics_->setWindowRole(frame_.state().role_);
-  frame_.components().alerts_->setWindowRole(frame_.state().role_);
-  frame_.components().manageAlerts_->setWindowRole(frame_.state().role_);
-  frame_.components().monitoring_->setWindowRole(frame_.state().role_);
-  frame_.components().investigation_->setWindowRole(frame_.state().role_);
-  frame_.components().mcpCalls_->setWindowRole(frame_.state().role_);
-  frame_.components().jobs_->setWindowRole(frame_.state().role_);
-  frame_.components().explorer_->setWindowRole(frame_.state().role_);
+  // Every component learns it as at the window's creation, in the order they were made.
+  frame_.components().forEach(
+      [role = frame_.state().role_](IFrameComponent& component) { component.setWindowRole(role); });
 }
 
 void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {
@@ -106,33 +73,8 @@ void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {
   coordinator.startServer(requestsPoster());
 }
 
-void FrameLinkedWindowsHost::saveAsMainWindow() {
-  frame_.settingsSave().resetSettingsSaver();
-}
-
 void FrameLinkedWindowsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
-}
-
-void FrameLinkedWindowsHost::startAlertServices() {
-  frame_.alerts().startAlertServices();
-  frame_.alerts().reevaluateAlerts();
-}
-
-void FrameLinkedWindowsHost::refreshMetricsPanelCollection() {
-  frame_.components().metrics_->refreshMetricsPanelCollection();
-}
-
-void FrameLinkedWindowsHost::startAppLogFile() {
-  frame_.output().startAppLogFile(false);
-}
-
-void FrameLinkedWindowsHost::applyMcpHttp() {
-  frame_.components().mcpHttp_->applyMcpHttp();
-}
-
-void FrameLinkedWindowsHost::updateWindowTitle() {
-  frame_.status().updateWindowTitle();
 }
 
 void FrameLinkedWindowsHost::scheduleTrayRefresh(std::int64_t delayMs) {

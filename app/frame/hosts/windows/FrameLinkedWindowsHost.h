@@ -1,6 +1,6 @@
 #pragma once
 // The window as its linked windows see it: each request goes to the window's own member, and taking the
-// main role tells the window's components in the order the window starts them.
+// main role tells every component, as the window's creation does.
 
 #include "app/frame/hosts/windows/FrameGroupWindow.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
@@ -19,26 +19,18 @@ class FrameLinkedWindowsHost final : public FrameGroupWindow<ILinkedWindowsHost>
   std::u16string windowTitle() const override;
   std::uint64_t nativeWindowId() const override;
   QWidget& window() override;
-  std::u16string statusText() const override;
   std::function<void(std::uint64_t)> doorbellPoster() const override;
   std::function<void()> requestsPoster() const override;
 
-  void takeLinkedInstance(const std::u16string& instanceId) override;
+  void takeLinkedInstance(const std::u16string& instanceId, const std::u16string& nodeId) override;
   void exitApplication(bool interactive) override;
 
   bool saveSettings(bool force) override;
   std::size_t applySettings(Settings read) override;
-  void rebaseSettingsSave() override;
 
   void takeMainRole() override;
   void serveMainSocket(InstanceCoordinator& coordinator) override;
-  void saveAsMainWindow() override;
   void updateTrayIcon() override;
-  void startAlertServices() override;
-  void refreshMetricsPanelCollection() override;
-  void startAppLogFile() override;
-  void applyMcpHttp() override;
-  void updateWindowTitle() override;
 };
 
 }  // namespace qv::app

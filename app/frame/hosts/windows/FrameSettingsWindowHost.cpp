@@ -1,16 +1,9 @@
 #include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
 
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/frame/hosts/windows/SettingsHostAdapter.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/settings/CSettingsDlg.h"
-#include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 
 namespace qv::app {
 
@@ -22,8 +15,7 @@ const std::u16string& FrameSettingsWindowHost::groupId() const {
   return frame_.groupId();
 }
 
-std::u16string FrameSettingsWindowHost::runSettingsDialog(const std::u16string& pageId) {
-  SettingsHostAdapter host(frame_);
+std::u16string FrameSettingsWindowHost::runSettingsDialog(const std::u16string& pageId, ISettingsHost& host) {
   return qv::app::runSettingsDialog(&frame_, host, pageId);
 }
 
@@ -33,16 +25,6 @@ void FrameSettingsWindowHost::applySettings(Settings settings) {
 
 void FrameSettingsWindowHost::saveSettings(bool force) {
   frame_.saveSettings(force);
-}
-
-void FrameSettingsWindowHost::searchHistoryChanged() {
-  frame_.findBar().setHistory(frame_.state().settings_.search.history);
-  if (frame_.chrome().topChrome() != nullptr)
-    frame_.chrome().topChrome()->setSearchHistory(frame_.state().settings_.search.globalHistory);
-}
-
-const McpHttpStatus& FrameSettingsWindowHost::mcpHttpStatus() {
-  return frame_.mcpHttp().mcpHttpStatus();
 }
 
 Workspace* FrameSettingsWindowHost::workspace() const {

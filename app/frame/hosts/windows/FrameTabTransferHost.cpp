@@ -4,7 +4,6 @@
 #include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/session/SessionComponent.h"
-#include "app/tabdrag/TabDragComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
 namespace qv::app {
@@ -42,20 +41,8 @@ void FrameTabTransferHost::hideDropFeedback() {
   frame_.state().events_.dropEnded.notify();
 }
 
-bool FrameTabTransferHost::tabDragActive() const {
-  return frame_.tabDrags().tabDragActive();
-}
-
 bool FrameTabTransferHost::windowContains(QPoint screen) const {
   return frame_.frameGeometry().contains(screen);
-}
-
-void FrameTabTransferHost::showDragGhost(QPoint screen, std::u16string_view hint) {
-  frame_.tabDrags().showDragGhost(screen, hint);
-}
-
-void FrameTabTransferHost::showNewWindowCursor(bool shown) {
-  frame_.tabDrags().showNewWindowCursor(shown);
 }
 
 }  // namespace qv::app

@@ -1,6 +1,5 @@
 #pragma once
-// The window as the tabs moving between windows see it: each request goes to the window's own member;
-// the drag's ghost and cursor are the window's tab drag's.
+// The window as the tabs moving between windows see it: each request goes to the window's own member.
 
 #include "app/frame/hosts/windows/FrameGroupWindow.h"
 #include "app/transfer/ITabTransferHost.h"
@@ -22,10 +21,7 @@ class FrameTabTransferHost final : public FrameGroupWindow<ITabTransferHost> {
 
   std::optional<WorkspaceDropTarget> dropTargetAt(QPoint point) override;
   void hideDropFeedback() override;
-  bool tabDragActive() const override;
   bool windowContains(QPoint screen) const override;
-  void showDragGhost(QPoint screen, std::u16string_view hint) override;
-  void showNewWindowCursor(bool shown) override;
 };
 
 }  // namespace qv::app

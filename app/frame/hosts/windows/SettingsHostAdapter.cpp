@@ -5,33 +5,19 @@
 
 #include <algorithm>
 
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
 #include "app/datafolder/DataFolderMove.h"
-#include "app/formats/FormatCommands.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/help/HelpComponent.h"
-#include "app/managealerts/ManageAlertsComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
-#include "app/mcphttp/McpHttpRuntime.h"
-#include "app/recent/RecentComponent.h"
 #include "app/settings/SettingsPages.h"
-#include "app/settings/SettingsWindowComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "cli/run/PathChecks.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
-#include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/paths/PathText.h"
-#include "core/text/utf/Utf.h"
 #include "mcp/identity/NodeRecord.h"
 #include "os/integration/IntegrationPlaces.h"
-#include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
 
@@ -42,27 +28,8 @@ namespace {
 constexpr int kUseButton = 1001;
 constexpr int kMoveButton = 1002;
 
-std::u16string jsonQuote(std::u16string_view text) {
-  std::u16string quoted = u"\"";
-  for (const char16_t c : text) {
-    if (c == u'\\' || c == u'"') quoted += u'\\';
-    quoted += c;
-  }
-  return quoted + u"\"";
-}
-
 bool isAnyOf(int item, std::initializer_list<int> numbers) {
   return std::find(numbers.begin(), numbers.end(), item) != numbers.end();
-}
-
-// The token text is a password: nothing of it stays in memory once copied.
-void wipe(std::u16string& text) {
-  std::fill(text.begin(), text.end(), u'\0');
-  text.clear();
-}
-
-bool copied(std::u16string_view text, std::u16string_view what) {
-  return ui::copyTextToClipboard(text, what, false, true);
 }
 
 }  // namespace
@@ -71,32 +38,12 @@ std::u16string SettingsHostAdapter::mcpCommand(std::u16string_view executablePat
   return u"\"" + std::u16string(executablePath) + u"\" mcp --stdio";
 }
 
-std::u16string SettingsHostAdapter::stdioClientConfiguration(std::u16string_view executablePath) {
-  return u"{\r\n  \"mcpServers\": {\r\n    \"varnek\": {\r\n      \"command\": " + jsonQuote(executablePath) +
-         u",\r\n      \"args\": [\"mcp\", \"--stdio\"]\r\n    }\r\n  }\r\n}\r\n";
-}
-
-std::u16string SettingsHostAdapter::httpClientConfiguration(std::u16string_view address,
-                                                            std::string_view token) {
-  return u"{\r\n  \"mcpServers\": {\r\n    \"varnek\": {\r\n      \"type\": \"http\",\r\n      \"url\": " +
-         jsonQuote(address) + u",\r\n      \"headers\": {\r\n        \"Authorization\": \"Bearer " +
-         utf8ToUtf16(token) + u"\"\r\n      }\r\n    }\r\n  }\r\n}\r\n";
-}
-
 const Settings& SettingsHostAdapter::settings() const {
   return frame_.settings();
 }
 
-void SettingsHostAdapter::apply(const Settings& settings) {
-  frame_.settingsWindow().commitSettings(settings);
-}
-
 const std::u16string& SettingsHostAdapter::executablePath() const {
   return frame_.startRequest().paths.executablePath;
-}
-
-void SettingsHostAdapter::openHelp(std::u16string_view topic) {
-  frame_.help().openHelpTopic(topic);
 }
 
 bool SettingsHostAdapter::mainWindow() const {
@@ -142,17 +89,10 @@ std::u16string SettingsHostAdapter::statusText(int item) {
     }
     case 21:
       return mcpCommand(executablePath());
-    case 25:
-      return frame_.settingsWindow().mcpHttpStatusText();
     case 26: {
       std::u16string host = u"127.0.0.1";
       if (settings.mcp.httpBind == 1) host = computerName();
       return format(u"http://{}:{}/mcp", host, settings.mcp.httpPort);
-    }
-    case 30: {
-      std::u16string id = frame_.mcpCalls().windowSource().nodeId;
-      if (!pathExists(joinPath(start.paths.dataFolder, u"node.id"))) id += u" (this run only - not saved)";
-      return id;
     }
     case 32: {
       const std::size_t count = settings.monitoredSources.size();
@@ -203,8 +143,7 @@ Checked<void> SettingsHostAdapter::canChange(const SettingsItem& item) {
     return Refusal{u"Not in safe mode."};
   if (forensicSession().active && isAnyOf(host, {2, 3, 4, 6, 7, 8, 9, 11, 12, 34, 35, 56}))
     return Refusal{u"Not in Forensic Mode: Varnek changes nothing on this computer."};
-  if ((host == 13 || host == 14) && (safe || frame_.formats().formatCommands() == nullptr))
-    return Refusal{u"Not in safe mode."};
+  if ((host == 13 || host == 14) && safe) return Refusal{u"Not in safe mode."};
   if (host == 16 && (frame_.windowRole() == WindowRole::Linked || safe))
     return Refusal{u"Alerts run in the main Varnek window, not in safe mode."};
   if (isAnyOf(host, {20, 27, 28, 29}) && (!main || safe))
@@ -216,57 +155,6 @@ Checked<void> SettingsHostAdapter::canChange(const SettingsItem& item) {
   if (host == 56 && (frame_.windowRole() == WindowRole::Linked || safe))
     return Refusal{u"The main Varnek window cleans up (not in safe mode)."};
   return {};
-}
-
-std::u16string SettingsHostAdapter::copyHttpPart(int item) {
-  const std::optional<std::string> token = frame_.mcpHttp().mcpHttpToken();
-  if (!token)
-    return u"The token could not be read or made (the data folder) - Output > Application says why.";
-  if (item == 28) {
-    std::u16string text = utf8ToUtf16(*token);
-    const bool done = copied(text, u"the MCP HTTP token");
-    wipe(text);
-    if (!done) return {};
-    return u"Copied the token (" + maskedToken(*token) +
-           u"). It is a password: paste it only into your AI client.";
-  }
-  std::u16string configuration = httpClientConfiguration(statusText(26), *token);
-  const bool done = copied(configuration, u"the MCP HTTP client configuration");
-  wipe(configuration);
-  if (!done) return {};
-  if (frame_.settings().mcp.httpEnabled)
-    return u"Copied the HTTP client configuration (with the token) - see AI Access Help for where your "
-           u"client reads "
-           u"it.";
-  return u"Copied the HTTP client configuration - turn on \"Accept AI clients over HTTP\" and Apply before "
-         u"connecting.";
-}
-
-std::u16string SettingsHostAdapter::confirmClear(int item, QWidget* parent) {
-  ui::MessageDlgOptions options;
-  options.title = u"Settings";
-  options.icon = 2;
-  options.buttons = {{1001, u"C&lear"}};
-  options.defaultButton = ui::kIdCancel;
-  if (item == 53) {
-    options.heading = u"Clear the recent files?";
-    options.text = u"File > Recent Files and the Explorer's Recent Files start empty. The files stay.";
-  } else if (item == 54) {
-    options.heading = u"Clear the recent folders?";
-    options.text = u"File > Recent Folders and the Explorer's Recent Folders start empty. The folders stay.";
-  } else {
-    options.heading = u"Clear the search history?";
-    options.text =
-        u"The search terms the find bar and the toolbar remember. Search Results sessions stay until you "
-        u"close them there.";
-  }
-  if (ui::showMessageDlg(parent, options).button != 1001) return {};
-  if (item == 55) {
-    frame_.settingsWindow().clearSearchHistory();
-    return u"Search history cleared.";
-  }
-  frame_.recent().clearRecentList(item == 54);
-  return item == 54 ? u"Recent folders cleared." : u"Recent files cleared.";
 }
 
 std::u16string SettingsHostAdapter::changeDataFolder(QWidget* parent) {
@@ -349,60 +237,10 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
           &frame_, [&frame = frame_] { frame.dispatchCommand(cmd::kCustomFormatStudio); },
           Qt::QueuedConnection);
       return {};
-    case 14:
-      frame_.formats().formatCommands()->manageFavoriteFormats();
-      return {};
-    case 16:
-      frame_.manageAlerts().showManageAlerts(parent, {}, {});
-      return {};
-    case 20:
-      frame_.aiAccess().editAiAccessRules(parent);
-      return {};
-    case 22:
-      if (!copied(mcpCommand(executablePath()), u"the MCP command")) return {};
-      return u"Copied the command an AI client starts.";
-    case 23:
-      if (!copied(stdioClientConfiguration(executablePath()), u"the MCP client configuration")) return {};
-      return u"Copied a client configuration (JSON) - see AI Access Help for where your client reads it.";
-    case 24:
-      frame_.help().openHelpTopic(u"mcp");
-      return {};
-    case 27:
-    case 28:
-      return copyHttpPart(item);
-    case 29: {
-      ui::MessageDlgOptions options;
-      options.title = u"Regenerate Token";
-      options.heading = u"Make a new token for MCP over HTTP?";
-      options.text =
-          u"Every AI client that uses the current token is refused from now on; give your clients the new "
-          u"one (Copy HTTP Client Configuration).";
-      options.icon = 2;
-      options.buttons = {{1001, u"&Regenerate"}};
-      options.defaultButton = ui::kIdCancel;
-      if (ui::showMessageDlg(parent, options).button != 1001) return {};
-      if (const Checked<void> made = frame_.mcpHttp().regenerateMcpHttpToken(); !made) return made.problem();
-      const std::optional<std::string> token = frame_.mcpHttp().mcpHttpToken();
-      return u"A new token is in use (" + maskedToken(token.value_or(std::string())) +
-             u"); the old one is refused.";
-    }
-    case 31:
-      if (!copied(frame_.mcpCalls().windowSource().nodeId, u"the node ID")) return {};
-      return u"Copied this Varnek node's ID - every AI answer's source.nodeId.";
     case 34:
       return changeDataFolder(parent);
     case 35:
       return useTheDefaultDataFolder();
-    case 53:
-    case 54:
-    case 55:
-      return confirmClear(item, parent);
-    case 56:
-      frame_.settingsWindow().cleanTemporaryFilesNow();
-      return u"Clean Now runs in the background; the status bar says what it removed.";
-    case 57:
-      frame_.bottomPanel().showToolView(u"output", true);
-      return {};
     default:
       return {};
   }
