@@ -1,7 +1,12 @@
 #include "ai/redaction/SecretLineTests.h"
 
 #include <array>
+#include <bit>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
 #include "core/text/find/UnitSearch.h"
@@ -101,33 +106,59 @@ bool mayHoldSessionCookie(std::u16string_view line, const LineMarks& marks) {
 }
 
 // Every alternative of the case-sensitive key shapes starts with one of AKIA, ASIA, AIza, gh
-// (gh[pousr]_), github_pat_, glpat-, xox, k_live_ ([sr]k_live_ from its k), sk- or npm_. Each is found
-// from one of its rarer letters, so that common ones such as s and n never stop the scan.
+// (gh[pousr]_), github_pat_, glpat-, xox, k_live_ ([sr]k_live_ from its k), sk- or npm_ and vnk_ (from
+// their '_'). Whether the unit at `at` starts one of them.
+bool keyShapeAt(std::u16string_view line, std::size_t at) {
+  const std::u16string_view rest = line.substr(at);
+  switch (rest.front()) {
+    case u'A':
+      return rest.starts_with(u"AKIA") || rest.starts_with(u"ASIA") || rest.starts_with(u"AIza");
+    case u'g':
+      return rest.starts_with(u"gh") || rest.starts_with(u"github_pat_") || rest.starts_with(u"glpat-");
+    case u'x':
+      return rest.starts_with(u"xox");
+    case u'k':
+      return rest.starts_with(u"k_live_") || (at > 0 && line[at - 1] == u's' && rest.starts_with(u"k-"));
+    case u'_':
+      return at >= 3 && (line.substr(at - 3, 4) == u"npm_" || line.substr(at - 3, 4) == u"vnk_");
+    default:
+      return false;
+  }
+}
+
+// Each start above is also a pair of units that log text seldom holds (AK, AS, AI, gh, gi, gl, xo, k_,
+// k-, and m_ or k_ before the '_'): eight places are tested for those pairs at once, and only a place
+// holding one is read further. A scan stopping at every g, k and _ stopped several times a line.
 bool mayHoldKeyShape(std::u16string_view line, const LineMarks&) {
-  constexpr std::array<char16_t, 5> kAnchors = {u'A', u'g', u'x', u'k', u'_'};
-  for (std::size_t at = firstOfUnits(line, 0, kAnchors); at < line.size();
-       at = firstOfUnits(line, at + 1, kAnchors)) {
-    const std::u16string_view rest = line.substr(at);
-    switch (rest.front()) {
-      case u'A':
-        if (rest.starts_with(u"AKIA") || rest.starts_with(u"ASIA") || rest.starts_with(u"AIza")) return true;
-        break;
-      case u'g':
-        if (rest.starts_with(u"gh") || rest.starts_with(u"github_pat_") || rest.starts_with(u"glpat-"))
-          return true;
-        break;
-      case u'x':
-        if (rest.starts_with(u"xox")) return true;
-        break;
-      case u'k':
-        if (rest.starts_with(u"k_live_") || (at > 0 && line[at - 1] == u's' && rest.starts_with(u"k-")))
-          return true;
-        break;
-      default:
-        if (at >= 3 && (line.substr(at - 3, 4) == u"npm_" || line.substr(at - 3, 4) == u"vnk_")) return true;
-        break;
+  const auto pairAt = [&line](std::size_t at) {
+    return keyShapeAt(line, at) || (at + 1 < line.size() && line[at + 1] == u'_' && keyShapeAt(line, at + 1));
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  for (; at + 9 <= line.size(); at += 8) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at + 1));
+    const auto is = [](__m128i units, char16_t unit) {
+      return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(unit)));
+    };
+    const __m128i secondOfA =
+        _mm_or_si128(_mm_or_si128(is(second, u'K'), is(second, u'S')), is(second, u'I'));
+    const __m128i secondOfG =
+        _mm_or_si128(_mm_or_si128(is(second, u'h'), is(second, u'i')), is(second, u'l'));
+    const __m128i secondOfK = _mm_or_si128(is(second, u'_'), is(second, u'-'));
+    const __m128i starts = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(is(first, u'A'), secondOfA), _mm_and_si128(is(first, u'g'), secondOfG)),
+        _mm_or_si128(_mm_and_si128(is(first, u'x'), is(second, u'o')),
+                     _mm_and_si128(_mm_or_si128(is(first, u'k'), is(first, u'm')), secondOfK)));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask != 0;
+         mask &= mask - 1, mask &= mask - 1) {
+      // Two mask bits a unit: the lower one names the place.
+      if (pairAt(at + static_cast<std::size_t>(std::countr_zero(mask)) / 2)) return true;
     }
   }
+#endif
+  for (; at < line.size(); ++at)
+    if (keyShapeAt(line, at)) return true;
   return false;
 }
 
