@@ -37,6 +37,40 @@ bool mayEndWith(std::u16string_view line, std::size_t end, std::u16string_view e
   return true;
 }
 
+// The units a test needs before it searches: an element's brackets, a URL's '@', ':' and '/', the
+// session cookie's '=', the first letter of "bearer".
+constexpr std::array<char16_t, 8> kMarkedUnits = {u'<', u'>', u'@', u':', u'/', u'=', u'b', u'B'};
+
+void markUnits(std::u16string_view line, LineMarks& marks) {
+  std::uint32_t units = 0;
+  char16_t all = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  __m128i seen[kMarkedUnits.size()];
+  for (__m128i& one : seen) one = _mm_setzero_si128();
+  __m128i any = _mm_setzero_si128();
+  for (; at + 8 <= line.size(); at += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    any = _mm_or_si128(any, block);
+    for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+      seen[k] =
+          _mm_or_si128(seen[k], _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(kMarkedUnits[k]))));
+  }
+  for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+    if (_mm_movemask_epi8(seen[k]) != 0) units |= 1u << k;
+  alignas(16) char16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), any);
+  for (const char16_t lane : lanes) all |= lane;
+#endif
+  for (; at < line.size(); ++at) {
+    all |= line[at];
+    for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+      if (line[at] == kMarkedUnits[k]) units |= 1u << k;
+  }
+  marks.units = units;
+  marks.beyondAscii = all >= 0x80;
+}
+
 void collectNameEnds(std::u16string_view line, LineMarks& marks) {
   marks.nameEnds.clear();
   constexpr std::array<char16_t, 2> kMarks = {u':', u'='};
@@ -93,6 +127,8 @@ bool mayHoldStorageKey(std::u16string_view line, const LineMarks& marks) {
 // cookies or application; ASPSESSIONID takes any letters after it, so a line holding that name anywhere
 // may match.
 bool mayHoldSessionCookie(std::u16string_view line, const LineMarks& marks) {
+  // Every alternative is followed by "\s*=": a line without '=' holds none.
+  if (!marks.holds(u'=')) return false;
   static constexpr std::array<std::u16string_view, 5> kEndings = {u"id", u"session", u"auth", u"cookies",
                                                                   u"application"};
   if (mayAssignAfter(line, marks, kEndings)) return true;
@@ -164,10 +200,9 @@ bool mayHoldKeyShape(std::u16string_view line, const LineMarks&) {
 
 // "bearer" ignoring case, found from its first letter (rarer in text than its last). A line with a unit
 // outside ASCII may hold it in letters that fold onto it.
-bool mayHoldBearer(std::u16string_view line, const LineMarks&) {
-  char16_t all = 0;
-  for (const char16_t c : line) all |= c;
-  if (all >= 0x80) return true;
+bool mayHoldBearer(std::u16string_view line, const LineMarks& marks) {
+  if (marks.beyondAscii) return true;
+  if (!marks.holds(u'b') && !marks.holds(u'B')) return false;
   constexpr std::u16string_view kBearer = u"bearer";
   constexpr std::array<char16_t, 2> kFirst = {u'b', u'B'};
   for (std::size_t at = firstOfUnits(line, 0, kFirst); at + kBearer.size() <= line.size();
@@ -177,7 +212,8 @@ bool mayHoldBearer(std::u16string_view line, const LineMarks&) {
 }
 
 // An element's '<' with a '>' after it.
-bool mayHoldElement(std::u16string_view line, const LineMarks&) {
+bool mayHoldElement(std::u16string_view line, const LineMarks& marks) {
+  if (!marks.holds(u'<') || !marks.holds(u'>')) return false;
   constexpr std::array<char16_t, 1> kOpen = {u'<'};
   constexpr std::array<char16_t, 1> kClose = {u'>'};
   const std::size_t open = firstOfUnits(line, 0, kOpen);
@@ -185,7 +221,8 @@ bool mayHoldElement(std::u16string_view line, const LineMarks&) {
 }
 
 // A scheme's "://" with an '@' after it.
-bool mayHoldUrlCredentials(std::u16string_view line, const LineMarks&) {
+bool mayHoldUrlCredentials(std::u16string_view line, const LineMarks& marks) {
+  if (!marks.holds(u'@') || !marks.holds(u':') || !marks.holds(u'/')) return false;
   constexpr std::array<char16_t, 1> kAt = {u'@'};
   const std::size_t scheme = firstOfText(line, 0, u"://");
   return scheme != std::u16string_view::npos && firstOfUnits(line, scheme + 3, kAt) < line.size();
@@ -215,8 +252,15 @@ constexpr LineTestOf kLineTests[] = {
 
 }  // namespace
 
+bool LineMarks::holds(char16_t unit) const {
+  for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+    if (kMarkedUnits[k] == unit) return (units & (1u << k)) != 0;
+  return true;  // a unit not marked may be anywhere
+}
+
 void findLineMarks(std::u16string_view line, LineMarks& marks) {
   collectNameEnds(line, marks);
+  markUnits(line, marks);
 }
 
 SecretLineTest assignmentPatternLineTest() {

@@ -5,6 +5,7 @@
 // pattern would match.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,12 @@ namespace qv {
 // reads, found once for all the tests a line meets.
 struct LineMarks {
   std::vector<std::size_t> nameEnds;
+  // Which of the units the tests need to see at all the line holds (by the bits of kMarkedUnits), and
+  // whether it holds any unit outside ASCII: found in the same pass, so that a test whose units are
+  // missing answers without a search of its own.
+  std::uint32_t units = 0;
+  bool beyondAscii = false;
+  bool holds(char16_t unit) const;
 };
 void findLineMarks(std::u16string_view line, LineMarks& marks);
 
