@@ -263,6 +263,12 @@ void findLineMarks(std::u16string_view line, LineMarks& marks) {
   markUnits(line, marks);
 }
 
+void findNameEnds(std::u16string_view line, LineMarks& marks) {
+  collectNameEnds(line, marks);
+  marks.units = ~0u;
+  marks.beyondAscii = true;
+}
+
 SecretLineTest assignmentPatternLineTest() {
   return mayHoldPasswordAssignment;
 }

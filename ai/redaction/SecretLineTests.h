@@ -24,6 +24,9 @@ struct LineMarks {
   bool holds(char16_t unit) const;
 };
 void findLineMarks(std::u16string_view line, LineMarks& marks);
+// The name ends alone, for the tests that read nothing else (the value rule's own): the units are not
+// looked for, and every one counts as held.
+void findNameEnds(std::u16string_view line, LineMarks& marks);
 
 // False only when no match of the pattern can lie in `line`; `marks` are the line's own (findLineMarks).
 using SecretLineTest = bool (*)(std::u16string_view line, const LineMarks& marks);
