@@ -234,6 +234,22 @@ bool mayHoldCookieHeader(std::u16string_view line, const LineMarks& marks) {
   return mayAssignAfter(line, marks, kEndings);
 }
 
+// "eyJ", "eyA" or "ewo" (a JSON text's start in base64url), case as written, found from their 'e'.
+bool mayHoldJwt(std::u16string_view line, const LineMarks&) {
+  constexpr std::array<char16_t, 1> kFirst = {u'e'};
+  for (std::size_t at = firstOfUnits(line, 0, kFirst); at + 3 <= line.size();
+       at = firstOfUnits(line, at + 1, kFirst)) {
+    const std::u16string_view start = line.substr(at, 3);
+    if (start == u"eyJ" || start == u"eyA" || start == u"ewo") return true;
+  }
+  return false;
+}
+
+// A key block's opening marker, case as written: the rule's line form starts with it.
+bool mayOpenPrivateKey(std::u16string_view line, const LineMarks&) {
+  return firstOfText(line, 0, u"BEGIN ") != std::u16string_view::npos;
+}
+
 struct LineTestOf {
   std::u16string_view shortName;
   SecretLineTest test;
@@ -248,6 +264,7 @@ constexpr LineTestOf kLineTests[] = {
     {u"password-element", mayHoldElement},
     {u"url-credentials", mayHoldUrlCredentials},
     {u"cookie-header", mayHoldCookieHeader},
+    {u"jwt", mayHoldJwt},
 };
 
 }  // namespace
@@ -274,6 +291,7 @@ SecretLineTest assignmentPatternLineTest() {
 }
 
 SecretLineTest secretLineTestFor(std::u16string_view pattern, bool matchCase) {
+  if (pattern == kPrivateKeyLine.pattern && matchCase == kPrivateKeyLine.matchCase) return mayOpenPrivateKey;
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {
     if (entry.pattern != pattern || entry.matchCase != matchCase) continue;
     for (const LineTestOf& known : kLineTests)

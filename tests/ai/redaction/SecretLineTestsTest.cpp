@@ -97,6 +97,13 @@ const std::vector<std::u16string> kPieces = {u"password",
                                              u"<",
                                              u"BEARER",
                                              u"sk-ant-abcdefghijklmnopqrstuvwxyz",
+                                             u"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2ln",
+                                             u"eyAbcdefghij.klmnopqrst.",
+                                             u"ewo",
+                                             u"eyj",
+                                             u"BEGIN RSA PRIVATE KEY-----MIIEabc",
+                                             u"BEGIN ",
+                                             u"PRIVATE KEY",
                                              std::u16string(1, char16_t{0xDC00})};  // a lone low surrogate
 
 std::vector<std::u16string> mixedLines() {
@@ -115,6 +122,8 @@ std::vector<std::u16string> mixedLines() {
 }
 
 const BuiltinSecretPattern& builtin(std::u16string_view shortName) {
+  // The key block rule's line form is the rule of line-by-line redaction.
+  if (shortName == kPrivateKeyShortName) return kPrivateKeyLine;
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns())
     if (entry.shortName == shortName) return entry;
   ADD_FAILURE() << "no built-in pattern " << toUtf8(shortName);
@@ -125,7 +134,7 @@ TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
   const std::vector<std::u16string> lines = mixedLines();
   for (const std::u16string_view name :
        {u"authorization-header", u"api-key-shapes", u"storage-key", u"session-cookie", u"bearer-token",
-        u"password-element", u"url-credentials", u"cookie-header"}) {
+        u"password-element", u"url-credentials", u"cookie-header", u"jwt", u"private-key"}) {
     const BuiltinSecretPattern& entry = builtin(name);
     const SecretLineTest mayMatch = secretLineTestFor(entry.pattern, entry.matchCase);
     ASSERT_NE(mayMatch, nullptr) << toUtf8(name);
@@ -204,7 +213,11 @@ TEST(SecretLineTestsTest, OnlyTheBuiltInPatternsAsWrittenHaveATest) {
   // Ignoring case, the key shapes' marks would no longer hold.
   EXPECT_EQ(secretLineTestFor(keys.pattern, false), nullptr);
   EXPECT_EQ(secretLineTestFor(std::u16string(keys.pattern) + u"|x", true), nullptr);
-  EXPECT_EQ(secretLineTestFor(builtin(u"jwt").pattern, true), nullptr);
+  EXPECT_NE(secretLineTestFor(builtin(u"jwt").pattern, true), nullptr);
+  EXPECT_EQ(secretLineTestFor(builtin(u"jwt").pattern, false), nullptr);
+  EXPECT_NE(secretLineTestFor(kPrivateKeyLine.pattern, true), nullptr);
+  // The block form reads across lines: no line test stands for it.
+  EXPECT_EQ(secretLineTestFor(kPrivateKeyBlock.pattern, true), nullptr);
 }
 
 }  // namespace
