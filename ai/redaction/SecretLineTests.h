@@ -2,7 +2,7 @@
 // Quick tests that a line cannot hold a match of one of the costlier built-in patterns, so that their
 // regular expressions run only on the few lines that might. A test looks for what every match of its
 // pattern must contain and says "may match" whenever it is unsure: it never turns away a line the
-// pattern would match.
+// pattern would match. A record's text of several lines is tested as a line is.
 
 #include <cstddef>
 #include <cstdint>
