@@ -125,7 +125,11 @@ void RedactionSet::beginRecord(std::u16string_view text) {
   endRecord();
   if (text.find(u'\n') == std::u16string_view::npos) return;
   std::vector<SecretSpan> spans;
+  // The line tests hold for a text of several lines too: what they look for is any unit, or a name
+  // before a mark with every ASCII space (line ends included) skipped between.
+  findLineMarks(text, lineMarks_);
   for (Matcher& entry : matchers) {
+    if (entry.mayMatch != nullptr && !entry.mayMatch(text, lineMarks_)) continue;
     if (!collectSecretSpans(*entry.matcher, text, entry.rule, spans)) {
       ++statistics[entry.rule].uncheckedLines;
       recordUnchecked = true;

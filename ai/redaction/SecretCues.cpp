@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ai/redaction/SecretNames.h"
 
 namespace qv {
@@ -27,17 +34,41 @@ constexpr std::array<char, 128> kAsciiFolded = [] {
 void foldInto(std::u16string_view text, std::string& folded) {
   folded.resize(text.size());
   char* out = folded.data();
-  for (const char16_t c : text) {
+  const auto foldUnit = [&out](char16_t c) {
     if (c < 0x80) {
       *out = kAsciiFolded[c];
       out += *out != 0;
+      return;
+    }
+    if (isInvisibleUnit(c)) return;
+    const char16_t unit = foldedNameUnit(c);
+    if (isInnerSeparator(unit)) return;
+    *out++ = unit < 0x80 ? static_cast<char>(unit) : ' ';
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight ASCII units that hold nothing to drop are folded at once: most of a log line. Any other eight
+  // are folded one by one. The output never runs ahead of the input, so each store stays in the buffer.
+  for (; i + 8 <= text.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const bool ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(-0x80)),
+                                                         _mm_setzero_si128())) == 0xFFFF;
+    __m128i bytes = _mm_packus_epi16(units, units);
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                        _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), bytes));
+    bytes = _mm_add_epi8(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    const __m128i dropped = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    if (ascii && (_mm_movemask_epi8(dropped) & 0xFF) == 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+      out += 8;
       continue;
     }
-    if (isInvisibleUnit(c)) continue;
-    const char16_t unit = foldedNameUnit(c);
-    if (isInnerSeparator(unit)) continue;
-    *out++ = unit < 0x80 ? static_cast<char>(unit) : ' ';
+    for (std::size_t k = i; k < i + 8; ++k) foldUnit(text[k]);
   }
+#endif
+  for (; i < text.size(); ++i) foldUnit(text[i]);
   folded.resize(static_cast<std::size_t>(out - folded.data()));
 }
 
@@ -65,33 +96,56 @@ void SecretCueFinder::add(std::u16string_view piece, Cue cue) {
   const std::size_t pair = pairOf(folded[0], folded[1]);
   for (std::size_t wanted = 0; wanted < firstPairs_.size(); ++wanted)
     if ((wanted & cueBit(cue)) != 0) firstPairs_[wanted].set(pair);
-  pieces_.push_back({std::move(folded), cue});
+  Piece made{std::move(folded), cue};
+  for (std::size_t i = 0; i < std::min<std::size_t>(made.text.size(), 4); ++i) {
+    made.head |= static_cast<std::uint32_t>(static_cast<unsigned char>(made.text[i])) << (8 * i);
+    made.headMask |= 0xFFu << (8 * i);
+  }
+  pieces_.push_back(std::move(made));
 }
 
 SecretCues SecretCueFinder::find(std::u16string_view text) const {
   thread_local std::string folded;
   foldInto(text, folded);
   SecretCues cues;
-  const std::string_view view(folded);
+  // Four zero bytes after the text let a piece's head be read as a word at any place: no folded unit is
+  // zero, so a head never matches past the end.
+  const std::size_t size = folded.size();
+  folded.append(4, '\0');
+  const std::string_view view(folded.data(), size);
   unsigned wanted = cueBit(Cue::Name) | cueBit(Cue::Command) | cueBit(Cue::PrivateLines);
-  for (std::size_t at = 0; wanted != 0 && at + 1 < view.size(); ++at) {
+  // The places that start some wanted piece are gathered 64 at a time with no branch, then compared one
+  // by one: whether a place starts one is as good as random, and a branch per place mispredicted often.
+  for (std::size_t base = 0; wanted != 0 && base + 1 < size; base += 64) {
+    const std::size_t stop = std::min(base + 64, size - 1);
+    const std::bitset<128 * 128>& starts = firstPairs_[wanted];
+    std::uint64_t places = 0;
     // Folded units are ASCII: the pair indexes the tables unchecked.
-    const std::size_t pair = pairOf(view[at], view[at + 1]);
-    if (!firstPairs_[wanted][pair]) continue;
-    for (std::size_t p = pairStarts_[pair]; p < pairStarts_[pair + 1]; ++p) {
-      const Piece& piece = pieces_[p];
-      if ((wanted & cueBit(piece.cue)) == 0 || view.substr(at, piece.text.size()) != piece.text) continue;
-      wanted &= ~cueBit(piece.cue);
-      switch (piece.cue) {
-        case Cue::Name:
-          cues.names = true;
-          break;
-        case Cue::Command:
-          cues.commands = true;
-          break;
-        case Cue::PrivateLines:
-          cues.privateLines = true;
-          break;
+    for (std::size_t at = base; at < stop; ++at)
+      places |= std::uint64_t{starts[pairOf(view[at], view[at + 1])]} << (at - base);
+    for (; places != 0 && wanted != 0; places &= places - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(places));
+      const std::size_t pair = pairOf(view[at], view[at + 1]);
+      for (std::size_t p = pairStarts_[pair]; p < pairStarts_[pair + 1]; ++p) {
+        const Piece& piece = pieces_[p];
+        // A kind found meanwhile is not looked for again.
+        if ((wanted & cueBit(piece.cue)) == 0) continue;
+        std::uint32_t word = 0;
+        std::memcpy(&word, folded.data() + at, 4);
+        if ((word & piece.headMask) != piece.head) continue;
+        if (piece.text.size() > 4 && view.substr(at, piece.text.size()) != piece.text) continue;
+        wanted &= ~cueBit(piece.cue);
+        switch (piece.cue) {
+          case Cue::Name:
+            cues.names = true;
+            break;
+          case Cue::Command:
+            cues.commands = true;
+            break;
+          case Cue::PrivateLines:
+            cues.privateLines = true;
+            break;
+        }
       }
     }
   }

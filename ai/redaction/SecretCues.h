@@ -34,6 +34,10 @@ class SecretCueFinder {
   struct Piece {
     std::string text;  // folded, ASCII
     Cue cue;
+    // Its first four units (fewer for a shorter piece) as one little-endian word, and the mask of those
+    // units: most places that start like a piece are told apart by one compare, with no call.
+    std::uint32_t head = 0;
+    std::uint32_t headMask = 0;
   };
   // The pieces sorted by their first two units; those of the pair p are [pairStarts_[p], pairStarts_[p + 1]),
   // so that a place is compared only with the pieces that start as it does.

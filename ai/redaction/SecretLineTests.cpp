@@ -1,7 +1,12 @@
 #include "ai/redaction/SecretLineTests.h"
 
 #include <array>
+#include <bit>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
 #include "core/text/find/UnitSearch.h"
@@ -30,6 +35,40 @@ bool mayEndWith(std::u16string_view line, std::size_t end, std::u16string_view e
     if (c < 0x80 && asciiLower(c) != ending[i]) return false;
   }
   return true;
+}
+
+// The units a test needs before it searches: an element's brackets, a URL's '@', ':' and '/', the
+// session cookie's '=', the first letter of "bearer".
+constexpr std::array<char16_t, 8> kMarkedUnits = {u'<', u'>', u'@', u':', u'/', u'=', u'b', u'B'};
+
+void markUnits(std::u16string_view line, LineMarks& marks) {
+  std::uint32_t units = 0;
+  char16_t all = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  __m128i seen[kMarkedUnits.size()];
+  for (__m128i& one : seen) one = _mm_setzero_si128();
+  __m128i any = _mm_setzero_si128();
+  for (; at + 8 <= line.size(); at += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    any = _mm_or_si128(any, block);
+    for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+      seen[k] =
+          _mm_or_si128(seen[k], _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(kMarkedUnits[k]))));
+  }
+  for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+    if (_mm_movemask_epi8(seen[k]) != 0) units |= 1u << k;
+  alignas(16) char16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), any);
+  for (const char16_t lane : lanes) all |= lane;
+#endif
+  for (; at < line.size(); ++at) {
+    all |= line[at];
+    for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+      if (line[at] == kMarkedUnits[k]) units |= 1u << k;
+  }
+  marks.units = units;
+  marks.beyondAscii = all >= 0x80;
 }
 
 void collectNameEnds(std::u16string_view line, LineMarks& marks) {
@@ -88,6 +127,8 @@ bool mayHoldStorageKey(std::u16string_view line, const LineMarks& marks) {
 // cookies or application; ASPSESSIONID takes any letters after it, so a line holding that name anywhere
 // may match.
 bool mayHoldSessionCookie(std::u16string_view line, const LineMarks& marks) {
+  // Every alternative is followed by "\s*=": a line without '=' holds none.
+  if (!marks.holds(u'=')) return false;
   static constexpr std::array<std::u16string_view, 5> kEndings = {u"id", u"session", u"auth", u"cookies",
                                                                   u"application"};
   if (mayAssignAfter(line, marks, kEndings)) return true;
@@ -101,42 +142,67 @@ bool mayHoldSessionCookie(std::u16string_view line, const LineMarks& marks) {
 }
 
 // Every alternative of the case-sensitive key shapes starts with one of AKIA, ASIA, AIza, gh
-// (gh[pousr]_), github_pat_, glpat-, xox, k_live_ ([sr]k_live_ from its k), sk- or npm_. Each is found
-// from one of its rarer letters, so that common ones such as s and n never stop the scan.
+// (gh[pousr]_), github_pat_, glpat-, xox, k_live_ ([sr]k_live_ from its k), sk- or npm_ and vnk_ (from
+// their '_'). Whether the unit at `at` starts one of them.
+bool keyShapeAt(std::u16string_view line, std::size_t at) {
+  const std::u16string_view rest = line.substr(at);
+  switch (rest.front()) {
+    case u'A':
+      return rest.starts_with(u"AKIA") || rest.starts_with(u"ASIA") || rest.starts_with(u"AIza");
+    case u'g':
+      return rest.starts_with(u"gh") || rest.starts_with(u"github_pat_") || rest.starts_with(u"glpat-");
+    case u'x':
+      return rest.starts_with(u"xox");
+    case u'k':
+      return rest.starts_with(u"k_live_") || (at > 0 && line[at - 1] == u's' && rest.starts_with(u"k-"));
+    case u'_':
+      return at >= 3 && (line.substr(at - 3, 4) == u"npm_" || line.substr(at - 3, 4) == u"vnk_");
+    default:
+      return false;
+  }
+}
+
+// Each start above is also a pair of units that log text seldom holds (AK, AS, AI, gh, gi, gl, xo, k_,
+// k-, and m_ or k_ before the '_'): eight places are tested for those pairs at once, and only a place
+// holding one is read further. A scan stopping at every g, k and _ stopped several times a line.
 bool mayHoldKeyShape(std::u16string_view line, const LineMarks&) {
-  constexpr std::array<char16_t, 5> kAnchors = {u'A', u'g', u'x', u'k', u'_'};
-  for (std::size_t at = firstOfUnits(line, 0, kAnchors); at < line.size();
-       at = firstOfUnits(line, at + 1, kAnchors)) {
-    const std::u16string_view rest = line.substr(at);
-    switch (rest.front()) {
-      case u'A':
-        if (rest.starts_with(u"AKIA") || rest.starts_with(u"ASIA") || rest.starts_with(u"AIza")) return true;
-        break;
-      case u'g':
-        if (rest.starts_with(u"gh") || rest.starts_with(u"github_pat_") || rest.starts_with(u"glpat-"))
-          return true;
-        break;
-      case u'x':
-        if (rest.starts_with(u"xox")) return true;
-        break;
-      case u'k':
-        if (rest.starts_with(u"k_live_") || (at > 0 && line[at - 1] == u's' && rest.starts_with(u"k-")))
-          return true;
-        break;
-      default:
-        if (at >= 3 && (line.substr(at - 3, 4) == u"npm_" || line.substr(at - 3, 4) == u"vnk_")) return true;
-        break;
+  const auto pairAt = [&line](std::size_t at) {
+    return keyShapeAt(line, at) || (at + 1 < line.size() && line[at + 1] == u'_' && keyShapeAt(line, at + 1));
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  for (; at + 9 <= line.size(); at += 8) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at + 1));
+    const auto is = [](__m128i units, char16_t unit) {
+      return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(unit)));
+    };
+    const __m128i secondOfA =
+        _mm_or_si128(_mm_or_si128(is(second, u'K'), is(second, u'S')), is(second, u'I'));
+    const __m128i secondOfG =
+        _mm_or_si128(_mm_or_si128(is(second, u'h'), is(second, u'i')), is(second, u'l'));
+    const __m128i secondOfK = _mm_or_si128(is(second, u'_'), is(second, u'-'));
+    const __m128i starts = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(is(first, u'A'), secondOfA), _mm_and_si128(is(first, u'g'), secondOfG)),
+        _mm_or_si128(_mm_and_si128(is(first, u'x'), is(second, u'o')),
+                     _mm_and_si128(_mm_or_si128(is(first, u'k'), is(first, u'm')), secondOfK)));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask != 0;
+         mask &= mask - 1, mask &= mask - 1) {
+      // Two mask bits a unit: the lower one names the place.
+      if (pairAt(at + static_cast<std::size_t>(std::countr_zero(mask)) / 2)) return true;
     }
   }
+#endif
+  for (; at < line.size(); ++at)
+    if (keyShapeAt(line, at)) return true;
   return false;
 }
 
 // "bearer" ignoring case, found from its first letter (rarer in text than its last). A line with a unit
 // outside ASCII may hold it in letters that fold onto it.
-bool mayHoldBearer(std::u16string_view line, const LineMarks&) {
-  char16_t all = 0;
-  for (const char16_t c : line) all |= c;
-  if (all >= 0x80) return true;
+bool mayHoldBearer(std::u16string_view line, const LineMarks& marks) {
+  if (marks.beyondAscii) return true;
+  if (!marks.holds(u'b') && !marks.holds(u'B')) return false;
   constexpr std::u16string_view kBearer = u"bearer";
   constexpr std::array<char16_t, 2> kFirst = {u'b', u'B'};
   for (std::size_t at = firstOfUnits(line, 0, kFirst); at + kBearer.size() <= line.size();
@@ -146,7 +212,8 @@ bool mayHoldBearer(std::u16string_view line, const LineMarks&) {
 }
 
 // An element's '<' with a '>' after it.
-bool mayHoldElement(std::u16string_view line, const LineMarks&) {
+bool mayHoldElement(std::u16string_view line, const LineMarks& marks) {
+  if (!marks.holds(u'<') || !marks.holds(u'>')) return false;
   constexpr std::array<char16_t, 1> kOpen = {u'<'};
   constexpr std::array<char16_t, 1> kClose = {u'>'};
   const std::size_t open = firstOfUnits(line, 0, kOpen);
@@ -154,7 +221,8 @@ bool mayHoldElement(std::u16string_view line, const LineMarks&) {
 }
 
 // A scheme's "://" with an '@' after it.
-bool mayHoldUrlCredentials(std::u16string_view line, const LineMarks&) {
+bool mayHoldUrlCredentials(std::u16string_view line, const LineMarks& marks) {
+  if (!marks.holds(u'@') || !marks.holds(u':') || !marks.holds(u'/')) return false;
   constexpr std::array<char16_t, 1> kAt = {u'@'};
   const std::size_t scheme = firstOfText(line, 0, u"://");
   return scheme != std::u16string_view::npos && firstOfUnits(line, scheme + 3, kAt) < line.size();
@@ -164,6 +232,22 @@ bool mayHoldUrlCredentials(std::u16string_view line, const LineMarks&) {
 bool mayHoldCookieHeader(std::u16string_view line, const LineMarks& marks) {
   static constexpr std::array<std::u16string_view, 1> kEndings = {u"cookie"};
   return mayAssignAfter(line, marks, kEndings);
+}
+
+// "eyJ", "eyA" or "ewo" (a JSON text's start in base64url), case as written, found from their 'e'.
+bool mayHoldJwt(std::u16string_view line, const LineMarks&) {
+  constexpr std::array<char16_t, 1> kFirst = {u'e'};
+  for (std::size_t at = firstOfUnits(line, 0, kFirst); at + 3 <= line.size();
+       at = firstOfUnits(line, at + 1, kFirst)) {
+    const std::u16string_view start = line.substr(at, 3);
+    if (start == u"eyJ" || start == u"eyA" || start == u"ewo") return true;
+  }
+  return false;
+}
+
+// A key block's opening marker, case as written: the rule's line form starts with it.
+bool mayOpenPrivateKey(std::u16string_view line, const LineMarks&) {
+  return firstOfText(line, 0, u"BEGIN ") != std::u16string_view::npos;
 }
 
 struct LineTestOf {
@@ -180,12 +264,26 @@ constexpr LineTestOf kLineTests[] = {
     {u"password-element", mayHoldElement},
     {u"url-credentials", mayHoldUrlCredentials},
     {u"cookie-header", mayHoldCookieHeader},
+    {u"jwt", mayHoldJwt},
 };
 
 }  // namespace
 
+bool LineMarks::holds(char16_t unit) const {
+  for (std::size_t k = 0; k < kMarkedUnits.size(); ++k)
+    if (kMarkedUnits[k] == unit) return (units & (1u << k)) != 0;
+  return true;  // a unit not marked may be anywhere
+}
+
 void findLineMarks(std::u16string_view line, LineMarks& marks) {
   collectNameEnds(line, marks);
+  markUnits(line, marks);
+}
+
+void findNameEnds(std::u16string_view line, LineMarks& marks) {
+  collectNameEnds(line, marks);
+  marks.units = ~0u;
+  marks.beyondAscii = true;
 }
 
 SecretLineTest assignmentPatternLineTest() {
@@ -193,6 +291,7 @@ SecretLineTest assignmentPatternLineTest() {
 }
 
 SecretLineTest secretLineTestFor(std::u16string_view pattern, bool matchCase) {
+  if (pattern == kPrivateKeyLine.pattern && matchCase == kPrivateKeyLine.matchCase) return mayOpenPrivateKey;
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {
     if (entry.pattern != pattern || entry.matchCase != matchCase) continue;
     for (const LineTestOf& known : kLineTests)

@@ -1,6 +1,9 @@
 #include "ai/redaction/SecretNames.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
@@ -126,10 +129,20 @@ bool mayHoldStem(std::u16string_view name) {
     if (name[i] >= 0x80) return true;
     lower[i] = lowerAsciiUnit(name[i]);
   }
+  // One pass, each place compared only with the pieces that start with its unit: the names of every
+  // pair of a line are asked, and a search per piece read each name thirteen times.
+  static constexpr std::array<std::uint16_t, 128> kPiecesByFirst = [] {
+    std::array<std::uint16_t, 128> table{};
+    for (std::size_t i = 0; i < std::size(kStemPieces); ++i)
+      table[kStemPieces[i].front()] = static_cast<std::uint16_t>(table[kStemPieces[i].front()] | (1u << i));
+    return table;
+  }();
   const std::u16string_view folded(lower, name.size());
-  return std::any_of(std::begin(kStemPieces), std::end(kStemPieces), [folded](std::u16string_view piece) {
-    return folded.find(piece) != std::u16string_view::npos;
-  });
+  for (std::size_t at = 0; at < folded.size(); ++at) {
+    for (unsigned pieces = kPiecesByFirst[folded[at]]; pieces != 0; pieces &= pieces - 1)
+      if (folded.substr(at).starts_with(kStemPieces[std::countr_zero(pieces)])) return true;
+  }
+  return false;
 }
 
 }  // namespace

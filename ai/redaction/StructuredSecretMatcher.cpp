@@ -42,7 +42,8 @@ Status StructuredSecretMatcher::prepare() {
   spans_ = std::move(scan.spans);
   opensBlock_ = scan.opensBlock;
   std::vector<SecretSpan> matched;
-  findLineMarks(text_, marks_);
+  // The value rule's test reads the name ends alone.
+  findNameEnds(text_, marks_);
   if (!assignmentPatternLineTest()(text_, marks_)) return {};
   if (Status collected = collectSecretSpans(*pattern_, text_, 0, matched); !collected) {
     failed_ = collected.error();

@@ -27,8 +27,26 @@ bool isLineEnd(char16_t c) {
   return c == u'\n' || c == u'\r';
 }
 bool endsBareValue(char16_t c) {
-  return isBlank(c) || isLineEnd(c) ||
-         std::u16string_view(u"\"',;&}]<>").find(c) != std::u16string_view::npos;
+  switch (c) {
+    case u' ':
+    case u'\t':
+    case 0x3000:
+    case 0x00A0:
+    case u'\n':
+    case u'\r':
+    case u'"':
+    case u'\'':
+    case u',':
+    case u';':
+    case u'&':
+    case u'}':
+    case u']':
+    case u'<':
+    case u'>':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Words that name how a credential is sent, not the credential: "Authorization: Bearer <token>".
@@ -521,7 +539,12 @@ class Scanner {
 
   void commandAt(const std::vector<Token>& tokens, std::size_t t) {
     std::u16string_view word = tokenText(tokens[t]);
-    if (const std::size_t slash = word.find_last_of(u"/\\"); slash != kNone) word.remove_prefix(slash + 1);
+    for (std::size_t i = word.size(); i > 0; --i) {
+      if (word[i - 1] == u'/' || word[i - 1] == u'\\') {
+        word.remove_prefix(i);
+        break;
+      }
+    }
     // Program names are short: a longer word is no program of the table, and is never copied.
     constexpr std::size_t kMaxProgramName = 20;
     if (word.empty() || word.size() > kMaxProgramName) return;

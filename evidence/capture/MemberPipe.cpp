@@ -67,9 +67,10 @@ void MemberPipe::writeChunk(const Chunk& chunk) {
 bool MemberPipe::add(std::string_view piece) {
   if (failed_.load()) return false;
   if (!helper_) {
-    const bool written = writePiece(piece);
-    packageBytes_.store(sink_.size(), std::memory_order_relaxed);
-    return written;
+    gathering_.bytes.append(piece);
+    gathering_.ends.push_back(gathering_.bytes.size());
+    if (gathering_.bytes.size() >= kGatheredHereBytes) writeGatheredHere();
+    return !failed_.load();
   }
   gathering_.bytes.append(piece);
   gathering_.ends.push_back(gathering_.bytes.size());

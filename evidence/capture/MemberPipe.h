@@ -2,7 +2,10 @@
 // The writing of one streamed package member: its SHA-256, the package-size guard and the ZIP writer
 // (CRC-32 and DEFLATE), piece after piece in the order given. With a helper, the pieces are handed over
 // in chunks and written on a thread of its own while the capture reads and redacts the next records;
-// the member's bytes are those of writing each piece at once, as without one. Owned by one thread.
+// the member's bytes are those of writing each piece at once, as without one. Without one, the pieces are
+// gathered all the same and written a batch at a time: the encoder's window and tables stay in the cache
+// for a batch instead of being pushed out by the reading and redaction between two small pieces. Owned
+// by one thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,19 +30,23 @@ class ZipWriter;
 
 class MemberPipe {
  public:
-  // Bytes gathered before a chunk goes to the helper, and chunks that may wait for it.
+  // Bytes gathered before a chunk goes to the helper, and chunks that may wait for it; without a
+  // helper, bytes gathered before they are written here (within the second-level cache beside the
+  // encoder's tables).
   static constexpr std::size_t kChunkBytes = 262'144;
   static constexpr std::size_t kMaxWaitingChunks = 4;
+  static constexpr std::size_t kGatheredHereBytes = 65'536;
 
   // `writer` has the member open; `limit` is the package's largest size (0: none). Without `helper`
-  // every piece is written when it is added.
+  // the pieces are written on this thread, a batch at a time.
   MemberPipe(ZipWriter& writer, const PackageFileSink& sink, std::uint64_t limit, bool helper);
   // Stops the helper; pieces not yet written are dropped with the member.
   ~MemberPipe();
   MemberPipe(const MemberPipe&) = delete;
   MemberPipe& operator=(const MemberPipe&) = delete;
 
-  // Adds one piece; false once a piece could not be written (failure() says why).
+  // Adds one piece; false once a piece could not be written (failure() says why). A piece is written
+  // later than it is added, so the failure of one shows at a later add or at drain().
   bool add(std::string_view piece);
   // Writes everything added; false when a piece could not be written.
   bool drain();

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "evidence/deflate/HuffmanLengths.h"
 #include "sources/inflateengine/DeflateTables.h"
 
@@ -38,9 +42,18 @@ std::uint32_t wordAt(const std::uint8_t* bytes, int at) {
   return word;
 }
 
-// How many of the first `limit` bytes at `a` and `b` are equal, compared a word at a time.
+// How many of the first `limit` bytes at `a` and `b` are equal: sixteen bytes a compare, then words.
+// Log text repeats long runs (time stamps, class names), so most matches end well past the first word.
 int equalBytes(const std::uint8_t* a, const std::uint8_t* b, int limit) {
   int length = 0;
+#if defined(__SSE2__)
+  for (; length + 16 <= limit; length += 16) {
+    const __m128i blockA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + length));
+    const __m128i blockB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + length));
+    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blockA, blockB)));
+    if (equal != 0xFFFFu) return length + std::countr_one(equal);
+  }
+#endif
   for (; length + 8 <= limit; length += 8) {
     std::uint64_t wordA = 0;
     std::uint64_t wordB = 0;
@@ -138,11 +151,10 @@ void DeflateEncoder::reset() {
 }
 
 int DeflateEncoder::hashAt(int position) const {
-  const auto* p = window_.data() + position;
   // The three bytes multiplied through, so that each reaches every bit of the hash: shifted and masked,
-  // the first byte of ASCII text kept only its low bits, and chains filled with unlike candidates.
-  const std::uint32_t three = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                              static_cast<std::uint32_t>(p[2]) << 16;
+  // the first byte of ASCII text kept only its low bits, and chains filled with unlike candidates. One
+  // word is read (the window holds bytes beyond its end) and its fourth byte dropped.
+  const std::uint32_t three = wordAt(window_.data(), position) & 0xFF'FFFFu;
   return static_cast<int>((three * 0x9E3779B1u) >> 17);
 }
 
@@ -197,7 +209,14 @@ void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out)
     } else {
       pending_.push_back(kMatchFlag | (static_cast<std::uint32_t>(length) << 16) |
                          static_cast<std::uint32_t>(distance - 1));
-      for (int covered = 0; covered < length; ++covered) insert(position_ + covered);
+      // Only positions with three bytes in the window are inserted (as insert() checks one by one).
+      const int end = std::min(position_ + length, fill_ - 2);
+      for (int covered = position_; covered < end; ++covered) {
+        const int hash = hashAt(covered);
+        links_[static_cast<std::size_t>(covered) & (kHalfWindow - 1)] =
+            heads_[static_cast<std::size_t>(hash)];
+        heads_[static_cast<std::size_t>(hash)] = covered;
+      }
       position_ += length;
     }
     if (pending_.size() == kBlockSymbols) writeBlock(false, out);
@@ -210,6 +229,9 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
   int candidate = heads_[static_cast<std::size_t>(hashAt(position))];
   int bestLength = 0;
   int bestDistance = 0;
+  // This position's first three bytes, and the word that ends at the best length so far, read once.
+  const std::uint32_t headHere = wordAt(here, 0) & 0xFF'FFFFu;
+  std::uint32_t tailHere = 0;
   for (int budget = maxChain_; budget > 0 && candidate >= 0; --budget) {
     const int distance = position - candidate;
     if (distance == 0 || distance > kMaxDistance) break;
@@ -223,13 +245,13 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
     const std::uint8_t* there = window_.data() + candidate;
     // Only a candidate that holds this position's first three bytes and reaches past the best so far can
     // win: a word at each end is compared before the bytes between.
-    const bool reaches =
-        bestLength < kMinMatch || wordAt(there, bestLength - 3) == wordAt(here, bestLength - 3);
-    if (reaches && ((wordAt(there, 0) ^ wordAt(here, 0)) & 0xFF'FFFFu) == 0) {
+    const bool reaches = bestLength < kMinMatch || wordAt(there, bestLength - 3) == tailHere;
+    if (reaches && (wordAt(there, 0) & 0xFF'FFFFu) == headHere) {
       const int length = equalBytes(here, there, maxLength);
       if (length > bestLength) {
         bestLength = length;
         bestDistance = distance;
+        tailHere = wordAt(here, bestLength - 3);
         if (length >= niceLength_ || length >= maxLength) break;
         // A match this long is rarely beaten by much: look a little further, not the whole chain.
         if (length >= goodLength_ && budget > goodChain_) budget = goodChain_;

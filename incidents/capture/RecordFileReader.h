@@ -23,8 +23,10 @@ namespace qv {
 
 class RecordFileReader {
  public:
-  static constexpr std::uint64_t kBlockBytes = 65'536;
-  static constexpr std::uint64_t kBlocks = 8;
+  // Captures read small windows far apart (a hit's records and those just before them): a block of
+  // 64 KiB copied four times the bytes a window needs. The cache holds as much as before.
+  static constexpr std::uint64_t kBlockBytes = 16'384;
+  static constexpr std::uint64_t kBlocks = 32;
   static constexpr std::uint64_t kMaxLineLength = 16'384;
   // Text of one record, in UTF-16 units.
   static constexpr std::uint64_t kRecordTextBudget = 1'048'576;

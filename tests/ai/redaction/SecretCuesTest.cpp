@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+
+#include "ai/redaction/SecretNames.h"
 
 namespace qv {
 namespace {
@@ -38,6 +41,56 @@ TEST(SecretCuesTest, EachCueIsFoundByItsOwnPiecesOnly) {
     EXPECT_EQ(cues.names, c.names) << std::string(c.text.begin(), c.text.end());
     EXPECT_EQ(cues.commands, c.commands) << std::string(c.text.begin(), c.text.end());
     EXPECT_EQ(cues.privateLines, c.privateLines) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+// The finder against the plain reading of what it looks for: every text folded unit by unit, then each
+// piece looked for anywhere in it. Random texts of pieces, their fragments, separators, cases and units
+// outside ASCII (full-width letters, a zero-width space) put pieces across every place of the eight-unit
+// and 64-place steps the finder takes.
+TEST(SecretCuesTest, RandomTextsGiveTheCuesOfThePlainReading) {
+  const std::u16string_view programs[] = {u"mysql", u"sshpass", u"curl", u"net", u"7z", u"redis-cli"};
+  const SecretCueFinder finder(programs);
+  const auto fold = [](std::u16string_view text) {
+    std::string folded;
+    for (const char16_t c : text) {
+      if (isInvisibleUnit(c)) continue;
+      const char16_t unit = foldedNameUnit(c);
+      if (unit == u'_' || unit == u'-' || unit == u'.' || unit == 0) continue;
+      folded += unit < 0x80 ? static_cast<char>(unit) : ' ';
+    }
+    return folded;
+  };
+  const auto holdsAny = [&](const std::string& folded, auto pieces) {
+    for (const std::u16string_view piece : pieces) {
+      const std::string wanted = fold(piece);
+      if (wanted.size() >= 2 && folded.find(wanted) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const std::u16string_view parts[] = {u"pass",   u"to", u"ken",   u"SEC", u"ret",    u"_",      u"-",
+                                       u".",      u" ",  u"k",     u"ey",  u"au",     u"th",     u"my",
+                                       u"sql",    u"7",  u"z",     u"Z",   u"Priv",   u"ate",    u"ne",
+                                       u"t",      u"re", u"dis",   u"cli", u"\uFF50", u"\uFF57", u"\u200B",
+                                       u"\u00E9", u"x",  u"08:00", u"=",   u"Curl",   u"si",     u"g"};
+  std::uint64_t state = 42;
+  const auto next = [&state] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 20'000; ++round) {
+    std::u16string text;
+    const std::size_t count = next() % 40;
+    for (std::size_t i = 0; i < count; ++i) text += parts[next() % std::size(parts)];
+    const std::string folded = fold(text);
+    const SecretCues cues = finder.find(text);
+    const std::string shown(folded);
+    EXPECT_EQ(cues.names, holdsAny(folded, secretNamePieces())) << shown;
+    EXPECT_EQ(cues.commands, holdsAny(folded, std::span<const std::u16string_view>(programs))) << shown;
+    const std::u16string_view privateLines[] = {u"private"};
+    EXPECT_EQ(cues.privateLines, holdsAny(folded, std::span<const std::u16string_view>(privateLines)))
+        << shown;
+    if (HasFailure()) break;
   }
 }
 

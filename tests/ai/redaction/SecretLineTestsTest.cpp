@@ -15,89 +15,22 @@ namespace {
 
 // Pieces of secrets, near misses, quotes, ASCII and Unicode spaces and the characters caseless matching
 // folds onto ASCII letters (KELVIN SIGN, LONG S).
-const std::vector<std::u16string> kPieces = {u"password",
-                                             u"PassWord",
-                                             u"passwd",
-                                             u"pwd",
-                                             u"passphrase",
-                                             u"token",
-                                             u"id_token",
-                                             u"api_key",
-                                             u"apikey",
-                                             u"Secret",
-                                             u"client-secret",
-                                             u"subscription_key",
-                                             u"Authorization",
-                                             u"proxy-authorization",
-                                             u"bearer ",
-                                             u"AKIA",
-                                             u"ASIA",
-                                             u"ghp_",
-                                             u"github_pat_",
-                                             u"xoxb-",
-                                             u"sk_live_",
-                                             u"rk_live_",
-                                             u"AIza",
-                                             u"sk-",
-                                             u"sk-ant-",
-                                             u"glpat-",
-                                             u"npm_",
-                                             u"AccountKey",
-                                             u"SharedSecretValue",
-                                             u"SharedAccessSignature",
-                                             u"&sig",
-                                             u"JSESSIONID",
-                                             u"ASPSESSIONIDQWER",
-                                             u"connect.sid",
-                                             u"laravel_session",
-                                             u".ASPXAUTH",
-                                             u".AspNetCore.Cookies",
-                                             u"=",
-                                             u":",
-                                             u" ",
-                                             u"  ",
-                                             u"\"",
-                                             u"'",
-                                             u"\t",
-                                             u"\u00A0",
-                                             u"\u3000",
-                                             u"\u2028",
-                                             u"\u0085",
-                                             u"\u212A",
-                                             u"\u017F",
-                                             u"to\u212Aen",
-                                             u"pa\u017F\u017Fword",
-                                             u"x",
-                                             u"A",
-                                             u"0",
-                                             u"_",
-                                             u"-",
-                                             u".",
-                                             u"/",
-                                             u"08:00:00.085Z",
-                                             u"\u00E9",
-                                             u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH",
-                                             u"ABCDEFGHIJKLMNOP",
-                                             u"0123456789",
-                                             u"Basic ",
-                                             u"; ",
-                                             u"\\\"",
-                                             u"\U0001F600",
-                                             u"AKIAABCDEFGHIJKLMNOP",
-                                             u"Cookie",
-                                             u"set-cookie",
-                                             u"Authorization: Basic abcd1234",
-                                             u"Cookie: a=b",
-                                             u"ftp://ad:min@",
-                                             u"SharedAccessKey=k3y",
-                                             u"http://host/",
-                                             u"@",
-                                             u"<db_password>",
-                                             u"<b>",
-                                             u"<",
-                                             u"BEARER",
-                                             u"sk-ant-abcdefghijklmnopqrstuvwxyz",
-                                             std::u16string(1, char16_t{0xDC00})};  // a lone low surrogate
+const std::vector<std::u16string> kPieces = {
+    u"password", u"PassWord", u"passwd", u"pwd", u"passphrase", u"token", u"id_token", u"api_key", u"apikey",
+    u"Secret", u"client-secret", u"subscription_key", u"Authorization", u"proxy-authorization", u"bearer ",
+    u"AKIA", u"ASIA", u"ghp_", u"github_pat_", u"xoxb-", u"sk_live_", u"rk_live_", u"AIza", u"sk-",
+    u"sk-ant-", u"glpat-", u"npm_", u"AccountKey", u"SharedSecretValue", u"SharedAccessSignature", u"&sig",
+    u"JSESSIONID", u"ASPSESSIONIDQWER", u"connect.sid", u"laravel_session", u".ASPXAUTH",
+    u".AspNetCore.Cookies", u"=", u":", u" ", u"  ", u"\"", u"'", u"\t", u"\u00A0", u"\u3000", u"\u2028",
+    u"\u0085", u"\u212A", u"\u017F", u"to\u212Aen", u"pa\u017F\u017Fword", u"x", u"A", u"0", u"_", u"-", u".",
+    u"/", u"08:00:00.085Z", u"\u00E9", u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH", u"ABCDEFGHIJKLMNOP",
+    u"0123456789", u"Basic ", u"; ", u"\\\"", u"\U0001F600", u"AKIAABCDEFGHIJKLMNOP", u"Cookie",
+    u"set-cookie", u"Authorization: Basic abcd1234", u"Cookie: a=b", u"ftp://ad:min@", u"SharedAccessKey=k3y",
+    u"http://host/", u"@", u"<db_password>", u"<b>", u"<", u"BEARER", u"sk-ant-abcdefghijklmnopqrstuvwxyz",
+    u"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2ln", u"eyAbcdefghij.klmnopqrst.", u"ewo", u"eyj",
+    u"BEGIN RSA PRIVATE KEY-----MIIEabc", u"BEGIN ", u"PRIVATE KEY",
+    // A record's text of several lines meets the tests too.
+    u"\n", u"\r\n", std::u16string(1, char16_t{0xDC00})};  // a lone low surrogate
 
 std::vector<std::u16string> mixedLines() {
   std::vector<std::u16string> lines;
@@ -115,6 +48,8 @@ std::vector<std::u16string> mixedLines() {
 }
 
 const BuiltinSecretPattern& builtin(std::u16string_view shortName) {
+  // The key block rule's line form is the rule of line-by-line redaction.
+  if (shortName == kPrivateKeyShortName) return kPrivateKeyLine;
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns())
     if (entry.shortName == shortName) return entry;
   ADD_FAILURE() << "no built-in pattern " << toUtf8(shortName);
@@ -125,7 +60,7 @@ TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
   const std::vector<std::u16string> lines = mixedLines();
   for (const std::u16string_view name :
        {u"authorization-header", u"api-key-shapes", u"storage-key", u"session-cookie", u"bearer-token",
-        u"password-element", u"url-credentials", u"cookie-header"}) {
+        u"password-element", u"url-credentials", u"cookie-header", u"jwt", u"private-key"}) {
     const BuiltinSecretPattern& entry = builtin(name);
     const SecretLineTest mayMatch = secretLineTestFor(entry.pattern, entry.matchCase);
     ASSERT_NE(mayMatch, nullptr) << toUtf8(name);
@@ -204,7 +139,11 @@ TEST(SecretLineTestsTest, OnlyTheBuiltInPatternsAsWrittenHaveATest) {
   // Ignoring case, the key shapes' marks would no longer hold.
   EXPECT_EQ(secretLineTestFor(keys.pattern, false), nullptr);
   EXPECT_EQ(secretLineTestFor(std::u16string(keys.pattern) + u"|x", true), nullptr);
-  EXPECT_EQ(secretLineTestFor(builtin(u"jwt").pattern, true), nullptr);
+  EXPECT_NE(secretLineTestFor(builtin(u"jwt").pattern, true), nullptr);
+  EXPECT_EQ(secretLineTestFor(builtin(u"jwt").pattern, false), nullptr);
+  EXPECT_NE(secretLineTestFor(kPrivateKeyLine.pattern, true), nullptr);
+  // The block form reads across lines: no line test stands for it.
+  EXPECT_EQ(secretLineTestFor(kPrivateKeyBlock.pattern, true), nullptr);
 }
 
 }  // namespace

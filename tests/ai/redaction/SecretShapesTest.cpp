@@ -189,6 +189,11 @@ TEST(SecretShapesTest, NamesAreJudgedByTheirWords) {
       {u"ssecret", true},
       {u"x_pw", true},
       {u"db.jwt", true},
+      // A piece found after others of its first letter fail at the same place.
+      {u"cc_cookie", true},
+      {u"sim_pin", true},
+      {u"mySessionId", true},
+      {u"user_otp", true},
       // Field names of the built-in rule that end a longer word.
       {u"dbpwd", true},
       {u"proxyauthorization", true},

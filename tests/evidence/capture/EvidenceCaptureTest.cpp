@@ -369,10 +369,10 @@ TEST_F(EvidenceCaptureTest, AHelperThreadWritesThePackageOneThreadWrites) {
   EXPECT_EQ(capture("Helped", true), alone);
 }
 
-// The pipe's own failures and stops, with the helper running: a piece beyond the package's limit fails
-// it and every later piece is refused; a pipe dropped with chunks still waiting stops its helper.
+// The pipe's own failures and stops, with and without the helper: a piece beyond the package's limit
+// fails it and every later piece is refused (without a helper too, where pieces are gathered before they
+// are written); a pipe dropped with chunks still waiting stops its helper.
 TEST(MemberPipeTest, ALimitFailsTheMemberAndADroppedPipeStopsItsHelper) {
-  if (sys::usableCores() < 2) GTEST_SKIP() << "one usable core: no helper runs";
   test::TempFolder folder;
   const auto open = [&](const char* name) {
     auto file = createFileChecked(folder.wide(name), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -388,19 +388,23 @@ TEST(MemberPipeTest, ALimitFailsTheMemberAndADroppedPipeStopsItsHelper) {
   };
   const auto pieces = 10 * MemberPipe::kChunkBytes / piece().size();
 
-  auto sink = open("limited.zip");
-  ZipWriter writer(*sink, 0);
-  ASSERT_TRUE(writer.beginEntry("member.txt"));
-  MemberPipe limited(writer, *sink, MemberPipe::kChunkBytes, true);
-  std::size_t added = 0;
-  while (added < pieces && limited.add(piece())) ++added;
-  EXPECT_LT(added, pieces);
-  EXPECT_FALSE(limited.drain());
-  EXPECT_FALSE(limited.add(piece()));
-  ASSERT_TRUE(limited.failure());
-  EXPECT_TRUE(limited.failure()->limitExceeded);
-  EXPECT_LE(sink->size(), MemberPipe::kChunkBytes);
+  for (const bool helper : {false, true}) {
+    SCOPED_TRACE(helper ? "with a helper" : "without a helper");
+    auto sink = open(helper ? "limited-helped.zip" : "limited.zip");
+    ZipWriter writer(*sink, 0);
+    ASSERT_TRUE(writer.beginEntry("member.txt"));
+    MemberPipe limited(writer, *sink, MemberPipe::kChunkBytes, helper);
+    std::size_t added = 0;
+    while (added < pieces && limited.add(piece())) ++added;
+    EXPECT_LT(added, pieces);
+    EXPECT_FALSE(limited.drain());
+    EXPECT_FALSE(limited.add(piece()));
+    ASSERT_TRUE(limited.failure());
+    EXPECT_TRUE(limited.failure()->limitExceeded);
+    EXPECT_LE(sink->size(), MemberPipe::kChunkBytes);
+  }
 
+  if (sys::usableCores() < 2) GTEST_SKIP() << "one usable core: no helper runs";
   auto other = open("dropped.zip");
   ZipWriter dropped(*other, 0);
   ASSERT_TRUE(dropped.beginEntry("member.txt"));

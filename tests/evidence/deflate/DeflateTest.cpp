@@ -102,6 +102,55 @@ TEST(DeflateTest, ShortMatchesFarBackAreLiterals) {
   }
 }
 
+// The encoder's exact bytes, as its matching and block choices make them: a faster match search must
+// find the same matches. Each row is (input size, kind, stream size, CRC-32 of the stream).
+TEST(DeflateTest, StreamsStayByteForByteTheSame) {
+  struct Row {
+    std::size_t size;
+    const char* kind;
+    std::size_t outSize;
+    std::uint32_t crc;
+  };
+  const Row rows[] = {
+      {258, "log", 145, 0x10929823u},
+      {258, "one byte", 16, 0xC68382BFu},
+      {258, "two halves", 261, 0xF438A2EEu},
+      {4095, "log", 1018, 0xDA64014Du},
+      {4095, "one byte", 21, 0x9910DF6Fu},
+      {4095, "two halves", 2772, 0xDEAD8007u},
+      {65536, "log", 13186, 0x28EFC757u},
+      {65536, "one byte", 80, 0xE3CD91C4u},
+      {65536, "two halves", 41357, 0x6153389Au},
+      {65537, "log", 13260, 0xAAED7B66u},
+      {65537, "one byte", 87, 0xCC92FA56u},
+      {65537, "two halves", 41363, 0xA016DD1Au},
+      {65794, "log", 13377, 0x5FD33961u},
+      {65794, "one byte", 93, 0x4366C472u},
+      {65794, "two halves", 41527, 0x4CED927Du},
+      {200003, "log", 39891, 0x7203E504u},
+      {200003, "one byte", 274, 0x07E57591u},
+      {200003, "two halves", 120267, 0xD72A3D05u},
+      {1048583, "log", 207132, 0x6B47AA12u},
+      {1048583, "one byte", 1419, 0x4A8A10CCu},
+      {1048583, "two halves", 628276, 0x29BAC77Fu},
+      {3'000'000, "log seed 11", 593052, 0x23F4DA35u},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("{} bytes of {}", row.size, row.kind));
+    std::vector<std::uint8_t> input;
+    if (row.size == 3'000'000) {
+      input = logBytes(row.size, 11);
+    } else {
+      for (auto& [kind, sample] : test::deflateSamplesOf(row.size))
+        if (kind == row.kind) input = std::move(sample);
+    }
+    ASSERT_EQ(input.size(), row.size);
+    const auto out = deflateBytes(input);
+    EXPECT_EQ(out.size(), row.outSize);
+    EXPECT_EQ(crc32(0, out.data(), static_cast<uInt>(out.size())), row.crc);
+  }
+}
+
 TEST(DeflateTest, ZlibInflatesHundredMegabytesOfLogTheEncoderWrote) {
   const auto input = logBytes(100u << 20, 10);
   const auto ours = deflateBytes(input);
