@@ -118,6 +118,21 @@ void detectW3cRequestLines(DetectionInput& in) {
   addCandidate(in, kFormatIis, score, score == 0, std::move(reasons));
 }
 
+std::int32_t delimitedCeiling(const DetectionInput& in) {
+  // A body scores at most kDelimitedBase (weighDelimited); only a first line that names its columns, in
+  // more than one column, adds the header bonus. Its split's own count is the only count it can name.
+  if (in.lines.empty()) return kDelimitedBase;
+  const std::u16string_view first = in.lines.front();
+  for (FormatKind kind : kDelimitedKinds) {
+    const DelimiterSpec& delimiters = *builtinFormatInfo(kind).delimiter;
+    SplitBuffer& split = threadSplitBuffer();
+    splitDelimited(first, delimiters, split);
+    const std::size_t columns = split.columns.size();
+    if (columns > 1 && isHeaderCandidate(first, delimiters, columns)) return kDelimitedBase + kHeaderBonus;
+  }
+  return kDelimitedBase;
+}
+
 void detectDelimited(DetectionInput& in) {
   std::vector<DelimitedCandidate> weighed;
   for (FormatKind kind : kDelimitedKinds) weighed.push_back(weighDelimited(in, kind));

@@ -2,6 +2,7 @@
 // The state the content detector's steps share, and the larger steps kept in files of their own.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -28,5 +29,7 @@ bool detectW3cDirectives(DetectionInput& in);
 void detectW3cRequestLines(DetectionInput& in);
 // Comma, semicolon, tab and pipe separated values.
 void detectDelimited(DetectionInput& in);
+// The best score detectDelimited can give this sample, read from its first line alone.
+std::int32_t delimitedCeiling(const DetectionInput& in);
 
 }  // namespace qv

@@ -25,7 +25,7 @@ SourceProbe probeSample(const SourceSample& sample, std::uint64_t size, std::u16
   probe.head = std::move(decoded.head);
   probe.tail = std::move(decoded.tail);
   probe.format = chooseFormatForFile(path, probe.head, probe.tail, std::nullopt, options.customFormats.get(),
-                                     options.folderConfiguration.get(), std::nullopt);
+                                     options.folderConfiguration.get(), std::nullopt, options.detection);
   if (probe.format.format.kind == kFormatText && looksBinary(sample.headBytes)) {
     probe.isBinary = true;
     return probe;
