@@ -132,7 +132,6 @@ void detectJsonDocument(DetectionInput& in) {
 void detectJson(DetectionInput& in) {
   std::size_t complete = 0;
   for (std::u16string_view line : in.lines) complete += json::isJsonContainerText(line);
-  std::size_t fragments = countEmbeddedJsonLines(in.lines);
   std::size_t n = in.lines.size();
   if (n >= 2 && complete * 10 >= n * 8) {
     std::u16string first = qv::format(u"{} records are complete JSON values", complete);
@@ -146,13 +145,19 @@ void detectJson(DetectionInput& in) {
       addDetectionCandidate(in.candidates, kFormatPgJson, 92, {first, u"\"error_severity\" members"});
     }
     add(in, kFormatJsonl, 90, std::move(first));
-  } else if (complete > 0 || fragments > 0 || in.trimmed.starts_with(u'{') || in.trimmed.starts_with(u'[')) {
-    std::vector<std::u16string> reasons{qv::format(u"complete records that are JSON: {}", complete)};
-    if (fragments > 0) {
-      reasons.push_back(qv::format(
-          u"{} records hold a JSON fragment inside other text (not evidence for JSON)", fragments));
+  } else {
+    const bool opens = in.trimmed.starts_with(u'{') || in.trimmed.starts_with(u'[');
+    // The fragments only decide whether the lines are turned down, which changes no choice.
+    const std::size_t fragments =
+        complete > 0 || opens || !in.choiceOnly ? countEmbeddedJsonLines(in.lines) : 0;
+    if (complete > 0 || fragments > 0 || opens) {
+      std::vector<std::u16string> reasons{qv::format(u"complete records that are JSON: {}", complete)};
+      if (fragments > 0) {
+        reasons.push_back(qv::format(
+            u"{} records hold a JSON fragment inside other text (not evidence for JSON)", fragments));
+      }
+      addRejected(in, kFormatJsonl, std::move(reasons));
     }
-    addRejected(in, kFormatJsonl, std::move(reasons));
   }
   detectJsonDocument(in);
 }
@@ -431,12 +436,16 @@ ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_
   ContentDetection result;
   bool settled = false;
   if (depth == DetectionDepth::choiceOnly) {
+    in.choiceOnly = true;
     std::vector<DetectionCandidate> appLog = appLogCandidates(in);
     const std::int32_t floor = bestScoreOf(appLog);
     runSteps(in, floor, &appLog);
     chooseResult(in, result);
     settled = !tiedForWin(result);
-    if (!settled) in.candidates.clear();
+    if (!settled) {
+      in.candidates.clear();
+      in.choiceOnly = false;
+    }
   }
   if (!settled) {
     runSteps(in, 0, nullptr);

@@ -48,8 +48,8 @@ bool isIisLogFileName(std::u16string_view name);
 // What the caller reads of a detection: every candidate with its reasons, or only the chosen kind and
 // score (with the head layout). For the choice alone the application-log step runs first, and a step
 // whose best score stays below its score cannot change the winner and is not run; the candidates are
-// then only those of the steps that ran. Should two kinds tie for the win, every step runs, so that the
-// tie is settled in the usual order.
+// then only those of the steps that ran, and some turned-down ones may be missing. Should two kinds tie for
+// the win, every step runs, so that the tie is settled in the usual order.
 enum class DetectionDepth : std::uint8_t { everything, choiceOnly };
 
 // Only the name and extension of `path` are used; the first line of `tail` is skipped (it may be partial).

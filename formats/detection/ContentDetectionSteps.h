@@ -19,6 +19,8 @@ struct DetectionInput {
   std::vector<std::u16string_view> lines;  // head lines first, then tail lines
   std::size_t headLineCount = 0;
   bool iisName = false;
+  // Only the choice is asked for: work that could only add a turned-down candidate may be left out.
+  bool choiceOnly = false;
   std::vector<DetectionCandidate> candidates;
   AppLogLayoutTally headLayout;  // the head lines' orders
 };
