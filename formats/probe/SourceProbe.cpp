@@ -52,12 +52,13 @@ void recycleProbeSamples(SourceProbe& probe) {
 
 Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string_view path,
                                               const ProbeOptions& options) {
-  auto size = source.size();
+  auto facts = source.sizeAndLastWriteTime();
+  auto& size = facts.size;
   if (!size) return size.error();
   ProbeOptions withReference = options;
   if (withReference.contextOptions.referenceTime == 0) {
     // Year-less times are placed before the last write; when it cannot be read, before now.
-    if (auto written = source.lastWriteTime()) withReference.contextOptions.referenceTime = *written;
+    if (facts.lastWrite) withReference.contextOptions.referenceTime = *facts.lastWrite;
   }
   SampledProbe sampled;
   sampled.sample = readSourceSample(source, *size);
