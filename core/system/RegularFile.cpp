@@ -20,7 +20,8 @@ Status checkRegularFile(std::u16string_view path, const char* context) {
   return regularFileMode(facts->mode, context);
 }
 
-Result<UniqueHandle> openRegularFile(std::u16string_view path, int extraFlags, const char* context) {
+Result<UniqueHandle> openRegularFile(std::u16string_view path, int extraFlags, const char* context,
+                                     FileFacts* opened) {
   if (Status checked = checkRegularFile(path, context); !checked) return checked.error();
   // O_NONBLOCK: should the path become a FIFO after the check, the open does not wait for a writer.
   const int flags = O_RDONLY | O_NONBLOCK | extraFlags;
@@ -30,6 +31,7 @@ Result<UniqueHandle> openRegularFile(std::u16string_view path, int extraFlags, c
   if (!facts) return facts.error();
   if (Status checked = regularFileMode(facts->mode, context); !checked) return checked.error();
   if (Status cleared = setBlocking(fd->get(), flags, context); !cleared) return cleared.error();
+  if (opened) *opened = *facts;
   return std::move(*fd);
 }
 

@@ -11,12 +11,16 @@
 
 namespace qv::sys {
 
+struct FileFacts;
+
 // The refusal for a file of type `mode` (st_mode), or ok for a regular file.
 Status regularFileMode(unsigned mode, const char* context);
 // Follows links: a link to a regular file passes, a dangling link is not found.
 Status checkRegularFile(std::u16string_view path, const char* context);
 // Checks the path, opens it without waiting (read only, O_CLOEXEC, plus `extraFlags`), checks the open
-// file again (the path may have been replaced in between) and returns it in blocking mode.
-Result<UniqueHandle> openRegularFile(std::u16string_view path, int extraFlags, const char* context);
+// file again (the path may have been replaced in between) and returns it in blocking mode. `opened`,
+// when given, gets the facts of the open file read for that check.
+Result<UniqueHandle> openRegularFile(std::u16string_view path, int extraFlags, const char* context,
+                                     FileFacts* opened = nullptr);
 
 }  // namespace qv::sys

@@ -24,6 +24,13 @@ constexpr std::size_t kTailLines = 20;
 constexpr std::int32_t kEnvelopeScore = 95;
 constexpr std::int32_t kConfigExtensionScore = 74;
 constexpr std::int32_t kLooseAppLogScore = 60;
+// The most each step can score, for a choice that leaves out the steps that cannot win.
+constexpr std::int32_t kMySqlScore = 90;
+constexpr std::int32_t kMarkupScore = 85;
+constexpr std::int32_t kJsonScore = 95;
+constexpr std::int32_t kScriptTraceScore = 93;
+constexpr std::int32_t kScriptTraceLowScore = 70;  // its score without a time marker in 20 lines
+constexpr std::int32_t kW3cRequestScore = 92;
 constexpr std::size_t kLooseAppLogMinLines = 3;
 
 std::u16string_view trimLeadingWhite(std::u16string_view text) {
@@ -71,9 +78,9 @@ void detectMySql(DetectionInput& in) {
   bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !marks.mySqlGeneralHeader;
   if (marks.mySqlQueryTimeHeader || slowBanner ||
       (marks.mySqlTimeHeader && containsText(in.trimmed, u"Tcp port:"))) {
-    add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
+    add(in, kFormatMySqlSlow, kMySqlScore, u"# Query_time headers");
   }
-  if (marks.mySqlGeneralHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
+  if (marks.mySqlGeneralHeader) add(in, kFormatMySqlGeneral, kMySqlScore, u"general query log header");
 }
 
 void detectMarkup(DetectionInput& in) {
@@ -81,7 +88,7 @@ void detectMarkup(DetectionInput& in) {
   if (!looksLikeMarkupLine(t) || looksLikeSyslog5424(t) || isBsdSyslogHeader(t)) return;
   // HTML or XML as the kind of the whole document says; the sample starts with "<", which settles the
   // kind without detecting the format again.
-  add(in, detectDocumentKind(in.path, t, {}), 85, u"markup at the start");
+  add(in, detectDocumentKind(in.path, t, {}), kMarkupScore, u"markup at the start");
 }
 
 std::u16string lineColumnText(std::u16string_view text, std::size_t position) {
@@ -108,7 +115,7 @@ void detectJsonDocument(DetectionInput& in) {
                     {qv::format(u"text after the first JSON value at {}",
                                 lineColumnText(in.head, offset + scan.position))});
       } else {
-        add(in, kFormatJson, jsonExtension ? 95 : 90, u"the sample is one complete JSON value");
+        add(in, kFormatJson, jsonExtension ? kJsonScore : 90, u"the sample is one complete JSON value");
       }
       break;
     case JsonScanOutcome::Incomplete:
@@ -125,7 +132,6 @@ void detectJsonDocument(DetectionInput& in) {
 void detectJson(DetectionInput& in) {
   std::size_t complete = 0;
   for (std::u16string_view line : in.lines) complete += json::isJsonContainerText(line);
-  std::size_t fragments = countEmbeddedJsonLines(in.lines);
   std::size_t n = in.lines.size();
   if (n >= 2 && complete * 10 >= n * 8) {
     std::u16string first = qv::format(u"{} records are complete JSON values", complete);
@@ -139,13 +145,19 @@ void detectJson(DetectionInput& in) {
       addDetectionCandidate(in.candidates, kFormatPgJson, 92, {first, u"\"error_severity\" members"});
     }
     add(in, kFormatJsonl, 90, std::move(first));
-  } else if (complete > 0 || fragments > 0 || in.trimmed.starts_with(u'{') || in.trimmed.starts_with(u'[')) {
-    std::vector<std::u16string> reasons{qv::format(u"complete records that are JSON: {}", complete)};
-    if (fragments > 0) {
-      reasons.push_back(qv::format(
-          u"{} records hold a JSON fragment inside other text (not evidence for JSON)", fragments));
+  } else {
+    const bool opens = in.trimmed.starts_with(u'{') || in.trimmed.starts_with(u'[');
+    // The fragments only decide whether the lines are turned down, which changes no choice.
+    const std::size_t fragments =
+        complete > 0 || opens || !in.choiceOnly ? countEmbeddedJsonLines(in.lines) : 0;
+    if (complete > 0 || fragments > 0 || opens) {
+      std::vector<std::u16string> reasons{qv::format(u"complete records that are JSON: {}", complete)};
+      if (fragments > 0) {
+        reasons.push_back(qv::format(
+            u"{} records hold a JSON fragment inside other text (not evidence for JSON)", fragments));
+      }
+      addRejected(in, kFormatJsonl, std::move(reasons));
     }
-    addRejected(in, kFormatJsonl, std::move(reasons));
   }
   detectJsonDocument(in);
 }
@@ -180,14 +192,14 @@ void detectScriptTrace(DetectionInput& in) {
   std::int32_t score = 0;
   if (t > 2 && t * 20 >= in.lines.size()) {
     if (l > 1 && f > 1) {
-      score = 93;
+      score = kScriptTraceScore;
     } else if (l + f > 2) {
       score = 85;
     } else if (l > 0 && f > 0) {
-      score = 70;
+      score = kScriptTraceLowScore;
     }
   } else if (t >= 2 && l > 0 && f > 0) {
-    score = 70;
+    score = kScriptTraceLowScore;
   }
   if (score > 0) {
     addDetectionCandidate(in.candidates, kFormatQlikScriptTrace, score, std::move(reasons));
@@ -196,22 +208,38 @@ void detectScriptTrace(DetectionInput& in) {
   }
 }
 
-void detectLineShapes(DetectionInput& in) {
+// The line shapes come in two steps, those that score above kLowShapesScore first, so that a choice
+// another step has already beaten can leave out the rest.
+constexpr std::int32_t kHighShapesScore = 95;
+constexpr std::int32_t kLowShapesScore = 85;
+
+// The most detectScriptTrace can score: above 70 only with more than two time markers, one line in 20.
+std::int32_t scriptTraceCeiling(const DetectionInput& in) {
+  std::size_t markers = 0;
+  for (std::u16string_view line : in.lines) markers += isScriptTraceTimeMarker(line);
+  return markers > 2 && markers * 20 >= in.lines.size() ? kScriptTraceScore : kScriptTraceLowScore;
+}
+
+void detectHighLineShapes(DetectionInput& in) {
   // The shares compared alone are read only until settled: a sample of one format fails the others' tests
   // at once.
   SampleLines lines = in.lines;
   if (lineShareReaches(lines, looksLikeCriLine, 0.8))
-    add(in, kFormatCri, 95, u"<time> stdout|stderr F|P lines");
+    add(in, kFormatCri, kHighShapesScore, u"<time> stdout|stderr F|P lines");
   if (lineShareReaches(lines, looksLikeSyslog5424, 0.8)) add(in, kFormatSyslog5424, 90, u"<PRI>1 headers");
   const CefLeefReach cefLeef = cefLeefLinesReach(lines, 0.6);
   if (cefLeef.cef) add(in, kFormatCef, 90, u"CEF: headers");
   if (cefLeef.leef) add(in, kFormatLeef, 90, u"LEEF: headers");
+}
+
+void detectLowLineShapes(DetectionInput& in) {
+  SampleLines lines = in.lines;
   bool combined = false;
   if (accessLogLineShare(lines, combined) >= 0.8) {
     FormatKind kind = containsText(in.path, u"nginx") ? kFormatNginx
                       : combined                      ? kFormatApacheCombined
                                                       : kFormatApacheCommon;
-    add(in, kind, 85, u"access log lines");
+    add(in, kind, kLowShapesScore, u"access log lines");
   }
   if (lineShareReaches(lines, isBsdSyslogHeader, 0.8))
     add(in, kFormatSyslog3164, 85, u"Mmm dd hh:mm:ss host headers");
@@ -288,6 +316,52 @@ void detectLooseAppLog(DetectionInput& in) {
   add(in, kFormatAppLog, kLooseAppLogScore, qv::format(u"{}/{} lines start with a timestamp", stamped, n));
 }
 
+// The steps in their order, each run unless the most it can score is below `floor`; with `appLog`, the
+// candidates its step gave already take its place.
+void runSteps(DetectionInput& in, std::int32_t floor, std::vector<DetectionCandidate>* appLog) {
+  const auto may = [floor](std::int32_t ceiling) { return ceiling >= floor; };
+  if (may(kEnvelopeScore)) detectEnvelopes(in);
+  const bool w3cDirectives = detectW3cDirectives(in);  // scores 95 or 97, above every other step
+  if (may(kMySqlScore)) detectMySql(in);
+  if (may(kMarkupScore)) detectMarkup(in);
+  if (may(kJsonScore)) detectJson(in);
+  if (floor == 0 || may(scriptTraceCeiling(in))) detectScriptTrace(in);
+  if (may(kHighShapesScore)) detectHighLineShapes(in);
+  if (may(kLowShapesScore)) detectLowLineShapes(in);
+  if (!w3cDirectives && may(kW3cRequestScore)) detectW3cRequestLines(in);
+  if (appLog) {
+    std::move(appLog->begin(), appLog->end(), std::back_inserter(in.candidates));
+  } else {
+    detectAppLog(in);
+  }
+  if (floor == 0 || may(delimitedCeiling(in))) detectDelimited(in);
+  if (may(kConfigExtensionScore)) detectByExtension(in);
+  if (may(kLooseAppLogScore)) detectLooseAppLog(in);
+}
+
+// The application-log step alone, which also learns the head layout.
+std::vector<DetectionCandidate> appLogCandidates(DetectionInput& in) {
+  detectAppLog(in);
+  return std::exchange(in.candidates, {});
+}
+
+std::int32_t bestScoreOf(const std::vector<DetectionCandidate>& candidates) {
+  std::int32_t best = 0;
+  for (const DetectionCandidate& candidate : candidates) {
+    if (!candidate.rejected) best = std::max(best, candidate.score);
+  }
+  return best;
+}
+
+// Whether two kinds share the winning score: their order then settles it, and the steps left out could
+// have moved a kind's first sighting.
+bool tiedForWin(const ContentDetection& result) {
+  std::size_t atBest = 0;
+  for (const DetectionCandidate& candidate : result.candidates)
+    atBest += !candidate.rejected && candidate.score == result.score;
+  return atBest > 1;
+}
+
 // One entry per kind (a later one replaces a weaker or rejected one), best first, stable.
 void chooseResult(DetectionInput& in, ContentDetection& result) {
   std::vector<DetectionCandidate> kept;
@@ -347,7 +421,7 @@ int confidenceLevel(std::int32_t score) {
 }
 
 ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_view head,
-                                       std::u16string_view tail) {
+                                       std::u16string_view tail, DetectionDepth depth) {
   DetectionInput in;
   in.path = path;
   in.name = fileNameView(path);
@@ -359,24 +433,27 @@ ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_
   for (std::u16string_view line : splitSampleLines(tail, kTailLines, true)) in.lines.push_back(line);
   in.iisName = isIisLogFileName(in.name);
 
-  detectEnvelopes(in);
-  bool w3cDirectives = detectW3cDirectives(in);
-  detectMySql(in);
-  detectMarkup(in);
-  detectJson(in);
-  detectScriptTrace(in);
-  detectLineShapes(in);
-  if (!w3cDirectives) detectW3cRequestLines(in);
-  detectAppLog(in);
-  detectDelimited(in);
-  detectByExtension(in);
-  detectLooseAppLog(in);
-
   ContentDetection result;
+  bool settled = false;
+  if (depth == DetectionDepth::choiceOnly) {
+    in.choiceOnly = true;
+    std::vector<DetectionCandidate> appLog = appLogCandidates(in);
+    const std::int32_t floor = bestScoreOf(appLog);
+    runSteps(in, floor, &appLog);
+    chooseResult(in, result);
+    settled = !tiedForWin(result);
+    if (!settled) {
+      in.candidates.clear();
+      in.choiceOnly = false;
+    }
+  }
+  if (!settled) {
+    runSteps(in, 0, nullptr);
+    chooseResult(in, result);
+  }
   result.sampledLines = in.lines.size();
   result.sampledChars = head.size() + tail.size();
   result.headLayout = {head.data(), head.size(), in.headLineCount, std::move(in.headLayout)};
-  chooseResult(in, result);
   return result;
 }
 

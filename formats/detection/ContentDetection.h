@@ -45,9 +45,17 @@ int confidenceLevel(std::int32_t score);
 // an optional "_x" and ".log", in any case: u_ex240101.log, ex2401.log, u_extend12.log, u_ex24010112_x.log.
 bool isIisLogFileName(std::u16string_view name);
 
+// What the caller reads of a detection: every candidate with its reasons, or only the chosen kind and
+// score (with the head layout). For the choice alone the application-log step runs first, and a step
+// whose best score stays below its score cannot change the winner and is not run; the candidates are
+// then only those of the steps that ran, and some turned-down ones may be missing. Should two kinds tie for
+// the win, every step runs, so that the tie is settled in the usual order.
+enum class DetectionDepth : std::uint8_t { everything, choiceOnly };
+
 // Only the name and extension of `path` are used; the first line of `tail` is skipped (it may be partial).
 ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_view head,
-                                       std::u16string_view tail);
+                                       std::u16string_view tail,
+                                       DetectionDepth depth = DetectionDepth::everything);
 
 // The kind alone.
 FormatKind detectFormatKind(std::u16string_view path, std::u16string_view head, std::u16string_view tail);

@@ -118,6 +118,27 @@ void detectW3cRequestLines(DetectionInput& in) {
   addCandidate(in, kFormatIis, score, score == 0, std::move(reasons));
 }
 
+std::int32_t delimitedCeiling(const DetectionInput& in) {
+  // A body scores at most kDelimitedBase (weighDelimited); only a first line that names its columns adds
+  // the header bonus, in as many columns as the sample splits into: its split's own count, more than
+  // one, and more than two for commas and semicolons without the kind's extension.
+  if (in.lines.empty()) return kDelimitedBase;
+  const std::u16string_view first = in.lines.front();
+  for (FormatKind kind : kDelimitedKinds) {
+    const DelimiterSpec& delimiters = *builtinFormatInfo(kind).delimiter;
+    SplitBuffer& split = threadSplitBuffer();
+    splitDelimited(first, delimiters, split);
+    const std::size_t columns = split.columns.size();
+    // As weighDelimited tells a matched extension.
+    const bool extensionMatched = !in.extension.empty() && builtinFormatHasExtension(kind, in.extension);
+    const bool pairsPassedOver =
+        columns == 2 && !extensionMatched && (delimiters.delimiter == u',' || delimiters.delimiter == u';');
+    if (columns > 1 && !pairsPassedOver && isHeaderCandidate(first, delimiters, columns))
+      return kDelimitedBase + kHeaderBonus;
+  }
+  return kDelimitedBase;
+}
+
 void detectDelimited(DetectionInput& in) {
   std::vector<DelimitedCandidate> weighed;
   for (FormatKind kind : kDelimitedKinds) weighed.push_back(weighDelimited(in, kind));

@@ -2,6 +2,7 @@
 // The state the content detector's steps share, and the larger steps kept in files of their own.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct DetectionInput {
   std::vector<std::u16string_view> lines;  // head lines first, then tail lines
   std::size_t headLineCount = 0;
   bool iisName = false;
+  // Only the choice is asked for: work that could only add a turned-down candidate may be left out.
+  bool choiceOnly = false;
   std::vector<DetectionCandidate> candidates;
   AppLogLayoutTally headLayout;  // the head lines' orders
 };
@@ -28,5 +31,7 @@ bool detectW3cDirectives(DetectionInput& in);
 void detectW3cRequestLines(DetectionInput& in);
 // Comma, semicolon, tab and pipe separated values.
 void detectDelimited(DetectionInput& in);
+// The best score detectDelimited can give this sample, read from its first line alone.
+std::int32_t delimitedCeiling(const DetectionInput& in);
 
 }  // namespace qv

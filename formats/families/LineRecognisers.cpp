@@ -897,10 +897,22 @@ LineHeader analyzeLineHeaderTime(std::string_view asciiText) {
   return analyzeLineHeaderTimeOf(asciiText);
 }
 
+namespace {
+
+std::u16string_view scriptTraceLineOf(std::u16string_view text) {
+  return trimSpaceTabOrCr(text.substr(0, std::min(text.size(), kScriptTraceCut)));
+}
+
+}  // namespace
+
+bool isScriptTraceTimeMarker(std::u16string_view text) {
+  const std::u16string_view line = scriptTraceLineOf(text);
+  return !line.empty() && isTimeOfDay(line);
+}
+
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
   ScriptTraceLine result;
-  std::u16string_view cut = text.substr(0, std::min(text.size(), kScriptTraceCut));
-  std::u16string_view line = trimSpaceTabOrCr(cut);
+  std::u16string_view line = scriptTraceLineOf(text);
   std::size_t offset = line.empty() ? 0 : static_cast<std::size_t>(line.data() - text.data());
   if (line.empty()) return result;
   if (isTimeOfDay(line)) {

@@ -98,5 +98,7 @@ LineHeader analyzeLineHeaderTime(std::string_view asciiText);
 bool lineHeaderComplete(std::u16string_view text);
 bool lineHeaderComplete(std::string_view asciiText);
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text);
+// Whether classifyScriptTraceLine gives the line TimeMarker, the rest of its tests left out.
+bool isScriptTraceTimeMarker(std::u16string_view text);
 
 }  // namespace qv

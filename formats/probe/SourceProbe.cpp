@@ -25,7 +25,7 @@ SourceProbe probeSample(const SourceSample& sample, std::uint64_t size, std::u16
   probe.head = std::move(decoded.head);
   probe.tail = std::move(decoded.tail);
   probe.format = chooseFormatForFile(path, probe.head, probe.tail, std::nullopt, options.customFormats.get(),
-                                     options.folderConfiguration.get(), std::nullopt);
+                                     options.folderConfiguration.get(), std::nullopt, options.detection);
   if (probe.format.format.kind == kFormatText && looksBinary(sample.headBytes)) {
     probe.isBinary = true;
     return probe;
@@ -52,12 +52,13 @@ void recycleProbeSamples(SourceProbe& probe) {
 
 Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string_view path,
                                               const ProbeOptions& options) {
-  auto size = source.size();
+  auto facts = source.sizeAndLastWriteTime();
+  auto& size = facts.size;
   if (!size) return size.error();
   ProbeOptions withReference = options;
   if (withReference.contextOptions.referenceTime == 0) {
     // Year-less times are placed before the last write; when it cannot be read, before now.
-    if (auto written = source.lastWriteTime()) withReference.contextOptions.referenceTime = *written;
+    if (facts.lastWrite) withReference.contextOptions.referenceTime = *facts.lastWrite;
   }
   SampledProbe sampled;
   sampled.sample = readSourceSample(source, *size);

@@ -32,6 +32,8 @@ struct ProbeOptions {
   FormatContextOptions contextOptions;
   // The store of folder configuration files; none (safe mode) reads no ".varnek" file.
   std::shared_ptr<LocalConfigStore> folderConfiguration;
+  // choiceOnly for a reader that takes the chosen format and never shows the detector's candidates.
+  DetectionDepth detection = DetectionDepth::everything;
 };
 
 struct SourceProbe {

@@ -8,8 +8,10 @@ namespace qv {
 DetectedFormat chooseFormatForFile(std::u16string_view path, std::u16string_view head,
                                    std::u16string_view tail, const std::optional<FormatReference>& viewAs,
                                    const ICustomProfiles* customFormats, LocalConfigStore* configStore,
-                                   const std::optional<FormatReference>& previousInSeries) {
-  FormatChoiceRequest request{std::u16string(path), head, tail, viewAs, customFormats, {}, previousInSeries};
+                                   const std::optional<FormatReference>& previousInSeries,
+                                   DetectionDepth detection) {
+  FormatChoiceRequest request{std::u16string(path), head,     tail, viewAs, customFormats, {},
+                              previousInSeries,     detection};
   std::vector<LocalConfigStamp> stamps;
   if (configStore) {
     LocalConfigChain chain = configStore->configsForFile(path);

@@ -17,6 +17,7 @@ class LocalConfigStore;
 DetectedFormat chooseFormatForFile(std::u16string_view path, std::u16string_view head,
                                    std::u16string_view tail, const std::optional<FormatReference>& viewAs,
                                    const ICustomProfiles* customFormats, LocalConfigStore* configStore,
-                                   const std::optional<FormatReference>& previousInSeries);
+                                   const std::optional<FormatReference>& previousInSeries,
+                                   DetectionDepth detection = DetectionDepth::everything);
 
 }  // namespace qv

@@ -64,7 +64,8 @@ class ChoiceBuilder {
 
   void detect() {
     const auto start = std::chrono::steady_clock::now();
-    result_.detection = detectFormatByContent(request_.path, request_.head, request_.tail);
+    result_.detection =
+        detectFormatByContent(request_.path, request_.head, request_.tail, request_.detection);
     result_.detection.elapsedMicroseconds =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   }

@@ -26,6 +26,8 @@ struct FormatChoiceRequest {
   const ICustomProfiles* customFormats = nullptr;                      // none: no custom profile is available
   std::vector<std::shared_ptr<const LocalConfigEntry>> folderConfigs;  // farthest folder first
   std::optional<FormatReference> previousInSeries;
+  DetectionDepth detection =
+      DetectionDepth::everything;  // choiceOnly: the steps keep the detector's choice alone
 };
 
 // Cannot fail: unavailable profiles and unreadable configuration files become steps and problems.

@@ -1,5 +1,6 @@
 // Content detection on arbitrary samples: no crash, no hang, and a result that keeps its promises (a
-// known kind, scores within 0..100, the winner first, the sample counts as given).
+// known kind, scores within 0..100, the winner first, the sample counts as given, the choice alone the
+// same).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,10 @@ void check(std::u16string_view path, std::u16string_view head, std::u16string_vi
   for (const auto& c : detection.candidates) {
     if (c.score < 0 || c.score > 100 || c.reasons.empty()) std::abort();
   }
+  // The choice alone, which leaves out the steps that cannot win, chooses as every step does.
+  const qv::ContentDetection chosen =
+      qv::detectFormatByContent(path, head, tail, qv::DetectionDepth::choiceOnly);
+  if (chosen.kind != detection.kind || chosen.score != detection.score) std::abort();
 }
 
 }  // namespace

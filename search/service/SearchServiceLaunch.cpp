@@ -408,6 +408,8 @@ void SearchService::addFolderScan(Session& session, DiskScope disk, Job& job) co
   if (disk.roots.empty()) return;
   auto folderScan = std::make_unique<scan::FolderScan>(std::move(disk.roots), folderLimits_);
   folderScan->openOptions = session.openOptions;
+  // The scan takes each file's chosen format and shows none of the detector's candidates.
+  folderScan->openOptions.probe.detection = DetectionDepth::choiceOnly;
   folderScan->skipReparsePoints = session.request.requester == SearchRequest::Requester::aiClient;
   folderScan->accessFilter = session.request.accessFilter;
   folderScan->listedPaths = std::move(disk.listedPaths);

@@ -190,6 +190,7 @@ void SearchService::SequenceJob::rereadStep() {
     const std::uint64_t weight = roots.size();
     auto folderScan = std::make_unique<scan::FolderScan>(std::move(roots), folderLimits);
     folderScan->openOptions = session_->openOptions;
+    folderScan->openOptions.probe.detection = DetectionDepth::choiceOnly;
     folderScan->skipReparsePoints = skipReparsePoints;
     folderScan->accessFilter = accessFilter;
     folderScan->listedPaths = listedPaths;

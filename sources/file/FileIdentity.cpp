@@ -16,7 +16,9 @@ void putLittleEndian(std::uint64_t value, std::uint8_t* out) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-FileIdentity identityOf(const sys::FileFacts& facts) {
+}  // namespace
+
+FileIdentity identityOfFacts(const sys::FileFacts& facts) {
   std::uint64_t birth = 0;  // zero where the file system keeps no birth time
   if (facts.hasBirthTime) {
     birth = static_cast<std::uint64_t>(facts.birthSeconds) * static_cast<std::uint64_t>(kNanosPerSecond) +
@@ -29,12 +31,10 @@ FileIdentity identityOf(const sys::FileFacts& facts) {
   return identity;
 }
 
-}  // namespace
-
 Result<FileIdentity> identityOfHandle(int fd) {
   auto facts = sys::factsOfHandle(fd, kIdentityContext);
   if (!facts) return facts.error();
-  return identityOf(*facts);
+  return identityOfFacts(*facts);
 }
 
 PathObservation fileIdentityOf(std::u16string_view path) {
@@ -52,7 +52,7 @@ PathObservation fileIdentityOf(std::u16string_view path) {
   }
   observation.exists = true;
   observation.regular = facts->isRegular();
-  observation.identity = identityOf(*facts);
+  observation.identity = identityOfFacts(*facts);
   observation.size = facts->isDirectory() ? static_cast<std::uint64_t>(facts->lastWriteTicks()) : facts->size;
   return observation;
 }

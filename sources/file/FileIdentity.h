@@ -9,6 +9,10 @@
 
 namespace qv {
 
+namespace sys {
+struct FileFacts;
+}
+
 // One look at a path.
 struct PathObservation {
   bool exists = false;
@@ -22,6 +26,8 @@ struct PathObservation {
 
 // The identity of an open descriptor; fails with the errno and "identityOfHandle".
 Result<FileIdentity> identityOfHandle(int fd);
+// The identity the facts of a file give, as identityOfHandle reads it.
+FileIdentity identityOfFacts(const sys::FileFacts& facts);
 
 // Never fails: a path that cannot be opened or read gives an observation that does not exist.
 PathObservation fileIdentityOf(std::u16string_view path);

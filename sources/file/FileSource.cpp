@@ -22,10 +22,14 @@ constexpr std::uint64_t kMaxReadChunk = 64ull << 20;
 }  // namespace
 
 Result<std::unique_ptr<FileSource>> FileSource::open(std::u16string_view path, bool sequentialScan) {
-  auto fd = sys::openRegularFile(path, 0, "FileSource::open");
+  sys::FileFacts opened;
+  auto fd = sys::openRegularFile(path, 0, "FileSource::open", &opened);
   if (!fd) return fd.error();
   if (sequentialScan) sys::adviseSequential(fd->get());
-  return std::unique_ptr<FileSource>(new FileSource(std::move(*fd), isUnderSlowIoFolder(path)));
+  std::unique_ptr<FileSource> source(new FileSource(std::move(*fd), isUnderSlowIoFolder(path)));
+  // The open file's identity never changes: the facts its open was checked with give it.
+  source->identity_ = identityOfFacts(opened);
+  return source;
 }
 
 int FileSource::mappableHandle() const {
@@ -52,7 +56,9 @@ Result<std::uint64_t> FileSource::readAt(std::uint64_t offset, std::span<std::ui
 Result<std::unique_ptr<FileSource>> FileSource::duplicate() {
   auto copy = sys::duplicateHandle(handle(), "FileSource::duplicate");
   if (!copy) return copy.error();
-  return std::unique_ptr<FileSource>(new FileSource(std::move(*copy), slowIo_));
+  std::unique_ptr<FileSource> source(new FileSource(std::move(*copy), slowIo_));
+  source->identity_ = identity_;
+  return source;
 }
 
 Result<std::uint64_t> FileSource::size() {
@@ -64,6 +70,7 @@ Result<std::uint64_t> FileSource::size() {
 
 Result<FileIdentity> FileSource::identity() {
   delayIfSlow();
+  if (identity_) return *identity_;
   return identityOfHandle(handle());
 }
 
@@ -90,6 +97,15 @@ Result<std::int64_t> FileSource::lastWriteTime() {
   auto facts = sys::factsOfHandle(handle(), "FileSource::lastWriteTime");
   if (!facts) return facts.error();
   return facts->lastWriteTicks();
+}
+
+FileSource::SizeAndWriteTime FileSource::sizeAndLastWriteTime() {
+  // A source that decodes its bytes, or one built on this that reads otherwise, answers each itself.
+  if (typeid(*this) != typeid(FileSource)) return {size(), lastWriteTime()};
+  delayIfSlow();
+  auto facts = sys::factsOfHandle(handle(), "FileSource::sizeAndLastWriteTime");
+  if (!facts) return {facts.error(), facts.error()};
+  return {facts->size, facts->lastWriteTicks()};
 }
 
 Result<std::uint64_t> FileSource::advance(std::uint64_t /*maxBytes*/) {

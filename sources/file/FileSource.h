@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ class FileSource : public ByteSource {
   // that keep no birth time.
   virtual Result<std::int64_t> creationTime();
   virtual Result<std::int64_t> lastWriteTime();
+  // size() and lastWriteTime() together, as each gives them; a file answers both from one look.
+  struct SizeAndWriteTime {
+    Result<std::uint64_t> size;
+    Result<std::int64_t> lastWrite;
+  };
+  virtual SizeAndWriteTime sizeAndLastWriteTime();
 
   // For sources that decode their bytes on demand; trivial for a file.
   virtual bool isArchiveEntry() const { return false; }
@@ -66,6 +73,7 @@ class FileSource : public ByteSource {
 
   UniqueHandle handle_;
   bool slowIo_ = false;
+  std::optional<FileIdentity> identity_;  // known from the open, else read when asked
 };
 
 }  // namespace qv

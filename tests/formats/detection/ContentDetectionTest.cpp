@@ -113,6 +113,9 @@ TEST(ContentDetectionTest, EachFamilyIsRecognised) {
     ASSERT_TRUE(winner);
     EXPECT_FALSE(winner->reasons.empty());
     EXPECT_EQ(confidenceLevel(detection.score), c.score > 84 ? 3 : 2);
+    const ContentDetection chosen = detectFormatByContent(c.path, c.head, {}, DetectionDepth::choiceOnly);
+    EXPECT_EQ(chosen.kind, c.kind);
+    EXPECT_EQ(chosen.score, c.score);
   }
 }
 
@@ -327,6 +330,59 @@ TEST(ContentDetectionTest, FixNeedsMostHeadLinesAndSlowLogHeadersTheirHash) {
   EXPECT_FALSE(slow(u"x\nTcp port: 3306\n Time: 2024-05-01T10:00:00Z\n"));
   EXPECT_FALSE(slow(u"x\n# Time: 2024-05-01T10:00:00Z\n"));
   EXPECT_TRUE(slow(u"select 1;\n# Query_time: 2.5  Lock_time: 0\n"));
+}
+
+// The choice alone must be the full detection's choice. Samples mix application-log lines with lines of
+// the steps the choice may leave out (a CSV header and rows, script-trace markers and loads, access-log,
+// syslog, logfmt and JSON lines), so that those steps sometimes win and sometimes lose by a little.
+TEST(ContentDetectionTest, ChoiceAloneChoosesAsEveryStep) {
+  const std::u16string_view pools[][3] = {
+      {u"2024-05-01 10:00:00,123 INFO com.acme.Billing - charged",
+       u"2024-05-01 10:00:01,5 WARN com.acme.Shop - a,b",
+       u"[2024-05-01 10:00:00.123] [INFO] [Billing] charged"},
+      {u"when,level,message", u"2024-05-01 10:00:00,INFO,charged", u"2024-05-01 10:00:02,WARN,late"},
+      {u"10:00:00", u"T << S", u"Lines fetched: 5"},
+      {u"127.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /a HTTP/1.0\" 200 2326",
+       u"Oct 11 22:14:15 host app[42]: up", u"ts=2024-05-01T10:00:00Z level=info msg=hi"},
+      {u"{\"level\":\"info\",\"msg\":\"hi\"}", u"\tat com.acme.Billing.charge(Billing.java:10)",
+       u"plain words"},
+  };
+  const std::u16string_view paths[] = {u"a.log", u"a.csv", u"a.txt", u"trace.txt", u"u_ex240101.log"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  std::size_t appLogBeaten = 0;  // the application-log step scored, and another kind won
+  std::size_t appLogWon = 0;
+  for (int round = 0; round < 1200; ++round) {
+    // The first pool's share and one or two others', line by line.
+    const std::uint32_t other = 1 + next(4);
+    const std::uint32_t third = 1 + next(4);
+    const std::uint32_t appShare = next(101);
+    std::u16string head;
+    if (next(3) == 0) head += std::u16string(pools[other][0]) + u'\n';
+    const std::uint32_t lines = 3 + next(50);
+    for (std::uint32_t i = 0; i < lines; ++i) {
+      const std::uint32_t pick = next(100);
+      const std::uint32_t pool = pick < appShare ? 0 : (pick % 2 == 0 ? other : third);
+      head += pools[pool][next(3)];
+      head += u'\n';
+    }
+    const std::u16string_view path = paths[next(5)];
+    SCOPED_TRACE(toUtf8(path) + "\n" + toUtf8(head));
+    const ContentDetection full = detectFormatByContent(path, head, head);
+    const ContentDetection chosen = detectFormatByContent(path, head, head, DetectionDepth::choiceOnly);
+    ASSERT_EQ(chosen.kind, full.kind);
+    ASSERT_EQ(chosen.score, full.score);
+    EXPECT_EQ(chosen.headLayout.tally.layout().count, full.headLayout.tally.layout().count);
+    const DetectionCandidate* appLog = candidateOf(full, kFormatAppLog);
+    if (appLog && !appLog->rejected && appLog->score >= kMinWinningScore)
+      ++(full.kind == kFormatAppLog ? appLogWon : appLogBeaten);
+  }
+  // Both sides of the choice were met often.
+  EXPECT_GT(appLogBeaten, 50u);
+  EXPECT_GT(appLogWon, 50u);
 }
 
 TEST(ContentDetectionTest, IisLogFileNames) {

@@ -230,6 +230,29 @@ TEST(FileSourceTest, FollowsTheFileThroughRenameAppendAndDelete) {
   EXPECT_EQ(readString(*source, 0, 5), "first");
 }
 
+// The identity is the open file's, taken when it opened: a file put in its place, or the file's own
+// deletion, changes nothing; the size and write time read together follow the file as it grows.
+TEST(FileSourceTest, IdentityStaysTheOpenFilesAndFactsFollowIt) {
+  TempFolder folder;
+  const std::string path = folder.write("a.log", "first\n");
+  const PathObservation before = fileIdentityOf(utf8ToUtf16(path));
+  auto source = openOrFail(utf8ToUtf16(path));
+  ASSERT_TRUE(source && before.exists);
+  EXPECT_EQ(source->identity().value(), before.identity);
+
+  ASSERT_EQ(std::rename(path.c_str(), folder.path("a.log.1").c_str()), 0);
+  folder.write("a.log", "another file\n");
+  std::ofstream(folder.path("a.log.1"), std::ios::app) << "second\n";
+  EXPECT_EQ(source->identity().value(), before.identity);
+  EXPECT_NE(fileIdentityOf(utf8ToUtf16(path)).identity, before.identity);
+  const FileSource::SizeAndWriteTime facts = source->sizeAndLastWriteTime();
+  EXPECT_EQ(facts.size.value(), 13u);
+  EXPECT_EQ(facts.lastWrite.value(), source->lastWriteTime().value());
+
+  ASSERT_EQ(std::remove(folder.path("a.log.1").c_str()), 0);
+  EXPECT_EQ(source->identity().value(), before.identity);
+}
+
 TEST(FileSourceTest, DuplicateOutlivesTheOriginal) {
   TempFolder folder;
   folder.write("a.log", "hello");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -31,6 +32,10 @@ TEST(PageMatchedBufferTest, PlacesAnOffsetAtItsPlaceInAPageWithRoomForTheCapacit
 // its memory in again for every file), and a move hands the buffer on whole.
 TEST(PageMatchedBufferTest, AReleasedBufferServesTheNextReserveAndAMoveHandsItOn) {
   constexpr std::size_t kOddCapacity = 777'777;  // a size no other test asks for
+  // Tests run before this one in the process may have left the store of released blocks full, and then
+  // the first buffer would be freed on release: buffers held through the test take every kept block.
+  std::vector<PageMatchedBuffer> holders(PageMatchedBuffer::kKeptBuffers);
+  for (PageMatchedBuffer& holder : holders) holder.reserve(1);
   std::uint8_t* first = nullptr;
   {
     PageMatchedBuffer buffer;
