@@ -18,6 +18,7 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alerts/IAlertsHost.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
@@ -207,7 +208,7 @@ void AlertsComponent::reevaluateAlerts() {
   host_.startMetricAlerts();
   host_.updateTrayIcon();
   strip_.updateStatusStrip();
-  host_.refreshAlertViews();
+  peers_->views.refreshAlertViews();
 }
 
 FindSettings AlertsComponent::newAlertText() {

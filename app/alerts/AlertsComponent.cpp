@@ -2,7 +2,9 @@
 // documents, and the commands that step through a file's alerts and mark them read.
 
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/framehost/FrameServices.h"
+#include "app/incidents/IAlertIncidents.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -113,7 +115,7 @@ void AlertsComponent::dispatchAlertCommand(std::uint16_t id) {
     case cmd::kMarkAlertsRead:
       return markAlertsRead();
     case cmd::kShowAlerts:
-      return host_.showAlertsView();
+      return peers_->views.showAlertsView();
     default:
       return;
   }
@@ -152,11 +154,12 @@ void AlertsComponent::startAlertServices() {
     alertNotifier_ = std::make_unique<TrayNotifier>(&host_.window(), [this](std::uint64_t sequence) {
       // A click on a message shows the incident of the event notified; without one it opens the newest
       // alert event the history keeps, else the one notified.
-      if (host_.showNotifiedIncident(sequence)) return;
-      if (const std::vector<AlertRow> rows = alertHistory_ ? host_.alertRows() : std::vector<AlertRow>{};
+      if (peers_->incidents.showNotifiedIncident(sequence)) return;
+      if (const std::vector<AlertRow> rows =
+              alertHistory_ ? peers_->views.alertRows() : std::vector<AlertRow>{};
           !rows.empty()) {
         host_.bringToFront();
-        return host_.goToAlertRecord(rows.front());
+        return peers_->views.goToAlertRecord(rows.front());
       }
       const AlertEvent* event = nullptr;
       if (alertEngine_)
@@ -196,7 +199,7 @@ void AlertsComponent::startAlertServices() {
   activations_.loadMonitoring();
   disableUnapprovedAiAlerts();
   if (!createAlertHistory()) return;
-  host_.startIncidentStore();
+  peers_->incidents.startIncidentStore();
 }
 
 bool AlertsComponent::createAlertHistory() {
@@ -411,8 +414,8 @@ void AlertsComponent::onAlertsFired(std::vector<AlertEvent> events) {
   std::vector<std::uint64_t> historyRecords;
   historyRecords.reserve(events.size());
   for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
-  host_.recordIncidents(events, historyRecords);
-  host_.refreshAlertViews();
+  peers_->incidents.recordIncidents(events, historyRecords);
+  peers_->views.refreshAlertViews();
   const AlertEvent& last = events.back();
   status_.setStatus(
       format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
@@ -491,9 +494,9 @@ void AlertsComponent::markAlertsRead() {
   if (alertHistory_) alertHistory_->markAllRead();
   if (alertEngine_) alertEngine_->markAllRead();
   // Every incident up to now has been seen with its alerts.
-  host_.acknowledgeAllIncidents();
+  peers_->incidents.acknowledgeAllIncidents();
   host_.setAttention(false);
-  host_.refreshAlertViews();
+  peers_->views.refreshAlertViews();
   host_.updateTrayIcon();
   strip_.updateStatusStrip();
 }
@@ -548,7 +551,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
   host_.goToRange(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
   if (found.historyId != 0 && alertHistory_) {
     alertHistory_->markRead(found.historyId);
-    host_.refreshAlertViews();
+    peers_->views.refreshAlertViews();
     host_.updateTrayIcon();
   }
   status_.setStatus(format(u"Alert {} of {} in this file", *chosen + 1, occurrences.size()), false);
@@ -588,7 +591,7 @@ void AlertsComponent::subscribe(FrameEvents& events) {
     host_.updateTrayIcon();
     strip_.updateStatusStrip();
     host_.redrawTabStrips();
-    if (!alertHistory_) host_.refreshAlertViews();
+    if (!alertHistory_) peers_->views.refreshAlertViews();
   });
 }
 

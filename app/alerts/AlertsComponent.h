@@ -20,6 +20,7 @@
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/incidents/IFiredAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
@@ -50,6 +51,8 @@ struct AlertEditorContext;
 class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
+class IAlertEventViews;
+class IAlertIncidents;
 class IAlertsHost;
 class IProblemsList;
 class IProblemSink;
@@ -71,6 +74,15 @@ class AlertsComponent : public IFrameComponent,
   AlertsComponent(const AlertsComponent&) = delete;
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();
+
+  // The incidents its fired events go to and the Alert Events view that shows them, both made after it
+  // and released before it. The window takes them back (peersGone) before it releases any component.
+  struct Peers {
+    IAlertIncidents& incidents;
+    IAlertEventViews& views;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -206,6 +218,7 @@ class AlertsComponent : public IFrameComponent,
   IStatusStrip& strip_;
   IAlertActivations& activations_;
   const IProblemsList& problemKeys_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -13,6 +13,7 @@
 #include "app/alertsnotify/TrayTooltip.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/incidents/IAlertIncidents.h"
 #include "app/menus/MainMenu.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "workspace/model/Workspace.h"
@@ -39,7 +40,7 @@ void AlertsComponent::refreshTrayIcon() {
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
   info.unreadAlerts = unreadAlertCount();
   info.paused = host_.monitoringPaused();
-  const std::array<std::uint64_t, 4> incidents = host_.incidentCounts();
+  const std::array<std::uint64_t, 4> incidents = peers_->incidents.incidentCounts();
   for (const std::uint64_t count : incidents) info.incidents += count;
   info.highestSeverity = highestSeverityName(incidents);
   alertNotifier_->setToolTip(trayTooltipText(info));
@@ -65,7 +66,7 @@ void AlertsComponent::fillTrayMenu(QMenu& menu) {
   state.paused = host_.monitoringPaused();
   state.unreadAlerts = unreadAlertCount();
   state.monitoredFiles = host_.monitoredFileCount();
-  state.highestSeverity = highestSeverityName(host_.incidentCounts());
+  state.highestSeverity = highestSeverityName(peers_->incidents.incidentCounts());
   buildTrayMenu(menu, state);
   // An item whose command this window cannot carry out is greyed, as in the main menu.
   for (QAction* action : menu.actions()) {

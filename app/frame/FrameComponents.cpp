@@ -111,6 +111,7 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
+  alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -148,6 +149,7 @@ void FrameComponents::peersGone() {
   forensic_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
+  alerts_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

@@ -257,6 +257,12 @@ std::u16string IncidentsComponent::incidentOfEvent(std::uint64_t sequence) const
   return {};
 }
 
+void IncidentsComponent::acknowledgeAllIncidents() {
+  if (!incidentStore_) return;
+  (void)incidentStore_->acknowledgeAll(preciseNow());
+  refreshIncidentCounts();
+}
+
 void IncidentsComponent::refreshIncidentCounts() {
   const std::array<std::uint64_t, 4> counts =
       incidentStore_ ? incidentStore_->countUnacknowledged() : std::array<std::uint64_t, 4>{};

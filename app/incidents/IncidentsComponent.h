@@ -1,8 +1,8 @@
 #pragma once
 // Incidents in the window: the incident store of the data folder and its opening in the background, the
 // service that turns fired alerts into incidents with their job-list entries, the Incidents view and its
-// commands, Open Evidence as Log and the Evaluation Trace. The window makes it once, routes the services
-// message to it, and forwards the alerts' calls to recordIncidents and incidentOfEvent.
+// commands, Open Evidence as Log and the Evaluation Trace. The window makes it once and routes the
+// services message to it; the alerts take it as a peer (IAlertIncidents).
 
 #include <array>
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "app/alertsview/AlertRow.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentsHost.h"
 #include "app/incidents/IncidentJobFeed.h"
@@ -51,7 +52,7 @@ struct IncidentsSetup {
   std::function<void()> postServices;
 };
 
-class IncidentsComponent : public IFrameComponent, public IIncidentStores {
+class IncidentsComponent : public IFrameComponent, public IIncidentStores, public IAlertIncidents {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -60,15 +61,16 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
 
   // The incident store of the data folder, opened in the background when the alert history is kept.
-  void startIncidentStore();
+  void startIncidentStore() override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // The services message: finishes the store's opening, recounts, reports finished operations.
   void onIncidentServices();
   // Each fired event starts or joins the incident of its alert; `historyRecords` by position.
   void recordIncidents(const std::vector<AlertEvent>& events,
-                       const std::vector<std::uint64_t>& historyRecords);
+                       const std::vector<std::uint64_t>& historyRecords) override;
   void refreshIncidentCounts();
+  void acknowledgeAllIncidents() override;
   // A job-list entry per capture, ended when the store shows the incident finished.
   void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
   // True when a tracked capture's job ended.
@@ -87,7 +89,7 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
   IncidentService* incidentService() const override { return incidentService_.get(); }
   CIncidentsView* incidentsView() const { return incidentsView_; }
   // Unacknowledged incidents by severity, as the status strip shows them.
-  const std::array<std::uint64_t, 4>& incidentCounts() const { return incidentCounts_; }
+  const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
   // The incident each recent alert event (by sequence) started or joined; at most 200.
   std::u16string incidentOfEvent(std::uint64_t sequence) const;
   // Open Evidence as Log: a finished incident exported into the temporary evidence folder, its readable
@@ -100,7 +102,7 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
   void showEvaluationTrace(const std::u16string& id);
   // A click on an alert notification: the incident of the notified event in the Incidents view; false
   // when the event has none.
-  bool showNotifiedIncident(std::uint64_t sequence);
+  bool showNotifiedIncident(std::uint64_t sequence) override;
   // The incident selected in the Incidents view, with the window in front.
   void openIncidentInView(const std::u16string& incidentId);
   // An alert action on an incident: its alert event made of the incident's summary.

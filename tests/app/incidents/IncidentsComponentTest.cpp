@@ -247,7 +247,7 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
   }
 }
 
-TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidents) {
+TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidentsAndAllOfThemGoTogether) {
   test::TempFolder folder;
   FakeIncidentsWindow window;
   IncidentsComponent incidents = window.make(true, false, folder.wide());
@@ -273,6 +273,11 @@ TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidents) {
   EXPECT_FALSE(incidents.incidentStore()->find(u"00000000000000c3")->acknowledged);
   EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{0, 0, 1, 0}));
   EXPECT_TRUE(window.readRecords.empty()) << "the event was read already";
+
+  // The tray's Mark All Alerts as Read acknowledges what is left, and the counts follow.
+  incidents.acknowledgeAllIncidents();
+  EXPECT_EQ(incidents.incidentStore()->countUnacknowledged(), (std::array<std::uint64_t, 4>{}));
+  EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{}));
 }
 
 }  // namespace
