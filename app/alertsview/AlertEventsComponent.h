@@ -13,6 +13,7 @@
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 
 namespace qv::app {
 
@@ -21,6 +22,7 @@ struct FrameServices;
 class CAlertsView;
 class IAlertEventsHost;
 class IAlertRecords;
+class IEventIncidents;
 class IProblemSink;
 class IStatusSink;
 class IStatusStrip;
@@ -31,6 +33,14 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions, 
   AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host, IAlertRecords& alerts);
   AlertEventsComponent(const AlertEventsComponent&) = delete;
   AlertEventsComponent& operator=(const AlertEventsComponent&) = delete;
+
+  // The incidents an event starts, made after it and released before it. The window takes them back
+  // (peersGone) before it releases any component.
+  struct Peers {
+    IEventIncidents& incidents;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Made into the bottom panel once, with the panel.
   void addAlertsView();
@@ -74,6 +84,7 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions, 
   IAlertRecords& alerts_;
   IStatusSink& status_;
   IProblemSink& problems_;
+  LaterPeers<Peers> peers_;
   CAlertsView* alertsView_ = nullptr;  // owned by the bottom panel
 };
 

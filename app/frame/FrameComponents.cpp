@@ -112,6 +112,7 @@ void FrameComponents::peersReady() {
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_});
+  alertEvents_->peersReady({.incidents = *incidents_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -150,6 +151,7 @@ void FrameComponents::peersGone() {
   explorer_->peersGone();
   series_->peersGone();
   alerts_->peersGone();
+  alertEvents_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/alertsview/AlertRow.h"
+#include "app/alertsview/IEventIncidents.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
@@ -52,7 +53,10 @@ struct IncidentsSetup {
   std::function<void()> postServices;
 };
 
-class IncidentsComponent : public IFrameComponent, public IIncidentStores, public IAlertIncidents {
+class IncidentsComponent : public IFrameComponent,
+                           public IIncidentStores,
+                           public IAlertIncidents,
+                           public IEventIncidents {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -78,7 +82,7 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores, publi
   void openIncidentRecord(const OccurrenceSummary& summary);
   void acknowledgeIncidents(const std::vector<std::u16string>& ids);
   // Every incident of one alert-history record that is not acknowledged yet; 0 names none.
-  void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord);
+  void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) override;
   // What the store keeps, at most 10,000 incidents; empty without a store.
   std::vector<OccurrenceSummary> incidentsOfStore() const;
   void pinIncident(const std::u16string& id, bool pin);
@@ -88,23 +92,26 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores, publi
   const std::shared_ptr<IncidentStore>& incidentStore() const override { return incidentStore_; }
   IncidentService* incidentService() const override { return incidentService_.get(); }
   CIncidentsView* incidentsView() const { return incidentsView_; }
+  bool hasIncidentsView() const override { return incidentsView_ != nullptr; }
   // Unacknowledged incidents by severity, as the status strip shows them.
   const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
   // The incident each recent alert event (by sequence) started or joined; at most 200.
-  std::u16string incidentOfEvent(std::uint64_t sequence) const;
+  std::u16string incidentOfEvent(std::uint64_t sequence) const override;
   // Open Evidence as Log: a finished incident exported into the temporary evidence folder, its readable
   // copies opened as tabs when the export is done.
-  void openIncident(const OccurrenceSummary& summary);
+  void openIncident(const OccurrenceSummary& summary) override;
   // Takes the finished operations of the incident service: opens the copies of Open Evidence as Log and
   // shows every other result as a status.
   void onOperationsFinished();
   // The Evaluation Trace window of one incident: why its alert fired.
-  void showEvaluationTrace(const std::u16string& id);
+  void showEvaluationTrace(const std::u16string& id) override;
   // A click on an alert notification: the incident of the notified event in the Incidents view; false
   // when the event has none.
   bool showNotifiedIncident(std::uint64_t sequence) override;
   // The incident selected in the Incidents view, with the window in front.
   void openIncidentInView(const std::u16string& incidentId);
+  // The incident selected in the Incidents view of this window; nothing without the view.
+  void showIncidentInView(const std::u16string& incidentId) override;
   // An alert action on an incident: its alert event made of the incident's summary.
   void runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action);
   // The latest incidents an evidence package can be linked to, and the view told a link changed.

@@ -90,6 +90,12 @@ bool IncidentsComponent::showNotifiedIncident(std::uint64_t sequence) {
   return true;
 }
 
+void IncidentsComponent::showIncidentInView(const std::u16string& incidentId) {
+  if (incidentsView_ == nullptr) return;
+  host_.showToolPanelView(incidentsView_->toolKey(), true);
+  incidentsView_->showIncident(incidentId);
+}
+
 void IncidentsComponent::openIncidentInView(const std::u16string& incidentId) {
   host_.bringToFront();
   // Showing the tool view makes the panel and its views when the window has none yet.
