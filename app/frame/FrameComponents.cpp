@@ -113,6 +113,7 @@ void FrameComponents::peersReady() {
                      .metrics = *metrics_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_});
   alertEvents_->peersReady({.incidents = *incidents_});
+  manageAlerts_->peersReady({.incidents = *incidents_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -152,6 +153,7 @@ void FrameComponents::peersGone() {
   series_->peersGone();
   alerts_->peersGone();
   alertEvents_->peersGone();
+  manageAlerts_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

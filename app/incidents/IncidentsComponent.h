@@ -18,6 +18,7 @@
 #include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/incidents/IManagedIncidents.h"
 #include "app/incidents/IncidentJobFeed.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
@@ -56,7 +57,8 @@ struct IncidentsSetup {
 class IncidentsComponent : public IFrameComponent,
                            public IIncidentStores,
                            public IAlertIncidents,
-                           public IEventIncidents {
+                           public IEventIncidents,
+                           public IManagedIncidents {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -109,7 +111,8 @@ class IncidentsComponent : public IFrameComponent,
   // when the event has none.
   bool showNotifiedIncident(std::uint64_t sequence) override;
   // The incident selected in the Incidents view, with the window in front.
-  void openIncidentInView(const std::u16string& incidentId);
+  void openIncidentInView(const std::u16string& incidentId) override;
+  void showIncidentsOfAlert(const std::u16string& alertName) override;
   // The incident selected in the Incidents view of this window; nothing without the view.
   void showIncidentInView(const std::u16string& incidentId) override;
   // An alert action on an incident: its alert event made of the incident's summary.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QLineEdit>
+
 #include "app/framehost/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -15,6 +17,7 @@
 #include "core/text/utf/Utf.h"
 #include "incidents/service/IncidentService.h"
 #include "ipc/message/IpcCommand.h"
+#include "ui/base/QtText.h"
 
 namespace qv::app {
 namespace {
@@ -94,6 +97,12 @@ void IncidentsComponent::showIncidentInView(const std::u16string& incidentId) {
   if (incidentsView_ == nullptr) return;
   host_.showToolPanelView(incidentsView_->toolKey(), true);
   incidentsView_->showIncident(incidentId);
+}
+
+void IncidentsComponent::showIncidentsOfAlert(const std::u16string& alertName) {
+  if (incidentsView_ == nullptr) return;
+  host_.showToolPanelView(incidentsView_->toolKey(), true);
+  incidentsView_->filterBox()->setText(ui::toQString(alertName));
 }
 
 void IncidentsComponent::openIncidentInView(const std::u16string& incidentId) {

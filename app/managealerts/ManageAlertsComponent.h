@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
@@ -24,6 +25,7 @@ class IManageAlertsHost;
 class IManagedActivations;
 class IHelpTopics;
 class IManagedAlerts;
+class IManagedIncidents;
 class IStatusSink;
 class IStatusStrip;
 struct ManageAlertsContext;
@@ -37,6 +39,14 @@ class ManageAlertsComponent : public IFrameComponent {
                         IManagedAlerts& alerts, IManagedActivations& activations, IHelpTopics& help);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
+
+  // The incidents an alert made, made after it and released before it. The window takes them back
+  // (peersGone) before it releases any component.
+  struct Peers {
+    IManagedIncidents& incidents;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -65,6 +75,7 @@ class ManageAlertsComponent : public IFrameComponent {
   IStatusSink& status_;
   IActiveViewSource& active_;
   ManageAlertsRunner runner_;
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app
