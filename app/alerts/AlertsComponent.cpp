@@ -474,6 +474,11 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
   return alertHistory_->recordAlert(std::move(record));
 }
 
+std::uint64_t AlertsComponent::enabledAlertCount() const {
+  return static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
+                                                  [](const AlertDefinition& rule) { return rule.enabled; }));
+}
+
 std::uint64_t AlertsComponent::unreadAlertCount() const {
   if (alertHistory_) return alertHistory_->unreadCount();
   if (!alertEngine_) return 0;

@@ -19,6 +19,7 @@
 #include "app/alerts/IAiClientAlerts.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
@@ -64,6 +65,7 @@ class TrayNotifier;
 class AlertsComponent : public IFrameComponent,
                         public IManagedAlerts,
                         public IAlertRecords,
+                        public IAlertCounts,
                         public IMonitoredAlerts,
                         public IFiredAlerts,
                         public IAiClientAlerts,
@@ -133,6 +135,7 @@ class AlertsComponent : public IFrameComponent,
   void describeUntested(DocumentSession& session, LiveAlertMatch& match);
   // Unread events of the history, or of the engine's recent events without a history.
   std::uint64_t unreadAlertCount() const override;
+  std::uint64_t enabledAlertCount() const override;
   // Every event read (Mark All Alerts as Read).
   void markAlertsRead() override;
   // Next (true) or previous alert of the active tab's file, from its caret.

@@ -1,11 +1,12 @@
 #pragma once
 // The incidents as the alerts feed them: the store opened with the alerts' services, each fired event
-// recorded, a notified event's incident shown, every incident acknowledged from the tray, and the counts
-// the tray's icon shows.
+// recorded, a notified event's incident shown, every incident acknowledged from the tray, and (as
+// IIncidentCounts) the counts the tray's icon shows.
 
-#include <array>
 #include <cstdint>
 #include <vector>
+
+#include "app/framehost/IIncidentCounts.h"
 
 namespace qv {
 struct AlertEvent;
@@ -13,7 +14,7 @@ struct AlertEvent;
 
 namespace qv::app {
 
-class IAlertIncidents {
+class IAlertIncidents : public IIncidentCounts {
  public:
   virtual ~IAlertIncidents() = default;
 
@@ -25,8 +26,6 @@ class IAlertIncidents {
   virtual bool showNotifiedIncident(std::uint64_t sequence) = 0;
   // Every unacknowledged incident of the store acknowledged now; nothing without a store.
   virtual void acknowledgeAllIncidents() = 0;
-  // Unacknowledged incidents by severity: info, warning, error, critical.
-  virtual const std::array<std::uint64_t, 4>& incidentCounts() const = 0;
 };
 
 }  // namespace qv::app

@@ -13,6 +13,8 @@
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IAlertCounts.h"
+#include "app/framehost/IIncidentCounts.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/problems/IProblemEntries.h"
@@ -178,9 +180,9 @@ StatusStripState StatusComponent::gatherStatusStripState() {
         ForensicStatus{forensicBanner(forensic), forensicIndicatorTip(forensic, forensicWriteSnapshot()),
                        forensic.mode == PersistenceMode::RestrictedOutput};
   }
-  state.activeRules = host_.enabledAlertRules();
-  state.unreadAlerts = host_.unreadAlerts();
-  state.incidents = host_.incidentCounts();
+  state.activeRules = peers_->alerts.enabledAlertCount();
+  state.unreadAlerts = peers_->alerts.unreadAlertCount();
+  state.incidents = peers_->incidents.incidentCounts();
 
   Workspace* workspace = host_.workspace();
   const ViewState* active = workspace != nullptr ? workspace->activeView() : nullptr;

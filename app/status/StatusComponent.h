@@ -28,6 +28,8 @@ namespace qv::app {
 struct FrameServices;
 
 class IActiveViewSource;
+class IAlertCounts;
+class IIncidentCounts;
 class IProblemEntries;
 class ISourceWatches;
 class IStatusHost;
@@ -43,11 +45,13 @@ class StatusComponent : public IFrameComponent, public IWindowTitle {
   StatusComponent(const StatusComponent&) = delete;
   StatusComponent& operator=(const StatusComponent&) = delete;
 
-  // The peers the window makes after it: the live watches its monitor fields read and the Problems
-  // list whose entries it counts.
+  // The peers the window makes after it: the live watches its monitor fields read, the Problems list
+  // whose entries it counts, and the alerts and incidents whose counts it shows.
   struct Peers {
     const ISourceWatches& watches;
     const IProblemEntries& problems;
+    const IAlertCounts& alerts;
+    const IIncidentCounts& incidents;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -18,9 +18,6 @@ class FrameStatusHost final : public IStatusHost {
   TailMonitor* tailMonitor() const override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
-  std::uint64_t enabledAlertRules() const override;
-  std::uint64_t unreadAlerts() const override;
-  std::array<std::uint64_t, 4> incidentCounts() const override;
   std::optional<std::u16string> datedSeriesPattern(std::uint32_t documentId) const override;
   void updateChromeState() override;
   void stepRecordPane() override;
