@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/incidents/IIncidentTriggers.h"
 #include "app/incidents/IIncidentsHost.h"
 #include "app/incidents/IManagedIncidents.h"
 #include "app/incidents/IncidentJobFeed.h"
@@ -58,7 +60,8 @@ class IncidentsComponent : public IFrameComponent,
                            public IIncidentStores,
                            public IAlertIncidents,
                            public IEventIncidents,
-                           public IManagedIncidents {
+                           public IManagedIncidents,
+                           public IIncidentTriggers {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -99,6 +102,7 @@ class IncidentsComponent : public IFrameComponent,
   const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
   // The incident each recent alert event (by sequence) started or joined; at most 200.
   std::u16string incidentOfEvent(std::uint64_t sequence) const override;
+  std::optional<std::int64_t> lastIncidentTriggerOf(std::uint32_t alertNumber) const override;
   // Open Evidence as Log: a finished incident exported into the temporary evidence folder, its readable
   // copies opened as tabs when the export is done.
   void openIncident(const OccurrenceSummary& summary) override;

@@ -57,6 +57,7 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       series_(hosts.series),
       sourceProblems_(hosts.sourceProblems),
       metricSets_(hosts.metricSets),
+      incidents_(hosts.incidents),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),

@@ -41,6 +41,7 @@ class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
 class IFollowedSeries;
+class IIncidentTriggers;
 class IMetricSets;
 class IMonitoredAlerts;
 class IMonitoringHost;
@@ -55,7 +56,8 @@ struct SeriesBinding;
 class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public ISeriesMonitoring {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
-  // activations (conditional monitoring) and the dated series the window follows.
+  // activations (conditional monitoring), the dated series the window follows and the incidents an
+  // alert's runtime state dates its last trigger by.
   struct Hosts {
     IMonitoringHost& window;
     IMonitoredAlerts& alerts;
@@ -63,6 +65,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
     IFollowedSeries& series;
     IProblemsList& sourceProblems;
     IMetricSets& metricSets;
+    const IIncidentTriggers& incidents;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -170,6 +173,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
   IFollowedSeries& series_;
   IProblemsList& sourceProblems_;
   IMetricSets& metricSets_;
+  const IIncidentTriggers& incidents_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -220,6 +220,7 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
     incident.triggered = preciseNow();
     incident.severity = AlertSeverity::error;
     incident.historyRecord = 41;
+    incident.alertNumber = 3;
     incident.state = c.state;
     for (const ItemState state : c.items) {
       OccurrenceItem item;
@@ -231,6 +232,9 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
     incidents.trackIncidentJob(incident.id, incident.alertName, false);  // once per incident
     ASSERT_EQ(window.jobs.jobs().size(), 1u);
     ASSERT_TRUE(incidents.incidentStore()->writeManifest(incident));
+    // The alert's runtime state dates its last trigger by its newest incident; another alert has none.
+    EXPECT_EQ(incidents.lastIncidentTriggerOf(3), incident.triggered);
+    EXPECT_EQ(incidents.lastIncidentTriggerOf(4), std::nullopt);
 
     EXPECT_EQ(incidents.syncIncidentJobFeed(), c.job != JobStatus::Running);
     EXPECT_EQ(window.jobs.jobs()[0].status, c.job);
