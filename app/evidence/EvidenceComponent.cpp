@@ -128,11 +128,13 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
                                      IToolViews& toolViews, IMetricSets& metricSets,
-                                     IMemoryOnlyRefusals& forensic, EvidenceSetup setup)
+                                     IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
+                                     EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
       metricSets_(metricSets),
       forensic_(forensic),
+      incidents_(incidents),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),

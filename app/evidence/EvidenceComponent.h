@@ -35,6 +35,7 @@ class CommandTable;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class ILinkableIncidents;
 class IMemoryOnlyRefusals;
 class IMetricSets;
 class ITaskExecutors;
@@ -54,7 +55,8 @@ struct EvidenceSetup {
 class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, EvidenceSetup setup);
+                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
+                    EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -121,6 +123,7 @@ class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
   IToolViews& toolViews_;
   IMetricSets& metricSets_;
   IMemoryOnlyRefusals& forensic_;
+  ILinkableIncidents& incidents_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -39,9 +39,6 @@ class IEvidenceHost {
   // The window's own id (32 hex digits) and the data folder's node id.
   virtual std::u16string windowIdentity() const = 0;
   virtual std::u16string dataNodeId() = 0;
-  // The latest incidents a package can be linked to, and the Incidents view told a link changed.
-  virtual std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) = 0;
-  virtual void incidentLinksChanged() = 0;
 };
 
 }  // namespace qv::app

@@ -20,6 +20,7 @@
 #include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentTriggers.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/incidents/ILinkableIncidents.h"
 #include "app/incidents/IManagedIncidents.h"
 #include "app/incidents/IncidentJobFeed.h"
 #include "cli/run/DataPaths.h"
@@ -61,7 +62,8 @@ class IncidentsComponent : public IFrameComponent,
                            public IAlertIncidents,
                            public IEventIncidents,
                            public IManagedIncidents,
-                           public IIncidentTriggers {
+                           public IIncidentTriggers,
+                           public ILinkableIncidents {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -122,8 +124,8 @@ class IncidentsComponent : public IFrameComponent,
   // An alert action on an incident: its alert event made of the incident's summary.
   void runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action);
   // The latest incidents an evidence package can be linked to, and the view told a link changed.
-  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit);
-  void incidentLinksChanged();
+  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
+  void incidentLinksChanged() override;
   // The Incidents view, made once with the tool panel; the component keeps a pointer to it.
   std::unique_ptr<IToolView> makeIncidentsView();
 

@@ -15,6 +15,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/incidents/ILinkableIncidents.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/IToolViews.h"
 #include "core/settings/Settings.h"
@@ -41,7 +42,8 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public ITaskExecutors,
                            public IToolViews,
                            public IMetricSets,
-                           public IMemoryOnlyRefusals {
+                           public IMemoryOnlyRefusals,
+                           public ILinkableIncidents {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -89,7 +91,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;

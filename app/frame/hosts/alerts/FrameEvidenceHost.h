@@ -22,8 +22,6 @@ class FrameEvidenceHost final : public IEvidenceHost, public IFileHashHost {
   std::vector<MetricSet> capturableMetricSets() override;
   std::u16string windowIdentity() const override;
   std::u16string dataNodeId() override;
-  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
-  void incidentLinksChanged() override;
   void exportFileHashes(QWidget* owner, HashExportRequest request) override;
 
  private:
