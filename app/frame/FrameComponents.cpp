@@ -114,6 +114,7 @@ void FrameComponents::peersReady() {
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_});
   alertEvents_->peersReady({.incidents = *incidents_});
   manageAlerts_->peersReady({.incidents = *incidents_});
+  jobs_->peersReady({.incidents = *incidents_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -155,6 +156,7 @@ void FrameComponents::peersGone() {
   alerts_->peersGone();
   alertEvents_->peersGone();
   manageAlerts_->peersGone();
+  jobs_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

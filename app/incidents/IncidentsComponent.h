@@ -23,6 +23,7 @@
 #include "app/incidents/ILinkableIncidents.h"
 #include "app/incidents/IManagedIncidents.h"
 #include "app/incidents/IncidentJobFeed.h"
+#include "app/jobsview/IJobIncidents.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
 #include "incidents/model/AlertOccurrence.h"
@@ -63,7 +64,8 @@ class IncidentsComponent : public IFrameComponent,
                            public IEventIncidents,
                            public IManagedIncidents,
                            public IIncidentTriggers,
-                           public ILinkableIncidents {
+                           public ILinkableIncidents,
+                           public IJobIncidents {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -121,6 +123,8 @@ class IncidentsComponent : public IFrameComponent,
   void showIncidentsOfAlert(const std::u16string& alertName) override;
   // The incident selected in the Incidents view of this window; nothing without the view.
   void showIncidentInView(const std::u16string& incidentId) override;
+  bool incidentExists(const std::u16string& id) const override;
+  void selectIncident(const std::u16string& id) override;
   // An alert action on an incident: its alert event made of the incident's summary.
   void runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action);
   // The latest incidents an evidence package can be linked to, and the view told a link changed.

@@ -16,6 +16,7 @@
 #include "core/log/AppLog.h"
 #include "core/text/utf/Utf.h"
 #include "incidents/service/IncidentService.h"
+#include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "ui/base/QtText.h"
 
@@ -97,6 +98,14 @@ void IncidentsComponent::showIncidentInView(const std::u16string& incidentId) {
   if (incidentsView_ == nullptr) return;
   host_.showToolPanelView(incidentsView_->toolKey(), true);
   incidentsView_->showIncident(incidentId);
+}
+
+bool IncidentsComponent::incidentExists(const std::u16string& id) const {
+  return incidentStore_ && incidentStore_->find(id).has_value();
+}
+
+void IncidentsComponent::selectIncident(const std::u16string& id) {
+  if (incidentsView_ != nullptr) incidentsView_->showIncident(id);
 }
 
 void IncidentsComponent::showIncidentsOfAlert(const std::u16string& alertName) {
