@@ -124,8 +124,11 @@ void FrameComponents::peersReady() {
   settingsSave_->peersReady({.linkedWindows = *linkedWindows_});
   metrics_->peersReady({.workspaceSaves = *session_});
   formats_->peersReady({.studio = *formatStudio_});
-  status_->peersReady(
-      {.watches = *liveSources_, .problems = *problems_, .alerts = *alerts_, .incidents = *incidents_});
+  status_->peersReady({.watches = *liveSources_,
+                       .problems = *problems_,
+                       .alerts = *alerts_,
+                       .incidents = *incidents_,
+                       .forensic = *forensic_});
   inspector_->peersReady({.fieldMenus = *fieldActions_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});

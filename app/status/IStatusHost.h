@@ -56,8 +56,6 @@ class IStatusHost {
   virtual void showFormatMenu(QPoint screen) = 0;
   virtual void focusInspector() = 0;
   virtual void editEventFilter(const EventLogSource& source) = 0;
-  virtual void forensicMenu(QRect field) = 0;
-  virtual void showForensicReport() = 0;
 
   // The title bar: a linked window (or one started as one) shows its number.
   virtual bool showsWindowNumber() const = 0;

@@ -19,6 +19,7 @@
 #include "app/menus/MainMenu.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/IForensicField.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
@@ -315,9 +316,9 @@ void StatusComponent::onStatusFieldClick(std::int32_t fieldId, bool rightButton,
     }
     case StatusClickKind::ForensicMenu:
       // This menu opens at the click point itself, not above the field.
-      return host_.forensicMenu(QRect(host_.statusStrip()->lastClickPoint(), QSize(1, 1)));
+      return peers_->forensic.forensicMenu(QRect(host_.statusStrip()->lastClickPoint(), QSize(1, 1)));
     case StatusClickKind::ForensicReport:
-      return host_.showForensicReport();
+      return peers_->forensic.showForensicReport();
     default:
       return;
   }

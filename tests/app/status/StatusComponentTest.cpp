@@ -23,6 +23,7 @@
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/IForensicField.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusField.h"
 #include "app/views/state/TabView.h"
@@ -44,7 +45,8 @@ class FakeStatusWindow : public IStatusHost,
                          public ISourceWatches,
                          public IProblemEntries,
                          public IAlertCounts,
-                         public IIncidentCounts {
+                         public IIncidentCounts,
+                         public IForensicField {
  public:
   FakeStatusWindow()
       : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, Workspace::Callbacks{}) {}
@@ -108,7 +110,11 @@ class FakeStatusWindow : public IStatusHost,
 class StatusComponentTest : public ::testing::Test {
  protected:
   StatusComponentTest() {
-    status_.peersReady({.watches = window_, .problems = window_, .alerts = window_, .incidents = window_});
+    status_.peersReady({.watches = window_,
+                        .problems = window_,
+                        .alerts = window_,
+                        .incidents = window_,
+                        .forensic = window_});
   }
   // Opens a file as the active tab; its view id.
   std::uint32_t openTab(const char* name) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/forensic/ForensicComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
@@ -88,14 +87,6 @@ void FrameStatusHost::focusInspector() {
 
 void FrameStatusHost::editEventFilter(const EventLogSource& source) {
   frame_.eventTabs().editEventFilter(source);
-}
-
-void FrameStatusHost::forensicMenu(QRect field) {
-  frame_.forensic().forensicMenu(field);
-}
-
-void FrameStatusHost::showForensicReport() {
-  frame_.forensic().showForensicReport();
 }
 
 bool FrameStatusHost::showsWindowNumber() const {

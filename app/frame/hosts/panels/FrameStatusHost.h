@@ -30,8 +30,6 @@ class FrameStatusHost final : public IStatusHost {
   void showFormatMenu(QPoint screen) override;
   void focusInspector() override;
   void editEventFilter(const EventLogSource& source) override;
-  void forensicMenu(QRect field) override;
-  void showForensicReport() override;
   bool showsWindowNumber() const override;
   std::uint32_t windowNumber() const override;
   void setWindowTitle(const std::u16string& title) override;
