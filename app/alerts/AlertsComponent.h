@@ -24,6 +24,7 @@
 #include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/incidents/IFiredAlerts.h"
+#include "app/inspector/IWatchedAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/series/ISeriesAlerts.h"
@@ -69,7 +70,8 @@ class AlertsComponent : public IFrameComponent,
                         public IMonitoredAlerts,
                         public IFiredAlerts,
                         public IAiClientAlerts,
-                        public ISeriesAlerts {
+                        public ISeriesAlerts,
+                        public IWatchedAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);

@@ -129,7 +129,7 @@ void FrameComponents::peersReady() {
                        .alerts = *alerts_,
                        .incidents = *incidents_,
                        .forensic = *forensic_});
-  inspector_->peersReady({.fieldMenus = *fieldActions_});
+  inspector_->peersReady({.fieldMenus = *fieldActions_, .monitoring = *monitoring_, .alerts = *alerts_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,

@@ -15,6 +15,7 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/inspector/IBackgroundWatches.h"
 #include "app/monitoring/IAlertRuntime.h"
 #include "app/series/ISeriesMonitoring.h"
 #include "core/settings/records/MonitoredSource.h"
@@ -53,7 +54,10 @@ class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
 
-class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public ISeriesMonitoring {
+class MonitoringComponent : public IFrameComponent,
+                            public IAlertRuntime,
+                            public ISeriesMonitoring,
+                            public IBackgroundWatches {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
   // activations (conditional monitoring), the dated series the window follows and the incidents an
@@ -112,7 +116,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
     stopMetricAlerts();
   }
   // The file is an enabled background-monitored source of the settings.
-  bool isMonitoredInBackground(const std::u16string& path) const;
+  bool isMonitoredInBackground(const std::u16string& path) const override;
   // cmd::kMonitorInBackground: background monitoring of the active document on or off.
   void toggleBackgroundMonitoring();
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
