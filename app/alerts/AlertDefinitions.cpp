@@ -27,6 +27,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Error.h"
@@ -205,7 +206,7 @@ void AlertsComponent::reevaluateAlerts() {
   refreshAlertRuleProblems();
   // Files an alert names are watched without a tab, and counter conditions follow the new list.
   host_.openMonitoredSources();
-  host_.startMetricAlerts();
+  peers_->monitoring.startMetricAlerts();
   host_.updateTrayIcon();
   strip_.updateStatusStrip();
   peers_->views.refreshAlertViews();
@@ -328,7 +329,7 @@ std::u16string AlertsComponent::alertEvaluationText(const AlertDefinition& defin
     if (metric) return u"Yes - " + activations_.alertActivationText(definition.id);
   }
   if (metric) return u"Yes";
-  for (const AlertRuntimeStatus& status : host_.alertRuntimeStatuses()) {
+  for (const AlertRuntimeStatus& status : peers_->monitoring.alertRuntimeStatuses()) {
     if (status.number != definition.number) continue;
     if (status.state == AlertRuntimeState::waitingForFile) return u"Waiting - " + status.reason;
     if (!status.watches.empty()) {

@@ -5,6 +5,7 @@
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/framehost/FrameServices.h"
 #include "app/incidents/IAlertIncidents.h"
+#include "app/monitoring/IAlertMonitoring.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -236,7 +237,7 @@ void AlertsComponent::refreshAlertRuleProblems() {
   if (Workspace* workspace = host_.workspace())
     for (const std::uint32_t id : workspace->fileDocumentIds())
       if (const DocumentSession* session = workspace->findEntryById(id)) documents.push_back(session);
-  for (const DocumentSession* session : host_.backgroundSessions())
+  for (const DocumentSession* session : peers_->monitoring.backgroundSessions())
     if (session != nullptr) documents.push_back(session);
   std::vector<FrameProblem> wanted;
   for (const AlertDefinition& definition : alertDefinitions_) {
@@ -324,7 +325,7 @@ void AlertsComponent::applyDocumentLiveAlerts(std::uint32_t documentId) {
 void AlertsComponent::takeAlertMatches(std::uint32_t documentId) {
   const auto found = liveAlertScanners_.find(documentId);
   if (found == liveAlertScanners_.end()) return;
-  DocumentSession* session = host_.findAnySession(documentId);
+  DocumentSession* session = peers_->monitoring.findAnySession(documentId);
   if (session == nullptr) {
     liveAlertScanners_.erase(found);
     tooLargeShown_.erase(documentId);
@@ -393,7 +394,7 @@ void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   Workspace* workspace = host_.workspace();
   DocumentSession* session = workspace ? workspace->findEntryById(event.location.docId) : nullptr;
   // A match of a file watched without a tab opens that file in one.
-  if (session == nullptr) session = host_.openBackgroundEventFile(event);
+  if (session == nullptr) session = peers_->monitoring.openBackgroundEventFile(event);
   if (session == nullptr || !host_.activateDocumentTab(session->id())) return;
   // A file replaced since the match, or truncated and written again (the same file, a new generation),
   // has other bytes at its offset: the tab is shown without a selection.
@@ -439,7 +440,7 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
   record.aggregated = event.aggregated;
   if (const AlertRule* rule = alertEngine_ ? alertEngine_->findRule(event.rule) : nullptr)
     record.path = rule->path;
-  DocumentSession* session = host_.findAnySession(event.location.docId);
+  DocumentSession* session = peers_->monitoring.findAnySession(event.location.docId);
   // A document reloaded with another file since the match no longer knows the match's line or bytes.
   const bool sameFile = session != nullptr && session->generation() == event.location.fileGeneration;
   if (session != nullptr) {

@@ -54,6 +54,7 @@ class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
 class IAlertEventViews;
+class IAlertMonitoring;
 class IAlertIncidents;
 class IAlertsHost;
 class IProblemsList;
@@ -79,11 +80,13 @@ class AlertsComponent : public IFrameComponent,
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();
 
-  // The incidents its fired events go to and the Alert Events view that shows them, both made after it
-  // and released before it. The window takes them back (peersGone) before it releases any component.
+  // The incidents its fired events go to, the Alert Events view that shows them and background
+  // monitoring, whose documents its live alerts read, all made after it and released before it. The
+  // window takes them back (peersGone) before it releases any component.
   struct Peers {
     IAlertIncidents& incidents;
     IAlertEventViews& views;
+    IAlertMonitoring& monitoring;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

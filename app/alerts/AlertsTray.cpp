@@ -15,6 +15,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/menus/MainMenu.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "workspace/model/Workspace.h"
 
@@ -34,7 +35,7 @@ void AlertsComponent::refreshTrayIcon() {
   TrayTooltipInfo info;
   const Workspace* workspace = host_.workspace();
   info.monitoredFiles = workspace ? static_cast<std::uint32_t>(workspace->fileDocumentIds().size()) : 0;
-  info.monitoredFiles += static_cast<std::uint32_t>(host_.backgroundMonitoredCount());
+  info.monitoredFiles += static_cast<std::uint32_t>(peers_->monitoring.backgroundMonitoredCount());
   info.activeRules =
       static_cast<std::uint32_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
                                                [](const AlertDefinition& rule) { return rule.enabled; }));

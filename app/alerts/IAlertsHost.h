@@ -1,7 +1,8 @@
 #pragma once
 // The window as the alerts see it: the open documents, the tabs and the selection, the Problems keys, the
 // window's timers and state, and the other features an alert event reaches (monitoring, Manage Alerts),
-// each through the window. The incidents and the Alert Events view it takes as peers.
+// each through the window. The incidents, the Alert Events view and background monitoring it takes as
+// peers.
 
 #include <cstdint>
 #include <functional>
@@ -40,14 +41,9 @@ class IAlertsHost {
   // Forensic Mode writes nothing of its own and keeps no icon.
   virtual bool forensicMode() const = 0;
 
-  // Documents in tabs and in the background.
+  // Documents in tabs.
   virtual Workspace* workspace() const = 0;
-  virtual DocumentSession* findAnySession(std::uint32_t documentId) const = 0;
-  virtual std::vector<const DocumentSession*> backgroundSessions() const = 0;
-  virtual std::size_t backgroundMonitoredCount() const = 0;
   virtual std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const = 0;
-  // The match's document in a tab: a background one opened in a tab when needed; null when none.
-  virtual DocumentSession* openBackgroundEventFile(const AlertEvent& event) = 0;
   // The document's first tab in front; false when it has none.
   virtual bool activateDocumentTab(std::uint32_t documentId) = 0;
   virtual const TabView& tailStateOf(std::uint32_t viewId) = 0;
@@ -64,11 +60,8 @@ class IAlertsHost {
   virtual void dispatchCommand(std::uint16_t id) = 0;
   virtual void confirmClose(bool explicitExit) = 0;
 
-  // What every stored alert does now (background monitoring's view of it).
-  virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
   // Files an alert names are watched without a tab, and counter conditions follow the running list.
   virtual void openMonitoredSources() = 0;
-  virtual void startMetricAlerts() = 0;
 
   // The alert editor's monitors, time zones, counter picker and Metric Sets, after the alerts.
   virtual void completeEditorContext(AlertEditorContext& context) = 0;

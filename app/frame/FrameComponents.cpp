@@ -111,7 +111,7 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
-  alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_});
+  alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
   alertEvents_->peersReady({.incidents = *incidents_});
   manageAlerts_->peersReady({.incidents = *incidents_});
   jobs_->peersReady({.incidents = *incidents_});

@@ -85,6 +85,14 @@ std::uint64_t MonitoringComponent::backgroundMonitoredCount() const {
   return backgroundDocuments_->documents().size() + backgroundDocuments_->waiting().size();
 }
 
+std::vector<const DocumentSession*> MonitoringComponent::backgroundSessions() const {
+  std::vector<const DocumentSession*> sessions;
+  if (backgroundDocuments_)
+    for (const auto& [key, document] : backgroundDocuments_->documents())
+      sessions.push_back(document.session.get());
+  return sessions;
+}
+
 DocumentSession* MonitoringComponent::findAnySession(std::uint32_t documentId) const {
   if (BackgroundDocuments::isBackgroundId(documentId))
     return backgroundDocuments_ ? backgroundDocuments_->session(documentId) : nullptr;

@@ -16,7 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/inspector/IBackgroundWatches.h"
-#include "app/monitoring/IAlertRuntime.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/ISeriesMonitoring.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "formats/catalogue/FormatReference.h"
@@ -55,7 +55,7 @@ class ITaskExecutors;
 struct SeriesBinding;
 
 class MonitoringComponent : public IFrameComponent,
-                            public IAlertRuntime,
+                            public IAlertMonitoring,
                             public ISeriesMonitoring,
                             public IBackgroundWatches {
  public:
@@ -99,7 +99,8 @@ class MonitoringComponent : public IFrameComponent,
   // Null until the first background document was made.
   const BackgroundDocuments* backgroundDocumentsIfAny() const { return backgroundDocuments_.get(); }
   // Background documents open and files waiting to be opened.
-  std::uint64_t backgroundMonitoredCount() const;
+  std::uint64_t backgroundMonitoredCount() const override;
+  std::vector<const DocumentSession*> backgroundSessions() const override;
   // A tab's document or a background document.
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
@@ -145,7 +146,7 @@ class MonitoringComponent : public IFrameComponent,
 
   // (MetricAlerts.cpp) The metric conditions of the alerts: collected from the start, decided after
   // every metric update, released before the metric service.
-  void startMetricAlerts();
+  void startMetricAlerts() override;
   // The metric conditions run once per data folder: not in a linked window.
   void servicesStarted() override {
     if (role_ != WindowRole::Linked) startMetricAlerts();
@@ -162,7 +163,7 @@ class MonitoringComponent : public IFrameComponent,
 
   // (BackgroundEventFile.cpp) The background document of the event's match opened in a tab; null when
   // there is none or the tab's file is no longer the one that matched.
-  DocumentSession* openBackgroundEventFile(const AlertEvent& event);
+  DocumentSession* openBackgroundEventFile(const AlertEvent& event) override;
 
  private:
   void closeBackgroundDocument(const std::u16string& path);

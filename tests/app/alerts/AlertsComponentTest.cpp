@@ -26,6 +26,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/incidents/IAlertIncidents.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "app/problems/IProblemsList.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
@@ -40,6 +41,7 @@ namespace {
 class FakeAlertsWindow : public IAlertsHost,
                          public IAlertIncidents,
                          public IAlertEventViews,
+                         public IAlertMonitoring,
                          public IAlertActivations,
                          public IStatusSink,
                          public IProblemSink,
@@ -57,7 +59,8 @@ class FakeAlertsWindow : public IAlertsHost,
   Workspace* workspace() const override { return nullptr; }
   DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
   std::vector<const DocumentSession*> backgroundSessions() const override { return {}; }
-  std::size_t backgroundMonitoredCount() const override { return 0; }
+  std::uint64_t backgroundMonitoredCount() const override { return 0; }
+  AlertEvaluator* alertEvaluator() const override { return nullptr; }
   const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
   std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override { return std::nullopt; }
   DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
@@ -136,7 +139,7 @@ class FakeAlertsWindow : public IAlertsHost,
   std::unique_ptr<AlertsComponent> make(WindowRole role) {
     auto alerts =
         std::make_unique<AlertsComponent>(standIn_.servicesOf(*this, &start_), role, *this, *this, *this);
-    alerts->peersReady({.incidents = *this, .views = *this});
+    alerts->peersReady({.incidents = *this, .views = *this, .monitoring = *this});
     return alerts;
   }
 

@@ -13,8 +13,6 @@
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/managealerts/ManageAlertsComponent.h"
-#include "app/monitoring/BackgroundDocuments.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -48,27 +46,8 @@ Workspace* FrameAlertsHost::workspace() const {
   return frame_.state().workspace_.get();
 }
 
-DocumentSession* FrameAlertsHost::findAnySession(std::uint32_t documentId) const {
-  return frame_.monitoring().findAnySession(documentId);
-}
-
-std::vector<const DocumentSession*> FrameAlertsHost::backgroundSessions() const {
-  std::vector<const DocumentSession*> sessions;
-  if (const BackgroundDocuments* documents = frame_.monitoring().backgroundDocumentsIfAny())
-    for (const auto& [key, document] : documents->documents()) sessions.push_back(document.session.get());
-  return sessions;
-}
-
-std::size_t FrameAlertsHost::backgroundMonitoredCount() const {
-  return frame_.monitoring().backgroundMonitoredCount();
-}
-
 std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
   return frame_.components().series_->seriesPatternOf(documentId);
-}
-
-DocumentSession* FrameAlertsHost::openBackgroundEventFile(const AlertEvent& event) {
-  return frame_.monitoring().openBackgroundEventFile(event);
 }
 
 bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
@@ -117,14 +96,8 @@ void FrameAlertsHost::confirmClose(bool explicitExit) {
   frame_.confirmClose(explicitExit);
 }
 
-std::vector<AlertRuntimeStatus> FrameAlertsHost::alertRuntimeStatuses() {
-  return frame_.monitoring().alertRuntimeStatuses();
-}
 void FrameAlertsHost::openMonitoredSources() {
   frame_.openMonitoredSources();
-}
-void FrameAlertsHost::startMetricAlerts() {
-  frame_.monitoring().startMetricAlerts();
 }
 
 void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {

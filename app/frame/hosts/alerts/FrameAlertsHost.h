@@ -19,11 +19,7 @@ class FrameAlertsHost final : public IAlertsHost {
   bool forensicMode() const override;
 
   Workspace* workspace() const override;
-  DocumentSession* findAnySession(std::uint32_t documentId) const override;
-  std::vector<const DocumentSession*> backgroundSessions() const override;
-  std::size_t backgroundMonitoredCount() const override;
   std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
-  DocumentSession* openBackgroundEventFile(const AlertEvent& event) override;
   bool activateDocumentTab(std::uint32_t documentId) override;
   const TabView& tailStateOf(std::uint32_t viewId) override;
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
@@ -38,9 +34,7 @@ class FrameAlertsHost final : public IAlertsHost {
   void dispatchCommand(std::uint16_t id) override;
   void confirmClose(bool explicitExit) override;
 
-  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
   void openMonitoredSources() override;
-  void startMetricAlerts() override;
 
   void completeEditorContext(AlertEditorContext& context) override;
   void showManageAlerts() override;
