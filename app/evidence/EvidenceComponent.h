@@ -35,6 +35,7 @@ class CommandTable;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IEvidenceMetricSets;
 class ILinkableIncidents;
 class IMemoryOnlyRefusals;
 class IMetricSets;
@@ -56,7 +57,7 @@ class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
                     IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
-                    EvidenceSetup setup);
+                    IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -124,6 +125,7 @@ class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
   IMetricSets& metricSets_;
   IMemoryOnlyRefusals& forensic_;
   ILinkableIncidents& incidents_;
+  IEvidenceMetricSets& capturableSets_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -10,6 +10,7 @@
 
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
@@ -30,7 +31,7 @@ class IStatusSink;
 class IStatusStrip;
 struct ManageAlertsContext;
 
-class ManageAlertsComponent : public IFrameComponent {
+class ManageAlertsComponent : public IFrameComponent, public IEvidenceMetricSets {
  public:
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
@@ -60,7 +61,7 @@ class ManageAlertsComponent : public IFrameComponent {
   // A new alert on a performance counter through the editor; its id once stored.
   std::optional<std::u16string> addMetricAlert(QWidget* owner);
   // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
-  std::vector<MetricSet> evidenceMetricSets();
+  std::vector<MetricSet> evidenceMetricSets() override;
 
  private:
   ManageAlertsContext manageAlertsContext(const std::u16string& alertId, const std::u16string& incidentId);

@@ -1,7 +1,6 @@
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 
 #include "app/frame/CMainFrame.h"
-#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "incidents/store/IncidentStore.h"
@@ -30,10 +29,6 @@ void FrameEvidenceHost::openRequestedFiles(const IpcCommand& open) {
 
 bool FrameEvidenceHost::showInFileManager(const std::u16string& path) {
   return frame_.problems().revealPath(path);
-}
-
-std::vector<MetricSet> FrameEvidenceHost::capturableMetricSets() {
-  return frame_.manageAlerts().evidenceMetricSets();
 }
 
 std::u16string FrameEvidenceHost::windowIdentity() const {
