@@ -18,6 +18,7 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alerts/IAlertsHost.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
@@ -26,6 +27,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Error.h"
@@ -204,10 +206,10 @@ void AlertsComponent::reevaluateAlerts() {
   refreshAlertRuleProblems();
   // Files an alert names are watched without a tab, and counter conditions follow the new list.
   host_.openMonitoredSources();
-  host_.startMetricAlerts();
+  peers_->monitoring.startMetricAlerts();
   host_.updateTrayIcon();
   strip_.updateStatusStrip();
-  host_.refreshAlertViews();
+  peers_->views.refreshAlertViews();
 }
 
 FindSettings AlertsComponent::newAlertText() {
@@ -327,7 +329,7 @@ std::u16string AlertsComponent::alertEvaluationText(const AlertDefinition& defin
     if (metric) return u"Yes - " + activations_.alertActivationText(definition.id);
   }
   if (metric) return u"Yes";
-  for (const AlertRuntimeStatus& status : host_.alertRuntimeStatuses()) {
+  for (const AlertRuntimeStatus& status : peers_->monitoring.alertRuntimeStatuses()) {
     if (status.number != definition.number) continue;
     if (status.state == AlertRuntimeState::waitingForFile) return u"Waiting - " + status.reason;
     if (!status.watches.empty()) {

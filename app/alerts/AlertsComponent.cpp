@@ -2,7 +2,10 @@
 // documents, and the commands that step through a file's alerts and mark them read.
 
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/framehost/FrameServices.h"
+#include "app/incidents/IAlertIncidents.h"
+#include "app/monitoring/IAlertMonitoring.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -113,7 +116,7 @@ void AlertsComponent::dispatchAlertCommand(std::uint16_t id) {
     case cmd::kMarkAlertsRead:
       return markAlertsRead();
     case cmd::kShowAlerts:
-      return host_.showAlertsView();
+      return peers_->views.showAlertsView();
     default:
       return;
   }
@@ -152,11 +155,12 @@ void AlertsComponent::startAlertServices() {
     alertNotifier_ = std::make_unique<TrayNotifier>(&host_.window(), [this](std::uint64_t sequence) {
       // A click on a message shows the incident of the event notified; without one it opens the newest
       // alert event the history keeps, else the one notified.
-      if (host_.showNotifiedIncident(sequence)) return;
-      if (const std::vector<AlertRow> rows = alertHistory_ ? host_.alertRows() : std::vector<AlertRow>{};
+      if (peers_->incidents.showNotifiedIncident(sequence)) return;
+      if (const std::vector<AlertRow> rows =
+              alertHistory_ ? peers_->views.alertRows() : std::vector<AlertRow>{};
           !rows.empty()) {
         host_.bringToFront();
-        return host_.goToAlertRecord(rows.front());
+        return peers_->views.goToAlertRecord(rows.front());
       }
       const AlertEvent* event = nullptr;
       if (alertEngine_)
@@ -196,7 +200,7 @@ void AlertsComponent::startAlertServices() {
   activations_.loadMonitoring();
   disableUnapprovedAiAlerts();
   if (!createAlertHistory()) return;
-  host_.startIncidentStore();
+  peers_->incidents.startIncidentStore();
 }
 
 bool AlertsComponent::createAlertHistory() {
@@ -233,7 +237,7 @@ void AlertsComponent::refreshAlertRuleProblems() {
   if (Workspace* workspace = host_.workspace())
     for (const std::uint32_t id : workspace->fileDocumentIds())
       if (const DocumentSession* session = workspace->findEntryById(id)) documents.push_back(session);
-  for (const DocumentSession* session : host_.backgroundSessions())
+  for (const DocumentSession* session : peers_->monitoring.backgroundSessions())
     if (session != nullptr) documents.push_back(session);
   std::vector<FrameProblem> wanted;
   for (const AlertDefinition& definition : alertDefinitions_) {
@@ -321,7 +325,7 @@ void AlertsComponent::applyDocumentLiveAlerts(std::uint32_t documentId) {
 void AlertsComponent::takeAlertMatches(std::uint32_t documentId) {
   const auto found = liveAlertScanners_.find(documentId);
   if (found == liveAlertScanners_.end()) return;
-  DocumentSession* session = host_.findAnySession(documentId);
+  DocumentSession* session = peers_->monitoring.findAnySession(documentId);
   if (session == nullptr) {
     liveAlertScanners_.erase(found);
     tooLargeShown_.erase(documentId);
@@ -390,7 +394,7 @@ void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   Workspace* workspace = host_.workspace();
   DocumentSession* session = workspace ? workspace->findEntryById(event.location.docId) : nullptr;
   // A match of a file watched without a tab opens that file in one.
-  if (session == nullptr) session = host_.openBackgroundEventFile(event);
+  if (session == nullptr) session = peers_->monitoring.openBackgroundEventFile(event);
   if (session == nullptr || !host_.activateDocumentTab(session->id())) return;
   // A file replaced since the match, or truncated and written again (the same file, a new generation),
   // has other bytes at its offset: the tab is shown without a selection.
@@ -411,8 +415,8 @@ void AlertsComponent::onAlertsFired(std::vector<AlertEvent> events) {
   std::vector<std::uint64_t> historyRecords;
   historyRecords.reserve(events.size());
   for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
-  host_.recordIncidents(events, historyRecords);
-  host_.refreshAlertViews();
+  peers_->incidents.recordIncidents(events, historyRecords);
+  peers_->views.refreshAlertViews();
   const AlertEvent& last = events.back();
   status_.setStatus(
       format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
@@ -436,7 +440,7 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
   record.aggregated = event.aggregated;
   if (const AlertRule* rule = alertEngine_ ? alertEngine_->findRule(event.rule) : nullptr)
     record.path = rule->path;
-  DocumentSession* session = host_.findAnySession(event.location.docId);
+  DocumentSession* session = peers_->monitoring.findAnySession(event.location.docId);
   // A document reloaded with another file since the match no longer knows the match's line or bytes.
   const bool sameFile = session != nullptr && session->generation() == event.location.fileGeneration;
   if (session != nullptr) {
@@ -471,6 +475,11 @@ std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
   return alertHistory_->recordAlert(std::move(record));
 }
 
+std::uint64_t AlertsComponent::enabledAlertCount() const {
+  return static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
+                                                  [](const AlertDefinition& rule) { return rule.enabled; }));
+}
+
 std::uint64_t AlertsComponent::unreadAlertCount() const {
   if (alertHistory_) return alertHistory_->unreadCount();
   if (!alertEngine_) return 0;
@@ -491,9 +500,9 @@ void AlertsComponent::markAlertsRead() {
   if (alertHistory_) alertHistory_->markAllRead();
   if (alertEngine_) alertEngine_->markAllRead();
   // Every incident up to now has been seen with its alerts.
-  host_.acknowledgeAllIncidents();
+  peers_->incidents.acknowledgeAllIncidents();
   host_.setAttention(false);
-  host_.refreshAlertViews();
+  peers_->views.refreshAlertViews();
   host_.updateTrayIcon();
   strip_.updateStatusStrip();
 }
@@ -548,7 +557,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
   host_.goToRange(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
   if (found.historyId != 0 && alertHistory_) {
     alertHistory_->markRead(found.historyId);
-    host_.refreshAlertViews();
+    peers_->views.refreshAlertViews();
     host_.updateTrayIcon();
   }
   status_.setStatus(format(u"Alert {} of {} in this file", *chosen + 1, occurrences.size()), false);
@@ -588,7 +597,7 @@ void AlertsComponent::subscribe(FrameEvents& events) {
     host_.updateTrayIcon();
     strip_.updateStatusStrip();
     host_.redrawTabStrips();
-    if (!alertHistory_) host_.refreshAlertViews();
+    if (!alertHistory_) peers_->views.refreshAlertViews();
   });
 }
 

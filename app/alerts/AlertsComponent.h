@@ -20,9 +20,12 @@
 #include "app/alerts/IAlertServices.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/incidents/IFiredAlerts.h"
+#include "app/inspector/IWatchedAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/series/ISeriesAlerts.h"
@@ -51,6 +54,9 @@ struct AlertEditorContext;
 class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
+class IAlertEventViews;
+class IAlertMonitoring;
+class IAlertIncidents;
 class IAlertsHost;
 class IProblemsList;
 class IProblemSink;
@@ -62,17 +68,30 @@ class TrayNotifier;
 class AlertsComponent : public IFrameComponent,
                         public IManagedAlerts,
                         public IAlertRecords,
+                        public IAlertCounts,
                         public IMonitoredAlerts,
                         public IFiredAlerts,
                         public IAiClientAlerts,
                         public ISeriesAlerts,
-                        public IAlertServices {
+                        public IAlertServices,
+                        public IWatchedAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);
   AlertsComponent(const AlertsComponent&) = delete;
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();
+
+  // The incidents its fired events go to, the Alert Events view that shows them and background
+  // monitoring, whose documents its live alerts read, all made after it and released before it. The
+  // window takes them back (peersGone) before it releases any component.
+  struct Peers {
+    IAlertIncidents& incidents;
+    IAlertEventViews& views;
+    IAlertMonitoring& monitoring;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -123,6 +142,7 @@ class AlertsComponent : public IFrameComponent,
   void describeUntested(DocumentSession& session, LiveAlertMatch& match);
   // Unread events of the history, or of the engine's recent events without a history.
   std::uint64_t unreadAlertCount() const override;
+  std::uint64_t enabledAlertCount() const override;
   // Every event read (Mark All Alerts as Read).
   void markAlertsRead() override;
   // Next (true) or previous alert of the active tab's file, from its caret.
@@ -208,6 +228,7 @@ class AlertsComponent : public IFrameComponent,
   IStatusStrip& strip_;
   IAlertActivations& activations_;
   const IProblemsList& problemKeys_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -13,7 +13,9 @@
 #include "app/alertsnotify/TrayTooltip.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/incidents/IAlertIncidents.h"
 #include "app/menus/MainMenu.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "workspace/model/Workspace.h"
 
@@ -33,13 +35,13 @@ void AlertsComponent::refreshTrayIcon() {
   TrayTooltipInfo info;
   const Workspace* workspace = host_.workspace();
   info.monitoredFiles = workspace ? static_cast<std::uint32_t>(workspace->fileDocumentIds().size()) : 0;
-  info.monitoredFiles += static_cast<std::uint32_t>(host_.backgroundMonitoredCount());
+  info.monitoredFiles += static_cast<std::uint32_t>(peers_->monitoring.backgroundMonitoredCount());
   info.activeRules =
       static_cast<std::uint32_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
   info.unreadAlerts = unreadAlertCount();
   info.paused = host_.monitoringPaused();
-  const std::array<std::uint64_t, 4> incidents = host_.incidentCounts();
+  const std::array<std::uint64_t, 4> incidents = peers_->incidents.incidentCounts();
   for (const std::uint64_t count : incidents) info.incidents += count;
   info.highestSeverity = highestSeverityName(incidents);
   alertNotifier_->setToolTip(trayTooltipText(info));
@@ -65,7 +67,7 @@ void AlertsComponent::fillTrayMenu(QMenu& menu) {
   state.paused = host_.monitoringPaused();
   state.unreadAlerts = unreadAlertCount();
   state.monitoredFiles = host_.monitoredFileCount();
-  state.highestSeverity = highestSeverityName(host_.incidentCounts());
+  state.highestSeverity = highestSeverityName(peers_->incidents.incidentCounts());
   buildTrayMenu(menu, state);
   // An item whose command this window cannot carry out is greyed, as in the main menu.
   for (QAction* action : menu.actions()) {

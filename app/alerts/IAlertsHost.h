@@ -1,9 +1,9 @@
 #pragma once
 // The window as the alerts see it: the open documents, the tabs and the selection, the Problems keys, the
-// window's timers and state, and the other features an alert event reaches (incidents, monitoring, the
-// Alert Events view), each through the window.
+// window's timers and state, and the other features an alert event reaches (monitoring, Manage Alerts),
+// each through the window. The incidents, the Alert Events view and background monitoring it takes as
+// peers.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,7 +13,6 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "alerts/engine/AlertRuntimeStatus.h"
-#include "app/alertsview/AlertRow.h"
 #include "series/patterns/NamePattern.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -42,14 +41,9 @@ class IAlertsHost {
   // Forensic Mode writes nothing of its own and keeps no icon.
   virtual bool forensicMode() const = 0;
 
-  // Documents in tabs and in the background.
+  // Documents in tabs.
   virtual Workspace* workspace() const = 0;
-  virtual DocumentSession* findAnySession(std::uint32_t documentId) const = 0;
-  virtual std::vector<const DocumentSession*> backgroundSessions() const = 0;
-  virtual std::size_t backgroundMonitoredCount() const = 0;
   virtual std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const = 0;
-  // The match's document in a tab: a background one opened in a tab when needed; null when none.
-  virtual DocumentSession* openBackgroundEventFile(const AlertEvent& event) = 0;
   // The document's first tab in front; false when it has none.
   virtual bool activateDocumentTab(std::uint32_t documentId) = 0;
   virtual const TabView& tailStateOf(std::uint32_t viewId) = 0;
@@ -66,19 +60,8 @@ class IAlertsHost {
   virtual void dispatchCommand(std::uint16_t id) = 0;
   virtual void confirmClose(bool explicitExit) = 0;
 
-  // Incidents.
-  virtual void startIncidentStore() = 0;
-  // Unacknowledged incidents by severity: info, warning, error, critical.
-  virtual std::array<std::uint64_t, 4> incidentCounts() const = 0;
-  virtual void recordIncidents(const std::vector<AlertEvent>& events,
-                               const std::vector<std::uint64_t>& historyRecords) = 0;
-  virtual bool showNotifiedIncident(std::uint64_t sequence) = 0;
-  virtual void acknowledgeAllIncidents() = 0;
-  // What every stored alert does now (background monitoring's view of it).
-  virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
   // Files an alert names are watched without a tab, and counter conditions follow the running list.
   virtual void openMonitoredSources() = 0;
-  virtual void startMetricAlerts() = 0;
 
   // The alert editor's monitors, time zones, counter picker and Metric Sets, after the alerts.
   virtual void completeEditorContext(AlertEditorContext& context) = 0;
@@ -88,12 +71,6 @@ class IAlertsHost {
   virtual std::u16string mainPipeName() const = 0;
   // The Open dialog over `owner`, where the user last opened something; none when cancelled.
   virtual std::optional<std::u16string> chooseFileToOpen(QWidget* owner) = 0;
-
-  // The Alert Events view.
-  virtual std::vector<AlertRow> alertRows() const = 0;
-  virtual void goToAlertRecord(const AlertRow& row) = 0;
-  virtual void refreshAlertViews() = 0;
-  virtual void showAlertsView() = 0;
 };
 
 }  // namespace qv::app

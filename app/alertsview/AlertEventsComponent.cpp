@@ -3,6 +3,7 @@
 // event's file, what an event links to, and the actions on an event's alert.
 
 #include "app/alertsview/AlertEventsComponent.h"
+#include "app/alertsview/IEventIncidents.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
 
@@ -233,7 +234,7 @@ void AlertEventsComponent::markRowRead(const AlertRow& row) {
   AlertHistory* history = alerts_.alertHistory();
   if (row.unread && history != nullptr) {
     history->markRead(row.id);
-    host_.acknowledgeIncidentsOfEvent(row.id);
+    peers_->incidents.acknowledgeIncidentsOfEvent(row.id);
     refreshAlertViews();
     host_.updateTrayIcon();
   }
@@ -247,7 +248,7 @@ void AlertEventsComponent::markAlertEventsRead(const AlertRow* row) {
   }
   if (AlertHistory* history = alerts_.alertHistory(); row->id != 0 && history != nullptr) {
     history->markRead(row->id);
-    host_.acknowledgeIncidentsOfEvent(row->id);
+    peers_->incidents.acknowledgeIncidentsOfEvent(row->id);
   } else if (AlertEngine* engine = alerts_.alertEngine()) {
     engine->markAllRead();
   }
@@ -289,8 +290,8 @@ AlertEventLinks AlertEventsComponent::alertEventLinks(const AlertRow& row) const
   // started or joined: this session's by its sequence, a stored one by the history record the incident
   // keeps.
   AlertEventLinks links;
-  if (row.sequence != 0) links.incidentId = host_.incidentOfEvent(row.sequence);
-  const std::shared_ptr<IncidentStore> incidentStore = host_.incidentStore();
+  if (row.sequence != 0) links.incidentId = peers_->incidents.incidentOfEvent(row.sequence);
+  const std::shared_ptr<IncidentStore> incidentStore = peers_->incidents.incidentStore();
   if (links.incidentId.empty() && row.id != 0 && incidentStore) {
     for (const OccurrenceSummary& summary : incidentStore->summaries(IncidentQuery{}).summaries)
       if (summary.historyRecord == row.id) links.incidentId = summary.id;
@@ -320,10 +321,10 @@ bool AlertEventsComponent::alertEventActionAvailable(AlertEventAction action) co
       // Without a definition or an incident the action itself says why nothing happens.
       return true;
     case AlertEventAction::viewIncident:
-      return host_.hasIncidentsView();
+      return peers_->incidents.hasIncidentsView();
     case AlertEventAction::openEvidenceAsLog:
       // A store still opening has no service to export with yet.
-      return host_.hasIncidentService() || !host_.incidentStore();
+      return peers_->incidents.incidentService() != nullptr || !peers_->incidents.incidentStore();
     default:
       return false;
   }
@@ -343,12 +344,12 @@ void AlertEventsComponent::runAlertEventAction(const AlertRow& row, const AlertE
     return;
   }
   if (action == AlertEventAction::viewIncident) {
-    host_.showIncident(links.incidentId);
+    peers_->incidents.showIncidentInView(links.incidentId);
   } else if (action == AlertEventAction::evaluationTrace) {
-    host_.showEvaluationTrace(links.incidentId);
-  } else if (const std::shared_ptr<IncidentStore> store = host_.incidentStore()) {
+    peers_->incidents.showEvaluationTrace(links.incidentId);
+  } else if (const std::shared_ptr<IncidentStore> store = peers_->incidents.incidentStore()) {
     for (const OccurrenceSummary& summary : store->summaries(IncidentQuery{}).summaries)
-      if (summary.id == links.incidentId) return host_.openIncident(summary);
+      if (summary.id == links.incidentId) return peers_->incidents.openIncident(summary);
   }
 }
 

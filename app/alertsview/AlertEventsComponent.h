@@ -10,8 +10,10 @@
 #include "app/alertsview/AlertFileLocation.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/alertsview/IAlertEventActions.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 
 namespace qv::app {
 
@@ -20,16 +22,25 @@ struct FrameServices;
 class CAlertsView;
 class IAlertEventsHost;
 class IAlertRecords;
+class IEventIncidents;
 class IProblemSink;
 class IStatusSink;
 class IStatusStrip;
 
-class AlertEventsComponent : public IFrameComponent, public IAlertEventActions {
+class AlertEventsComponent : public IFrameComponent, public IAlertEventActions, public IAlertEventViews {
  public:
   // `dataFolder` holds the alert history the problems name.
   AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host, IAlertRecords& alerts);
   AlertEventsComponent(const AlertEventsComponent&) = delete;
   AlertEventsComponent& operator=(const AlertEventsComponent&) = delete;
+
+  // The incidents an event starts, made after it and released before it. The window takes them back
+  // (peersGone) before it releases any component.
+  struct Peers {
+    IEventIncidents& incidents;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Made into the bottom panel once, with the panel.
   void addAlertsView();
@@ -37,7 +48,7 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions {
   CAlertsView* alertsView() const { return alertsView_; }
 
   // Newest first, at most 5,000: the history's records, or this session's events without a history.
-  std::vector<AlertRow> alertRows() const;
+  std::vector<AlertRow> alertRows() const override;
   // The preview stored with the event's history record; empty when none.
   std::u16string alertEventPreview(const AlertRow& row) const;
   void goToAlertRecord(const AlertRow& row) override;
@@ -50,9 +61,9 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions {
   void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
                            AlertEventAction action) override;
   // The view's unread count and rows (at once while it is shown) and the panel's badges.
-  void refreshAlertViews();
+  void refreshAlertViews() override;
   // Command cmd::kShowAlerts: the view in the bottom panel, with the keyboard focus.
-  void showAlertsView();
+  void showAlertsView() override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
@@ -73,6 +84,7 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions {
   IAlertRecords& alerts_;
   IStatusSink& status_;
   IProblemSink& problems_;
+  LaterPeers<Peers> peers_;
   CAlertsView* alertsView_ = nullptr;  // owned by the bottom panel
 };
 

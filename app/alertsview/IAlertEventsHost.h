@@ -1,6 +1,6 @@
 #pragma once
 // What the Alert Events view needs of the window: the documents and tabs an event leads to, the bottom panel
-// the view lives in, the incidents an event started, and Manage Alerts.
+// the view lives in, and Manage Alerts. The incidents an event started it takes as a peer.
 
 #include <cstdint>
 #include <memory>
@@ -14,10 +14,8 @@
 class QWidget;
 
 namespace qv {
-class IncidentStore;
 class Workspace;
 struct IpcCommand;
-struct OccurrenceSummary;
 }  // namespace qv
 
 namespace qv::app {
@@ -47,18 +45,6 @@ class IAlertEventsHost {
   // The panel's shown view reads its content again; nothing while there is no panel.
   virtual void refreshToolPanel() = 0;
   virtual void exportTable(TableExportRequest request) = 0;
-
-  // Incidents: the one this session's event started or joined, the store (null while closed), and
-  // whether the Incidents view and the export service exist.
-  virtual std::u16string incidentOfEvent(std::uint64_t sequence) const = 0;
-  // An alert event read is its incidents acknowledged: those whose history record is `historyRecord`.
-  virtual void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) = 0;
-  virtual std::shared_ptr<IncidentStore> incidentStore() const = 0;
-  virtual bool hasIncidentsView() const = 0;
-  virtual bool hasIncidentService() const = 0;
-  virtual void showIncident(const std::u16string& incidentId) = 0;
-  virtual void showEvaluationTrace(const std::u16string& incidentId) = 0;
-  virtual void openIncident(const OccurrenceSummary& summary) = 0;
 
   // Manage Alerts at the alert, with an incident id at that event's activation path.
   virtual void showManageAlerts(const std::u16string& alertId, const std::u16string& incidentId) = 0;

@@ -23,6 +23,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/StoreOpening.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
@@ -128,11 +129,14 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
                                      IToolViews& toolViews, IMetricSets& metricSets,
-                                     IMemoryOnlyRefusals& forensic, EvidenceSetup setup)
+                                     IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
+                                     IEvidenceMetricSets& capturableSets, EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
       metricSets_(metricSets),
       forensic_(forensic),
+      incidents_(incidents),
+      capturableSets_(capturableSets),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -543,7 +547,8 @@ void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
     if (EventLogSession* tab = host_.workspace()->findEntry(documentId);
         tab != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, u"Event log: " + eventLogSourceUri(tab->source()));
-  for (const MetricSet& set : host_.capturableMetricSets()) input.metricSets.emplace_back(set.id, set.name);
+  for (const MetricSet& set : capturableSets_.evidenceMetricSets())
+    input.metricSets.emplace_back(set.id, set.name);
   const std::uint64_t count = results.empty() ? summary->stored : results.size();
   input.headline =
       format(u"{} {} of search #{}: {}", formatThousands(count), count == 1 ? u"result" : u"results",

@@ -35,6 +35,8 @@ class CommandTable;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
+class IEvidenceMetricSets;
+class ILinkableIncidents;
 class IMemoryOnlyRefusals;
 class IMetricSets;
 class ITaskExecutors;
@@ -54,7 +56,8 @@ struct EvidenceSetup {
 class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, EvidenceSetup setup);
+                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
+                    IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -121,6 +124,8 @@ class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
   IToolViews& toolViews_;
   IMetricSets& metricSets_;
   IMemoryOnlyRefusals& forensic_;
+  ILinkableIncidents& incidents_;
+  IEvidenceMetricSets& capturableSets_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -8,6 +8,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/incidents/ILinkableIncidents.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -54,7 +55,7 @@ bool isNumberedGeneration(std::u16string_view path) {
 
 void EvidenceComponent::linkEvidenceToIncident(const std::u16string& packageId) {
   if (!evidenceStore_) return;
-  const std::vector<OccurrenceSummary> incidents = host_.linkableIncidents(kLinkableIncidents);
+  const std::vector<OccurrenceSummary> incidents = incidents_.linkableIncidents(kLinkableIncidents);
   const std::optional<EvidenceEntry> entry = evidenceStore_->find(packageId);
   if (!entry) return;
   QMenu menu(host_.dialogOwner());
@@ -88,7 +89,7 @@ void EvidenceComponent::linkEvidenceToIncident(const std::u16string& packageId) 
                  u"changes).",
       false);
   evidenceChanged();
-  host_.incidentLinksChanged();
+  incidents_.incidentLinksChanged();
 }
 
 void EvidenceComponent::answerEvidenceDeletionRequest(const std::u16string& packageId) {

@@ -34,14 +34,9 @@ class IEvidenceHost {
   // Opens files as a request of another process would (OpenFiles, with an offset).
   virtual void openRequestedFiles(const IpcCommand& open) = 0;
   virtual bool showInFileManager(const std::u16string& path) = 0;
-  // The Metric Sets a capture can keep: those that need no process chosen and hold metrics.
-  virtual std::vector<MetricSet> capturableMetricSets() = 0;
   // The window's own id (32 hex digits) and the data folder's node id.
   virtual std::u16string windowIdentity() const = 0;
   virtual std::u16string dataNodeId() = 0;
-  // The latest incidents a package can be linked to, and the Incidents view told a link changed.
-  virtual std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) = 0;
-  virtual void incidentLinksChanged() = 0;
 };
 
 }  // namespace qv::app

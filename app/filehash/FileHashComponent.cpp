@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "app/commands/CommandIds.h"
 #include "app/filehash/CFileHashDlg.h"
@@ -35,6 +37,12 @@ FileHashComponent::FileHashComponent(const FrameServices& services, IFileHashHos
 void FileHashComponent::startFileHashes() {
   if (fileHashService_) return;
   fileHashService_ = std::make_shared<FileHashService>(executors_.backgroundExecutor(), postServices_);
+  // What was asked before the service existed runs now, as batches of the job list; a results window
+  // does not open in the middle of the window's start.
+  bool added = false;
+  for (const std::vector<std::u16string>& paths : std::exchange(heldRequests_, {}))
+    added = submit(paths).has_value() || added;
+  if (added) host_.refreshJobProgress();
 }
 
 void FileHashComponent::shutdownFileHashes() {
@@ -66,7 +74,19 @@ void FileHashComponent::hashThisFile() {
 }
 
 void FileHashComponent::requestFileHashes(const std::vector<std::u16string>& paths) {
-  if (!fileHashService_ || paths.empty()) return;
+  if (paths.empty()) return;
+  if (!fileHashService_) {
+    heldRequests_.push_back(paths);
+    status_.setStatus(u"SHA-256 will be calculated once the window has started.", false);
+    return;
+  }
+  const std::optional<std::uint64_t> id = submit(paths);
+  if (!id) return;
+  host_.refreshJobProgress();
+  showFileHashResults(*id);
+}
+
+std::optional<std::uint64_t> FileHashComponent::submit(const std::vector<std::u16string>& paths) {
   FileHashRequest request;
   request.paths = paths;
   for (const std::u16string& path : paths) {
@@ -77,10 +97,9 @@ void FileHashComponent::requestFileHashes(const std::vector<std::u16string>& pat
   const auto id = fileHashService_->request(std::move(request));
   if (!id) {
     status_.setStatus(u"SHA-256 not calculated: " + id.problem(), true);
-    return;
+    return std::nullopt;
   }
-  host_.refreshJobProgress();
-  showFileHashResults(*id);
+  return *id;
 }
 
 void FileHashComponent::showFileHashResults(std::uint64_t batchId) {

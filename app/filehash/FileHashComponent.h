@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,7 @@ class FileHashComponent : public IFrameComponent, public IFileHashes {
   // The service starts after the window's first frame.
   void startFileHashes();
   void firstFrame() override { startFileHashes(); }
+  // Asked before the service starts, the files wait and are hashed once it does.
   void requestFileHashes(const std::vector<std::u16string>& paths) override;
   // The "File SHA-256" window, with the batch's rows selected (0: none).
   void showFileHashResults(std::uint64_t batchId);
@@ -56,6 +58,8 @@ class FileHashComponent : public IFrameComponent, public IFileHashes {
 
  private:
   void hashThisFile();
+  // The new batch's id, or nothing once the refusal is on the status line.
+  std::optional<std::uint64_t> submit(const std::vector<std::u16string>& paths);
 
   IFileHashHost& host_;
   IStatusSink& status_;
@@ -66,6 +70,7 @@ class FileHashComponent : public IFrameComponent, public IFileHashes {
 
   std::shared_ptr<FileHashService> fileHashService_;
   FileHashJobFeed fileHashJobFeed_;
+  std::vector<std::vector<std::u16string>> heldRequests_;
 };
 
 }  // namespace qv::app

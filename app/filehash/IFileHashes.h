@@ -17,8 +17,8 @@ class IFileHashes {
  public:
   virtual ~IFileHashes() = default;
 
-  // The files fingerprinted as one batch of the job list, whose results then show; nothing before the
-  // service is made.
+  // The files fingerprinted as one batch of the job list, whose results then show. Asked before the
+  // service is made, they wait for it and go to the job list then.
   virtual void requestFileHashes(const std::vector<std::u16string>& paths) = 0;
 
   // Null before the service is made, after the window's first frame.

@@ -7,6 +7,7 @@
 #include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/status/IForensicField.h"
 
 class QRect;
 
@@ -23,7 +24,7 @@ class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals {
+class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals, public IForensicField {
  public:
   ForensicComponent(const FrameServices& services, IForensicHost& host, IHelpTopics& help);
   ForensicComponent(const ForensicComponent&) = delete;
@@ -44,9 +45,9 @@ class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals {
 
   // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
   // command and the help page.
-  void forensicMenu(QRect field);
+  void forensicMenu(QRect field) override;
   // The report of the running session (outside Forensic Mode, why there is none).
-  void showForensicReport();
+  void showForensicReport() override;
   void showForensicLaunchBuilder();
   bool refuseEvidenceInMemoryOnly(std::u16string_view what) override;
 

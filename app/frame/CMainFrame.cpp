@@ -194,7 +194,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .activations = *components_->conditionalMonitoring_,
                                            .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
-                                           .metricSets = *components_->metrics_}));
+                                           .metricSets = *components_->metrics_,
+                                           .incidents = *components_->incidents_}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
   components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
       services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));

@@ -112,6 +112,10 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
+  alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
+  alertEvents_->peersReady({.incidents = *incidents_});
+  manageAlerts_->peersReady({.incidents = *incidents_});
+  jobs_->peersReady({.incidents = *incidents_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -141,8 +145,12 @@ void FrameComponents::peersReady() {
                                .titleSearch = *chrome_});
   metrics_->peersReady({.workspaceSaves = *session_});
   formats_->peersReady({.studio = *formatStudio_});
-  status_->peersReady({.watches = *liveSources_, .problems = *problems_});
-  inspector_->peersReady({.fieldMenus = *fieldActions_});
+  status_->peersReady({.watches = *liveSources_,
+                       .problems = *problems_,
+                       .alerts = *alerts_,
+                       .incidents = *incidents_,
+                       .forensic = *forensic_});
+  inspector_->peersReady({.fieldMenus = *fieldActions_, .monitoring = *monitoring_, .alerts = *alerts_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
   mcpCalls_->peersReady({.linkedWindows = *linkedWindows_,
@@ -178,6 +186,10 @@ void FrameComponents::peersGone() {
   forensic_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
+  alerts_->peersGone();
+  alertEvents_->peersGone();
+  manageAlerts_->peersGone();
+  jobs_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

@@ -251,10 +251,26 @@ bool IncidentsComponent::syncIncidentJobFeed() {
   return incidentStore_ && incidentJobFeed_.sync(*incidentStore_, host_.jobList(), preciseNow());
 }
 
+std::optional<std::int64_t> IncidentsComponent::lastIncidentTriggerOf(std::uint32_t alertNumber) const {
+  if (!incidentStore_ || !incidentService_) return std::nullopt;
+  IncidentQuery latest;
+  latest.alertNumber = alertNumber;
+  latest.limit = 1;
+  const IncidentPage page = incidentStore_->summaries(latest);
+  if (page.summaries.empty()) return std::nullopt;
+  return page.summaries.front().triggered;
+}
+
 std::u16string IncidentsComponent::incidentOfEvent(std::uint64_t sequence) const {
   for (const auto& [eventSequence, id] : eventIncidents_)
     if (eventSequence == sequence) return id;
   return {};
+}
+
+void IncidentsComponent::acknowledgeAllIncidents() {
+  if (!incidentStore_) return;
+  (void)incidentStore_->acknowledgeAll(preciseNow());
+  refreshIncidentCounts();
 }
 
 void IncidentsComponent::refreshIncidentCounts() {

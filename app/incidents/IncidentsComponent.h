@@ -1,22 +1,29 @@
 #pragma once
 // Incidents in the window: the incident store of the data folder and its opening in the background, the
 // service that turns fired alerts into incidents with their job-list entries, the Incidents view and its
-// commands, Open Evidence as Log and the Evaluation Trace. The window makes it once, routes the services
-// message to it, and forwards the alerts' calls to recordIncidents and incidentOfEvent.
+// commands, Open Evidence as Log and the Evaluation Trace. The window makes it once and routes the
+// services message to it; the alerts take it as a peer (IAlertIncidents).
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/alertsview/AlertRow.h"
+#include "app/alertsview/IEventIncidents.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
+#include "app/incidents/IIncidentTriggers.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/incidents/ILinkableIncidents.h"
+#include "app/incidents/IManagedIncidents.h"
 #include "app/incidents/IncidentJobFeed.h"
+#include "app/jobsview/IJobIncidents.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
 #include "incidents/model/AlertOccurrence.h"
@@ -51,7 +58,14 @@ struct IncidentsSetup {
   std::function<void()> postServices;
 };
 
-class IncidentsComponent : public IFrameComponent, public IIncidentStores {
+class IncidentsComponent : public IFrameComponent,
+                           public IIncidentStores,
+                           public IAlertIncidents,
+                           public IEventIncidents,
+                           public IManagedIncidents,
+                           public IIncidentTriggers,
+                           public ILinkableIncidents,
+                           public IJobIncidents {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -60,15 +74,16 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
 
   // The incident store of the data folder, opened in the background when the alert history is kept.
-  void startIncidentStore();
+  void startIncidentStore() override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // The services message: finishes the store's opening, recounts, reports finished operations.
   void onIncidentServices();
   // Each fired event starts or joins the incident of its alert; `historyRecords` by position.
   void recordIncidents(const std::vector<AlertEvent>& events,
-                       const std::vector<std::uint64_t>& historyRecords);
+                       const std::vector<std::uint64_t>& historyRecords) override;
   void refreshIncidentCounts();
+  void acknowledgeAllIncidents() override;
   // A job-list entry per capture, ended when the store shows the incident finished.
   void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
   // True when a tracked capture's job ended.
@@ -76,7 +91,7 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
   void openIncidentRecord(const OccurrenceSummary& summary);
   void acknowledgeIncidents(const std::vector<std::u16string>& ids);
   // Every incident of one alert-history record that is not acknowledged yet; 0 names none.
-  void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord);
+  void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) override;
   // What the store keeps, at most 10,000 incidents; empty without a store.
   std::vector<OccurrenceSummary> incidentsOfStore() const;
   void pinIncident(const std::u16string& id, bool pin);
@@ -86,28 +101,35 @@ class IncidentsComponent : public IFrameComponent, public IIncidentStores {
   const std::shared_ptr<IncidentStore>& incidentStore() const override { return incidentStore_; }
   IncidentService* incidentService() const override { return incidentService_.get(); }
   CIncidentsView* incidentsView() const { return incidentsView_; }
+  bool hasIncidentsView() const override { return incidentsView_ != nullptr; }
   // Unacknowledged incidents by severity, as the status strip shows them.
-  const std::array<std::uint64_t, 4>& incidentCounts() const { return incidentCounts_; }
+  const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
   // The incident each recent alert event (by sequence) started or joined; at most 200.
-  std::u16string incidentOfEvent(std::uint64_t sequence) const;
+  std::u16string incidentOfEvent(std::uint64_t sequence) const override;
+  std::optional<std::int64_t> lastIncidentTriggerOf(std::uint32_t alertNumber) const override;
   // Open Evidence as Log: a finished incident exported into the temporary evidence folder, its readable
   // copies opened as tabs when the export is done.
-  void openIncident(const OccurrenceSummary& summary);
+  void openIncident(const OccurrenceSummary& summary) override;
   // Takes the finished operations of the incident service: opens the copies of Open Evidence as Log and
   // shows every other result as a status.
   void onOperationsFinished();
   // The Evaluation Trace window of one incident: why its alert fired.
-  void showEvaluationTrace(const std::u16string& id);
+  void showEvaluationTrace(const std::u16string& id) override;
   // A click on an alert notification: the incident of the notified event in the Incidents view; false
   // when the event has none.
-  bool showNotifiedIncident(std::uint64_t sequence);
+  bool showNotifiedIncident(std::uint64_t sequence) override;
   // The incident selected in the Incidents view, with the window in front.
-  void openIncidentInView(const std::u16string& incidentId);
+  void openIncidentInView(const std::u16string& incidentId) override;
+  void showIncidentsOfAlert(const std::u16string& alertName) override;
+  // The incident selected in the Incidents view of this window; nothing without the view.
+  void showIncidentInView(const std::u16string& incidentId) override;
+  bool incidentExists(const std::u16string& id) const override;
+  void selectIncident(const std::u16string& id) override;
   // An alert action on an incident: its alert event made of the incident's summary.
   void runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action);
   // The latest incidents an evidence package can be linked to, and the view told a link changed.
-  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit);
-  void incidentLinksChanged();
+  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
+  void incidentLinksChanged() override;
   // The Incidents view, made once with the tool panel; the component keeps a pointer to it.
   std::unique_ptr<IToolView> makeIncidentsView();
 

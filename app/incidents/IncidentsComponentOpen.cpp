@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QLineEdit>
+
 #include "app/framehost/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -14,7 +16,9 @@
 #include "core/log/AppLog.h"
 #include "core/text/utf/Utf.h"
 #include "incidents/service/IncidentService.h"
+#include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
+#include "ui/base/QtText.h"
 
 namespace qv::app {
 namespace {
@@ -88,6 +92,26 @@ bool IncidentsComponent::showNotifiedIncident(std::uint64_t sequence) {
   host_.showToolPanelView(incidentsView_->toolKey(), true);
   incidentsView_->showIncident(id);
   return true;
+}
+
+void IncidentsComponent::showIncidentInView(const std::u16string& incidentId) {
+  if (incidentsView_ == nullptr) return;
+  host_.showToolPanelView(incidentsView_->toolKey(), true);
+  incidentsView_->showIncident(incidentId);
+}
+
+bool IncidentsComponent::incidentExists(const std::u16string& id) const {
+  return incidentStore_ && incidentStore_->find(id).has_value();
+}
+
+void IncidentsComponent::selectIncident(const std::u16string& id) {
+  if (incidentsView_ != nullptr) incidentsView_->showIncident(id);
+}
+
+void IncidentsComponent::showIncidentsOfAlert(const std::u16string& alertName) {
+  if (incidentsView_ == nullptr) return;
+  host_.showToolPanelView(incidentsView_->toolKey(), true);
+  incidentsView_->filterBox()->setText(ui::toQString(alertName));
 }
 
 void IncidentsComponent::openIncidentInView(const std::u16string& incidentId) {

@@ -52,9 +52,6 @@ class IInspectorHost {
   virtual RefreshMode refreshModeOf(std::uint32_t documentId) const = 0;
 
   // The file's facts other parts of the window keep.
-  virtual bool isMonitoredInBackground(const std::u16string& path) const = 0;
-  virtual AlertEngine* alertEngine() const = 0;
-  virtual AlertHistory* alertHistory() const = 0;
 
   // The commands and menus the Inspector's links and buttons lead to.
   virtual bool commandAvailable(std::uint32_t id) const = 0;

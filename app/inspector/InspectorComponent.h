@@ -32,7 +32,9 @@ class CommandTable;
 class IActiveViewSource;
 class IDocumentFormats;
 class IEventTabs;
+class IBackgroundWatches;
 class IFieldMenus;
+class IWatchedAlerts;
 class IInspectedSeries;
 class IInspectorHost;
 class ISourceWatches;
@@ -47,9 +49,12 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh, pub
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
-  // The peer the window makes after it: the field menus the Inspector's view hands itself to.
+  // The peers the window makes after it or releases before it: the field menus the Inspector's view
+  // hands itself to, and background monitoring and the alerts whose facts its watch section shows.
   struct Peers {
     IFieldMenus& fieldMenus;
+    const IBackgroundWatches& monitoring;
+    const IWatchedAlerts& alerts;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -7,8 +7,10 @@
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/inspector/IBackgroundWatches.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
+#include "app/inspector/IWatchedAlerts.h"
 #include "app/inspector/InspectorComponent.h"
 #include "core/text/display/DisplayText.h"
 #include "documents/inspector/InspectorContext.h"
@@ -60,14 +62,14 @@ InspectorSeries inspectorSeriesOf(const FileSeriesTracker::Series& series) {
 void InspectorComponent::addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
                                                 InspectorContext& context) const {
   const std::u16string& path = session.path();
-  context.background = host_.isMonitoredInBackground(path);
+  context.background = peers_->monitoring.isMonitoredInBackground(path);
   context.followDatedNames = settings_.settings().rotation.followDatedNames;
 
-  if (const AlertEngine* engine = host_.alertEngine()) {
+  if (const AlertEngine* engine = peers_->alerts.alertEngine()) {
     for (const AlertDefinition& definition : engine->alertsWatchingPath(path))
       context.alertRules.push_back(InspectorAlertRule{definition.name, definition.enabled});
   }
-  if (AlertHistory* history = host_.alertHistory()) {
+  if (AlertHistory* history = peers_->alerts.alertHistory()) {
     AlertHistoryFilter filter;
     filter.text = path;  // a part of the path: the exact path (Linux names differ by case) is checked below
     for (const AlertHistoryEntry& entry : history->query(filter)) {

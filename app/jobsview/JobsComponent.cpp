@@ -4,6 +4,7 @@
 
 #include "app/jobsview/JobsComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/jobsview/IJobIncidents.h"
 
 #include <sys/stat.h>
 
@@ -326,7 +327,7 @@ bool JobsComponent::objectExists(const Job& job, const JobRef& ref) {
     case JobRefKind::Alert:
       return host_.alertExists(ref.id);
     case JobRefKind::Incident:
-      return host_.incidentExists(ref.id);
+      return peers_->incidents.incidentExists(ref.id);
     case JobRefKind::Evidence:
       return host_.evidenceExists(ref.id);
     case JobRefKind::Document:
@@ -367,7 +368,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::Incident:
       toolViews_.showToolView(u"incidents", true);
-      host_.showIncident(ref.id);
+      peers_->incidents.selectIncident(ref.id);
       return;
     case JobRefKind::Evidence:
       toolViews_.showToolView(u"evidence", true);

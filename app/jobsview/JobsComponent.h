@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/tableexport/ExportService.h"
@@ -30,6 +31,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
+class IJobIncidents;
 class ISavedSearches;
 class ISearchSessions;
 struct WindowStartRequest;
@@ -43,6 +45,14 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
+
+  // The incidents a job's reference leads to, released before it. The window takes them back
+  // (peersGone) before it releases any component.
+  struct Peers {
+    IJobIncidents& incidents;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session) override;
@@ -82,6 +92,7 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   IToolViews& toolViews_;
   ISearchSessions& searches_;
   ISavedSearches& savedSearches_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

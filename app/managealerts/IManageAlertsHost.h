@@ -1,7 +1,7 @@
 #pragma once
-// What Manage Alerts needs of the window: the alert editor's context, the Metric Sets and
-// counters an alert can name and the incidents an alert made. Conditional monitoring
-// (IManagedActivations) and Help (IHelpTopics) it takes directly.
+// What Manage Alerts needs of the window: the alert editor's context and the Metric Sets and counters
+// an alert can name. Conditional monitoring (IManagedActivations) and Help (IHelpTopics) it takes
+// directly, the incidents an alert made as a peer.
 
 #include <cstddef>
 #include <memory>
@@ -14,7 +14,6 @@
 class QWidget;
 
 namespace qv {
-class IncidentStore;
 class MetricSetStore;
 }  // namespace qv
 
@@ -35,13 +34,6 @@ class IManageAlertsHost {
   virtual bool hasMetricProvider() const = 0;
   virtual MetricPickerContext metricPickerContext() = 0;
   virtual MetricSetStore& metricSets() = 0;
-
-  // Incidents: the store (null while closed), the alert's incidents listed in the Incidents view (none
-  // without the view), and one incident opened there.
-  virtual std::shared_ptr<IncidentStore> incidentStore() const = 0;
-  virtual bool hasIncidentsView() const = 0;
-  virtual void showIncidentsOf(const std::u16string& alertName) = 0;
-  virtual void openIncidentInView(const std::u16string& incidentId) = 0;
 };
 
 }  // namespace qv::app

@@ -15,7 +15,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/help/IHelpTopics.h"
-#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IManagedIncidents.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/IManageAlertsHost.h"
 #include "app/managealerts/IManagedActivations.h"
@@ -151,13 +151,13 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
     const std::optional<MetricSet> set = host_.metricSets().find(setId);
     return set ? set->name : std::u16string(setId);
   };
-  if (host_.incidentStore() && host_.hasIncidentsView()) {
+  if (peers_->incidents.incidentStore() && peers_->incidents.hasIncidentsView()) {
     context.showIncidents = [this](const AlertDefinition& definition) {
-      host_.showIncidentsOf(definition.name);
+      peers_->incidents.showIncidentsOfAlert(definition.name);
     };
   }
-  if (host_.incidentStore())
-    context.openIncident = [this](const std::u16string& id) { host_.openIncidentInView(id); };
+  if (peers_->incidents.incidentStore())
+    context.openIncident = [this](const std::u16string& id) { peers_->incidents.openIncidentInView(id); };
   context.showHelp = [this] { help_.openHelpTopic(u"alerts-and-monitoring"); };
   if (activations_.hasActivationService()) {
     context.stopActivation = [this](const std::u16string& id) {
@@ -181,7 +181,7 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
 }
 
 void ManageAlertsComponent::addEventPath(ManageAlertsContext& context, const std::u16string& incidentId) {
-  const std::shared_ptr<IncidentStore> store = host_.incidentStore();
+  const std::shared_ptr<IncidentStore> store = peers_->incidents.incidentStore();
   if (!store) return;
   if (const auto occurrence = store->readOccurrenceManifest(incidentId)) {
     context.eventIncidentId = incidentId;

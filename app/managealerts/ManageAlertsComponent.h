@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/managealerts/IManageAlertsWindow.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -25,11 +27,12 @@ class IManageAlertsHost;
 class IManagedActivations;
 class IHelpTopics;
 class IManagedAlerts;
+class IManagedIncidents;
 class IStatusSink;
 class IStatusStrip;
 struct ManageAlertsContext;
 
-class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow {
+class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow, public IEvidenceMetricSets {
  public:
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
@@ -38,6 +41,14 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
                         IManagedAlerts& alerts, IManagedActivations& activations, IHelpTopics& help);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
+
+  // The incidents an alert made, made after it and released before it. The window takes them back
+  // (peersGone) before it releases any component.
+  struct Peers {
+    IManagedIncidents& incidents;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -52,7 +63,7 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
   // A new alert on a performance counter through the editor; its id once stored.
   std::optional<std::u16string> addMetricAlert(QWidget* owner);
   // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
-  std::vector<MetricSet> evidenceMetricSets();
+  std::vector<MetricSet> evidenceMetricSets() override;
 
  private:
   ManageAlertsContext manageAlertsContext(const std::u16string& alertId, const std::u16string& incidentId);
@@ -67,6 +78,7 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
   IStatusSink& status_;
   IActiveViewSource& active_;
   ManageAlertsRunner runner_;
+  LaterPeers<Peers> peers_;
 };
 
 }  // namespace qv::app

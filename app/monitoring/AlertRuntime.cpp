@@ -10,6 +10,7 @@
 #include "alerts/live/LiveAlertsForFile.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/incidents/IIncidentTriggers.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -104,7 +105,7 @@ std::vector<AlertRuntimeStatus> MonitoringComponent::alertRuntimeStatuses() {
         status.seriesPattern = source.series;
         break;
       }
-    if (const std::optional<std::int64_t> triggered = host_.lastIncidentTriggerOf(definition.number))
+    if (const std::optional<std::int64_t> triggered = incidents_.lastIncidentTriggerOf(definition.number))
       status.lastTriggerAt = *triggered;
     const bool conditional = definition.activation.base != ActivationBase::always;
     if (const std::optional<ActivationStatus> activation =

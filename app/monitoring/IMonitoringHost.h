@@ -32,9 +32,6 @@ class IMonitoringHost {
   // document's changes soon after.
   virtual std::function<void(std::uint32_t)> documentChangedPoster() const = 0;
 
-  // The time the alert's latest incident was triggered; none without incidents or when it has none.
-  virtual std::optional<std::int64_t> lastIncidentTriggerOf(std::uint32_t alertNumber) const = 0;
-
   // A document's pending read forgotten with it.
   virtual void forgetPendingRead(std::uint32_t documentId) = 0;
   // The watch of a tab's document.

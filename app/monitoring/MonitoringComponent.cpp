@@ -57,6 +57,7 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       series_(hosts.series),
       sourceProblems_(hosts.sourceProblems),
       metricSets_(hosts.metricSets),
+      incidents_(hosts.incidents),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),
@@ -82,6 +83,14 @@ BackgroundDocuments& MonitoringComponent::backgroundDocuments() {
 std::uint64_t MonitoringComponent::backgroundMonitoredCount() const {
   if (!backgroundDocuments_) return 0;
   return backgroundDocuments_->documents().size() + backgroundDocuments_->waiting().size();
+}
+
+std::vector<const DocumentSession*> MonitoringComponent::backgroundSessions() const {
+  std::vector<const DocumentSession*> sessions;
+  if (backgroundDocuments_)
+    for (const auto& [key, document] : backgroundDocuments_->documents())
+      sessions.push_back(document.session.get());
+  return sessions;
 }
 
 DocumentSession* MonitoringComponent::findAnySession(std::uint32_t documentId) const {

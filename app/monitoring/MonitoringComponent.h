@@ -15,7 +15,8 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
-#include "app/monitoring/IAlertRuntime.h"
+#include "app/inspector/IBackgroundWatches.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/ISeriesMonitoring.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "formats/catalogue/FormatReference.h"
@@ -41,6 +42,7 @@ class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
 class IFollowedSeries;
+class IIncidentTriggers;
 class IMetricSets;
 class IMonitoredAlerts;
 class IMonitoringHost;
@@ -52,10 +54,14 @@ class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
 
-class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public ISeriesMonitoring {
+class MonitoringComponent : public IFrameComponent,
+                            public IAlertMonitoring,
+                            public ISeriesMonitoring,
+                            public IBackgroundWatches {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
-  // activations (conditional monitoring) and the dated series the window follows.
+  // activations (conditional monitoring), the dated series the window follows and the incidents an
+  // alert's runtime state dates its last trigger by.
   struct Hosts {
     IMonitoringHost& window;
     IMonitoredAlerts& alerts;
@@ -63,6 +69,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
     IFollowedSeries& series;
     IProblemsList& sourceProblems;
     IMetricSets& metricSets;
+    const IIncidentTriggers& incidents;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -92,7 +99,8 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
   // Null until the first background document was made.
   const BackgroundDocuments* backgroundDocumentsIfAny() const { return backgroundDocuments_.get(); }
   // Background documents open and files waiting to be opened.
-  std::uint64_t backgroundMonitoredCount() const;
+  std::uint64_t backgroundMonitoredCount() const override;
+  std::vector<const DocumentSession*> backgroundSessions() const override;
   // A tab's document or a background document.
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
@@ -109,7 +117,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
     stopMetricAlerts();
   }
   // The file is an enabled background-monitored source of the settings.
-  bool isMonitoredInBackground(const std::u16string& path) const;
+  bool isMonitoredInBackground(const std::u16string& path) const override;
   // cmd::kMonitorInBackground: background monitoring of the active document on or off.
   void toggleBackgroundMonitoring();
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
@@ -138,7 +146,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
 
   // (MetricAlerts.cpp) The metric conditions of the alerts: collected from the start, decided after
   // every metric update, released before the metric service.
-  void startMetricAlerts();
+  void startMetricAlerts() override;
   // The metric conditions run once per data folder: not in a linked window.
   void servicesStarted() override {
     if (role_ != WindowRole::Linked) startMetricAlerts();
@@ -155,7 +163,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
 
   // (BackgroundEventFile.cpp) The background document of the event's match opened in a tab; null when
   // there is none or the tab's file is no longer the one that matched.
-  DocumentSession* openBackgroundEventFile(const AlertEvent& event);
+  DocumentSession* openBackgroundEventFile(const AlertEvent& event) override;
 
  private:
   void closeBackgroundDocument(const std::u16string& path);
@@ -170,6 +178,7 @@ class MonitoringComponent : public IFrameComponent, public IAlertRuntime, public
   IFollowedSeries& series_;
   IProblemsList& sourceProblems_;
   IMetricSets& metricSets_;
+  const IIncidentTriggers& incidents_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

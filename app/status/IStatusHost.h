@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QRect>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +38,6 @@ class IStatusHost {
   // The text tab's caret and page as the window keeps them, made on first use.
   virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
-  virtual std::uint64_t enabledAlertRules() const = 0;
-  virtual std::uint64_t unreadAlerts() const = 0;
-  virtual std::array<std::uint64_t, 4> incidentCounts() const = 0;
   // The name pattern of the dated series the document belongs to; none outside a series.
   virtual std::optional<std::u16string> datedSeriesPattern(std::uint32_t documentId) const = 0;
 
@@ -60,8 +56,6 @@ class IStatusHost {
   virtual void showFormatMenu(QPoint screen) = 0;
   virtual void focusInspector() = 0;
   virtual void editEventFilter(const EventLogSource& source) = 0;
-  virtual void forensicMenu(QRect field) = 0;
-  virtual void showForensicReport() = 0;
 
   // The title bar: a linked window (or one started as one) shows its number.
   virtual bool showsWindowNumber() const = 0;

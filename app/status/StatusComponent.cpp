@@ -13,10 +13,13 @@
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IAlertCounts.h"
+#include "app/framehost/IIncidentCounts.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/IForensicField.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
@@ -178,9 +181,9 @@ StatusStripState StatusComponent::gatherStatusStripState() {
         ForensicStatus{forensicBanner(forensic), forensicIndicatorTip(forensic, forensicWriteSnapshot()),
                        forensic.mode == PersistenceMode::RestrictedOutput};
   }
-  state.activeRules = host_.enabledAlertRules();
-  state.unreadAlerts = host_.unreadAlerts();
-  state.incidents = host_.incidentCounts();
+  state.activeRules = peers_->alerts.enabledAlertCount();
+  state.unreadAlerts = peers_->alerts.unreadAlertCount();
+  state.incidents = peers_->incidents.incidentCounts();
 
   Workspace* workspace = host_.workspace();
   const ViewState* active = workspace != nullptr ? workspace->activeView() : nullptr;
@@ -313,9 +316,9 @@ void StatusComponent::onStatusFieldClick(std::int32_t fieldId, bool rightButton,
     }
     case StatusClickKind::ForensicMenu:
       // This menu opens at the click point itself, not above the field.
-      return host_.forensicMenu(QRect(host_.statusStrip()->lastClickPoint(), QSize(1, 1)));
+      return peers_->forensic.forensicMenu(QRect(host_.statusStrip()->lastClickPoint(), QSize(1, 1)));
     case StatusClickKind::ForensicReport:
-      return host_.showForensicReport();
+      return peers_->forensic.showForensicReport();
     default:
       return;
   }

@@ -29,6 +29,9 @@ namespace qv::app {
 struct FrameServices;
 
 class IActiveViewSource;
+class IAlertCounts;
+class IForensicField;
+class IIncidentCounts;
 class IProblemEntries;
 class ISourceWatches;
 class IStatusHost;
@@ -44,11 +47,15 @@ class StatusComponent : public IFrameComponent, public IWindowTitle, public ISta
   StatusComponent(const StatusComponent&) = delete;
   StatusComponent& operator=(const StatusComponent&) = delete;
 
-  // The peers the window makes after it: the live watches its monitor fields read and the Problems
-  // list whose entries it counts.
+  // The peers the window makes after it: the live watches its monitor fields read, the Problems list
+  // whose entries it counts, the alerts and incidents whose counts it shows, and Forensic Mode, whose
+  // menu and report its Forensic field opens.
   struct Peers {
     const ISourceWatches& watches;
     const IProblemEntries& problems;
+    const IAlertCounts& alerts;
+    const IIncidentCounts& incidents;
+    IForensicField& forensic;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

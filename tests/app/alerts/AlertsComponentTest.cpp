@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "alerts/activation/ActivationStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/IAlertsHost.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/CommandTable.h"
@@ -23,6 +25,8 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/incidents/IAlertIncidents.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "app/problems/IProblemsList.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
@@ -35,6 +39,9 @@ namespace qv::app {
 namespace {
 
 class FakeAlertsWindow : public IAlertsHost,
+                         public IAlertIncidents,
+                         public IAlertEventViews,
+                         public IAlertMonitoring,
                          public IAlertActivations,
                          public IStatusSink,
                          public IProblemSink,
@@ -52,8 +59,9 @@ class FakeAlertsWindow : public IAlertsHost,
   Workspace* workspace() const override { return nullptr; }
   DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
   std::vector<const DocumentSession*> backgroundSessions() const override { return {}; }
-  std::size_t backgroundMonitoredCount() const override { return 0; }
-  std::array<std::uint64_t, 4> incidentCounts() const override { return {}; }
+  std::uint64_t backgroundMonitoredCount() const override { return 0; }
+  AlertEvaluator* alertEvaluator() const override { return nullptr; }
+  const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
   std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override { return std::nullopt; }
   DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
   bool activateDocumentTab(std::uint32_t) override { return false; }
@@ -128,14 +136,18 @@ class FakeAlertsWindow : public IAlertsHost,
   ViewState* activeView() const override { return nullptr; }
   DocumentSession* activeDocument() const override { return nullptr; }
 
-  AlertsComponent make(WindowRole role) {
-    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this, *this, *this);
+  std::unique_ptr<AlertsComponent> make(WindowRole role) {
+    auto alerts =
+        std::make_unique<AlertsComponent>(standIn_.servicesOf(*this, &start_), role, *this, *this, *this);
+    alerts->peersReady({.incidents = *this, .views = *this, .monitoring = *this});
+    return alerts;
   }
 
   std::u16string status;
   std::vector<FrameProblem> problems;
   std::vector<std::u16string> cleared;
   std::vector<bool> attentions;
+  std::array<std::uint64_t, 4> incidentCounts_{};
   int incidentAcknowledgements = 0;
   int viewRefreshes = 0;
   int alertsViewsShown = 0;
@@ -176,15 +188,15 @@ TEST(AlertsComponentTest, OnlyAMainOrStandaloneWindowRunsTheStoredAlertsAndKeeps
       ASSERT_TRUE(store.save(test::diskFullAlert(1, folder.wide("app.log"))));
     }
     FakeAlertsWindow window;
-    AlertsComponent alerts = window.make(c.role);
-    alerts.loadAlertStore(folder.wide("Alerts"));
-    ASSERT_NE(alerts.alertStore(), nullptr);
-    EXPECT_EQ(alerts.alertStore()->definitions().size(), 1u);
-    EXPECT_EQ(alerts.alertDefinitions().size(), c.running);
-    EXPECT_EQ(alerts.keepsTrayIcon(), c.icon);
+    const std::unique_ptr<AlertsComponent> alerts = window.make(c.role);
+    alerts->loadAlertStore(folder.wide("Alerts"));
+    ASSERT_NE(alerts->alertStore(), nullptr);
+    EXPECT_EQ(alerts->alertStore()->definitions().size(), 1u);
+    EXPECT_EQ(alerts->alertDefinitions().size(), c.running);
+    EXPECT_EQ(alerts->keepsTrayIcon(), c.icon);
     // A linked window that becomes the main one keeps the icon from then on.
-    alerts.setWindowRole(WindowRole::Main);
-    EXPECT_TRUE(alerts.keepsTrayIcon());
+    alerts->setWindowRole(WindowRole::Main);
+    EXPECT_TRUE(alerts->keepsTrayIcon());
   }
 }
 
@@ -196,9 +208,9 @@ TEST(AlertsComponentTest, AnUnreadableAlertFileIsAProblemUntilItGoesAndStaleRule
   // Left from rules that ran before; only the alerts' own keys are theirs to withdraw.
   window.problems.push_back(FrameProblem{u"rule|7", u"old", std::u16string()});
   window.problems.push_back(FrameProblem{u"source|1", u"unrelated", std::u16string()});
-  AlertsComponent alerts = window.make(WindowRole::Main);
-  alerts.loadAlertStore(folder.wide("Alerts"));
-  alerts.refreshAlertRuleProblems();
+  const std::unique_ptr<AlertsComponent> alerts = window.make(WindowRole::Main);
+  alerts->loadAlertStore(folder.wide("Alerts"));
+  alerts->refreshAlertRuleProblems();
 
   EXPECT_EQ(findProblem(window.problems, u"rule|7"), nullptr);
   EXPECT_NE(findProblem(window.problems, u"source|1"), nullptr);
@@ -215,16 +227,16 @@ TEST(AlertsComponentTest, AnUnreadableAlertFileIsAProblemUntilItGoesAndStaleRule
 
   // Once the file is mended the entry goes with the next refresh.
   std::filesystem::remove(broken);
-  alerts.alertStore()->load();
-  alerts.refreshAlertDefinitionProblems();
+  alerts->alertStore()->load();
+  alerts->refreshAlertDefinitionProblems();
   EXPECT_EQ(findProblem(window.problems, key), nullptr);
 }
 
 TEST(AlertsComponentTest, RoutesItsCommandsThroughTheTable) {
   FakeAlertsWindow window;
-  AlertsComponent alerts = window.make(WindowRole::Main);
+  const std::unique_ptr<AlertsComponent> alerts = window.make(WindowRole::Main);
   CommandTable table;
-  alerts.registerCommands(table);
+  alerts->registerCommands(table);
 
   // Without a tab Next and Previous Alert are grayed, yet a key still reaches them (they say why).
   for (const std::uint16_t id : {cmd::kNextAlert, cmd::kPreviousAlert}) {

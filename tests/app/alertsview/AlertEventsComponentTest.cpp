@@ -19,6 +19,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsview/IAlertEventsHost.h"
 #include "app/alertsview/IAlertRecords.h"
+#include "app/alertsview/IEventIncidents.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr std::int64_t kHitTime = 133'000'000'000'000'000;
 
 class FakeAlertEventsWindow : public IAlertEventsHost,
+                              public IEventIncidents,
                               public IAlertRecords,
                               public IStatusSink,
                               public IProblemSink,
@@ -78,10 +80,10 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
 
   std::u16string incidentOfEvent(std::uint64_t) const override { return {}; }
   void acknowledgeIncidentsOfEvent(std::uint64_t record) override { acknowledgedEvents.push_back(record); }
-  std::shared_ptr<IncidentStore> incidentStore() const override { return nullptr; }
+  const std::shared_ptr<IncidentStore>& incidentStore() const override { return incidentStore_; }
+  IncidentService* incidentService() const override { return nullptr; }
   bool hasIncidentsView() const override { return incidentsView; }
-  bool hasIncidentService() const override { return false; }
-  void showIncident(const std::u16string& incidentId) override { shownIncidents.push_back(incidentId); }
+  void showIncidentInView(const std::u16string& incidentId) override { shownIncidents.push_back(incidentId); }
   void showEvaluationTrace(const std::u16string& incidentId) override { traces.push_back(incidentId); }
   void openIncident(const OccurrenceSummary&) override {}
 
@@ -96,9 +98,11 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   void setProblem(FrameProblem, bool) override {}
   void clearProblem(const std::u16string&) override {}
 
-  AlertEventsComponent make() {
+  std::unique_ptr<AlertEventsComponent> make() {
     start_.paths.dataFolder = u"/data";
-    return AlertEventsComponent(standIn_.servicesOf(*this, &start_), *this, *this);
+    auto events = std::make_unique<AlertEventsComponent>(standIn_.servicesOf(*this, &start_), *this, *this);
+    events->peersReady({.incidents = *this});
+    return events;
   }
 
   WindowStartRequest start_;
@@ -107,6 +111,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   std::unique_ptr<AlertDefinitionStore> store;
   bool incidentsView = false;
   std::optional<bool> editAnswer;
+  std::shared_ptr<IncidentStore> incidentStore_;
 
   std::u16string status;
   bool statusIsProblem = false;
@@ -140,8 +145,8 @@ std::shared_ptr<const AlertMetricHit> memoryHit(std::int64_t time) {
 
 TEST(AlertEventsComponentTest, SessionEventsAreListedNewestFirstAndOpenedThroughTheAlerts) {
   FakeAlertEventsWindow window;
-  AlertEventsComponent events = window.make();
-  EXPECT_TRUE(events.alertRows().empty()) << "without the alert engine";
+  const std::unique_ptr<AlertEventsComponent> events = window.make();
+  EXPECT_TRUE(events->alertRows().empty()) << "without the alert engine";
 
   const std::vector<std::unique_ptr<IAlertAction>> actions;
   window.engine = std::make_unique<AlertEngine>(actions, 10);
@@ -149,7 +154,7 @@ TEST(AlertEventsComponentTest, SessionEventsAreListedNewestFirstAndOpenedThrough
   ASSERT_EQ(window.engine->onMetricHit(4, memoryHit(kHitTime), kHitTime, false).size(), 1u);
   ASSERT_EQ(window.engine->onMetricHit(4, memoryHit(kHitTime + 1), kHitTime + 1, false).size(), 1u);
 
-  const std::vector<AlertRow> rows = events.alertRows();
+  const std::vector<AlertRow> rows = events->alertRows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].sequence, 2u);
   EXPECT_EQ(rows[1].sequence, 1u);
@@ -158,31 +163,31 @@ TEST(AlertEventsComponentTest, SessionEventsAreListedNewestFirstAndOpenedThrough
   EXPECT_EQ(rows[0].alertNumber, 4u);
   EXPECT_EQ(rows[0].id, 0u) << "no history keeps them";
   EXPECT_TRUE(rows[0].unread);
-  EXPECT_TRUE(events.alertEventPreview(rows[0]).empty());
+  EXPECT_TRUE(events->alertEventPreview(rows[0]).empty());
 
-  events.goToAlertRecord(rows[1]);
+  events->goToAlertRecord(rows[1]);
   EXPECT_EQ(window.shownEvents, std::vector<std::uint64_t>{1});
   EXPECT_TRUE(window.status.empty());
   AlertRow gone = rows[0];
   gone.sequence = 99;
-  events.goToAlertRecord(gone);
+  events->goToAlertRecord(gone);
   EXPECT_EQ(window.shownEvents.size(), 1u);
   EXPECT_EQ(window.status, u"This alert is no longer in the session list.");
   EXPECT_TRUE(window.statusIsProblem);
   EXPECT_EQ(window.filesOpened, 0);
 
   // Without a history one event read reads the session's list; null reads every event through the alerts.
-  events.markAlertEventsRead(&rows[0]);
-  for (const AlertRow& row : events.alertRows()) EXPECT_FALSE(row.unread) << row.sequence;
+  events->markAlertEventsRead(&rows[0]);
+  for (const AlertRow& row : events->alertRows()) EXPECT_FALSE(row.unread) << row.sequence;
   EXPECT_EQ(window.panelRefreshes, 1);
   EXPECT_EQ(window.trayUpdates, 1);
   EXPECT_EQ(window.stripUpdates, 1);
   EXPECT_TRUE(window.acknowledgedEvents.empty()) << "a session event has no history record";
-  events.markAlertEventsRead(nullptr);
+  events->markAlertEventsRead(nullptr);
   EXPECT_EQ(window.allMarkedRead, 1);
   EXPECT_EQ(window.panelRefreshes, 1);
 
-  events.showAlertsView();
+  events->showAlertsView();
   ASSERT_EQ(window.shownToolViews.size(), 1u);
   EXPECT_EQ(window.shownToolViews[0], std::make_pair(std::u16string(u"alerts"), true));
 }
@@ -216,10 +221,10 @@ TEST(AlertEventsComponentTest, AnActionThatCannotRunSaysWhy) {
       window.store = std::make_unique<AlertDefinitionStore>(folder.wide("Alerts"));
       window.store->load();
     }
-    AlertEventsComponent events = window.make();
-    const AlertEventLinks links = events.alertEventLinks(row);
+    const std::unique_ptr<AlertEventsComponent> events = window.make();
+    const AlertEventLinks links = events->alertEventLinks(row);
     EXPECT_TRUE(links.alertId.empty());
-    events.runAlertEventAction(row, links, c.action);
+    events->runAlertEventAction(row, links, c.action);
     EXPECT_EQ(window.status, c.expected) << toUtf8(window.status);
     EXPECT_TRUE(window.statusIsProblem);
     EXPECT_TRUE(window.enabledChanges.empty());
@@ -228,11 +233,11 @@ TEST(AlertEventsComponentTest, AnActionThatCannotRunSaysWhy) {
 
   // The Incidents view exists only once the panel is made; the action is grayed until then.
   FakeAlertEventsWindow window;
-  AlertEventsComponent events = window.make();
-  EXPECT_FALSE(events.alertEventActionAvailable(AlertEventAction::viewIncident));
+  const std::unique_ptr<AlertEventsComponent> events = window.make();
+  EXPECT_FALSE(events->alertEventActionAvailable(AlertEventAction::viewIncident));
   window.incidentsView = true;
-  EXPECT_TRUE(events.alertEventActionAvailable(AlertEventAction::viewIncident));
-  EXPECT_TRUE(events.alertEventActionAvailable(AlertEventAction::openEvidenceAsLog)) << "no store opening";
+  EXPECT_TRUE(events->alertEventActionAvailable(AlertEventAction::viewIncident));
+  EXPECT_TRUE(events->alertEventActionAvailable(AlertEventAction::openEvidenceAsLog)) << "no store opening";
 }
 
 TEST(AlertEventsComponentTest, AnEventsAlertIsEditedEnabledAndManagedThroughItsDefinition) {
@@ -242,40 +247,40 @@ TEST(AlertEventsComponentTest, AnEventsAlertIsEditedEnabledAndManagedThroughItsD
   window.store->load();
   ASSERT_TRUE(window.store->save(test::diskFullAlert(3, folder.wide("app.log"))));
   window.incidentsView = true;
-  AlertEventsComponent events = window.make();
+  const std::unique_ptr<AlertEventsComponent> events = window.make();
 
   ASSERT_EQ(window.store->definitions().size(), 1u);
   const std::u16string id = window.store->definitions().front().id;
   AlertRow row;
   row.alertNumber = window.store->definitions().front().number;
-  AlertEventLinks links = events.alertEventLinks(row);
+  AlertEventLinks links = events->alertEventLinks(row);
   ASSERT_EQ(links.alertId, id);
   EXPECT_TRUE(links.alertEnabled);
 
-  events.runAlertEventAction(row, links, AlertEventAction::toggleEnabled);
+  events->runAlertEventAction(row, links, AlertEventAction::toggleEnabled);
   ASSERT_EQ(window.enabledChanges.size(), 1u);
   EXPECT_EQ(window.enabledChanges[0], std::make_pair(id, false));
   EXPECT_EQ(window.status, u"Alert \"Disk full\" disabled");
 
-  events.runAlertEventAction(row, links, AlertEventAction::editDefinition);
+  events->runAlertEventAction(row, links, AlertEventAction::editDefinition);
   EXPECT_EQ(window.editOwners, std::vector<QWidget*>{window.dialogOwner()});
   EXPECT_EQ(window.reevaluations, 0) << "a cancelled edit changes nothing";
   window.editAnswer = false;
-  events.runAlertEventAction(row, links, AlertEventAction::editDefinition);
+  events->runAlertEventAction(row, links, AlertEventAction::editDefinition);
   EXPECT_EQ(window.status, u"The alert could not be saved: the folder is read-only");
   window.editAnswer = true;
-  events.runAlertEventAction(row, links, AlertEventAction::editDefinition);
+  events->runAlertEventAction(row, links, AlertEventAction::editDefinition);
   EXPECT_EQ(window.reevaluations, 1);
   EXPECT_EQ(window.status, u"Alert \"Disk full (edited)\" saved");
   EXPECT_FALSE(window.statusIsProblem);
 
   links.incidentId = u"i-7";
-  events.runAlertEventAction(row, links, AlertEventAction::manageAlert);
-  events.runAlertEventAction(row, links, AlertEventAction::showRelationships);
+  events->runAlertEventAction(row, links, AlertEventAction::manageAlert);
+  events->runAlertEventAction(row, links, AlertEventAction::showRelationships);
   EXPECT_EQ(window.manageShown,
             (std::vector<std::pair<std::u16string, std::u16string>>{{id, u""}, {id, u"i-7"}}));
-  events.runAlertEventAction(row, links, AlertEventAction::viewIncident);
-  events.runAlertEventAction(row, links, AlertEventAction::evaluationTrace);
+  events->runAlertEventAction(row, links, AlertEventAction::viewIncident);
+  events->runAlertEventAction(row, links, AlertEventAction::evaluationTrace);
   EXPECT_EQ(window.shownIncidents, std::vector<std::u16string>{u"i-7"});
   EXPECT_EQ(window.traces, std::vector<std::u16string>{u"i-7"});
 }

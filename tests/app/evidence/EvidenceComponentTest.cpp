@@ -15,6 +15,8 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/incidents/ILinkableIncidents.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/IToolViews.h"
 #include "core/settings/Settings.h"
@@ -41,7 +43,9 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public ITaskExecutors,
                            public IToolViews,
                            public IMetricSets,
-                           public IMemoryOnlyRefusals {
+                           public IMemoryOnlyRefusals,
+                           public ILinkableIncidents,
+                           public IEvidenceMetricSets {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -65,7 +69,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   bool showInFileManager(const std::u16string&) override { return true; }
   bool refuseEvidenceInMemoryOnly(std::u16string_view) override { return true; }
   MetricSetStore& metricSets() override { return sets_; }
-  std::vector<MetricSet> capturableMetricSets() override { return {}; }
+  std::vector<MetricSet> evidenceMetricSets() override { return {}; }
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
   std::u16string dataNodeId() override { return u"node"; }
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t) override { return {}; }
@@ -89,7 +93,8 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, *this, *this,
+                             std::move(setup));
   }
 
   std::u16string status;

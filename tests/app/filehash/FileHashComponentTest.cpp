@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -28,7 +29,7 @@ class FakeHashWindow : public IFileHashHost,
  public:
   JobList& jobList() override { return jobs_; }
   QWidget* dialogOwner() override { return nullptr; }
-  void refreshJobProgress() override {}
+  void refreshJobProgress() override { ++jobRefreshes; }
   void exportFileHashes(QWidget*, HashExportRequest) override {}
   void setStatus(const std::u16string& text, bool problem) override {
     status = text;
@@ -41,6 +42,7 @@ class FakeHashWindow : public IFileHashHost,
 
   std::u16string status;
   bool statusIsProblem = false;
+  int jobRefreshes = 0;
 
  private:
   JobList jobs_;
@@ -67,6 +69,31 @@ TEST(FileHashComponentTest, ItsCommandsWaitGrayedForTheServiceAndHashingNeedsAFi
             u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.");
   EXPECT_TRUE(window.statusIsProblem);
   EXPECT_FALSE(hashes.syncFileHashJobFeed());  // nothing was asked
+  hashes.shutdownFileHashes();
+}
+
+TEST(FileHashComponentTest, FilesAskedBeforeTheServiceWaitAndBecomeBatchesWhenItStarts) {
+  FakeHashWindow window;
+  test::FrameServicesStandIn standIn;
+  FileHashComponent hashes(standIn.servicesOf(window), window, {}, [] {});
+  hashes.requestFileHashes({u"/var/log/a.log", u"/var/log/b.log"});
+  hashes.requestFileHashes({u"/var/log/c.log"});
+  EXPECT_EQ(window.status, u"SHA-256 will be calculated once the window has started.");
+  EXPECT_FALSE(window.statusIsProblem);
+  EXPECT_EQ(window.jobRefreshes, 0);
+
+  hashes.startFileHashes();
+  const std::vector<FileHashService::Batch> batches = hashes.fileHashService()->batches();  // newest first
+  ASSERT_EQ(batches.size(), 2U);
+  ASSERT_EQ(batches[1].results.size(), 2U);
+  EXPECT_EQ(batches[1].results[1].path, u"/var/log/b.log");
+  ASSERT_EQ(batches[0].results.size(), 1U);
+  EXPECT_EQ(batches[0].results[0].path, u"/var/log/c.log");
+  EXPECT_EQ(window.jobRefreshes, 1);
+  EXPECT_TRUE(hashes.syncFileHashJobFeed());
+
+  hashes.startFileHashes();  // a second start asks nothing again
+  EXPECT_EQ(hashes.fileHashService()->batches().size(), 2U);
   hashes.shutdownFileHashes();
 }
 

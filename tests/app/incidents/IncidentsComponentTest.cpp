@@ -220,6 +220,7 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
     incident.triggered = preciseNow();
     incident.severity = AlertSeverity::error;
     incident.historyRecord = 41;
+    incident.alertNumber = 3;
     incident.state = c.state;
     for (const ItemState state : c.items) {
       OccurrenceItem item;
@@ -231,6 +232,9 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
     incidents.trackIncidentJob(incident.id, incident.alertName, false);  // once per incident
     ASSERT_EQ(window.jobs.jobs().size(), 1u);
     ASSERT_TRUE(incidents.incidentStore()->writeManifest(incident));
+    // The alert's runtime state dates its last trigger by its newest incident; another alert has none.
+    EXPECT_EQ(incidents.lastIncidentTriggerOf(3), incident.triggered);
+    EXPECT_EQ(incidents.lastIncidentTriggerOf(4), std::nullopt);
 
     EXPECT_EQ(incidents.syncIncidentJobFeed(), c.job != JobStatus::Running);
     EXPECT_EQ(window.jobs.jobs()[0].status, c.job);
@@ -247,7 +251,7 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
   }
 }
 
-TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidents) {
+TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidentsAndAllOfThemGoTogether) {
   test::TempFolder folder;
   FakeIncidentsWindow window;
   IncidentsComponent incidents = window.make(true, false, folder.wide());
@@ -273,6 +277,11 @@ TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidents) {
   EXPECT_FALSE(incidents.incidentStore()->find(u"00000000000000c3")->acknowledged);
   EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{0, 0, 1, 0}));
   EXPECT_TRUE(window.readRecords.empty()) << "the event was read already";
+
+  // The tray's Mark All Alerts as Read acknowledges what is left, and the counts follow.
+  incidents.acknowledgeAllIncidents();
+  EXPECT_EQ(incidents.incidentStore()->countUnacknowledged(), (std::array<std::uint64_t, 4>{}));
+  EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{}));
 }
 
 }  // namespace

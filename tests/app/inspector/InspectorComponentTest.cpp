@@ -18,8 +18,10 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/inspector/IBackgroundWatches.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
+#include "app/inspector/IWatchedAlerts.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/toolpanel/IToolViews.h"
@@ -37,7 +39,9 @@ class FakeInspectorHost : public IInspectorHost,
                           public ISourceWatches,
                           public IEventTabs,
                           public IToolViews,
-                          public IFieldMenus {
+                          public IFieldMenus,
+                          public IBackgroundWatches,
+                          public IWatchedAlerts {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
@@ -97,7 +101,7 @@ class InspectorComponentTest : public ::testing::Test {
   void SetUp() override {
     window_.settings_.window.inspector = true;
     window_.settings_.window.inspectorCollapsed = false;
-    inspector_.peersReady({.fieldMenus = host_});
+    inspector_.peersReady({.fieldMenus = host_, .monitoring = host_, .alerts = host_});
     inspector_.registerCommands(table_);
   }
   CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }

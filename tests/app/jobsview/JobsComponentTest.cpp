@@ -14,6 +14,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/IJobIncidents.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/searches/ISavedSearches.h"
@@ -34,7 +35,11 @@
 namespace qv::app {
 namespace {
 
-class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions, public ISavedSearches {
+class FakeJobsHost : public IJobsHost,
+                     public IToolViews,
+                     public ISearchSessions,
+                     public ISavedSearches,
+                     public IJobIncidents {
  public:
   JobList& jobList() override { return jobs; }
   IndexJobs& indexJobs() override { return indexes; }
@@ -53,7 +58,7 @@ class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions
   SavedSearchStore* savedSearches() override { return saved.get(); }
   void savedSearchesChanged() override {}
   bool alertExists(const std::u16string& id) override { return id == u"rule"; }
-  bool incidentExists(const std::u16string&) override { return false; }
+  bool incidentExists(const std::u16string&) const override { return false; }
   bool evidenceExists(const std::u16string&) override { return false; }
   void searchFolder(const std::u16string&, bool, bool) override {}
   void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {}
@@ -62,7 +67,7 @@ class FakeJobsHost : public IJobsHost, public IToolViews, public ISearchSessions
   }
   void openSavedSearch(const std::u16string& id) override { asked.push_back(u"saved " + id); }
   void showManageAlerts() override { asked.push_back(u"manage alerts"); }
-  void showIncident(const std::u16string& id) override { asked.push_back(u"incident " + id); }
+  void selectIncident(const std::u16string& id) override { asked.push_back(u"incident " + id); }
   void showEvidence(const std::u16string& id) override { asked.push_back(u"evidence " + id); }
   void activateDocument(std::uint32_t) override { asked.push_back(u"activate"); }
   void revealPathInExplorer(const std::u16string& path) override { asked.push_back(u"reveal " + path); }
@@ -97,6 +102,7 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
       : jobs(standIn.servicesOf(window, &start), role, host, host, host, host) {
+    jobs.peersReady({.incidents = host});
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;

@@ -20,6 +20,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/help/IHelpTopics.h"
+#include "app/incidents/IManagedIncidents.h"
 #include "app/managealerts/IManageAlertsHost.h"
 #include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/IManagedAlerts.h"
@@ -35,6 +36,7 @@ namespace qv::app {
 namespace {
 
 class FakeManageAlertsWindow : public IManageAlertsHost,
+                               public IManagedIncidents,
                                public IManagedAlerts,
                                public IManagedActivations,
                                public IHelpTopics,
@@ -74,9 +76,9 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
   MetricPickerContext metricPickerContext() override { return {}; }
   MetricSetStore& metricSets() override { return sets_; }
 
-  std::shared_ptr<IncidentStore> incidentStore() const override { return nullptr; }
+  const std::shared_ptr<IncidentStore>& incidentStore() const override { return incidentStore_; }
   bool hasIncidentsView() const override { return true; }
-  void showIncidentsOf(const std::u16string&) override {}
+  void showIncidentsOfAlert(const std::u16string&) override {}
   void openIncidentInView(const std::u16string&) override {}
 
   bool hasActivationService() const override { return activationService; }
@@ -108,6 +110,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
   std::unique_ptr<ManageAlertsComponent> make(WindowRole role) {
     auto manage =
         std::make_unique<ManageAlertsComponent>(standIn_.servicesOf(*this), role, *this, *this, *this, *this);
+    manage->peersReady({.incidents = *this});
     manage->setManageAlertsRunner([this](QWidget* owner, const ManageAlertsContext& context) {
       owners.push_back(owner);
       shown = context;
@@ -132,6 +135,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
   std::vector<std::u16string> relationsAsked;
   std::vector<std::u16string> monitorsOpened;
   std::vector<std::u16string> helpTopics;
+  std::shared_ptr<IncidentStore> incidentStore_;
   int stripUpdates = 0;
 
  private:

@@ -18,6 +18,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/incidents/IIncidentTriggers.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -42,7 +43,8 @@ class FakeMonitoringHost : public IMonitoringHost,
                            public IAlertActivations,
                            public IFollowedSeries,
                            public IProblemsList,
-                           public IMetricSets {
+                           public IMetricSets,
+                           public IIncidentTriggers {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return tail.get(); }
@@ -156,7 +158,8 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_),
+                                  {host_, host_, host_, host_, host_, host_, host_}};
   CommandTable table_;
 };
 

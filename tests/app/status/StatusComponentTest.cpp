@@ -17,10 +17,13 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IAlertCounts.h"
+#include "app/framehost/IIncidentCounts.h"
 #include "app/framehost/StatusStripState.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/IForensicField.h"
 #include "app/status/IStatusHost.h"
 #include "app/status/StatusField.h"
 #include "app/views/state/TabView.h"
@@ -40,7 +43,10 @@ namespace {
 class FakeStatusWindow : public IStatusHost,
                          public IActiveViewSource,
                          public ISourceWatches,
-                         public IProblemEntries {
+                         public IProblemEntries,
+                         public IAlertCounts,
+                         public IIncidentCounts,
+                         public IForensicField {
  public:
   FakeStatusWindow()
       : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, Workspace::Callbacks{}) {}
@@ -57,9 +63,9 @@ class FakeStatusWindow : public IStatusHost,
   TabView& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   CurrentPosition currentPosition() override { return {}; }
   const ProblemList& problems() const override { return problemList; }
-  std::uint64_t enabledAlertRules() const override { return 2; }
-  std::uint64_t unreadAlerts() const override { return 5; }
-  std::array<std::uint64_t, 4> incidentCounts() const override { return {0, 1, 0, 3}; }
+  std::uint64_t enabledAlertCount() const override { return 2; }
+  std::uint64_t unreadAlertCount() const override { return 5; }
+  const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
   std::optional<std::u16string> datedSeriesPattern(std::uint32_t) const override { return u"app-*.log"; }
   void updateChromeState() override { asked.push_back(u"chrome"); }
   void stepRecordPane() override { asked.push_back(u"record pane"); }
@@ -98,11 +104,18 @@ class FakeStatusWindow : public IStatusHost,
   bool linked = false;
   std::u16string title;
   int linkedRefreshes = 0;
+  std::array<std::uint64_t, 4> incidentCounts_{0, 1, 0, 3};
 };
 
 class StatusComponentTest : public ::testing::Test {
  protected:
-  StatusComponentTest() { status_.peersReady({.watches = window_, .problems = window_}); }
+  StatusComponentTest() {
+    status_.peersReady({.watches = window_,
+                        .problems = window_,
+                        .alerts = window_,
+                        .incidents = window_,
+                        .forensic = window_});
+  }
   // Opens a file as the active tab; its view id.
   std::uint32_t openTab(const char* name) {
     const std::string path = folder_.write(name, "first line\nsecond line\n");

@@ -8,8 +8,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
-#include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
@@ -55,34 +53,6 @@ void FrameAlertEventsHost::refreshToolPanel() {
 }
 void FrameAlertEventsHost::exportTable(TableExportRequest request) {
   frame_.tableExport().exportTable(std::move(request));
-}
-
-void FrameAlertEventsHost::acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) {
-  frame_.incidents().acknowledgeIncidentsOfEvent(historyRecord);
-}
-
-std::u16string FrameAlertEventsHost::incidentOfEvent(std::uint64_t sequence) const {
-  return frame_.incidents().incidentOfEvent(sequence);
-}
-std::shared_ptr<IncidentStore> FrameAlertEventsHost::incidentStore() const {
-  return frame_.incidents().incidentStore();
-}
-bool FrameAlertEventsHost::hasIncidentsView() const {
-  return frame_.incidents().incidentsView() != nullptr;
-}
-bool FrameAlertEventsHost::hasIncidentService() const {
-  return frame_.incidents().incidentService() != nullptr;
-}
-void FrameAlertEventsHost::showIncident(const std::u16string& incidentId) {
-  CIncidentsView* view = frame_.incidents().incidentsView();
-  frame_.bottomPanel().showToolView(view->toolKey(), true);
-  view->showIncident(incidentId);
-}
-void FrameAlertEventsHost::showEvaluationTrace(const std::u16string& incidentId) {
-  frame_.incidents().showEvaluationTrace(incidentId);
-}
-void FrameAlertEventsHost::openIncident(const OccurrenceSummary& summary) {
-  frame_.incidents().openIncident(summary);
 }
 
 void FrameAlertEventsHost::showManageAlerts(const std::u16string& alertId, const std::u16string& incidentId) {

@@ -1,6 +1,6 @@
 #pragma once
 // The window as the Alert Events view sees it: each request goes to the window's own member, or to the
-// alerts and incidents the window keeps.
+// parts of the window the view leads to.
 
 #include "app/alertsview/IAlertEventsHost.h"
 
@@ -26,15 +26,6 @@ class FrameAlertEventsHost final : public IAlertEventsHost {
   void showToolView(std::u16string_view key, bool focus) override;
   void refreshToolPanel() override;
   void exportTable(TableExportRequest request) override;
-
-  std::u16string incidentOfEvent(std::uint64_t sequence) const override;
-  void acknowledgeIncidentsOfEvent(std::uint64_t historyRecord) override;
-  std::shared_ptr<IncidentStore> incidentStore() const override;
-  bool hasIncidentsView() const override;
-  bool hasIncidentService() const override;
-  void showIncident(const std::u16string& incidentId) override;
-  void showEvaluationTrace(const std::u16string& incidentId) override;
-  void openIncident(const OccurrenceSummary& summary) override;
 
   void showManageAlerts(const std::u16string& alertId, const std::u16string& incidentId) override;
 

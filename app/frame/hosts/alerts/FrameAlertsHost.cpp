@@ -5,7 +5,6 @@
 #include "alerts/activation/MonitorStore.h"
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/findbar/FindBarComponent.h"
@@ -13,17 +12,12 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
-#include "app/monitoring/BackgroundDocuments.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/time/TimeValue.h"
-#include "incidents/store/IncidentStore.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -52,31 +46,8 @@ Workspace* FrameAlertsHost::workspace() const {
   return frame_.state().workspace_.get();
 }
 
-DocumentSession* FrameAlertsHost::findAnySession(std::uint32_t documentId) const {
-  return frame_.monitoring().findAnySession(documentId);
-}
-
-std::vector<const DocumentSession*> FrameAlertsHost::backgroundSessions() const {
-  std::vector<const DocumentSession*> sessions;
-  if (const BackgroundDocuments* documents = frame_.monitoring().backgroundDocumentsIfAny())
-    for (const auto& [key, document] : documents->documents()) sessions.push_back(document.session.get());
-  return sessions;
-}
-
-std::size_t FrameAlertsHost::backgroundMonitoredCount() const {
-  return frame_.monitoring().backgroundMonitoredCount();
-}
-
-std::array<std::uint64_t, 4> FrameAlertsHost::incidentCounts() const {
-  return frame_.incidents().incidentCounts();
-}
-
 std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
   return frame_.components().series_->seriesPatternOf(documentId);
-}
-
-DocumentSession* FrameAlertsHost::openBackgroundEventFile(const AlertEvent& event) {
-  return frame_.monitoring().openBackgroundEventFile(event);
 }
 
 bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
@@ -125,34 +96,8 @@ void FrameAlertsHost::confirmClose(bool explicitExit) {
   frame_.confirmClose(explicitExit);
 }
 
-void FrameAlertsHost::startIncidentStore() {
-  frame_.incidents().startIncidentStore();
-}
-
-void FrameAlertsHost::recordIncidents(const std::vector<AlertEvent>& events,
-                                      const std::vector<std::uint64_t>& historyRecords) {
-  frame_.incidents().recordIncidents(events, historyRecords);
-}
-
-bool FrameAlertsHost::showNotifiedIncident(std::uint64_t sequence) {
-  return frame_.incidents().showNotifiedIncident(sequence);
-}
-
-void FrameAlertsHost::acknowledgeAllIncidents() {
-  const std::shared_ptr<IncidentStore>& store = frame_.incidents().incidentStore();
-  if (!store) return;
-  (void)store->acknowledgeAll(preciseNow());
-  frame_.incidents().refreshIncidentCounts();
-}
-
-std::vector<AlertRuntimeStatus> FrameAlertsHost::alertRuntimeStatuses() {
-  return frame_.monitoring().alertRuntimeStatuses();
-}
 void FrameAlertsHost::openMonitoredSources() {
   frame_.openMonitoredSources();
-}
-void FrameAlertsHost::startMetricAlerts() {
-  frame_.monitoring().startMetricAlerts();
 }
 
 void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
@@ -188,19 +133,6 @@ std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) 
       showOpenDialog(owner, false, folders.empty() ? std::u16string() : folders.front().path);
   if (chosen.empty()) return std::nullopt;
   return chosen.front();
-}
-
-std::vector<AlertRow> FrameAlertsHost::alertRows() const {
-  return frame_.alertEvents().alertRows();
-}
-void FrameAlertsHost::goToAlertRecord(const AlertRow& row) {
-  frame_.alertEvents().goToAlertRecord(row);
-}
-void FrameAlertsHost::refreshAlertViews() {
-  frame_.alertEvents().refreshAlertViews();
-}
-void FrameAlertsHost::showAlertsView() {
-  frame_.alertEvents().showAlertsView();
 }
 
 }  // namespace qv::app

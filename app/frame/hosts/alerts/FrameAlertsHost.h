@@ -19,12 +19,7 @@ class FrameAlertsHost final : public IAlertsHost {
   bool forensicMode() const override;
 
   Workspace* workspace() const override;
-  DocumentSession* findAnySession(std::uint32_t documentId) const override;
-  std::vector<const DocumentSession*> backgroundSessions() const override;
-  std::size_t backgroundMonitoredCount() const override;
-  std::array<std::uint64_t, 4> incidentCounts() const override;
   std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
-  DocumentSession* openBackgroundEventFile(const AlertEvent& event) override;
   bool activateDocumentTab(std::uint32_t documentId) override;
   const TabView& tailStateOf(std::uint32_t viewId) override;
   void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
@@ -39,25 +34,13 @@ class FrameAlertsHost final : public IAlertsHost {
   void dispatchCommand(std::uint16_t id) override;
   void confirmClose(bool explicitExit) override;
 
-  void startIncidentStore() override;
-  void recordIncidents(const std::vector<AlertEvent>& events,
-                       const std::vector<std::uint64_t>& historyRecords) override;
-  bool showNotifiedIncident(std::uint64_t sequence) override;
-  void acknowledgeAllIncidents() override;
-  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
   void openMonitoredSources() override;
-  void startMetricAlerts() override;
 
   void completeEditorContext(AlertEditorContext& context) override;
   void showManageAlerts() override;
   std::optional<FindSettings> findBarQuery(std::uint32_t viewId) const override;
   std::u16string mainPipeName() const override;
   std::optional<std::u16string> chooseFileToOpen(QWidget* owner) override;
-
-  std::vector<AlertRow> alertRows() const override;
-  void goToAlertRecord(const AlertRow& row) override;
-  void refreshAlertViews() override;
-  void showAlertsView() override;
 
  private:
   CMainFrame& frame_;

@@ -1,8 +1,6 @@
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 
 #include "app/frame/CMainFrame.h"
-#include "app/incidents/IncidentsComponent.h"
-#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "incidents/store/IncidentStore.h"
@@ -33,24 +31,12 @@ bool FrameEvidenceHost::showInFileManager(const std::u16string& path) {
   return frame_.problems().revealPath(path);
 }
 
-std::vector<MetricSet> FrameEvidenceHost::capturableMetricSets() {
-  return frame_.manageAlerts().evidenceMetricSets();
-}
-
 std::u16string FrameEvidenceHost::windowIdentity() const {
   return frame_.instanceId();
 }
 
 std::u16string FrameEvidenceHost::dataNodeId() {
   return frame_.mcpCalls().nodeId();
-}
-
-std::vector<OccurrenceSummary> FrameEvidenceHost::linkableIncidents(std::uint64_t limit) {
-  return frame_.incidents().linkableIncidents(limit);
-}
-
-void FrameEvidenceHost::incidentLinksChanged() {
-  frame_.incidents().incidentLinksChanged();
 }
 
 void FrameEvidenceHost::exportFileHashes(QWidget* owner, HashExportRequest request) {

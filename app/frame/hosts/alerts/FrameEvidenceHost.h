@@ -19,11 +19,8 @@ class FrameEvidenceHost final : public IEvidenceHost, public IFileHashHost {
   void refreshJobProgress() override;
   void openRequestedFiles(const IpcCommand& open) override;
   bool showInFileManager(const std::u16string& path) override;
-  std::vector<MetricSet> capturableMetricSets() override;
   std::u16string windowIdentity() const override;
   std::u16string dataNodeId() override;
-  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
-  void incidentLinksChanged() override;
   void exportFileHashes(QWidget* owner, HashExportRequest request) override;
 
  private:

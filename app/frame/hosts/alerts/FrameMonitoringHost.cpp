@@ -5,14 +5,11 @@
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "incidents/service/IncidentService.h"
-#include "incidents/store/IncidentStore.h"
 
 namespace qv::app {
 
@@ -40,16 +37,6 @@ std::function<void(std::uint32_t)> FrameMonitoringHost::documentChangedPoster() 
   return [frame = &frame_, alive = frame_.state().alive_](std::uint32_t id) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::DocumentChanged, id);
   };
-}
-
-std::optional<std::int64_t> FrameMonitoringHost::lastIncidentTriggerOf(std::uint32_t alertNumber) const {
-  if (!frame_.incidents().incidentStore() || !frame_.incidents().incidentService()) return std::nullopt;
-  IncidentQuery latest;
-  latest.alertNumber = alertNumber;
-  latest.limit = 1;
-  const IncidentPage page = frame_.incidents().incidentStore()->summaries(latest);
-  if (page.summaries.empty()) return std::nullopt;
-  return page.summaries.front().triggered;
 }
 
 void FrameMonitoringHost::forgetPendingRead(std::uint32_t documentId) {

@@ -19,8 +19,6 @@ class FrameMonitoringHost final : public IMonitoringHost {
   void post(std::function<void()> step) override;
   std::function<void(std::uint32_t)> documentChangedPoster() const override;
 
-  std::optional<std::int64_t> lastIncidentTriggerOf(std::uint32_t alertNumber) const override;
-
   void forgetPendingRead(std::uint32_t documentId) override;
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
 

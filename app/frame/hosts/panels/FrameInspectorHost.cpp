@@ -42,18 +42,6 @@ RefreshMode FrameInspectorHost::refreshModeOf(std::uint32_t documentId) const {
   return frame_.state().workspace_->refreshModeOf(documentId).value_or(RefreshMode{});
 }
 
-bool FrameInspectorHost::isMonitoredInBackground(const std::u16string& path) const {
-  return frame_.monitoring().isMonitoredInBackground(path);
-}
-
-AlertEngine* FrameInspectorHost::alertEngine() const {
-  return frame_.alerts().alertEngine();
-}
-
-AlertHistory* FrameInspectorHost::alertHistory() const {
-  return frame_.alerts().alertHistory();
-}
-
 bool FrameInspectorHost::commandAvailable(std::uint32_t id) const {
   return frame_.commandAvailable(id);
 }

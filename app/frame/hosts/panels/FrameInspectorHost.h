@@ -20,9 +20,6 @@ class FrameInspectorHost final : public IInspectorHost {
   const CustomFormatStore* customFormats() const override;
   TailMonitor* tailMonitor() const override;
   RefreshMode refreshModeOf(std::uint32_t documentId) const override;
-  bool isMonitoredInBackground(const std::u16string& path) const override;
-  AlertEngine* alertEngine() const override;
-  AlertHistory* alertHistory() const override;
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
   QWidget* dialogOwner() override;

@@ -6,13 +6,10 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
-#include "incidents/store/IncidentStore.h"
 #include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
@@ -47,11 +44,6 @@ bool FrameJobsHost::alertExists(const std::u16string& id) {
   return false;
 }
 
-bool FrameJobsHost::incidentExists(const std::u16string& id) {
-  const IncidentsComponent& incidents = frame_.incidents();
-  return incidents.incidentStore() && incidents.incidentStore()->find(id).has_value();
-}
-
 bool FrameJobsHost::evidenceExists(const std::u16string& id) {
   const EvidenceComponent& evidence = frame_.evidence();
   // A package, a capture still running under that id, or the record of a capture that failed.
@@ -63,10 +55,6 @@ bool FrameJobsHost::evidenceExists(const std::u16string& id) {
 
 void FrameJobsHost::showManageAlerts() {
   frame_.manageAlerts().showManageAlerts(nullptr, {}, {});
-}
-
-void FrameJobsHost::showIncident(const std::u16string& id) {
-  if (CIncidentsView* view = frame_.incidents().incidentsView()) view->showIncident(id);
 }
 
 void FrameJobsHost::showEvidence(const std::u16string& id) {

@@ -19,10 +19,8 @@ class FrameJobsHost final : public IJobsHost {
   void refreshActiveToolView() override;
   void exportJobs(JobExportRequest request) override;
   bool alertExists(const std::u16string& id) override;
-  bool incidentExists(const std::u16string& id) override;
   bool evidenceExists(const std::u16string& id) override;
   void showManageAlerts() override;
-  void showIncident(const std::u16string& id) override;
   void showEvidence(const std::u16string& id) override;
   void activateDocument(std::uint32_t viewId) override;
   void revealPathInExplorer(const std::u16string& path) override;

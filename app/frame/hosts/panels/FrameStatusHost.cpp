@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/forensic/ForensicComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -40,20 +37,6 @@ TabView& FrameStatusHost::tailStateOf(std::uint32_t viewId) {
 
 CurrentPosition FrameStatusHost::currentPosition() {
   return frame_.currentPosition();
-}
-
-std::uint64_t FrameStatusHost::enabledAlertRules() const {
-  const std::vector<AlertDefinition>& rules = frame_.alerts().alertDefinitions();
-  return static_cast<std::uint64_t>(
-      std::count_if(rules.begin(), rules.end(), [](const AlertDefinition& rule) { return rule.enabled; }));
-}
-
-std::uint64_t FrameStatusHost::unreadAlerts() const {
-  return frame_.alerts().unreadAlertCount();
-}
-
-std::array<std::uint64_t, 4> FrameStatusHost::incidentCounts() const {
-  return frame_.incidents().incidentCounts();
 }
 
 std::optional<std::u16string> FrameStatusHost::datedSeriesPattern(std::uint32_t documentId) const {
@@ -104,14 +87,6 @@ void FrameStatusHost::focusInspector() {
 
 void FrameStatusHost::editEventFilter(const EventLogSource& source) {
   frame_.eventTabs().editEventFilter(source);
-}
-
-void FrameStatusHost::forensicMenu(QRect field) {
-  frame_.forensic().forensicMenu(field);
-}
-
-void FrameStatusHost::showForensicReport() {
-  frame_.forensic().showForensicReport();
 }
 
 bool FrameStatusHost::showsWindowNumber() const {

@@ -18,9 +18,6 @@ class FrameStatusHost final : public IStatusHost {
   TailMonitor* tailMonitor() const override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
-  std::uint64_t enabledAlertRules() const override;
-  std::uint64_t unreadAlerts() const override;
-  std::array<std::uint64_t, 4> incidentCounts() const override;
   std::optional<std::u16string> datedSeriesPattern(std::uint32_t documentId) const override;
   void updateChromeState() override;
   void stepRecordPane() override;
@@ -33,8 +30,6 @@ class FrameStatusHost final : public IStatusHost {
   void showFormatMenu(QPoint screen) override;
   void focusInspector() override;
   void editEventFilter(const EventLogSource& source) override;
-  void forensicMenu(QRect field) override;
-  void showForensicReport() override;
   bool showsWindowNumber() const override;
   std::uint32_t windowNumber() const override;
   void setWindowTitle(const std::u16string& title) override;
