@@ -148,7 +148,8 @@ void CInspectorView::setContent(InspectorModel model) {
   }
   if (const std::optional<InspectorHit> wanted = selectionAsked()) selection_ = *wanted;
   updatePauseButton();
-  if (!relayoutValues(before)) {
+  // Another document starts at the top: the bar and the buttons move with the full layout.
+  if (scrollY_ != scrollBefore || !relayoutValues(before)) {
     holdRepaint_ = true;
     layoutContent();
     holdRepaint_ = false;

@@ -356,9 +356,20 @@ TEST_F(CInspectorViewTest, ANewModelForAnotherDocumentScrollsToTheTopAndDropsThe
   view->setContent(model);  // the same document: kept
   EXPECT_EQ(view->scrollPosition(), scrolled);
   EXPECT_TRUE(view->selection().hasRow());
-  view->setContent(inspectorFileModel(u"/var/log/other.log"));
+  // Another file of the same folder and the same rows: the bar and the buttons go to the top too.
+  InspectorModel other = model;
+  other.path = u"/var/log/app/other.log";
+  other.name = u"other.log";
+  view->setContent(other);
   EXPECT_EQ(view->scrollPosition(), 0);
+  EXPECT_EQ(view->verticalScrollBar()->value(), 0);
   EXPECT_FALSE(view->selection().hasRow());
+  CInspectorView fresh;
+  fresh.resize(view->size());
+  fresh.show();
+  fresh.setContent(other);
+  QApplication::processEvents();
+  EXPECT_EQ(view->viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
 }
 
 TEST_F(CInspectorViewTest, TheModelCanAskForTheCaretsFieldToBeSelected) {
