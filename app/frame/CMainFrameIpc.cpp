@@ -2,6 +2,8 @@
 // drained here, and the adapter that carries the requests out (hosts/windows/FrameIpcHost) calls the
 // members below. What a request kind does is decided by the dispatch (ipc/dispatch).
 
+#include <QApplication>
+
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
@@ -84,6 +86,8 @@ void CMainFrame::bringToFront() {
   if (!isVisible() && state_->tailMonitor_)
     state_->tailMonitor_->setPollInterval(state_->settings_.monitoring.pollInterval);
   show();
+  // The window the user works in is already in front: an open from its own panels only moves the caret.
+  if (QApplication::activeWindow() == this && !isMinimized()) return;
   raise();
   activateWindow();
 }

@@ -148,9 +148,12 @@ void CInspectorView::setContent(InspectorModel model) {
   }
   if (const std::optional<InspectorHit> wanted = selectionAsked()) selection_ = *wanted;
   updatePauseButton();
-  holdRepaint_ = true;
-  layoutContent();
-  holdRepaint_ = false;
+  // Another document starts at the top: the bar and the buttons move with the full layout.
+  if (scrollY_ != scrollBefore || !relayoutValues(before)) {
+    holdRepaint_ = true;
+    layoutContent();
+    holdRepaint_ = false;
+  }
   // A caret move changes the record's rows: the rest of the panel stays as painted.
   if (selection_ == selectionBefore && scrollY_ == scrollBefore)
     viewport()->update(changedArea(before, beforeLayout));
@@ -358,7 +361,9 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
         rowLayout.height = px(22);
         shortened = valueWidth > room;
       }
-      if (!row.label.empty() && labelWidths[r] > out.labelWidth - px(8)) shortened = true;
+      rowLayout.labelCut = !row.label.empty() && labelWidths[r] > out.labelWidth - px(8);
+      if (rowLayout.labelCut) shortened = true;
+      rowLayout.area = layout_.areas.size();
       layout_.areas.push_back(
           {QRect(0, y, width, rowLayout.height), {InspectorHitKind::Row, index, r}, shortened});
       if (row.action != InspectorAction::None) {
@@ -386,6 +391,58 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
   }
   out.bottom = y;
   layout_.sections.push_back(std::move(out));
+}
+
+// A caret move mostly brings the same rows with other one-line values: each row keeps its place and
+// height, and only whether its value is cut and how far its link reaches are measured again. False,
+// with nothing changed, where anything else the layout reads differs.
+bool CInspectorView::relayoutValues(const InspectorModel& before) {
+  if (laidOutSize_ != viewport()->size() || laidOutScale_ != px(100) ||
+      !(fonts_ == InspectorFonts::current(*this)))
+    return false;
+  if (model_.hasDocument != before.hasDocument || model_.folder != before.folder ||
+      model_.sections.size() != before.sections.size() || layout_.sections.size() != model_.sections.size())
+    return false;
+  for (std::size_t i = 0; i < model_.sections.size(); ++i) {
+    const InspectorSection& is = model_.sections[i];
+    const InspectorSection& was = before.sections[i];
+    if (is.id != was.id) return false;
+    if (!layout_.sections[i].open) continue;
+    if (is.rows.size() != was.rows.size() || layout_.sections[i].rows.size() != is.rows.size() ||
+        !(is.actions == was.actions))
+      return false;
+    for (std::size_t r = 0; r < is.rows.size(); ++r) {
+      const InspectorRow& row = is.rows[r];
+      const InspectorRow& old = was.rows[r];
+      if (row.label != old.label || row.indent != old.indent || row.action != old.action ||
+          row.wrap != old.wrap || (row.wrap && row.value != old.value))
+        return false;
+    }
+  }
+  const InspectorFonts& fonts = fonts_;
+  for (std::size_t i = 0; i < model_.sections.size(); ++i) {
+    if (!layout_.sections[i].open) continue;
+    const InspectorSection& section = model_.sections[i];
+    for (std::size_t r = 0; r < section.rows.size(); ++r) {
+      const InspectorRow& row = section.rows[r];
+      if (row.value == before.sections[i].rows[r].value) continue;
+      const InspectorRowLayout& rowLayout = layout_.sections[i].rows[r];
+      const int room = std::max(1, rowLayout.valueRight - rowLayout.valueLeft);
+      const int valueWidth = texts_.width(fonts.normal, ui::toQString(row.value));
+      const bool shortened = valueWidth > room || rowLayout.labelCut;
+      layout_.areas[rowLayout.area].shortened = shortened;
+      if (row.action == InspectorAction::None) continue;
+      InspectorHitArea& link = layout_.areas[rowLayout.area + 1];
+      const int chevron = inspectorActionOpensMenu(row.action) ? px(16) : 0;
+      link.rect.setWidth(std::max(std::min(valueWidth, room) + chevron, 1));
+      link.shortened = shortened;
+    }
+  }
+  // Pausing renames its button; Find and Alert come and go with the document's format.
+  if (model_.live != before.live || model_.findAvailable != before.findAvailable ||
+      model_.alertAvailable != before.alertAvailable)
+    placeButtons();
+  return true;
 }
 
 void CInspectorView::placeButtons() {

@@ -121,6 +121,7 @@ class CInspectorView : public QAbstractScrollArea {
   std::u16string captionOf(int buttonId) const;
   void layoutHeader(int& y, int width);
   void layoutSection(std::size_t index, int& y, int width);
+  bool relayoutValues(const InspectorModel& before);
   void paintEmpty(QPainter& painter) const;
   void paintHeader(QPainter& painter);
   void paintBadges(QPainter& painter, int top) const;

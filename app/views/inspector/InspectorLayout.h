@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct InspectorRowLayout {
   int valueLeft = 0;
   int valueRight = 0;
   int lines = 1;  // of a wrapped value, at most 12
+  // Kept for laying out new values in rows that stay where they are.
+  bool labelCut = false;  // the label is wider than its column
+  std::size_t area = 0;   // the row's own hit area; its value link, if any, follows it
 };
 
 struct InspectorSectionLayout {

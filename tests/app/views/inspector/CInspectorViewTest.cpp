@@ -356,9 +356,20 @@ TEST_F(CInspectorViewTest, ANewModelForAnotherDocumentScrollsToTheTopAndDropsThe
   view->setContent(model);  // the same document: kept
   EXPECT_EQ(view->scrollPosition(), scrolled);
   EXPECT_TRUE(view->selection().hasRow());
-  view->setContent(inspectorFileModel(u"/var/log/other.log"));
+  // Another file of the same folder and the same rows: the bar and the buttons go to the top too.
+  InspectorModel other = model;
+  other.path = u"/var/log/app/other.log";
+  other.name = u"other.log";
+  view->setContent(other);
   EXPECT_EQ(view->scrollPosition(), 0);
+  EXPECT_EQ(view->verticalScrollBar()->value(), 0);
   EXPECT_FALSE(view->selection().hasRow());
+  CInspectorView fresh;
+  fresh.resize(view->size());
+  fresh.show();
+  fresh.setContent(other);
+  QApplication::processEvents();
+  EXPECT_EQ(view->viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
 }
 
 TEST_F(CInspectorViewTest, TheModelCanAskForTheCaretsFieldToBeSelected) {
@@ -569,6 +580,89 @@ TEST_F(CInspectorViewTest, AChangeThatMovesRowsRepaintsFromTheMoveDown) {
                            layout.sections[0].top + layout.sections[0].headerHeight / 2);
     EXPECT_EQ(renewed.contains(fileTitle), change.fileTitleRepainted) << change.what;
     EXPECT_EQ(test::shownOnScreen(*view->viewport()), test::paintedWhole(*view->viewport())) << change.what;
+  }
+}
+
+// What a layout gives every row and hit area, as text a failure prints.
+std::vector<std::string> layoutFacts(const InspectorLayout& layout) {
+  std::vector<std::string> out;
+  for (const InspectorSectionLayout& section : layout.sections) {
+    out.push_back("section " + std::to_string(section.top) + ".." + std::to_string(section.bottom) +
+                  " label " + std::to_string(section.labelWidth) + (section.open ? " open" : " closed"));
+    for (const InspectorRowLayout& row : section.rows)
+      out.push_back("row " + std::to_string(row.top) + "+" + std::to_string(row.height) + " " +
+                    std::to_string(row.valueLeft) + "-" + std::to_string(row.valueRight) + " lines " +
+                    std::to_string(row.lines) + (row.labelCut ? " cut label" : "") + " area " +
+                    std::to_string(row.area));
+  }
+  for (const InspectorHitArea& area : layout.areas)
+    out.push_back("area " + std::to_string(static_cast<int>(area.hit.kind)) + " " +
+                  std::to_string(area.hit.section) + "/" + std::to_string(area.hit.row) + " " +
+                  std::to_string(area.rect.x()) + "," + std::to_string(area.rect.y()) + " " +
+                  std::to_string(area.rect.width()) + "x" + std::to_string(area.rect.height()) +
+                  (area.shortened ? " shortened" : ""));
+  out.push_back("height " + std::to_string(layout.contentHeight));
+  return out;
+}
+
+// A caret move brings the same rows with other values: the panel then lays out, hits and shows exactly
+// what a fresh view given the new model does, whether only one-line values changed or the rows moved.
+TEST_F(CInspectorViewTest, NewValuesLayOutAsInAFreshView) {
+  const std::u16string tooLong =
+      u"a value far too long for the room the panel gives it, cut at its end with an ellipsis";
+  struct Change {
+    const char* what;
+    void (*apply)(InspectorModel&, const std::u16string&);
+  };
+  const Change changes[] = {
+      {"a value grows past its room",
+       [](InspectorModel& model, const std::u16string& text) { model.sections[1].rows[1].value = text; }},
+      {"a cut value gets short",
+       [](InspectorModel& model, const std::u16string&) { model.sections[1].rows[2].value = u"short"; }},
+      {"a link's value changes width",
+       [](InspectorModel& model, const std::u16string& text) { model.sections[0].rows[1].value = text; }},
+      {"a link's value gets short",
+       [](InspectorModel& model, const std::u16string&) { model.sections[0].rows[1].value = u"A"; }},
+      {"a row with a cut label",
+       [](InspectorModel& model, const std::u16string&) { model.sections[1].rows[3].value = u"other"; }},
+      {"a wrapped value takes more lines",
+       [](InspectorModel& model, const std::u16string& text) {
+         model.sections[1].rows[4].value = text + text;
+       }},
+      {"a label changes",
+       [](InspectorModel& model, const std::u16string&) { model.sections[1].rows[0].label = u"severity"; }},
+      {"a row comes",
+       [](InspectorModel& model, const std::u16string&) { model.sections[1].add(u"thread", u"main"); }},
+      {"the view pauses and loses Find",
+       [](InspectorModel& model, const std::u16string&) {
+         model.live = false;
+         model.findAvailable = false;
+         model.sections[1].rows[1].value = u"disk fine";
+       }},
+      {"a closed section changes",
+       [](InspectorModel& model, const std::u16string& text) {
+         model.sections[2].rows[0].value = text;
+         model.sections[2].add(u"Checks", u"every second");
+       }},
+  };
+  for (const Change& change : changes) {
+    InspectorModel model = inspectorFileModel();
+    model.sections[1].add(u"host", tooLong);
+    model.sections[1].add(u"a label too long for its column", u"value");
+    model.sections[1].add(u"stack", u"one line").wrap = true;
+    view->setContent(model);
+    (void)view->viewport()->grab();
+    change.apply(model, tooLong);
+    view->setContent(model);
+    QApplication::processEvents();
+    CInspectorView fresh;
+    fresh.resize(view->size());
+    // Shown, so that its viewport has the size of the shown view's.
+    fresh.show();
+    fresh.setContent(model);
+    QApplication::processEvents();
+    EXPECT_EQ(layoutFacts(view->currentLayout()), layoutFacts(fresh.currentLayout())) << change.what;
+    EXPECT_EQ(view->viewport()->grab().toImage(), fresh.viewport()->grab().toImage()) << change.what;
   }
 }
 
