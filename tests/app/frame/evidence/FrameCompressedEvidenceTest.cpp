@@ -198,7 +198,9 @@ TEST_F(FrameCompressedEvidenceTest, EvidenceKeepsEveryHitOfCompressedLogsBeyondT
 
 // A compressed log rewritten shorter in place after the search loses hundreds of hits: the package of the
 // search is still saved with the other log and reads back, the lost hits' reason is kept (the first ones
-// by number, the others counted), and the status counts only the hits the package holds.
+// by number, the others counted), and the status counts only the hits the package holds. Every hit past
+// the cut is lost; a hit before it keeps its record where the reader got it before meeting the cut,
+// which depends on how far a read reaches, so only the bounds are fixed. No hit leaves the package.
 TEST_F(FrameCompressedEvidenceTest, ALogThatLostHundredsOfHitsStillSavesAPackageThatReadsBack) {
   const std::string intact = numberedLog("ok");
   test::writeCompressed(logs + "/ok.log.gz", test::Filter::Gzip, intact);
@@ -213,8 +215,11 @@ TEST_F(FrameCompressedEvidenceTest, ALogThatLostHundredsOfHitsStillSavesAPackage
 
   // The same file (the same inode), now holding its first 400 lines only.
   const std::string head = text.substr(0, text.find(" line 401 "));
+  const std::size_t cut = head.rfind('\n') + 1;
+  const std::size_t pastTheCut = hitsIn(text.substr(cut));
+  ASSERT_GT(pastTheCut, 250u);
   const std::string shorter = folder.path("shorter.gz");
-  test::writeCompressed(shorter, test::Filter::Gzip, head.substr(0, head.rfind('\n') + 1));
+  test::writeCompressed(shorter, test::Filter::Gzip, head.substr(0, cut));
   const std::string bytes = test::readFile(shorter);
   {
     std::ofstream rewrite(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
@@ -223,11 +228,17 @@ TEST_F(FrameCompressedEvidenceTest, ALogThatLostHundredsOfHitsStillSavesAPackage
 
   const std::optional<EvidenceEntry> entry = saveAsEvidence();
   ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
-  EXPECT_EQ(frame->status().statusText().rfind(
-                format(u"Evidence saved: {} - {} hits ({} not kept), ", entry->id, kept, lost), 0),
+  const EvidenceManifest m = manifestOf(*entry);
+  ASSERT_EQ(m.hits.size(), kept + lost);
+  std::size_t notCaptured = 0;
+  for (const ManifestHit& hit : m.hits) notCaptured += hit.captured ? 0 : 1;
+  EXPECT_GE(notCaptured, pastTheCut);
+  EXPECT_LE(notCaptured, lost);
+  EXPECT_EQ(frame->status().statusText().rfind(format(u"Evidence saved: {} - {} hits ({} not kept), ",
+                                                      entry->id, kept + lost - notCaptured, notCaptured),
+                                               0),
             0u)
       << toUtf8(frame->status().statusText());
-  const EvidenceManifest m = manifestOf(*entry);
   ASSERT_EQ(m.sources.size(), 2u);
   const ManifestSource& damaged = m.sources[0].name == u"gz.log.gz" ? m.sources[0] : m.sources[1];
   EXPECT_LE(damaged.notes.size(), 200u);
@@ -238,10 +249,7 @@ TEST_F(FrameCompressedEvidenceTest, ALogThatLostHundredsOfHitsStillSavesAPackage
     if (note.find(u" more hits: their records could not be read") != std::u16string::npos) counted = note;
   }
   EXPECT_GT(named, 0u);
-  EXPECT_EQ(counted.rfind(format(u"{} more hits: ", lost - named), 0), 0u) << toUtf8(counted);
-  std::size_t notCaptured = 0;
-  for (const ManifestHit& hit : m.hits) notCaptured += hit.captured ? 0 : 1;
-  EXPECT_EQ(notCaptured, lost);
+  EXPECT_EQ(counted.rfind(format(u"{} more hits: ", notCaptured - named), 0), 0u) << toUtf8(counted);
   EXPECT_FALSE(m.completeness.complete);
 }
 
