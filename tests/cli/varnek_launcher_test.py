@@ -247,6 +247,57 @@ class Launcher(unittest.TestCase):
         code, out, err = self.run_program(VARNEK, "eventlog", "query", log)
         self.assertEqual(said((code, out, err)), full)
 
+    def test_a_record_larger_than_the_first_room_is_read_whole(self):
+        """A record's XML longer than the room kept for records is made again at its size, and the room grows
+        for the next one: both records come out whole, in the front and in the reader process alike."""
+        # Any file opens as a log of two records, each an event whose text is 40,000 characters long.
+        self.use_stand_in_library(
+            "#include <stddef.h>\n#include <stdint.h>\n#include <string.h>\n"
+            "static int handle;\nstatic int records[2];\n"
+            "static const char *head = \"<Event xmlns='http://schemas.microsoft.com/win/2004/08/events/event'>"
+            "<System><Provider Name='Big'/><EventID>7</EventID><Level>4</Level>"
+            "<TimeCreated SystemTime='2024-01-01T00:00:00.000000000Z'/><EventRecordID>%d</EventRecordID>"
+            "<Channel>Test</Channel><Computer>host</Computer></System><EventData><Data Name='Text'>\";\n"
+            "static const char *tail = \"</Data></EventData></Event>\";\n"
+            "enum { kText = 40000 };\n"
+            "static size_t need(void) { return strlen(head) + kText + strlen(tail) + 1; }\n"
+            "int libevtx_file_initialize(void **file, void *error) { *file = &handle; return 1; }\n"
+            "int libevtx_file_get_number_of_records(void *file, int *count, void *error) { *count = 2; return 1; }\n"
+            "int libevtx_file_get_record_by_index(void *file, int index, void **record, void *error) "
+            "{ *record = &records[index]; return 1; }\n"
+            "int libevtx_record_get_identifier(void *record, uint64_t *id, void *error) "
+            "{ *id = (uint64_t)((int *)record - records) + 1; return 1; }\n"
+            "int libevtx_record_get_utf16_xml_string_size(void *record, size_t *size, void *error) "
+            "{ *size = need(); return 1; }\n"
+            "int libevtx_record_get_utf16_xml_string(void *record, uint16_t *out, size_t size, void *error) {\n"
+            "  if (size < need()) return -1;\n"
+            "  size_t n = 0; const char *p;\n"
+            "  for (p = head; *p; ++p) {\n"
+            "    if (p[0] == '%' && p[1] == 'd') { out[n++] = (uint16_t)('1' + ((int *)record - records)); ++p; }\n"
+            "    else out[n++] = (uint16_t)*p;\n"
+            "  }\n"
+            "  for (int i = 0; i < kText; ++i) out[n++] = (uint16_t)('a' + i % 26);\n"
+            "  for (p = tail; *p; ++p) out[n++] = (uint16_t)*p;\n"
+            "  out[n] = 0; return 1;\n"
+            "}\n"
+            "int libevtx_check_file_signature() { return 1; }\n"
+            "int libevtx_error_free() { return 1; }\n"
+            "int libevtx_file_open() { return 1; }\n"
+            "int libevtx_file_close() { return 1; }\n"
+            "int libevtx_file_free() { return 1; }\n"
+            "int libevtx_record_free() { return 1; }\n")
+        text = "".join(chr(ord("a") + i % 26) for i in range(40000))
+        commands = os.path.join(os.path.dirname(VARNEK), "varnek-commands")
+        log = os.path.join(SAVED_LOGS, "Security_short_selected.evtx")
+        self.assertLessEqual(os.path.getsize(log), READ_IN_FRONT_MOST_BYTES)
+        for program in (VARNEK, commands):
+            with self.subTest(program=os.path.basename(program)):
+                code, out, err = self.run_program(program, "eventlog", "query", log, "--all-history", "--xml")
+                self.assertEqual(code, 0, err)
+                self.assertEqual(out.count(text), 2, out[:400])
+                self.assertIn("<EventRecordID>1</EventRecordID>", out)
+                self.assertIn("<EventRecordID>2</EventRecordID>", out)
+
     def test_window_executable_is_not_a_command(self):
         window = os.path.join(os.path.dirname(VARNEK), "varnek-window")
         code, _, err = self.run_program(window, "version")
