@@ -107,6 +107,7 @@ FrameComponents::~FrameComponents() {
 
 // A peer handed over here may be released before its caller: peersGone takes it back first.
 void FrameComponents::peersReady() {
+  forEach([this](IFrameComponent& component) { component.takePeers(peers_); });
   help_->peersReady({.explorer = *explorer_,
                      .inspector = *inspector_,
                      .toolPanel = *bottomPanel_,
@@ -182,6 +183,7 @@ IpcRequestHandlers FrameComponents::ipcHandlers() const {
 // A window whose constructor failed before the handover has nothing to take back.
 void FrameComponents::peersGone() {
   if (!std::exchange(peersHandedOver_, false)) return;
+  forEach([](IFrameComponent& component) { component.releasePeers(); });
   help_->peersGone();
   forensic_->peersGone();
   explorer_->peersGone();

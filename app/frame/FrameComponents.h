@@ -1,16 +1,17 @@
 #pragma once
 // The window's components and the adapters they reach the window through. Only app/frame/ sees this: a
 // component's header changing recompiles its own folder and app/frame/ alone. They are made in the
-// window's constructor. A component that needs only the window's services (FrameServices, FrameEvents,
-// the command table) and that no other code of the window calls by name has no member here: it joins
-// the owned list with add() and is released first, in the reverse of the order it was made in. The
-// members below are released after it, in the reverse of the order declared here.
+// window's constructor. A component that no other code of the window calls by name has no member here:
+// it joins the owned list with add(), offers its peers the interfaces they call (PeerDirectory) and is
+// released first, in the reverse of the order it was made in. The members below are released after it,
+// in the reverse of the order declared here.
 
 #include <memory>
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/PeerDirectory.h"
 
 namespace qv {
 struct IpcRequestHandlers;
@@ -76,18 +77,21 @@ class FrameComponents {
   // list in that order, which is the order the window's constructor declares.
   template <class Component>
   std::unique_ptr<Component> made(std::unique_ptr<Component> component) {
-    inOrder_.push_back(component.get());
+    join(*component);
     return component;
   }
-  // A component the window reaches only through its steps (IFrameComponent) and the events it follows.
+  // A component the window reaches only through its steps (IFrameComponent), the events it follows and
+  // the interfaces it offers its peers.
   void add(std::unique_ptr<IFrameComponent> component) {
-    inOrder_.push_back(component.get());
+    join(*component);
     owned_.push_back(std::move(component));
   }
+  // What the components made so far offer: a component made later may take them as it is made.
+  const PeerDirectory& peers() const { return peers_; }
   // Once every component is made, before the first step: each component that calls a peer made after
   // it takes that peer now.
   void peersReady();
-  // Before any component is released: each component that took peers made after it lets go of them, so
+  // Before any component is released: each component that took peers lets go of them, so
   // that none of its calls reaches a peer released before it. The destructor runs it first.
   void peersGone();
   // The evidence and the file hashes are made with the window's panes, after the handover: the
@@ -196,6 +200,12 @@ class FrameComponents {
   std::unique_ptr<McpHttpComponent> mcpHttp_;
 
  private:
+  void join(IFrameComponent& component) {
+    inOrder_.push_back(&component);
+    component.offerPeers(peers_);
+  }
+
+  PeerDirectory peers_;
   std::vector<IFrameComponent*> inOrder_;
   std::vector<std::unique_ptr<IFrameComponent>> owned_;
   bool peersHandedOver_ = false;

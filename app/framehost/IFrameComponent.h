@@ -8,11 +8,19 @@
 namespace qv::app {
 
 class CommandTable;
+class PeerDirectory;
 struct FrameEvents;
 
 class IFrameComponent {
  public:
   virtual ~IFrameComponent() = default;
+
+  // As it joins the window's list: the narrow interfaces it implements that its peers call.
+  virtual void offerPeers(PeerDirectory& /*peers*/) {}
+  // Once every component is made, before the first step: the peers it calls, of those offered.
+  virtual void takePeers(const PeerDirectory& /*peers*/) {}
+  // Before any component is released: it lets go of what it took in takePeers, and calls no peer after.
+  virtual void releasePeers() {}
 
   // Once every component is made: the command ids it answers.
   virtual void registerCommands(CommandTable& /*table*/) {}
