@@ -6,6 +6,7 @@
 #include "app/alertsview/IEventIncidents.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/PeerDirectory.h"
 
 #include <algorithm>
 
@@ -440,6 +441,10 @@ void AlertEventsComponent::showAlertsView() {
 void AlertEventsComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::AlertHistoryLoaded,
                             [this](std::uint64_t) { OnAlertHistoryLoaded(); });
+}
+
+void AlertEventsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.incidents = peers.take<IEventIncidents>()});
 }
 
 }  // namespace qv::app

@@ -34,13 +34,13 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions, 
   AlertEventsComponent(const AlertEventsComponent&) = delete;
   AlertEventsComponent& operator=(const AlertEventsComponent&) = delete;
 
-  // The incidents an event starts, made after it and released before it. The window takes them back
-  // (peersGone) before it releases any component.
+  // The incidents an event starts, made after it and released before it: taken from the peers once
+  // every component is made, let go of before any is released.
   struct Peers {
     IEventIncidents& incidents;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Made into the bottom panel once, with the panel.
   void addAlertsView();

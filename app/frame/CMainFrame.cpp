@@ -167,10 +167,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   incidents.postServices = [frame = this, alive = state_->alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
-  components_->incidentsHost_ = std::make_unique<FrameIncidentsHost>(*this);
-  components_->incidents_ = components_->made(std::make_unique<IncidentsComponent>(
-      services, *components_->incidentsHost_, *components_->alerts_, *components_->alertEvents_,
-      *components_->series_, std::move(incidents)));
+  components_->add(std::make_unique<IncidentsComponent>(
+      services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
+      *components_->alertEvents_, *components_->series_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
       services, *components_->metricsHost_, state_->role_, *components_->status_));
@@ -195,7 +194,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
                                            .metricSets = *components_->metrics_,
-                                           .incidents = *components_->incidents_}));
+                                           .incidents = components_->peers().take<IIncidentTriggers>()}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
   components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
       services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));
@@ -210,7 +209,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
-                               .incidents = *components_->incidents_,
+                               .incidents = components_->peers().take<IIncidentStores>(),
                                .series = *components_->series_,
                                .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);

@@ -89,7 +89,6 @@ class FormatStudioComponent;
 class FormatsComponent;
 class GoToComponent;
 class HelpComponent;
-class IncidentsComponent;
 class InspectorComponent;
 class InvestigationComponent;
 class JobsComponent;
@@ -414,7 +413,6 @@ class CMainFrame : public QMainWindow,
   FormatsComponent& formats() const;
   GoToComponent& goTo() const;
   HelpComponent& help() const;
-  IncidentsComponent& incidents() const;
   InspectorComponent& inspector() const;
   InvestigationComponent& investigation() const;
   JobsComponent& jobs() const;

@@ -99,10 +99,6 @@ AlertsComponent& CMainFrame::alerts() const {
   return *components_->alerts_;
 }
 
-IncidentsComponent& CMainFrame::incidents() const {
-  return *components_->incidents_;
-}
-
 EvidenceComponent& CMainFrame::evidence() const {
   return *components_->evidence_;
 }

@@ -9,8 +9,9 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/FrameMessages.h"
+#include "app/framehost/IJobFeed.h"
 #include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
+#include "app/incidents/ILinkableIncidents.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -37,7 +38,8 @@ void CMainFrame::createEvidenceComponents() {
   setup.postServices = post;
   components_->evidence_ = components_->made(std::make_unique<EvidenceComponent>(
       services, *components_->evidenceHost_, *components_->bottomPanel_, *components_->metrics_,
-      *components_->forensic_, *components_->incidents_, *components_->manageAlerts_, std::move(setup)));
+      *components_->forensic_, components_->peers().take<ILinkableIncidents>(), *components_->manageAlerts_,
+      std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
   components_->evidence_->subscribe(state_->events_);
   components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(
@@ -49,8 +51,7 @@ void CMainFrame::createEvidenceComponents() {
 void CMainFrame::refreshJobProgress() {
   bool changed = false;
   if (components_->evidence_) changed = components_->evidence_->syncEvidenceJobFeed() || changed;
-  if (components_->incidents_->incidentStore())
-    changed = components_->incidents_->syncIncidentJobFeed() || changed;
+  for (IJobFeed* feed : components_->peers().all<IJobFeed>()) changed = feed->syncJobFeed() || changed;
   if (components_->fileHashes_) changed = components_->fileHashes_->syncFileHashJobFeed() || changed;
   if (changed)
     components_->jobs_->refreshJobViews();

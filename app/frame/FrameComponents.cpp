@@ -28,7 +28,6 @@
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
 #include "app/frame/hosts/alerts/FrameConditionalMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
-#include "app/frame/hosts/alerts/FrameIncidentsHost.h"
 #include "app/frame/hosts/alerts/FrameManageAlertsHost.h"
 #include "app/frame/hosts/alerts/FrameMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameSeriesHost.h"
@@ -67,9 +66,10 @@
 #include "app/frame/hosts/windows/FrameSourceDropHost.h"
 #include "app/frame/hosts/windows/FrameTabDragHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
+#include "app/framehost/IIncidentCounts.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
-#include "app/incidents/IncidentsComponent.h"
+#include "app/incidents/IAlertIncidents.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
@@ -113,10 +113,8 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
-  alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
-  alertEvents_->peersReady({.incidents = *incidents_});
-  manageAlerts_->peersReady({.incidents = *incidents_});
-  jobs_->peersReady({.incidents = *incidents_});
+  alerts_->peersReady(
+      {.incidents = peers_.take<IAlertIncidents>(), .views = *alertEvents_, .monitoring = *monitoring_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -149,7 +147,7 @@ void FrameComponents::peersReady() {
   status_->peersReady({.watches = *liveSources_,
                        .problems = *problems_,
                        .alerts = *alerts_,
-                       .incidents = *incidents_,
+                       .incidents = peers_.take<IIncidentCounts>(),
                        .forensic = *forensic_});
   inspector_->peersReady({.fieldMenus = *fieldActions_, .monitoring = *monitoring_, .alerts = *alerts_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
@@ -189,9 +187,6 @@ void FrameComponents::peersGone() {
   explorer_->peersGone();
   series_->peersGone();
   alerts_->peersGone();
-  alertEvents_->peersGone();
-  manageAlerts_->peersGone();
-  jobs_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

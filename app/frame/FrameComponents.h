@@ -37,7 +37,6 @@ class FrameFormatsHost;
 class FrameGoToHost;
 class FrameConditionalMonitoringHost;
 class FrameHelpHost;
-class FrameIncidentsHost;
 class FrameIpcHost;
 class FrameInspectorHost;
 class FrameInvestigationHost;
@@ -67,6 +66,9 @@ class FrameToolPanelHost;
 class FrameTopChromeHost;
 
 class FrameComponents {
+  // Declared first, so released after every component: the adapters of the components joined by add().
+  std::vector<std::shared_ptr<void>> keptHosts_;
+
  public:
   FrameComponents();
   ~FrameComponents();
@@ -85,6 +87,13 @@ class FrameComponents {
   void add(std::unique_ptr<IFrameComponent> component) {
     join(*component);
     owned_.push_back(std::move(component));
+  }
+  // The adapter of a component joined by add(), kept until every component is released.
+  template <class Host>
+  Host& keep(std::unique_ptr<Host> host) {
+    Host& kept = *host;
+    keptHosts_.emplace_back(std::move(host));
+    return kept;
   }
   // What the components made so far offer: a component made later may take them as it is made.
   const PeerDirectory& peers() const { return peers_; }
@@ -179,8 +188,6 @@ class FrameComponents {
   std::unique_ptr<AlertEventsComponent> alertEvents_;
   std::unique_ptr<FrameManageAlertsHost> manageAlertsHost_;
   std::unique_ptr<ManageAlertsComponent> manageAlerts_;
-  std::unique_ptr<FrameIncidentsHost> incidentsHost_;
-  std::unique_ptr<IncidentsComponent> incidents_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;

@@ -16,6 +16,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/framehost/StoreOpening.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IFiredAlerts.h"
@@ -107,6 +108,19 @@ IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidents
       setup_(std::move(setup)) {}
 
 IncidentsComponent::~IncidentsComponent() = default;
+
+void IncidentsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IIncidentStores>(*this);
+  peers.offer<IIncidentCounts>(*this);
+  peers.offer<IAlertIncidents>(*this);
+  peers.offer<IEventIncidents>(*this);
+  peers.offer<IManagedIncidents>(*this);
+  peers.offer<IIncidentTriggers>(*this);
+  peers.offer<ILinkableIncidents>(*this);
+  peers.offer<IJobIncidents>(*this);
+  peers.offer<IJobFeed>(*this);
+  peers.offer<IToolViewMaker>(*this);
+}
 
 void IncidentsComponent::startIncidentStore() {
   // Forensic Mode keeps nothing of its own on this computer, and safe mode runs without the alerts.
@@ -247,7 +261,7 @@ void IncidentsComponent::trackIncidentJob(const std::u16string& id, const std::u
   incidentJobFeed_.track(id, alertName, resumed, host_.jobList(), preciseNow());
 }
 
-bool IncidentsComponent::syncIncidentJobFeed() {
+bool IncidentsComponent::syncJobFeed() {
   return incidentStore_ && incidentJobFeed_.sync(*incidentStore_, host_.jobList(), preciseNow());
 }
 
@@ -289,7 +303,7 @@ void IncidentsComponent::refreshIncidentCounts() {
   host_.repaintToolPanel();
 }
 
-std::unique_ptr<IToolView> IncidentsComponent::makeIncidentsView() {
+std::unique_ptr<IToolView> IncidentsComponent::makeToolView() {
   auto view = std::make_unique<CIncidentsView>();
   incidentsView_ = view.get();
   view->incidents = [this] { return incidentsOfStore(); };

@@ -1,8 +1,8 @@
 #pragma once
 // Incidents in the window: the incident store of the data folder and its opening in the background, the
 // service that turns fired alerts into incidents with their job-list entries, the Incidents view and its
-// commands, Open Evidence as Log and the Evaluation Trace. The window makes it once and routes the
-// services message to it; the alerts take it as a peer (IAlertIncidents).
+// commands, Open Evidence as Log and the Evaluation Trace. The window makes it once; it offers its
+// peers the narrow interfaces it implements (offerPeers) and the window names it nowhere else.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "app/alertsview/AlertRow.h"
 #include "app/alertsview/IEventIncidents.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/IJobFeed.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentTriggers.h"
@@ -24,6 +25,7 @@
 #include "app/incidents/IManagedIncidents.h"
 #include "app/incidents/IncidentJobFeed.h"
 #include "app/jobsview/IJobIncidents.h"
+#include "app/toolpanel/IToolViewMaker.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
 #include "incidents/model/AlertOccurrence.h"
@@ -65,7 +67,9 @@ class IncidentsComponent : public IFrameComponent,
                            public IManagedIncidents,
                            public IIncidentTriggers,
                            public ILinkableIncidents,
-                           public IJobIncidents {
+                           public IJobIncidents,
+                           public IJobFeed,
+                           public IToolViewMaker {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
                      IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
@@ -73,6 +77,7 @@ class IncidentsComponent : public IFrameComponent,
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
 
+  void offerPeers(PeerDirectory& peers) override;
   // The incident store of the data folder, opened in the background when the alert history is kept.
   void startIncidentStore() override;
   // The messages posted for its work (FrameEvents::messages).
@@ -87,7 +92,7 @@ class IncidentsComponent : public IFrameComponent,
   // A job-list entry per capture, ended when the store shows the incident finished.
   void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
   // True when a tracked capture's job ended.
-  bool syncIncidentJobFeed();
+  bool syncJobFeed() override;
   void openIncidentRecord(const OccurrenceSummary& summary);
   void acknowledgeIncidents(const std::vector<std::u16string>& ids);
   // Every incident of one alert-history record that is not acknowledged yet; 0 names none.
@@ -131,7 +136,7 @@ class IncidentsComponent : public IFrameComponent,
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
   void incidentLinksChanged() override;
   // The Incidents view, made once with the tool panel; the component keeps a pointer to it.
-  std::unique_ptr<IToolView> makeIncidentsView();
+  std::unique_ptr<IToolView> makeToolView() override;
 
  private:
   struct IncidentStoreOpening;

@@ -4,6 +4,7 @@
 
 #include "app/jobsview/JobsComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/jobsview/IJobIncidents.h"
 
 #include <sys/stat.h>
@@ -386,6 +387,10 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
     default:
       return;
   }
+}
+
+void JobsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.incidents = peers.take<IJobIncidents>()});
 }
 
 }  // namespace qv::app

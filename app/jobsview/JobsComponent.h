@@ -46,13 +46,13 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   JobsComponent& operator=(const JobsComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // The incidents a job's reference leads to, released before it. The window takes them back
-  // (peersGone) before it releases any component.
+  // The incidents a job's reference leads to, released before it: taken from the peers once every
+  // component is made, let go of before any is released.
   struct Peers {
     IJobIncidents& incidents;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session) override;

@@ -14,6 +14,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/help/IHelpTopics.h"
 #include "app/incidents/IManagedIncidents.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -189,6 +190,10 @@ void ManageAlertsComponent::addEventPath(ManageAlertsContext& context, const std
                                  formatLocalTime(occurrence->triggered, true, false));
     context.eventPath = activationPathLines(*occurrence);
   }
+}
+
+void ManageAlertsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.incidents = peers.take<IManagedIncidents>()});
 }
 
 }  // namespace qv::app

@@ -42,13 +42,13 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
 
-  // The incidents an alert made, made after it and released before it. The window takes them back
-  // (peersGone) before it releases any component.
+  // The incidents an alert made, made after it and released before it: taken from the peers once every
+  // component is made, let go of before any is released.
   struct Peers {
     IManagedIncidents& incidents;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

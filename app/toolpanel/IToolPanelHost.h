@@ -38,7 +38,6 @@ class IToolPanelHost {
   virtual void addSearchViews() = 0;
   virtual void addJobsView() = 0;
   virtual void addAlertsView() = 0;
-  virtual std::unique_ptr<IToolView> makeIncidentsView() = 0;
   virtual std::unique_ptr<IToolView> makeEvidenceView() = 0;
   virtual void addTerminalView() = 0;
   // What the System view shows of the window: documents, caches, monitored files, jobs, terminals.

@@ -14,12 +14,14 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
+#include "app/toolpanel/IToolViewMaker.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/state/FieldMark.h"
 #include "app/views/system/CSystemView.h"
@@ -98,6 +100,10 @@ void ToolPanelComponent::registerCommands(CommandTable& table) {
   });
 }
 
+void ToolPanelComponent::takePeers(const PeerDirectory& peers) {
+  viewMakers_ = peers.all<IToolViewMaker>();
+}
+
 void ToolPanelComponent::ensureToolPanel() {
   CCenterPane* centerPane = host_.centerPane();
   RenderContext* renderContext = host_.renderContext();
@@ -117,7 +123,7 @@ void ToolPanelComponent::ensureToolPanel() {
   metrics_.addMetricsPanel();
   host_.addJobsView();
   host_.addAlertsView();
-  toolPanel_->addView(host_.makeIncidentsView());
+  for (IToolViewMaker* maker : viewMakers_) toolPanel_->addView(maker->makeToolView());
   toolPanel_->addView(host_.makeEvidenceView());
   host_.addTerminalView();
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
@@ -32,6 +33,7 @@ class IProblemsList;
 class ISettingsSource;
 class IStatusStrip;
 class IToolPanelHost;
+class IToolViewMaker;
 
 class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHelpToolPanel {
  public:
@@ -49,6 +51,9 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
+  // The features that offer a view of their own (IToolViewMaker), in the order they were made.
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { viewMakers_.clear(); }
 
   // The panel's own commands: showing, maximizing and collapsing the panel and choosing its views.
   void registerCommands(CommandTable& table) override;
@@ -98,6 +103,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   LaterPeers<Peers> peers_;
+  std::vector<IToolViewMaker*> viewMakers_;
   // Owned by their Qt parents: the panel by the centre pane, the Record view by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;

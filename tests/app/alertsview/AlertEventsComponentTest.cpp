@@ -3,6 +3,7 @@
 // the texts that say why an action cannot run.
 
 #include "app/alertsview/AlertEventsComponent.h"
+#include "app/framehost/PeerDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,9 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   std::unique_ptr<AlertEventsComponent> make() {
     start_.paths.dataFolder = u"/data";
     auto events = std::make_unique<AlertEventsComponent>(standIn_.servicesOf(*this, &start_), *this, *this);
-    events->peersReady({.incidents = *this});
+    PeerDirectory peers;
+    peers.offer<IEventIncidents>(*this);
+    events->takePeers(peers);
     return events;
   }
 

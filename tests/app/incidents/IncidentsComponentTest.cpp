@@ -236,7 +236,7 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
     EXPECT_EQ(incidents.lastIncidentTriggerOf(3), incident.triggered);
     EXPECT_EQ(incidents.lastIncidentTriggerOf(4), std::nullopt);
 
-    EXPECT_EQ(incidents.syncIncidentJobFeed(), c.job != JobStatus::Running);
+    EXPECT_EQ(incidents.syncJobFeed(), c.job != JobStatus::Running);
     EXPECT_EQ(window.jobs.jobs()[0].status, c.job);
     EXPECT_EQ(window.jobs.jobs()[0].outcome, c.outcome);
 

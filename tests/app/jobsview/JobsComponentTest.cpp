@@ -12,6 +12,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobIncidents.h"
@@ -102,7 +103,9 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
       : jobs(standIn.servicesOf(window, &start), role, host, host, host, host) {
-    jobs.peersReady({.incidents = host});
+    PeerDirectory peers;
+    peers.offer<IJobIncidents>(host);
+    jobs.takePeers(peers);
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;

@@ -2,6 +2,7 @@
 // the window (and those left out where the window lacks what they need), and the Metric Sets an alert's
 // evidence may keep.
 
+#include "app/framehost/PeerDirectory.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,9 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
   std::unique_ptr<ManageAlertsComponent> make(WindowRole role) {
     auto manage =
         std::make_unique<ManageAlertsComponent>(standIn_.servicesOf(*this), role, *this, *this, *this, *this);
-    manage->peersReady({.incidents = *this});
+    PeerDirectory peers;
+    peers.offer<IManagedIncidents>(*this);
+    manage->takePeers(peers);
     manage->setManageAlertsRunner([this](QWidget* owner, const ManageAlertsContext& context) {
       owners.push_back(owner);
       shown = context;

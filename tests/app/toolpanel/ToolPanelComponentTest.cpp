@@ -21,11 +21,13 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ManualTimerClock.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
+#include "app/toolpanel/IToolViewMaker.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/views/state/TabView.h"
@@ -73,6 +75,7 @@ class FakePanelWindow : public IToolPanelHost,
                         public IMetricsPanels,
                         public IFieldMenus,
                         public IDocumentExports,
+                        public IToolViewMaker,
                         public IDocumentFormats {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
@@ -91,7 +94,8 @@ class FakePanelWindow : public IToolPanelHost,
   void addMetricsPanel() override { add(u"metrics"); }
   void addJobsView() override { add(u"jobs"); }
   void addAlertsView() override { add(u"alerts"); }
-  std::unique_ptr<IToolView> makeIncidentsView() override {
+  // The view a feature offers the panel, made where the Incidents view goes.
+  std::unique_ptr<IToolView> makeToolView() override {
     asked.push_back(u"incidents");
     return std::make_unique<StandInView>(u"incidents");
   }
@@ -155,6 +159,9 @@ class ToolPanelComponentTest : public ::testing::Test {
   ToolPanelComponentTest() {
     window_.panelOf = [this] { return panel_.toolPanel(); };
     panel_.peersReady({.fieldMenus = window_, .exports = window_, .formats = window_});
+    PeerDirectory peers;
+    peers.offer<IToolViewMaker>(window_);
+    panel_.takePeers(peers);
     panel_.registerCommands(table_);
   }
 

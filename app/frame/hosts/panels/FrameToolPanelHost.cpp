@@ -7,7 +7,6 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -47,10 +46,6 @@ void FrameToolPanelHost::addJobsView() {
 
 void FrameToolPanelHost::addAlertsView() {
   frame_.alertEvents().addAlertsView();
-}
-
-std::unique_ptr<IToolView> FrameToolPanelHost::makeIncidentsView() {
-  return frame_.incidents().makeIncidentsView();
 }
 
 std::unique_ptr<IToolView> FrameToolPanelHost::makeEvidenceView() {

@@ -19,7 +19,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   void addSearchViews() override;
   void addJobsView() override;
   void addAlertsView() override;
-  std::unique_ptr<IToolView> makeIncidentsView() override;
   std::unique_ptr<IToolView> makeEvidenceView() override;
   void addTerminalView() override;
   SystemInternals systemInternals() override;

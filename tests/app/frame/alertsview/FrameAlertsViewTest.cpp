@@ -39,9 +39,9 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -375,8 +375,8 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
       [&] { return !frame->alertEvents().alertEventLinks(view->visibleRows()[0]).incidentId.empty(); }));
   EXPECT_TRUE(contextItems(*view).at(u"View &Incident"));
   contextItems(*view, CAlertsView::kMenuViewIncident);
-  ASSERT_NE(frame->incidents().incidentsView(), nullptr);
-  EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(),
+  ASSERT_NE(test::incidentsViewOf(*frame), nullptr);
+  EXPECT_EQ(test::incidentsViewOf(*frame)->selectedIncidentId(),
             frame->alertEvents().alertEventLinks(view->visibleRows()[0]).incidentId);
 
   // Once the alert is deleted, editing it from its event says which alert is gone.

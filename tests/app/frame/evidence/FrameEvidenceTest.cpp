@@ -29,11 +29,11 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
@@ -724,14 +724,15 @@ TEST_F(FrameEvidenceTest, EventHitsOfAClosedSavedLogAreReadFromItsFile) {
 // Incidents view shows the package among the incident's details.
 TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   // The incident store the window settles on once its incident service runs.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000a1";
   incident.alertName = u"Disk full";
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
   incident.trigger.record.text = u"disk full on /var";
-  ASSERT_TRUE(frame->incidents().incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(test::incidentStoresOf(*frame).incidentStore()->writeManifest(incident));
 
   test::ModalAnswers save({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -747,8 +748,8 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
     view->refresh();
     return view->selectRow(entry.id) && view->selectedRow()->isPackage();
   }));
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->incidents().incidentStore()->summaries({}).total == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::incidentStoresOf(*frame).incidentStore()->summaries({}).total == 1; }));
   bool offered = false;
   QStringList shown;
   ui::test::whenMenuOpens([&](QMenu& menu) {
@@ -770,7 +771,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
       u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
 
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* incidents = frame->incidents().incidentsView();
+  CIncidentsView* incidents = test::incidentsViewOf(*frame);
   ASSERT_NE(incidents, nullptr);
   incidents->refresh();
   incidents->showIncident(u"00000000000000a1");

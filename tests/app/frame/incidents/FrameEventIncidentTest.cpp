@@ -15,9 +15,9 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/utf/Utf.h"
@@ -65,10 +65,11 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   ASSERT_NE(frame, nullptr);
   frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 1 && isFinishedState(listed[0].state);
@@ -82,7 +83,7 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   EXPECT_EQ(summary.state, IncidentState::complete);
 
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = frame->incidents().incidentsView();
+  CIncidentsView* view = test::incidentsViewOf(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   const QRect row = view->list()->visualItemRect(view->list()->topLevelItem(0));
   QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, row.center());

@@ -20,8 +20,8 @@
 #include "app/alertsview/AlertRow.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "core/text/utf/Utf.h"
 #include "incidents/report/EvaluationTraceText.h"
@@ -46,7 +46,7 @@ class FrameIncidentActivationTest : public ::testing::Test {
 
   // The incident of one alert, once its record can be read.
   std::optional<AlertOccurrence> incidentOf(std::uint32_t alertNumber) {
-    const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
+    const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
     IncidentQuery query;
     query.alertNumber = alertNumber;
     std::u16string id;
@@ -90,7 +90,8 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   ASSERT_NE(frame, nullptr);
   frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   const std::optional<AlertOccurrence> disk = incidentOf(diskNumber);
@@ -106,7 +107,8 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   EXPECT_TRUE(std::any_of(disk->diagnostics.begin(), disk->diagnostics.end(), [](const std::u16string& line) {
     return line.ends_with(u"activated alert: Overheat");
   }));
-  const std::u16string diskTrace = evaluationTraceReport(*frame->incidents().incidentStore(), disk->id);
+  const std::u16string diskTrace =
+      evaluationTraceReport(*test::incidentStoresOf(*frame).incidentStore(), disk->id);
   EXPECT_NE(diskTrace.find(u"\r\nACTIVATION\r\n  running because:\r\n    Always active\r\n"),
             std::u16string::npos)
       << utf16ToUtf8(diskTrace);
@@ -125,7 +127,8 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   EXPECT_EQ(because.occurrenceId, disk->id);
   EXPECT_EQ(because.leaseId, started.leaseId);
   EXPECT_TRUE(fan->activation->started.empty());
-  const std::u16string fanTrace = evaluationTraceReport(*frame->incidents().incidentStore(), fan->id);
+  const std::u16string fanTrace =
+      evaluationTraceReport(*test::incidentStoresOf(*frame).incidentStore(), fan->id);
   EXPECT_NE(fanTrace.find(u", until "), std::u16string::npos) << utf16ToUtf8(fanTrace);
   EXPECT_NE(fanTrace.find(u" (incident " + disk->id + u")"), std::u16string::npos);
 

@@ -16,8 +16,8 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -66,13 +66,14 @@ struct RotationWindow {
       EXPECT_TRUE(test::waitForQtCondition([&] { return background.hasDocument(path); }));
       if (background.hasDocument(path)) session = background.documents().at(path).session.get();
     }
-    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+    EXPECT_TRUE(test::waitForQtCondition(
+        [&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
   }
 
   // Writes the trigger line; true once its incident kept the records before it and waits for those after.
   bool triggerAndWaitForCapture() {
     std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-    const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
+    const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
     return test::waitForQtCondition([&] {
       const auto listed = store->summaries(IncidentQuery{}).summaries;
       if (listed.size() != 1 || listed[0].state != IncidentState::capturing) return false;
@@ -83,7 +84,7 @@ struct RotationWindow {
 
   // The one incident once its capture finished, with what it kept of the trigger and around it.
   void expectCompleteIncident() {
-    const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
+    const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto listed = store->summaries(IncidentQuery{}).summaries;
       return listed.size() == 1 && isFinishedState(listed[0].state);
@@ -257,8 +258,9 @@ TEST(FrameRotationIncidentTest, ADatedSeriesGivesTheRecordsAroundATriggerFromThe
       const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
       return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
     }));
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
-    const std::shared_ptr<IncidentStore>& incidents = frame->incidents().incidentStore();
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
+    const std::shared_ptr<IncidentStore>& incidents = test::incidentStoresOf(*frame).incidentStore();
     const std::string newDay = folder.path("app-2026-12-16.log");
     if (c.triggerInNewFile) {
       folder.write("app-2026-12-16.log", "");
@@ -310,7 +312,7 @@ TEST(FrameRotationIncidentTest, RecordsAfterTheTriggerOfALogRewrittenLongerComeF
   window.frame->dispatchCommand(cmd::kPauseAllMonitoring);
   window.expectCompleteIncident();
   EXPECT_EQ(window.records, 5u);
-  const std::shared_ptr<IncidentStore>& store = window.frame->incidents().incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*window.frame).incidentStore();
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.front();
   const auto occurrence = store->readOccurrenceManifest(summary.id);
   ASSERT_TRUE(occurrence);

@@ -24,9 +24,9 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
@@ -396,17 +396,18 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);
 
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000b2";
   incident.alertName = u"Disk full";
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
-  ASSERT_TRUE(frame->incidents().incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(test::incidentStoresOf(*frame).incidentStore()->writeManifest(incident));
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Incident, incident.id, {}}));
-  ASSERT_NE(frame->incidents().incidentsView(), nullptr);
+  ASSERT_NE(test::incidentsViewOf(*frame), nullptr);
   EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents");
-  EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident.id);
+  EXPECT_EQ(test::incidentsViewOf(*frame)->selectedIncidentId(), incident.id);
 
   const Checked<AlertDefinition> savedAlert =
       frame->alerts().alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));

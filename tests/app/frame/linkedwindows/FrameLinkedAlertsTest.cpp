@@ -18,7 +18,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/incidents/IncidentsComponent.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -123,7 +123,7 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const AlertEngine* engine = main->alerts().alertEngine();
     return engine != nullptr && engine->liveRuleCount() > 0 && main->alerts().alertHistory() != nullptr &&
-           main->incidents().incidentService() != nullptr;
+           test::incidentStoresOf(*main).incidentService() != nullptr;
   }));
   EXPECT_NE(main->alerts().alertHistory(), nullptr);
   EXPECT_EQ(linked->alerts().alertHistory(), nullptr);

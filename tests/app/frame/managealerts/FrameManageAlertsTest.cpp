@@ -28,9 +28,9 @@
 #include "app/alertsview/AlertRow.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FrameIncidents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -97,9 +97,10 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
   }
   makeFrame();
   test::openFileInFrame(*frame, logPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 1; }));
   const std::u16string incident = store->summaries(IncidentQuery{}).summaries.front().id;
   ASSERT_TRUE(
@@ -143,9 +144,9 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
                                            AlertEventAction::showRelationships);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(activationNow, "Always Active");
-  ASSERT_NE(frame->incidents().incidentsView(), nullptr);
-  EXPECT_TRUE(frame->incidents().incidentsView()->isVisible());
-  EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident);
+  ASSERT_NE(test::incidentsViewOf(*frame), nullptr);
+  EXPECT_TRUE(test::incidentsViewOf(*frame)->isVisible());
+  EXPECT_EQ(test::incidentsViewOf(*frame)->selectedIncidentId(), incident);
 }
 
 TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
