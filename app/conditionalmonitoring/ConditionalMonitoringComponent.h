@@ -28,6 +28,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/incidents/IIncidentActivations.h"
 #include "app/managealerts/IManagedActivations.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -49,7 +50,8 @@ class ITaskExecutors;
 class ConditionalMonitoringComponent : public IFrameComponent,
                                        public IAlertActivations,
                                        public IManagedActivations,
-                                       public IAiMetricMonitoring {
+                                       public IAiMetricMonitoring,
+                                       public IIncidentActivations {
  public:
   ConditionalMonitoringComponent(const FrameServices& services, WindowRole role,
                                  IConditionalMonitoringHost& host);
@@ -83,7 +85,7 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   void reevaluateActivations();
   // What a fired alert activates (its onFire list), with the incident it started or joined, if any.
   std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
-                                                const std::u16string& incidentId);
+                                                const std::u16string& incidentId) override;
   // The store's alerts as they run now: one that runs only while activated is off between activations.
   std::vector<AlertDefinition> runningAlertDefinitions() override;
   // After the user changed monitors or leases.

@@ -169,7 +169,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   };
   components_->add(std::make_unique<IncidentsComponent>(
       services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
-      *components_->alertEvents_, *components_->series_, std::move(incidents)));
+      *components_->alertEvents_, *components_->series_, *components_->conditionalMonitoring_,
+      std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
       services, *components_->metricsHost_, state_->role_, *components_->status_));

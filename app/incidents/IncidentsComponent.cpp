@@ -19,9 +19,12 @@
 #include "app/framehost/PeerDirectory.h"
 #include "app/framehost/StoreOpening.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/ICaptureMonitoring.h"
 #include "app/incidents/IFiredAlerts.h"
+#include "app/incidents/IIncidentActivations.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/series/ISeriesRecords.h"
+#include "app/toolpanel/IToolViews.h"
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IStatusStrip.h"
@@ -42,6 +45,7 @@
 #include "series/tracker/SeriesLineage.h"
 #include "sources/text/TextEncoding.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -95,11 +99,13 @@ std::optional<CaptureFile> captureSourceOf(DocumentSession& session, const Alert
 
 IncidentsComponent::IncidentsComponent(const FrameServices& services, IIncidentsHost& host,
                                        IFiredAlerts& alerts, IAlertEventActions& alertEvents,
-                                       ISeriesRecords& series, IncidentsSetup setup)
+                                       ISeriesRecords& series, IIncidentActivations& activations,
+                                       IncidentsSetup setup)
     : host_(host),
       alerts_(alerts),
       alertEvents_(alertEvents),
       series_(series),
+      activations_(activations),
       strip_(services.strip),
       status_(services.status),
       problems_(services.problems),
@@ -120,6 +126,10 @@ void IncidentsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobIncidents>(*this);
   peers.offer<IJobFeed>(*this);
   peers.offer<IToolViewMaker>(*this);
+}
+
+void IncidentsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.monitoring = peers.take<ICaptureMonitoring>(), .toolViews = peers.take<IToolViews>()});
 }
 
 void IncidentsComponent::startIncidentStore() {
@@ -183,8 +193,8 @@ void IncidentsComponent::startIncidentService() {
   environment.previousFileOfSeries = [lineage](std::u16string_view path) {
     return lineage->previousOf(path);
   };
-  environment.metricDefinitions = [&host = host_](const CaptureItem& item) {
-    return host.metricsForCaptureItem(item);
+  environment.metricDefinitions = [this](const CaptureItem& item) {
+    return peers_->monitoring.metricsForCaptureItem(item);
   };
   incidentService_ = std::make_shared<IncidentService>(
       std::move(environment), executors_.backgroundExecutor(), [] { return preciseNow(); },
@@ -211,7 +221,7 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
     // Without incidents (no alert history) a fired alert still activates what it names.
     for (const AlertEvent& event : events)
       if (const AlertDefinition* definition = alerts_.findAlertDefinition(event.rule))
-        (void)host_.applyAlertOnFire(*definition, {});
+        (void)activations_.applyAlertOnFire(*definition, {});
     return;
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -220,12 +230,13 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
     // The file's document, whether a tab shows it or it is watched in the background.
-    if (DocumentSession* session = host_.findAnySession(event.location.docId); session != nullptr)
+    if (DocumentSession* session = peers_->monitoring.findAnySession(event.location.docId);
+        session != nullptr)
       captureFile = captureSourceOf(*session, event);
     bool started = false;
     // Why the alert ran, kept with its incident, and what its firing starts.
     std::optional<IncidentService::ActivationHook> hook;
-    if (ActivationService* activations = host_.activationService();
+    if (ActivationService* activations = activations_.activationService();
         activations != nullptr &&
         (definition->activation.base != ActivationBase::always || !definition->onFire.empty())) {
       hook.emplace();
@@ -235,7 +246,7 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
       hook->namesOnFire = !definition->onFire.empty();
       if (hook->namesOnFire)
         hook->fire = [this, definition](const std::u16string& occurrenceId) {
-          return host_.applyAlertOnFire(*definition, occurrenceId);
+          return activations_.applyAlertOnFire(*definition, occurrenceId);
         };
     }
     const std::u16string id = incidentService_->onAlert(*definition, event, std::move(captureFile),
@@ -243,8 +254,8 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
                                                         &started, hook ? &*hook : nullptr);
     // A new incident started the onFire targets itself; a joined one finds its leases again.
     if (!started)
-      (void)host_.applyAlertOnFire(*definition,
-                                   id.empty() ? format(u"event-{}-{}", preciseNow(), event.sequence) : id);
+      (void)activations_.applyAlertOnFire(
+          *definition, id.empty() ? format(u"event-{}-{}", preciseNow(), event.sequence) : id);
     if (id.empty()) continue;
     if (started) trackIncidentJob(id, definition->name, false);
     eventIncidents_.emplace_back(event.sequence, id);
@@ -300,7 +311,7 @@ void IncidentsComponent::refreshIncidentCounts() {
   incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
   incidentsView_->markStale();
   if (incidentsView_->active()) incidentsView_->refresh();
-  host_.repaintToolPanel();
+  if (CToolPanel* panel = peers_->toolViews.toolPanel()) panel->update();
 }
 
 std::unique_ptr<IToolView> IncidentsComponent::makeToolView() {

@@ -17,6 +17,7 @@
 #include "app/alertsview/IEventIncidents.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/IJobFeed.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentTriggers.h"
@@ -43,7 +44,10 @@ struct FrameServices;
 
 class CIncidentsView;
 class IAlertEventActions;
+class ICaptureMonitoring;
 class IFiredAlerts;
+class IIncidentActivations;
+class IToolViews;
 class ISeriesRecords;
 class IToolView;
 class IProblemSink;
@@ -72,12 +76,21 @@ class IncidentsComponent : public IFrameComponent,
                            public IToolViewMaker {
  public:
   IncidentsComponent(const FrameServices& services, IIncidentsHost& host, IFiredAlerts& alerts,
-                     IAlertEventActions& alertEvents, ISeriesRecords& series, IncidentsSetup setup);
+                     IAlertEventActions& alertEvents, ISeriesRecords& series,
+                     IIncidentActivations& activations, IncidentsSetup setup);
   ~IncidentsComponent();
   IncidentsComponent(const IncidentsComponent&) = delete;
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
 
   void offerPeers(PeerDirectory& peers) override;
+  // The monitoring (made after it) that finds the document an alert fired in and the metrics a capture
+  // keeps, and the tool panel its view is in.
+  struct Peers {
+    ICaptureMonitoring& monitoring;
+    IToolViews& toolViews;
+  };
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   // The incident store of the data folder, opened in the background when the alert history is kept.
   void startIncidentStore() override;
   // The messages posted for its work (FrameEvents::messages).
@@ -150,6 +163,8 @@ class IncidentsComponent : public IFrameComponent,
   IFiredAlerts& alerts_;
   IAlertEventActions& alertEvents_;
   ISeriesRecords& series_;
+  IIncidentActivations& activations_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;

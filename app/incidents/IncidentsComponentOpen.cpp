@@ -9,6 +9,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/files/FileHelpers.h"
@@ -89,14 +90,14 @@ bool IncidentsComponent::showNotifiedIncident(std::uint64_t sequence) {
   const std::u16string id = incidentOfEvent(sequence);
   if (id.empty() || incidentsView_ == nullptr) return false;
   host_.bringToFront();
-  host_.showToolPanelView(incidentsView_->toolKey(), true);
+  peers_->toolViews.showToolView(incidentsView_->toolKey(), true);
   incidentsView_->showIncident(id);
   return true;
 }
 
 void IncidentsComponent::showIncidentInView(const std::u16string& incidentId) {
   if (incidentsView_ == nullptr) return;
-  host_.showToolPanelView(incidentsView_->toolKey(), true);
+  peers_->toolViews.showToolView(incidentsView_->toolKey(), true);
   incidentsView_->showIncident(incidentId);
 }
 
@@ -110,14 +111,14 @@ void IncidentsComponent::selectIncident(const std::u16string& id) {
 
 void IncidentsComponent::showIncidentsOfAlert(const std::u16string& alertName) {
   if (incidentsView_ == nullptr) return;
-  host_.showToolPanelView(incidentsView_->toolKey(), true);
+  peers_->toolViews.showToolView(incidentsView_->toolKey(), true);
   incidentsView_->filterBox()->setText(ui::toQString(alertName));
 }
 
 void IncidentsComponent::openIncidentInView(const std::u16string& incidentId) {
   host_.bringToFront();
   // Showing the tool view makes the panel and its views when the window has none yet.
-  host_.showToolPanelView(u"incidents", true);
+  peers_->toolViews.showToolView(u"incidents", true);
   if (incidentsView_ != nullptr) incidentsView_->showIncident(incidentId);
 }
 

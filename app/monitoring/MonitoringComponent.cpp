@@ -19,6 +19,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -97,6 +98,17 @@ DocumentSession* MonitoringComponent::findAnySession(std::uint32_t documentId) c
   if (BackgroundDocuments::isBackgroundId(documentId))
     return backgroundDocuments_ ? backgroundDocuments_->session(documentId) : nullptr;
   return host_.workspace() ? host_.workspace()->findEntryById(documentId) : nullptr;
+}
+
+// Called by captures in the background, as the window's metric alerts define the item.
+CaptureItemMetrics MonitoringComponent::metricsForCaptureItem(const CaptureItem& item) const {
+  const AlertEvaluator* evaluator = alertEvaluator_.get();
+  if (evaluator == nullptr) return {{}, u"metrics are not available"};
+  return evaluator->metricsForCaptureItem(item);
+}
+
+void MonitoringComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ICaptureMonitoring>(*this);
 }
 
 const MonitoredSource* MonitoringComponent::findMonitoredSource(const std::u16string& path) const {

@@ -15,6 +15,7 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/incidents/ICaptureMonitoring.h"
 #include "app/inspector/IBackgroundWatches.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/ISeriesMonitoring.h"
@@ -57,7 +58,8 @@ struct SeriesBinding;
 class MonitoringComponent : public IFrameComponent,
                             public IAlertMonitoring,
                             public ISeriesMonitoring,
-                            public IBackgroundWatches {
+                            public IBackgroundWatches,
+                            public ICaptureMonitoring {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
   // activations (conditional monitoring), the dated series the window follows and the incidents an
@@ -103,6 +105,8 @@ class MonitoringComponent : public IFrameComponent,
   std::vector<const DocumentSession*> backgroundSessions() const override;
   // A tab's document or a background document.
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
+  CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const override;
+  void offerPeers(PeerDirectory& peers) override;
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
   // document is none of theirs.
   bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation);

@@ -100,6 +100,10 @@ void ToolPanelComponent::registerCommands(CommandTable& table) {
   });
 }
 
+void ToolPanelComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IToolViews>(*this);
+}
+
 void ToolPanelComponent::takePeers(const PeerDirectory& peers) {
   viewMakers_ = peers.all<IToolViewMaker>();
 }

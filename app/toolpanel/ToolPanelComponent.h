@@ -51,6 +51,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
   // The features that offer a view of their own (IToolViewMaker), in the order they were made.
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { viewMakers_.clear(); }

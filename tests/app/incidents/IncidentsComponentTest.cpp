@@ -17,9 +17,13 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/ICaptureMonitoring.h"
 #include "app/incidents/IFiredAlerts.h"
+#include "app/incidents/IIncidentActivations.h"
 #include "app/series/ISeriesRecords.h"
+#include "app/toolpanel/IToolViews.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -37,6 +41,9 @@ namespace qv::app {
 namespace {
 
 class FakeIncidentsWindow : public IIncidentsHost,
+                            public ICaptureMonitoring,
+                            public IIncidentActivations,
+                            public IToolViews,
                             public IFiredAlerts,
                             public IAlertEventActions,
                             public ISeriesRecords,
@@ -53,6 +60,8 @@ class FakeIncidentsWindow : public IIncidentsHost,
     alert.id = u"disk-full";
     alert.number = 7;
     alert.name = u"Disk full";
+    peers.offer<ICaptureMonitoring>(*this);
+    peers.offer<IToolViews>(*this);
   }
   ~FakeIncidentsWindow() override { workspace_->shutdown(); }
 
@@ -63,9 +72,9 @@ class FakeIncidentsWindow : public IIncidentsHost,
   std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t) const override {
     return std::nullopt;
   }
-  CaptureItemMetrics metricsForCaptureItem(const CaptureItem&) override { return {}; }
+  CaptureItemMetrics metricsForCaptureItem(const CaptureItem&) const override { return {}; }
   std::u16string linkedEvidenceText(const std::u16string&) override { return {}; }
-  DocumentSession* findAnySession(std::uint32_t) override { return nullptr; }
+  DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
   bool alertsRunning() const override { return true; }
   const AlertDefinition* findAlertDefinition(std::uint32_t rule) const override {
     return rule == alert.number ? &alert : nullptr;
@@ -88,8 +97,12 @@ class FakeIncidentsWindow : public IIncidentsHost,
   void updateTrayIcon() override {}
   QWidget* dialogOwner() override { return nullptr; }
   void bringToFront() override {}
-  void showToolPanelView(std::u16string_view, bool) override {}
-  void repaintToolPanel() override {}
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view, bool) override {}
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void openRequestedFiles(const IpcCommand&) override {}
 
   void setStatus(const std::u16string& text, bool problem) override {
@@ -110,9 +123,12 @@ class FakeIncidentsWindow : public IIncidentsHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
+    return IncidentsComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, *this,
+                              std::move(setup));
   }
 
+  // The monitoring and the tool panel, as the window's other components offer them.
+  PeerDirectory peers;
   AlertDefinition alert;
   JobList jobs;
   std::u16string status;
@@ -150,6 +166,7 @@ TEST(IncidentsComponentTest, WithoutAStoreAFiredAlertStillActivatesWhatItNames) 
     test::TempFolder folder;
     FakeIncidentsWindow window;
     IncidentsComponent incidents = window.make(c.history, c.safeMode, folder.wide());
+    incidents.takePeers(window.peers);
     incidents.startIncidentStore();
     incidents.onIncidentServices();
     EXPECT_EQ(incidents.incidentStore(), nullptr);
@@ -168,6 +185,7 @@ TEST(IncidentsComponentTest, AStoreThatCannotOpenIsAProblemAndTheHeldAlertsStill
   const std::u16string notAFolder = utf8ToUtf16(folder.write("data", "x"));
   FakeIncidentsWindow window;
   IncidentsComponent incidents = window.make(true, false, notAFolder);
+  incidents.takePeers(window.peers);
   incidents.startIncidentStore();
   ASSERT_NE(incidents.incidentStore(), nullptr);
   // The alert fires before the window took the store's opening in: it waits for it.
@@ -209,6 +227,7 @@ TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) 
     test::TempFolder folder;
     FakeIncidentsWindow window;
     IncidentsComponent incidents = window.make(true, false, folder.wide());
+    incidents.takePeers(window.peers);
     incidents.startIncidentStore();
     incidents.onIncidentServices();
     ASSERT_NE(incidents.incidentService(), nullptr);
@@ -255,6 +274,7 @@ TEST(IncidentsComponentTest, AnAlertEventReadAcknowledgesOnlyItsOwnIncidentsAndA
   test::TempFolder folder;
   FakeIncidentsWindow window;
   IncidentsComponent incidents = window.make(true, false, folder.wide());
+  incidents.takePeers(window.peers);
   incidents.startIncidentStore();
   ASSERT_NE(incidents.incidentStore(), nullptr);
   const std::pair<std::u16string, std::uint64_t> kept[] = {
