@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/monitoring/IAlertMonitoring.h"
 
@@ -599,6 +600,16 @@ void AlertsComponent::subscribe(FrameEvents& events) {
     host_.redrawTabStrips();
     if (!alertHistory_) peers_->views.refreshAlertViews();
   });
+}
+
+void AlertsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAlertCounts>(*this);
+}
+
+void AlertsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.incidents = peers.take<IAlertIncidents>(),
+               .views = peers.take<IAlertEventViews>(),
+               .monitoring = peers.take<IAlertMonitoring>()});
 }
 
 }  // namespace qv::app

@@ -83,15 +83,16 @@ class AlertsComponent : public IFrameComponent,
   ~AlertsComponent();
 
   // The incidents its fired events go to, the Alert Events view that shows them and background
-  // monitoring, whose documents its live alerts read, all made after it and released before it. The
-  // window takes them back (peersGone) before it releases any component.
+  // monitoring, whose documents its live alerts read, all made after it and released before it: taken
+  // from the peers once every component is made, let go of before any is released.
   struct Peers {
     IAlertIncidents& incidents;
     IAlertEventViews& views;
     IAlertMonitoring& monitoring;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

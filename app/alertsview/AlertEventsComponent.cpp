@@ -447,4 +447,8 @@ void AlertEventsComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.incidents = peers.take<IEventIncidents>()});
 }
 
+void AlertEventsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAlertEventViews>(*this);
+}
+
 }  // namespace qv::app

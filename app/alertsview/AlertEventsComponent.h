@@ -39,6 +39,7 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions, 
   struct Peers {
     IEventIncidents& incidents;
   };
+  void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
 

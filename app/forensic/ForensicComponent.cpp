@@ -21,6 +21,7 @@
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/help/IHelpTopics.h"
 #include "app/menus/MainMenu.h"
@@ -187,6 +188,10 @@ bool ForensicComponent::refuseEvidenceInMemoryOnly(std::u16string_view what) {
 void ForensicComponent::showForensicLaunchBuilder() {
   CForensicLaunchDlg dialog(&host_.window(), [this] { help_.openHelpTopic(u"forensic-mode"); });
   dialog.exec();
+}
+
+void ForensicComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IForensicField>(*this);
 }
 
 }  // namespace qv::app

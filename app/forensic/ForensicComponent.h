@@ -41,6 +41,7 @@ class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals, pu
   void peersGone() { peers_.release(); }
 
   // Tools > Forensic Session Report... and Tools > Generate Forensic Launch Command...
+  void offerPeers(PeerDirectory& peers) override;
   void registerCommands(CommandTable& table) override;
 
   // The Forensic field's menu, opening upward from the field: the report, the output root, the launch

@@ -66,10 +66,8 @@
 #include "app/frame/hosts/windows/FrameSourceDropHost.h"
 #include "app/frame/hosts/windows/FrameTabDragHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
-#include "app/framehost/IIncidentCounts.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
-#include "app/incidents/IAlertIncidents.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
@@ -113,8 +111,6 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
-  alerts_->peersReady(
-      {.incidents = peers_.take<IAlertIncidents>(), .views = *alertEvents_, .monitoring = *monitoring_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -144,11 +140,6 @@ void FrameComponents::peersReady() {
                                .titleSearch = *chrome_});
   metrics_->peersReady({.workspaceSaves = *session_});
   formats_->peersReady({.studio = *formatStudio_});
-  status_->peersReady({.watches = *liveSources_,
-                       .problems = *problems_,
-                       .alerts = *alerts_,
-                       .incidents = peers_.take<IIncidentCounts>(),
-                       .forensic = *forensic_});
   inspector_->peersReady({.fieldMenus = *fieldActions_, .monitoring = *monitoring_, .alerts = *alerts_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
@@ -186,7 +177,6 @@ void FrameComponents::peersGone() {
   forensic_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
-  alerts_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();
@@ -196,7 +186,6 @@ void FrameComponents::peersGone() {
   tabTransfer_->peersGone();
   metrics_->peersGone();
   formats_->peersGone();
-  status_->peersGone();
   inspector_->peersGone();
   bottomPanel_->peersGone();
 }

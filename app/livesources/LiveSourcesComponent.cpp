@@ -8,6 +8,7 @@
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "app/problems/IProblemsList.h"
@@ -257,6 +258,10 @@ void LiveSourcesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::MonitorResults,
                             [this](std::uint64_t watchKey) { OnBackgroundMonitorResults(watchKey); });
   events.shownSecondTicked.subscribe([this] { updateWatchVisibility(); });
+}
+
+void LiveSourcesComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ISourceWatches>(*this);
 }
 
 }  // namespace qv::app

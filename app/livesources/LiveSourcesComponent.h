@@ -37,6 +37,7 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
 
   // The messages posted for its work (FrameEvents::messages).
+  void offerPeers(PeerDirectory& peers) override;
   void subscribe(FrameEvents& events) override;
   // WM_APP + 1: a watched file changed, appeared or vanished.
   void OnBackgroundMonitorResults(std::uint64_t watchKey);

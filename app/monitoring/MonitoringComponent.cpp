@@ -109,6 +109,7 @@ CaptureItemMetrics MonitoringComponent::metricsForCaptureItem(const CaptureItem&
 
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ICaptureMonitoring>(*this);
+  peers.offer<IAlertMonitoring>(*this);
 }
 
 const MonitoredSource* MonitoringComponent::findMonitoredSource(const std::u16string& path) const {

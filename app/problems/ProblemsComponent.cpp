@@ -9,6 +9,7 @@
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
@@ -247,6 +248,10 @@ void ProblemsComponent::addProblemsView() {
   };
   view->exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
   panel->addView(std::move(view));
+}
+
+void ProblemsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IProblemEntries>(*this);
 }
 
 }  // namespace qv::app

@@ -34,6 +34,8 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
   ProblemsComponent(const ProblemsComponent&) = delete;
   ProblemsComponent& operator=(const ProblemsComponent&) = delete;
 
+  void offerPeers(PeerDirectory& peers) override;
+
   // Lists the problem, or refreshes the entry of its key; with `onlyIfAbsent` a key already listed is
   // left as it is.
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false);

@@ -1,5 +1,6 @@
 #include "app/status/StatusComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/PeerDirectory.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -366,6 +367,14 @@ void StatusComponent::subscribe(FrameEvents& events) {
     if (DocumentSession* active = active_.activeDocument()) updateGrowthMeter(*active, preciseNow());
     updateStatusStrip();
   });
+}
+
+void StatusComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.watches = peers.take<ISourceWatches>(),
+               .problems = peers.take<IProblemEntries>(),
+               .alerts = peers.take<IAlertCounts>(),
+               .incidents = peers.take<IIncidentCounts>(),
+               .forensic = peers.take<IForensicField>()});
 }
 
 }  // namespace qv::app

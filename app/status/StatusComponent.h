@@ -57,8 +57,8 @@ class StatusComponent : public IFrameComponent, public IWindowTitle, public ISta
     const IIncidentCounts& incidents;
     IForensicField& forensic;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
 

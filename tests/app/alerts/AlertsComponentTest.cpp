@@ -25,6 +25,7 @@
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/problems/IProblemsList.h"
@@ -139,7 +140,11 @@ class FakeAlertsWindow : public IAlertsHost,
   std::unique_ptr<AlertsComponent> make(WindowRole role) {
     auto alerts =
         std::make_unique<AlertsComponent>(standIn_.servicesOf(*this, &start_), role, *this, *this, *this);
-    alerts->peersReady({.incidents = *this, .views = *this, .monitoring = *this});
+    PeerDirectory peers;
+    peers.offer<IAlertIncidents>(*this);
+    peers.offer<IAlertEventViews>(*this);
+    peers.offer<IAlertMonitoring>(*this);
+    alerts->takePeers(peers);
     return alerts;
   }
 

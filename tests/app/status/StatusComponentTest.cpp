@@ -19,6 +19,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IIncidentCounts.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/framehost/StatusStripState.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/IProblemEntries.h"
@@ -110,11 +111,13 @@ class FakeStatusWindow : public IStatusHost,
 class StatusComponentTest : public ::testing::Test {
  protected:
   StatusComponentTest() {
-    status_.peersReady({.watches = window_,
-                        .problems = window_,
-                        .alerts = window_,
-                        .incidents = window_,
-                        .forensic = window_});
+    PeerDirectory peers;
+    peers.offer<ISourceWatches>(window_);
+    peers.offer<IProblemEntries>(window_);
+    peers.offer<IAlertCounts>(window_);
+    peers.offer<IIncidentCounts>(window_);
+    peers.offer<IForensicField>(window_);
+    status_.takePeers(peers);
   }
   // Opens a file as the active tab; its view id.
   std::uint32_t openTab(const char* name) {
