@@ -64,7 +64,7 @@ AlertEventsComponent::AlertEventsComponent(const FrameServices& services, IAlert
       status_(services.status),
       problems_(services.problems) {}
 
-void AlertEventsComponent::addAlertsView() {
+std::unique_ptr<IToolView> AlertEventsComponent::makeToolView() {
   auto view = std::make_unique<CAlertsView>();
   alertsView_ = view.get();
   view->rows = [this] { return alertRows(); };
@@ -83,7 +83,7 @@ void AlertEventsComponent::addAlertsView() {
   };
   view->exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
   view->setUnreadCount(alerts_.unreadAlertCount());
-  host_.addToolView(std::move(view));
+  return view;
 }
 
 std::vector<AlertRow> AlertEventsComponent::alertRows() const {
@@ -449,6 +449,8 @@ void AlertEventsComponent::takePeers(const PeerDirectory& peers) {
 
 void AlertEventsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAlertEventViews>(*this);
+  peers.offer<IAlertEventActions>(*this);
+  peers.offer<IToolViewMaker>(*this);
 }
 
 }  // namespace qv::app

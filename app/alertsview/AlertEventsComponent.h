@@ -14,6 +14,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/toolpanel/IToolViewMaker.h"
 
 namespace qv::app {
 
@@ -27,7 +28,10 @@ class IProblemSink;
 class IStatusSink;
 class IStatusStrip;
 
-class AlertEventsComponent : public IFrameComponent, public IAlertEventActions, public IAlertEventViews {
+class AlertEventsComponent : public IFrameComponent,
+                             public IAlertEventActions,
+                             public IAlertEventViews,
+                             public IToolViewMaker {
  public:
   // `dataFolder` holds the alert history the problems name.
   AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host, IAlertRecords& alerts);
@@ -43,8 +47,8 @@ class AlertEventsComponent : public IFrameComponent, public IAlertEventActions, 
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
 
-  // Made into the bottom panel once, with the panel.
-  void addAlertsView();
+  // The Alert Events view, made once with the bottom panel.
+  std::unique_ptr<IToolView> makeToolView() override;
   // Null until the panel is made.
   CAlertsView* alertsView() const { return alertsView_; }
 

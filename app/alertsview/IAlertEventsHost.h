@@ -40,7 +40,6 @@ class IAlertEventsHost {
   virtual void updateTrayIcon() = 0;
 
   // The bottom tool panel.
-  virtual void addToolView(std::unique_ptr<IToolView> view) = 0;
   virtual void showToolView(std::u16string_view key, bool focus) = 0;
   // The panel's shown view reads its content again; nothing while there is no panel.
   virtual void refreshToolPanel() = 0;

@@ -142,9 +142,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->alerts_ = components_->made(
       std::make_unique<AlertsComponent>(services, state_->role_, *components_->alertsHost_,
                                         *components_->conditionalMonitoring_, *components_->problems_));
-  components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
-  components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
-      services, *components_->alertEventsHost_, *components_->alerts_));
+  components_->add(std::make_unique<AlertEventsComponent>(
+      services, components_->keep(std::make_unique<FrameAlertEventsHost>(*this)), *components_->alerts_));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
   components_->manageAlerts_ = components_->made(std::make_unique<ManageAlertsComponent>(
       services, state_->role_, *components_->manageAlertsHost_, *components_->alerts_,
@@ -169,8 +168,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   };
   components_->add(std::make_unique<IncidentsComponent>(
       services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
-      *components_->alertEvents_, *components_->series_, *components_->conditionalMonitoring_,
-      std::move(incidents)));
+      components_->peers().take<IAlertEventActions>(), *components_->series_,
+      *components_->conditionalMonitoring_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
       services, *components_->metricsHost_, state_->role_, *components_->status_));

@@ -66,7 +66,6 @@ class ExportService;
 class FrameComponents;
 struct FrameState;
 class AiAccessComponent;
-class AlertEventsComponent;
 class AlertsComponent;
 class CCenterPane;
 class CShellLayout;
@@ -395,7 +394,6 @@ class CMainFrame : public QMainWindow,
 
   // The components, one per feature; each is declared in its own folder (app/<feature>/...Component.h).
   AiAccessComponent& aiAccess() const;
-  AlertEventsComponent& alertEvents() const;
   AlertsComponent& alerts() const;
   ToolPanelComponent& bottomPanel() const;
   TopChromeComponent& chrome() const;

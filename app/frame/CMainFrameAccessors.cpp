@@ -107,10 +107,6 @@ FileHashComponent& CMainFrame::fileHashes() const {
   return *components_->fileHashes_;
 }
 
-AlertEventsComponent& CMainFrame::alertEvents() const {
-  return *components_->alertEvents_;
-}
-
 ManageAlertsComponent& CMainFrame::manageAlerts() const {
   return *components_->manageAlerts_;
 }

@@ -4,7 +4,6 @@
 
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/copy/CopyComponent.h"
 #include "app/docexport/DocumentExportComponent.h"
@@ -24,7 +23,6 @@
 #include "app/frame/hosts/ai/FrameInvestigationHost.h"
 #include "app/frame/hosts/ai/FrameMcpCallsHost.h"
 #include "app/frame/hosts/ai/FrameMcpHttpHost.h"
-#include "app/frame/hosts/alerts/FrameAlertEventsHost.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
 #include "app/frame/hosts/alerts/FrameConditionalMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"

@@ -20,7 +20,6 @@ struct IpcRequestHandlers;
 namespace qv::app {
 
 class FrameAiAccessHost;
-class FrameAlertEventsHost;
 class FrameAlertsHost;
 class FrameCopyHost;
 class FrameDocumentExportHost;
@@ -184,8 +183,6 @@ class FrameComponents {
   std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
-  std::unique_ptr<FrameAlertEventsHost> alertEventsHost_;
-  std::unique_ptr<AlertEventsComponent> alertEvents_;
   std::unique_ptr<FrameManageAlertsHost> manageAlertsHost_;
   std::unique_ptr<ManageAlertsComponent> manageAlerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;

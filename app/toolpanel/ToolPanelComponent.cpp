@@ -126,7 +126,6 @@ void ToolPanelComponent::ensureToolPanel() {
   problems_.addProblemsView();
   metrics_.addMetricsPanel();
   host_.addJobsView();
-  host_.addAlertsView();
   for (IToolViewMaker* maker : viewMakers_) toolPanel_->addView(maker->makeToolView());
   toolPanel_->addView(host_.makeEvidenceView());
   host_.addTerminalView();

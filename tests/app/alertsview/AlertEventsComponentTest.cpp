@@ -74,7 +74,6 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
 
-  void addToolView(std::unique_ptr<IToolView>) override {}
   void showToolView(std::u16string_view key, bool focus) override { shownToolViews.emplace_back(key, focus); }
   void refreshToolPanel() override { ++panelRefreshes; }
   void exportTable(TableExportRequest) override {}

@@ -75,7 +75,6 @@ class FakePanelWindow : public IToolPanelHost,
                         public IMetricsPanels,
                         public IFieldMenus,
                         public IDocumentExports,
-                        public IToolViewMaker,
                         public IDocumentFormats {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
@@ -93,12 +92,6 @@ class FakePanelWindow : public IToolPanelHost,
   bool revealPath(const std::u16string&) override { return true; }
   void addMetricsPanel() override { add(u"metrics"); }
   void addJobsView() override { add(u"jobs"); }
-  void addAlertsView() override { add(u"alerts"); }
-  // The view a feature offers the panel, made where the Incidents view goes.
-  std::unique_ptr<IToolView> makeToolView() override {
-    asked.push_back(u"incidents");
-    return std::make_unique<StandInView>(u"incidents");
-  }
   std::unique_ptr<IToolView> makeEvidenceView() override {
     asked.push_back(u"evidence");
     return std::make_unique<StandInView>(u"evidence");
@@ -154,19 +147,38 @@ class FakePanelWindow : public IToolPanelHost,
   mutable Workspace workspace_{settings_, first_, second_, {}};
 };
 
+// A feature that offers the panel a view of its own.
+class StandInViewMaker final : public IToolViewMaker {
+ public:
+  StandInViewMaker(std::u16string key, std::vector<std::u16string>& asked)
+      : key_(std::move(key)), asked_(asked) {}
+  std::unique_ptr<IToolView> makeToolView() override {
+    asked_.push_back(key_);
+    return std::make_unique<StandInView>(key_);
+  }
+
+ private:
+  std::u16string key_;
+  std::vector<std::u16string>& asked_;
+};
+
 class ToolPanelComponentTest : public ::testing::Test {
  protected:
   ToolPanelComponentTest() {
     window_.panelOf = [this] { return panel_.toolPanel(); };
     panel_.peersReady({.fieldMenus = window_, .exports = window_, .formats = window_});
     PeerDirectory peers;
-    peers.offer<IToolViewMaker>(window_);
+    // Offered in the order the window makes them: their views follow the Jobs view in that order.
+    peers.offer<IToolViewMaker>(alertsMaker_);
+    peers.offer<IToolViewMaker>(incidentsMaker_);
     panel_.takePeers(peers);
     panel_.registerCommands(table_);
   }
 
   ManualTimerClock clock_;  // before the component: its timer runs on it
   FakePanelWindow window_;
+  StandInViewMaker alertsMaker_{u"alerts", window_.asked};
+  StandInViewMaker incidentsMaker_{u"incidents", window_.asked};
   test::FrameServicesStandIn standIn_;
   ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_, window_};
   CommandTable table_;

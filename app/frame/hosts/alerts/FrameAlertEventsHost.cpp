@@ -42,9 +42,6 @@ QWidget* FrameAlertEventsHost::dialogOwner() {
 void FrameAlertEventsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
 }
-void FrameAlertEventsHost::addToolView(std::unique_ptr<IToolView> view) {
-  frame_.bottomPanel().toolPanel()->addView(std::move(view));
-}
 void FrameAlertEventsHost::showToolView(std::u16string_view key, bool focus) {
   frame_.bottomPanel().showToolView(key, focus);
 }

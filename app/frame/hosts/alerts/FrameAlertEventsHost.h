@@ -22,7 +22,6 @@ class FrameAlertEventsHost final : public IAlertEventsHost {
   QWidget* dialogOwner() override;
   void updateTrayIcon() override;
 
-  void addToolView(std::unique_ptr<IToolView> view) override;
   void showToolView(std::u16string_view key, bool focus) override;
   void refreshToolPanel() override;
   void exportTable(TableExportRequest request) override;

@@ -1,6 +1,5 @@
 #include "app/frame/hosts/panels/FrameToolPanelHost.h"
 
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/copy/CopyComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
@@ -42,10 +41,6 @@ void FrameToolPanelHost::addSearchViews() {
 
 void FrameToolPanelHost::addJobsView() {
   frame_.jobs().addJobsView();
-}
-
-void FrameToolPanelHost::addAlertsView() {
-  frame_.alertEvents().addAlertsView();
 }
 
 std::unique_ptr<IToolView> FrameToolPanelHost::makeEvidenceView() {

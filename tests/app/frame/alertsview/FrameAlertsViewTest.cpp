@@ -33,15 +33,17 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertEventText.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/CAlertsView.h"
+#include "app/alertsview/IAlertEventActions.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -136,11 +138,11 @@ class FrameAlertsViewTest : public ::testing::Test {
     QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kShowAlerts);
     EXPECT_NE(item, nullptr);
     if (item != nullptr) item->trigger();
-    return frame->alertEvents().alertsView();
+    return test::toolViewOf<CAlertsView>(*frame);
   }
 
   std::u16string cell(int row, int column) const {
-    const QAbstractItemModel* model = frame->alertEvents().alertsView()->list()->model();
+    const QAbstractItemModel* model = test::toolViewOf<CAlertsView>(*frame)->list()->model();
     return ui::fromQString(model->data(model->index(row, column)).toString());
   }
 
@@ -371,13 +373,16 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   EXPECT_EQ(frame->alerts().alertStore()->findByNumber(1)->name, u"Disk full here");
 
   // The event started an incident: View Incident selects it in the Incidents view.
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return !frame->alertEvents().alertEventLinks(view->visibleRows()[0]).incidentId.empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return !test::peerOf<IAlertEventActions>(*frame)
+                .alertEventLinks(view->visibleRows()[0])
+                .incidentId.empty();
+  }));
   EXPECT_TRUE(contextItems(*view).at(u"View &Incident"));
   contextItems(*view, CAlertsView::kMenuViewIncident);
-  ASSERT_NE(test::incidentsViewOf(*frame), nullptr);
-  EXPECT_EQ(test::incidentsViewOf(*frame)->selectedIncidentId(),
-            frame->alertEvents().alertEventLinks(view->visibleRows()[0]).incidentId);
+  ASSERT_NE(test::toolViewOf<CIncidentsView>(*frame), nullptr);
+  EXPECT_EQ(test::toolViewOf<CIncidentsView>(*frame)->selectedIncidentId(),
+            test::peerOf<IAlertEventActions>(*frame).alertEventLinks(view->visibleRows()[0]).incidentId);
 
   // Once the alert is deleted, editing it from its event says which alert is gone.
   ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(1)->id));
@@ -687,8 +692,8 @@ class FrameAlertsViewNoHistoryTest : public ::testing::Test {
 
 // Without the alert history no incident is kept: the incident actions of an event say so.
 TEST_F(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
-  frame->alertEvents().showAlertsView();
-  CAlertsView* view = frame->alertEvents().alertsView();
+  test::peerOf<IAlertEventViews>(*frame).showAlertsView();
+  CAlertsView* view = test::toolViewOf<CAlertsView>(*frame);
   ASSERT_NE(view, nullptr);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
@@ -705,8 +710,8 @@ TEST_F(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
 TEST_F(FrameAlertsViewNoHistoryTest, AnEventOfATruncatedFileSelectsNothingInTheNewLines) {
   DocumentSession* session = frame->activeDocument();
   ASSERT_NE(session, nullptr);
-  frame->alertEvents().showAlertsView();
-  CAlertsView* view = frame->alertEvents().alertsView();
+  test::peerOf<IAlertEventViews>(*frame).showAlertsView();
+  CAlertsView* view = test::toolViewOf<CAlertsView>(*frame);
   ASSERT_NE(view, nullptr);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
@@ -761,8 +766,8 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
     item->trigger();
     EXPECT_EQ(add.unanswered(), 0u);
   }
-  frame->alertEvents().showAlertsView();
-  CAlertsView* view = frame->alertEvents().alertsView();
+  test::peerOf<IAlertEventViews>(*frame).showAlertsView();
+  CAlertsView* view = test::toolViewOf<CAlertsView>(*frame);
   ASSERT_NE(view, nullptr);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));

@@ -29,11 +29,12 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
@@ -724,15 +725,15 @@ TEST_F(FrameEvidenceTest, EventHitsOfAClosedSavedLogAreReadFromItsFile) {
 // Incidents view shows the package among the incident's details.
 TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   // The incident store the window settles on once its incident service runs.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000a1";
   incident.alertName = u"Disk full";
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
   incident.trigger.record.text = u"disk full on /var";
-  ASSERT_TRUE(test::incidentStoresOf(*frame).incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(test::peerOf<IIncidentStores>(*frame).incidentStore()->writeManifest(incident));
 
   test::ModalAnswers save({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -749,7 +750,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
     return view->selectRow(entry.id) && view->selectedRow()->isPackage();
   }));
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return test::incidentStoresOf(*frame).incidentStore()->summaries({}).total == 1; }));
+      [&] { return test::peerOf<IIncidentStores>(*frame).incidentStore()->summaries({}).total == 1; }));
   bool offered = false;
   QStringList shown;
   ui::test::whenMenuOpens([&](QMenu& menu) {
@@ -771,7 +772,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
       u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
 
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* incidents = test::incidentsViewOf(*frame);
+  CIncidentsView* incidents = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(incidents, nullptr);
   incidents->refresh();
   incidents->showIncident(u"00000000000000a1");

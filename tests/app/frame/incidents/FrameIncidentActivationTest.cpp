@@ -16,12 +16,15 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/alertsview/IAlertEventActions.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "core/text/utf/Utf.h"
 #include "incidents/report/EvaluationTraceText.h"
@@ -46,7 +49,7 @@ class FrameIncidentActivationTest : public ::testing::Test {
 
   // The incident of one alert, once its record can be read.
   std::optional<AlertOccurrence> incidentOf(std::uint32_t alertNumber) {
-    const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+    const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
     IncidentQuery query;
     query.alertNumber = alertNumber;
     std::u16string id;
@@ -90,8 +93,8 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   ASSERT_NE(frame, nullptr);
   frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   const std::optional<AlertOccurrence> disk = incidentOf(diskNumber);
@@ -108,7 +111,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
     return line.ends_with(u"activated alert: Overheat");
   }));
   const std::u16string diskTrace =
-      evaluationTraceReport(*test::incidentStoresOf(*frame).incidentStore(), disk->id);
+      evaluationTraceReport(*test::peerOf<IIncidentStores>(*frame).incidentStore(), disk->id);
   EXPECT_NE(diskTrace.find(u"\r\nACTIVATION\r\n  running because:\r\n    Always active\r\n"),
             std::u16string::npos)
       << utf16ToUtf8(diskTrace);
@@ -128,12 +131,12 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   EXPECT_EQ(because.leaseId, started.leaseId);
   EXPECT_TRUE(fan->activation->started.empty());
   const std::u16string fanTrace =
-      evaluationTraceReport(*test::incidentStoresOf(*frame).incidentStore(), fan->id);
+      evaluationTraceReport(*test::peerOf<IIncidentStores>(*frame).incidentStore(), fan->id);
   EXPECT_NE(fanTrace.find(u", until "), std::u16string::npos) << utf16ToUtf8(fanTrace);
   EXPECT_NE(fanTrace.find(u" (incident " + disk->id + u")"), std::u16string::npos);
 
   // Manage Alerts' relationships of each event show its recorded activation path.
-  for (const AlertRow& row : frame->alertEvents().alertRows()) {
+  for (const AlertRow& row : test::peerOf<IAlertEventViews>(*frame).alertRows()) {
     const bool isDisk = row.alertNumber == diskNumber;
     QStringList path;
     test::ModalAnswers answers({[&](QWidget& dialog) {
@@ -144,8 +147,9 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
           for (int child = 0; child < (*it)->childCount(); ++child) path << (*it)->child(child)->text(0);
       dialog.close();
     }});
-    frame->alertEvents().runAlertEventAction(row, frame->alertEvents().alertEventLinks(row),
-                                             AlertEventAction::showRelationships);
+    test::peerOf<IAlertEventActions>(*frame).runAlertEventAction(
+        row, test::peerOf<IAlertEventActions>(*frame).alertEventLinks(row),
+        AlertEventAction::showRelationships);
     EXPECT_EQ(answers.unanswered(), 0u);
     ASSERT_FALSE(path.isEmpty());
     if (isDisk) {

@@ -37,10 +37,11 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -104,7 +105,7 @@ class FrameIncidentsTest : public ::testing::Test {
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition(
-        [&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
+        [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
   }
 
   void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
@@ -119,7 +120,7 @@ class FrameIncidentsTest : public ::testing::Test {
   // The incident of one appended matching line, once its capture has finished.
   OccurrenceSummary finishedIncident() {
     append("disk full on /var\ncleanup started\n");
-    const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+    const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
     EXPECT_TRUE(test::waitForQtCondition([&] {
       const auto listed = store->summaries(IncidentQuery{}).summaries;
       return listed.size() == 1 && isFinishedState(listed[0].state);
@@ -131,7 +132,7 @@ class FrameIncidentsTest : public ::testing::Test {
   // Right-clicks the first row of the Incidents list and chooses `command`; gives the items offered
   // with whether each was enabled.
   std::vector<std::pair<QString, bool>> chooseFromMenu(int command) {
-    CIncidentsView* view = test::incidentsViewOf(*frame);
+    CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
     std::vector<std::pair<QString, bool>> offered;
     ui::test::whenMenuOpens([&offered, command](QMenu& menu) {
       QAction* chosen = nullptr;
@@ -166,7 +167,7 @@ class FrameIncidentsTest : public ::testing::Test {
 
 TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) {
   append("disk full on /var\n");
-  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 1; }));
   append("cleanup started\n");
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -206,7 +207,7 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
 
   // The user opens the Incidents tab: the incident is listed with its details beside it.
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->list(), nullptr);
   EXPECT_EQ(view->badge(), u"1");
@@ -274,13 +275,13 @@ test::ModalAnswers::Step answerDelete(AskedQuestion& asked, bool tick = false) {
 
 TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   append("disk full on /srv\nafter\n");
-  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 1 && isFinishedState(listed[0].state);
   }));
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->topLevelItem(0)->setSelected(true);
   view->runHeaderAction(CIncidentsView::kActionPin);
@@ -341,13 +342,13 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
   // One firing at a time: the lines of one read are one alert event.
   finishedIncident();
   append("disk full on /b\nafter\n");
-  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 2 && isFinishedState(listed[0].state) && isFinishedState(listed[1].state);
   }));
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 2; }));
   view->list()->topLevelItem(0)->setSelected(true);
   view->runHeaderAction(CIncidentsView::kActionPin);
@@ -387,7 +388,7 @@ TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTra
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_EQ(summary.state, IncidentState::complete);
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
 
   std::u16string shown;
@@ -432,13 +433,13 @@ TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTra
 
   // Pin from the menu: the item shows its check mark afterwards.
   chooseFromMenu(CIncidentsView::kMenuPin);
-  ASSERT_TRUE(test::incidentStoresOf(*frame).incidentStore()->find(summary.id)->pinned);
+  ASSERT_TRUE(test::peerOf<IIncidentStores>(*frame).incidentStore()->find(summary.id)->pinned);
 }
 
 TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
   const OccurrenceSummary summary = finishedIncident();
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   chooseFromMenu(CIncidentsView::kMenuOpenEvidence);
   const auto opened = [&] {
@@ -463,7 +464,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   ASSERT_NE(notified, 0u);
   frame->bottomPanel().showToolView(u"alerts", true);
   frame->alerts().alertNotifier().messageClicked(notified);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->active());
   EXPECT_EQ(view->selectedIncidentId(), summary.id);
@@ -494,7 +495,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
 TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName) {
   const OccurrenceSummary summary = finishedIncident();
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   QApplication::clipboard()->clear();
   chooseFromMenu(CIncidentsView::kMenuCopy);
@@ -512,7 +513,7 @@ TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName
 TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
   const OccurrenceSummary summary = finishedIncident();
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->clearSelection();
   CToolPanel& panel = *frame->bottomPanel().toolPanel();
@@ -536,7 +537,8 @@ TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
 
   QTest::mouseClick(button(CIncidentsView::kActionPin), Qt::LeftButton);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto listed = test::incidentStoresOf(*frame).incidentStore()->summaries(IncidentQuery{}).summaries;
+    const auto listed =
+        test::peerOf<IIncidentStores>(*frame).incidentStore()->summaries(IncidentQuery{}).summaries;
     return listed.size() == 1 && listed[0].pinned;
   }));
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -597,7 +599,7 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
       << utf16ToUtf8(frame->status().statusText());
 
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->topLevelItem(0)->setSelected(true);
   const std::string exported = folder.path("data/exported");

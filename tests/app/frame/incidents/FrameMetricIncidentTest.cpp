@@ -21,9 +21,10 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/utf/Utf.h"
@@ -55,9 +56,9 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
   frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
-  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
+  const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return !listed.empty() && isFinishedState(listed.back().state);
@@ -66,7 +67,7 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   EXPECT_EQ(summary.state, IncidentState::complete);
 
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* view = test::incidentsViewOf(*frame);
+  CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() >= 1; }));
   view->showIncident(summary.id);
   const std::u16string details = ui::fromQString(view->detailsBox()->toPlainText());
@@ -143,16 +144,16 @@ TEST(FrameMetricIncidentTest, AnAlertThatFiresWhileTheStoreOpensGetsItsIncident)
   ASSERT_NE(frame, nullptr);
   frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->alerts().alertHistory()->query({}).empty(); }));
-  EXPECT_EQ(test::incidentStoresOf(*frame).incidentService(), nullptr)
+  EXPECT_EQ(test::peerOf<IIncidentStores>(*frame).incidentService(), nullptr)
       << "the store opened before the alert fired";
 
   // A plain index takes the pipe's place, then the waiting opening is let through.
   ASSERT_EQ(std::rename(folder.path("empty-index").c_str(), index.c_str()), 0);
   opener.open();
   ASSERT_GE(opener.reader, 0);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
-  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
+  const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return !listed.empty() && isFinishedState(listed.back().state);

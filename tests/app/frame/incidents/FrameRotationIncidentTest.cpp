@@ -16,8 +16,10 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -67,13 +69,13 @@ struct RotationWindow {
       if (background.hasDocument(path)) session = background.documents().at(path).session.get();
     }
     EXPECT_TRUE(test::waitForQtCondition(
-        [&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
+        [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
   }
 
   // Writes the trigger line; true once its incident kept the records before it and waits for those after.
   bool triggerAndWaitForCapture() {
     std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-    const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+    const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
     return test::waitForQtCondition([&] {
       const auto listed = store->summaries(IncidentQuery{}).summaries;
       if (listed.size() != 1 || listed[0].state != IncidentState::capturing) return false;
@@ -84,7 +86,7 @@ struct RotationWindow {
 
   // The one incident once its capture finished, with what it kept of the trigger and around it.
   void expectCompleteIncident() {
-    const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+    const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto listed = store->summaries(IncidentQuery{}).summaries;
       return listed.size() == 1 && isFinishedState(listed[0].state);
@@ -259,8 +261,8 @@ TEST(FrameRotationIncidentTest, ADatedSeriesGivesTheRecordsAroundATriggerFromThe
       return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
     }));
     ASSERT_TRUE(test::waitForQtCondition(
-        [&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
-    const std::shared_ptr<IncidentStore>& incidents = test::incidentStoresOf(*frame).incidentStore();
+        [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
+    const std::shared_ptr<IncidentStore>& incidents = test::peerOf<IIncidentStores>(*frame).incidentStore();
     const std::string newDay = folder.path("app-2026-12-16.log");
     if (c.triggerInNewFile) {
       folder.write("app-2026-12-16.log", "");
@@ -312,7 +314,7 @@ TEST(FrameRotationIncidentTest, RecordsAfterTheTriggerOfALogRewrittenLongerComeF
   window.frame->dispatchCommand(cmd::kPauseAllMonitoring);
   window.expectCompleteIncident();
   EXPECT_EQ(window.records, 5u);
-  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*window.frame).incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*window.frame).incidentStore();
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.front();
   const auto occurrence = store->readOccurrenceManifest(summary.id);
   ASSERT_TRUE(occurrence);

@@ -24,9 +24,10 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
@@ -396,18 +397,18 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);
 
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<app::IIncidentStores>(*frame).incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000b2";
   incident.alertName = u"Disk full";
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
-  ASSERT_TRUE(test::incidentStoresOf(*frame).incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(test::peerOf<app::IIncidentStores>(*frame).incidentStore()->writeManifest(incident));
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Incident, incident.id, {}}));
-  ASSERT_NE(test::incidentsViewOf(*frame), nullptr);
+  ASSERT_NE(test::toolViewOf<app::CIncidentsView>(*frame), nullptr);
   EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents");
-  EXPECT_EQ(test::incidentsViewOf(*frame)->selectedIncidentId(), incident.id);
+  EXPECT_EQ(test::toolViewOf<app::CIncidentsView>(*frame)->selectedIncidentId(), incident.id);
 
   const Checked<AlertDefinition> savedAlert =
       frame->alerts().alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));

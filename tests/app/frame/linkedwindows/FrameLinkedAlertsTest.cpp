@@ -18,7 +18,9 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -123,7 +125,7 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const AlertEngine* engine = main->alerts().alertEngine();
     return engine != nullptr && engine->liveRuleCount() > 0 && main->alerts().alertHistory() != nullptr &&
-           test::incidentStoresOf(*main).incidentService() != nullptr;
+           test::peerOf<IIncidentStores>(*main).incidentService() != nullptr;
   }));
   EXPECT_NE(main->alerts().alertHistory(), nullptr);
   EXPECT_EQ(linked->alerts().alertHistory(), nullptr);

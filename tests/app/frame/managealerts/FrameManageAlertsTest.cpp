@@ -24,13 +24,15 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/alertsview/IAlertEventActions.h"
+#include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -97,15 +99,15 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
   }
   makeFrame();
   test::openFileInFrame(*frame, logPath);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(*frame).incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = test::incidentStoresOf(*frame).incidentStore();
+  const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 1; }));
   const std::u16string incident = store->summaries(IncidentQuery{}).summaries.front().id;
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return static_cast<bool>(store->readOccurrenceManifest(incident)); }));
-  const std::vector<AlertRow> rows = frame->alertEvents().alertRows();
+  const std::vector<AlertRow> rows = test::peerOf<IAlertEventViews>(*frame).alertRows();
   ASSERT_EQ(rows.size(), 1u);
 
   QString activationNow;
@@ -140,13 +142,14 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
     manage.relationsTree()->setCurrentItem(event);
     QTest::mouseClick(manage.goToButton(), Qt::LeftButton);
   }});
-  frame->alertEvents().runAlertEventAction(rows.front(), frame->alertEvents().alertEventLinks(rows.front()),
-                                           AlertEventAction::showRelationships);
+  test::peerOf<IAlertEventActions>(*frame).runAlertEventAction(
+      rows.front(), test::peerOf<IAlertEventActions>(*frame).alertEventLinks(rows.front()),
+      AlertEventAction::showRelationships);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(activationNow, "Always Active");
-  ASSERT_NE(test::incidentsViewOf(*frame), nullptr);
-  EXPECT_TRUE(test::incidentsViewOf(*frame)->isVisible());
-  EXPECT_EQ(test::incidentsViewOf(*frame)->selectedIncidentId(), incident);
+  ASSERT_NE(test::toolViewOf<CIncidentsView>(*frame), nullptr);
+  EXPECT_TRUE(test::toolViewOf<CIncidentsView>(*frame)->isVisible());
+  EXPECT_EQ(test::toolViewOf<CIncidentsView>(*frame)->selectedIncidentId(), incident);
 }
 
 TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {

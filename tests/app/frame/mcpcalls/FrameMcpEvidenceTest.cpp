@@ -13,9 +13,11 @@
 #include "ai/trace/TraceRecords.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpSearchEvidence.h"
 #include "app/frame/support/McpWindow.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
@@ -236,14 +238,14 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
 
 // A client's capture linked to an incident: its job entry is the client's and names the incident.
 TEST_F(FrameMcpEvidenceTest, AClientsCaptureLinkedToAnIncidentNamesItInItsJob) {
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(frame()).incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IIncidentStores>(frame()).incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000b2";
   incident.alertName = u"Errors";
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
-  ASSERT_TRUE(test::incidentStoresOf(frame()).incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(test::peerOf<IIncidentStores>(frame()).incidentStore()->writeManifest(incident));
   const std::string ref = evidenceRefOfLine(3);
   ASSERT_FALSE(ref.empty());
 

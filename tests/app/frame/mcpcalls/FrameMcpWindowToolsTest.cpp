@@ -9,9 +9,11 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
@@ -168,8 +170,8 @@ TEST(FrameMcpWindowTools, AClientListsTheIncidentsOfTheWindowsHistory) {
   CMainFrame& frame = *window.frame;
   frame.settings().mcp.allowWindow = true;
   // The incident store the window settles on once its incident service runs.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return test::incidentStoresOf(frame).incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IIncidentStores>(frame).incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000b2";
   incident.alertNumber = 3;
@@ -178,7 +180,7 @@ TEST(FrameMcpWindowTools, AClientListsTheIncidentsOfTheWindowsHistory) {
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
   incident.trigger.record.text = u"disk full on /var";
-  ASSERT_TRUE(test::incidentStoresOf(frame).incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(test::peerOf<IIncidentStores>(frame).incidentStore()->writeManifest(incident));
 
   const mcp::ToolOutcome listed =
       callOverSocket(window.coordinator, u"incidents", R"({"alertNumber":3,"minSeverity":"error"})");

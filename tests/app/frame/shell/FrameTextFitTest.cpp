@@ -23,9 +23,10 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ForcedDpiFrame.h"
-#include "app/frame/support/FrameIncidents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
@@ -92,7 +93,7 @@ class FrameTextFitTest : public test::ForcedDpiFrameTest {
 
 TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
   frame->bottomPanel().showToolView(u"incidents", true);
-  CIncidentsView* incidents = test::incidentsViewOf(*frame);
+  CIncidentsView* incidents = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(incidents, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return incidents->isVisible(); }));
   EXPECT_TRUE(incidents->list()->emptyText().startsWith(QStringLiteral("No incidents yet")));
