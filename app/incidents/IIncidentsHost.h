@@ -31,15 +31,13 @@ class IIncidentsHost {
  public:
   virtual ~IIncidentsHost() = default;
 
-  // The window's own id (32 hex digits) and the data folder's node id.
+  // The window's own id (32 hex digits).
   virtual std::u16string windowIdentity() const = 0;
-  virtual std::u16string dataNodeId() = 0;
   virtual Workspace* workspace() = 0;
   // The evidence packages linked to the incident, as its details list them.
   virtual std::u16string linkedEvidenceText(const std::u16string& incidentId) = 0;
 
   virtual JobList& jobList() = 0;
-  virtual void refreshJobViews() = 0;
   virtual void updateTrayIcon() = 0;
   // The window that owns the component's dialogs.
   virtual QWidget* dialogOwner() = 0;

@@ -12,6 +12,7 @@
 #include "app/alertsview/IAlertEventActions.h"
 #include "app/forensic/ForensicSave.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -23,6 +24,7 @@
 #include "app/incidents/IFiredAlerts.h"
 #include "app/incidents/IIncidentActivations.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/series/ISeriesRecords.h"
 #include "app/toolpanel/IToolViews.h"
 
@@ -129,7 +131,10 @@ void IncidentsComponent::offerPeers(PeerDirectory& peers) {
 }
 
 void IncidentsComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.monitoring = peers.take<ICaptureMonitoring>(), .toolViews = peers.take<IToolViews>()});
+  peers_.take({.monitoring = peers.take<ICaptureMonitoring>(),
+               .toolViews = peers.take<IToolViews>(),
+               .jobViews = peers.take<IJobViews>(),
+               .node = peers.take<INodeIdentity>()});
 }
 
 void IncidentsComponent::startIncidentStore() {
@@ -178,7 +183,7 @@ void IncidentsComponent::startIncidentService() {
   environment.previewMode = settings_.settings().alerts.historyPreview;
   // An incident names the node and the window that captured it, so that a reader elsewhere knows
   // where it came from.
-  environment.nodeId = host_.dataNodeId();
+  environment.nodeId = peers_->node.nodeId();
   environment.instanceId = host_.windowIdentity();
   // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
   environment.metricHistory = MetricHistoryAccess::of(host_.workspace()->metricService());
@@ -202,7 +207,7 @@ void IncidentsComponent::startIncidentService() {
   std::vector<OccurrenceSummary> resumed;
   incidentService_->resumeUnfinished(&resumed);
   for (const OccurrenceSummary& summary : resumed) trackIncidentJob(summary.id, summary.alertName, true);
-  if (!resumed.empty()) host_.refreshJobViews();
+  if (!resumed.empty()) peers_->jobViews.refreshJobViews();
 }
 
 void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,

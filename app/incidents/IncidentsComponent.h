@@ -47,6 +47,8 @@ class IAlertEventActions;
 class ICaptureMonitoring;
 class IFiredAlerts;
 class IIncidentActivations;
+class IJobViews;
+class INodeIdentity;
 class IToolViews;
 class ISeriesRecords;
 class IToolView;
@@ -83,11 +85,14 @@ class IncidentsComponent : public IFrameComponent,
   IncidentsComponent& operator=(const IncidentsComponent&) = delete;
 
   void offerPeers(PeerDirectory& peers) override;
-  // The monitoring (made after it) that finds the document an alert fired in and the metrics a capture
-  // keeps, and the tool panel its view is in.
+  // Made after it: the monitoring that finds the document an alert fired in and the metrics a capture
+  // keeps, the tool panel its view is in, the job views its resumed captures show in and the node id
+  // an incident names.
   struct Peers {
     ICaptureMonitoring& monitoring;
     IToolViews& toolViews;
+    IJobViews& jobViews;
+    INodeIdentity& node;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }

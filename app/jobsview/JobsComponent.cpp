@@ -393,4 +393,8 @@ void JobsComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.incidents = peers.take<IJobIncidents>()});
 }
 
+void JobsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IJobViews>(*this);
+}
+
 }  // namespace qv::app

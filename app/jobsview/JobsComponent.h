@@ -51,6 +51,7 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   struct Peers {
     IJobIncidents& incidents;
   };
+  void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
 

@@ -8,6 +8,7 @@
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
@@ -189,6 +190,10 @@ void McpCallsComponent::recordMcpTrace(const McpTraceCall& trace, const mcp::Too
   const McpCallState& state = mcpCalls();
   if (!state.traceHooks.record || trace.investigationId.empty()) return;
   state.traceHooks.record(trace, outcome, startedJobs);
+}
+
+void McpCallsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<INodeIdentity>(*this);
 }
 
 }  // namespace qv::app

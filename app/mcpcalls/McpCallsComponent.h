@@ -92,6 +92,7 @@ class McpCallsComponent : public IFrameComponent, public INodeIdentity, public I
     ICallInvestigations& investigations;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
+  void offerPeers(PeerDirectory& peers) override;
   void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).

@@ -12,6 +12,7 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "app/alertsview/IAlertEventActions.h"
+#include "app/framehost/INodeIdentity.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -22,6 +23,7 @@
 #include "app/incidents/ICaptureMonitoring.h"
 #include "app/incidents/IFiredAlerts.h"
 #include "app/incidents/IIncidentActivations.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/series/ISeriesRecords.h"
 #include "app/toolpanel/IToolViews.h"
 #include "core/settings/Settings.h"
@@ -44,6 +46,8 @@ class FakeIncidentsWindow : public IIncidentsHost,
                             public ICaptureMonitoring,
                             public IIncidentActivations,
                             public IToolViews,
+                            public IJobViews,
+                            public INodeIdentity,
                             public IFiredAlerts,
                             public IAlertEventActions,
                             public ISeriesRecords,
@@ -62,11 +66,13 @@ class FakeIncidentsWindow : public IIncidentsHost,
     alert.name = u"Disk full";
     peers.offer<ICaptureMonitoring>(*this);
     peers.offer<IToolViews>(*this);
+    peers.offer<IJobViews>(*this);
+    peers.offer<INodeIdentity>(*this);
   }
   ~FakeIncidentsWindow() override { workspace_->shutdown(); }
 
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
-  std::u16string dataNodeId() override { return u"node"; }
+  const std::u16string& nodeId() override { return node_; }
   Workspace* workspace() override { return workspace_.get(); }
   std::shared_ptr<SeriesLineage> lineage() override { return lineage_; }
   std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t) const override {
@@ -91,6 +97,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
   AlertEventLinks alertEventLinks(const AlertRow&) const override { return {}; }
   void runAlertEventAction(const AlertRow&, const AlertEventLinks&, AlertEventAction) override {}
   JobList& jobList() override { return jobs; }
+  void onIndexJobProgress(DocumentSession&) override {}
   void refreshJobViews() override {}
   void updateStatusStrip() override { ++statusStripUpdates; }
   void requestStatusStripRefresh() override {}
@@ -127,7 +134,8 @@ class FakeIncidentsWindow : public IIncidentsHost,
                               std::move(setup));
   }
 
-  // The monitoring and the tool panel, as the window's other components offer them.
+  // The monitoring, the tool panel, the job views and the node, as the window's other components offer
+  // them.
   PeerDirectory peers;
   AlertDefinition alert;
   JobList jobs;
@@ -143,6 +151,7 @@ class FakeIncidentsWindow : public IIncidentsHost,
 
  private:
   Settings settings_;
+  std::u16string node_ = u"node";
   TaskExecutor first_;
   TaskExecutor second_;
   std::unique_ptr<Workspace> workspace_;

@@ -7,8 +7,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/incidents/IIncidentsHost.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 
 namespace qv::app {
 
@@ -17,7 +15,6 @@ class FrameIncidentsHost final : public IIncidentsHost {
   explicit FrameIncidentsHost(CMainFrame& frame) : frame_(frame) {}
 
   std::u16string windowIdentity() const override { return frame_.state().windowId_; }
-  std::u16string dataNodeId() override { return frame_.mcpCalls().nodeId(); }
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
   std::u16string linkedEvidenceText(const std::u16string& incidentId) override {
     return frame_.components().evidence_ ? frame_.components().evidence_->linkedEvidenceText(incidentId)
@@ -25,7 +22,6 @@ class FrameIncidentsHost final : public IIncidentsHost {
   }
 
   JobList& jobList() override { return frame_.state().jobList_; }
-  void refreshJobViews() override { frame_.jobs().refreshJobViews(); }
   void updateTrayIcon() override { frame_.updateTrayIcon(); }
   QWidget* dialogOwner() override { return &frame_; }
   void bringToFront() override { frame_.bringToFront(); }
