@@ -22,6 +22,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/framehost/StoreOpening.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
@@ -334,7 +335,12 @@ void EvidenceComponent::evidenceChanged() {
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
-bool EvidenceComponent::syncEvidenceJobFeed() {
+void EvidenceComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IJobFeed>(*this);
+  peers.offer<IToolViewMaker>(*this);
+}
+
+bool EvidenceComponent::syncJobFeed() {
   return evidenceService_ && evidenceJobFeed_.sync(*evidenceService_, host_.jobList(), preciseNow());
 }
 
@@ -344,7 +350,7 @@ void EvidenceComponent::registerCommands(CommandTable& table) {
       [](std::uint16_t) { return CommandItemState{}; });
 }
 
-std::unique_ptr<CEvidenceView> EvidenceComponent::makeEvidenceView() {
+std::unique_ptr<IToolView> EvidenceComponent::makeToolView() {
   auto view = std::make_unique<CEvidenceView>();
   evidenceView_ = view.get();
   view->listPackages = [this] {

@@ -15,6 +15,8 @@
 #include "app/evidence/IEvidenceHost.h"
 #include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/IJobFeed.h"
+#include "app/toolpanel/IToolViewMaker.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -53,7 +55,10 @@ struct EvidenceSetup {
   std::function<void()> postServices;
 };
 
-class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
+class EvidenceComponent : public IFrameComponent,
+                          public IReportedEvidence,
+                          public IJobFeed,
+                          public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
                     IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
@@ -107,9 +112,10 @@ class EvidenceComponent : public IFrameComponent, public IReportedEvidence {
   // The view, the job list and the panel follow a change of the store or of a capture.
   void evidenceChanged();
   // True when a capture's job-list entry was added, updated or ended.
-  bool syncEvidenceJobFeed();
+  bool syncJobFeed() override;
   // The "evidence" tab of the bottom panel, wired to this component; the panel owns it.
-  std::unique_ptr<CEvidenceView> makeEvidenceView();
+  std::unique_ptr<IToolView> makeToolView() override;
+  void offerPeers(PeerDirectory& peers) override;
 
   const std::shared_ptr<EvidenceStore>& evidenceStore() const override { return evidenceStore_; }
   // The store once it has opened; null before and without one.

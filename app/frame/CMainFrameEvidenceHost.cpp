@@ -50,7 +50,6 @@ void CMainFrame::createEvidenceComponents() {
 
 void CMainFrame::refreshJobProgress() {
   bool changed = false;
-  if (components_->evidence_) changed = components_->evidence_->syncEvidenceJobFeed() || changed;
   for (IJobFeed* feed : components_->peers().all<IJobFeed>()) changed = feed->syncJobFeed() || changed;
   if (components_->fileHashes_) changed = components_->fileHashes_->syncFileHashJobFeed() || changed;
   if (changed)

@@ -37,7 +37,6 @@ class IToolPanelHost {
   // The views other features make, each added to the panel by its owner, in the panel's order.
   virtual void addSearchViews() = 0;
   virtual void addJobsView() = 0;
-  virtual std::unique_ptr<IToolView> makeEvidenceView() = 0;
   virtual void addTerminalView() = 0;
   // What the System view shows of the window: documents, caches, monitored files, jobs, terminals.
   virtual SystemInternals systemInternals() = 0;

@@ -104,10 +104,6 @@ void ToolPanelComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IToolViews>(*this);
 }
 
-void ToolPanelComponent::takePeers(const PeerDirectory& peers) {
-  viewMakers_ = peers.all<IToolViewMaker>();
-}
-
 void ToolPanelComponent::ensureToolPanel() {
   CCenterPane* centerPane = host_.centerPane();
   RenderContext* renderContext = host_.renderContext();
@@ -126,8 +122,9 @@ void ToolPanelComponent::ensureToolPanel() {
   problems_.addProblemsView();
   metrics_.addMetricsPanel();
   host_.addJobsView();
-  for (IToolViewMaker* maker : viewMakers_) toolPanel_->addView(maker->makeToolView());
-  toolPanel_->addView(host_.makeEvidenceView());
+  // The offered views in the order their features were made: Alert Events, Incidents, Evidence.
+  if (offered_ != nullptr)
+    for (IToolViewMaker* maker : offered_->all<IToolViewMaker>()) toolPanel_->addView(maker->makeToolView());
   host_.addTerminalView();
 
   auto system = std::make_unique<CSystemView>();

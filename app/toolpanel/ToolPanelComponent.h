@@ -33,7 +33,6 @@ class IProblemsList;
 class ISettingsSource;
 class IStatusStrip;
 class IToolPanelHost;
-class IToolViewMaker;
 
 class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHelpToolPanel {
  public:
@@ -52,9 +51,10 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
   void offerPeers(PeerDirectory& peers) override;
-  // The features that offer a view of their own (IToolViewMaker), in the order they were made.
-  void takePeers(const PeerDirectory& peers) override;
-  void releasePeers() override { viewMakers_.clear(); }
+  // The features that offer a view of their own (IToolViewMaker), read when the panel is made: those
+  // made with the window's panes (the evidence) offer theirs after the handover.
+  void takePeers(const PeerDirectory& peers) override { offered_ = &peers; }
+  void releasePeers() override { offered_ = nullptr; }
 
   // The panel's own commands: showing, maximizing and collapsing the panel and choosing its views.
   void registerCommands(CommandTable& table) override;
@@ -104,7 +104,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   LaterPeers<Peers> peers_;
-  std::vector<IToolViewMaker*> viewMakers_;
+  const PeerDirectory* offered_ = nullptr;
   // Owned by their Qt parents: the panel by the centre pane, the Record view by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;

@@ -92,10 +92,6 @@ class FakePanelWindow : public IToolPanelHost,
   bool revealPath(const std::u16string&) override { return true; }
   void addMetricsPanel() override { add(u"metrics"); }
   void addJobsView() override { add(u"jobs"); }
-  std::unique_ptr<IToolView> makeEvidenceView() override {
-    asked.push_back(u"evidence");
-    return std::make_unique<StandInView>(u"evidence");
-  }
   void addTerminalView() override { add(u"terminal"); }
   SystemInternals systemInternals() override { return {}; }
   const TabView* knownTailState(std::uint32_t) const override { return nullptr; }
@@ -167,11 +163,12 @@ class ToolPanelComponentTest : public ::testing::Test {
   ToolPanelComponentTest() {
     window_.panelOf = [this] { return panel_.toolPanel(); };
     panel_.peersReady({.fieldMenus = window_, .exports = window_, .formats = window_});
-    PeerDirectory peers;
-    // Offered in the order the window makes them: their views follow the Jobs view in that order.
-    peers.offer<IToolViewMaker>(alertsMaker_);
-    peers.offer<IToolViewMaker>(incidentsMaker_);
-    panel_.takePeers(peers);
+    // Offered in the order the window makes them: their views follow the Jobs view in that order. The
+    // evidence, made with the window's panes, offers its view after the handover.
+    peers_.offer<IToolViewMaker>(alertsMaker_);
+    peers_.offer<IToolViewMaker>(incidentsMaker_);
+    panel_.takePeers(peers_);
+    peers_.offer<IToolViewMaker>(evidenceMaker_);
     panel_.registerCommands(table_);
   }
 
@@ -179,6 +176,8 @@ class ToolPanelComponentTest : public ::testing::Test {
   FakePanelWindow window_;
   StandInViewMaker alertsMaker_{u"alerts", window_.asked};
   StandInViewMaker incidentsMaker_{u"incidents", window_.asked};
+  StandInViewMaker evidenceMaker_{u"evidence", window_.asked};
+  PeerDirectory peers_;
   test::FrameServicesStandIn standIn_;
   ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_, window_};
   CommandTable table_;

@@ -43,10 +43,6 @@ void FrameToolPanelHost::addJobsView() {
   frame_.jobs().addJobsView();
 }
 
-std::unique_ptr<IToolView> FrameToolPanelHost::makeEvidenceView() {
-  return frame_.evidence().makeEvidenceView();
-}
-
 void FrameToolPanelHost::addTerminalView() {
   frame_.terminal().addTerminalView();
 }

@@ -18,7 +18,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   QObject* window() override;
   void addSearchViews() override;
   void addJobsView() override;
-  std::unique_ptr<IToolView> makeEvidenceView() override;
   void addTerminalView() override;
   SystemInternals systemInternals() override;
   const TabView* knownTailState(std::uint32_t viewId) const override;
