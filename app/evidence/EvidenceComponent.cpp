@@ -337,6 +337,7 @@ void EvidenceComponent::evidenceChanged() {
 
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobFeed>(*this);
+  peers.offer<IIncidentEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);
 }
 

@@ -16,6 +16,7 @@
 #include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/IJobFeed.h"
+#include "app/incidents/IIncidentEvidence.h"
 #include "app/toolpanel/IToolViewMaker.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
@@ -58,6 +59,7 @@ struct EvidenceSetup {
 class EvidenceComponent : public IFrameComponent,
                           public IReportedEvidence,
                           public IJobFeed,
+                          public IIncidentEvidence,
                           public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
@@ -101,7 +103,7 @@ class EvidenceComponent : public IFrameComponent,
   void answerEvidenceDeletionRequest(const std::u16string& packageId);
   void evidenceDeletionRequested(const std::u16string& packageId);
   // The lines of the evidence packages linked to an incident, for the incident's details.
-  std::u16string linkedEvidenceText(const std::u16string& incidentId) const;
+  std::u16string linkedEvidenceText(const std::u16string& incidentId) const override;
   // The Evidence view's commands on one package.
   void openEvidence(const std::u16string& id);
   void verifyEvidence(const std::u16string& id);

@@ -1,7 +1,7 @@
 #pragma once
 // What the incidents component needs of the window beyond the shared sinks: the facts an incident
-// records (node, window, the workspace's metrics and event channels), the evidence linked to an
-// incident, the job list and the window's own dialogs and files.
+// records (the window, the workspace's metrics and event channels), the job list and the window's own
+// dialogs and files.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +34,6 @@ class IIncidentsHost {
   // The window's own id (32 hex digits).
   virtual std::u16string windowIdentity() const = 0;
   virtual Workspace* workspace() = 0;
-  // The evidence packages linked to the incident, as its details list them.
-  virtual std::u16string linkedEvidenceText(const std::u16string& incidentId) = 0;
 
   virtual JobList& jobList() = 0;
   virtual void updateTrayIcon() = 0;

@@ -23,6 +23,7 @@
 #include "app/incidents/ICaptureMonitoring.h"
 #include "app/incidents/IFiredAlerts.h"
 #include "app/incidents/IIncidentActivations.h"
+#include "app/incidents/IIncidentEvidence.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/series/ISeriesRecords.h"
@@ -135,6 +136,7 @@ void IncidentsComponent::takePeers(const PeerDirectory& peers) {
                .toolViews = peers.take<IToolViews>(),
                .jobViews = peers.take<IJobViews>(),
                .node = peers.take<INodeIdentity>()});
+  offered_ = &peers;
 }
 
 void IncidentsComponent::startIncidentStore() {
@@ -324,8 +326,12 @@ std::unique_ptr<IToolView> IncidentsComponent::makeToolView() {
   incidentsView_ = view.get();
   view->incidents = [this] { return incidentsOfStore(); };
   view->details = [this](const std::u16string& id) {
-    return incidentStore_ ? incidentDetailText(*incidentStore_, id) + host_.linkedEvidenceText(id)
-                          : std::u16string(u"Incidents are kept by the main Varnek window.");
+    if (!incidentStore_) return std::u16string(u"Incidents are kept by the main Varnek window.");
+    std::u16string text = incidentDetailText(*incidentStore_, id);
+    if (offered_ != nullptr)
+      for (const IIncidentEvidence* evidence : offered_->all<IIncidentEvidence>())
+        text += evidence->linkedEvidenceText(id);
+    return text;
   };
   view->openTriggerRecord = [this](const OccurrenceSummary& summary) { openIncidentRecord(summary); };
   view->acknowledge = [this](const std::vector<std::u16string>& ids) { acknowledgeIncidents(ids); };

@@ -94,8 +94,13 @@ class IncidentsComponent : public IFrameComponent,
     IJobViews& jobViews;
     INodeIdentity& node;
   };
+  // The evidence is made with the window's panes, after the handover: its links are looked up among
+  // the offered peers when the details are shown.
   void takePeers(const PeerDirectory& peers) override;
-  void releasePeers() override { peers_.release(); }
+  void releasePeers() override {
+    peers_.release();
+    offered_ = nullptr;
+  }
   // The incident store of the data folder, opened in the background when the alert history is kept.
   void startIncidentStore() override;
   // The messages posted for its work (FrameEvents::messages).
@@ -170,6 +175,7 @@ class IncidentsComponent : public IFrameComponent,
   ISeriesRecords& series_;
   IIncidentActivations& activations_;
   LaterPeers<Peers> peers_;
+  const PeerDirectory* offered_ = nullptr;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IProblemSink& problems_;

@@ -79,7 +79,6 @@ class FakeIncidentsWindow : public IIncidentsHost,
     return std::nullopt;
   }
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem&) const override { return {}; }
-  std::u16string linkedEvidenceText(const std::u16string&) override { return {}; }
   DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
   bool alertsRunning() const override { return true; }
   const AlertDefinition* findAlertDefinition(std::uint32_t rule) const override {

@@ -1,10 +1,7 @@
 #pragma once
-// The window as the incidents component sees it: its identity, workspace, evidence links, job list,
-// dialogs and files.
+// The window as the incidents component sees it: its identity, workspace, job list, dialogs and files.
 
-#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/incidents/IIncidentsHost.h"
 
@@ -16,10 +13,6 @@ class FrameIncidentsHost final : public IIncidentsHost {
 
   std::u16string windowIdentity() const override { return frame_.state().windowId_; }
   Workspace* workspace() override { return frame_.state().workspace_.get(); }
-  std::u16string linkedEvidenceText(const std::u16string& incidentId) override {
-    return frame_.components().evidence_ ? frame_.components().evidence_->linkedEvidenceText(incidentId)
-                                         : std::u16string();
-  }
 
   JobList& jobList() override { return frame_.state().jobList_; }
   void updateTrayIcon() override { frame_.updateTrayIcon(); }
