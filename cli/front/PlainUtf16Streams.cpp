@@ -5,8 +5,10 @@
 namespace qv::app {
 namespace {
 
-bool isPlainUnit(std::uint16_t unit) {
-  return static_cast<std::uint16_t>(unit - 0xD800) >= 0x800 && unit != 0xFEFF && unit != 0xFFFE;
+// Not 0 for a surrogate or a byte-order mark; without branches, so that the loop over a stream runs a
+// vector of units a step.
+std::uint16_t notPlain(std::uint16_t unit) {
+  return static_cast<std::uint16_t>(((unit & 0xF800) == 0xD800) | (unit == 0xFEFF) | (unit == 0xFFFE));
 }
 
 // The stream's units, where it is plain (and not empty, which libuna refuses to copy).
@@ -14,13 +16,13 @@ std::optional<std::size_t> plainUnits(const std::uint8_t* stream, std::size_t st
   if (stream == nullptr || byteOrder != kLittleEndianStream || streamSize == 0 || streamSize % 2 != 0)
     return std::nullopt;
   const std::size_t units = streamSize / 2;
-  bool plain = true;
+  std::uint16_t found = 0;
   for (std::size_t i = 0; i < units; ++i) {
     std::uint16_t unit;
     std::memcpy(&unit, stream + 2 * i, 2);  // little-endian, as this processor is
-    plain &= isPlainUnit(unit);
+    found |= notPlain(unit);
   }
-  if (!plain) return std::nullopt;
+  if (found != 0) return std::nullopt;
   return units;
 }
 
