@@ -6,6 +6,8 @@
 
 #include "cli/front/PlainUtf16Streams.h"
 
+// The names are the linker's: --wrap sends the calls to __wrap_, and __real_ to the library's own.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 
 int __real_libuna_utf16_string_size_from_utf16_stream(const std::uint8_t* stream, std::size_t streamSize,
@@ -40,3 +42,4 @@ int __wrap_libuna_utf16_string_with_index_copy_from_utf16_stream(std::uint16_t* 
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
