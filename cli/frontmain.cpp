@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "cli/front/LinkedEvtxLibrary.h"
 #include "cli/start/CommandsHandOver.h"
 #include "cli/start/DataFolder.h"
 #include "cli/start/SavedLogFront.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   const std::string programPath = qv::utf16ToUtf8(qv::app::ownExecutablePath());
   const qv::app::CommandsHandOver handOver(programPath, argc, argv);
   if (const auto query = qv::app::plainSavedLogQuery(argc, argv, environ)) {
+    qv::useEvtxLibrary(qv::app::linkedEvtxLibrary());
     if (const auto answered = qv::app::answerSavedLogQuery(programPath, *query, handOver)) return *answered;
   }
   handOver.start();

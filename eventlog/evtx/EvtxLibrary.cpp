@@ -38,11 +38,18 @@ std::optional<EvtxLibrary> loadEvtxLibrary() {
   return library;  // the handle stays open for the process's life
 }
 
+const EvtxLibrary* usedInstead = nullptr;
+
 }  // namespace
 
 const EvtxLibrary* evtxLibrary() {
+  if (usedInstead != nullptr) return usedInstead;
   static const std::optional<EvtxLibrary> library = loadEvtxLibrary();
   return library ? &*library : nullptr;
+}
+
+void useEvtxLibrary(const EvtxLibrary& calls) {
+  usedInstead = &calls;
 }
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 #pragma once
-// libevtx, loaded by the reader when it starts rather than linked into every program: the command-line
-// front, which reads small logs itself, would otherwise pay for loading it on every other command.
+// libevtx, loaded by the reader when it starts rather than linked into every program. The command-line
+// front, which reads small logs itself, carries a copy of its own instead (cli/start/LinkedEvtxLibrary.h):
+// loading the shared library and binding its few thousand symbols took a small log's query a sixth of
+// its time, and every other command would pay for linking it.
 
 #include <libevtx/features.h>
 #undef LIBEVTX_HAVE_BFIO  // files are opened by path: the file-handle calls need headers Debian ships apart
@@ -22,7 +24,11 @@ struct EvtxLibrary {
   decltype(&libevtx_record_get_utf16_xml_string) xmlString = nullptr;
 };
 
-// The library, loaded on the first call and kept; null when it is not installed or lacks a call.
+// The library, loaded on the first call and kept; null when it is not installed or lacks a call. Once
+// `useEvtxLibrary` was called, the calls it was given.
 const EvtxLibrary* evtxLibrary();
+
+// Reads with `calls` in place of the shared library from now on; `calls` lives as long as the process.
+void useEvtxLibrary(const EvtxLibrary& calls);
 
 }  // namespace qv

@@ -212,21 +212,31 @@ class Launcher(unittest.TestCase):
         self.env["LD_LIBRARY_PATH"] = folder
 
     def test_a_reader_without_its_library_says_so(self):
-        """libevtx is loaded by the reader: a system without a usable one gets that said, not a damaged log."""
+        """libevtx is loaded by the reader: a system without a usable one gets that said, not a damaged log.
+        The front reads a small log with its own linked copy, which needs nothing of the system's."""
+        if not os.path.isdir(SAVED_LOGS):
+            self.skipTest("the shared saved logs are not beside the clone")
+        small = os.path.join(SAVED_LOGS, "Application_no_crc32.evtx")
+        self.assertLessEqual(os.path.getsize(small), READ_IN_FRONT_MOST_BYTES)
+        answer = self.run_program(VARNEK, "eventlog", "query", small)
+        self.assertEqual(answer[0], 0, answer[2])
         self.use_stand_in_library("int libevtx_get_version_stand_in(void) { return 0; }\n")
-        # A small log (read in the front) and a large one (the reader executable).
-        for name in ("Application_no_crc32.evtx", "sysmon.evtx"):
+        self.assertEqual(self.run_program(VARNEK, "eventlog", "query", small), answer)
+        # The full program's reader, for a small log and for a large one (which the front hands over).
+        commands = os.path.join(os.path.dirname(VARNEK), "varnek-commands")
+        for program, name in ((commands, "Application_no_crc32.evtx"), (VARNEK, "sysmon.evtx")):
             with self.subTest(log=name):
-                code, out, err = self.run_program(VARNEK, "eventlog", "query", os.path.join(SAVED_LOGS, name))
+                code, out, err = self.run_program(program, "eventlog", "query", os.path.join(SAVED_LOGS, name))
                 self.assertNotEqual(code, 0)
                 self.assertEqual(out, "")
                 self.assertIn("the event log could not be read: libevtx.so.1, the library that reads saved event "
                               "logs, is not installed or cannot be used", err)
                 self.assertNotIn("damaged", err)
 
-    def test_a_library_crash_in_the_front_is_the_full_programs_to_tell(self):
-        """A small log is read in the front's own process: where the library crashes there, the front hands the
-        command over to the full program, whose reader crashes in its place and says so."""
+    def test_a_library_crash_is_the_readers_alone(self):
+        """Where the system's library crashes, the full program's reader crashes and says so; the front reads a
+        small log with its own linked copy and answers as it does beside a sound library. (A crash of that
+        copy hands the command over to the full program: tests/cli/front.)"""
         # Opens any file as a log of one record, and crashes on reading it.
         calls = ["check_file_signature", "error_free", "file_open", "file_close", "file_free", "record_free",
                  "record_get_identifier", "record_get_utf16_xml_string_size", "record_get_utf16_xml_string"]
@@ -244,12 +254,16 @@ class Launcher(unittest.TestCase):
         self.assertNotIn(full[0], (0, 1))
         self.assertEqual(full[1], "")
         self.assertTrue(full[2], "the full program said nothing of the reader's crash")
-        code, out, err = self.run_program(VARNEK, "eventlog", "query", log)
-        self.assertEqual(said((code, out, err)), full)
+        del self.env["LD_LIBRARY_PATH"]
+        sound = self.run_program(VARNEK, "eventlog", "query", log)
+        self.assertEqual(sound[0], 0, sound[2])
+        self.env["LD_LIBRARY_PATH"] = os.path.join(self.root, "lib")
+        self.assertEqual(self.run_program(VARNEK, "eventlog", "query", log), sound)
 
     def test_a_record_larger_than_the_first_room_is_read_whole(self):
         """A record's XML longer than the room kept for records is made again at its size, and the room grows
-        for the next one: both records come out whole, in the front and in the reader process alike."""
+        for the next one: both records come out whole. The reader process reads with the system's library,
+        which a stand-in replaces here; the front reads with its own copy, through the same code."""
         # Any file opens as a log of two records, each an event whose text is 40,000 characters long.
         self.use_stand_in_library(
             "#include <stddef.h>\n#include <stdint.h>\n#include <string.h>\n"
@@ -290,13 +304,11 @@ class Launcher(unittest.TestCase):
         commands = os.path.join(os.path.dirname(VARNEK), "varnek-commands")
         log = os.path.join(SAVED_LOGS, "Security_short_selected.evtx")
         self.assertLessEqual(os.path.getsize(log), READ_IN_FRONT_MOST_BYTES)
-        for program in (VARNEK, commands):
-            with self.subTest(program=os.path.basename(program)):
-                code, out, err = self.run_program(program, "eventlog", "query", log, "--all-history", "--xml")
-                self.assertEqual(code, 0, err)
-                self.assertEqual(out.count(text), 2, out[:400])
-                self.assertIn("<EventRecordID>1</EventRecordID>", out)
-                self.assertIn("<EventRecordID>2</EventRecordID>", out)
+        code, out, err = self.run_program(commands, "eventlog", "query", log, "--all-history", "--xml")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out.count(text), 2, out[:400])
+        self.assertIn("<EventRecordID>1</EventRecordID>", out)
+        self.assertIn("<EventRecordID>2</EventRecordID>", out)
 
     def test_window_executable_is_not_a_command(self):
         window = os.path.join(os.path.dirname(VARNEK), "varnek-window")
