@@ -36,17 +36,15 @@ QImage drawn(char16_t glyph, bool large, bool* result) {
   return image;
 }
 
-// The icon codes the program's sources name: hexadecimal literals and escapes of the private use area
-// (U+E000 to U+F8FF) in every library folder, read from the files themselves so that a new button cannot
-// be missed.
+// The icon codes the window's sources name: hexadecimal literals and escapes of the private use area
+// (U+E000 to U+F8FF) in the libraries that draw (app/, ui/), read from the files themselves so that a new
+// button cannot be missed. Other libraries' masks (a surrogate test's 0xF800) are not icons.
 std::set<char16_t> glyphCodesInSources(const std::filesystem::path& root) {
   const auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
   std::set<char16_t> codes;
   for (const auto& top : std::filesystem::directory_iterator(root)) {
     const std::string name = top.path().filename().string();
-    if (!top.is_directory() || name.starts_with(".") || name.starts_with("build") || name == "tests" ||
-        name == "bench" || name == "fuzz")
-      continue;
+    if (!top.is_directory() || (name != "app" && name != "ui")) continue;
     for (const auto& file : std::filesystem::recursive_directory_iterator(top.path())) {
       const std::string extension = file.path().extension().string();
       if (!file.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
