@@ -54,7 +54,8 @@ bool FolderScan::batching(const ScanContext& context) {
   }
   {
     std::lock_guard lock(lanesMutex_);
-    maxStreamsAhead_ = laneThreads_.size();
+    lanes_ = laneThreads_.size();
+    maxStreamsAhead_ = kStreamsAheadPerLane * lanes_;
   }
   if (laneThreads_.empty()) {
     batchLanes_.clear();
@@ -162,15 +163,15 @@ std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std:
 }
 
 FolderScan::BatchFile* FolderScan::nextLaneFile() {
-  // Compressed logs are decoded at most as many at once as the search pool has reader places, and no
-  // more are decoded ahead of the merge than there are lanes.
+  // Compressed logs are decoded at most as many at once as the search pool has reader places, and at
+  // most maxStreamsAhead_ ahead of the merge: that bounds the hits they hold and how far their decoding
+  // runs before the merge charges it to the budget.
   const bool streamsAllowed = !holdStreams_ &&
                               streamsRunning_ < ArchiveReaderSlot::capacity(ArchivePool::Search) &&
                               streamsAhead_ < maxStreamsAhead_;
   // Each compressed log has a decoder of its own, which is the slowest work of the batch: plain files
   // take the threads the decoders leave, within the bound on open files.
-  const bool plainAllowed =
-      plainRunning_ + streamsRunning_ < maxStreamsAhead_ && batchOpenFiles_ < kBatchOpenFiles;
+  const bool plainAllowed = plainRunning_ + streamsRunning_ < lanes_ && batchOpenFiles_ < kBatchOpenFiles;
   // A compressed log cannot be split, so it goes before the plain files queued ahead of it: left to its
   // turn it would be the search's last work, on one core. Streams still start in queue order, so the
   // stream the merge waits for is never held up by later ones.

@@ -733,6 +733,39 @@ TEST(FolderScanTest, SmallFilesBehindACompressedLogAreSearchedAheadAndMergedInOr
   expectSameRun(one, many, "behind a compressed log");
 }
 
+TEST(FolderScanTest, CompressedLogsDecodedFarAheadOfTheMergeMergeInQueueOrder) {
+  // Many small files around many compressed logs: the decoders run ahead of the merge by more logs than
+  // there are lanes. Files of mixed sizes and one that cannot be read.
+  struct Case {
+    const char* label;
+    std::uint64_t slots;
+    DecompressionBudget budget;
+    bool budgetSpent;
+  };
+  const Case cases[] = {{"every hit kept", 1'000'000, folderLimits, false},
+                        {"a few hits kept", 40, folderLimits, false},
+                        {"budget spent on the way", 1'000'000, {2'000'000, 1'000, 268'435'456}, true}};
+  test::TempFolder folder;
+  for (int i = 0; i < 240; ++i) {
+    std::string text = i % 4 == 0 ? test::numberedLines(60'000) + "late timeout\n" : "timeout\nquiet\n";
+    if (i % 13 == 4) text = "quiet only\n";
+    folder.write("p" + std::to_string(1000 + i) + ".log", text);
+  }
+  for (int i = 0; i < 14; ++i) {
+    test::writeCompressed(folder.path("z" + std::to_string(100 + i) + ".log.gz"), test::Filter::Gzip,
+                          "timeout first\n" + test::numberedLines(150'000 + i * 20'000) + "timeout last\n");
+  }
+  ::symlink(folder.path("gone.log").c_str(), folder.path("p3000.log").c_str());
+  for (const Case& c : cases) {
+    const BatchRun one = scanFolderWith(folder, 1, u"timeout", false, c.slots, c.budget);
+    const BatchRun many = scanFolderWith(folder, 4, u"timeout", false, c.slots, c.budget);
+    EXPECT_GE(one.run.sources.size(), 240u) << c.label;
+    EXPECT_EQ(one.run.outcome, ScanOutcome::failed) << c.label;  // the file that cannot be read
+    EXPECT_EQ(one.run.totals.decompressionStopped, c.budgetSpent) << c.label;
+    expectSameRun(one, many, c.label);
+  }
+}
+
 TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotRead) {
   test::TempFolder folder;
   for (int i = 0; i < 100; ++i) {
