@@ -482,24 +482,28 @@ TEST(FolderScanTest, ANinthProblemIsCountedUnderTheEighth) {
 TEST(FolderScanTest, PathsStillQueuedWhenTheSearchEndsAreRecordedAsNotRead) {
   test::TempFolder folder;
   for (int i = 0; i < 100; ++i) folder.write("f" + std::to_string(i) + ".log", "timeout\n");
-  SearchDefinition definition;
-  definition.sources.push_back(folderSourceOf(folder, u"", u""));
-  FolderScan scan(diskScopeRoots(definition));
-  ScanContext context;
-  setFolderScanQuery(context, u"timeout");
-  ASSERT_EQ(scan.step(context), ScanOutcome::more);
-  const std::size_t queued = scan.queueLength();
-  ASSERT_GT(queued, 0u);
-  scan.noteUnreached(*context.ledger, u"stopped");
-  EXPECT_EQ(scan.queueLength(), 0u);
-  // Files handed to the lanes and not merged were not taken either.
-  const auto entries = context.ledger->entries();
-  ASSERT_GE(entries.size(), queued);
-  for (const ScopeEntry& e : entries) {
-    EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
-    EXPECT_EQ(e.reason, u"the search ended before it reached this file (stopped)");
+  // One thread leaves paths in the queue; with lanes they are handed over as they are listed.
+  for (const unsigned threads : {1u, 4u}) {
+    SearchDefinition definition;
+    definition.sources.push_back(folderSourceOf(folder, u"", u""));
+    FolderScan scan(diskScopeRoots(definition));
+    scan.searchThreads = threads;
+    ScanContext context;
+    setFolderScanQuery(context, u"timeout");
+    ASSERT_EQ(scan.step(context), ScanOutcome::more);
+    const std::size_t queued = scan.queueLength();
+    if (threads == 1) ASSERT_GT(queued, 0u);
+    scan.noteUnreached(*context.ledger, u"stopped");
+    EXPECT_EQ(scan.queueLength(), 0u);
+    // Files handed to the lanes and not merged were not taken either.
+    const auto entries = context.ledger->entries();
+    ASSERT_GE(entries.size(), queued);
+    for (const ScopeEntry& e : entries) {
+      EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
+      EXPECT_EQ(e.reason, u"the search ended before it reached this file (stopped)");
+    }
+    EXPECT_EQ(context.sourceTable->sourceCount() + entries.size(), 100u) << threads;
   }
-  EXPECT_EQ(context.sourceTable->sourceCount() + entries.size(), 100u);
 }
 
 TEST(FolderScanTest, TheTenThousandAndFirstPathIsNotQueued) {
