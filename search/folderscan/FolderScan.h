@@ -78,8 +78,10 @@ class FolderScan final : public Scan {
   static constexpr std::uint64_t kBatchHits = 100'000;
   static constexpr std::uint64_t kAloneBytes = 8'388'608;
   static constexpr std::size_t kStreamsAheadPerLane = 2;
-  // How long the job's thread waits for the next file to merge before it hands its step back.
+  // How long the job's thread waits for the next file to merge before it hands its step back, and the
+  // searched files at the batch's front that wake it when the lanes are still at the files behind them.
   static constexpr std::uint64_t kLaneWaitMs = 20;
+  static constexpr std::size_t kMergeRunFiles = 16;
 
   struct QueuedPath {
     // How the scan reads it, told by its name once: the queue's front and the files behind it are looked
@@ -160,6 +162,8 @@ class FolderScan final : public Scan {
   std::optional<ScanOutcome> waitForBatchFront(const ScanContext& context);
   // The lanes' threads: each takes the oldest file it may, searches it and hands it back.
   void laneLoop(ScanLane& lane);
+  // Under lanesMutex_: whether the searched files at the front are worth waking the job's thread for.
+  bool mergeDue() const;
   BatchFile* nextLaneFile();
   void searchPlainFile(BatchFile& file, ScanLane& lane);
   void searchStreamFile(BatchFile& file, ScanLane& lane);

@@ -225,8 +225,21 @@ void FolderScan::laneLoop(ScanLane& lane) {
     // This lane's thread is free for the next file of either kind.
     --(file->stream ? streamsRunning_ : plainRunning_);
     laneWake_.notify_all();
-    mergeWake_.notify_all();
+    if (mergeDue()) mergeWake_.notify_all();
   }
+}
+
+bool FolderScan::mergeDue() const {
+  // The job's thread is woken for a run of searched files at the front, not for each file: waking it
+  // costs the lanes a core for a few microseconds every time. A lane that will end the run soon wakes it
+  // then; a compressed log or a file no lane has taken could keep the run waiting for long.
+  std::size_t run = 0;
+  for (const std::unique_ptr<BatchFile>& file : batch_) {
+    if (file->state != BatchFile::State::searched)
+      return run != 0 && (file->state == BatchFile::State::waiting || file->stream);
+    if (++run >= kMergeRunFiles) return true;
+  }
+  return run != 0;
 }
 
 void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
