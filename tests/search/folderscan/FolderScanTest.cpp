@@ -492,7 +492,9 @@ TEST(FolderScanTest, PathsStillQueuedWhenTheSearchEndsAreRecordedAsNotRead) {
     setFolderScanQuery(context, u"timeout");
     ASSERT_EQ(scan.step(context), ScanOutcome::more);
     const std::size_t queued = scan.queueLength();
-    if (threads == 1) ASSERT_GT(queued, 0u);
+    if (threads == 1) {
+      ASSERT_GT(queued, 0u);
+    }
     scan.noteUnreached(*context.ledger, u"stopped");
     EXPECT_EQ(scan.queueLength(), 0u);
     // Files handed to the lanes and not merged were not taken either.
