@@ -229,6 +229,10 @@ bool FolderScan::takeListedFile(ScanContext& context, const std::u16string& path
     ++queuedCount_;
     ++context.counters[Counter::filesListed];
     queue_.push_back({path, sourcesOf(path)});
+    // The lanes search the first files while the rest of the folder is listed; they are merged after
+    // the listing, as a scan of one thread takes them. Only the queue's front may go, so the order holds.
+    if (queue_.size() == 1 && batching(context) && goesToLanes(queue_.front()) && batchHasRoom())
+      admitToBatch(context);
     return true;
   }
   const ArchiveKind excluded = root.exclusionKind(path);

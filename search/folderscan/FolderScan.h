@@ -67,16 +67,21 @@ class FolderScan final : public Scan {
   // merged in queue order. A lane opens, probes and searches a plain file; a compressed log is decoded on
   // a helper of its own while its lane searches it, and plain files take the threads the decoders leave.
   // At most kBatchFiles files wait to be merged: of them at most kBatchOpenFiles plain files with their
-  // descriptors open, as many compressed logs as lanes, and searched plain files, closed, holding at most
-  // kBatchHits hits. So a slow compressed log at the front does not stop the lanes from searching the
-  // small files behind it. A plain file of kAloneBytes or more is searched on its own when its turn comes,
-  // its slices in parallel.
+  // descriptors open, kStreamsAheadPerLane compressed logs per lane, and searched plain files, closed,
+  // holding at most kBatchHits hits. So a slow compressed log at the front does not stop the lanes from
+  // searching the small files behind it, nor do the small files before the compressed logs keep their
+  // decoders waiting for the merge: decoding, two streams at a time, is the longest chain of the batch.
+  // A plain file of kAloneBytes or more is searched on its own when its turn comes, its slices in
+  // parallel.
   static constexpr std::size_t kBatchFiles = 4'096;
   static constexpr std::size_t kBatchOpenFiles = 256;
   static constexpr std::uint64_t kBatchHits = 100'000;
   static constexpr std::uint64_t kAloneBytes = 8'388'608;
-  // How long the job's thread waits for the next file to merge before it hands its step back.
+  static constexpr std::size_t kStreamsAheadPerLane = 2;
+  // How long the job's thread waits for the next file to merge before it hands its step back, and the
+  // searched files at the batch's front that wake it when the lanes are still at the files behind them.
   static constexpr std::uint64_t kLaneWaitMs = 20;
+  static constexpr std::size_t kMergeRunFiles = 16;
 
   struct QueuedPath {
     // How the scan reads it, told by its name once: the queue's front and the files behind it are looked
@@ -157,6 +162,8 @@ class FolderScan final : public Scan {
   std::optional<ScanOutcome> waitForBatchFront(const ScanContext& context);
   // The lanes' threads: each takes the oldest file it may, searches it and hands it back.
   void laneLoop(ScanLane& lane);
+  // Under lanesMutex_: whether the searched files at the front are worth waking the job's thread for.
+  bool mergeDue() const;
   BatchFile* nextLaneFile();
   void searchPlainFile(BatchFile& file, ScanLane& lane);
   void searchStreamFile(BatchFile& file, ScanLane& lane);
@@ -278,7 +285,8 @@ class FolderScan final : public Scan {
   std::size_t streamsRunning_ = 0;
   std::size_t streamsWaiting_ = 0;   // admitted compressed logs no lane has taken yet
   std::size_t streamsAhead_ = 0;     // compressed logs a lane started and the job has not merged
-  std::size_t maxStreamsAhead_ = 0;  // the lanes
+  std::size_t lanes_ = 0;            // the lanes' threads
+  std::size_t maxStreamsAhead_ = 0;  // kStreamsAheadPerLane per lane
   bool holdStreams_ = false;         // the batch's front waits for a reader place: no lane opens a stream
   bool lanesQuit_ = false;
   std::atomic<bool> lanesStop_{false};       // read by lanes between steps of a search

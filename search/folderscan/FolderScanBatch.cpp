@@ -54,7 +54,8 @@ bool FolderScan::batching(const ScanContext& context) {
   }
   {
     std::lock_guard lock(lanesMutex_);
-    maxStreamsAhead_ = laneThreads_.size();
+    lanes_ = laneThreads_.size();
+    maxStreamsAhead_ = kStreamsAheadPerLane * lanes_;
   }
   if (laneThreads_.empty()) {
     batchLanes_.clear();
@@ -162,15 +163,15 @@ std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std:
 }
 
 FolderScan::BatchFile* FolderScan::nextLaneFile() {
-  // Compressed logs are decoded at most as many at once as the search pool has reader places, and no
-  // more are decoded ahead of the merge than there are lanes.
+  // Compressed logs are decoded at most as many at once as the search pool has reader places, and at
+  // most maxStreamsAhead_ ahead of the merge: that bounds the hits they hold and how far their decoding
+  // runs before the merge charges it to the budget.
   const bool streamsAllowed = !holdStreams_ &&
                               streamsRunning_ < ArchiveReaderSlot::capacity(ArchivePool::Search) &&
                               streamsAhead_ < maxStreamsAhead_;
   // Each compressed log has a decoder of its own, which is the slowest work of the batch: plain files
   // take the threads the decoders leave, within the bound on open files.
-  const bool plainAllowed =
-      plainRunning_ + streamsRunning_ < maxStreamsAhead_ && batchOpenFiles_ < kBatchOpenFiles;
+  const bool plainAllowed = plainRunning_ + streamsRunning_ < lanes_ && batchOpenFiles_ < kBatchOpenFiles;
   // A compressed log cannot be split, so it goes before the plain files queued ahead of it: left to its
   // turn it would be the search's last work, on one core. Streams still start in queue order, so the
   // stream the merge waits for is never held up by later ones.
@@ -224,8 +225,21 @@ void FolderScan::laneLoop(ScanLane& lane) {
     // This lane's thread is free for the next file of either kind.
     --(file->stream ? streamsRunning_ : plainRunning_);
     laneWake_.notify_all();
-    mergeWake_.notify_all();
+    if (mergeDue()) mergeWake_.notify_all();
   }
+}
+
+bool FolderScan::mergeDue() const {
+  // The job's thread is woken for a run of searched files at the front, not for each file: waking it
+  // costs the lanes a core for a few microseconds every time. A lane that will end the run soon wakes it
+  // then; a compressed log or a file no lane has taken could keep the run waiting for long.
+  std::size_t run = 0;
+  for (const std::unique_ptr<BatchFile>& file : batch_) {
+    if (file->state != BatchFile::State::searched)
+      return run != 0 && (file->state == BatchFile::State::waiting || file->stream);
+    if (++run >= kMergeRunFiles) return true;
+  }
+  return run != 0;
 }
 
 void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {

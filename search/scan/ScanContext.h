@@ -5,10 +5,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "search/ledger/ScopeEntry.h"
@@ -49,8 +49,9 @@ struct ScanContext {
   bool resultsDropped = false;  // a match was counted but not kept: the allowance was used up
   std::shared_ptr<const CompiledPredicate> predicate;
   StepCollector* sequenceStep = nullptr;  // a sequence step collects the matches instead of the batch
-  std::shared_ptr<const TimeWindowSet> timeWindows;          // where a later sequence step's items may lie
-  std::map<std::u16string, std::int32_t> sourceIndexByPath;  // upper-cased paths, folder scans only
+  std::shared_ptr<const TimeWindowSet> timeWindows;  // where a later sequence step's items may lie
+  // Paths, folder scans only: looked up once for every file, whose paths share their folder's prefix.
+  std::unordered_map<std::u16string, std::int32_t> sourceIndexByPath;
   bool prefilterAllowed = true;
   std::shared_ptr<SessionAnalysis> analysis;  // the session's live analysis; every match is offered to it
   bool analysisNeedsFields = false;           // the analysis reads parsed fields of each match

@@ -482,24 +482,30 @@ TEST(FolderScanTest, ANinthProblemIsCountedUnderTheEighth) {
 TEST(FolderScanTest, PathsStillQueuedWhenTheSearchEndsAreRecordedAsNotRead) {
   test::TempFolder folder;
   for (int i = 0; i < 100; ++i) folder.write("f" + std::to_string(i) + ".log", "timeout\n");
-  SearchDefinition definition;
-  definition.sources.push_back(folderSourceOf(folder, u"", u""));
-  FolderScan scan(diskScopeRoots(definition));
-  ScanContext context;
-  setFolderScanQuery(context, u"timeout");
-  ASSERT_EQ(scan.step(context), ScanOutcome::more);
-  const std::size_t queued = scan.queueLength();
-  ASSERT_GT(queued, 0u);
-  scan.noteUnreached(*context.ledger, u"stopped");
-  EXPECT_EQ(scan.queueLength(), 0u);
-  // Files handed to the lanes and not merged were not taken either.
-  const auto entries = context.ledger->entries();
-  ASSERT_GE(entries.size(), queued);
-  for (const ScopeEntry& e : entries) {
-    EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
-    EXPECT_EQ(e.reason, u"the search ended before it reached this file (stopped)");
+  // One thread leaves paths in the queue; with lanes they are handed over as they are listed.
+  for (const unsigned threads : {1u, 4u}) {
+    SearchDefinition definition;
+    definition.sources.push_back(folderSourceOf(folder, u"", u""));
+    FolderScan scan(diskScopeRoots(definition));
+    scan.searchThreads = threads;
+    ScanContext context;
+    setFolderScanQuery(context, u"timeout");
+    ASSERT_EQ(scan.step(context), ScanOutcome::more);
+    const std::size_t queued = scan.queueLength();
+    if (threads == 1) {
+      ASSERT_GT(queued, 0u);
+    }
+    scan.noteUnreached(*context.ledger, u"stopped");
+    EXPECT_EQ(scan.queueLength(), 0u);
+    // Files handed to the lanes and not merged were not taken either.
+    const auto entries = context.ledger->entries();
+    ASSERT_GE(entries.size(), queued);
+    for (const ScopeEntry& e : entries) {
+      EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
+      EXPECT_EQ(e.reason, u"the search ended before it reached this file (stopped)");
+    }
+    EXPECT_EQ(context.sourceTable->sourceCount() + entries.size(), 100u) << threads;
   }
-  EXPECT_EQ(context.sourceTable->sourceCount() + entries.size(), 100u);
 }
 
 TEST(FolderScanTest, TheTenThousandAndFirstPathIsNotQueued) {
@@ -731,6 +737,39 @@ TEST(FolderScanTest, SmallFilesBehindACompressedLogAreSearchedAheadAndMergedInOr
   ASSERT_EQ(one.run.sources.size(), static_cast<std::size_t>(files) + 1);
   EXPECT_EQ(one.hits.size(), static_cast<std::size_t>(files - (files + 4) / 5) + 1);
   expectSameRun(one, many, "behind a compressed log");
+}
+
+TEST(FolderScanTest, CompressedLogsDecodedFarAheadOfTheMergeMergeInQueueOrder) {
+  // Many small files around many compressed logs: the decoders run ahead of the merge by more logs than
+  // there are lanes. Files of mixed sizes and one that cannot be read.
+  struct Case {
+    const char* label;
+    std::uint64_t slots;
+    DecompressionBudget budget;
+    bool budgetSpent;
+  };
+  const Case cases[] = {{"every hit kept", 1'000'000, folderLimits, false},
+                        {"a few hits kept", 40, folderLimits, false},
+                        {"budget spent on the way", 1'000'000, {2'000'000, 1'000, 268'435'456}, true}};
+  test::TempFolder folder;
+  for (int i = 0; i < 240; ++i) {
+    std::string text = i % 4 == 0 ? test::numberedLines(60'000) + "late timeout\n" : "timeout\nquiet\n";
+    if (i % 13 == 4) text = "quiet only\n";
+    folder.write("p" + std::to_string(1000 + i) + ".log", text);
+  }
+  for (int i = 0; i < 14; ++i) {
+    test::writeCompressed(folder.path("z" + std::to_string(100 + i) + ".log.gz"), test::Filter::Gzip,
+                          "timeout first\n" + test::numberedLines(150'000 + i * 20'000) + "timeout last\n");
+  }
+  ::symlink(folder.path("gone.log").c_str(), folder.path("p3000.log").c_str());
+  for (const Case& c : cases) {
+    const BatchRun one = scanFolderWith(folder, 1, u"timeout", false, c.slots, c.budget);
+    const BatchRun many = scanFolderWith(folder, 4, u"timeout", false, c.slots, c.budget);
+    EXPECT_GE(one.run.sources.size(), 240u) << c.label;
+    EXPECT_EQ(one.run.outcome, ScanOutcome::failed) << c.label;  // the file that cannot be read
+    EXPECT_EQ(one.run.totals.decompressionStopped, c.budgetSpent) << c.label;
+    expectSameRun(one, many, c.label);
+  }
 }
 
 TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotRead) {
