@@ -17,10 +17,12 @@ namespace {
 Status decodeLine(LineScanner& scanner, const LineExtent& line, std::vector<std::uint8_t>& scratch,
                   std::u16string& text) {
   text.clear();
-  if (auto read = scanner.readBytes(line.start, line.contentEnd, scratch); !read) return read;
-  std::size_t length = scratch.size();
-  if (line.contentEnd >= scanner.dataEnd()) length -= incompleteTailLength(scanner.encoding(), scratch);
-  decodeLineBytes(scanner.encoding(), std::span<const std::uint8_t>(scratch.data(), length), text);
+  // Read in place where the line lies in one block (most do): a copy first cost as much as the decoding.
+  auto bytes = scanner.viewBytes(line.start, line.contentEnd, scratch);
+  if (!bytes) return bytes.error();
+  std::size_t length = bytes->size();
+  if (line.contentEnd >= scanner.dataEnd()) length -= incompleteTailLength(scanner.encoding(), *bytes);
+  decodeLineBytes(scanner.encoding(), bytes->first(length), text);
   return ok();
 }
 
@@ -263,14 +265,18 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
       return true;
     };
     if (at - scanner.dataStart() < scanner.unitSize()) break;
-    auto holdingStart = scanner.lineStartOf(std::min(at, scanner.dataEnd()) - scanner.unitSize());
-    if (!holdingStart) break;
     if (pieces.empty()) pieces.emplace_back();
-    if (before && before->line.start == *holdingStart) {
+    // The line the last record's walk stepped back to ends at `at`: it is the line holding the unit
+    // before `at`, already found and read.
+    if (before && before->line.nextStart == at) {
       std::swap(pieces[0], *before);
-    } else if (!readPiece(*holdingStart, pieces[0])) {
-      if (frameAsBefore()) continue;
-      break;
+    } else {
+      auto holdingStart = scanner.lineStartOf(std::min(at, scanner.dataEnd()) - scanner.unitSize());
+      if (!holdingStart) break;
+      if (!readPiece(*holdingStart, pieces[0])) {
+        if (frameAsBefore()) continue;
+        break;
+      }
     }
     before.reset();
     held = 1;
