@@ -2,11 +2,13 @@
 // records.jsonl when parsed records are kept, and a whole file kept entire; all of it redacted.
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
 #include "ai/redaction/RedactionSet.h"
 #include "core/base/Error.h"
+#include "core/text/find/UnitSearch.h"
 #include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"
@@ -86,7 +88,8 @@ std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor) {
 
 std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
   // Most records are one line: redacted where they are, with no copy.
-  if (text.find(u'\n') == std::u16string::npos) {
+  constexpr std::array<char16_t, 1> kLineFeed = {u'\n'};
+  if (firstOfUnits(text, 0, kLineFeed) == text.size()) {
     const bool carriageReturn = !text.empty() && text.back() == u'\r';
     if (carriageReturn) text.pop_back();
     const std::size_t replacements = redactor.redactLine(text);
