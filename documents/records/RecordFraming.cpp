@@ -250,13 +250,17 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
   };
   std::vector<Piece> pieces;  // of the record being framed, its last line first
   std::size_t held = 0;       // pieces in use
-  std::optional<Piece> before;
+  // The line before the record framed last, when it ended that record's walk; every piece is read into
+  // `previous` and swapped where it goes, so that their texts keep their room from line to line.
+  Piece before;
+  bool haveBefore = false;
+  Piece previous;
   std::uint64_t units = 0;
   for (std::uint64_t at = end; at > scanner.dataStart() && texts.size() < maxRecords && units < maxUnits;) {
     // Whatever this walk does not follow exactly (a read that fails, lines that do not meet, a text past
     // the budget) is framed by recordBefore itself, so the texts are always the ones it gives.
     const auto frameAsBefore = [&] {
-      before.reset();
+      haveBefore = false;
       auto record = recordBefore(scanner, format, at, textBudget, scratch);
       if (!record || record->start >= at) return false;
       units += record->text.size();
@@ -268,8 +272,8 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
     if (pieces.empty()) pieces.emplace_back();
     // The line the last record's walk stepped back to ends at `at`: it is the line holding the unit
     // before `at`, already found and read.
-    if (before && before->line.nextStart == at) {
-      std::swap(pieces[0], *before);
+    if (haveBefore && before.line.nextStart == at) {
+      std::swap(pieces[0], before);
     } else {
       auto holdingStart = scanner.lineStartOf(std::min(at, scanner.dataEnd()) - scanner.unitSize());
       if (!holdingStart) break;
@@ -278,14 +282,13 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
         break;
       }
     }
-    before.reset();
+    haveBefore = false;
     held = 1;
     bool exact = pieces[0].line.nextStart == at;
     const LineExtent holding = pieces[0].line;
     while (exact && pieces[held - 1].line.start > scanner.dataStart()) {
       const Piece& first = pieces[held - 1];
       auto previousStart = scanner.prevLineStart(first.line.start);
-      Piece previous;
       if (!previousStart || !readPiece(*previousStart, previous) ||
           previous.line.nextStart != first.line.start) {
         exact = false;
@@ -299,11 +302,12 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
       const bool withinLimits =
           held + 1 <= limits.maxLines && holding.nextStart - previous.line.start <= limits.maxBytes;
       if (!*continues || !withinLimits) {
-        before = std::move(previous);
+        std::swap(before, previous);
+        haveBefore = true;
         break;
       }
       if (held == pieces.size()) pieces.emplace_back();
-      pieces[held++] = std::move(previous);
+      std::swap(pieces[held++], previous);
     }
     std::u16string text;
     if (exact) {
