@@ -75,6 +75,7 @@ void foldInto(std::u16string_view text, std::string& folded) {
 }  // namespace
 
 SecretCueFinder::SecretCueFinder(std::span<const std::u16string_view> programs) {
+  for (std::vector<std::uint64_t>& words : firstPairs_) words.assign(65536 / 64, 0);
   for (const std::u16string_view piece : secretNamePieces()) add(piece, Cue::Name);
   for (const std::u16string_view program : programs) add(program, Cue::Command);
   add(u"private", Cue::PrivateLines);
@@ -93,9 +94,9 @@ void SecretCueFinder::add(std::u16string_view piece, Cue cue) {
   const auto first = static_cast<unsigned char>(folded[0]);
   const auto second = static_cast<unsigned char>(folded[1]);
   if (first >= 128 || second >= 128) return;
-  const std::size_t pair = pairOf(folded[0], folded[1]);
+  const std::size_t pair = pairWord(folded.data());
   for (std::size_t wanted = 0; wanted < firstPairs_.size(); ++wanted)
-    if ((wanted & cueBit(cue)) != 0) firstPairs_[wanted].set(pair);
+    if ((wanted & cueBit(cue)) != 0) firstPairs_[wanted][pair / 64] |= std::uint64_t{1} << (pair % 64);
   Piece made{std::move(folded), cue};
   for (std::size_t i = 0; i < std::min<std::size_t>(made.text.size(), 4); ++i) {
     made.head |= static_cast<std::uint32_t>(static_cast<unsigned char>(made.text[i])) << (8 * i);
@@ -118,11 +119,13 @@ SecretCues SecretCueFinder::find(std::u16string_view text) const {
   // by one: whether a place starts one is as good as random, and a branch per place mispredicted often.
   for (std::size_t base = 0; wanted != 0 && base + 1 < size; base += 64) {
     const std::size_t stop = std::min(base + 64, size - 1);
-    const std::bitset<128 * 128>& starts = firstPairs_[wanted];
+    const std::uint64_t* starts = firstPairs_[wanted].data();
     std::uint64_t places = 0;
-    // Folded units are ASCII: the pair indexes the tables unchecked.
-    for (std::size_t at = base; at < stop; ++at)
-      places |= std::uint64_t{starts[pairOf(view[at], view[at + 1])]} << (at - base);
+    // Any two bytes index the table: it holds a bit for every 16-bit word.
+    for (std::size_t at = base; at < stop; ++at) {
+      const std::size_t pair = pairWord(view.data() + at);
+      places |= ((starts[pair / 64] >> (pair % 64)) & 1u) << (at - base);
+    }
     for (; places != 0 && wanted != 0; places &= places - 1) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(places));
       const std::size_t pair = pairOf(view[at], view[at + 1]);
