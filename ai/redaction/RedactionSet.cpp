@@ -1,6 +1,7 @@
 #include "ai/redaction/RedactionSet.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
 #include "ai/redaction/DecodedText.h"
@@ -14,6 +15,7 @@
 #include "core/base/Format.h"
 #include "core/json/JsonEscape.h"
 #include "core/text/find/CharClass.h"
+#include "core/text/find/UnitSearch.h"
 
 namespace qv {
 
@@ -22,6 +24,8 @@ namespace {
 // Shorter pieces of a record's secrets are left to the rules of their own line: they would hide unrelated
 // text.
 constexpr std::size_t kMinRecordSecret = 4;
+
+constexpr std::array<char16_t, 1> kLineFeed = {u'\n'};
 
 // A word any rule takes as a value, on a line of its own.
 constexpr std::u16string_view kNextLineProbe = u"\nnextlinevalue";
@@ -61,7 +65,8 @@ bool namesSecret(const void*, std::u16string_view name) {
 // The values of JSON members under secret names, those of JSON texts held in strings included (by their
 // own text, as the line shows them escaped).
 void collectJsonMemberSpans(std::u16string_view line, std::size_t rule, std::vector<SecretSpan>& spans) {
-  if (line.find(u'"') == std::u16string_view::npos) return;
+  constexpr std::array<char16_t, 1> kQuote = {u'"'};
+  if (firstOfUnits(line, 0, kQuote) == line.size()) return;
   const JsonSecretScan scan = scanJsonSecretMembers(line, namesSecret, nullptr);
   for (const JsonSecretValue& value : scan.values) spans.push_back({value.begin, value.end, rule});
   std::vector<std::u16string> inner = scan.innerTexts;
@@ -123,7 +128,7 @@ Checked<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& us
 
 void RedactionSet::beginRecord(std::u16string_view text) {
   endRecord();
-  if (text.find(u'\n') == std::u16string_view::npos) return;
+  if (firstOfUnits(text, 0, kLineFeed) == text.size()) return;
   std::vector<SecretSpan> spans;
   // The line tests hold for a text of several lines too: what they look for is any unit, or a name
   // before a mark with every ASCII space (line ends included) skipped between.

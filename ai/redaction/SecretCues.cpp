@@ -7,9 +7,11 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "ai/redaction/SecretNames.h"
+#include "core/base/CpuFeatures.h"
 
 namespace qv {
 
@@ -29,6 +31,28 @@ constexpr std::array<char, 128> kAsciiFolded = [] {
   return table;
 }();
 
+#if defined(__SSE2__)
+// For each mask of the eight bytes kept, the places they are taken from, in order; the rest take none.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kKeptOrder = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> orders{};
+  for (unsigned keep = 0; keep < 256; ++keep) {
+    std::size_t n = 0;
+    for (std::uint8_t k = 0; k < 8; ++k)
+      if ((keep >> k) & 1u) orders[keep][n++] = k;
+    for (; n < 8; ++n) orders[keep][n] = 0x80;
+  }
+  return orders;
+}();
+
+// The kept bytes of the low eight of `bytes`, moved together and stored at `out` as eight bytes; how
+// many were kept. A byte shuffle does in one step what a unit-by-unit copy did in eight.
+__attribute__((target("avx2,popcnt"))) std::size_t storeKeptBytes(__m128i bytes, unsigned keep, char* out) {
+  const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeptOrder[keep].data()));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, order));
+  return static_cast<std::size_t>(__builtin_popcount(keep));
+}
+#endif
+
 // The text as the pieces are compared: one byte a unit, outside ASCII a blank. Kept per thread, so a
 // text costs no allocation once the buffer has grown to the longest text seen.
 void foldInto(std::u16string_view text, std::string& folded) {
@@ -47,8 +71,11 @@ void foldInto(std::u16string_view text, std::string& folded) {
   };
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Eight ASCII units that hold nothing to drop are folded at once: most of a log line. Any other eight
-  // are folded one by one. The output never runs ahead of the input, so each store stays in the buffer.
+  // Eight ASCII units that hold nothing to drop are folded at once: most of a log line. Where the
+  // processor shuffles bytes, so are eight ASCII units with some to drop (names and times hold '.', '-'
+  // and '_'). Any other eight are folded one by one. The output never runs ahead of the input, so each
+  // store stays in the buffer.
+  const bool shuffles = vectorLevel() >= VectorLevel::Avx2;
   for (; i + 8 <= text.size(); i += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
     const bool ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(-0x80)),
@@ -60,9 +87,14 @@ void foldInto(std::u16string_view text, std::string& folded) {
     const __m128i dropped = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-    if (ascii && (_mm_movemask_epi8(dropped) & 0xFF) == 0) {
+    const auto drops = static_cast<unsigned>(_mm_movemask_epi8(dropped)) & 0xFFu;
+    if (ascii && drops == 0) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
       out += 8;
+      continue;
+    }
+    if (ascii && shuffles) {
+      out += storeKeptBytes(bytes, ~drops & 0xFFu, out);
       continue;
     }
     for (std::size_t k = i; k < i + 8; ++k) foldUnit(text[k]);
@@ -75,6 +107,7 @@ void foldInto(std::u16string_view text, std::string& folded) {
 }  // namespace
 
 SecretCueFinder::SecretCueFinder(std::span<const std::u16string_view> programs) {
+  for (std::vector<std::uint64_t>& words : firstPairs_) words.assign(65536 / 64, 0);
   for (const std::u16string_view piece : secretNamePieces()) add(piece, Cue::Name);
   for (const std::u16string_view program : programs) add(program, Cue::Command);
   add(u"private", Cue::PrivateLines);
@@ -93,9 +126,9 @@ void SecretCueFinder::add(std::u16string_view piece, Cue cue) {
   const auto first = static_cast<unsigned char>(folded[0]);
   const auto second = static_cast<unsigned char>(folded[1]);
   if (first >= 128 || second >= 128) return;
-  const std::size_t pair = pairOf(folded[0], folded[1]);
+  const std::size_t pair = pairWord(folded.data());
   for (std::size_t wanted = 0; wanted < firstPairs_.size(); ++wanted)
-    if ((wanted & cueBit(cue)) != 0) firstPairs_[wanted].set(pair);
+    if ((wanted & cueBit(cue)) != 0) firstPairs_[wanted][pair / 64] |= std::uint64_t{1} << (pair % 64);
   Piece made{std::move(folded), cue};
   for (std::size_t i = 0; i < std::min<std::size_t>(made.text.size(), 4); ++i) {
     made.head |= static_cast<std::uint32_t>(static_cast<unsigned char>(made.text[i])) << (8 * i);
@@ -118,11 +151,13 @@ SecretCues SecretCueFinder::find(std::u16string_view text) const {
   // by one: whether a place starts one is as good as random, and a branch per place mispredicted often.
   for (std::size_t base = 0; wanted != 0 && base + 1 < size; base += 64) {
     const std::size_t stop = std::min(base + 64, size - 1);
-    const std::bitset<128 * 128>& starts = firstPairs_[wanted];
+    const std::uint64_t* starts = firstPairs_[wanted].data();
     std::uint64_t places = 0;
-    // Folded units are ASCII: the pair indexes the tables unchecked.
-    for (std::size_t at = base; at < stop; ++at)
-      places |= std::uint64_t{starts[pairOf(view[at], view[at + 1])]} << (at - base);
+    // Any two bytes index the table: it holds a bit for every 16-bit word.
+    for (std::size_t at = base; at < stop; ++at) {
+      const std::size_t pair = pairWord(view.data() + at);
+      places |= ((starts[pair / 64] >> (pair % 64)) & 1u) << (at - base);
+    }
     for (; places != 0 && wanted != 0; places &= places - 1) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(places));
       const std::size_t pair = pairOf(view[at], view[at + 1]);

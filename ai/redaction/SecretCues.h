@@ -7,8 +7,8 @@
 // its absence is certain.
 
 #include <array>
-#include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,10 +44,16 @@ class SecretCueFinder {
   std::vector<Piece> pieces_;
   std::vector<std::uint16_t> pairStarts_;
   // The first two units of some piece, of the kinds still wanted (by the bits of a Cue mask of those
-  // wanted): most places start none, and once a kind is found its pieces need no more looking for.
-  std::array<std::bitset<128 * 128>, 8> firstPairs_;
+  // wanted): most places start none, and once a kind is found its pieces need no more looking for. A bit
+  // per two folded units read as one 16-bit word (pairWord), so that a place costs one load and one test.
+  std::array<std::vector<std::uint64_t>, 8> firstPairs_;
   void add(std::u16string_view piece, Cue cue);
   static unsigned cueBit(Cue cue) { return 1u << static_cast<unsigned>(cue); }
+  static std::size_t pairWord(const char* at) {
+    std::uint16_t word = 0;
+    std::memcpy(&word, at, 2);
+    return word;
+  }
   static std::size_t pairOf(char first, char second) {
     return (static_cast<unsigned char>(first) & 0x7Fu) * 128u + (static_cast<unsigned char>(second) & 0x7Fu);
   }

@@ -234,14 +234,29 @@ bool mayHoldCookieHeader(std::u16string_view line, const LineMarks& marks) {
   return mayAssignAfter(line, marks, kEndings);
 }
 
-// "eyJ", "eyA" or "ewo" (a JSON text's start in base64url), case as written, found from their 'e'.
+// "eyJ", "eyA" or "ewo" (a JSON text's start in base64url), case as written. All three units are
+// compared eight places at once: a search stopping at each 'e' stopped at most words of a line.
 bool mayHoldJwt(std::u16string_view line, const LineMarks&) {
-  constexpr std::array<char16_t, 1> kFirst = {u'e'};
-  for (std::size_t at = firstOfUnits(line, 0, kFirst); at + 3 <= line.size();
-       at = firstOfUnits(line, at + 1, kFirst)) {
+  const auto startsAt = [&line](std::size_t at) {
     const std::u16string_view start = line.substr(at, 3);
-    if (start == u"eyJ" || start == u"eyA" || start == u"ewo") return true;
+    return start == u"eyJ" || start == u"eyA" || start == u"ewo";
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const auto is = [](__m128i units, char16_t unit) {
+    return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(unit)));
+  };
+  for (; at + 10 <= line.size(); at += 8) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at + 1));
+    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at + 2));
+    const __m128i afterY = _mm_and_si128(is(second, u'y'), _mm_or_si128(is(third, u'J'), is(third, u'A')));
+    const __m128i afterW = _mm_and_si128(is(second, u'w'), is(third, u'o'));
+    if (_mm_movemask_epi8(_mm_and_si128(is(first, u'e'), _mm_or_si128(afterY, afterW))) != 0) return true;
   }
+#endif
+  for (; at + 3 <= line.size(); ++at)
+    if (line[at] == u'e' && startsAt(at)) return true;
   return false;
 }
 

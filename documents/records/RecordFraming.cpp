@@ -17,10 +17,12 @@ namespace {
 Status decodeLine(LineScanner& scanner, const LineExtent& line, std::vector<std::uint8_t>& scratch,
                   std::u16string& text) {
   text.clear();
-  if (auto read = scanner.readBytes(line.start, line.contentEnd, scratch); !read) return read;
-  std::size_t length = scratch.size();
-  if (line.contentEnd >= scanner.dataEnd()) length -= incompleteTailLength(scanner.encoding(), scratch);
-  decodeLineBytes(scanner.encoding(), std::span<const std::uint8_t>(scratch.data(), length), text);
+  // Read in place where the line lies in one block (most do): a copy first cost as much as the decoding.
+  auto bytes = scanner.viewBytes(line.start, line.contentEnd, scratch);
+  if (!bytes) return bytes.error();
+  std::size_t length = bytes->size();
+  if (line.contentEnd >= scanner.dataEnd()) length -= incompleteTailLength(scanner.encoding(), *bytes);
+  decodeLineBytes(scanner.encoding(), bytes->first(length), text);
   return ok();
 }
 
@@ -248,13 +250,17 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
   };
   std::vector<Piece> pieces;  // of the record being framed, its last line first
   std::size_t held = 0;       // pieces in use
-  std::optional<Piece> before;
+  // The line before the record framed last, when it ended that record's walk; every piece is read into
+  // `previous` and swapped where it goes, so that their texts keep their room from line to line.
+  Piece before;
+  bool haveBefore = false;
+  Piece previous;
   std::uint64_t units = 0;
   for (std::uint64_t at = end; at > scanner.dataStart() && texts.size() < maxRecords && units < maxUnits;) {
     // Whatever this walk does not follow exactly (a read that fails, lines that do not meet, a text past
     // the budget) is framed by recordBefore itself, so the texts are always the ones it gives.
     const auto frameAsBefore = [&] {
-      before.reset();
+      haveBefore = false;
       auto record = recordBefore(scanner, format, at, textBudget, scratch);
       if (!record || record->start >= at) return false;
       units += record->text.size();
@@ -263,23 +269,26 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
       return true;
     };
     if (at - scanner.dataStart() < scanner.unitSize()) break;
-    auto holdingStart = scanner.lineStartOf(std::min(at, scanner.dataEnd()) - scanner.unitSize());
-    if (!holdingStart) break;
     if (pieces.empty()) pieces.emplace_back();
-    if (before && before->line.start == *holdingStart) {
-      std::swap(pieces[0], *before);
-    } else if (!readPiece(*holdingStart, pieces[0])) {
-      if (frameAsBefore()) continue;
-      break;
+    // The line the last record's walk stepped back to ends at `at`: it is the line holding the unit
+    // before `at`, already found and read.
+    if (haveBefore && before.line.nextStart == at) {
+      std::swap(pieces[0], before);
+    } else {
+      auto holdingStart = scanner.lineStartOf(std::min(at, scanner.dataEnd()) - scanner.unitSize());
+      if (!holdingStart) break;
+      if (!readPiece(*holdingStart, pieces[0])) {
+        if (frameAsBefore()) continue;
+        break;
+      }
     }
-    before.reset();
+    haveBefore = false;
     held = 1;
     bool exact = pieces[0].line.nextStart == at;
     const LineExtent holding = pieces[0].line;
     while (exact && pieces[held - 1].line.start > scanner.dataStart()) {
       const Piece& first = pieces[held - 1];
       auto previousStart = scanner.prevLineStart(first.line.start);
-      Piece previous;
       if (!previousStart || !readPiece(*previousStart, previous) ||
           previous.line.nextStart != first.line.start) {
         exact = false;
@@ -293,11 +302,12 @@ std::vector<std::u16string> recordTextsBefore(LineScanner& scanner, const Format
       const bool withinLimits =
           held + 1 <= limits.maxLines && holding.nextStart - previous.line.start <= limits.maxBytes;
       if (!*continues || !withinLimits) {
-        before = std::move(previous);
+        std::swap(before, previous);
+        haveBefore = true;
         break;
       }
       if (held == pieces.size()) pieces.emplace_back();
-      pieces[held++] = std::move(previous);
+      std::swap(pieces[held++], previous);
     }
     std::u16string text;
     if (exact) {

@@ -184,7 +184,8 @@ bool EvidenceCaptureJob::finishPackage() {
   const std::string readme = "\xEF\xBB\xBF" + utf16ToUtf8(writeEvidenceReadme(m));
   if (auto added = writer_->addEntry("README.txt", bytesOf(readme)); !added) return failWrite(added.error());
   m.artifacts.push_back(wholeTextArtifact("README.txt", u"readme", readme));
-  auto manifestText = buildEvidenceManifest(m);
+  EvidenceManifest readBack;
+  auto manifestText = buildEvidenceManifest(m, &readBack);
   if (!manifestText) return fail(manifestText.problem(), EvidenceFailureKind::limitExceeded);
   const std::string manifest = utf16ToUtf8(*manifestText);
   manifestBytes_ = manifest.size();
@@ -204,7 +205,8 @@ bool EvidenceCaptureJob::finishPackage() {
   if (!size)
     return fail(u"The written package could not be read back: " + errorText(size.error()),
                 EvidenceFailureKind::packageWriteFailed);
-  const EvidenceVerification verification = verifyEvidencePackage(**source, *size, {});
+  const WrittenManifest written{manifest, readBack};
+  const EvidenceVerification verification = verifyEvidencePackage(**source, *size, {}, &written);
   source->reset();
   if (verification.verdict != EvidenceVerdict::valid)
     return fail(u"The written package did not verify (" +

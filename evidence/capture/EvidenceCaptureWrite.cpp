@@ -2,11 +2,13 @@
 // records.jsonl when parsed records are kept, and a whole file kept entire; all of it redacted.
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
 #include "ai/redaction/RedactionSet.h"
 #include "core/base/Error.h"
+#include "core/text/find/UnitSearch.h"
 #include "core/text/utf/Utf.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/package/EvidencePackageId.h"
@@ -36,6 +38,8 @@ void addTime(ManifestSource& source, const RecordTime& time) {
   if (time.ticks > source.to) source.to = time.ticks;
 }
 
+constexpr std::array<char16_t, 1> kLineFeed = {u'\n'};
+
 // How far back from a kept range the redaction reads: the records of a private key block, with room.
 constexpr std::size_t kRecordsReadBeforeRange = 64;
 constexpr std::size_t kUnitsReadBeforeRange = 65'536;
@@ -48,7 +52,8 @@ void followRecordsBefore(RecordFileReader& reader, std::uint64_t start, Redactio
       reader.recordTextsBefore(start, kRecordsReadBeforeRange, kUnitsReadBeforeRange);
   for (auto text = before.rbegin(); text != before.rend(); ++text) {
     for (std::size_t begin = 0; begin <= text->size();) {
-      const std::size_t newline = std::min(text->find(u'\n', begin), text->size());
+      // Found eight units at a time: every line of 64 records before each range is followed.
+      const std::size_t newline = firstOfUnits(*text, begin, kLineFeed);
       std::u16string_view line = std::u16string_view(*text).substr(begin, newline - begin);
       if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
       redactor.followLine(line);
@@ -86,7 +91,7 @@ std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor) {
 
 std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
   // Most records are one line: redacted where they are, with no copy.
-  if (text.find(u'\n') == std::u16string::npos) {
+  if (firstOfUnits(text, 0, kLineFeed) == text.size()) {
     const bool carriageReturn = !text.empty() && text.back() == u'\r';
     if (carriageReturn) text.pop_back();
     const std::size_t replacements = redactor.redactLine(text);
@@ -99,18 +104,20 @@ std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
   std::size_t begin = 0;
   // The record is read whole first: a secret may run from one of its lines to the next.
   redactor.beginRecord(text);
+  // One line's room for all the record's lines.
+  std::u16string line;
   while (begin <= text.size()) {
-    const std::size_t newline = text.find(u'\n', begin);
-    const std::size_t end = newline == std::u16string::npos ? text.size() : newline;
-    std::u16string line = text.substr(begin, end - begin);
+    const std::size_t end = firstOfUnits(text, begin, kLineFeed);
+    const bool last = end == text.size();
+    line.assign(text, begin, end - begin);
     const bool carriageReturn = !line.empty() && line.back() == u'\r';
     if (carriageReturn) line.pop_back();
     replacements += redactor.redactLine(line);
     out += line;
     if (carriageReturn) out += u'\r';
-    if (newline == std::u16string::npos) break;
+    if (last) break;
     out += u'\n';
-    begin = newline + 1;
+    begin = end + 1;
   }
   redactor.endRecord();
   text = std::move(out);

@@ -127,6 +127,48 @@ constexpr int runExtraBits(int code) {
   return code == 16 ? 2 : code == 17 ? 3 : code == 18 ? 7 : 0;
 }
 
+// A dynamic block's bits, written where its room was made at once: the block's estimate counts every
+// bit it writes, and appending each word through the vector cost as much as coding the symbols.
+class PlacedBits {
+ public:
+  PlacedBits(std::vector<std::uint8_t>& out, std::uint64_t pending, int pendingCount, std::uint64_t blockBits)
+      : out_(out), bits_(pending), count_(pendingCount) {
+    // Words of four whole bytes are stored: at most the pending bits and the block's, in bytes.
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>((blockBits + static_cast<std::uint64_t>(pendingCount)) / 8) +
+               4);
+    at_ = out.data() + start;
+  }
+
+  void put(std::uint64_t value, int count) {
+    bits_ |= value << count_;
+    count_ += count;
+    if (count_ >= 32) {
+      const auto word = static_cast<std::uint32_t>(bits_);
+      at_[0] = static_cast<std::uint8_t>(word);
+      at_[1] = static_cast<std::uint8_t>(word >> 8);
+      at_[2] = static_cast<std::uint8_t>(word >> 16);
+      at_[3] = static_cast<std::uint8_t>(word >> 24);
+      at_ += 4;
+      bits_ >>= 32;
+      count_ -= 32;
+    }
+  }
+
+  // The bits not yet stored go back to the encoder; the vector keeps the bytes stored.
+  void finish(std::uint64_t& pending, int& pendingCount) {
+    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
+    pending = bits_;
+    pendingCount = count_;
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  std::uint8_t* at_ = nullptr;
+  std::uint64_t bits_;
+  int count_;
+};
+
 }  // namespace
 
 DeflateEncoder::DeflateEncoder()
@@ -323,32 +365,33 @@ void DeflateEncoder::writeBlock(bool final, std::vector<std::uint8_t>& out) {
     std::array<std::uint16_t, kCodeLengthCodes> runCodes{};
     canonicalCodes(runLengths, runCodes);
 
-    putBits(final ? 1 : 0, 1, out);
-    putBits(2, 2, out);
-    putBits(static_cast<std::uint64_t>(hlit - 257), 5, out);
-    putBits(static_cast<std::uint64_t>(hdist - 1), 5, out);
-    putBits(static_cast<std::uint64_t>(hclen - 4), 4, out);
-    for (int i = 0; i < hclen; ++i)
-      putBits(runLengths[kCodeLengthOrder[static_cast<std::size_t>(i)]], 3, out);
+    PlacedBits block(out, bits_, bitCount_, dynamicBits);
+    block.put(final ? 1 : 0, 1);
+    block.put(2, 2);
+    block.put(static_cast<std::uint64_t>(hlit - 257), 5);
+    block.put(static_cast<std::uint64_t>(hdist - 1), 5);
+    block.put(static_cast<std::uint64_t>(hclen - 4), 4);
+    for (int i = 0; i < hclen; ++i) block.put(runLengths[kCodeLengthOrder[static_cast<std::size_t>(i)]], 3);
     for (const auto& item : items) {
-      putBits(runCodes[item.code], runLengths[item.code], out);
-      if (const int extra = runExtraBits(item.code); extra != 0) putBits(item.extra, extra, out);
+      block.put(runCodes[item.code], runLengths[item.code]);
+      if (const int extra = runExtraBits(item.code); extra != 0) block.put(item.extra, extra);
     }
     for (const std::uint32_t symbol : pending_) {
       if ((symbol & kMatchFlag) == 0) {
-        putBits(literalCodes[symbol], literalLengths[symbol], out);
+        block.put(literalCodes[symbol], literalLengths[symbol]);
         continue;
       }
       const int length = static_cast<int>((symbol >> 16) & 0x7FFF);
       const int distance = static_cast<int>(symbol & 0xFFFF) + 1;
       const std::size_t lengthCode = kLengthCode[static_cast<std::size_t>(length)];
-      putBits(literalCodes[257 + lengthCode], literalLengths[257 + lengthCode], out);
-      putBits(static_cast<std::uint64_t>(length - kLengthBase[lengthCode]), kLengthExtra[lengthCode], out);
+      block.put(literalCodes[257 + lengthCode], literalLengths[257 + lengthCode]);
+      block.put(static_cast<std::uint64_t>(length - kLengthBase[lengthCode]), kLengthExtra[lengthCode]);
       const auto code = static_cast<std::size_t>(distanceCode(distance));
-      putBits(distanceCodes[code], distanceLengths[code], out);
-      putBits(static_cast<std::uint64_t>(distance - kDistanceBase[code]), kDistanceExtra[code], out);
+      block.put(distanceCodes[code], distanceLengths[code]);
+      block.put(static_cast<std::uint64_t>(distance - kDistanceBase[code]), kDistanceExtra[code]);
     }
-    putBits(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock], out);
+    block.put(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
+    block.finish(bits_, bitCount_);
   }
   pending_.clear();
   blockStart_ = position_;

@@ -17,8 +17,10 @@ inline constexpr std::u16string_view kManifestHashesText =
 
 // Schema 1 stays 1 (a rewritten copy of an old package); otherwise 3 with an AI investigation, else 2.
 std::u16string writeEvidenceManifest(const EvidenceManifest& manifest);
-// The text, only when it reads back; otherwise the sentence for the user, caused by the error.
-Checked<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest);
+// The text, only when it reads back; otherwise the sentence for the user, caused by the error. The
+// manifest it read back goes to `readBack` when one is given.
+Checked<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest,
+                                              EvidenceManifest* readBack = nullptr);
 // Refused with its sentence, caused by invalid data ("evidence manifest") or, for a newer schema, by
 // unsupported.
 Checked<EvidenceManifest> parseEvidenceManifest(std::u16string_view text);

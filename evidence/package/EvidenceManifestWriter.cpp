@@ -411,10 +411,13 @@ std::u16string writeEvidenceManifest(const EvidenceManifest& manifest) {
   return indented;
 }
 
-Checked<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest) {
+Checked<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest, EvidenceManifest* readBack) {
   std::u16string text = writeEvidenceManifest(manifest);
   auto back = parseEvidenceManifest(text);
-  if (back) return text;
+  if (back) {
+    if (readBack != nullptr) *readBack = std::move(*back);
+    return text;
+  }
   // The reader parses the text under the same limits: parsed once more only to say which way it failed.
   if (!parseJson(text, kManifestJsonLimits).node) {
     return Refusal{

@@ -238,7 +238,8 @@ class Verifier {
 }  // namespace
 
 EvidenceVerification verifyEvidencePackage(ByteSource& source, std::uint64_t size,
-                                           std::u16string_view expectedSha256) {
+                                           std::u16string_view expectedSha256,
+                                           const WrittenManifest* written) {
   EvidenceVerification result;
   const auto hash = hashArchive(source, size);
   if (!hash) {
@@ -274,8 +275,11 @@ EvidenceVerification verifyEvidencePackage(ByteSource& source, std::uint64_t siz
     result.verdict = EvidenceVerdict::modified;
     return result;
   }
-  auto manifest = parseEvidenceManifest(utf8ToUtf16(
-      std::string_view(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size())));
+  const std::string_view stored(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size());
+  // A package just written holds the manifest its writer read back already: parsed once, not twice.
+  auto manifest = written != nullptr && stored == written->bytes
+                      ? Checked<EvidenceManifest>(written->readBack)
+                      : parseEvidenceManifest(utf8ToUtf16(stored));
   if (!manifest) {
     result.problems.push_back(u"manifest.json: " + manifest.problem());
     result.verdict = manifest.error().kind == ErrorKind::Unsupported ? EvidenceVerdict::unsupported

@@ -26,9 +26,18 @@ struct EvidenceVerification {
   std::optional<ScopeCounts> inventoryCounts;
 };
 
+// The manifest a writer built and read back itself (buildEvidenceManifest), as the UTF-8 bytes it
+// stored: when the archive's manifest.json holds exactly these bytes, what they read back to is known.
+struct WrittenManifest {
+  std::string_view bytes;
+  const EvidenceManifest& readBack;
+};
+
 // Never fails as a call: every defect is a problem and a verdict. `expectedSha256` may be empty: the
-// archive's hash is then reported but not compared.
+// archive's hash is then reported but not compared. With `written`, a manifest.json of the same bytes is
+// taken as `written` read it back (the same text reads back the same); any other is parsed.
 EvidenceVerification verifyEvidencePackage(ByteSource& source, std::uint64_t size,
-                                           std::u16string_view expectedSha256);
+                                           std::u16string_view expectedSha256,
+                                           const WrittenManifest* written = nullptr);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/redaction/SecretNames.h"
+#include "support/VectorLevelCap.h"
 
 namespace qv {
 namespace {
@@ -78,19 +79,24 @@ TEST(SecretCuesTest, RandomTextsGiveTheCuesOfThePlainReading) {
     state ^= state << 13, state ^= state >> 7, state ^= state << 17;
     return state;
   };
-  for (int round = 0; round < 20'000; ++round) {
-    std::u16string text;
-    const std::size_t count = next() % 40;
-    for (std::size_t i = 0; i < count; ++i) text += parts[next() % std::size(parts)];
-    const std::string folded = fold(text);
-    const SecretCues cues = finder.find(text);
-    const std::string shown(folded);
-    EXPECT_EQ(cues.names, holdsAny(folded, secretNamePieces())) << shown;
-    EXPECT_EQ(cues.commands, holdsAny(folded, std::span<const std::u16string_view>(programs))) << shown;
-    const std::u16string_view privateLines[] = {u"private"};
-    EXPECT_EQ(cues.privateLines, holdsAny(folded, std::span<const std::u16string_view>(privateLines)))
-        << shown;
-    if (HasFailure()) break;
+  // Both ways of folding eight ASCII units with some to drop: by a byte shuffle, and unit by unit.
+  for (const VectorLevel level : {VectorLevel::Avx512, VectorLevel::Sse2}) {
+    const VectorLevel before = capVectorLevel(level);
+    for (int round = 0; round < 20'000; ++round) {
+      std::u16string text;
+      const std::size_t count = next() % 40;
+      for (std::size_t i = 0; i < count; ++i) text += parts[next() % std::size(parts)];
+      const std::string folded = fold(text);
+      const SecretCues cues = finder.find(text);
+      const std::string shown(folded);
+      EXPECT_EQ(cues.names, holdsAny(folded, secretNamePieces())) << shown;
+      EXPECT_EQ(cues.commands, holdsAny(folded, std::span<const std::u16string_view>(programs))) << shown;
+      const std::u16string_view privateLines[] = {u"private"};
+      EXPECT_EQ(cues.privateLines, holdsAny(folded, std::span<const std::u16string_view>(privateLines)))
+          << shown;
+      if (HasFailure()) break;
+    }
+    capVectorLevel(before);
   }
 }
 

@@ -131,6 +131,22 @@ TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
     findLineMarks(c.line, marks);
     EXPECT_EQ(mayMatch(c.line, marks), c.may) << toUtf8(c.line);
   }
+  // A JWT's start is compared eight places at once, the line's last places one by one: each start and
+  // near miss at every place, with 'e's before it and other units after.
+  const BuiltinSecretPattern& jwt = builtin(u"jwt");
+  const SecretLineTest mayHoldJwt = secretLineTestFor(jwt.pattern, jwt.matchCase);
+  ASSERT_NE(mayHoldJwt, nullptr);
+  for (const std::u16string_view start : {u"eyJ", u"eyA", u"ewo", u"eyj", u"ewO", u"Eyj", u"ey", u"e"}) {
+    const bool may = start == u"eyJ" || start == u"eyA" || start == u"ewo";
+    for (std::size_t at = 0; at < 20; ++at)
+      for (std::size_t after = 0; after < 10; ++after) {
+        const std::u16string line =
+            std::u16string(at, u'e') + std::u16string(start) + std::u16string(after, u'y');
+        LineMarks marks;
+        findLineMarks(line, marks);
+        EXPECT_EQ(mayHoldJwt(line, marks), may) << toUtf8(line);
+      }
+  }
 }
 
 TEST(SecretLineTestsTest, OnlyTheBuiltInPatternsAsWrittenHaveATest) {

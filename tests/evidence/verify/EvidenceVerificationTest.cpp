@@ -180,6 +180,40 @@ TEST(EvidenceVerificationTest, EachChangeGivesItsVerdictAndNamesWhatChanged) {
   }
 }
 
+// A writer that read its manifest back hands it over with the bytes it stored: the package is verified
+// with it only where the archive holds those very bytes.
+TEST(EvidenceVerificationTest, AWrittenManifestStandsForTheArchivesOnlyWhenItsBytesAreTheSame) {
+  auto m = test::packageManifest();
+  auto members = test::packageMembers();
+  test::listArtifacts(m, members);
+  members.push_back({"README.txt", u"readme", 0, "\xEF\xBB\xBF" + toUtf8(writeEvidenceReadme(m))});
+  test::listArtifacts(m, members);
+  EvidenceManifest readBack;
+  const auto text = buildEvidenceManifest(m, &readBack);
+  ASSERT_TRUE(text);
+  const std::string stored = toUtf8(*text);
+  const WrittenManifest written{stored, readBack};
+
+  MemoryByteSource same(test::packageBytes(test::packageMembers(), test::packageManifest(), nullptr, &*text));
+  const auto valid = verifyEvidencePackage(same, same.size(), {}, &written);
+  EXPECT_EQ(valid.verdict, EvidenceVerdict::valid);
+  EXPECT_EQ(valid.artifactsChecked, 4u);
+  ASSERT_TRUE(valid.manifest);
+  EXPECT_EQ(valid.manifest->artifacts.size(), m.artifacts.size());
+
+  // The archive's manifest differs from what the writer stored: the archive's own is read and checked.
+  auto changed = m;
+  changed.artifacts[1].bytes += 1;
+  const std::u16string changedText = writeEvidenceManifest(changed);
+  MemoryByteSource other(
+      test::packageBytes(test::packageMembers(), test::packageManifest(), nullptr, &changedText));
+  const auto modified = verifyEvidencePackage(other, other.size(), {}, &written);
+  EXPECT_EQ(modified.verdict, EvidenceVerdict::modified);
+  ASSERT_FALSE(modified.problems.empty());
+  EXPECT_EQ(modified.problems.front(),
+            u"changed: sources/source-001/records.jsonl (its size or SHA-256 is not the manifest's)");
+}
+
 TEST(EvidenceVerificationTest, AMissingMemberIsAChangeWhenTheRecordedHashIsGiven) {
   const auto original = test::packageBytes(test::packageMembers(), test::packageManifest());
   const auto without = withMembers([](auto& members) { members.erase(members.begin() + 1); });
