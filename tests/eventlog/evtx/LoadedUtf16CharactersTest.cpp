@@ -10,6 +10,7 @@
 
 #include "eventlog/evtx/EvtxReaderLimits.h"
 #include "eventlog/evtx/Utf16SurrogatePairs.h"
+#include "support/base/Utf16StreamBytes.h"
 
 namespace qv {
 namespace {
@@ -48,17 +49,7 @@ bool libunaLoaded() {
 }
 
 std::vector<std::uint8_t> streamOf(const std::vector<std::uint16_t>& units, int byteOrder) {
-  std::vector<std::uint8_t> bytes;
-  for (const std::uint16_t unit : units) {
-    const auto low = static_cast<std::uint8_t>(unit & 0xFF);
-    const auto high = static_cast<std::uint8_t>(unit >> 8);
-    if (byteOrder == kUtf16LittleEndianStream) {
-      bytes.insert(bytes.end(), {low, high});
-    } else {
-      bytes.insert(bytes.end(), {high, low});
-    }
-  }
-  return bytes;
+  return test::utf16StreamBytes(units, byteOrder == kUtf16LittleEndianStream);
 }
 
 // What a call answered: its result, the character and index it left, and whether it made an error.
