@@ -16,11 +16,19 @@ bool isLowSurrogate(std::uint32_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// The code point of a high and a low surrogate, where they are such a pair.
-bool pairCodePoint(std::uint32_t high, std::uint32_t low, std::uint32_t* character) {
-  if (!isHighSurrogate(high) || !isLowSurrogate(low)) return false;
-  *character = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-  return true;
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+
+// The code point of a high surrogate and the unit after it, and how many units it takes: both for a
+// pair; the high surrogate alone, as U+FFFD, where the next unit is no low surrogate (libuna took that
+// unit with it, so the letter or the pair after a stray high surrogate was lost). 0 for anything else.
+std::size_t pairCodePoint(std::uint32_t high, std::uint32_t next, std::uint32_t* character) {
+  if (!isHighSurrogate(high)) return 0;
+  if (!isLowSurrogate(next)) {
+    *character = kReplacementCharacter;
+    return 1;
+  }
+  *character = 0x10000 + ((high - 0xD800) << 10) + (next - 0xDC00);
+  return 2;
 }
 
 std::uint32_t streamUnit(const std::uint8_t* bytes, int byteOrder) {
@@ -35,18 +43,19 @@ bool copyUtf16StreamPair(std::uint32_t* character, const std::uint8_t* stream, s
   if (byteOrder != kUtf16LittleEndianStream && byteOrder != kUtf16BigEndianStream) return false;
   if (*index >= streamSize || streamSize - *index < 4) return false;
   const std::uint8_t* at = stream + *index;
-  if (!pairCodePoint(streamUnit(at, byteOrder), streamUnit(at + 2, byteOrder), character)) return false;
-  *index += 4;
-  return true;
+  const std::size_t units =
+      pairCodePoint(streamUnit(at, byteOrder), streamUnit(at + 2, byteOrder), character);
+  *index += 2 * units;
+  return units != 0;
 }
 
 bool copyUtf16Pair(std::uint32_t* character, const std::uint16_t* string, std::size_t stringUnits,
                    std::size_t* index) {
   if (character == nullptr || string == nullptr || index == nullptr || stringUnits > kMostSize) return false;
   if (*index >= stringUnits || stringUnits - *index < 2) return false;
-  if (!pairCodePoint(string[*index], string[*index + 1], character)) return false;
-  *index += 2;
-  return true;
+  const std::size_t units = pairCodePoint(string[*index], string[*index + 1], character);
+  *index += units;
+  return units != 0;
 }
 
 }  // namespace qv

@@ -4,9 +4,10 @@
 // Multilingual Plane in an event's text became another. Its two calls that decode a character of UTF-16
 // are answered here for a valid pair; everything else (a lone or reversed surrogate, input cut short, a
 // missing argument, an unknown byte order) is left to libuna, which answers it, its error included, in its
-// own way. Every executable that reads saved logs puts these in place of libuna's own: for the shared
-// libevtx it loads, eventlog/exported/LoadedUtf16Characters.h; for the front's linked copy,
-// cli/front/LinkedUtf16Streams.cpp.
+// own way, but for a high surrogate before a unit that is no low surrogate: libuna swallows that unit
+// with it, here it is U+FFFD alone and the unit after it is read next. Every executable that reads saved logs
+// puts these in place of libuna's own: for the shared libevtx it loads,
+// eventlog/exported/LoadedUtf16Characters.h; for the front's linked copy, cli/front/LinkedUtf16Streams.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,9 @@ inline constexpr int kUtf16BigEndianStream = 'b';
 inline constexpr int kUtf16LittleEndianStream = 'l';
 
 // As libuna_unicode_character_copy_from_utf16_stream, for the pair at byte `*index` of `stream`: writes its
-// code point to `*character` and moves `*index` past it. False, with nothing written, for anything but a
-// valid pair.
+// code point to `*character` and moves `*index` past it; for a high surrogate followed by something else
+// (within the stream), U+FFFD and `*index` past the high surrogate only. False, with nothing written,
+// for anything else.
 bool copyUtf16StreamPair(std::uint32_t* character, const std::uint8_t* stream, std::size_t streamSize,
                          std::size_t* index, int byteOrder);
 

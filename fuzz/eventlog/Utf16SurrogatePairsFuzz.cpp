@@ -1,7 +1,8 @@
 // Decodes arbitrary bytes a character at a time, at every offset and in both byte orders, as libevtx asks
 // libuna to: a pair is decoded where and only where the reference decoder (ICU) sees a high surrogate and
 // then a low one inside the input, to the reference's code point, and the index moves past it and never
-// past the input; everything else is left, untouched, to libuna.
+// past the input; a high surrogate before any other unit is U+FFFD and moves past itself alone;
+// everything else is left, untouched, to libuna.
 
 #include <unicode/utf16.h>
 
@@ -24,10 +25,13 @@ constexpr std::uint32_t kUntouched = 0xAAAAAAAA;
 void checkAnswer(bool decoded, std::uint32_t character, std::size_t index, std::size_t start,
                  std::size_t step, bool whole, std::uint16_t first, std::uint16_t second) {
   const bool pair = whole && U16_IS_LEAD(first) && U16_IS_TRAIL(second);
-  require(decoded == pair);
+  const bool stray = whole && U16_IS_LEAD(first) && !U16_IS_TRAIL(second);
+  require(decoded == (pair || stray));
   if (pair) {
     require(character == static_cast<std::uint32_t>(U16_GET_SUPPLEMENTARY(first, second)));
     require(index == start + step);
+  } else if (stray) {
+    require(character == 0xFFFD && index == start + step / 2);
   } else {
     require(character == kUntouched && index == start);
   }

@@ -123,7 +123,47 @@ TEST(LoadedUtf16Characters, EveryValidPairIsTheReferencesCodePoint) {
   EXPECT_EQ(wrong, 0u);
 }
 
-// Everything but a valid pair is libuna's own answer, to the result, the character, the index and the
+// A high surrogate before something other than a low one is U+FFFD alone: what follows it is read next
+// (libuna took it along, losing the letter, or the pair a second high surrogate begins).
+TEST(LoadedUtf16Characters, AStrayHighSurrogateTakesNothingAfterIt) {
+  if (!libunaLoaded()) GTEST_SKIP() << kEvtxLibraryName << " cannot be loaded or lacks libuna's calls";
+  const struct {
+    const char* what;
+    std::vector<std::uint16_t> units;
+    std::uint32_t next;  // what the call after it reads
+  } cases[] = {
+      {"a high surrogate before a letter", {0xD83D, u'A'}, u'A'},
+      {"two high surrogates", {0xD83D, 0xD83D, 0xDE00}, 0x1F600},
+      {"a high surrogate before a NUL", {0xD83D, 0}, 0},
+  };
+  for (const auto& item : cases) {
+    for (const int order : {kUtf16LittleEndianStream, kUtf16BigEndianStream}) {
+      const std::vector<std::uint8_t> stream = streamOf(item.units, order);
+      const auto decode = [&](std::size_t at) {
+        return answerOf(
+            [&](std::uint32_t* c, std::size_t* i, std::intptr_t** e) {
+              return libuna_unicode_character_copy_from_utf16_stream(c, stream.data(), stream.size(), i,
+                                                                     order, e);
+            },
+            at);
+      };
+      const Answer first = decode(0);
+      EXPECT_EQ(first, (Answer{1, 0xFFFD, 2, false})) << item.what << ", order " << order;
+      EXPECT_EQ(decode(2).character, item.next) << item.what << ", order " << order;
+    }
+    const auto decode = [&](std::size_t at) {
+      return answerOf(
+          [&](std::uint32_t* c, std::size_t* i, std::intptr_t** e) {
+            return libuna_unicode_character_copy_from_utf16(c, item.units.data(), item.units.size(), i, e);
+          },
+          at);
+    };
+    EXPECT_EQ(decode(0), (Answer{1, 0xFFFD, 1, false})) << item.what;
+    EXPECT_EQ(decode(1).character, item.next) << item.what;
+  }
+}
+
+// Everything else is libuna's own answer, to the result, the character, the index and the
 // error: lone, reversed and doubled surrogates, other characters, input cut short, an index at or past
 // the end, an unknown byte order, a size past libuna's limit and missing arguments.
 TEST(LoadedUtf16Characters, EverythingElseIsLibunasOwnAnswer) {
@@ -134,8 +174,6 @@ TEST(LoadedUtf16Characters, EverythingElseIsLibunasOwnAnswer) {
     std::size_t start;  // in units
   } cases[] = {
       {"a lone high surrogate at the end", {u'x', 0xD83D}, 1},
-      {"a high surrogate before a letter", {0xD83D, u'A'}, 0},
-      {"two high surrogates", {0xD83D, 0xD83D, 0xDE00}, 0},
       {"a lone low surrogate", {0xDE00, u'A'}, 0},
       {"a reversed pair", {0xDE00, 0xD83D}, 0},
       {"a letter", {u'A', 0xD83D, 0xDE00}, 0},
