@@ -111,8 +111,9 @@ function(varnek_library name)
   set_property(GLOBAL APPEND PROPERTY VARNEK_LAYERS "${name}: ${layer_text}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
   # A main.cpp (and the command line's frontmain.cpp) at the top of the folder is a program's entry,
-  # built into its executable, as is what only the command line's front links (cli/front/).
-  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${name}/((front)?main\\.cpp|front/.*)$")
+  # built into its executable, as is what only the command line's front links (cli/front/) and what
+  # executables export to the libraries they load (exported/).
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${name}/((front)?main\\.cpp|front/.*|exported/.*)$")
   if(srcs)
     if(VARNEK_OPTIMIZE_HOT)
       foreach(src ${srcs})

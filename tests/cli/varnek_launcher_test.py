@@ -12,9 +12,11 @@ import json
 import os
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
+import zlib
 
 import varnek_cli_test
 
@@ -55,6 +57,29 @@ def said(done):
     report of a reader that a hostile log crashed names process ids that differ from run to run."""
     code, out, err = done
     return code, out, [line for line in err.splitlines() if line.startswith(("Warning: ", "Error: "))]
+
+
+def log_with_pairs(folder, value, pairs):
+    """A copy of new-user-security.evtx in `folder` whose string value `value` begins with `pairs` (characters
+    outside the Basic Multilingual Plane, one surrogate pair each) in place of as many letters; its chunk's
+    checksums, which libevtx checks, made anew."""
+    with open(os.path.join(SAVED_LOGS, "new-user-security.evtx"), "rb") as f:
+        data = bytearray(f.read())
+    old = value.encode("utf-16-le")
+    new = pairs.encode("utf-16-le")
+    assert data.count(old) == 1 and len(new) <= len(old)
+    at = data.find(old)
+    data[at:at + len(new)] = new
+    # The file header (4 KB) is followed by the chunk, whose header holds the CRC-32 of its records (up to
+    # its free space) at 52 and its own, over its first 120 bytes and 128 to 512, at 124.
+    chunk = 4096
+    free = struct.unpack_from("<I", data, chunk + 48)[0]
+    struct.pack_into("<I", data, chunk + 52, zlib.crc32(data[chunk + 512:chunk + free]))
+    struct.pack_into("<I", data, chunk + 124, zlib.crc32(data[chunk:chunk + 120] + data[chunk + 128:chunk + 512]))
+    path = os.path.join(folder, "pairs.evtx")
+    with open(path, "wb") as f:
+        f.write(data)
+    return path, pairs + value[len(new) // 2:]
 
 
 class Launcher(unittest.TestCase):
@@ -309,6 +334,46 @@ class Launcher(unittest.TestCase):
         self.assertEqual(out.count(text), 2, out[:400])
         self.assertIn("<EventRecordID>1</EventRecordID>", out)
         self.assertIn("<EventRecordID>2</EventRecordID>", out)
+
+    def test_characters_beyond_the_basic_plane_read_alike_on_every_road(self):
+        """The libuna inside libevtx decodes a surrogate pair 0x3FF short (U+1F600 became U+1F201, U+10000 the
+        single unit U+FC01): each program that reads saved logs decodes pairs itself. A value that begins with
+        such characters reads as written through the full program's reader process, through the full program
+        alone (itself in the reader role) and through the front's linked copy, in the table as in the XML."""
+        if not os.path.isdir(SAVED_LOGS):
+            self.skipTest("the shared saved logs are not beside the clone")
+        log, expected = log_with_pairs(self.root, "Administrators", "\U0001F600\U00010000\U0010FFFF")
+        self.assertLessEqual(os.path.getsize(log), READ_IN_FRONT_MOST_BYTES)
+        built = os.path.dirname(VARNEK)
+        roads = {"reader": os.path.join(built, "varnek-commands")}
+        for road, name in (("full program alone", "varnek-commands"), ("front alone", "varnek")):
+            folder = os.path.join(self.root, road.replace(" ", "-"))
+            os.makedirs(folder)
+            try:
+                os.link(os.path.join(built, name), os.path.join(folder, name))
+            except OSError:
+                shutil.copy2(os.path.join(built, name), os.path.join(folder, name))
+            roads[road] = os.path.join(folder, name)
+
+        def answer(program, *form):
+            done = subprocess.run([program, "eventlog", "query", log, "--all-history", *form], env=self.env,
+                                  cwd=self.root, capture_output=True, timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            return done.stdout.decode("utf-8")
+
+        forms = {"table": (), "xml": ("--xml",), "jsonl": ("--output", "jsonl")}
+        answers = {road: {form: answer(program, *args) for form, args in forms.items()}
+                   for road, program in roads.items()}
+        for road, said_here in answers.items():
+            with self.subTest(road=road):
+                self.assertIn(f'<Data Name="TargetUserName">{expected}</Data>', said_here["xml"])
+                events = [json.loads(line) for line in said_here["jsonl"].splitlines()]
+                messages = [e["message"] for e in events if e["recordId"] == 116]
+                self.assertEqual(len(messages), 1)
+                self.assertIn(f"TargetUserName: {expected};", messages[0])
+                rows = [line for line in said_here["table"].splitlines() if f"TargetUserName: {expected};" in line]
+                self.assertEqual(len(rows), 1, said_here["table"])
+                self.assertEqual(answers[road], answers["reader"])
 
     def test_window_executable_is_not_a_command(self):
         window = os.path.join(os.path.dirname(VARNEK), "varnek-window")

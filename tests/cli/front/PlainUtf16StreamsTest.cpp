@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eventlog/evtx/EvtxReaderLimits.h"
+#include "support/base/Utf16StreamBytes.h"
 
 namespace qv::app {
 namespace {
@@ -33,17 +34,7 @@ Libuna libunasOwn() {
 }
 
 std::vector<std::uint8_t> streamOf(const std::u16string& units, int byteOrder = kLittleEndianStream) {
-  std::vector<std::uint8_t> bytes;
-  for (const char16_t unit : units) {
-    const auto low = static_cast<std::uint8_t>(unit & 0xFF);
-    const auto high = static_cast<std::uint8_t>(unit >> 8);
-    if (byteOrder == kLittleEndianStream) {
-      bytes.insert(bytes.end(), {low, high});
-    } else {
-      bytes.insert(bytes.end(), {high, low});
-    }
-  }
-  return bytes;
+  return test::utf16StreamBytes(units, byteOrder == kLittleEndianStream);
 }
 
 // Where the front makes a string itself, it makes what libuna makes: the same size, the same units at the
