@@ -19,6 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpTab.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
@@ -46,7 +47,11 @@ struct FrameServices;
 class CEventLogView;
 class CommandTable;
 class IActiveViewSource;
+class IEventFindStatus;
 class IEventTabsHost;
+class IInspectorRefresh;
+class IPanelCommands;
+class IPanelCopy;
 class IStatusSink;
 class IStatusStrip;
 
@@ -56,6 +61,18 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHe
   ~EventTabsComponent();
   EventTabsComponent(const EventTabsComponent&) = delete;
   EventTabsComponent& operator=(const EventTabsComponent&) = delete;
+
+  // The peers the window makes after it: the tool panel whose Record pane shows the selected event and
+  // which takes the commands of its menus, the copy that gives a focused tool view Copy first, the
+  // Inspector that follows the active tab and the find bar that shows a find's state.
+  struct Peers {
+    IPanelCommands& panel;
+    IPanelCopy& panelCopy;
+    IInspectorRefresh& inspector;
+    IEventFindStatus& findStatus;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The commands only an event tab has (cmd::kCopyEventMessage-cmd::kExportEvents). Copy, Select All, the
   // follow commands, the record steps and Export are the window's too: it hands them to eventLogCommand
@@ -154,6 +171,7 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHe
   ViewState* activeView() const;
 
   IEventTabsHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

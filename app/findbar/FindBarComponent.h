@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventFindStatus.h"
 #include "app/findbar/IFindHistory.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/IFrameComponent.h"
@@ -36,7 +37,10 @@ class IFindBarHost;
 class ISettingsSource;
 class IStatusStrip;
 
-class FindBarComponent : public IFrameComponent, public IFindQueries, public IFindHistory {
+class FindBarComponent : public IFrameComponent,
+                         public IFindQueries,
+                         public IFindHistory,
+                         public IEventFindStatus {
  public:
   FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs);
   ~FindBarComponent();
@@ -75,7 +79,7 @@ class FindBarComponent : public IFrameComponent, public IFindQueries, public IFi
   // Opens the find bar with this text (wrap on, a plain text) and finds forward in the active document.
   void findText(const std::u16string& text);
   // The bar's status line from the tab's find state and match count.
-  void findStatusText(std::uint32_t viewId);
+  void findStatusText(std::uint32_t viewId) override;
   // WM_APP + 3: a find or count job of the view made progress or ended.
   void OnDocumentStateChanged(std::uint32_t viewId);
   // The active tab changed or the panes were laid out again: the bar moves to the active pane and

@@ -112,6 +112,8 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
+  eventTabs_->peersReady(
+      {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
   alertEvents_->peersReady({.incidents = *incidents_});
   manageAlerts_->peersReady({.incidents = *incidents_});
@@ -184,6 +186,7 @@ void FrameComponents::peersGone() {
   if (!std::exchange(peersHandedOver_, false)) return;
   help_->peersGone();
   forensic_->peersGone();
+  eventTabs_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
   alerts_->peersGone();

@@ -1,0 +1,22 @@
+#pragma once
+// The tool panel as a tab hands it the commands its menus carry and has its Record pane follow the
+// active view. The tool panel component implements it.
+
+#include <cstdint>
+
+namespace qv::app {
+
+class IPanelCommands {
+ public:
+  virtual ~IPanelCommands() = default;
+
+  // The panel and tool-view commands, with the terminal's and the Inspector's that its menus carry;
+  // false for any other id.
+  virtual bool dispatchPanelCommand(std::uint16_t id) = 0;
+  // The Record pane reads the record at the active view's caret again.
+  virtual void refreshRecordPane() = 0;
+  // The Record pane's step of the status strip refresh.
+  virtual void stepRecordPane() = 0;
+};
+
+}  // namespace qv::app
