@@ -21,6 +21,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpTab.h"
+#include "app/status/IEventFilterEdit.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
 #include "eventlog/channel/EventRow.h"
@@ -55,7 +56,10 @@ class IPanelCopy;
 class IStatusSink;
 class IStatusStrip;
 
-class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHelpTab {
+class EventTabsComponent : public IFrameComponent,
+                           public IEventTabs,
+                           public IHelpTab,
+                           public IEventFilterEdit {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();

@@ -11,6 +11,7 @@
 #include "app/formats/IFavoriteFormats.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/status/IFormatMenu.h"
 
 class QMenu;
 class QPoint;
@@ -30,7 +31,10 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 
-class FormatsComponent : public IFrameComponent, public IDocumentFormats, public IFavoriteFormats {
+class FormatsComponent : public IFrameComponent,
+                         public IDocumentFormats,
+                         public IFavoriteFormats,
+                         public IFormatMenu {
  public:
   FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems);
   ~FormatsComponent();

@@ -418,7 +418,6 @@ class CMainFrame : public QMainWindow,
   InspectorComponent& inspector() const;
   InvestigationComponent& investigation() const;
   JobsComponent& jobs() const;
-  LinkedWindowsComponent& linkedWindows() const;
   LiveSourcesComponent& liveSources() const;
   ManageAlertsComponent& manageAlerts() const;
   McpCallsComponent& mcpCalls() const;

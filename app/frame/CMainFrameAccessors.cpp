@@ -51,10 +51,6 @@ const std::u16string& CMainFrame::groupId() const {
   return state_->groupId_;
 }
 
-LinkedWindowsComponent& CMainFrame::linkedWindows() const {
-  return *components_->linkedWindows_;
-}
-
 TabTransferComponent& CMainFrame::tabTransfer() const {
   return *components_->tabTransfer_;
 }

@@ -151,7 +151,15 @@ void FrameComponents::peersReady() {
                        .problems = *problems_,
                        .alerts = *alerts_,
                        .incidents = *incidents_,
-                       .forensic = *forensic_});
+                       .forensic = *forensic_,
+                       .series = *series_,
+                       .chrome = *chrome_,
+                       .recordPane = *bottomPanel_,
+                       .inspector = *inspector_,
+                       .inspectorRefresh = *inspector_,
+                       .formatMenu = *formats_,
+                       .eventFilters = *eventTabs_,
+                       .linked = *linkedWindows_});
   inspector_->peersReady({.fieldMenus = *fieldActions_, .monitoring = *monitoring_, .alerts = *alerts_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});

@@ -20,6 +20,7 @@
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
 #include "app/linkedwindows/IPrimaryWindow.h"
+#include "app/status/ILinkedTitle.h"
 #include "app/transfer/ITransferGroup.h"
 #include "ipc/dispatch/ILinkedWindowRequests.h"
 #include "ipc/handover/LinkedGroupRequest.h"
@@ -58,6 +59,7 @@ class IWindowTitle;
 struct LinkedWindowState;
 
 class LinkedWindowsComponent : public IFrameComponent,
+                               public ILinkedTitle,
                                public ITransferGroup,
                                public IPrimaryWindow,
                                public ILinkedPeers,

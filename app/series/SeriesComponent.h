@@ -19,6 +19,7 @@
 #include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"
 #include "app/series/ISeriesRecords.h"
+#include "app/status/IStatusSeries.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NamePattern.h"
 #include "series/tracker/FileSeriesTracker.h"
@@ -56,6 +57,7 @@ struct SeriesBinding;
 struct SeriesFrameState;
 
 class SeriesComponent final : public IFollowedSeries,
+                              public IStatusSeries,
                               public ILiveSeries,
                               public IInspectedSeries,
                               public ISeriesRecords,

@@ -30,6 +30,14 @@ struct FrameServices;
 
 class IActiveViewSource;
 class IAlertCounts;
+class IChromeState;
+class IEventFilterEdit;
+class IFormatMenu;
+class IInspectorRefresh;
+class ILinkedTitle;
+class IRecordPaneStep;
+class IStatusInspector;
+class IStatusSeries;
 class IForensicField;
 class IIncidentCounts;
 class IProblemEntries;
@@ -48,14 +56,24 @@ class StatusComponent : public IFrameComponent, public IWindowTitle, public ISta
   StatusComponent& operator=(const StatusComponent&) = delete;
 
   // The peers the window makes after it: the live watches its monitor fields read, the Problems list
-  // whose entries it counts, the alerts and incidents whose counts it shows, and Forensic Mode, whose
-  // menu and report its Forensic field opens.
+  // whose entries it counts, the alerts and incidents whose counts it shows, Forensic Mode, whose
+  // menu and report its Forensic field opens, and the dated series whose pattern it names. The
+  // toolbar, the Record pane and the Inspector refresh with it; its fields open the formats' menu, the
+  // Inspector and an event tab's filter; the title shows the linked window's number and tells the group.
   struct Peers {
     const ISourceWatches& watches;
     const IProblemEntries& problems;
     const IAlertCounts& alerts;
     const IIncidentCounts& incidents;
     IForensicField& forensic;
+    const IStatusSeries& series;
+    IChromeState& chrome;
+    IRecordPaneStep& recordPane;
+    IStatusInspector& inspector;
+    IInspectorRefresh& inspectorRefresh;
+    IFormatMenu& formatMenu;
+    IEventFilterEdit& eventFilters;
+    ILinkedTitle& linked;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -15,8 +15,6 @@ class IPanelCommands {
   virtual bool dispatchPanelCommand(std::uint16_t id) = 0;
   // The Record pane reads the record at the active view's caret again.
   virtual void refreshRecordPane() = 0;
-  // The Record pane's step of the status strip refresh.
-  virtual void stepRecordPane() = 0;
 };
 
 }  // namespace qv::app

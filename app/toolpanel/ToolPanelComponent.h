@@ -12,6 +12,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpToolPanel.h"
+#include "app/status/IRecordPaneStep.h"
 #include "app/toolpanel/IPanelCommands.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
@@ -37,7 +38,8 @@ class IToolPanelHost;
 class ToolPanelComponent : public IFrameComponent,
                            public IToolViews,
                            public IHelpToolPanel,
-                           public IPanelCommands {
+                           public IPanelCommands,
+                           public IRecordPaneStep {
  public:
   ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
                      IProblemsList& problems, IMetricsPanels& metrics);

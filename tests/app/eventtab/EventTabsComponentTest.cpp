@@ -69,7 +69,6 @@ class FakeEventTabPeers : public IPanelCommands,
     return true;
   }
   void refreshRecordPane() override {}
-  void stepRecordPane() override {}
   bool copyOrSelectAllInPanel(bool selectAll) override {
     panelCopies.push_back(selectAll);
     return panelHasFocus;
