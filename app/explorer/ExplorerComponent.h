@@ -9,6 +9,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpPanel.h"
@@ -41,6 +42,7 @@ class IStatusSink;
 
 class ExplorerComponent : public IFrameComponent,
                           public IExplorerFolders,
+                          public IExplorerReveal,
                           public IHelpPanel,
                           public IExplorerRequests {
  public:
@@ -89,11 +91,11 @@ class ExplorerComponent : public IFrameComponent,
   void showFolderInExplorer(const std::u16string& folder) override;
   std::u16string explorerFolder() const override;
   // An archive named without an entry is browsed in the Explorer; false for any other path.
-  bool browseArchiveInExplorer(const std::u16string& path);
+  bool browseArchiveInExplorer(const std::u16string& path) override;
   // The active file shown in the panel, while it follows the active tab.
   void followActiveInExplorer();
   // A file shown selected in its folder in the Explorer panel.
-  void revealPathInExplorer(const std::u16string& path);
+  void revealPathInExplorer(const std::u16string& path) override;
 
  private:
   void openEventLog(const EventLogSource& source, EventOptions query);

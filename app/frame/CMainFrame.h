@@ -430,7 +430,6 @@ class CMainFrame : public QMainWindow,
   SearchesComponent& searches() const;
   SeriesComponent& series() const;
   SessionComponent& session() const;
-  SettingsWindowComponent& settingsWindow() const;
   SourceDropComponent& sourceDrops() const;
   StatusComponent& status() const;
   TabDragComponent& tabDrags() const;

@@ -266,10 +266,6 @@ McpCallsComponent& CMainFrame::mcpCalls() const {
   return *components_->mcpCalls_;
 }
 
-SettingsWindowComponent& CMainFrame::settingsWindow() const {
-  return *components_->settingsWindow_;
-}
-
 McpHttpComponent& CMainFrame::mcpHttp() const {
   return *components_->mcpHttp_;
 }

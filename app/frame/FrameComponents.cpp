@@ -112,6 +112,7 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
+  problems_->peersReady({.settingsWindow = *settingsWindow_, .explorer = *explorer_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -195,6 +196,7 @@ void FrameComponents::peersGone() {
   help_->peersGone();
   forensic_->peersGone();
   eventTabs_->peersGone();
+  problems_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
   alerts_->peersGone();
