@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/copy/IPanelCopy.h"
+#include "app/copy/IResultCopies.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/views/copy/CopyRequest.h"
 
@@ -28,7 +29,7 @@ class IOwnTabCommands;
 class IStatusSink;
 class IToolViews;
 
-class CopyComponent : public IFrameComponent, public IPanelCopy {
+class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultCopies {
  public:
   CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
                 IDocumentExports& exports, IToolViews& toolViews);
@@ -56,7 +57,7 @@ class CopyComponent : public IFrameComponent, public IPanelCopy {
   // as it is now.
   void copyResultText(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                       const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
-                      bool wholeLine);
+                      bool wholeLine) override;
 
  private:
   // The line copy family of the log view, and the record at the caret.

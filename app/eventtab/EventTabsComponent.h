@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventSourceOpening.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
@@ -59,7 +60,8 @@ class IStatusStrip;
 class EventTabsComponent : public IFrameComponent,
                            public IEventTabs,
                            public IHelpTab,
-                           public IEventFilterEdit {
+                           public IEventFilterEdit,
+                           public IEventSourceOpening {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
@@ -134,7 +136,7 @@ class EventTabsComponent : public IFrameComponent,
   void eventLogProperties();
   std::u16string eventTabTooltip(std::uint32_t viewId) const;
   // Opens the tab of a search result's event source and selects the record there, now or once read.
-  void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId);
+  void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) override;
   // The commands of the active event tab; false when the active tab is no event tab or the id is not one.
   bool eventLogCommand(std::uint16_t id);
   // The event-log document of the active tab and the view that shows it, or null.

@@ -118,7 +118,9 @@ void FrameComponents::peersReady() {
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
   alertEvents_->peersReady({.incidents = *incidents_});
   manageAlerts_->peersReady({.incidents = *incidents_});
-  jobs_->peersReady({.incidents = *incidents_});
+  jobs_->peersReady({.incidents = *incidents_, .explorer = *explorer_});
+  searches_->peersReady(
+      {.jobViews = *jobs_, .eventSources = *eventTabs_, .explorer = *explorer_, .copies = *copy_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -203,6 +205,7 @@ void FrameComponents::peersGone() {
   alertEvents_->peersGone();
   manageAlerts_->peersGone();
   jobs_->peersGone();
+  searches_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

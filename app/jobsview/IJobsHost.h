@@ -44,7 +44,6 @@ class IJobsHost {
   virtual void showManageAlerts() = 0;
   virtual void showEvidence(const std::u16string& id) = 0;
   virtual void activateDocument(std::uint32_t viewId) = 0;
-  virtual void revealPathInExplorer(const std::u16string& path) = 0;
 };
 
 }  // namespace qv::app

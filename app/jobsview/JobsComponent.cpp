@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -248,7 +249,7 @@ void JobsComponent::addJobsView() {
     activeJobsSeen_ = UINT64_MAX;  // the badge follows even when the count looks the same
     refreshJobViews();
   };
-  view->reveal = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
+  view->reveal = [this](const std::u16string& path) { peers_->explorer.revealPathInExplorer(path); };
   view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
   view->goTo = [this](const Job& job, const JobRef& ref) { followLink(job, ref); };
   // Searches, exports, indexes and archive reads update their own jobs; captures and hash batches are
@@ -381,7 +382,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
     }
     case JobRefKind::File:
     case JobRefKind::Folder:
-      host_.revealPathInExplorer(ref.id);
+      peers_->explorer.revealPathInExplorer(ref.id);
       return;
     default:
       return;

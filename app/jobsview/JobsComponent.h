@@ -10,6 +10,7 @@
 #include "app/framehost/LaterPeers.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/jobsview/IJobViews.h"
+#include "app/searches/ISearchJobViews.h"
 #include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/jobexport/JobsExport.h"
@@ -26,6 +27,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CJobsView;
+class IExplorerReveal;
 class IJobsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -36,7 +38,7 @@ class ISavedSearches;
 class ISearchSessions;
 struct WindowStartRequest;
 
-class JobsComponent : public IFrameComponent, public IJobViews, public IJobHistory {
+class JobsComponent : public IFrameComponent, public IJobViews, public IJobHistory, public ISearchJobViews {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
   JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
@@ -46,10 +48,11 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   JobsComponent& operator=(const JobsComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // The incidents a job's reference leads to, released before it. The window takes them back
-  // (peersGone) before it releases any component.
+  // The incidents a job's reference leads to, released before it, and the Explorer a file's reference
+  // is shown in, made after it. The window takes them back (peersGone) before it releases any component.
   struct Peers {
     IJobIncidents& incidents;
+    IExplorerReveal& explorer;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
@@ -71,7 +74,7 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   // The Jobs view of the panel, made and added to it once, as the panel is made.
   void addJobsView();
   // The view's rows while it is shown, and its timer.
-  void refreshJobsView();
+  void refreshJobsView() override;
   // The view, and the panel header when the number of active jobs changed.
   void refreshJobViews() override;
   // Null until the bottom panel made the view.

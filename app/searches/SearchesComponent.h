@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchDialogs.h"
@@ -27,7 +28,11 @@ class CAdvancedSearchView;
 class CSearchResultsView;
 class CommandTable;
 class IActiveViewSource;
+class IEventSourceOpening;
+class IExplorerReveal;
+class IResultCopies;
 class IProblemsList;
+class ISearchJobViews;
 class ISearchesHost;
 class ISettingsSource;
 class IStatusSink;
@@ -43,6 +48,17 @@ class SearchesComponent : public IFrameComponent,
                     IProblemsList& reveal);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
+
+  // The peers the window makes after it: the Jobs view the searches show in, the event tabs and the
+  // Explorer a result leads to, and the copy of a result's text.
+  struct Peers {
+    ISearchJobViews& jobViews;
+    IEventSourceOpening& eventSources;
+    IExplorerReveal& explorer;
+    IResultCopies& copies;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
   // (cmd::kSearchResultsView).
@@ -84,6 +100,7 @@ class SearchesComponent : public IFrameComponent,
 
  private:
   ISearchesHost& host_;
+  LaterPeers<Peers> peers_;
   IToolViews& toolViews_;
   IProblemsList& reveal_;
   IStatusSink& status_;

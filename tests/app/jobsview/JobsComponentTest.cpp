@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -39,7 +40,8 @@ class FakeJobsHost : public IJobsHost,
                      public IToolViews,
                      public ISearchSessions,
                      public ISavedSearches,
-                     public IJobIncidents {
+                     public IJobIncidents,
+                     public IExplorerReveal {
  public:
   JobList& jobList() override { return jobs; }
   IndexJobs& indexJobs() override { return indexes; }
@@ -71,6 +73,7 @@ class FakeJobsHost : public IJobsHost,
   void showEvidence(const std::u16string& id) override { asked.push_back(u"evidence " + id); }
   void activateDocument(std::uint32_t) override { asked.push_back(u"activate"); }
   void revealPathInExplorer(const std::u16string& path) override { asked.push_back(u"reveal " + path); }
+  bool browseArchiveInExplorer(const std::u16string&) override { return false; }
 
   JobList jobs;
   IndexJobs indexes;
@@ -102,7 +105,7 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
       : jobs(standIn.servicesOf(window, &start), role, host, host, host, host) {
-    jobs.peersReady({.incidents = host});
+    jobs.peersReady({.incidents = host, .explorer = host});
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;

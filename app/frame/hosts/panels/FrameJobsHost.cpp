@@ -3,7 +3,6 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/managealerts/ManageAlertsComponent.h"
@@ -63,10 +62,6 @@ void FrameJobsHost::showEvidence(const std::u16string& id) {
 
 void FrameJobsHost::activateDocument(std::uint32_t viewId) {
   frame_.activateDocument(viewId);
-}
-
-void FrameJobsHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.explorer().revealPathInExplorer(path);
 }
 
 }  // namespace qv::app

@@ -23,7 +23,6 @@ class FrameJobsHost final : public IJobsHost {
   void showManageAlerts() override;
   void showEvidence(const std::u16string& id) override;
   void activateDocument(std::uint32_t viewId) override;
-  void revealPathInExplorer(const std::u16string& path) override;
 
  private:
   CMainFrame& frame_;
