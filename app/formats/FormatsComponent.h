@@ -24,8 +24,10 @@ class CommandTable;
 class FormatCommands;
 class IActiveViewSource;
 class IFormatCommandHost;
+class IFolderFormatRules;
 class IFormatStudio;
 class IFormatsHost;
+class IInspectorRefresh;
 class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
@@ -43,6 +45,8 @@ class FormatsComponent : public IFrameComponent,
   // The peers the window makes after it: the Format Studio the format menus open.
   struct Peers {
     IFormatStudio& studio;
+    IFolderFormatRules& folderRules;
+    IInspectorRefresh& inspector;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

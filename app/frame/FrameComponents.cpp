@@ -149,7 +149,7 @@ void FrameComponents::peersReady() {
                                .findBar = *findBar_,
                                .titleSearch = *chrome_});
   metrics_->peersReady({.workspaceSaves = *session_});
-  formats_->peersReady({.studio = *formatStudio_});
+  formats_->peersReady({.studio = *formatStudio_, .folderRules = *folderConfig_, .inspector = *inspector_});
   status_->peersReady({.watches = *liveSources_,
                        .problems = *problems_,
                        .alerts = *alerts_,

@@ -1,10 +1,7 @@
 #include "app/frame/hosts/formats/FrameFormatsHost.h"
 
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
@@ -26,22 +23,6 @@ void FrameFormatsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
 }
 
-void FrameFormatsHost::setFormatForFile() {
-  frame_.folderConfig().setFormatForFile();
-}
-
-void FrameFormatsHost::setFormatForFolder() {
-  frame_.folderConfig().setFormatForFolder();
-}
-
-void FrameFormatsHost::addFolderRule() {
-  frame_.folderConfig().addFolderRule();
-}
-
-void FrameFormatsHost::editLocalConfiguration() {
-  frame_.folderConfig().editLocalConfiguration({});
-}
-
 CLineView* FrameFormatsHost::lineView() const {
   return frame_.bottomPanel().lineView();
 }
@@ -49,10 +30,6 @@ CLineView* FrameFormatsHost::lineView() const {
 void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
   if (frame_.state().workspaceView_ != nullptr)
     frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
-}
-
-void FrameFormatsHost::scheduleInspectorRefresh() {
-  frame_.inspector().scheduleInspectorRefresh();
 }
 
 void FrameFormatsHost::trackCommandMenu(QMenu& menu, QPoint screen) {
