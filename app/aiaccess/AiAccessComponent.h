@@ -20,12 +20,15 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/aiaccess/IAiAccessRulesEditor.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "core/base/Checked.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv::app {
 
+class IAiBadges;
+class IAiCallProtection;
 struct FrameServices;
 
 class CommandTable;
@@ -40,6 +43,15 @@ class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public
                     IAiClientAlerts& alerts);
   AiAccessComponent(const AiAccessComponent&) = delete;
   AiAccessComponent& operator=(const AiAccessComponent&) = delete;
+
+  // The peers the window makes after it: the tool calls whose environment and data protection it
+  // reports and reloads, and the Explorer whose badges show the rules in force.
+  struct Peers {
+    IAiCallProtection& calls;
+    IAiBadges& badges;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -84,6 +96,7 @@ class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public
   const WindowStartRequest& start_;
   WindowRole role_;
   IAiAccessHost& host_;
+  LaterPeers<Peers> peers_;
   IAiClientAlerts& alerts_;
   ISettingsSource& settings_;
   IStatusSink& status_;

@@ -258,6 +258,10 @@ bool ExplorerComponent::browseArchiveInExplorer(const std::u16string& path) {
   return true;
 }
 
+void ExplorerComponent::repaintAiBadges() {
+  if (explorerPanel_ != nullptr) explorerPanel_->repaintAiBadges();
+}
+
 void ExplorerComponent::revealPathInExplorer(const std::u16string& path) {
   if (explorerPanel_ == nullptr || path.empty()) return;
   const Settings::Explorer& explorer = settings_.settings().explorer;

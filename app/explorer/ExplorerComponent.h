@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/aiaccess/IAiBadges.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/IExplorerReveal.h"
@@ -43,6 +44,7 @@ class IStatusSink;
 class ExplorerComponent : public IFrameComponent,
                           public IExplorerFolders,
                           public IExplorerReveal,
+                          public IAiBadges,
                           public IHelpPanel,
                           public IExplorerRequests {
  public:
@@ -96,6 +98,7 @@ class ExplorerComponent : public IFrameComponent,
   void followActiveInExplorer();
   // A file shown selected in its folder in the Explorer panel.
   void revealPathInExplorer(const std::u16string& path) override;
+  void repaintAiBadges() override;
 
  private:
   void openEventLog(const EventLogSource& source, EventOptions query);

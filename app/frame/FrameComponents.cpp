@@ -113,6 +113,7 @@ void FrameComponents::peersReady() {
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
   problems_->peersReady({.settingsWindow = *settingsWindow_, .explorer = *explorer_});
+  aiAccess_->peersReady({.calls = *mcpCalls_, .badges = *explorer_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -199,6 +200,7 @@ void FrameComponents::peersGone() {
   forensic_->peersGone();
   eventTabs_->peersGone();
   problems_->peersGone();
+  aiAccess_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
   alerts_->peersGone();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/aiaccess/IAiCallProtection.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/INodeIdentity.h"
@@ -56,7 +57,10 @@ struct McpCallState;
 
 inline constexpr int kPendingToolPollMs = 100;
 
-class McpCallsComponent : public IFrameComponent, public INodeIdentity, public IToolCallRequests {
+class McpCallsComponent : public IFrameComponent,
+                          public INodeIdentity,
+                          public IToolCallRequests,
+                          public IAiCallProtection {
  public:
   // What the calls take of the window's start: the data folder of the node id, safe mode, and the
   // build the facts tools name.
@@ -126,13 +130,13 @@ class McpCallsComponent : public IFrameComponent, public INodeIdentity, public I
   std::size_t pendingToolCount() const;
 
   // (McpEnvironment.cpp) What the tools see of the window.
-  mcp::InvestigationEnvironment mcpEnvironment();
+  mcp::InvestigationEnvironment mcpEnvironment() override;
   // The window's compiled rule set, loaded once; null while the user's rules cannot be used.
-  std::shared_ptr<AiDataProtection> aiDataProtection();
+  std::shared_ptr<AiDataProtection> aiDataProtection() override;
   // Why the rules cannot be used; empty while they can.
-  const std::u16string& aiDataProtectionProblem();
+  const std::u16string& aiDataProtectionProblem() override;
   // The user saved the rules: the next call loads them again.
-  void reloadAiDataProtection();
+  void reloadAiDataProtection() override;
   void ensureNodeId();
   // The data folder's node id, read (or made) on first use.
   const std::u16string& nodeId() override;
