@@ -114,6 +114,7 @@ void FrameComponents::peersReady() {
                      .metrics = *metrics_});
   problems_->peersReady({.settingsWindow = *settingsWindow_, .explorer = *explorer_});
   aiAccess_->peersReady({.calls = *mcpCalls_, .badges = *explorer_});
+  mcpHttp_->peersReady({.calls = *mcpCalls_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -201,6 +202,7 @@ void FrameComponents::peersGone() {
   eventTabs_->peersGone();
   problems_->peersGone();
   aiAccess_->peersGone();
+  mcpHttp_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
   alerts_->peersGone();

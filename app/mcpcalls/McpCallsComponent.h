@@ -18,6 +18,7 @@
 #include "app/framehost/INodeIdentity.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/mcpcalls/McpTraceCall.h"
+#include "app/mcphttp/IMcpHttpCalls.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "ipc/dispatch/IToolCallRequests.h"
@@ -60,6 +61,7 @@ inline constexpr int kPendingToolPollMs = 100;
 class McpCallsComponent : public IFrameComponent,
                           public INodeIdentity,
                           public IToolCallRequests,
+                          public IMcpHttpCalls,
                           public IAiCallProtection {
  public:
   // What the calls take of the window's start: the data folder of the node id, safe mode, and the
@@ -126,7 +128,7 @@ class McpCallsComponent : public IFrameComponent,
   // At close every pending call is cancelled and answered; over HTTP when its listener stops.
   void answerPendingOnClose();
   void exitBegins() override { answerPendingOnClose(); }
-  void answerHttpCalls(std::u16string_view message);
+  void answerHttpCalls(std::u16string_view message) override;
   std::size_t pendingToolCount() const;
 
   // (McpEnvironment.cpp) What the tools see of the window.
@@ -140,7 +142,7 @@ class McpCallsComponent : public IFrameComponent,
   void ensureNodeId();
   // The data folder's node id, read (or made) on first use.
   const std::u16string& nodeId() override;
-  mcp::SourceRecord windowSource();
+  mcp::SourceRecord windowSource() override;
 
  private:
   McpCallState& mcpCalls();
