@@ -115,6 +115,7 @@ void FrameComponents::peersReady() {
   problems_->peersReady({.settingsWindow = *settingsWindow_, .explorer = *explorer_});
   aiAccess_->peersReady({.calls = *mcpCalls_, .badges = *explorer_});
   mcpHttp_->peersReady({.calls = *mcpCalls_});
+  recent_->peersReady({.explorer = *explorer_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -201,6 +202,7 @@ void FrameComponents::peersGone() {
   forensic_->peersGone();
   eventTabs_->peersGone();
   problems_->peersGone();
+  recent_->peersGone();
   aiAccess_->peersGone();
   mcpHttp_->peersGone();
   explorer_->peersGone();
