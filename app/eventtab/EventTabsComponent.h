@@ -19,6 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventSourceOpening.h"
 #include "app/eventtab/IEventTabs.h"
+#include "app/fileopening/IEventSourceTabs.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpTab.h"
@@ -61,7 +62,8 @@ class EventTabsComponent : public IFrameComponent,
                            public IEventTabs,
                            public IHelpTab,
                            public IEventFilterEdit,
-                           public IEventSourceOpening {
+                           public IEventSourceOpening,
+                           public IEventSourceTabs {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();

@@ -12,6 +12,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventFindStatus.h"
+#include "app/fileopening/IOpenSearches.h"
 #include "app/findbar/IFindHistory.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/IFrameComponent.h"
@@ -40,7 +41,8 @@ class IStatusStrip;
 class FindBarComponent : public IFrameComponent,
                          public IFindQueries,
                          public IFindHistory,
-                         public IEventFindStatus {
+                         public IEventFindStatus,
+                         public IOpenSearches {
  public:
   FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs);
   ~FindBarComponent();
@@ -86,7 +88,7 @@ class FindBarComponent : public IFrameComponent,
   // shows the new tab's query and state.
   void syncFindBar();
   // The search text of an open request, once the view is placed (without a position: from the top).
-  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned);
+  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) override;
   // The active view's selection as one line of text of at most `maxBytes`; empty for none, a longer one
   // or one that spans lines.
   std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes) override;

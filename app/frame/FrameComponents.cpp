@@ -116,6 +116,7 @@ void FrameComponents::peersReady() {
   aiAccess_->peersReady({.calls = *mcpCalls_, .badges = *explorer_});
   mcpHttp_->peersReady({.calls = *mcpCalls_});
   recent_->peersReady({.explorer = *explorer_});
+  fileOpening_->peersReady({.explorer = *explorer_, .eventTabs = *eventTabs_, .searches = *findBar_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -203,6 +204,7 @@ void FrameComponents::peersGone() {
   eventTabs_->peersGone();
   problems_->peersGone();
   recent_->peersGone();
+  fileOpening_->peersGone();
   aiAccess_->peersGone();
   mcpHttp_->peersGone();
   explorer_->peersGone();
