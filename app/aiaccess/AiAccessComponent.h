@@ -19,6 +19,7 @@
 #include "app/aiaccess/IAiAccessHost.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/aiaccess/IAiAccessRulesEditor.h"
+#include "app/aiaccess/IAiAccessViews.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "core/base/Checked.h"
@@ -37,7 +38,10 @@ class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public IAiAccessRulesEditor {
+class AiAccessComponent : public IFrameComponent,
+                          public IAiAccessPolicy,
+                          public IAiAccessRulesEditor,
+                          public IAiAccessViews {
  public:
   AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host,
                     IAiClientAlerts& alerts);
@@ -68,8 +72,8 @@ class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public
   void editAiAccessRules(QWidget* owner) override;
   void applyAiAccessRules(const std::vector<AiAccessRule>& rules);
   void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths, bool folders,
-                        std::u16string_view place);
-  AiAccessView aiAccessView(const std::u16string& path, bool isFolder);
+                        std::u16string_view place) override;
+  AiAccessView aiAccessView(const std::u16string& path, bool isFolder) override;
   const std::vector<AiAccessRuleState>& aiAccessRuleStates();
   // The Deny rule that excluded one of a refused call's paths, by the rules in force; none when no
   // exclusion covers them.

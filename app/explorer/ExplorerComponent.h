@@ -35,6 +35,8 @@ class IEventTabs;
 class IExplorerHost;
 class IExplorerTerminals;
 class IFileHashes;
+class IAiAccessViews;
+class ISidePanels;
 class IProblemsList;
 class IRecentEntries;
 class ISearchSessions;
@@ -64,6 +66,8 @@ class ExplorerComponent : public IFrameComponent,
     IEventTabs& eventTabs;
     IExplorerTerminals& terminals;
     IFileHashes& fileHashes;
+    ISidePanels& sidePanels;
+    IAiAccessViews& aiAccess;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -184,7 +184,9 @@ void FrameComponents::evidenceReady() {
   explorer_->peersReady({.searches = *searches_,
                          .eventTabs = *eventTabs_,
                          .terminals = *terminal_,
-                         .fileHashes = *fileHashes_});
+                         .fileHashes = *fileHashes_,
+                         .sidePanels = *inspector_,
+                         .aiAccess = *aiAccess_});
 }
 
 IpcRequestHandlers FrameComponents::ipcHandlers() const {

@@ -6,6 +6,7 @@
 #include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpPanel.h"
+#include "app/inspector/ISidePanels.h"
 #include "app/status/IStatusInspector.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
@@ -45,7 +46,8 @@ class IToolViews;
 class InspectorComponent : public IFrameComponent,
                            public IInspectorRefresh,
                            public IHelpPanel,
-                           public IStatusInspector {
+                           public IStatusInspector,
+                           public ISidePanels {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
                      IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs,
@@ -76,9 +78,9 @@ class InspectorComponent : public IFrameComponent,
   const QWidget* helpPanel() const override;
 
   // The side panels' settings, applied to the Inspector panel and the shell layout.
-  void applyPanelLayout();
+  void applyPanelLayout() override;
   // Shows or hides the Inspector (true) or the Explorer (false) panel.
-  void togglePanel(bool inspector);
+  void togglePanel(bool inspector) override;
   // Collapse Inspector.
   void onSidePanelCommand(int command);
   // Shows the Inspector expanded and gives it the keyboard focus.
