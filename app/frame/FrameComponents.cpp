@@ -180,7 +180,7 @@ void FrameComponents::peersReady() {
 
 void FrameComponents::evidenceReady() {
   forensic_->peersReady({.investigations = *investigation_, .evidence = *evidence_});
-  investigation_->peersReady({.evidence = *evidence_, .fileHashes = *fileHashes_});
+  investigation_->peersReady({.evidence = *evidence_, .fileHashes = *fileHashes_, .calls = *mcpCalls_});
   explorer_->peersReady({.searches = *searches_,
                          .eventTabs = *eventTabs_,
                          .terminals = *terminal_,

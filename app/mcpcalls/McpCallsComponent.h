@@ -17,6 +17,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/INodeIdentity.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/mcpcalls/ICallTraceHooks.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "app/mcphttp/IMcpHttpCalls.h"
 #include "core/base/BuildIdentity.h"
@@ -62,7 +63,8 @@ class McpCallsComponent : public IFrameComponent,
                           public INodeIdentity,
                           public IToolCallRequests,
                           public IMcpHttpCalls,
-                          public IAiCallProtection {
+                          public IAiCallProtection,
+                          public ICallTraceHooks {
  public:
   // What the calls take of the window's start: the data folder of the node id, safe mode, and the
   // build the facts tools name.
@@ -117,7 +119,7 @@ class McpCallsComponent : public IFrameComponent,
                       const std::vector<std::uint64_t>& startedJobs);
   // The investigation trace says whether it records and takes each answered call; installed when the
   // trace service is made.
-  void setTraceHooks(McpTraceHooks hooks);
+  void setTraceHooks(McpTraceHooks hooks) override;
 
   // (McpPending.cpp) Every 100 ms while any call waits, and on the wake-ups: the pending calls whose outcome
   // is there are answered.
