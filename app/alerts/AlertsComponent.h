@@ -19,6 +19,7 @@
 #include "app/alerts/IAiClientAlerts.h"
 #include "app/alerts/IAlertServices.h"
 #include "app/alertsview/IAlertRecords.h"
+#include "app/fieldactions/IFieldAlerts.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IFrameComponent.h"
@@ -74,7 +75,8 @@ class AlertsComponent : public IFrameComponent,
                         public IAiClientAlerts,
                         public ISeriesAlerts,
                         public IAlertServices,
-                        public IWatchedAlerts {
+                        public IWatchedAlerts,
+                        public IFieldAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);
@@ -205,7 +207,7 @@ class AlertsComponent : public IFrameComponent,
   // The text a new alert starts from: a short one-line selection, else the find text of the view.
   FindSettings newAlertText();
   // Add Alert for the document in front, from `text` or else the view's selection or find text.
-  void showAddAlert(const FindSettings* text);
+  void showAddAlert(const FindSettings* text) override;
   // A new text alert on the file through the editor; its id once stored (or running in safe mode).
   std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
                                                 const std::u16string& fileName, const FindSettings& text);

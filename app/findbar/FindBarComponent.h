@@ -12,6 +12,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventFindStatus.h"
+#include "app/fieldactions/IFieldFinds.h"
 #include "app/fileopening/IOpenSearches.h"
 #include "app/findbar/IFindHistory.h"
 #include "app/findbar/IFindQueries.h"
@@ -42,7 +43,8 @@ class FindBarComponent : public IFrameComponent,
                          public IFindQueries,
                          public IFindHistory,
                          public IEventFindStatus,
-                         public IOpenSearches {
+                         public IOpenSearches,
+                         public IFieldFinds {
  public:
   FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs);
   ~FindBarComponent();
@@ -77,7 +79,7 @@ class FindBarComponent : public IFrameComponent,
   void findAgain(SearchDirection direction);
   void runFind(const FindSettings& query, SearchDirection direction);
   // Opens the bar on the tab with `text` and `query` and finds forward.
-  void openAndFind(std::uint32_t viewId, const std::u16string& text, const FindSettings& query);
+  void openAndFind(std::uint32_t viewId, const std::u16string& text, const FindSettings& query) override;
   // Opens the find bar with this text (wrap on, a plain text) and finds forward in the active document.
   void findText(const std::u16string& text);
   // The bar's status line from the tab's find state and match count.

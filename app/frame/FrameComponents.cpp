@@ -117,6 +117,7 @@ void FrameComponents::peersReady() {
   mcpHttp_->peersReady({.calls = *mcpCalls_});
   recent_->peersReady({.explorer = *explorer_});
   fileOpening_->peersReady({.explorer = *explorer_, .eventTabs = *eventTabs_, .searches = *findBar_});
+  fieldActions_->peersReady({.finds = *findBar_, .alerts = *alerts_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -207,6 +208,7 @@ void FrameComponents::peersGone() {
   problems_->peersGone();
   recent_->peersGone();
   fileOpening_->peersGone();
+  fieldActions_->peersGone();
   aiAccess_->peersGone();
   mcpHttp_->peersGone();
   explorer_->peersGone();
