@@ -23,6 +23,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpTab.h"
+#include "app/session/IRestoredEvents.h"
 #include "app/status/IEventFilterEdit.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
@@ -63,7 +64,8 @@ class EventTabsComponent : public IFrameComponent,
                            public IHelpTab,
                            public IEventFilterEdit,
                            public IEventSourceOpening,
-                           public IEventSourceTabs {
+                           public IEventSourceTabs,
+                           public IRestoredEvents {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
@@ -148,7 +150,7 @@ class EventTabsComponent : public IFrameComponent,
   void setEventLogFollowing(bool follow);
   static bool isEventCommand(std::uint32_t id);
   // Restored event tabs select their saved record once their document has read it.
-  void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId);
+  void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId) override;
   void applyPendingEventSelections(std::uint32_t documentId);
   // (EventCopy.cpp) Copy (cmd::kCopy) of the active event tab's selected rows: their messages are asked for
   // first and waited on for at most 15 s; copyEvents continues it on WM_APP + 14 and the tick.

@@ -118,6 +118,7 @@ void FrameComponents::peersReady() {
   recent_->peersReady({.explorer = *explorer_});
   fileOpening_->peersReady({.explorer = *explorer_, .eventTabs = *eventTabs_, .searches = *findBar_});
   fieldActions_->peersReady({.finds = *findBar_, .alerts = *alerts_});
+  session_->peersReady({.times = *goTo_, .events = *eventTabs_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -209,6 +210,7 @@ void FrameComponents::peersGone() {
   recent_->peersGone();
   fileOpening_->peersGone();
   fieldActions_->peersGone();
+  session_->peersGone();
   aiAccess_->peersGone();
   mcpHttp_->peersGone();
   explorer_->peersGone();
