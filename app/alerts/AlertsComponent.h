@@ -27,6 +27,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/incidents/IFiredAlerts.h"
 #include "app/inspector/IWatchedAlerts.h"
+#include "app/livesources/ILiveAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/series/ISeriesAlerts.h"
@@ -76,7 +77,8 @@ class AlertsComponent : public IFrameComponent,
                         public ISeriesAlerts,
                         public IAlertServices,
                         public IWatchedAlerts,
-                        public IFieldAlerts {
+                        public IFieldAlerts,
+                        public ILiveAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);
@@ -118,10 +120,6 @@ class AlertsComponent : public IFrameComponent,
   // Null until the alert services start.
   TrayNotifier* trayNotifier() const { return alertNotifier_.get(); }
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
-  // The live alert scanner of each open document that has live alerts.
-  std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>>& liveAlertScanners() {
-    return liveAlertScanners_;
-  }
   // The history's failure last reported.
   std::u16string& alertHistoryHealthShown() override { return alertHistoryHealthShown_; }
 
@@ -160,7 +158,7 @@ class AlertsComponent : public IFrameComponent,
   // The Problems entries of the running rules (a pattern that does not compile, a condition on an
   // application log's old 'message' field), then those of the definitions: each alert file that cannot be
   // read and each enabled alert that cannot run.
-  void refreshAlertRuleProblems();
+  void refreshAlertRuleProblems() override;
   void refreshAlertDefinitionProblems();
   // Gives an opened document the live alerts that apply to its file.
   void applyDocumentLiveAlerts(std::uint32_t documentId) override;

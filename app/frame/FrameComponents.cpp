@@ -119,6 +119,7 @@ void FrameComponents::peersReady() {
   fileOpening_->peersReady({.explorer = *explorer_, .eventTabs = *eventTabs_, .searches = *findBar_});
   fieldActions_->peersReady({.finds = *findBar_, .alerts = *alerts_});
   session_->peersReady({.times = *goTo_, .events = *eventTabs_});
+  liveSources_->peersReady({.monitoring = *monitoring_, .alerts = *alerts_, .growth = *status_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -211,6 +212,7 @@ void FrameComponents::peersGone() {
   fileOpening_->peersGone();
   fieldActions_->peersGone();
   session_->peersGone();
+  liveSources_->peersGone();
   aiAccess_->peersGone();
   mcpHttp_->peersGone();
   explorer_->peersGone();

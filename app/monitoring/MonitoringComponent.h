@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/inspector/IBackgroundWatches.h"
+#include "app/livesources/ILiveMonitoring.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/ISeriesMonitoring.h"
 #include "core/settings/records/MonitoredSource.h"
@@ -57,7 +58,8 @@ struct SeriesBinding;
 class MonitoringComponent : public IFrameComponent,
                             public IAlertMonitoring,
                             public ISeriesMonitoring,
-                            public IBackgroundWatches {
+                            public IBackgroundWatches,
+                            public ILiveMonitoring {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
   // activations (conditional monitoring), the dated series the window follows and the incidents an
@@ -94,7 +96,7 @@ class MonitoringComponent : public IFrameComponent,
   // The settings' monitored source of the absolute path, else the alert watch list's entry, else null.
   const MonitoredSource* findMonitoredSource(const std::u16string& path) const;
   // The same update as openMonitoredSources once the current event is handled.
-  void scheduleMonitoringUpdate();
+  void scheduleMonitoringUpdate() override;
   BackgroundDocuments& backgroundDocuments();
   // Null until the first background document was made.
   const BackgroundDocuments* backgroundDocumentsIfAny() const { return backgroundDocuments_.get(); }
@@ -105,7 +107,7 @@ class MonitoringComponent : public IFrameComponent,
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
   // document is none of theirs.
-  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation);
+  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
   bool onBackgroundDocumentChanged(std::uint32_t documentId);
   // At exit: the jobs stop first (`release` false), the documents go before the executors (true).
   void stopBackgroundDocuments(bool release);

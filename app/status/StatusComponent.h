@@ -14,6 +14,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/livesources/IGrowthMeters.h"
 #include "app/status/IStatusText.h"
 #include "app/status/IWindowTitle.h"
 #include "documents/live/RateMeter.h"
@@ -46,7 +47,10 @@ class IStatusHost;
 struct MonitorWatchState;
 struct StatusStripState;
 
-class StatusComponent : public IFrameComponent, public IWindowTitle, public IStatusText {
+class StatusComponent : public IFrameComponent,
+                        public IWindowTitle,
+                        public IStatusText,
+                        public IGrowthMeters {
  public:
   // Microseconds of a steady clock; the refresh spacing is measured on it.
   using MicrosClock = std::function<std::uint64_t()>;
@@ -105,7 +109,7 @@ class StatusComponent : public IFrameComponent, public IWindowTitle, public ISta
   // it afresh.
   RateReading updateGrowthMeter(DocumentSession& session, std::int64_t now);
   // The document's last tab closed: its meter goes with it.
-  void forgetGrowthMeter(std::uint32_t documentId) { growthMeters_.erase(documentId); }
+  void forgetGrowthMeter(std::uint32_t documentId) override { growthMeters_.erase(documentId); }
   void updateWindowTitle() override;
   // Everything the status strip shows, gathered from the active tab and the window's services.
   StatusStripState gatherStatusStripState();
