@@ -20,6 +20,7 @@
 #include "app/alerts/IAlertServices.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/fieldactions/IFieldAlerts.h"
+#include "app/formatstudio/IStudioAlerts.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IFrameComponent.h"
@@ -78,7 +79,8 @@ class AlertsComponent : public IFrameComponent,
                         public IAlertServices,
                         public IWatchedAlerts,
                         public IFieldAlerts,
-                        public ILiveAlerts {
+                        public ILiveAlerts,
+                        public IStudioAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);

@@ -15,6 +15,7 @@
 #include "app/formatpick/FormatPickChoice.h"
 #include "app/formats/IFolderFormatRules.h"
 #include "app/formatstudio/FormatStudioCallbacks.h"
+#include "app/formatstudio/IStudioAssociations.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 
@@ -34,7 +35,7 @@ class IStatusStrip;
 class ITaskExecutors;
 struct LocalConfigCheckState;
 
-class FolderConfigComponent : public IFrameComponent, public IFolderFormatRules {
+class FolderConfigComponent : public IFrameComponent, public IFolderFormatRules, public IStudioAssociations {
  public:
   FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host, IDocumentFormats& formats,
                         IProblemsList& problems);
@@ -58,7 +59,8 @@ class FolderConfigComponent : public IFrameComponent, public IFolderFormatRules 
   // default or by a folder rule the user confirms (with `parent` over the dialog); none when nothing
   // was done (no document, safe mode, the rule dialog cancelled), else the written .varnek or why not.
   std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,
-                                                               const std::u16string& id, QWidget* parent);
+                                                               const std::u16string& id,
+                                                               QWidget* parent) override;
   // Asks before a file association or folder default writes the .varnek beside the log at `path`,
   // naming that file; true when the user chose to write it.
   bool confirmAssociationWrite(QWidget* parent, bool currentFile, const std::u16string& path,

@@ -120,6 +120,7 @@ void FrameComponents::peersReady() {
   fieldActions_->peersReady({.finds = *findBar_, .alerts = *alerts_});
   session_->peersReady({.times = *goTo_, .events = *eventTabs_});
   liveSources_->peersReady({.monitoring = *monitoring_, .alerts = *alerts_, .growth = *status_});
+  formatStudio_->peersReady({.alerts = *alerts_, .associations = *folderConfig_});
   eventTabs_->peersReady(
       {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
@@ -213,6 +214,7 @@ void FrameComponents::peersGone() {
   fieldActions_->peersGone();
   session_->peersGone();
   liveSources_->peersGone();
+  formatStudio_->peersGone();
   aiAccess_->peersGone();
   mcpHttp_->peersGone();
   explorer_->peersGone();
