@@ -408,11 +408,7 @@ class CMainFrame : public QMainWindow,
   FileHashComponent& fileHashes() const;
   FileOpeningComponent& fileOpening() const;
   FindBarComponent& findBar() const;
-  FolderConfigComponent& folderConfig() const;
-  ForensicComponent& forensic() const;
   FormatStudioComponent& formatStudio() const;
-  FormatsComponent& formats() const;
-  GoToComponent& goTo() const;
   HelpComponent& help() const;
   IncidentsComponent& incidents() const;
   InspectorComponent& inspector() const;

@@ -71,16 +71,8 @@ HelpComponent& CMainFrame::help() const {
   return *components_->help_;
 }
 
-FormatsComponent& CMainFrame::formats() const {
-  return *components_->formats_;
-}
-
 FormatStudioComponent& CMainFrame::formatStudio() const {
   return *components_->formatStudio_;
-}
-
-FolderConfigComponent& CMainFrame::folderConfig() const {
-  return *components_->folderConfig_;
 }
 
 LiveSourcesComponent& CMainFrame::liveSources() const {
@@ -143,10 +135,6 @@ StatusComponent& CMainFrame::status() const {
   return *components_->status_;
 }
 
-ForensicComponent& CMainFrame::forensic() const {
-  return *components_->forensic_;
-}
-
 bool CMainFrame::exiting() const {
   return state_->exiting_;
 }
@@ -181,10 +169,6 @@ ExplorerComponent& CMainFrame::explorer() const {
 
 CopyComponent& CMainFrame::copy() const {
   return *components_->copy_;
-}
-
-GoToComponent& CMainFrame::goTo() const {
-  return *components_->goTo_;
 }
 
 TopChromeComponent& CMainFrame::chrome() const {
