@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/copy/IPanelCopy.h"
 #include "app/copy/IResultCopies.h"
+#include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/views/copy/CopyRequest.h"
 

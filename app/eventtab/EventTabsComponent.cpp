@@ -12,8 +12,9 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/framehost/FrameServices.h"
 
-#include "app/copy/IPanelCopy.h"
 #include "app/eventtab/IEventTabsHost.h"
+#include "app/eventtab/IPanelCommands.h"
+#include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -21,7 +22,6 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/menus/MainMenu.h"
-#include "app/toolpanel/IPanelCommands.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/eventlog/EventLogMenu.h"
 #include "app/views/recordpane/CLineView.h"

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "app/eventtab/IPanelCommands.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpToolPanel.h"
 #include "app/status/IRecordPaneStep.h"
-#include "app/toolpanel/IPanelCommands.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
 

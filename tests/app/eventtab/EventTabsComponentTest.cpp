@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/copy/IPanelCopy.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/eventtab/IEventFindStatus.h"
 #include "app/eventtab/IEventTabsHost.h"
+#include "app/eventtab/IPanelCommands.h"
+#include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/IStatusSink.h"
-#include "app/toolpanel/IPanelCommands.h"
 #include "eventlog/session/EventLogSession.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/EventDocumentFixture.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The tool panel as a tab hands it the commands its menus carry and has its Record pane follow the
-// active view. The tool panel component implements it.
+// The tool panel as an event tab hands it the commands its menus carry and has its Record pane follow
+// the selected event. The tool panel component implements it; it lives here so that the tabs include
+// nothing of the panel's folder.
 
 #include <cstdint>
 

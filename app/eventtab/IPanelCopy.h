@@ -1,6 +1,6 @@
 #pragma once
-// The copy commands as a tab hands Copy and Select All to the focused tool view first. The copy
-// component implements it.
+// The copy commands as an event tab hands Copy and Select All to the focused tool view first. The copy
+// component implements it; it lives here so that the tabs include nothing of the copy's folder.
 
 namespace qv::app {
 
