@@ -156,7 +156,7 @@ void FrameComponents::peersReady() {
                                .toolViews = *bottomPanel_,
                                .findBar = *findBar_,
                                .titleSearch = *chrome_});
-  metrics_->peersReady({.workspaceSaves = *session_});
+  metrics_->peersReady({.workspaceSaves = *session_, .searches = *searches_});
   formats_->peersReady({.studio = *formatStudio_, .folderRules = *folderConfig_, .inspector = *inspector_});
   status_->peersReady({.watches = *liveSources_,
                        .problems = *problems_,

@@ -254,6 +254,11 @@ std::u16string SearchesComponent::savedSearchName(std::u16string_view id) {
   return found != nullptr ? found->name : std::u16string();
 }
 
+void SearchesComponent::showSearchRequest(const SearchRequest& request, const std::u16string& note) {
+  toolViews_.showToolView(kAdvancedSearchKey, true);
+  if (advancedSearchView_ != nullptr) advancedSearchView_->showRequest(request, note);
+}
+
 void SearchesComponent::OnJobsChanged() {
   Workspace* workspace = host_.workspace();
   if (workspace == nullptr || host_.exiting()) return;

@@ -11,6 +11,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/metrics/IMetricSearches.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchDialogs.h"
@@ -42,7 +43,8 @@ class IToolViews;
 class SearchesComponent : public IFrameComponent,
                           public ISearchSessions,
                           public ISavedSearches,
-                          public ISeriesSearches {
+                          public ISeriesSearches,
+                          public IMetricSearches {
  public:
   SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
                     IProblemsList& reveal);
@@ -90,6 +92,8 @@ class SearchesComponent : public IFrameComponent,
   std::u16string savedSearchName(std::u16string_view id);
   // Null until the panel is made.
   CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
+  // Advanced Search shown (with the focus) with the request filled in and a note of where it came from.
+  void showSearchRequest(const SearchRequest& request, const std::u16string& note) override;
   CSearchResultsView* searchResultsView() const { return searchResultsView_; }
   // (SearchesFiles.cpp) Saved results and saved searches of Search Results.
   void openSavedResults();
