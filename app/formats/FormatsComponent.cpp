@@ -9,6 +9,7 @@
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFolderFormatRules.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formats/IRecordPaneView.h"
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
@@ -149,7 +150,7 @@ void FormatsComponent::showFormatMenu(QPoint screen) {
 }
 
 void FormatsComponent::describeRecordSource() {
-  CLineView* lineView = host_.lineView();
+  CLineView* lineView = peers_->recordPane.lineView();
   if (lineView == nullptr) return;
   const Workspace* workspace = host_.workspace();
   // A source that defines its own structure (an event log) has no format to choose.

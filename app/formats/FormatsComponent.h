@@ -28,6 +28,7 @@ class IFolderFormatRules;
 class IFormatStudio;
 class IFormatsHost;
 class IInspectorRefresh;
+class IRecordPaneView;
 class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
@@ -47,6 +48,7 @@ class FormatsComponent : public IFrameComponent,
     IFormatStudio& studio;
     IFolderFormatRules& folderRules;
     IInspectorRefresh& inspector;
+    const IRecordPaneView& recordPane;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

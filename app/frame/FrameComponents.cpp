@@ -157,7 +157,10 @@ void FrameComponents::peersReady() {
                                .findBar = *findBar_,
                                .titleSearch = *chrome_});
   metrics_->peersReady({.workspaceSaves = *session_, .searches = *searches_});
-  formats_->peersReady({.studio = *formatStudio_, .folderRules = *folderConfig_, .inspector = *inspector_});
+  formats_->peersReady({.studio = *formatStudio_,
+                        .folderRules = *folderConfig_,
+                        .inspector = *inspector_,
+                        .recordPane = *bottomPanel_});
   status_->peersReady({.watches = *liveSources_,
                        .problems = *problems_,
                        .alerts = *alerts_,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/eventtab/IPanelCommands.h"
+#include "app/formats/IRecordPaneView.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
@@ -39,7 +40,8 @@ class ToolPanelComponent : public IFrameComponent,
                            public IToolViews,
                            public IHelpToolPanel,
                            public IPanelCommands,
-                           public IRecordPaneStep {
+                           public IRecordPaneStep,
+                           public IRecordPaneView {
  public:
   ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
                      IProblemsList& problems, IMetricsPanels& metrics);
@@ -74,7 +76,7 @@ class ToolPanelComponent : public IFrameComponent,
   // Null until the panel is made.
   CToolPanel* toolPanel() const override { return toolPanel_; }
   const CToolPanel* helpToolPanel() const override { return toolPanel_; }
-  CLineView* lineView() const { return lineView_; }
+  CLineView* lineView() const override { return lineView_; }
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
   // The Record pane reads the record at the active view's caret again.

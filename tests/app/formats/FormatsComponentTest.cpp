@@ -19,6 +19,7 @@
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFolderFormatRules.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formats/IRecordPaneView.h"
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -50,7 +51,8 @@ class FakeFormatsWindow : public IFormatsHost,
                           public IProblemsList,
                           public IFormatStudio,
                           public IFolderFormatRules,
-                          public IInspectorRefresh {
+                          public IInspectorRefresh,
+                          public IRecordPaneView {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return workspaceOfWindow; }
@@ -112,7 +114,7 @@ class FakeFormatsWindow : public IFormatsHost,
 class FormatsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    formats.peersReady({.studio = window, .folderRules = window, .inspector = window});
+    formats.peersReady({.studio = window, .folderRules = window, .inspector = window, .recordPane = window});
     formats.registerCommands(table);
   }
 

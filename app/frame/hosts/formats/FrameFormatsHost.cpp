@@ -2,7 +2,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
 namespace qv::app {
@@ -21,10 +20,6 @@ bool FrameFormatsHost::safeMode() const {
 
 void FrameFormatsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
-}
-
-CLineView* FrameFormatsHost::lineView() const {
-  return frame_.bottomPanel().lineView();
 }
 
 void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {

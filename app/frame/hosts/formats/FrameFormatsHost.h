@@ -15,7 +15,6 @@ class FrameFormatsHost final : public IFormatsHost {
   Workspace* workspace() const override;
   bool safeMode() const override;
   void reloadCustomFormats(bool onlyWhenChanged) override;
-  CLineView* lineView() const override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
 
