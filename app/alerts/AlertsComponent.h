@@ -28,6 +28,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/incidents/IFiredAlerts.h"
 #include "app/inspector/IWatchedAlerts.h"
+#include "app/jobsview/IJobAlerts.h"
 #include "app/livesources/ILiveAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
@@ -80,7 +81,8 @@ class AlertsComponent : public IFrameComponent,
                         public IWatchedAlerts,
                         public IFieldAlerts,
                         public ILiveAlerts,
-                        public IStudioAlerts {
+                        public IStudioAlerts,
+                        public IJobAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);

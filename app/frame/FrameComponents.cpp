@@ -126,7 +126,8 @@ void FrameComponents::peersReady() {
   alerts_->peersReady({.incidents = *incidents_, .views = *alertEvents_, .monitoring = *monitoring_});
   alertEvents_->peersReady({.incidents = *incidents_});
   manageAlerts_->peersReady({.incidents = *incidents_});
-  jobs_->peersReady({.incidents = *incidents_, .explorer = *explorer_});
+  jobs_->peersReady(
+      {.incidents = *incidents_, .explorer = *explorer_, .alerts = *alerts_, .manageAlerts = *manageAlerts_});
   searches_->peersReady(
       {.jobViews = *jobs_, .eventSources = *eventTabs_, .explorer = *explorer_, .copies = *copy_});
   series_->peersReady({.monitoring = *monitoring_,

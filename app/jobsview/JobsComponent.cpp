@@ -4,16 +4,19 @@
 
 #include "app/jobsview/JobsComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/jobsview/IJobAlerts.h"
 #include "app/jobsview/IJobIncidents.h"
 
 #include <sys/stat.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IExplorerReveal.h"
+#include "app/framehost/IManageAlertsWindow.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -326,7 +329,8 @@ bool JobsComponent::objectExists(const Job& job, const JobRef& ref) {
       return store != nullptr && store->findById(ref.id) != nullptr;
     }
     case JobRefKind::Alert:
-      return host_.alertExists(ref.id);
+      return std::any_of(peers_->alerts.alertDefinitions().begin(), peers_->alerts.alertDefinitions().end(),
+                         [&](const AlertDefinition& definition) { return definition.id == ref.id; });
     case JobRefKind::Incident:
       return peers_->incidents.incidentExists(ref.id);
     case JobRefKind::Evidence:
@@ -365,7 +369,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::Alert:
       status_.setStatus(u"Manage Alerts lists " + jobRefLabel(ref) + u".", false);
-      host_.showManageAlerts();
+      peers_->manageAlerts.showManageAlerts(nullptr, {}, {});
       return;
     case JobRefKind::Incident:
       toolViews_.showToolView(u"incidents", true);

@@ -28,6 +28,8 @@ struct FrameServices;
 
 class CJobsView;
 class IExplorerReveal;
+class IJobAlerts;
+class IManageAlertsWindow;
 class IJobsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -48,11 +50,14 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   JobsComponent& operator=(const JobsComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // The incidents a job's reference leads to, released before it, and the Explorer a file's reference
-  // is shown in, made after it. The window takes them back (peersGone) before it releases any component.
+  // The incidents and the alerts a job's reference leads to, and Manage Alerts, released before it,
+  // and the Explorer a file's reference is shown in, made after it. The window takes them back (peersGone)
+  // before it releases any component.
   struct Peers {
     IJobIncidents& incidents;
     IExplorerReveal& explorer;
+    const IJobAlerts& alerts;
+    IManageAlertsWindow& manageAlerts;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

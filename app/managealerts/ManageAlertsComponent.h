@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/IManageAlertsWindow.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
-#include "app/managealerts/IManageAlertsWindow.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
