@@ -3,6 +3,7 @@
 // every change.
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aiaccess/IAiBadges.h"
 #include "app/framehost/FrameServices.h"
 
 #include <algorithm>
@@ -211,7 +212,7 @@ void AiAccessComponent::applyAiAccessRules(const std::vector<AiAccessRule>& rule
   // An alert an AI client made reads through the rules it was approved under: one whose rule is gone
   // stops now, not at the next start.
   alerts_.disableUnapprovedAiAlerts();
-  host_.repaintAiBadges();
+  peers_->badges.repaintAiBadges();
 }
 
 const std::vector<AiAccessRuleState>& AiAccessComponent::aiAccessRuleStates() {

@@ -19,13 +19,17 @@
 #include "app/aiaccess/IAiAccessHost.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/aiaccess/IAiAccessRulesEditor.h"
+#include "app/aiaccess/IAiAccessViews.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "core/base/Checked.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv::app {
 
+class IAiBadges;
+class IAiCallProtection;
 struct FrameServices;
 
 class CommandTable;
@@ -34,12 +38,24 @@ class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public IAiAccessRulesEditor {
+class AiAccessComponent : public IFrameComponent,
+                          public IAiAccessPolicy,
+                          public IAiAccessRulesEditor,
+                          public IAiAccessViews {
  public:
   AiAccessComponent(const FrameServices& services, WindowRole role, IAiAccessHost& host,
                     IAiClientAlerts& alerts);
   AiAccessComponent(const AiAccessComponent&) = delete;
   AiAccessComponent& operator=(const AiAccessComponent&) = delete;
+
+  // The peers the window makes after it: the tool calls whose environment and data protection it
+  // reports and reloads, and the Explorer whose badges show the rules in force.
+  struct Peers {
+    IAiCallProtection& calls;
+    IAiBadges& badges;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -56,8 +72,8 @@ class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public
   void editAiAccessRules(QWidget* owner) override;
   void applyAiAccessRules(const std::vector<AiAccessRule>& rules);
   void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths, bool folders,
-                        std::u16string_view place);
-  AiAccessView aiAccessView(const std::u16string& path, bool isFolder);
+                        std::u16string_view place) override;
+  AiAccessView aiAccessView(const std::u16string& path, bool isFolder) override;
   const std::vector<AiAccessRuleState>& aiAccessRuleStates();
   // The Deny rule that excluded one of a refused call's paths, by the rules in force; none when no
   // exclusion covers them.
@@ -84,6 +100,7 @@ class AiAccessComponent : public IFrameComponent, public IAiAccessPolicy, public
   const WindowStartRequest& start_;
   WindowRole role_;
   IAiAccessHost& host_;
+  LaterPeers<Peers> peers_;
   IAiClientAlerts& alerts_;
   ISettingsSource& settings_;
   IStatusSink& status_;

@@ -2,6 +2,7 @@
 // Mode session, as last saved), and Tools > AI Data Protection... with its save and log lines.
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aiaccess/IAiCallProtection.h"
 
 #include <algorithm>
 
@@ -62,7 +63,7 @@ void AiAccessComponent::editAiDataProtection() {
   }
   if (forensicSession().active) sessionProtectionRules_ = *edited;
   // AI clients' answers pass the saved rules from the next call on.
-  host_.reloadAiDataProtection();
+  peers_->calls.reloadAiDataProtection();
   for (const AiProtectionRule& rule : *edited) {
     const std::u16string text = u"\"" + rule.name + u"\" (" +
                                 std::u16string(aiProtectionKindWord(rule.kind)) +

@@ -2,6 +2,7 @@
 // plain-text report and saved where the user (or the Forensic Mode session) says.
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aiaccess/IAiCallProtection.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -117,7 +118,7 @@ std::u16string pickTextFileToSave(QWidget* owner, const std::u16string& suggeste
 }  // namespace
 
 AiAccessState AiAccessComponent::aiAccessStateNow() {
-  const mcp::InvestigationEnvironment environment = host_.mcpEnvironment();
+  const mcp::InvestigationEnvironment environment = peers_->calls.mcpEnvironment();
   AiAccessState state;
   const std::int64_t now = preciseNow();
   state.generatedLocal = formatLocalTime(now, true, false);
@@ -152,9 +153,9 @@ void AiAccessComponent::readMcpPermissions(const mcp::InvestigationEnvironment& 
                     {u"mcp.allowSearchSave", environment.allowSearchSave},
                     {u"mcp.allowAlertManage", environment.allowAlertManage},
                     {u"mcp.allowEvidenceSave", environment.allowEvidenceSave}};
-  state.dataProtection = host_.aiDataProtection();
+  state.dataProtection = peers_->calls.aiDataProtection();
   // The reason the loader gave, so that the report says which rule or which read to fix.
-  if (!state.dataProtection) state.dataProtectionError = host_.aiDataProtectionProblem();
+  if (!state.dataProtection) state.dataProtectionError = peers_->calls.aiDataProtectionProblem();
   state.outputMode = environment.runtimeMode;
   state.persistenceMode = environment.persistenceMode;
   const ForensicSession& forensic = forensicSession();

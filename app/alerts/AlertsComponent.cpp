@@ -604,6 +604,7 @@ void AlertsComponent::subscribe(FrameEvents& events) {
 
 void AlertsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAlertCounts>(*this);
+  peers.offer<IJobAlerts>(*this);
 }
 
 void AlertsComponent::takePeers(const PeerDirectory& peers) {

@@ -19,6 +19,8 @@
 #include "app/alerts/IAiClientAlerts.h"
 #include "app/alerts/IAlertServices.h"
 #include "app/alertsview/IAlertRecords.h"
+#include "app/fieldactions/IFieldAlerts.h"
+#include "app/formatstudio/IStudioAlerts.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IFrameComponent.h"
@@ -26,6 +28,8 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/incidents/IFiredAlerts.h"
 #include "app/inspector/IWatchedAlerts.h"
+#include "app/jobsview/IJobAlerts.h"
+#include "app/livesources/ILiveAlerts.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/series/ISeriesAlerts.h"
@@ -74,7 +78,11 @@ class AlertsComponent : public IFrameComponent,
                         public IAiClientAlerts,
                         public ISeriesAlerts,
                         public IAlertServices,
-                        public IWatchedAlerts {
+                        public IWatchedAlerts,
+                        public IFieldAlerts,
+                        public ILiveAlerts,
+                        public IStudioAlerts,
+                        public IJobAlerts {
  public:
   AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host,
                   IAlertActivations& activations, const IProblemsList& problemKeys);
@@ -117,10 +125,6 @@ class AlertsComponent : public IFrameComponent,
   // Null until the alert services start.
   TrayNotifier* trayNotifier() const { return alertNotifier_.get(); }
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
-  // The live alert scanner of each open document that has live alerts.
-  std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>>& liveAlertScanners() {
-    return liveAlertScanners_;
-  }
   // The history's failure last reported.
   std::u16string& alertHistoryHealthShown() override { return alertHistoryHealthShown_; }
 
@@ -159,7 +163,7 @@ class AlertsComponent : public IFrameComponent,
   // The Problems entries of the running rules (a pattern that does not compile, a condition on an
   // application log's old 'message' field), then those of the definitions: each alert file that cannot be
   // read and each enabled alert that cannot run.
-  void refreshAlertRuleProblems();
+  void refreshAlertRuleProblems() override;
   void refreshAlertDefinitionProblems();
   // Gives an opened document the live alerts that apply to its file.
   void applyDocumentLiveAlerts(std::uint32_t documentId) override;
@@ -206,7 +210,7 @@ class AlertsComponent : public IFrameComponent,
   // The text a new alert starts from: a short one-line selection, else the find text of the view.
   FindSettings newAlertText();
   // Add Alert for the document in front, from `text` or else the view's selection or find text.
-  void showAddAlert(const FindSettings* text);
+  void showAddAlert(const FindSettings* text) override;
   // A new text alert on the file through the editor; its id once stored (or running in safe mode).
   std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
                                                 const std::u16string& fileName, const FindSettings& text);

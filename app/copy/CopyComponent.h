@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/copy/IResultCopies.h"
+#include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/views/copy/CopyRequest.h"
 
@@ -27,7 +29,7 @@ class IOwnTabCommands;
 class IStatusSink;
 class IToolViews;
 
-class CopyComponent : public IFrameComponent {
+class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultCopies {
  public:
   CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
                 IDocumentExports& exports, IToolViews& toolViews);
@@ -44,7 +46,7 @@ class CopyComponent : public IFrameComponent {
   // The active log view's selection, as its Copy command copies it.
   void copyViewSelection(bool withLineNumbers);
   // Copy and Select All go first to the focused tool view; false when it did not take them.
-  bool copyOrSelectAllInPanel(bool selectAll);
+  bool copyOrSelectAllInPanel(bool selectAll) override;
   // The active document's path, or an archive entry's path inside its archive.
   void copySourcePath();
   // The document part of Select All: the whole data of the active document.
@@ -55,7 +57,7 @@ class CopyComponent : public IFrameComponent {
   // as it is now.
   void copyResultText(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                       const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
-                      bool wholeLine);
+                      bool wholeLine) override;
 
  private:
   // The line copy family of the log view, and the record at the caret.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventFindStatus.h"
 #include "app/eventtab/IEventTabsHost.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "workspace/model/Workspace.h"
@@ -31,7 +32,7 @@ void EventTabsComponent::OnEventFindStep() {
   const Workspace::EventFindStepResult result = workspace()->stepEventFinds(std::chrono::steady_clock::now());
   const ViewState* active = workspace()->activeView();
   for (const std::uint32_t viewId : result.changed) {
-    if (active != nullptr && active->viewId == viewId) host_.findStatusText(viewId);
+    if (active != nullptr && active->viewId == viewId) peers_->findStatus.findStatusText(viewId);
     const ViewState* view = workspace()->findView(viewId);
     if (view == nullptr || view->findState != FindState::Found || !view->eventMatchHighlight ||
         !view->eventMatch)

@@ -11,11 +11,15 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/PeerDirectory.h"
 
 #include "app/eventtab/IEventTabsHost.h"
+#include "app/eventtab/IPanelCommands.h"
+#include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/menus/MainMenu.h"
@@ -172,7 +176,7 @@ Result<std::uint32_t> EventTabsComponent::openEventSourceInTab(const SourceDescr
   }
   host_.refreshWorkspaceView();
   host_.focusActiveView();
-  host_.scheduleInspectorRefresh();
+  peers_->inspector.scheduleInspectorRefresh();
   return opened->viewId;
 }
 
@@ -215,8 +219,8 @@ void EventTabsComponent::OnEventDocumentChanged(std::uint32_t documentId) {
   if (active != nullptr && active->documentId == documentId) {
     strip_.requestStatusStripRefresh();
     if (news.detailsReady || news.reset || news.stateChanged) {
-      host_.refreshRecordPane();
-      host_.scheduleInspectorRefresh();
+      peers_->panel.refreshRecordPane();
+      peers_->inspector.scheduleInspectorRefresh();
     }
   }
   if (pendingEventCopy_.active) copyEvents();
@@ -480,7 +484,7 @@ bool EventTabsComponent::eventLogCommand(std::uint16_t id) {
     case cmd::kCopy:
     case cmd::kSelectAll:
       // A focused tool view takes them first, as in a file tab.
-      if (host_.copyOrSelectAllInPanel(id == cmd::kSelectAll)) return true;
+      if (peers_->panelCopy.copyOrSelectAllInPanel(id == cmd::kSelectAll)) return true;
       if (id == cmd::kCopy) {
         startEventCopy();
       } else if (view != nullptr) {
@@ -494,7 +498,7 @@ bool EventTabsComponent::eventLogCommand(std::uint16_t id) {
       setEventLogFollowing(id == cmd::kPause ? false : id == cmd::kToggleLive ? paused : true);
       return true;
     case cmd::kInspectRecord:
-      return host_.dispatchPanelCommand(id);
+      return peers_->panel.dispatchPanelCommand(id);
     case cmd::kPreviousRecord:
     case cmd::kNextRecord:
       // An event is a record: the view steps its selection as its own arrow keys do.
@@ -573,6 +577,10 @@ void EventTabsComponent::subscribe(FrameEvents& events) {
   });
   events.messages.subscribe(FrameMessage::EventFindStep, [this](std::uint64_t) { OnEventFindStep(); });
   events.secondTicked.subscribe([this] { onTick(); });
+}
+
+void EventTabsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IEventFilterEdit>(*this);
 }
 
 }  // namespace qv::app

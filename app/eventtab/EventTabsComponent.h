@@ -17,9 +17,14 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventSourceOpening.h"
 #include "app/eventtab/IEventTabs.h"
+#include "app/fileopening/IEventSourceTabs.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpTab.h"
+#include "app/session/IRestoredEvents.h"
+#include "app/status/IEventFilterEdit.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
 #include "eventlog/channel/EventRow.h"
@@ -46,16 +51,40 @@ struct FrameServices;
 class CEventLogView;
 class CommandTable;
 class IActiveViewSource;
+class IEventFindStatus;
 class IEventTabsHost;
+class IInspectorRefresh;
+class IPanelCommands;
+class IPanelCopy;
 class IStatusSink;
 class IStatusStrip;
 
-class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHelpTab {
+class EventTabsComponent : public IFrameComponent,
+                           public IEventTabs,
+                           public IHelpTab,
+                           public IEventFilterEdit,
+                           public IEventSourceOpening,
+                           public IEventSourceTabs,
+                           public IRestoredEvents {
  public:
   EventTabsComponent(const FrameServices& services, IEventTabsHost& host);
   ~EventTabsComponent();
   EventTabsComponent(const EventTabsComponent&) = delete;
   EventTabsComponent& operator=(const EventTabsComponent&) = delete;
+  // The peers' interfaces it implements: IEventFilterEdit.
+  void offerPeers(PeerDirectory& peers) override;
+
+  // The peers the window makes after it: the tool panel whose Record pane shows the selected event and
+  // which takes the commands of its menus, the copy that gives a focused tool view Copy first, the
+  // Inspector that follows the active tab and the find bar that shows a find's state.
+  struct Peers {
+    IPanelCommands& panel;
+    IPanelCopy& panelCopy;
+    IInspectorRefresh& inspector;
+    IEventFindStatus& findStatus;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The commands only an event tab has (cmd::kCopyEventMessage-cmd::kExportEvents). Copy, Select All, the
   // follow commands, the record steps and Export are the window's too: it hands them to eventLogCommand
@@ -113,7 +142,7 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHe
   void eventLogProperties();
   std::u16string eventTabTooltip(std::uint32_t viewId) const;
   // Opens the tab of a search result's event source and selects the record there, now or once read.
-  void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId);
+  void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) override;
   // The commands of the active event tab; false when the active tab is no event tab or the id is not one.
   bool eventLogCommand(std::uint16_t id);
   // The event-log document of the active tab and the view that shows it, or null.
@@ -123,7 +152,7 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHe
   void setEventLogFollowing(bool follow);
   static bool isEventCommand(std::uint32_t id);
   // Restored event tabs select their saved record once their document has read it.
-  void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId);
+  void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId) override;
   void applyPendingEventSelections(std::uint32_t documentId);
   // (EventCopy.cpp) Copy (cmd::kCopy) of the active event tab's selected rows: their messages are asked for
   // first and waited on for at most 15 s; copyEvents continues it on WM_APP + 14 and the tick.
@@ -154,6 +183,7 @@ class EventTabsComponent : public IFrameComponent, public IEventTabs, public IHe
   ViewState* activeView() const;
 
   IEventTabsHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& active_;

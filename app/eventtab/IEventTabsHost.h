@@ -1,6 +1,6 @@
 #pragma once
-// The window as the event-log tabs see it: the workspace and its views, the panes that show the
-// selected event, the tool panel's own copy and commands, and the messages the window posts.
+// The window as the event-log tabs see it: the workspace and its views, the table export and the
+// messages the window posts.
 
 #include <cstdint>
 
@@ -28,11 +28,6 @@ class IEventTabsHost {
   virtual void focusActiveView() = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
   virtual void refreshTabStrips() = 0;
-  virtual void refreshRecordPane() = 0;
-  virtual void scheduleInspectorRefresh() = 0;
-  // Copy and Select All of a focused tool view; false when none has the focus.
-  virtual bool copyOrSelectAllInPanel(bool selectAll) = 0;
-  virtual bool dispatchPanelCommand(std::uint16_t id) = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
   // The owner of menus, dialogs and message boxes.
   virtual QWidget* dialogParent() = 0;
@@ -40,7 +35,6 @@ class IEventTabsHost {
   // Posts WM_APP + 15, on which the window calls OnEventFindStep.
   virtual void postEventFindStep() = 0;
   virtual std::uint32_t rowsPerPageOf(std::uint32_t viewId) const = 0;
-  virtual void findStatusText(std::uint32_t viewId) = 0;
 };
 
 }  // namespace qv::app

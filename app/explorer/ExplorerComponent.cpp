@@ -4,10 +4,12 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/PanelCollapse.h"
+#include "app/framehost/PeerDirectory.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "app/aiaccess/IAiAccessViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -21,6 +23,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/inspector/ISidePanels.h"
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/searches/ISearchSessions.h"
@@ -146,10 +149,12 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   call.openTerminal = [this](const std::u16string& folder) { peers_->terminals.openTerminalHere(folder); };
   if (role_ != WindowRole::Linked) {
     call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
-      return host_.aiAccessView(path, isFolder);
+      return peers_->aiAccess.aiAccessView(path, isFolder);
     };
     call.aiAccessAction = [this](AiAccessAction action, const std::vector<std::u16string>& paths,
-                                 bool folders) { host_.onAiAccessAction(action, paths, folders); };
+                                 bool folders) {
+      peers_->aiAccess.onAiAccessAction(action, paths, folders, u"File Explorer");
+    };
   }
   explorerPanel_->setCollapsed(settings.explorer.collapsed);
   perfMark(u"    explorer: controls ready");
@@ -173,12 +178,12 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
   Settings::Explorer& explorer = settings_.settings().explorer;
   switch (id) {
     case cmd::kExplorer:
-      host_.togglePanel(false);
+      peers_->sidePanels.togglePanel(false);
       return true;
     case cmd::kCollapseExplorer:
       togglePanelCollapse(explorer.visible, explorer.collapsed);
       explorerPanel_->setCollapsed(explorer.collapsed);
-      host_.applyPanelLayout();
+      peers_->sidePanels.applyPanelLayout();
       settings_.scheduleSettingsSave();
       return true;
     case cmd::kRevealInExplorer: {
@@ -208,7 +213,7 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
       return true;
     }
     case cmd::kFocusExplorer:
-      if (!explorer.visible) host_.togglePanel(false);
+      if (!explorer.visible) peers_->sidePanels.togglePanel(false);
       if (explorer.collapsed) dispatchExplorerCommand(cmd::kCollapseExplorer);
       explorerPanel_->focusList();
       return true;
@@ -241,7 +246,7 @@ void ExplorerComponent::showFolderInExplorer(const std::u16string& folder) {
   const Settings& settings = settings_.settings();
   const std::u16string absolute = absolutePath(folder);
   rememberRecentFolder(absolute);
-  if (!settings.explorer.visible) host_.togglePanel(false);
+  if (!settings.explorer.visible) peers_->sidePanels.togglePanel(false);
   explorerPanel_->setCurrentFolder(absolute, true, true);
   explorerPanel_->focusList();
 }
@@ -252,16 +257,20 @@ bool ExplorerComponent::browseArchiveInExplorer(const std::u16string& path) {
     return false;
   // The entries are picked in the Explorer: it is shown, and expanded when it was collapsed.
   const Settings::Explorer& explorer = settings_.settings().explorer;
-  if (!explorer.visible) host_.togglePanel(false);
+  if (!explorer.visible) peers_->sidePanels.togglePanel(false);
   if (explorer.collapsed) dispatchExplorerCommand(cmd::kCollapseExplorer);
   explorerPanel_->enterArchive(path);
   return true;
 }
 
+void ExplorerComponent::repaintAiBadges() {
+  if (explorerPanel_ != nullptr) explorerPanel_->repaintAiBadges();
+}
+
 void ExplorerComponent::revealPathInExplorer(const std::u16string& path) {
   if (explorerPanel_ == nullptr || path.empty()) return;
   const Settings::Explorer& explorer = settings_.settings().explorer;
-  if (!explorer.visible) host_.togglePanel(false);
+  if (!explorer.visible) peers_->sidePanels.togglePanel(false);
   if (explorer.collapsed) dispatchExplorerCommand(cmd::kCollapseExplorer);
   explorerPanel_->navigateTo(path);
 }
@@ -281,6 +290,10 @@ void ExplorerComponent::subscribe(FrameEvents& events) {
   events.fontsChanged.subscribe([this](const FrameFonts& fonts) {
     if (explorerPanel_ != nullptr) explorerPanel_->setFont(fonts.message);
   });
+}
+
+void ExplorerComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IExplorerReveal>(*this);
 }
 
 }  // namespace qv::app

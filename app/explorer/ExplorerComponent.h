@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/aiaccess/IAiBadges.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpPanel.h"
@@ -33,6 +35,8 @@ class IEventTabs;
 class IExplorerHost;
 class IExplorerTerminals;
 class IFileHashes;
+class IAiAccessViews;
+class ISidePanels;
 class IProblemsList;
 class IRecentEntries;
 class ISearchSessions;
@@ -41,6 +45,8 @@ class IStatusSink;
 
 class ExplorerComponent : public IFrameComponent,
                           public IExplorerFolders,
+                          public IExplorerReveal,
+                          public IAiBadges,
                           public IHelpPanel,
                           public IExplorerRequests {
  public:
@@ -49,6 +55,8 @@ class ExplorerComponent : public IFrameComponent,
                     IProblemsList& reveal, IRecentEntries& recent);
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
+  // The peers' interfaces it implements: IExplorerReveal.
+  void offerPeers(PeerDirectory& peers) override;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
   // The peers its rows open, all released before it: the searches and the event tabs (made before it),
@@ -60,6 +68,8 @@ class ExplorerComponent : public IFrameComponent,
     IEventTabs& eventTabs;
     IExplorerTerminals& terminals;
     IFileHashes& fileHashes;
+    ISidePanels& sidePanels;
+    IAiAccessViews& aiAccess;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
@@ -89,11 +99,12 @@ class ExplorerComponent : public IFrameComponent,
   void showFolderInExplorer(const std::u16string& folder) override;
   std::u16string explorerFolder() const override;
   // An archive named without an entry is browsed in the Explorer; false for any other path.
-  bool browseArchiveInExplorer(const std::u16string& path);
+  bool browseArchiveInExplorer(const std::u16string& path) override;
   // The active file shown in the panel, while it follows the active tab.
   void followActiveInExplorer();
   // A file shown selected in its folder in the Explorer panel.
-  void revealPathInExplorer(const std::u16string& path);
+  void revealPathInExplorer(const std::u16string& path) override;
+  void repaintAiBadges() override;
 
  private:
   void openEventLog(const EventLogSource& source, EventOptions query);

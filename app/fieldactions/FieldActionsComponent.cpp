@@ -2,6 +2,8 @@
 
 #include "app/fieldactions/FieldCondition.h"
 #include "app/fieldactions/IFieldActionsHost.h"
+#include "app/fieldactions/IFieldAlerts.h"
+#include "app/fieldactions/IFieldFinds.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -37,13 +39,13 @@ void FieldActionsComponent::runFieldAction(FieldAction action, const std::u16str
       FindSettings text;
       text.text = value;
       text.matchCase = true;
-      return host_.showAddAlert(&text);
+      return peers_->alerts.showAddAlert(&text);
     }
     case FieldAction::AlertFromFieldValue: {
       FindSettings text;
       text.text = fieldConditionText(name, value);
       text.structured = true;
-      return host_.showAddAlert(&text);
+      return peers_->alerts.showAddAlert(&text);
     }
     case FieldAction::FindValueInFolder:
       status_.setStatus(u"Not available in this version of Varnek", true);
@@ -61,7 +63,7 @@ void FieldActionsComponent::findInDocument(const std::u16string& text, bool fiel
   query.matchCase = settings.search.matchCase;
   query.wrap = settings.search.wrap;
   query.structured = fieldQuery;
-  host_.openAndFind(view->viewId, text, query);
+  peers_->finds.openAndFind(view->viewId, text, query);
 }
 
 void FieldActionsComponent::wireRecordPaneActions(CLineView& view) {

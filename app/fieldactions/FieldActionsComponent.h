@@ -8,6 +8,7 @@
 
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/views/services/FieldAction.h"
 
 namespace qv::app {
@@ -18,6 +19,8 @@ class CInspectorView;
 class CLineView;
 class IActiveViewSource;
 class IFieldActionsHost;
+class IFieldAlerts;
+class IFieldFinds;
 class ISettingsSource;
 class IStatusSink;
 
@@ -25,6 +28,15 @@ class FieldActionsComponent : public IFrameComponent, public IFieldMenus {
  public:
   FieldActionsComponent(const FrameServices& services, IFieldActionsHost& host);
   FieldActionsComponent(const FieldActionsComponent&) = delete;
+
+  // The peers the window releases before it: the find bar a field's value is found with and the
+  // alerts a new alert on it is proposed to.
+  struct Peers {
+    IFieldFinds& finds;
+    IFieldAlerts& alerts;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   FieldActionsComponent& operator=(const FieldActionsComponent&) = delete;
 
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
@@ -38,6 +50,7 @@ class FieldActionsComponent : public IFrameComponent, public IFieldMenus {
 
  private:
   IFieldActionsHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

@@ -6,8 +6,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "app/fileopening/IEventSourceTabs.h"
 #include "app/fileopening/IFileOpeningHost.h"
+#include "app/fileopening/IOpenSearches.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -128,7 +131,7 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
       ++archived;
       continue;
     }
-    if (host_.browseArchiveInExplorer(absolute)) {
+    if (peers_->explorer.browseArchiveInExplorer(absolute)) {
       ++archived;
       status_.setStatus(u"Listing " + std::u16string(fileNameOfPath(absolute)) +
                             u" in the Explorer - open an entry to read it",
@@ -148,7 +151,8 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
       EventOptions query;
       query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
       // The tab says when the log cannot be read on this system.
-      if (host_.openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)), OpenOptions{})) {
+      if (peers_->eventTabs.openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)),
+                                                 OpenOptions{})) {
         ++opened;
         openedPath = path;
       } else {
@@ -328,7 +332,7 @@ void FileOpeningComponent::onLineIndexProgress(const DocumentSession& session) {
 void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   // A newer request for the view replaces one still waiting.
   pendingLines_.erase(viewId);
-  if (!command.offset && !command.line) return host_.applyOpenSearch(viewId, command, false);
+  if (!command.offset && !command.line) return peers_->searches.applyOpenSearch(viewId, command, false);
   Workspace* workspace = host_.workspace();
   ViewState* view = workspace->findView(viewId);
   DocumentSession* session = view != nullptr ? workspace->findEntryById(view->documentId) : nullptr;
@@ -348,7 +352,7 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   }
   if (!plan.position.move) {
     if (!plan.position.status.empty()) status_.setStatus(plan.position.status, plan.position.warning);
-    return host_.applyOpenSearch(viewId, command, true);
+    return peers_->searches.applyOpenSearch(viewId, command, true);
   }
   // The view stops following so that the line stays where the request put it. It scrolls only so far
   // that the start is visible: a start already on the shown page leaves the page where it is, any other
@@ -386,7 +390,7 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   // The place the request named stays marked after the caret moves on, until Esc hides it.
   markRange(tail, plan.position.start, plan.position.end, kPositionHighlight, session->size());
   host_.storeTailState(viewId);
-  host_.applyOpenSearch(viewId, command, true);
+  peers_->searches.applyOpenSearch(viewId, command, true);
   host_.refreshViewsOfDocument(view->documentId, viewId);
   // The caret moved: the status strip, the Record pane and the Inspector follow it now, not at the next tick.
   host_.onViewStateChanged(viewId);

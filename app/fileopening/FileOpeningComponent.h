@@ -16,6 +16,7 @@
 #include "app/fileopening/IFileOpening.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/INetworkPathProbes.h"
+#include "app/framehost/LaterPeers.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"
@@ -29,7 +30,10 @@ namespace qv::app {
 
 struct FrameServices;
 
+class IEventSourceTabs;
+class IExplorerReveal;
 class IFileOpeningHost;
+class IOpenSearches;
 class IProblemSink;
 class IRecentEntries;
 class ISettingsSource;
@@ -43,6 +47,16 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
                        ISourceWatches& watches);
   FileOpeningComponent(const FileOpeningComponent&) = delete;
   FileOpeningComponent& operator=(const FileOpeningComponent&) = delete;
+
+  // The peers the window makes after it or releases before it: the Explorer an archive is browsed in,
+  // the event tabs a saved event log opens in and the find bar that finds an open request's text.
+  struct Peers {
+    IExplorerReveal& explorer;
+    IEventSourceTabs& eventTabs;
+    IOpenSearches& searches;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   void openFiles(const IpcCommand& command);
   // Opening a path on a network share first asks, on a worker, whether the share answers; after
@@ -74,6 +88,7 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   void reportOpenFailure(const std::u16string& path, const Error& error);
 
   IFileOpeningHost& host_;
+  LaterPeers<Peers> peers_;
   IRecentEntries& recent_;
   ISourceWatches& watches_;
   IStatusSink& status_;

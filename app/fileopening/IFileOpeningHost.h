@@ -30,15 +30,9 @@ class IFileOpeningHost {
   // and a no-op once the window is gone.
   virtual std::function<void()> probeResultsPoster() = 0;
 
-  // An archive named without an entry is listed in the Explorer; false for any other path.
-  virtual bool browseArchiveInExplorer(const std::u16string& path) = 0;
-  virtual bool openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) = 0;
-
   virtual void refreshWorkspaceView() = 0;
   virtual void refreshTrayIconSoon() = 0;
   virtual void focusActiveView() = 0;
-  // The search text of an open request, once the view is placed.
-  virtual void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) = 0;
   // The text tab's caret and page as the window keeps them (made on first use), and written back.
   virtual TabView& tailStateOf(std::uint32_t viewId) = 0;
   virtual void storeTailState(std::uint32_t viewId) = 0;

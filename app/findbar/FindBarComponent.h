@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/IEventFindStatus.h"
+#include "app/fieldactions/IFieldFinds.h"
+#include "app/fileopening/IOpenSearches.h"
 #include "app/findbar/IFindHistory.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/IFrameComponent.h"
@@ -36,7 +39,12 @@ class IFindBarHost;
 class ISettingsSource;
 class IStatusStrip;
 
-class FindBarComponent : public IFrameComponent, public IFindQueries, public IFindHistory {
+class FindBarComponent : public IFrameComponent,
+                         public IFindQueries,
+                         public IFindHistory,
+                         public IEventFindStatus,
+                         public IOpenSearches,
+                         public IFieldFinds {
  public:
   FindBarComponent(const FrameServices& services, IFindBarHost& host, IEventTabs& eventTabs);
   ~FindBarComponent();
@@ -71,18 +79,18 @@ class FindBarComponent : public IFrameComponent, public IFindQueries, public IFi
   void findAgain(SearchDirection direction);
   void runFind(const FindSettings& query, SearchDirection direction);
   // Opens the bar on the tab with `text` and `query` and finds forward.
-  void openAndFind(std::uint32_t viewId, const std::u16string& text, const FindSettings& query);
+  void openAndFind(std::uint32_t viewId, const std::u16string& text, const FindSettings& query) override;
   // Opens the find bar with this text (wrap on, a plain text) and finds forward in the active document.
   void findText(const std::u16string& text);
   // The bar's status line from the tab's find state and match count.
-  void findStatusText(std::uint32_t viewId);
+  void findStatusText(std::uint32_t viewId) override;
   // WM_APP + 3: a find or count job of the view made progress or ended.
   void OnDocumentStateChanged(std::uint32_t viewId);
   // The active tab changed or the panes were laid out again: the bar moves to the active pane and
   // shows the new tab's query and state.
   void syncFindBar();
   // The search text of an open request, once the view is placed (without a position: from the top).
-  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned);
+  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) override;
   // The active view's selection as one line of text of at most `maxBytes`; empty for none, a longer one
   // or one that spans lines.
   std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes) override;

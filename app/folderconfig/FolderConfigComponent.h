@@ -13,7 +13,9 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatpick/FormatPickChoice.h"
+#include "app/formats/IFolderFormatRules.h"
 #include "app/formatstudio/FormatStudioCallbacks.h"
+#include "app/formatstudio/IStudioAssociations.h"
 #include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 
@@ -33,7 +35,7 @@ class IStatusStrip;
 class ITaskExecutors;
 struct LocalConfigCheckState;
 
-class FolderConfigComponent : public IFrameComponent {
+class FolderConfigComponent : public IFrameComponent, public IFolderFormatRules, public IStudioAssociations {
  public:
   FolderConfigComponent(const FrameServices& services, IFolderConfigHost& host, IDocumentFormats& formats,
                         IProblemsList& problems);
@@ -45,19 +47,20 @@ class FolderConfigComponent : public IFrameComponent {
   std::vector<FormatPickChoice> formatChoices() const;
   // Commands cmd::kSetFormatForFile and cmd::kSetFormatForFolder: the active file's name or its folder given
   // a format in the folder's .varnek.
-  void setFormatForFile();
-  void setFormatForFolder();
+  void setFormatForFile() override;
+  void setFormatForFolder() override;
   // Command cmd::kAddLocalFormatRule: a rule (a pattern and a format) added to the active file's folder's
   // .varnek.
-  void addFolderRule();
+  void addFolderRule() override;
   // Command cmd::kEditLocalConfiguration: the whole .varnek of `folder` edited; an empty folder means the one
   // that decided the active file's format, else the file's own folder.
-  void editLocalConfiguration(std::u16string folder);
+  void editLocalConfiguration(std::u16string folder) override;
   // The studio's Use For menu: the saved profile `id` written for the active file, as its folder's
   // default or by a folder rule the user confirms (with `parent` over the dialog); none when nothing
   // was done (no document, safe mode, the rule dialog cancelled), else the written .varnek or why not.
   std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,
-                                                               const std::u16string& id, QWidget* parent);
+                                                               const std::u16string& id,
+                                                               QWidget* parent) override;
   // Asks before a file association or folder default writes the .varnek beside the log at `path`,
   // naming that file; true when the user chose to write it.
   bool confirmAssociationWrite(QWidget* parent, bool currentFile, const std::u16string& path,

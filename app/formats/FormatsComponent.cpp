@@ -7,15 +7,19 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatCommands.h"
+#include "app/formats/IFolderFormatRules.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formats/IRecordPaneView.h"
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/problems/IProblemsList.h"
 #include "app/views/recordpane/CLineView.h"
 #include "documents/session/DocumentSession.h"
@@ -58,10 +62,10 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
     const Workspace* workspace = owner_.host_.workspace();
     return workspace != nullptr && workspace->folderConfigurations() != nullptr;
   }
-  void setFormatForFile() override { owner_.host_.setFormatForFile(); }
-  void setFormatForFolder() override { owner_.host_.setFormatForFolder(); }
-  void addFolderRule() override { owner_.host_.addFolderRule(); }
-  void editLocalConfiguration() override { owner_.host_.editLocalConfiguration(); }
+  void setFormatForFile() override { owner_.peers_->folderRules.setFormatForFile(); }
+  void setFormatForFolder() override { owner_.peers_->folderRules.setFormatForFolder(); }
+  void addFolderRule() override { owner_.peers_->folderRules.addFolderRule(); }
+  void editLocalConfiguration() override { owner_.peers_->folderRules.editLocalConfiguration({}); }
   std::vector<std::u16string>& favoriteFormats() override {
     return owner_.settings_.settings().favoriteFormats;
   }
@@ -137,7 +141,7 @@ void FormatsComponent::documentFormatChanged(std::uint32_t documentId) {
   strip_.updateStatusStrip();
   strip_.requestStatusStripRefresh();
   // The Inspector names the format and how it was chosen.
-  host_.scheduleInspectorRefresh();
+  peers_->inspector.scheduleInspectorRefresh();
 }
 
 void FormatsComponent::showFormatMenu(QPoint screen) {
@@ -147,7 +151,7 @@ void FormatsComponent::showFormatMenu(QPoint screen) {
 }
 
 void FormatsComponent::describeRecordSource() {
-  CLineView* lineView = host_.lineView();
+  CLineView* lineView = peers_->recordPane.lineView();
   if (lineView == nullptr) return;
   const Workspace* workspace = host_.workspace();
   // A source that defines its own structure (an event log) has no format to choose.
@@ -170,6 +174,10 @@ void FormatsComponent::describeRecordSource() {
   }
   const FormatButtonText button = describeFormatResolution(session->detected(), customFormatsOf(workspace));
   lineView->setFormatButton(button.label, button.tooltip, true);
+}
+
+void FormatsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IFormatMenu>(*this);
 }
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 #include "app/formats/IFavoriteFormats.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/status/IFormatMenu.h"
 
 class QMenu;
 class QPoint;
@@ -23,14 +24,20 @@ class CommandTable;
 class FormatCommands;
 class IActiveViewSource;
 class IFormatCommandHost;
+class IFolderFormatRules;
 class IFormatStudio;
 class IFormatsHost;
+class IInspectorRefresh;
+class IRecordPaneView;
 class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 
-class FormatsComponent : public IFrameComponent, public IDocumentFormats, public IFavoriteFormats {
+class FormatsComponent : public IFrameComponent,
+                         public IDocumentFormats,
+                         public IFavoriteFormats,
+                         public IFormatMenu {
  public:
   FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems);
   ~FormatsComponent();
@@ -39,10 +46,15 @@ class FormatsComponent : public IFrameComponent, public IDocumentFormats, public
   // The peers the window makes after it: the Format Studio the format menus open.
   struct Peers {
     IFormatStudio& studio;
+    IFolderFormatRules& folderRules;
+    IInspectorRefresh& inspector;
+    const IRecordPaneView& recordPane;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
   FormatsComponent& operator=(const FormatsComponent&) = delete;
+  // The peers' interfaces it implements: IFormatMenu.
+  void offerPeers(PeerDirectory& peers) override;
 
   // Every id FormatCommands carries out; each stays available while its item is grayed, since the
   // command itself says why it does nothing.

@@ -17,8 +17,6 @@ class Workspace;
 
 namespace qv::app {
 
-class CLineView;
-
 class IFormatsHost {
  public:
   virtual ~IFormatsHost() = default;
@@ -30,14 +28,7 @@ class IFormatsHost {
   // Reads the custom formats folder again (with `onlyWhenChanged`, only when it changed) and hands the
   // new set to the open documents.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
-  virtual void setFormatForFile() = 0;
-  virtual void setFormatForFolder() = 0;
-  virtual void addFolderRule() = 0;
-  virtual void editLocalConfiguration() = 0;
-  // The Record pane; null until the bottom panel made it.
-  virtual CLineView* lineView() const = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
-  virtual void scheduleInspectorRefresh() = 0;
   // Runs a popup of command items at a screen point and dispatches the one chosen.
   virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
 };

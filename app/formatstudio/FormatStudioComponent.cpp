@@ -11,6 +11,8 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/formatstudio/IFormatStudioHost.h"
+#include "app/formatstudio/IStudioAlerts.h"
+#include "app/formatstudio/IStudioAssociations.h"
 #include "app/formatstudio/SampleHeaderLine.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -188,7 +190,7 @@ void FormatStudioComponent::createFormatStudio() {
   };
   callbacks.alertsUsingFields = [this](const std::vector<std::u16string>& fields) {
     std::vector<std::u16string> rules;
-    if (const AlertEngine* engine = host_.alertEngine())
+    if (const AlertEngine* engine = peers_->alerts.alertEngine())
       for (const AlertDefinition& alert : engine->definitions())
         if (const std::optional<FieldCondition> condition = singleFieldCondition(alert))
           for (const std::u16string& field : fields)
@@ -202,7 +204,7 @@ void FormatStudioComponent::createFormatStudio() {
   };
   callbacks.applyAssociation = [this](FormatStudioCallbacks::Association association,
                                       const std::u16string& id, QWidget* parent) {
-    return host_.applyStudioAssociation(association, id, parent);
+    return peers_->associations.applyStudioAssociation(association, id, parent);
   };
   callbacks.isFavorite = [this](const std::u16string& id) {
     const std::vector<std::u16string>& favourites = settings_.settings().favoriteFormats;

@@ -10,6 +10,7 @@
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/formatstudio/StudioOpen.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "formats/samples/FormatSample.h"
 
 namespace qv::app {
@@ -19,6 +20,8 @@ struct FrameServices;
 class CFormatStudio;
 class IActiveViewSource;
 class IFormatStudioHost;
+class IStudioAlerts;
+class IStudioAssociations;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
@@ -29,6 +32,15 @@ class FormatStudioComponent : public IFrameComponent, public IFormatStudio {
   ~FormatStudioComponent();
   FormatStudioComponent(const FormatStudioComponent&) = delete;
   FormatStudioComponent& operator=(const FormatStudioComponent&) = delete;
+
+  // The peers the window releases before it: the alerts whose rules test a field, and the folder
+  // configuration the Use For menu writes.
+  struct Peers {
+    const IStudioAlerts& alerts;
+    IStudioAssociations& associations;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override;
   // The line, record or selection at the active view's caret as a sample; none without one.
@@ -41,6 +53,7 @@ class FormatStudioComponent : public IFrameComponent, public IFormatStudio {
   void createFormatStudio();
 
   IFormatStudioHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

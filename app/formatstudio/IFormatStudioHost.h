@@ -1,7 +1,6 @@
 #pragma once
 // The window as the Custom Format Studio sees it: the custom formats it saves to, the active tab's caret
-// and record it takes samples from, the alerts that test a field, and the folder configuration its Use
-// For menu writes.
+// and record it takes samples from, and whether folder configuration is in use.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +13,6 @@
 class QWidget;
 
 namespace qv {
-class AlertEngine;
 class CustomFormatStore;
 class Workspace;
 struct CurrentRecord;
@@ -41,13 +39,8 @@ class IFormatStudioHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // The text tab's caret and anchor as the window keeps them, made on first use.
   virtual const TabView& tailStateOf(std::uint32_t viewId) = 0;
-  // Null while no alert runs.
-  virtual const AlertEngine* alertEngine() const = 0;
   // Folder configuration (.varnek files) is read and written: not in safe mode.
   virtual bool folderConfigInUse() const = 0;
-  // The Use For menu: the profile written for the active file; none when nothing was done.
-  virtual std::optional<Result<std::u16string>> applyStudioAssociation(
-      FormatStudioCallbacks::Association association, const std::u16string& id, QWidget* parent) = 0;
 };
 
 }  // namespace qv::app

@@ -405,16 +405,11 @@ class CMainFrame : public QMainWindow,
   FileHashComponent& fileHashes() const;
   FileOpeningComponent& fileOpening() const;
   FindBarComponent& findBar() const;
-  FolderConfigComponent& folderConfig() const;
-  ForensicComponent& forensic() const;
   FormatStudioComponent& formatStudio() const;
-  FormatsComponent& formats() const;
-  GoToComponent& goTo() const;
   HelpComponent& help() const;
   InspectorComponent& inspector() const;
   InvestigationComponent& investigation() const;
   JobsComponent& jobs() const;
-  LinkedWindowsComponent& linkedWindows() const;
   LiveSourcesComponent& liveSources() const;
   ManageAlertsComponent& manageAlerts() const;
   McpCallsComponent& mcpCalls() const;
@@ -427,7 +422,6 @@ class CMainFrame : public QMainWindow,
   SearchesComponent& searches() const;
   SeriesComponent& series() const;
   SessionComponent& session() const;
-  SettingsWindowComponent& settingsWindow() const;
   SourceDropComponent& sourceDrops() const;
   StatusComponent& status() const;
   TabDragComponent& tabDrags() const;

@@ -51,10 +51,6 @@ const std::u16string& CMainFrame::groupId() const {
   return state_->groupId_;
 }
 
-LinkedWindowsComponent& CMainFrame::linkedWindows() const {
-  return *components_->linkedWindows_;
-}
-
 TabTransferComponent& CMainFrame::tabTransfer() const {
   return *components_->tabTransfer_;
 }
@@ -75,16 +71,8 @@ HelpComponent& CMainFrame::help() const {
   return *components_->help_;
 }
 
-FormatsComponent& CMainFrame::formats() const {
-  return *components_->formats_;
-}
-
 FormatStudioComponent& CMainFrame::formatStudio() const {
   return *components_->formatStudio_;
-}
-
-FolderConfigComponent& CMainFrame::folderConfig() const {
-  return *components_->folderConfig_;
 }
 
 LiveSourcesComponent& CMainFrame::liveSources() const {
@@ -139,10 +127,6 @@ StatusComponent& CMainFrame::status() const {
   return *components_->status_;
 }
 
-ForensicComponent& CMainFrame::forensic() const {
-  return *components_->forensic_;
-}
-
 bool CMainFrame::exiting() const {
   return state_->exiting_;
 }
@@ -177,10 +161,6 @@ ExplorerComponent& CMainFrame::explorer() const {
 
 CopyComponent& CMainFrame::copy() const {
   return *components_->copy_;
-}
-
-GoToComponent& CMainFrame::goTo() const {
-  return *components_->goTo_;
 }
 
 TopChromeComponent& CMainFrame::chrome() const {
@@ -260,10 +240,6 @@ AiAccessComponent& CMainFrame::aiAccess() const {
 
 McpCallsComponent& CMainFrame::mcpCalls() const {
   return *components_->mcpCalls_;
-}
-
-SettingsWindowComponent& CMainFrame::settingsWindow() const {
-  return *components_->settingsWindow_;
 }
 
 McpHttpComponent& CMainFrame::mcpHttp() const {

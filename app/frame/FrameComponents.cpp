@@ -109,6 +109,19 @@ void FrameComponents::peersReady() {
                      .toolPanel = *bottomPanel_,
                      .eventTabs = *eventTabs_,
                      .metrics = *metrics_});
+  problems_->peersReady({.settingsWindow = *settingsWindow_, .explorer = *explorer_});
+  aiAccess_->peersReady({.calls = *mcpCalls_, .badges = *explorer_});
+  mcpHttp_->peersReady({.calls = *mcpCalls_});
+  recent_->peersReady({.explorer = *explorer_});
+  fileOpening_->peersReady({.explorer = *explorer_, .eventTabs = *eventTabs_, .searches = *findBar_});
+  fieldActions_->peersReady({.finds = *findBar_, .alerts = *alerts_});
+  session_->peersReady({.times = *goTo_, .events = *eventTabs_});
+  liveSources_->peersReady({.monitoring = *monitoring_, .alerts = *alerts_, .growth = *status_});
+  formatStudio_->peersReady({.alerts = *alerts_, .associations = *folderConfig_});
+  eventTabs_->peersReady(
+      {.panel = *bottomPanel_, .panelCopy = *copy_, .inspector = *inspector_, .findStatus = *findBar_});
+  searches_->peersReady(
+      {.jobViews = *jobs_, .eventSources = *eventTabs_, .explorer = *explorer_, .copies = *copy_});
   series_->peersReady({.monitoring = *monitoring_,
                        .sources = *liveSources_,
                        .inspector = *inspector_,
@@ -136,8 +149,11 @@ void FrameComponents::peersReady() {
                                .toolViews = *bottomPanel_,
                                .findBar = *findBar_,
                                .titleSearch = *chrome_});
-  metrics_->peersReady({.workspaceSaves = *session_});
-  formats_->peersReady({.studio = *formatStudio_});
+  metrics_->peersReady({.workspaceSaves = *session_, .searches = *searches_});
+  formats_->peersReady({.studio = *formatStudio_,
+                        .folderRules = *folderConfig_,
+                        .inspector = *inspector_,
+                        .recordPane = *bottomPanel_});
   inspector_->peersReady({.fieldMenus = *fieldActions_, .monitoring = *monitoring_, .alerts = *alerts_});
   bottomPanel_->peersReady({.fieldMenus = *fieldActions_, .exports = *documentExport_, .formats = *formats_});
   conditionalMonitoring_->peersReady({.alerts = *alerts_, .jobViews = *jobs_, .metricSets = *metrics_});
@@ -151,11 +167,13 @@ void FrameComponents::peersReady() {
 
 void FrameComponents::evidenceReady() {
   forensic_->peersReady({.investigations = *investigation_, .evidence = *evidence_});
-  investigation_->peersReady({.evidence = *evidence_, .fileHashes = *fileHashes_});
+  investigation_->peersReady({.evidence = *evidence_, .fileHashes = *fileHashes_, .calls = *mcpCalls_});
   explorer_->peersReady({.searches = *searches_,
                          .eventTabs = *eventTabs_,
                          .terminals = *terminal_,
-                         .fileHashes = *fileHashes_});
+                         .fileHashes = *fileHashes_,
+                         .sidePanels = *inspector_,
+                         .aiAccess = *aiAccess_});
 }
 
 IpcRequestHandlers FrameComponents::ipcHandlers() const {
@@ -173,8 +191,19 @@ void FrameComponents::peersGone() {
   forEach([](IFrameComponent& component) { component.releasePeers(); });
   help_->peersGone();
   forensic_->peersGone();
+  eventTabs_->peersGone();
+  problems_->peersGone();
+  recent_->peersGone();
+  fileOpening_->peersGone();
+  fieldActions_->peersGone();
+  session_->peersGone();
+  liveSources_->peersGone();
+  formatStudio_->peersGone();
+  aiAccess_->peersGone();
+  mcpHttp_->peersGone();
   explorer_->peersGone();
   series_->peersGone();
+  searches_->peersGone();
   conditionalMonitoring_->peersGone();
   mcpCalls_->peersGone();
   investigation_->peersGone();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/session/IRestoredTimes.h"
 #include "documents/goto/GoToDialogModel.h"
 
 namespace qv {
@@ -30,7 +31,7 @@ class IOwnTabCommands;
 class IStatusSink;
 class IStatusStrip;
 
-class GoToComponent : public IFrameComponent {
+class GoToComponent : public IFrameComponent, public IRestoredTimes {
  public:
   GoToComponent(const FrameServices& services, IGoToHost& host, IOwnTabCommands& ownTabs, IFileOpening& lines,
                 IJobViews& jobs, IInspectorRefresh& inspector);
@@ -48,7 +49,7 @@ class GoToComponent : public IFrameComponent {
   // Tools > Regular Expression Tester: the tester over the window, starting from the last pattern.
   void showRegexWorkbench();
   // Starts Go To Time on the active document; the answer comes through onTimeJobProgress.
-  void goToTime(const RecordTime& typed);
+  void goToTime(const RecordTime& typed) override;
   // After a change report of the document: finishes a pending Go To Time or shows its progress.
   void onTimeJobProgress(DocumentSession& session);
   // Previous (false) or Next (true) Record of the active view.

@@ -3,6 +3,7 @@
 
 #include "app/inspector/InspectorComponent.h"
 #include "app/framehost/PanelCollapse.h"
+#include "app/framehost/PeerDirectory.h"
 
 #include <QMenu>
 
@@ -347,6 +348,11 @@ void InspectorComponent::stepInspector() {
 void InspectorComponent::subscribe(FrameEvents& events) {
   events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { scheduleInspectorRefresh(); });
   events.shownSecondTicked.subscribe([this] { refreshActiveViewState(); });
+}
+
+void InspectorComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IStatusInspector>(*this);
+  peers.offer<IInspectorRefresh>(*this);
 }
 
 }  // namespace qv::app

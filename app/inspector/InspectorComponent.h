@@ -3,9 +3,11 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpPanel.h"
-#include "app/inspector/IInspectorRefresh.h"
+#include "app/inspector/ISidePanels.h"
+#include "app/status/IStatusInspector.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
 // (at once where the user waits, 150 ms after a change in a live view, timer 6) with its links and menus.
@@ -41,13 +43,19 @@ class ISourceWatches;
 class ISettingsSource;
 class IToolViews;
 
-class InspectorComponent : public IFrameComponent, public IInspectorRefresh, public IHelpPanel {
+class InspectorComponent : public IFrameComponent,
+                           public IInspectorRefresh,
+                           public IHelpPanel,
+                           public IStatusInspector,
+                           public ISidePanels {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
                      IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs,
                      IToolViews& toolViews);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
+  // The peers' interfaces it implements: IStatusInspector, IInspectorRefresh.
+  void offerPeers(PeerDirectory& peers) override;
 
   // The peers the window makes after it or releases before it: the field menus the Inspector's view
   // hands itself to, and background monitoring and the alerts whose facts its watch section shows.
@@ -72,13 +80,13 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh, pub
   const QWidget* helpPanel() const override;
 
   // The side panels' settings, applied to the Inspector panel and the shell layout.
-  void applyPanelLayout();
+  void applyPanelLayout() override;
   // Shows or hides the Inspector (true) or the Explorer (false) panel.
-  void togglePanel(bool inspector);
+  void togglePanel(bool inspector) override;
   // Collapse Inspector.
   void onSidePanelCommand(int command);
   // Shows the Inspector expanded and gives it the keyboard focus.
-  void focusInspector();
+  void focusInspector() override;
   // One Inspector refresh 150 ms from now, while the Inspector is shown.
   void scheduleInspectorRefresh() override;
   // The refresh's moment came.
@@ -90,7 +98,7 @@ class InspectorComponent : public IFrameComponent, public IInspectorRefresh, pub
   void onInspectorAction(InspectorAction action, QPoint screen);
   // The Inspector's step of the status strip refresh: a moved caret or a new selection shows at once in
   // a paused view and after the short debounce in a live one.
-  void stepInspector();
+  void stepInspector() override;
   // The Inspector's facts of the file that other services keep: background monitoring, the file's alert
   // rules, unread and last alert, and its dated series (InspectorWatchFacts.cpp).
   void addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,

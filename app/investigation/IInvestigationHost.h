@@ -1,11 +1,10 @@
 #pragma once
 // What the AI investigation activity needs of the window: the dialogs' owner, the jobs and searches a
-// report's references name, the report export and the tool calls' hooks into the trace. The hash
-// batches and evidence packages it takes from its peers.
+// report's references name and the report export. The hash batches, the evidence packages and the
+// tool calls' hooks into the trace it takes from its peers.
 
 #include <string>
 
-#include "app/mcpcalls/McpTraceCall.h"
 #include "app/tableexport/ExportService.h"
 
 class QWidget;
@@ -27,8 +26,6 @@ class IInvestigationHost {
   // Null before the window made it.
   virtual Workspace* workspace() = 0;
   virtual std::u16string instanceId() = 0;
-  // The tool calls ask the trace whether it records, and hand it each answered call.
-  virtual void installTraceHooks(McpTraceHooks hooks) = 0;
 };
 
 }  // namespace qv::app

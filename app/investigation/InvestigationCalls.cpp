@@ -11,6 +11,7 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/investigation/InvestigationComponent.h"
+#include "app/mcpcalls/ICallTraceHooks.h"
 #include "core/base/Format.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
@@ -30,7 +31,7 @@ void InvestigationComponent::installInvestigationHooks() {
                         const std::vector<std::uint64_t>& startedJobs) {
     recordInvestigationCall(trace, outcome, startedJobs);
   };
-  host_.installTraceHooks(std::move(hooks));
+  peers_->calls.setTraceHooks(std::move(hooks));
 }
 
 std::u16string InvestigationComponent::investigationOfCall(const TraceOrigin& origin) {

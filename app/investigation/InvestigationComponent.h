@@ -33,6 +33,7 @@ struct FrameServices;
 
 class CommandTable;
 class IAiAccessPolicy;
+class ICallTraceHooks;
 class IFileHashes;
 class IReportedEvidence;
 class ISettingsSource;
@@ -50,12 +51,14 @@ class InvestigationComponent : public IFrameComponent,
   InvestigationComponent& operator=(const InvestigationComponent&) = delete;
   ~InvestigationComponent();
 
-  // The evidence and the file hashes a report's references name: made with the window's panes, after
-  // it, and released before it. The window hands them over once they are made and takes them back
+  // The evidence and the file hashes a report's references name, made with the window's panes, and the
+  // tool calls the trace hooks itself around: made after it, and released before it. The window hands
+  // them over once they are made, before the first frame starts the trace, and takes them back
   // (peersGone) before it releases any component.
   struct Peers {
     const IReportedEvidence& evidence;
     const IFileHashes& fileHashes;
+    ICallTraceHooks& calls;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -38,13 +38,10 @@ class IJobsHost {
   virtual void exportJobs(JobExportRequest request) = 0;
 
   // Whether the object of a job's reference is still there.
-  virtual bool alertExists(const std::u16string& id) = 0;
   virtual bool evidenceExists(const std::u16string& id) = 0;
   // Where a job's reference leads: the object shown in its own view, once that view is in front.
-  virtual void showManageAlerts() = 0;
   virtual void showEvidence(const std::u16string& id) = 0;
   virtual void activateDocument(std::uint32_t viewId) = 0;
-  virtual void revealPathInExplorer(const std::u16string& path) = 0;
 };
 
 }  // namespace qv::app

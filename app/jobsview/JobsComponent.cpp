@@ -5,15 +5,19 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/PeerDirectory.h"
+#include "app/jobsview/IJobAlerts.h"
 #include "app/jobsview/IJobIncidents.h"
 
 #include <sys/stat.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/IExplorerReveal.h"
+#include "app/framehost/IManageAlertsWindow.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -249,7 +253,7 @@ void JobsComponent::addJobsView() {
     activeJobsSeen_ = UINT64_MAX;  // the badge follows even when the count looks the same
     refreshJobViews();
   };
-  view->reveal = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
+  view->reveal = [this](const std::u16string& path) { peers_->explorer.revealPathInExplorer(path); };
   view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
   view->goTo = [this](const Job& job, const JobRef& ref) { followLink(job, ref); };
   // Searches, exports, indexes and archive reads update their own jobs; captures and hash batches are
@@ -326,7 +330,8 @@ bool JobsComponent::objectExists(const Job& job, const JobRef& ref) {
       return store != nullptr && store->findById(ref.id) != nullptr;
     }
     case JobRefKind::Alert:
-      return host_.alertExists(ref.id);
+      return std::any_of(peers_->alerts.alertDefinitions().begin(), peers_->alerts.alertDefinitions().end(),
+                         [&](const AlertDefinition& definition) { return definition.id == ref.id; });
     case JobRefKind::Incident:
       return peers_->incidents.incidentExists(ref.id);
     case JobRefKind::Evidence:
@@ -365,7 +370,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::Alert:
       status_.setStatus(u"Manage Alerts lists " + jobRefLabel(ref) + u".", false);
-      host_.showManageAlerts();
+      peers_->manageAlerts.showManageAlerts(nullptr, {}, {});
       return;
     case JobRefKind::Incident:
       toolViews_.showToolView(u"incidents", true);
@@ -382,7 +387,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
     }
     case JobRefKind::File:
     case JobRefKind::Folder:
-      host_.revealPathInExplorer(ref.id);
+      peers_->explorer.revealPathInExplorer(ref.id);
       return;
     default:
       return;
@@ -390,7 +395,10 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
 }
 
 void JobsComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.incidents = peers.take<IJobIncidents>()});
+  peers_.take({.incidents = peers.take<IJobIncidents>(),
+               .explorer = peers.take<IExplorerReveal>(),
+               .alerts = peers.take<IJobAlerts>(),
+               .manageAlerts = peers.take<IManageAlertsWindow>()});
 }
 
 void JobsComponent::offerPeers(PeerDirectory& peers) {

@@ -10,6 +10,7 @@
 #include "app/framehost/LaterPeers.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/jobsview/IJobViews.h"
+#include "app/searches/ISearchJobViews.h"
 #include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/jobexport/JobsExport.h"
@@ -26,6 +27,9 @@ namespace qv::app {
 struct FrameServices;
 
 class CJobsView;
+class IExplorerReveal;
+class IJobAlerts;
+class IManageAlertsWindow;
 class IJobsHost;
 class ISettingsSource;
 class IStatusSink;
@@ -36,7 +40,7 @@ class ISavedSearches;
 class ISearchSessions;
 struct WindowStartRequest;
 
-class JobsComponent : public IFrameComponent, public IJobViews, public IJobHistory {
+class JobsComponent : public IFrameComponent, public IJobViews, public IJobHistory, public ISearchJobViews {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
   JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
@@ -46,10 +50,14 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   JobsComponent& operator=(const JobsComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // The incidents a job's reference leads to, released before it: taken from the peers once every
+  // The incidents and the alerts a job's reference leads to, and Manage Alerts, released before it,
+  // and the Explorer a file's reference is shown in, made after it: taken from the peers once every
   // component is made, let go of before any is released.
   struct Peers {
     IJobIncidents& incidents;
+    IExplorerReveal& explorer;
+    const IJobAlerts& alerts;
+    IManageAlertsWindow& manageAlerts;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
@@ -72,7 +80,7 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   // The Jobs view of the panel, made and added to it once, as the panel is made.
   void addJobsView();
   // The view's rows while it is shown, and its timer.
-  void refreshJobsView();
+  void refreshJobsView() override;
   // The view, and the panel header when the number of active jobs changed.
   void refreshJobViews() override;
   // Null until the bottom panel made the view.

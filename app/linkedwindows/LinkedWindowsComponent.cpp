@@ -3,6 +3,7 @@
 
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/PeerDirectory.h"
 
 #include <unistd.h>
 
@@ -266,6 +267,10 @@ void LinkedWindowsComponent::openCopyInNewWindow(std::uint32_t viewId) {
   }
   if (std::optional<LinkedSource> source = linkedSourceOfView(viewId, true))
     spawnLinked({*source}, 0, true, std::nullopt);
+}
+
+void LinkedWindowsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ILinkedTitle>(*this);
 }
 
 }  // namespace qv::app

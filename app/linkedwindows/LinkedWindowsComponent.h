@@ -20,6 +20,7 @@
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
 #include "app/linkedwindows/IPrimaryWindow.h"
+#include "app/status/ILinkedTitle.h"
 #include "app/transfer/ITransferGroup.h"
 #include "ipc/dispatch/ILinkedWindowRequests.h"
 #include "ipc/handover/LinkedGroupRequest.h"
@@ -58,6 +59,7 @@ class IWindowTitle;
 struct LinkedWindowState;
 
 class LinkedWindowsComponent : public IFrameComponent,
+                               public ILinkedTitle,
                                public ITransferGroup,
                                public IPrimaryWindow,
                                public ILinkedPeers,
@@ -95,6 +97,8 @@ class LinkedWindowsComponent : public IFrameComponent,
   void peersGone() { peers_.release(); }
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
+  // The peers' interfaces it implements: ILinkedTitle.
+  void offerPeers(PeerDirectory& peers) override;
 
   // New Linked Window (cmd::kNewLinkedWindow), Open a Copy in New Window (cmd::kOpenCopyInNewWindow) and the
   // Linked Windows menu's entries.

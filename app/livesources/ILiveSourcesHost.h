@@ -1,7 +1,8 @@
 #pragma once
 // The window as the live sources see it: the workspace and the tail monitor, the views that show a
-// document, the Problems entries of a source, and the services that follow an open document (its
-// alerts, background monitoring and job entries). The dated series it takes directly (ILiveSeries).
+// document, the Problems entries of a source, and the job entries of an open document. The dated
+// series it takes directly (ILiveSeries); background monitoring, the alerts and the status strip's
+// growth meters as peers.
 
 #include <cstdint>
 #include <optional>
@@ -40,16 +41,8 @@ class ILiveSourcesHost {
   // The document's decoding stopped for good before its end: the job that opened it says so.
   virtual void noteSourceStopped(const DocumentSession& session) = 0;
 
-  // A watch of the background monitoring.
-  virtual void onBackgroundWatch(std::uint64_t watchKey,
-                                 const std::optional<PathObservation>& observation) = 0;
-  virtual void scheduleMonitoringUpdate() = 0;
-  // The alert rules start reading a newly watched document.
-  virtual void attachLiveAlerts(std::uint32_t documentId) = 0;
-  // The files the document followed away from, for the alert history.
-  virtual void recordRotations(const std::vector<ReplacedFile>& generations) = 0;
-  // The services that kept something of a document whose last tab closed let it go (the series are
-  // told directly).
+  // The window's line-index jobs let go of a document whose last tab closed (the series, the status
+  // strip and the alerts are told directly).
   virtual void releaseDocument(std::uint32_t documentId) = 0;
 };
 

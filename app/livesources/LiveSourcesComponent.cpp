@@ -9,6 +9,9 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/PeerDirectory.h"
+#include "app/livesources/IGrowthMeters.h"
+#include "app/livesources/ILiveAlerts.h"
+#include "app/livesources/ILiveMonitoring.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "app/problems/IProblemsList.h"
@@ -52,7 +55,7 @@ void LiveSourcesComponent::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   const auto found = watchDocuments_.find(watchKey);
   // A watch of a document closed meanwhile: nothing to apply.
   if (found == watchDocuments_.end()) {
-    host_.onBackgroundWatch(watchKey, observation);
+    peers_->monitoring.onBackgroundWatch(watchKey, observation);
     return;
   }
   applyDocumentChange(found->second, observation);
@@ -74,7 +77,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
   followWatchPath(documentId);
 
   // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
-  host_.recordRotations(session->follow().takeReplacedFiles());
+  peers_->alerts.recordRotations(session->follow().takeReplacedFiles());
   series_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
 
   // A stop may have come from any read of the source since the last change (a view's, a search's).
@@ -181,7 +184,8 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
     problems_.updateFormatProblems();
     return;
   }
-  host_.attachLiveAlerts(documentId);
+  peers_->alerts.applyDocumentLiveAlerts(documentId);
+  peers_->alerts.refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
   const std::uint64_t key =
       monitor->addFile(session->path(), monitoredRefreshOf(settings_.settings(), session->path()));
   documentWatches_[documentId] = key;
@@ -192,7 +196,7 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   problems_.updateFormatProblems();
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
-  host_.scheduleMonitoringUpdate();
+  peers_->monitoring.scheduleMonitoringUpdate();
   series_.followDocumentSeries(documentId);
   series_.requestRotationHistory(documentId);
 }
@@ -228,11 +232,13 @@ void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {
 void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
   series_.forgetSeriesDocument(documentId);
   host_.releaseDocument(documentId);
+  peers_->growth.forgetGrowthMeter(documentId);
+  peers_->alerts.forgetLiveAlerts(documentId);
   pendingReads_.erase(documentId);
   stopsTold_.erase(documentId);
   problems_.updateFormatProblems();
   // A monitored file whose tab closed goes on in the background.
-  host_.scheduleMonitoringUpdate();
+  peers_->monitoring.scheduleMonitoringUpdate();
   const auto found = documentWatches_.find(documentId);
   if (found == documentWatches_.end()) return;
   const std::uint64_t key = found->second;

@@ -12,6 +12,7 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/livesources/ISourceWatches.h"
 #include "sources/file/FileIdentity.h"
 
@@ -23,6 +24,9 @@ namespace qv::app {
 
 struct FrameServices;
 
+class IGrowthMeters;
+class ILiveAlerts;
+class ILiveMonitoring;
 class ILiveSeries;
 class ILiveSourcesHost;
 class IProblemsList;
@@ -35,6 +39,16 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
                        IProblemsList& problems);
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
   LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
+
+  // The peers the window makes after it or releases before it: background monitoring, the alerts that
+  // read a watched document and the status strip's growth meters.
+  struct Peers {
+    ILiveMonitoring& monitoring;
+    ILiveAlerts& alerts;
+    IGrowthMeters& growth;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The messages posted for its work (FrameEvents::messages).
   void offerPeers(PeerDirectory& peers) override;
@@ -64,6 +78,7 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   // Tells the job that opened the document of its stop, once; true when it did now.
   bool tellStopOnce(std::uint32_t documentId, const DocumentSession& session);
   ILiveSourcesHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   ILiveSeries& series_;
   IProblemsList& problems_;

@@ -196,4 +196,8 @@ void ManageAlertsComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.incidents = peers.take<IManagedIncidents>()});
 }
 
+void ManageAlertsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IManageAlertsWindow>(*this);
+}
+
 }  // namespace qv::app

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/IManageAlertsWindow.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
-#include "app/managealerts/IManageAlertsWindow.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
@@ -41,6 +41,8 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
                         IManagedAlerts& alerts, IManagedActivations& activations, IHelpTopics& help);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
+  // The peers' interfaces it implements: IManageAlertsWindow.
+  void offerPeers(PeerDirectory& peers) override;
 
   // The incidents an alert made, made after it and released before it: taken from the peers once every
   // component is made, let go of before any is released.

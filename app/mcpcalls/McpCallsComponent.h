@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/aiaccess/IAiCallProtection.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/INodeIdentity.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/mcpcalls/ICallTraceHooks.h"
 #include "app/mcpcalls/McpTraceCall.h"
+#include "app/mcphttp/IMcpHttpCalls.h"
 #include "core/base/BuildIdentity.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "ipc/dispatch/IToolCallRequests.h"
@@ -56,7 +59,12 @@ struct McpCallState;
 
 inline constexpr int kPendingToolPollMs = 100;
 
-class McpCallsComponent : public IFrameComponent, public INodeIdentity, public IToolCallRequests {
+class McpCallsComponent : public IFrameComponent,
+                          public INodeIdentity,
+                          public IToolCallRequests,
+                          public IMcpHttpCalls,
+                          public IAiCallProtection,
+                          public ICallTraceHooks {
  public:
   // What the calls take of the window's start: the data folder of the node id, safe mode, and the
   // build the facts tools name.
@@ -112,7 +120,7 @@ class McpCallsComponent : public IFrameComponent, public INodeIdentity, public I
                       const std::vector<std::uint64_t>& startedJobs);
   // The investigation trace says whether it records and takes each answered call; installed when the
   // trace service is made.
-  void setTraceHooks(McpTraceHooks hooks);
+  void setTraceHooks(McpTraceHooks hooks) override;
 
   // (McpPending.cpp) Every 100 ms while any call waits, and on the wake-ups: the pending calls whose outcome
   // is there are answered.
@@ -123,21 +131,21 @@ class McpCallsComponent : public IFrameComponent, public INodeIdentity, public I
   // At close every pending call is cancelled and answered; over HTTP when its listener stops.
   void answerPendingOnClose();
   void exitBegins() override { answerPendingOnClose(); }
-  void answerHttpCalls(std::u16string_view message);
+  void answerHttpCalls(std::u16string_view message) override;
   std::size_t pendingToolCount() const;
 
   // (McpEnvironment.cpp) What the tools see of the window.
-  mcp::InvestigationEnvironment mcpEnvironment();
+  mcp::InvestigationEnvironment mcpEnvironment() override;
   // The window's compiled rule set, loaded once; null while the user's rules cannot be used.
-  std::shared_ptr<AiDataProtection> aiDataProtection();
+  std::shared_ptr<AiDataProtection> aiDataProtection() override;
   // Why the rules cannot be used; empty while they can.
-  const std::u16string& aiDataProtectionProblem();
+  const std::u16string& aiDataProtectionProblem() override;
   // The user saved the rules: the next call loads them again.
-  void reloadAiDataProtection();
+  void reloadAiDataProtection() override;
   void ensureNodeId();
   // The data folder's node id, read (or made) on first use.
   const std::u16string& nodeId() override;
-  mcp::SourceRecord windowSource();
+  mcp::SourceRecord windowSource() override;
 
  private:
   McpCallState& mcpCalls();

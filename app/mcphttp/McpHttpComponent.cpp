@@ -122,7 +122,7 @@ void McpHttpComponent::setWindowRole(WindowRole role) {
 }
 
 void McpHttpComponent::describeSource(McpHttpBridge& bridge) {
-  bridge.setSourceDescription(host_.windowSource());
+  bridge.setSourceDescription(peers_->calls.windowSource());
   bridge.setRoleName(instanceRoleName(role_));
 }
 
@@ -131,7 +131,7 @@ void McpHttpComponent::stopMcpHttp() {
   McpHttpRuntime& http = *mcpHttp_;
   // Every waiting call is answered first, so the listener's stop does not wait out their time limit.
   http.bridge->stop(u"MCP over HTTP stopped.");
-  host_.answerHttpCalls(u"MCP over HTTP stopped.");
+  peers_->calls.answerHttpCalls(u"MCP over HTTP stopped.");
   http.listener->stop();
   http.listener.reset();
   http.endpoint.reset();
@@ -142,7 +142,7 @@ void McpHttpComponent::stopMcpHttp() {
 
 void McpHttpComponent::OnMcpHttpActivity() {
   if (!mcpHttp_ || !mcpHttp_->bridge) return;
-  for (const IpcCommand& call : mcpHttp_->bridge->takePending()) host_.answerIpcQuery(call);
+  for (const IpcCommand& call : mcpHttp_->bridge->takePending()) peers_->calls.answerIpcQuery(call);
 }
 
 std::optional<std::string> McpHttpComponent::mcpHttpToken() {

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/mcphttp/IMcpHttpAccess.h"
+#include "app/mcphttp/IMcpHttpCalls.h"
 #include "app/mcphttp/IMcpHttpHost.h"
 #include "app/mcphttp/IMcpHttpListener.h"
 #include "app/mcphttp/McpHttpRuntime.h"
@@ -26,6 +28,13 @@ class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess, public I
   McpHttpComponent(const FrameServices& services, WindowRole role, IMcpHttpHost& host);
   McpHttpComponent(const McpHttpComponent&) = delete;
   McpHttpComponent& operator=(const McpHttpComponent&) = delete;
+
+  // The peer the window makes after it: the tool calls the calls over HTTP are handed to.
+  struct Peers {
+    IMcpHttpCalls& calls;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
 
@@ -57,6 +66,7 @@ class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess, public I
   const WindowStartRequest& start_;
   WindowRole role_;
   IMcpHttpHost& host_;
+  LaterPeers<Peers> peers_;
   ISettingsSource& settings_;
   std::unique_ptr<McpHttpRuntime> mcpHttp_;
 };

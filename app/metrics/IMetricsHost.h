@@ -12,7 +12,6 @@ class QWidget;
 
 namespace qv {
 class Workspace;
-struct SearchRequest;
 }  // namespace qv
 
 namespace qv::app {
@@ -43,8 +42,6 @@ class IMetricsHost {
 
   // The time of the record at the active view's caret, or of the selected event of an event tab.
   virtual RecordTime caretRecordTime() = 0;
-  // Advanced Search, shown with the request filled in and a note of where it came from.
-  virtual void showSearchRequest(const SearchRequest& request, const std::u16string& note) = 0;
 };
 
 }  // namespace qv::app

@@ -46,6 +46,7 @@ class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
 class IWindowTitle;
+class IMetricSearches;
 class IWorkspaceSaves;
 struct MetricPick;
 struct MetricPickerContext;
@@ -61,9 +62,11 @@ class MetricsComponent : public IFrameComponent,
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
   MetricsComponent(const MetricsComponent&) = delete;
 
-  // The peers the window makes after it: the workspace save that keeps each metrics view's state.
+  // The peers the window makes after it: the workspace save that keeps each metrics view's state, and
+  // the searches whose Advanced Search a view's request opens in.
   struct Peers {
     IWorkspaceSaves& workspaceSaves;
+    IMetricSearches& searches;
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }

@@ -8,6 +8,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/metrics/IMetricSearches.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metrics/MetricsViewRequest.h"
@@ -223,9 +224,9 @@ void MetricsComponent::searchMetricsRange() {
   SearchRequest request;
   request.from = *from;
   request.to = *to;
-  host_.showSearchRequest(request,
-                          format(u"From the Metrics View: {} - {}. Choose what to look for, then Search.",
-                                 timeOfDayText(window->first), timeOfDayText(window->second)));
+  peers_->searches.showSearchRequest(
+      request, format(u"From the Metrics View: {} - {}. Choose what to look for, then Search.",
+                      timeOfDayText(window->first), timeOfDayText(window->second)));
 }
 
 void MetricsComponent::showMetricsAround() {

@@ -17,6 +17,7 @@
 #include "app/framehost/IFrameComponent.h"
 #include "app/incidents/ICaptureMonitoring.h"
 #include "app/inspector/IBackgroundWatches.h"
+#include "app/livesources/ILiveMonitoring.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/ISeriesMonitoring.h"
 #include "core/settings/records/MonitoredSource.h"
@@ -59,7 +60,8 @@ class MonitoringComponent : public IFrameComponent,
                             public IAlertMonitoring,
                             public ISeriesMonitoring,
                             public IBackgroundWatches,
-                            public ICaptureMonitoring {
+                            public ICaptureMonitoring,
+                            public ILiveMonitoring {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
   // activations (conditional monitoring), the dated series the window follows and the incidents an
@@ -96,7 +98,7 @@ class MonitoringComponent : public IFrameComponent,
   // The settings' monitored source of the absolute path, else the alert watch list's entry, else null.
   const MonitoredSource* findMonitoredSource(const std::u16string& path) const;
   // The same update as openMonitoredSources once the current event is handled.
-  void scheduleMonitoringUpdate();
+  void scheduleMonitoringUpdate() override;
   BackgroundDocuments& backgroundDocuments();
   // Null until the first background document was made.
   const BackgroundDocuments* backgroundDocumentsIfAny() const { return backgroundDocuments_.get(); }
@@ -109,7 +111,7 @@ class MonitoringComponent : public IFrameComponent,
   void offerPeers(PeerDirectory& peers) override;
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
   // document is none of theirs.
-  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation);
+  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
   bool onBackgroundDocumentChanged(std::uint32_t documentId);
   // At exit: the jobs stop first (`release` false), the documents go before the executors (true).
   void stopBackgroundDocuments(bool release);

@@ -26,11 +26,8 @@ class IProblemsHost {
   virtual CToolPanel* toolPanel() const = 0;
   // The file opened in a tab (at the line, when given), as a request from another process would open it.
   virtual void openFile(const std::u16string& path, std::optional<std::uint64_t> line) = 0;
-  virtual void openSettingsWindow() = 0;
   // A menu command of the window, as if its item was chosen.
   virtual void runCommand(std::uint16_t id) = 0;
-  // The file shown selected in its folder in the Explorer panel.
-  virtual void revealPathInExplorer(const std::u16string& path) = 0;
   virtual void exportTable(TableExportRequest request) = 0;
   // Null before the window made them.
   virtual Workspace* workspace() const = 0;

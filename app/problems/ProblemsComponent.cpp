@@ -7,6 +7,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FrameServices.h"
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/PeerDirectory.h"
@@ -18,6 +19,7 @@
 #include "documents/session/DocumentSession.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "formats/profile/FormatContext.h"
+#include "ipc/dispatch/ISettingsWindowRequests.h"
 #include "os/integration/ShellOpen.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
@@ -93,7 +95,7 @@ void ProblemsComponent::openProblemTarget(const ProblemTarget& target) {
       revealPath(target.text);
       return;
     case ProblemTargetKind::Settings:
-      host_.openSettingsWindow();
+      peers_->settingsWindow.openSettingsWindow();
       return;
     case ProblemTargetKind::ManageAlerts:
       host_.runCommand(cmd::kManageAlerts);
@@ -241,7 +243,7 @@ void ProblemsComponent::addProblemsView() {
   view->problems = [this] { return &problems_; };
   view->onOpen = [this](const ProblemTarget& target) { openProblemTarget(target); };
   // The Explorer side panel, shown first when hidden; the file manager is the Reveal target's road.
-  view->onReveal = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
+  view->onReveal = [this](const std::u16string& path) { peers_->explorer.revealPathInExplorer(path); };
   view->onDismiss = [this](std::uint64_t id) { dismissProblem(id); };
   view->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, true, false);

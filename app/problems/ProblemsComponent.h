@@ -10,6 +10,7 @@
 
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/problems/IProblemsList.h"
 #include "cli/run/DataPaths.h"
@@ -17,6 +18,7 @@
 
 namespace qv {
 class DocumentSession;
+class ISettingsWindowRequests;
 }  // namespace qv
 
 namespace qv::app {
@@ -24,6 +26,7 @@ namespace qv::app {
 struct FrameServices;
 
 class CProblemsView;
+class IExplorerReveal;
 class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
@@ -35,6 +38,14 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
   ProblemsComponent& operator=(const ProblemsComponent&) = delete;
 
   void offerPeers(PeerDirectory& peers) override;
+  // The peers the window makes after it: the settings window an entry opens and the Explorer an
+  // entry's file is shown in.
+  struct Peers {
+    ISettingsWindowRequests& settingsWindow;
+    IExplorerReveal& explorer;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Lists the problem, or refreshes the entry of its key; with `onlyIfAbsent` a key already listed is
   // left as it is.
@@ -73,6 +84,7 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
  private:
   const DataPaths& paths_;
   IProblemsHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   ProblemList problems_;

@@ -1,6 +1,6 @@
 #pragma once
-// The window as the recent lists see it: the deferred save's timer, the Explorer's groups that show the
-// lists, opening an entry as the Open commands do, and whether this window is a linked one.
+// The window as the recent lists see it: opening an entry as the Open commands do, and whether this
+// window is a linked one.
 
 #include <cstdint>
 
@@ -13,7 +13,6 @@ namespace qv::app {
 class IRecentHost {
  public:
   virtual ~IRecentHost() = default;
-  virtual void refillExplorerGroups() = 0;
   virtual void openFiles(const IpcCommand& command) = 0;
   virtual void showRequestedFolder(const IpcCommand& command) = 0;
   // Only the main window keeps the menu entry's tasks.

@@ -15,6 +15,7 @@
 #include "core/log/AppLog.h"
 #include "core/settings/ConfigLock.h"
 #include "core/time/TimeValue.h"
+#include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/message/IpcCommand.h"
 #include "os/integration/DesktopEntries.h"
 #include "sources/file/PathHelpers.h"
@@ -76,7 +77,7 @@ bool RecentComponent::saveRecentList(bool force) {
     return false;
   }
   // Another window's opens came in with the merge: the Explorer's Recent Folders shows them too.
-  if (outcome.listsChanged && settings.explorer.visible) host_.refillExplorerGroups();
+  if (outcome.listsChanged && settings.explorer.visible) peers_->explorer.refillExplorerGroups();
   if (!outcome.written && !outcome.writeStatus) {
     logToOutput(LogCategory::Application,
                 u"recent.txt could not be saved: " + errorText(outcome.writeStatus.error()),
@@ -98,7 +99,7 @@ void RecentComponent::rememberRecentFile(const std::u16string& path) {
   if (settings.privacy.recentFiles) changed |= recent_.current.files.add(path, now);
   if (settings.privacy.recentFolders) changed |= recent_.current.folders.add(parentPath(path), now);
   if (changed) saveTimer_.start(kRecentSaveDelayMs);
-  if (changed) host_.refillExplorerGroups();
+  if (changed) peers_->explorer.refillExplorerGroups();
 }
 
 void RecentComponent::openRecent(bool folders, std::size_t index) {

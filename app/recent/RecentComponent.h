@@ -8,10 +8,15 @@
 
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/recent/IRecentClearing.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/recent/RecentListSave.h"
+
+namespace qv {
+class IExplorerRequests;
+}  // namespace qv
 
 namespace qv::app {
 
@@ -27,6 +32,13 @@ class RecentComponent : public IFrameComponent, public IRecentEntries, public IR
   RecentComponent(const FrameServices& services, IRecentHost& host);
   RecentComponent(const RecentComponent&) = delete;
   RecentComponent& operator=(const RecentComponent&) = delete;
+
+  // The peer the window makes after it: the Explorer whose groups show the lists.
+  struct Peers {
+    IExplorerRequests& explorer;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // The entries of Recent Files and Recent Folders, and their Clear commands.
   void registerCommands(CommandTable& table) override;
@@ -57,6 +69,7 @@ class RecentComponent : public IFrameComponent, public IRecentEntries, public IR
 
   const WindowStartRequest& start_;
   IRecentHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   RecentListState recent_;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/views/recordpane/LineViewHost.h"
@@ -17,7 +16,6 @@ namespace qv {
 class SavedSearchStore;
 class Workspace;
 struct CompressedMemberRef;
-struct FileIdentity;
 struct IpcCommand;
 }  // namespace qv
 
@@ -41,16 +39,7 @@ class ISearchesHost {
   // Pinned searches are kept in the data folder, unless safe mode or a forensic session leaves them.
   virtual bool keepsPinnedSearches() const = 0;
   virtual std::u16string dataFolder() const = 0;
-  // The Jobs view, and the panel header when the number of active jobs changed.
-  virtual void refreshJobsView() = 0;
-  virtual void refreshJobViews() = 0;
-
   virtual void openRequest(const IpcCommand& command) = 0;
-  virtual void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) = 0;
-  virtual void revealPathInExplorer(const std::u16string& path) = 0;
-  virtual void copyResultText(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
-                              const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
-                              bool wholeLine) = 0;
   // A result in a compressed log or an archive entry, read where it lies up to the result.
   virtual void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset,
                                     std::uint64_t length, bool wholeLine) = 0;

@@ -6,13 +6,17 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
+#include "app/copy/IResultCopies.h"
+#include "app/eventtab/IEventSourceOpening.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/problems/IProblemsList.h"
+#include "app/searches/ISearchJobViews.h"
 #include "app/searches/ISearchesHost.h"
 #include "app/searches/SearchesComponent.h"
 
@@ -125,7 +129,7 @@ void SearchesComponent::addSearchViews() {
   SearchResultsHooks& show = results->hooks;
   show.workspace = [this] { return host_.workspace(); };
   show.openCommand = [this](const IpcCommand& command) { host_.openRequest(command); };
-  show.revealInExplorer = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
+  show.revealInExplorer = [this](const std::u16string& path) { peers_->explorer.revealPathInExplorer(path); };
   show.openContainingFolder = [this](const std::u16string& path) { reveal_.revealPath(path); };
   show.sessionsChanged = [this] {
     if (CToolPanel* panel = toolViews_.toolPanel()) {
@@ -134,7 +138,7 @@ void SearchesComponent::addSearchViews() {
     }
   };
   show.navigateEvent = [this](const std::u16string& uri, std::uint64_t recordId) {
-    host_.openEventSource(uri, recordId);
+    peers_->eventSources.openEventSource(uri, recordId);
   };
   show.editSearch = [this](std::uint64_t session) {
     Workspace* workspace = host_.workspace();
@@ -163,7 +167,7 @@ void SearchesComponent::addSearchViews() {
   show.copyFromFile = [this](std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                              const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                              bool wholeLine) {
-    host_.copyResultText(documentId, generation, path, identity, offset, length, wholeLine);
+    peers_->copies.copyResultText(documentId, generation, path, identity, offset, length, wholeLine);
   };
   show.copyFromMember = [this](const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
                                bool wholeLine) {
@@ -250,11 +254,16 @@ std::u16string SearchesComponent::savedSearchName(std::u16string_view id) {
   return found != nullptr ? found->name : std::u16string();
 }
 
+void SearchesComponent::showSearchRequest(const SearchRequest& request, const std::u16string& note) {
+  toolViews_.showToolView(kAdvancedSearchKey, true);
+  if (advancedSearchView_ != nullptr) advancedSearchView_->showRequest(request, note);
+}
+
 void SearchesComponent::OnJobsChanged() {
   Workspace* workspace = host_.workspace();
   if (workspace == nullptr || host_.exiting()) return;
   SearchService& searches = workspace->searchService();
-  if (searches.pump()) host_.refreshJobViews();
+  if (searches.pump()) peers_->jobViews.refreshJobViews();
   for (const SearchService::FinishedNotice& notice : searches.takeEvents()) {
     status_.setStatus(notice.text, !notice.succeeded && !notice.cancelled);
     if (notice.showResults && notice.succeeded && notice.session != 0) {
@@ -265,7 +274,7 @@ void SearchesComponent::OnJobsChanged() {
   if (searchResultsView_ != nullptr) searchResultsView_->refresh();
   if (advancedSearchView_ != nullptr) advancedSearchView_->progressText();
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
-  host_.refreshJobsView();
+  peers_->jobViews.refreshJobsView();
   if (searches.changeCounter() != searchChangeSeen_) {
     searchChangeSeen_ = searches.changeCounter();
     std::vector<KeptSearchRequest> kept;

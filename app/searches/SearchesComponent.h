@@ -10,6 +10,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
+#include "app/metrics/IMetricSearches.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchDialogs.h"
@@ -27,7 +29,11 @@ class CAdvancedSearchView;
 class CSearchResultsView;
 class CommandTable;
 class IActiveViewSource;
+class IEventSourceOpening;
+class IExplorerReveal;
+class IResultCopies;
 class IProblemsList;
+class ISearchJobViews;
 class ISearchesHost;
 class ISettingsSource;
 class IStatusSink;
@@ -37,12 +43,24 @@ class IToolViews;
 class SearchesComponent : public IFrameComponent,
                           public ISearchSessions,
                           public ISavedSearches,
-                          public ISeriesSearches {
+                          public ISeriesSearches,
+                          public IMetricSearches {
  public:
   SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
                     IProblemsList& reveal);
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
+
+  // The peers the window makes after it: the Jobs view the searches show in, the event tabs and the
+  // Explorer a result leads to, and the copy of a result's text.
+  struct Peers {
+    ISearchJobViews& jobViews;
+    IEventSourceOpening& eventSources;
+    IExplorerReveal& explorer;
+    IResultCopies& copies;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
 
   // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
   // (cmd::kSearchResultsView).
@@ -74,6 +92,8 @@ class SearchesComponent : public IFrameComponent,
   std::u16string savedSearchName(std::u16string_view id);
   // Null until the panel is made.
   CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
+  // Advanced Search shown (with the focus) with the request filled in and a note of where it came from.
+  void showSearchRequest(const SearchRequest& request, const std::u16string& note) override;
   CSearchResultsView* searchResultsView() const { return searchResultsView_; }
   // (SearchesFiles.cpp) Saved results and saved searches of Search Results.
   void openSavedResults();
@@ -84,6 +104,7 @@ class SearchesComponent : public IFrameComponent,
 
  private:
   ISearchesHost& host_;
+  LaterPeers<Peers> peers_;
   IToolViews& toolViews_;
   IProblemsList& reveal_;
   IStatusSink& status_;

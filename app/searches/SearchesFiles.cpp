@@ -6,6 +6,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/searches/ISearchJobViews.h"
 #include "app/searches/ISearchesHost.h"
 #include "app/searches/SearchDialogs.h"
 #include "app/searches/SearchesComponent.h"
@@ -41,7 +42,7 @@ void SearchesComponent::openSavedResults() {
   if (path.empty()) return;
   if (const auto opened = workspace->searchService().openResults(path); !opened)
     status_.setStatus(u"Not opened: " + opened.problem(), true);
-  host_.refreshJobViews();
+  peers_->jobViews.refreshJobViews();
 }
 
 void SearchesComponent::saveResults(std::uint64_t session) {
@@ -70,7 +71,7 @@ void SearchesComponent::saveResults(std::uint64_t session) {
   } else {
     status_.setStatus(u"Results not saved: " + saving.problem(), true);
   }
-  host_.refreshJobViews();
+  peers_->jobViews.refreshJobViews();
 }
 
 void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {

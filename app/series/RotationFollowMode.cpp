@@ -2,10 +2,10 @@
 // followed) or as the original file (followed under the names it is renamed to).
 
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/inspector/IInspectorRefresh.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"

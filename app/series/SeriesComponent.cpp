@@ -13,12 +13,13 @@
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/INetworkPathProbes.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/inspector/IInspectorRefresh.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesAlerts.h"
@@ -531,6 +532,10 @@ void SeriesComponent::subscribe(FrameEvents& events) {
     documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
     for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
   });
+}
+
+void SeriesComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IStatusSeries>(*this);
 }
 
 }  // namespace qv::app

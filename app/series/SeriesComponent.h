@@ -19,6 +19,7 @@
 #include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"
 #include "app/series/ISeriesRecords.h"
+#include "app/status/IStatusSeries.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NamePattern.h"
 #include "series/tracker/FileSeriesTracker.h"
@@ -56,6 +57,7 @@ struct SeriesBinding;
 struct SeriesFrameState;
 
 class SeriesComponent final : public IFollowedSeries,
+                              public IStatusSeries,
                               public ILiveSeries,
                               public IInspectedSeries,
                               public ISeriesRecords,
@@ -65,6 +67,8 @@ class SeriesComponent final : public IFollowedSeries,
   ~SeriesComponent() override;
   SeriesComponent(const SeriesComponent&) = delete;
   SeriesComponent& operator=(const SeriesComponent&) = delete;
+  // The peers' interfaces it implements: IStatusSeries.
+  void offerPeers(PeerDirectory& peers) override;
 
   // The peers released before it, all but the alerts made after it: the background
   // monitoring that follows series without a tab, the live sources' watches of the followed files, the

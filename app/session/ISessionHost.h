@@ -1,7 +1,7 @@
 #pragma once
 // The window as the session restore and the workspace save see it: the workspace and its views, the
-// timers of the saves, whether this window keeps a session at all, and the services that take a
-// restored tab (an archive entry, an event tab's selection).
+// timers of the saves, whether this window keeps a session at all, and the archive jobs that take a
+// restored archive entry.
 
 #include <cstdint>
 #include <functional>
@@ -36,10 +36,6 @@ class ISessionHost {
   virtual void onViewActivated(std::uint32_t viewId) = 0;
   // The window's own positions of the view are made afresh from the restored record.
   virtual void forgetTailState(std::uint32_t viewId) = 0;
-  virtual void goToTime(const RecordTime& time) = 0;
-
-  virtual void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,
-                                   std::uint64_t recordId) = 0;
 };
 
 }  // namespace qv::app

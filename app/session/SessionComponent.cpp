@@ -11,6 +11,8 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
+#include "app/session/IRestoredEvents.h"
+#include "app/session/IRestoredTimes.h"
 #include "app/session/ISessionHost.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -166,7 +168,7 @@ void SessionComponent::restoreSession() {
   for (const MovedView& moved : result.moved) pendingTimePositions_[moved.viewId] = moved.time;
   for (const RestoredEventSelection& selection : result.eventSelections) {
     if (const ViewState* view = host_.workspace()->findView(selection.viewId))
-      host_.selectRestoredEvent(view->documentId, selection.viewId, selection.recordId);
+      peers_->events.selectRestoredEvent(view->documentId, selection.viewId, selection.recordId);
   }
   for (std::size_t i = 0; i < result.notAvailable.size() && i < kNotRestoredReported; ++i)
     reportNotRestored(result.notAvailable[i]);
@@ -657,7 +659,7 @@ void SessionComponent::onRestoredViewActivated(std::uint32_t viewId) {
   pendingTimePositions_.erase(pending);
   const ViewState* active = host_.workspace()->activeView();
   if (active == nullptr || active->viewId != viewId) return;
-  host_.goToTime(RecordTime{static_cast<TimeKind>(time.kind), time.value});
+  peers_->times.goToTime(RecordTime{static_cast<TimeKind>(time.kind), time.value});
 }
 
 void SessionComponent::reportNotRestored(const NotRestoredTab& tab) {

@@ -16,6 +16,7 @@
 #include "app/session/IWorkspaceSaves.h"
 
 #include "app/framehost/IFrameComponent.h"
+#include "app/framehost/LaterPeers.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/session/RestoreTypes.h"
 #include "app/transfer/ITransferredViews.h"
@@ -37,6 +38,8 @@ class IFileOpening;
 class IProblemSink;
 class ISessionHost;
 class ISourceWatches;
+class IRestoredEvents;
+class IRestoredTimes;
 class IStatusSink;
 
 class SessionComponent : public IFrameComponent, public ITransferredViews, public IWorkspaceSaves {
@@ -45,6 +48,15 @@ class SessionComponent : public IFrameComponent, public ITransferredViews, publi
                    ISourceWatches& watches);
   SessionComponent(const SessionComponent&) = delete;
   SessionComponent& operator=(const SessionComponent&) = delete;
+
+  // The peers the window makes after it or releases before it: the Go To dialog a restored text tab
+  // goes to its time with, and the event tabs that select a restored record.
+  struct Peers {
+    IRestoredTimes& times;
+    IRestoredEvents& events;
+  };
+  void peersReady(Peers peers) { peers_.take(peers); }
+  void peersGone() { peers_.release(); }
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
 
@@ -120,6 +132,7 @@ class SessionComponent : public IFrameComponent, public ITransferredViews, publi
 
   const WindowStartRequest& start_;
   ISessionHost& host_;
+  LaterPeers<Peers> peers_;
   IFileOpening& opening_;
   ISourceWatches& watches_;
   IStatusSink& status_;

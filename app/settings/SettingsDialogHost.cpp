@@ -5,10 +5,10 @@
 
 #include "app/aiaccess/IAiAccessRulesEditor.h"
 #include "app/formats/IFavoriteFormats.h"
+#include "app/framehost/IManageAlertsWindow.h"
 #include "app/framehost/INodeIdentity.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/help/IHelpTopics.h"
-#include "app/managealerts/IManageAlertsWindow.h"
 #include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/recent/IRecentClearing.h"

@@ -16,12 +16,20 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IIncidentCounts.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/IChromeState.h"
+#include "app/status/IEventFilterEdit.h"
 #include "app/status/IForensicField.h"
+#include "app/status/IFormatMenu.h"
+#include "app/status/ILinkedTitle.h"
+#include "app/status/IRecordPaneStep.h"
 #include "app/status/IStatusHost.h"
+#include "app/status/IStatusInspector.h"
+#include "app/status/IStatusSeries.h"
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
@@ -204,8 +212,8 @@ StatusStripState StatusComponent::gatherStatusStripState() {
     if (file.paused) file.linesSincePause = session->linesAfter(view.pausedAt);
     file.shareUnreachable = session->liveStatus() == LiveStatus::Offline;
     file.monitor = monitorStateOf(*session);
-    if (std::optional<std::u16string> pattern = host_.datedSeriesPattern(session->id()))
-      file.datedSeriesPattern = std::move(*pattern);
+    if (const std::optional<NamePattern> pattern = peers_->series.seriesPatternOf(session->id()))
+      file.datedSeriesPattern = pattern->text();
     const std::int64_t now = preciseNow();
     if (now - session->rateMeter().last().time > kGrowthSampleStaleTicks) updateGrowthMeter(*session, now);
     const RateReading& growth = session->rateMeter().last();
@@ -262,22 +270,22 @@ void StatusComponent::updateStatusStrip() {
     stripUpdateHeld_ = true;
     return;
   }
-  host_.updateChromeState();
+  peers_->chrome.updateChromeState();
   CStatusStrip* strip = host_.statusStrip();
   if (strip == nullptr || host_.exiting()) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   lastStatusRefresh_ = nowMicros_();
   refreshTimer_.stop();
   const StatusStripState state = gatherStatusStripState();
-  host_.stepRecordPane();
-  host_.stepInspector();
+  peers_->recordPane.stepRecordPane();
+  peers_->inspector.stepInspector();
   std::vector<StatusField> fields = composeStatusFields(state, statusColoursOf(ui::currentTheme()));
   std::u16string timeRangeText;
   for (const StatusField& field : fields)
     if (field.id == kFieldTimeRange) timeRangeText = field.text;
   if (timeRangeText != lastTimeRangeText_) {
     lastTimeRangeText_ = std::move(timeRangeText);
-    host_.scheduleInspectorRefresh();
+    peers_->inspectorRefresh.scheduleInspectorRefresh();
   }
   strip->setFields(std::move(fields));
   host_.redrawTabStrips();
@@ -291,7 +299,7 @@ void StatusComponent::onStatusFieldClick(std::int32_t fieldId, bool rightButton,
     case StatusClickKind::Command:
       return host_.runCommand(static_cast<std::uint16_t>(click.command));
     case StatusClickKind::FormatMenu:
-      return host_.showFormatMenu(screen.topLeft());
+      return peers_->formatMenu.showFormatMenu(screen.topLeft());
     case StatusClickKind::EncodingMenu: {
       const std::unique_ptr<QMenu> menu(buildEncodingMenu(host_.menuParent()));
       return showFieldMenu(*menu, screen);
@@ -307,12 +315,12 @@ void StatusComponent::onStatusFieldClick(std::int32_t fieldId, bool rightButton,
       return showFieldMenu(*menu, screen);
     }
     case StatusClickKind::ShowInspector:
-      return host_.focusInspector();
+      return peers_->inspector.focusInspector();
     case StatusClickKind::EventFilter: {
       const ViewState* active = active_.activeView();
       if (const EventLogSession* events =
               active != nullptr ? host_.workspace()->findEntry(active->documentId) : nullptr)
-        host_.editEventFilter(events->source());
+        peers_->eventFilters.editEventFilter(events->source());
       return;
     }
     case StatusClickKind::ForensicMenu:
@@ -344,9 +352,9 @@ void StatusComponent::updateWindowTitle() {
   if (const ForensicSession& forensic = forensicSession(); forensic.active)
     title = u"[" + forensicBanner(forensic) + u"] " + title;
   // A linked window keeps its number when it becomes the main window.
-  if (host_.showsWindowNumber()) title += format(u" [Window {}]", host_.windowNumber());
+  if (host_.showsWindowNumber()) title += format(u" [Window {}]", peers_->linked.windowNumber());
   host_.setWindowTitle(title);
-  host_.scheduleLinkedRefresh();
+  peers_->linked.scheduleLinkedRefresh();
 }
 
 void StatusComponent::subscribe(FrameEvents& events) {
@@ -374,7 +382,15 @@ void StatusComponent::takePeers(const PeerDirectory& peers) {
                .problems = peers.take<IProblemEntries>(),
                .alerts = peers.take<IAlertCounts>(),
                .incidents = peers.take<IIncidentCounts>(),
-               .forensic = peers.take<IForensicField>()});
+               .forensic = peers.take<IForensicField>(),
+               .series = peers.take<IStatusSeries>(),
+               .chrome = peers.take<IChromeState>(),
+               .recordPane = peers.take<IRecordPaneStep>(),
+               .inspector = peers.take<IStatusInspector>(),
+               .inspectorRefresh = peers.take<IInspectorRefresh>(),
+               .formatMenu = peers.take<IFormatMenu>(),
+               .eventFilters = peers.take<IEventFilterEdit>(),
+               .linked = peers.take<ILinkedTitle>()});
 }
 
 }  // namespace qv::app

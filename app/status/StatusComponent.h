@@ -14,6 +14,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
+#include "app/livesources/IGrowthMeters.h"
 #include "app/status/IStatusText.h"
 #include "app/status/IWindowTitle.h"
 #include "documents/live/RateMeter.h"
@@ -30,6 +31,14 @@ struct FrameServices;
 
 class IActiveViewSource;
 class IAlertCounts;
+class IChromeState;
+class IEventFilterEdit;
+class IFormatMenu;
+class IInspectorRefresh;
+class ILinkedTitle;
+class IRecordPaneStep;
+class IStatusInspector;
+class IStatusSeries;
 class IForensicField;
 class IIncidentCounts;
 class IProblemEntries;
@@ -38,7 +47,10 @@ class IStatusHost;
 struct MonitorWatchState;
 struct StatusStripState;
 
-class StatusComponent : public IFrameComponent, public IWindowTitle, public IStatusText {
+class StatusComponent : public IFrameComponent,
+                        public IWindowTitle,
+                        public IStatusText,
+                        public IGrowthMeters {
  public:
   // Microseconds of a steady clock; the refresh spacing is measured on it.
   using MicrosClock = std::function<std::uint64_t()>;
@@ -48,14 +60,24 @@ class StatusComponent : public IFrameComponent, public IWindowTitle, public ISta
   StatusComponent& operator=(const StatusComponent&) = delete;
 
   // The peers the window makes after it: the live watches its monitor fields read, the Problems list
-  // whose entries it counts, the alerts and incidents whose counts it shows, and Forensic Mode, whose
-  // menu and report its Forensic field opens.
+  // whose entries it counts, the alerts and incidents whose counts it shows, Forensic Mode, whose
+  // menu and report its Forensic field opens, and the dated series whose pattern it names. The
+  // toolbar, the Record pane and the Inspector refresh with it; its fields open the formats' menu, the
+  // Inspector and an event tab's filter; the title shows the linked window's number and tells the group.
   struct Peers {
     const ISourceWatches& watches;
     const IProblemEntries& problems;
     const IAlertCounts& alerts;
     const IIncidentCounts& incidents;
     IForensicField& forensic;
+    const IStatusSeries& series;
+    IChromeState& chrome;
+    IRecordPaneStep& recordPane;
+    IStatusInspector& inspector;
+    IInspectorRefresh& inspectorRefresh;
+    IFormatMenu& formatMenu;
+    IEventFilterEdit& eventFilters;
+    ILinkedTitle& linked;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -87,7 +109,7 @@ class StatusComponent : public IFrameComponent, public IWindowTitle, public ISta
   // it afresh.
   RateReading updateGrowthMeter(DocumentSession& session, std::int64_t now);
   // The document's last tab closed: its meter goes with it.
-  void forgetGrowthMeter(std::uint32_t documentId) { growthMeters_.erase(documentId); }
+  void forgetGrowthMeter(std::uint32_t documentId) override { growthMeters_.erase(documentId); }
   void updateWindowTitle() override;
   // Everything the status strip shows, gathered from the active tab and the window's services.
   StatusStripState gatherStatusStripState();

@@ -102,6 +102,7 @@ void ToolPanelComponent::registerCommands(CommandTable& table) {
 
 void ToolPanelComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IToolViews>(*this);
+  peers.offer<IRecordPaneStep>(*this);
 }
 
 void ToolPanelComponent::ensureToolPanel() {

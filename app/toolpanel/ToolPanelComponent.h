@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/eventtab/IPanelCommands.h"
+#include "app/formats/IRecordPaneView.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/LaterPeers.h"
 #include "app/help/IHelpToolPanel.h"
+#include "app/status/IRecordPaneStep.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
 
@@ -34,7 +37,12 @@ class ISettingsSource;
 class IStatusStrip;
 class IToolPanelHost;
 
-class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHelpToolPanel {
+class ToolPanelComponent : public IFrameComponent,
+                           public IToolViews,
+                           public IHelpToolPanel,
+                           public IPanelCommands,
+                           public IRecordPaneStep,
+                           public IRecordPaneView {
  public:
   ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
                      IProblemsList& problems, IMetricsPanels& metrics);
@@ -60,7 +68,7 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   void registerCommands(CommandTable& table) override;
   // The panel and tool-view commands, with the terminal's and the Inspector's that its menus carry;
   // false for any other id.
-  bool dispatchPanelCommand(std::uint16_t id);
+  bool dispatchPanelCommand(std::uint16_t id) override;
   static bool isPanelCommand(std::uint32_t id);
 
   // Creates the panel and its views once; nothing when the panel exists.
@@ -74,13 +82,13 @@ class ToolPanelComponent : public IFrameComponent, public IToolViews, public IHe
   // Null until the panel is made.
   CToolPanel* toolPanel() const override { return toolPanel_; }
   const CToolPanel* helpToolPanel() const override { return toolPanel_; }
-  CLineView* lineView() const { return lineView_; }
+  CLineView* lineView() const override { return lineView_; }
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
   // The Record pane reads the record at the active view's caret again.
-  void refreshRecordPane();
+  void refreshRecordPane() override;
   // The Record pane's step of the status strip refresh.
-  void stepRecordPane();
+  void stepRecordPane() override;
   // The Record pane's waiting refresh.
   void onRecordPaneTimer();
   // The panel shown when the window closed comes back once the window is up.

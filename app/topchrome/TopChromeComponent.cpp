@@ -12,6 +12,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/PeerDirectory.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/toolpanel/IToolViews.h"
@@ -223,6 +224,10 @@ void TopChromeComponent::subscribe(FrameEvents& events) {
   events.settingsApplied.subscribe([this](const SettingsChange& change) {
     if (change.before.appearance.theme != change.after.appearance.theme) applyTheme();
   });
+}
+
+void TopChromeComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IChromeState>(*this);
 }
 
 }  // namespace qv::app

@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/status/IChromeState.h"
 #include "app/topchrome/ITitleSearchHistory.h"
 #include "app/topchrome/ThemeSetting.h"
 // The toolbar row under the menu bar and the window's theme: the row's creation, the state its buttons
@@ -40,13 +41,15 @@ class IToolViews;
 class ITopChromeHost;
 enum class TitleSearchScope : int;
 
-class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory {
+class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, public IChromeState {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
                      const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
                      IFindQueries& findQueries, IFormatStudio& studio);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
+  // The peers' interfaces it implements: IChromeState.
+  void offerPeers(PeerDirectory& peers) override;
 
   // Find in All Open Files (cmd::kFindInAllOpenFiles), View > Toolbar (cmd::kToolbar) and the three themes
   // (cmd::kThemeFollowDesktop-cmd::kThemeDark).
@@ -65,7 +68,7 @@ class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory {
   CTopChrome* topChrome() const { return topChrome_; }
   void setSearchHistory(const std::vector<std::u16string>& history) override;
   // The buttons' switched-on and enabled states from the panels and the active tab.
-  void updateChromeState();
+  void updateChromeState() override;
   // The toolbar's search box: scope 0 all open files, 1 the folder's contents, 2 its file names.
   void searchFromTitleBar(TitleSearchScope scope, const std::u16string& text);
   // Hands the request to the search service and shows its results, or its refusal as an error status.

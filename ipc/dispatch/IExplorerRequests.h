@@ -1,5 +1,6 @@
 #pragma once
-// The Explorer as another process's change of the favourite folders reaches it.
+// The Explorer as a change of the favourite folders or the recent lists reaches it: from another
+// process, or from this window's recent lists.
 
 namespace qv {
 

@@ -225,7 +225,7 @@ TabMoveResult CMainFrame::moveTabInWindow(std::uint32_t viewId, const WorkspaceT
     view->setFocus();
   else if (state_->workspaceView_ != nullptr)
     state_->workspaceView_->focusActiveView();
-  linkedWindows().scheduleLinkedRefresh();
+  components_->linkedWindows_->scheduleLinkedRefresh();
   appLogDebug(LogCategory::Application,
               format(u"Tab moved: layout {} us, panes realised {} us: {}", layoutMicros,
                      qpcMicrosSince(realising), state_->workspace_->layout().describe()));

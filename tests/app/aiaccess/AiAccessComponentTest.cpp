@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/aiaccess/IAiBadges.h"
+#include "app/aiaccess/IAiCallProtection.h"
 #include "app/alerts/IAiClientAlerts.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
@@ -29,14 +31,16 @@ constexpr std::uint16_t kAccessReportId = 40870;
 class FakeAiWindow : public IAiAccessHost,
                      public ISettingsSource,
                      public IStatusSink,
-                     public IAiClientAlerts {
+                     public IAiClientAlerts,
+                     public IAiCallProtection,
+                     public IAiBadges {
  public:
   QWidget* dialogOwner() override { return nullptr; }
   void disableUnapprovedAiAlerts() override { ++alertChecks; }
   void repaintAiBadges() override { ++badgeRepaints; }
   mcp::InvestigationEnvironment mcpEnvironment() override { return {}; }
   std::shared_ptr<AiDataProtection> aiDataProtection() override { return nullptr; }
-  std::u16string aiDataProtectionProblem() override { return {}; }
+  const std::u16string& aiDataProtectionProblem() override { return protectionProblem; }
   void reloadAiDataProtection() override {}
   Workspace* workspace() override { return nullptr; }
   const Settings& settings() const override { return record; }
@@ -48,6 +52,7 @@ class FakeAiWindow : public IAiAccessHost,
   }
 
   Settings record;
+  std::u16string protectionProblem;
   int saves = 0;
   int alertChecks = 0;
   int badgeRepaints = 0;
@@ -77,6 +82,7 @@ TEST(AiAccessComponentTest, TheToolsItemsAreTheMainWindowsAndThoseThatWriteAreOf
     start.global.safeMode = c.safeMode;
     test::FrameServicesStandIn standIn;
     AiAccessComponent access(standIn.servicesOf(window, &start), c.role, window, window);
+    access.peersReady({.calls = window, .badges = window});
     CommandTable table;
     access.registerCommands(table);
     EXPECT_EQ(table.state(kAccessSwitchId)->enabled, c.switchEnabled);
@@ -94,6 +100,7 @@ TEST(AiAccessComponentTest, ALinkedWindowThatBecomesTheMainOneOffersTheItems) {
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
   AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Linked, window, window);
+  access.peersReady({.calls = window, .badges = window});
   CommandTable table;
   access.registerCommands(table);
   ASSERT_FALSE(table.state(kAccessRulesId)->enabled);
@@ -108,6 +115,7 @@ TEST(AiAccessComponentTest, TheSwitchesAreCheckedAsTheSettingsSayAndSavedWhenTog
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
   AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window, window);
+  access.peersReady({.calls = window, .badges = window});
   CommandTable table;
   access.registerCommands(table);
   EXPECT_FALSE(table.state(kAccessSwitchId)->checked);
@@ -130,6 +138,7 @@ TEST(AiAccessComponentTest, NewRulesReachTheExplorerTextsAtOnceAndStopUnapproved
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
   AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window, window);
+  access.peersReady({.calls = window, .badges = window});
   test::TempFolder folder;
   const std::u16string logs = folder.wide("");
   // Built now, so that only the change can make the cached states stale within their 30 seconds.

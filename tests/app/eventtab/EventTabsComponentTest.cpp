@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventFindStatus.h"
 #include "app/eventtab/IEventTabsHost.h"
+#include "app/eventtab/IPanelCommands.h"
+#include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/IStatusSink.h"
 #include "eventlog/session/EventLogSession.h"
 #include "support/window/FrameServicesStandIn.h"
@@ -32,17 +37,12 @@ class FakeEventTabsHost : public IEventTabsHost, public IStatusSink, public IAct
   void focusActiveView() override {}
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void refreshTabStrips() override {}
-  void refreshRecordPane() override {}
-  void scheduleInspectorRefresh() override {}
-  bool copyOrSelectAllInPanel(bool) override { return false; }
-  bool dispatchPanelCommand(std::uint16_t) override { return false; }
   void dispatchCommand(std::uint16_t) override {}
   QWidget* dialogParent() override { return nullptr; }
   // No test here exports.
   ExportService& tableExport() override { std::abort(); }
   void postEventFindStep() override { ++findStepsPosted; }
   std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 10; }
-  void findStatusText(std::uint32_t) override {}
 
   void setStatus(const std::u16string& text, bool) override { statuses.push_back(text); }
   ViewState* activeView() const override {
@@ -58,15 +58,43 @@ class FakeEventTabsHost : public IEventTabsHost, public IStatusSink, public IAct
   Workspace* workspace_;
 };
 
+// The tool panel, the copy, the Inspector and the find bar the tabs hand work to.
+class FakeEventTabPeers : public IPanelCommands,
+                          public IPanelCopy,
+                          public IInspectorRefresh,
+                          public IEventFindStatus {
+ public:
+  bool dispatchPanelCommand(std::uint16_t id) override {
+    panelCommands.push_back(id);
+    return true;
+  }
+  void refreshRecordPane() override {}
+  bool copyOrSelectAllInPanel(bool selectAll) override {
+    panelCopies.push_back(selectAll);
+    return panelHasFocus;
+  }
+  void refreshActiveViewState() override {}
+  void scheduleInspectorRefresh() override {}
+  void findStatusText(std::uint32_t) override {}
+
+  bool panelHasFocus = false;
+  std::vector<std::uint16_t> panelCommands;
+  std::vector<bool> panelCopies;
+};
+
 class EventTabsComponentTest : public test::EventDocumentFixture {
  protected:
-  EventTabsComponentTest() { tabs_.registerCommands(table_); }
+  EventTabsComponentTest() {
+    tabs_.peersReady({.panel = peers_, .panelCopy = peers_, .inspector = peers_, .findStatus = peers_});
+    tabs_.registerCommands(table_);
+  }
 
   EventLogSession& sessionOf(const WorkspaceOpenResult& opened) {
     return *workspace_->findEntry(opened.documentId);
   }
 
   FakeEventTabsHost host_{workspace_.get()};
+  FakeEventTabPeers peers_;
   test::FrameServicesStandIn standIn_;
   EventTabsComponent tabs_{standIn_.servicesOf(host_), host_};
   CommandTable table_;
@@ -96,6 +124,17 @@ TEST_F(EventTabsComponentTest, TheTabsOwnCommandsActOnTheActiveTabAndShowItsHist
   ASSERT_TRUE(table_.run(40161));  // Clear Filter
   EXPECT_TRUE(session.options().filter.isEmpty());
   EXPECT_EQ(host_.statuses.back(), u"Filter cleared - all events");
+}
+
+TEST_F(EventTabsComponentTest, AFocusedToolViewTakesCopyAndSelectAllAndThePanelItsRecordCommand) {
+  const WorkspaceOpenResult opened = openEvents();
+  ASSERT_TRUE(historyRead(opened.documentId));
+  peers_.panelHasFocus = true;
+  EXPECT_TRUE(tabs_.eventLogCommand(cmd::kSelectAll));
+  EXPECT_TRUE(tabs_.eventLogCommand(cmd::kCopy));
+  EXPECT_EQ(peers_.panelCopies, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(tabs_.eventLogCommand(cmd::kInspectRecord));
+  EXPECT_EQ(peers_.panelCommands, (std::vector<std::uint16_t>{cmd::kInspectRecord}));
 }
 
 TEST_F(EventTabsComponentTest, ARestoredSelectionWaitsForItsRecordAndAMissingOneIsDropped) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/aiaccess/IAiAccessViews.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
@@ -22,6 +23,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/inspector/ISidePanels.h"
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/searches/ISearchSessions.h"
@@ -47,7 +49,9 @@ class FakeExplorerHost : public IExplorerHost,
                          public IEventTabs,
                          public IExplorerTerminals,
                          public IFileHashes,
-                         public ISearchSessions {
+                         public ISearchSessions,
+                         public ISidePanels,
+                         public IAiAccessViews {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -94,7 +98,10 @@ class FakeExplorerHost : public IExplorerHost,
   void updateFormatProblems() override {}
   void openTerminalHere(const std::u16string& folder) override { asked.push_back(u"terminal " + folder); }
   AiAccessView aiAccessView(const std::u16string&, bool) override { return {}; }
-  void onAiAccessAction(AiAccessAction, const std::vector<std::u16string>&, bool) override {}
+  void onAiAccessAction(AiAccessAction, const std::vector<std::u16string>& paths, bool,
+                        std::u16string_view place) override {
+    asked.push_back(u"ai " + paths.front() + u" from " + std::u16string(place));
+  }
 
   Settings& settings_;
   QWidget owner;
@@ -108,7 +115,12 @@ class FakeExplorerHost : public IExplorerHost,
 class ExplorerComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    explorer_.peersReady({.searches = host_, .eventTabs = host_, .terminals = host_, .fileHashes = host_});
+    explorer_.peersReady({.searches = host_,
+                          .eventTabs = host_,
+                          .terminals = host_,
+                          .fileHashes = host_,
+                          .sidePanels = host_,
+                          .aiAccess = host_});
     explorer_.registerCommands(table_);
   }
   CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }
@@ -239,7 +251,11 @@ TEST_F(ExplorerComponentTest, ARowOpensItsEventLogTabItsFilterOrItsHashesThrough
 }
 
 TEST_F(ExplorerComponentTest, ALinkedWindowsPanelOffersNoAiAccessMenu) {
-  EXPECT_TRUE(makePanel().callbacks.aiAccessView);
+  CExplorerPanel& main = makePanel();
+  ASSERT_TRUE(main.callbacks.aiAccessAction);
+  main.callbacks.aiAccessAction(AiAccessAction::Exclude, {u"/var/log/auth.log"}, false);
+  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"ai /var/log/auth.log from File Explorer"});
+  host_.asked.clear();
   explorer_.destroyExplorerPanel();
   EXPECT_EQ(explorer_.explorerPanel(), nullptr);
   explorer_.setWindowRole(WindowRole::Linked);

@@ -10,6 +10,8 @@
 
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/fieldactions/IFieldActionsHost.h"
+#include "app/fieldactions/IFieldAlerts.h"
+#include "app/fieldactions/IFieldFinds.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -28,7 +30,9 @@ namespace {
 class FakeFieldActionsHost : public IFieldActionsHost,
                              public IStatusSink,
                              public IActiveViewSource,
-                             public ISettingsSource {
+                             public ISettingsSource,
+                             public IFieldFinds,
+                             public IFieldAlerts {
  public:
   void openAndFind(std::uint32_t viewId, const std::u16string& text, const FindSettings& query) override {
     finds.push_back({viewId, text, query});
@@ -64,6 +68,7 @@ class FakeFieldActionsHost : public IFieldActionsHost,
 
 class FieldActionsComponentTest : public ::testing::Test {
  protected:
+  FieldActionsComponentTest() { actions_.peersReady({.finds = host_, .alerts = host_}); }
   void openLog() {
     const std::string path = folder_.write("fields.log", "level=ERROR\n");
     auto made = createDocumentSession(3, utf8ToUtf16(path), {}, harness_.executor(), harness_.callback());

@@ -17,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/fileopening/IEventSourceTabs.h"
 #include "app/fileopening/IFileOpeningHost.h"
+#include "app/fileopening/IOpenSearches.h"
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -43,7 +46,10 @@ class FakeOpeningWindow : public IFileOpeningHost,
                           public ISettingsSource,
                           public ITaskExecutors,
                           public IRecentEntries,
-                          public ISourceWatches {
+                          public ISourceWatches,
+                          public IExplorerReveal,
+                          public IEventSourceTabs,
+                          public IOpenSearches {
  public:
   FakeOpeningWindow()
       : first_(1, false),
@@ -62,7 +68,10 @@ class FakeOpeningWindow : public IFileOpeningHost,
     return [posted = posted_] { posted->store(true); };
   }
   bool browseArchiveInExplorer(const std::u16string&) override { return false; }
-  bool openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override { return false; }
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor&, const OpenOptions&) override {
+    return makeError(ErrorKind::Unsupported, "event tabs");
+  }
+  void revealPathInExplorer(const std::u16string&) override {}
   void refreshSource(std::uint32_t documentId) override { watched.push_back(documentId); }
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t) override {}
@@ -144,6 +153,9 @@ IpcCommand openRequest(std::vector<std::u16string> paths) {
 
 class FileOpeningComponentTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    opening_.peersReady({.explorer = window_, .eventTabs = window_, .searches = window_});
+  }
   void TearDown() override { setSlowIoSimulation(u"", 0); }
 
   test::TempFolder folder_;

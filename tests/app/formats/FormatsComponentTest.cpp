@@ -17,10 +17,13 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatCommands.h"
+#include "app/formats/IFolderFormatRules.h"
 #include "app/formats/IFormatsHost.h"
+#include "app/formats/IRecordPaneView.h"
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
@@ -46,7 +49,10 @@ class FakeFormatsWindow : public IFormatsHost,
                           public ISettingsSource,
                           public IStatusStrip,
                           public IProblemsList,
-                          public IFormatStudio {
+                          public IFormatStudio,
+                          public IFolderFormatRules,
+                          public IInspectorRefresh,
+                          public IRecordPaneView {
  public:
   QWidget& window() override { return window_; }
   Workspace* workspace() const override { return workspaceOfWindow; }
@@ -59,11 +65,12 @@ class FakeFormatsWindow : public IFormatsHost,
   void setFormatForFile() override { ++folderCommands; }
   void setFormatForFolder() override { ++folderCommands; }
   void addFolderRule() override { ++folderCommands; }
-  void editLocalConfiguration() override { ++folderCommands; }
+  void editLocalConfiguration(std::u16string) override { ++folderCommands; }
   CLineView* lineView() const override { return recordPane; }
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override { ++stripRequests; }
+  void refreshActiveViewState() override {}
   void scheduleInspectorRefresh() override { ++inspectorRefreshes; }
   void updateFormatProblems() override { ++formatProblemUpdates; }
   void addProblemsView() override {}
@@ -107,7 +114,7 @@ class FakeFormatsWindow : public IFormatsHost,
 class FormatsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    formats.peersReady({.studio = window});
+    formats.peersReady({.studio = window, .folderRules = window, .inspector = window, .recordPane = window});
     formats.registerCommands(table);
   }
 

@@ -2,6 +2,8 @@
 // called and that the template question can cancel it, and a saved profile opened by its id.
 
 #include "app/formatstudio/FormatStudioComponent.h"
+#include "app/formatstudio/IStudioAlerts.h"
+#include "app/formatstudio/IStudioAssociations.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@ namespace qv::app {
 namespace {
 
 class FakeStudioWindow : public IFormatStudioHost,
+                         public IStudioAlerts,
+                         public IStudioAssociations,
                          public IStatusSink,
                          public IActiveViewSource,
                          public ISettingsSource,
@@ -73,6 +77,7 @@ class FakeStudioWindow : public IFormatStudioHost,
 class FormatStudioComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    component.peersReady({.alerts = window, .associations = window});
     Result<std::unique_ptr<RenderContext>> render = RenderContext::create();
     ASSERT_TRUE(render);
     window.render = std::move(*render);

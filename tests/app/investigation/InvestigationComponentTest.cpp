@@ -3,6 +3,7 @@
 // call in its client's investigation.
 
 #include "app/investigation/InvestigationComponent.h"
+#include "app/mcpcalls/ICallTraceHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ class FakeTraceWindow : public IInvestigationHost,
                         public ISettingsSource,
                         public IStatusSink,
                         public ITaskExecutors,
-                        public IAiAccessPolicy {
+                        public IAiAccessPolicy,
+                        public ICallTraceHooks {
  public:
   QWidget* dialogOwner() override { return nullptr; }
   const JobList& jobList() override { return jobs; }
@@ -56,7 +58,7 @@ class FakeTraceWindow : public IInvestigationHost,
   Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() override {
     return std::vector<AiProtectionRule>{};
   }
-  void installTraceHooks(McpTraceHooks installed) override {
+  void setTraceHooks(McpTraceHooks installed) override {
     hooks = std::move(installed);
     ++hooksInstalled;
   }
@@ -101,7 +103,7 @@ TEST(InvestigationComponentTest, OnlyTheMainWindowRecordsAndItsItemsWaitForTheSe
     SCOPED_TRACE(role == WindowRole::Main ? "main" : "linked");
     Started s;
     InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), role, s.window, s.window);
-    trace.peersReady({.evidence = s.window, .fileHashes = s.window});
+    trace.peersReady({.evidence = s.window, .fileHashes = s.window, .calls = s.window});
     trace.registerCommands(s.table);
     EXPECT_FALSE(s.table.state(kActivityId)->enabled);
     EXPECT_EQ(s.table.available(kExportReportId), std::optional<bool>(false));
@@ -123,7 +125,7 @@ TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExport
   s.window.record.mcp.traceRecord = false;
   InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window,
                                s.window);
-  trace.peersReady({.evidence = s.window, .fileHashes = s.window});
+  trace.peersReady({.evidence = s.window, .fileHashes = s.window, .calls = s.window});
   trace.registerCommands(s.table);
   trace.startInvestigationTrace();
   ASSERT_NE(trace.investigationTrace(), nullptr);
@@ -144,6 +146,7 @@ TEST(InvestigationComponentTest, ATracedCallJoinsItsClientsInvestigationAndIsRec
   s.window.record.mcp.traceRecord = true;
   InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window,
                                s.window);
+  trace.peersReady({.evidence = s.window, .fileHashes = s.window, .calls = s.window});
   TraceOrigin origin;
   origin.transport = TraceOrigin::Stdio;
   origin.relayPid = 42;

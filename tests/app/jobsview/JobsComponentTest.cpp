@@ -9,12 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/IExplorerReveal.h"
+#include "app/framehost/IManageAlertsWindow.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/PeerDirectory.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/IJobAlerts.h"
 #include "app/jobsview/IJobIncidents.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/jobsview/JobsComponent.h"
@@ -40,7 +43,10 @@ class FakeJobsHost : public IJobsHost,
                      public IToolViews,
                      public ISearchSessions,
                      public ISavedSearches,
-                     public IJobIncidents {
+                     public IJobIncidents,
+                     public IExplorerReveal,
+                     public IJobAlerts,
+                     public IManageAlertsWindow {
  public:
   JobList& jobList() override { return jobs; }
   IndexJobs& indexJobs() override { return indexes; }
@@ -58,7 +64,7 @@ class FakeJobsHost : public IJobsHost,
   void exportJobs(JobExportRequest) override { asked.push_back(u"export"); }
   SavedSearchStore* savedSearches() override { return saved.get(); }
   void savedSearchesChanged() override {}
-  bool alertExists(const std::u16string& id) override { return id == u"rule"; }
+  const std::vector<AlertDefinition>& alertDefinitions() const override { return definitions; }
   bool incidentExists(const std::u16string&) const override { return false; }
   bool evidenceExists(const std::u16string&) override { return false; }
   void searchFolder(const std::u16string&, bool, bool) override {}
@@ -67,12 +73,21 @@ class FakeJobsHost : public IJobsHost,
     asked.push_back(u"search " + utf8ToUtf16(std::to_string(number)));
   }
   void openSavedSearch(const std::u16string& id) override { asked.push_back(u"saved " + id); }
-  void showManageAlerts() override { asked.push_back(u"manage alerts"); }
+  void showManageAlerts(QWidget*, const std::u16string&, const std::u16string&) override {
+    asked.push_back(u"manage alerts");
+  }
   void selectIncident(const std::u16string& id) override { asked.push_back(u"incident " + id); }
   void showEvidence(const std::u16string& id) override { asked.push_back(u"evidence " + id); }
   void activateDocument(std::uint32_t) override { asked.push_back(u"activate"); }
   void revealPathInExplorer(const std::u16string& path) override { asked.push_back(u"reveal " + path); }
+  bool browseArchiveInExplorer(const std::u16string&) override { return false; }
 
+  // One alert, "rule": a job naming another one leads nowhere.
+  std::vector<AlertDefinition> definitions = [] {
+    AlertDefinition rule;
+    rule.id = u"rule";
+    return std::vector<AlertDefinition>{rule};
+  }();
   JobList jobs;
   IndexJobs indexes;
   Settings settings;
@@ -105,6 +120,9 @@ struct JobsWindow {
       : jobs(standIn.servicesOf(window, &start), role, host, host, host, host) {
     PeerDirectory peers;
     peers.offer<IJobIncidents>(host);
+    peers.offer<IExplorerReveal>(host);
+    peers.offer<IJobAlerts>(host);
+    peers.offer<IManageAlertsWindow>(host);
     jobs.takePeers(peers);
     host.jobs.setSession(u"node", instance);
   }
@@ -246,6 +264,7 @@ TEST(JobsComponentTest, AReferenceLeadsToItsObjectOrSaysThatItIsGone) {
        {JobRefKind::Alert, u"rule", u"Disk"},
        {u"manage alerts"},
        {{u"Manage Alerts lists Alert \"Disk\".", false}}},
+      {&mine, {JobRefKind::Alert, u"removed", u"Old"}, {}, gone(u"Alert \"Old\" no longer exists")},
       {&mine, {JobRefKind::File, folder.wide("a.log"), {}}, {u"reveal " + folder.wide("a.log")}, {}},
       {&mine, {JobRefKind::Folder, folder.wide(), {}}, {u"reveal " + folder.wide()}, {}},
       // A file is no folder, and an object another part of the window no longer has is gone.

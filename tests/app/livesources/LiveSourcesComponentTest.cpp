@@ -2,6 +2,9 @@
 // last tab, the monitor's news of other watches goes to the services that own them, and a file that
 // went or shrank reaches the document's problems, series and views.
 
+#include "app/livesources/IGrowthMeters.h"
+#include "app/livesources/ILiveAlerts.h"
+#include "app/livesources/ILiveMonitoring.h"
 #include "app/livesources/LiveSourcesComponent.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +33,10 @@ namespace {
 class FakeLiveWindow : public ILiveSourcesHost,
                        public ILiveSeries,
                        public ISettingsSource,
-                       public IProblemsList {
+                       public IProblemsList,
+                       public ILiveMonitoring,
+                       public ILiveAlerts,
+                       public IGrowthMeters {
  public:
   FakeLiveWindow()
       : first_(1, false),
@@ -66,11 +72,15 @@ class FakeLiveWindow : public ILiveSourcesHost,
   bool revealPath(const std::u16string&) override { return true; }
   std::vector<std::u16string> problemKeys() const override { return {}; }
   bool onSeriesFolderWatch(std::uint64_t watchKey) override { return watchKey == seriesWatch; }
-  void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>&) override {
+  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>&) override {
     backgroundWatches.push_back(watchKey);
+    return true;
   }
   void scheduleMonitoringUpdate() override { ++monitoringUpdates; }
-  void attachLiveAlerts(std::uint32_t documentId) override { liveAlerts.push_back(documentId); }
+  void applyDocumentLiveAlerts(std::uint32_t documentId) override { liveAlerts.push_back(documentId); }
+  void refreshAlertRuleProblems() override { ++alertRuleProblemRefreshes; }
+  void forgetLiveAlerts(std::uint32_t documentId) override { forgottenAlerts.push_back(documentId); }
+  void forgetGrowthMeter(std::uint32_t documentId) override { forgottenMeters.push_back(documentId); }
   void noteReplacements(std::uint32_t, std::uint64_t) override {}
   void recordRotations(const std::vector<ReplacedFile>&) override {}
   void requestSeriesScanOf(std::uint32_t documentId) override { seriesScans.push_back(documentId); }
@@ -100,6 +110,9 @@ class FakeLiveWindow : public ILiveSourcesHost,
   std::vector<std::uint64_t> backgroundWatches;
   int monitoringUpdates = 0;
   std::vector<std::uint32_t> liveAlerts;
+  int alertRuleProblemRefreshes = 0;
+  std::vector<std::uint32_t> forgottenAlerts;
+  std::vector<std::uint32_t> forgottenMeters;
   std::vector<std::uint32_t> seriesScans;
   std::vector<std::uint32_t> rotationHistories;
   std::vector<std::uint32_t> followedSeries;
@@ -116,6 +129,9 @@ class FakeLiveWindow : public ILiveSourcesHost,
 
 class LiveSourcesComponentTest : public ::testing::Test {
  protected:
+  LiveSourcesComponentTest() {
+    live_.peersReady({.monitoring = window_, .alerts = window_, .growth = window_});
+  }
   test::TempFolder folder_;
   FakeLiveWindow window_;
   test::FrameServicesStandIn standIn_;
@@ -133,6 +149,7 @@ TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab)
   ASSERT_TRUE(watch);
   EXPECT_TRUE(window_.tailMonitor()->status(*watch).has_value());
   EXPECT_EQ(window_.liveAlerts, std::vector<std::uint32_t>{id});
+  EXPECT_EQ(window_.alertRuleProblemRefreshes, 1);
   EXPECT_EQ(window_.problemUpdates, std::vector<std::uint32_t>{id});
   EXPECT_EQ(window_.localConfigUpdates, 1);
   EXPECT_EQ(window_.monitoringUpdates, 1);
@@ -148,6 +165,8 @@ TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab)
   EXPECT_FALSE(live_.watchKeyOf(id));
   EXPECT_FALSE(window_.tailMonitor()->status(*watch).has_value());
   EXPECT_EQ(window_.released, std::vector<std::uint32_t>{id});
+  EXPECT_EQ(window_.forgottenMeters, std::vector<std::uint32_t>{id});
+  EXPECT_EQ(window_.forgottenAlerts, std::vector<std::uint32_t>{id});
   EXPECT_EQ(window_.forgottenSeries, std::vector<std::uint32_t>{id});
   EXPECT_EQ(window_.clearedProblems, std::vector<std::u16string>{path});
   EXPECT_EQ(window_.monitoringUpdates, 2);

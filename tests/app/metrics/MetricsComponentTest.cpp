@@ -15,6 +15,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/metrics/IMetricSearches.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/session/IWorkspaceSaves.h"
@@ -27,7 +28,10 @@
 namespace qv::app {
 namespace {
 
-class FakeMetricsHost : public IMetricsHost, public IWindowTitle, public IWorkspaceSaves {
+class FakeMetricsHost : public IMetricsHost,
+                        public IWindowTitle,
+                        public IWorkspaceSaves,
+                        public IMetricSearches {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -78,7 +82,7 @@ class MetricsFakeWindow : public IStatusSink,
 class MetricsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    metrics_.peersReady({.workspaceSaves = host_});
+    metrics_.peersReady({.workspaceSaves = host_, .searches = host_});
     metrics_.registerCommands(table_);
   }
 

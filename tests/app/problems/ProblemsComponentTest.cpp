@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/IExplorerReveal.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/IStatusStrip.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "ipc/dispatch/ISettingsWindowRequests.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
@@ -24,7 +26,11 @@
 namespace qv::app {
 namespace {
 
-class FakeProblemsWindow : public IProblemsHost, public IStatusSink, public IStatusStrip {
+class FakeProblemsWindow : public IProblemsHost,
+                           public IStatusSink,
+                           public IStatusStrip,
+                           public ISettingsWindowRequests,
+                           public IExplorerReveal {
  public:
   CToolPanel* toolPanel() const override { return nullptr; }
   void updateStatusStrip() override { ++stripRefreshes; }
@@ -37,6 +43,7 @@ class FakeProblemsWindow : public IProblemsHost, public IStatusSink, public ISta
     asked.push_back(u"command " + asciiToUtf16(std::to_string(id)));
   }
   void revealPathInExplorer(const std::u16string& path) override { asked.push_back(u"explorer " + path); }
+  bool browseArchiveInExplorer(const std::u16string&) override { return false; }
   void exportTable(TableExportRequest) override {}
   Workspace* workspace() const override { return nullptr; }
   LocalConfigStore* localConfig() const override { return nullptr; }
@@ -51,6 +58,7 @@ class ProblemsComponentTest : public ::testing::Test {
  protected:
   ProblemsComponentTest() {
     start_.paths.settingsFile = u"/data/settings.ini";
+    problems_.peersReady({.settingsWindow = window_, .explorer = window_});
     problems_.setRevealRunner([this](const std::u16string& path) {
       window_.asked.push_back(u"reveal " + path);
       return true;

@@ -15,6 +15,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ManualTimerClock.h"
 #include "app/recent/IRecentHost.h"
+#include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
@@ -22,7 +23,10 @@
 namespace qv::app {
 namespace {
 
-class FakeRecentWindow : public IRecentHost, public IStatusSink, public ISettingsSource {
+class FakeRecentWindow : public IRecentHost,
+                         public IStatusSink,
+                         public ISettingsSource,
+                         public IExplorerRequests {
  public:
   void refillExplorerGroups() override { ++explorerRefills; }
   void openFiles(const IpcCommand& command) override { opened.push_back(command.paths.at(0)); }
@@ -70,6 +74,7 @@ class RecentComponentTest : public ::testing::Test {
 
 TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWindow) {
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
+  recent.peersReady({.explorer = window_});
   recent.readRecentList();
   recent.rememberRecentFile(u"/logs/a.log");
   recent.rememberRecentFile(u"/logs/b.log");
@@ -85,6 +90,7 @@ TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWin
   clock_.advance(1);
   ASSERT_TRUE(std::filesystem::exists(recentFile));
   RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
+  next.peersReady({.explorer = window_});
   next.readRecentList();
   EXPECT_EQ(files(next), files(recent));
 }
@@ -93,6 +99,7 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
   window_.settings().privacy.recentFiles = false;
   window_.settings().privacy.recentFolders = false;
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
+  recent.peersReady({.explorer = window_});
   recent.readRecentList();
   recent.rememberRecentFile(u"/logs/a.log");
   EXPECT_TRUE(recent.recentLists().current.files.items().empty());
@@ -105,6 +112,7 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
 
 TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
+  recent.peersReady({.explorer = window_});
   CommandTable table;
   recent.registerCommands(table);
   recent.readRecentList();
@@ -127,6 +135,7 @@ TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
   EXPECT_FALSE(window_.statusIsProblem);
   // The clearing is saved at once: the next window reads empty files.
   RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
+  next.peersReady({.explorer = window_});
   next.readRecentList();
   EXPECT_TRUE(next.recentLists().current.files.items().empty());
 

@@ -2,6 +2,8 @@
 // file that cannot be used is reported and never overwritten, the save waits for the restore, and the
 // requests held during the restore come back in arrival order.
 
+#include "app/session/IRestoredEvents.h"
+#include "app/session/IRestoredTimes.h"
 #include "app/session/SessionComponent.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,8 @@ namespace qv::app {
 namespace {
 
 class FakeSessionWindow : public ISessionHost,
+                          public IRestoredTimes,
+                          public IRestoredEvents,
                           public IStatusSink,
                           public IProblemSink,
                           public IFileOpening,
@@ -103,6 +107,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
   {
     FakeSessionWindow window;
     SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
+    session.peersReady({.times = window, .events = window});
     ASSERT_TRUE(window.workspace()->openDocument(a, OpenOptions{}));
     // Nothing is saved before the previous workspace was read.
     session.saveWorkspace();
@@ -119,6 +124,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
   }
   FakeSessionWindow window;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
+  session.peersReady({.times = window, .events = window});
   session.restoreSession();
   EXPECT_EQ(window.watched.size(), 2u);
   EXPECT_NE(window.workspace()->findOpenDocument(a), std::nullopt);
@@ -143,6 +149,7 @@ TEST_F(SessionComponentTest, AWorkspaceFileThatCannotBeUsedIsReportedAndKeptAsIt
     folder_.write("data/workspace.json", c.text);
     FakeSessionWindow window;
     SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
+    session.peersReady({.times = window, .events = window});
     session.restoreSession();
     EXPECT_EQ(window.problems, std::vector<std::u16string>{c.problem}) << c.text;
     EXPECT_TRUE(window.statusIsProblem) << c.text;
@@ -157,6 +164,7 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
   FakeSessionWindow window;
   window.persistence = false;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
+  session.peersReady({.times = window, .events = window});
   session.restoreSession();
   EXPECT_FALSE(session.sessionRestoreAttempted());
   session.scheduleWorkspaceSave();
@@ -173,6 +181,7 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
 TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
   FakeSessionWindow window;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
+  session.peersReady({.times = window, .events = window});
   session.restoreSession();
   ASSERT_TRUE(window.workspace()->openDocument(utf8ToUtf16(folder_.write("a.log", "one\n")), OpenOptions{}));
   session.scheduleWorkspaceSave();
@@ -197,6 +206,7 @@ TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
 TEST_F(SessionComponentTest, RequestsHeldDuringTheRestoreComeBackInArrivalOrder) {
   FakeSessionWindow window;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
+  session.peersReady({.times = window, .events = window});
   EXPECT_FALSE(session.requestsHeld());
   IpcCommand first;
   first.paths = {u"/a.log"};

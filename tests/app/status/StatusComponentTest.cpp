@@ -19,13 +19,21 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IAlertCounts.h"
 #include "app/framehost/IIncidentCounts.h"
+#include "app/framehost/IInspectorRefresh.h"
 #include "app/framehost/PeerDirectory.h"
 #include "app/framehost/StatusStripState.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/IChromeState.h"
+#include "app/status/IEventFilterEdit.h"
 #include "app/status/IForensicField.h"
+#include "app/status/IFormatMenu.h"
+#include "app/status/ILinkedTitle.h"
+#include "app/status/IRecordPaneStep.h"
 #include "app/status/IStatusHost.h"
+#include "app/status/IStatusInspector.h"
+#include "app/status/IStatusSeries.h"
 #include "app/status/StatusField.h"
 #include "app/views/state/TabView.h"
 #include "core/problems/ProblemList.h"
@@ -47,7 +55,15 @@ class FakeStatusWindow : public IStatusHost,
                          public IProblemEntries,
                          public IAlertCounts,
                          public IIncidentCounts,
-                         public IForensicField {
+                         public IForensicField,
+                         public IStatusSeries,
+                         public IChromeState,
+                         public IRecordPaneStep,
+                         public IStatusInspector,
+                         public IInspectorRefresh,
+                         public IFormatMenu,
+                         public IEventFilterEdit,
+                         public ILinkedTitle {
  public:
   FakeStatusWindow()
       : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, Workspace::Callbacks{}) {}
@@ -67,10 +83,13 @@ class FakeStatusWindow : public IStatusHost,
   std::uint64_t enabledAlertCount() const override { return 2; }
   std::uint64_t unreadAlertCount() const override { return 5; }
   const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
-  std::optional<std::u16string> datedSeriesPattern(std::uint32_t) const override { return u"app-*.log"; }
+  std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override {
+    return parseNamePattern(u"app-{YYYY-MM-DD}.log");
+  }
   void updateChromeState() override { asked.push_back(u"chrome"); }
   void stepRecordPane() override { asked.push_back(u"record pane"); }
   void stepInspector() override { asked.push_back(u"inspector"); }
+  void refreshActiveViewState() override {}
   void scheduleInspectorRefresh() override { asked.push_back(u"inspector later"); }
   void redrawTabStrips() override { asked.push_back(u"tab strips"); }
   QWidget* menuParent() override { return &parent; }
@@ -117,6 +136,14 @@ class StatusComponentTest : public ::testing::Test {
     peers.offer<IAlertCounts>(window_);
     peers.offer<IIncidentCounts>(window_);
     peers.offer<IForensicField>(window_);
+    peers.offer<IStatusSeries>(window_);
+    peers.offer<IChromeState>(window_);
+    peers.offer<IRecordPaneStep>(window_);
+    peers.offer<IStatusInspector>(window_);
+    peers.offer<IInspectorRefresh>(window_);
+    peers.offer<IFormatMenu>(window_);
+    peers.offer<IEventFilterEdit>(window_);
+    peers.offer<ILinkedTitle>(window_);
     status_.takePeers(peers);
   }
   // Opens a file as the active tab; its view id.
@@ -181,7 +208,7 @@ TEST_F(StatusComponentTest, TheStripShowsWhatTheWindowKeepsAndRefreshesThePanesW
   openTab("b.log");
   const StatusStripState file = status_.gatherStatusStripState();
   EXPECT_EQ(file.tab, StatusTabKind::File);
-  EXPECT_EQ(file.file.datedSeriesPattern, u"app-*.log");
+  EXPECT_EQ(file.file.datedSeriesPattern, u"app-{YYYY-MM-DD}.log");
   EXPECT_FALSE(file.file.monitor.valid);  // no watch without a monitor
 }
 

@@ -12,11 +12,6 @@ class FrameAiAccessHost final : public IAiAccessHost {
   explicit FrameAiAccessHost(CMainFrame& frame) : frame_(frame) {}
 
   QWidget* dialogOwner() override;
-  void repaintAiBadges() override;
-  mcp::InvestigationEnvironment mcpEnvironment() override;
-  std::shared_ptr<AiDataProtection> aiDataProtection() override;
-  std::u16string aiDataProtectionProblem() override;
-  void reloadAiDataProtection() override;
   Workspace* workspace() override;
 
  private:

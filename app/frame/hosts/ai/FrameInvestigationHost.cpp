@@ -2,7 +2,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/mcpcalls/McpCallsComponent.h"
+#include "app/tableexport/ExportService.h"
 
 namespace qv::app {
 
@@ -24,10 +24,6 @@ Workspace* FrameInvestigationHost::workspace() {
 
 std::u16string FrameInvestigationHost::instanceId() {
   return frame_.instanceId();
-}
-
-void FrameInvestigationHost::installTraceHooks(McpTraceHooks hooks) {
-  frame_.mcpCalls().setTraceHooks(std::move(hooks));
 }
 
 }  // namespace qv::app

@@ -16,7 +16,6 @@ class FrameInvestigationHost final : public IInvestigationHost {
   void exportReport(ReportExportRequest request) override;
   Workspace* workspace() override;
   std::u16string instanceId() override;
-  void installTraceHooks(McpTraceHooks hooks) override;
 
  private:
   CMainFrame& frame_;

@@ -13,9 +13,6 @@ class FrameMcpHttpHost final : public IMcpHttpHost {
 
   QObject* messageTarget() override;
   bool closing() const override;
-  mcp::SourceRecord windowSource() override;
-  void answerHttpCalls(std::u16string_view message) override;
-  void answerIpcQuery(const IpcCommand& call) override;
 
  private:
   CMainFrame& frame_;

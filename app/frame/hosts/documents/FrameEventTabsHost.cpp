@@ -1,14 +1,9 @@
 #include "app/frame/hosts/documents/FrameEventTabsHost.h"
 
-#include "app/copy/CopyComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -44,22 +39,6 @@ void FrameEventTabsHost::refreshTabStrips() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->refreshTabStrips();
 }
 
-void FrameEventTabsHost::refreshRecordPane() {
-  frame_.bottomPanel().refreshRecordPane();
-}
-
-void FrameEventTabsHost::scheduleInspectorRefresh() {
-  frame_.inspector().scheduleInspectorRefresh();
-}
-
-bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {
-  return frame_.copy().copyOrSelectAllInPanel(selectAll);
-}
-
-bool FrameEventTabsHost::dispatchPanelCommand(std::uint16_t id) {
-  return frame_.bottomPanel().dispatchPanelCommand(id);
-}
-
 void FrameEventTabsHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
 }
@@ -78,10 +57,6 @@ void FrameEventTabsHost::postEventFindStep() {
 
 std::uint32_t FrameEventTabsHost::rowsPerPageOf(std::uint32_t viewId) const {
   return frame_.rowsPerPageOf(viewId);
-}
-
-void FrameEventTabsHost::findStatusText(std::uint32_t viewId) {
-  frame_.findBar().findStatusText(viewId);
 }
 
 }  // namespace qv::app

@@ -18,16 +18,11 @@ class FrameEventTabsHost final : public IEventTabsHost {
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void refreshTabStrips() override;
-  void refreshRecordPane() override;
-  void scheduleInspectorRefresh() override;
-  bool copyOrSelectAllInPanel(bool selectAll) override;
-  bool dispatchPanelCommand(std::uint16_t id) override;
   void dispatchCommand(std::uint16_t id) override;
   QWidget* dialogParent() override;
   ExportService& tableExport() override;
   void postEventFindStep() override;
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const override;
-  void findStatusText(std::uint32_t viewId) override;
 
  private:
   CMainFrame& frame_;

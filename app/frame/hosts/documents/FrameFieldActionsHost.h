@@ -11,8 +11,6 @@ class FrameFieldActionsHost final : public IFieldActionsHost {
  public:
   explicit FrameFieldActionsHost(CMainFrame& frame) : frame_(frame) {}
 
-  void openAndFind(std::uint32_t viewId, const std::u16string& text, const FindSettings& query) override;
-  void showAddAlert(const FindSettings* text) override;
   IExportService& tableExport() override;
 
  private:

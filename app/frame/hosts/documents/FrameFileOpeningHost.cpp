@@ -1,10 +1,6 @@
 #include "app/frame/hosts/documents/FrameFileOpeningHost.h"
 
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/explorer/ExplorerComponent.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -30,14 +26,6 @@ std::function<void()> FrameFileOpeningHost::probeResultsPoster() {
   };
 }
 
-bool FrameFileOpeningHost::browseArchiveInExplorer(const std::u16string& path) {
-  return frame_.explorer().browseArchiveInExplorer(path);
-}
-
-bool FrameFileOpeningHost::openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) {
-  return static_cast<bool>(frame_.components().eventTabs_->openEventSourceInTab(source, options));
-}
-
 void FrameFileOpeningHost::refreshWorkspaceView() {
   frame_.refreshWorkspaceView();
 }
@@ -48,10 +36,6 @@ void FrameFileOpeningHost::refreshTrayIconSoon() {
 
 void FrameFileOpeningHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
-}
-
-void FrameFileOpeningHost::applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) {
-  frame_.components().findBar_->applyOpenSearch(viewId, command, positioned);
 }
 
 TabView& FrameFileOpeningHost::tailStateOf(std::uint32_t viewId) {

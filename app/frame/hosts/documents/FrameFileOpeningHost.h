@@ -16,12 +16,9 @@ class FrameFileOpeningHost final : public IFileOpeningHost {
   ArchiveMemberJobs* archiveJobs() const override;
   bool exiting() const override;
   std::function<void()> probeResultsPoster() override;
-  bool browseArchiveInExplorer(const std::u16string& path) override;
-  bool openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) override;
   void refreshWorkspaceView() override;
   void refreshTrayIconSoon() override;
   void focusActiveView() override;
-  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   void storeTailState(std::uint32_t viewId) override;
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const override;

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/monitoring/MonitoringComponent.h"
-#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/text/numbers/SizeText.h"
@@ -74,28 +70,8 @@ void FrameLiveSourcesHost::noteSourceStopped(const DocumentSession& session) {
   }
 }
 
-void FrameLiveSourcesHost::onBackgroundWatch(std::uint64_t watchKey,
-                                             const std::optional<PathObservation>& observation) {
-  (void)frame_.components().monitoring_->onBackgroundWatch(watchKey, observation);
-}
-
-void FrameLiveSourcesHost::scheduleMonitoringUpdate() {
-  frame_.components().monitoring_->scheduleMonitoringUpdate();
-}
-
-void FrameLiveSourcesHost::attachLiveAlerts(std::uint32_t documentId) {
-  frame_.alerts().applyDocumentLiveAlerts(documentId);
-  frame_.alerts().refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
-}
-
-void FrameLiveSourcesHost::recordRotations(const std::vector<ReplacedFile>& generations) {
-  frame_.alerts().recordRotations(generations);
-}
-
 void FrameLiveSourcesHost::releaseDocument(std::uint32_t documentId) {
   frame_.state().indexJobs_.documentClosed(frame_.state().jobList_, documentId, preciseNow());
-  frame_.status().forgetGrowthMeter(documentId);
-  frame_.alerts().liveAlertScanners().erase(documentId);
 }
 
 }  // namespace qv::app

@@ -20,10 +20,6 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) override;
   void restartTailStates(std::uint32_t documentId, std::uint64_t size) override;
   void noteSourceStopped(const DocumentSession& session) override;
-  void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
-  void scheduleMonitoringUpdate() override;
-  void attachLiveAlerts(std::uint32_t documentId) override;
-  void recordRotations(const std::vector<ReplacedFile>& generations) override;
   void releaseDocument(std::uint32_t documentId) override;
 
  private:

@@ -1,14 +1,9 @@
 #include "app/frame/hosts/documents/FrameRecentHost.h"
 
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 
 namespace qv::app {
-
-void FrameRecentHost::refillExplorerGroups() {
-  frame_.explorer().refillExplorerGroups();
-}
 
 void FrameRecentHost::openFiles(const IpcCommand& command) {
   frame_.openFiles(command);

@@ -11,7 +11,6 @@ class FrameRecentHost final : public IRecentHost {
  public:
   explicit FrameRecentHost(CMainFrame& frame) : frame_(frame) {}
 
-  void refillExplorerGroups() override;
   void openFiles(const IpcCommand& command) override;
   void showRequestedFolder(const IpcCommand& command) override;
   bool linkedWindow() const override;

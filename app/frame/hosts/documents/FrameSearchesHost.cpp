@@ -1,14 +1,10 @@
 #include "app/frame/hosts/documents/FrameSearchesHost.h"
 
-#include "app/copy/CopyComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/tableexport/ExportService.h"
 #include "core/forensic/ForensicSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "sources/archive/ArchiveKind.h"
@@ -46,30 +42,8 @@ std::u16string FrameSearchesHost::dataFolder() const {
   return frame_.state().start_->paths.dataFolder;
 }
 
-void FrameSearchesHost::refreshJobsView() {
-  frame_.jobs().refreshJobsView();
-}
-
-void FrameSearchesHost::refreshJobViews() {
-  frame_.jobs().refreshJobViews();
-}
-
 void FrameSearchesHost::openRequest(const IpcCommand& command) {
   frame_.handleIpcCommand(command);
-}
-
-void FrameSearchesHost::openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) {
-  frame_.eventTabs().openEventSource(sourceUri, recordId);
-}
-
-void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.explorer().revealPathInExplorer(path);
-}
-
-void FrameSearchesHost::copyResultText(std::uint32_t documentId, std::uint64_t generation,
-                                       const std::u16string& path, const FileIdentity& identity,
-                                       std::uint64_t offset, std::uint64_t length, bool wholeLine) {
-  frame_.copy().copyResultText(documentId, generation, path, identity, offset, length, wholeLine);
 }
 
 void FrameSearchesHost::copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset,

@@ -18,16 +18,9 @@ class FrameSearchesHost final : public ISearchesHost {
   SavedSearchStore* savedSearchStore() const override;
   bool keepsPinnedSearches() const override;
   std::u16string dataFolder() const override;
-  void refreshJobsView() override;
-  void refreshJobViews() override;
   void openRequest(const IpcCommand& command) override;
-  void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) override;
-  void revealPathInExplorer(const std::u16string& path) override;
   void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
                             bool wholeLine) override;
-  void copyResultText(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
-                      const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
-                      bool wholeLine) override;
   void exportTable(TableExportRequest request) override;
   void saveSearchResultsAsEvidence(std::uint64_t session, const std::vector<std::uint64_t>& results) override;
 

@@ -1,10 +1,7 @@
 #include "app/frame/hosts/documents/FrameSessionHost.h"
 
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/gotodialog/GoToComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -45,15 +42,6 @@ void FrameSessionHost::onViewActivated(std::uint32_t viewId) {
 
 void FrameSessionHost::forgetTailState(std::uint32_t viewId) {
   frame_.state().tailStates_.erase(viewId);
-}
-
-void FrameSessionHost::goToTime(const RecordTime& time) {
-  frame_.goTo().goToTime(time);
-}
-
-void FrameSessionHost::selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,
-                                           std::uint64_t recordId) {
-  frame_.components().eventTabs_->selectRestoredEvent(documentId, viewId, recordId);
 }
 
 void FrameSessionHost::scheduleTrayRefresh(std::int64_t delayMs) {

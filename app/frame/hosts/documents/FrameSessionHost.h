@@ -22,8 +22,6 @@ class FrameSessionHost final : public ISessionHost {
   void focusActiveView() override;
   void onViewActivated(std::uint32_t viewId) override;
   void forgetTailState(std::uint32_t viewId) override;
-  void goToTime(const RecordTime& time) override;
-  void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId) override;
 
  private:
   CMainFrame& frame_;

@@ -1,7 +1,5 @@
 #include "app/frame/hosts/formats/FrameFormatStudioHost.h"
 
-#include "app/alerts/AlertsComponent.h"
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 
@@ -39,17 +37,8 @@ const TabView& FrameFormatStudioHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
 }
 
-const AlertEngine* FrameFormatStudioHost::alertEngine() const {
-  return frame_.alerts().alertEngine();
-}
-
 bool FrameFormatStudioHost::folderConfigInUse() const {
   return frame_.state().localConfig_ != nullptr;
-}
-
-std::optional<Result<std::u16string>> FrameFormatStudioHost::applyStudioAssociation(
-    FormatStudioCallbacks::Association association, const std::u16string& id, QWidget* parent) {
-  return frame_.folderConfig().applyStudioAssociation(association, id, parent);
 }
 
 }  // namespace qv::app

@@ -19,11 +19,7 @@ class FrameFormatStudioHost final : public IFormatStudioHost {
   void reloadCustomFormats(bool onlyWhenChanged) override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   const TabView& tailStateOf(std::uint32_t viewId) override;
-  const AlertEngine* alertEngine() const override;
   bool folderConfigInUse() const override;
-  std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,
-                                                               const std::u16string& id,
-                                                               QWidget* parent) override;
 
  private:
   CMainFrame& frame_;

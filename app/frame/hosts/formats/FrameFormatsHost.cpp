@@ -1,11 +1,7 @@
 #include "app/frame/hosts/formats/FrameFormatsHost.h"
 
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
 namespace qv::app {
@@ -26,33 +22,9 @@ void FrameFormatsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
 }
 
-void FrameFormatsHost::setFormatForFile() {
-  frame_.folderConfig().setFormatForFile();
-}
-
-void FrameFormatsHost::setFormatForFolder() {
-  frame_.folderConfig().setFormatForFolder();
-}
-
-void FrameFormatsHost::addFolderRule() {
-  frame_.folderConfig().addFolderRule();
-}
-
-void FrameFormatsHost::editLocalConfiguration() {
-  frame_.folderConfig().editLocalConfiguration({});
-}
-
-CLineView* FrameFormatsHost::lineView() const {
-  return frame_.bottomPanel().lineView();
-}
-
 void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
   if (frame_.state().workspaceView_ != nullptr)
     frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
-}
-
-void FrameFormatsHost::scheduleInspectorRefresh() {
-  frame_.inspector().scheduleInspectorRefresh();
 }
 
 void FrameFormatsHost::trackCommandMenu(QMenu& menu, QPoint screen) {

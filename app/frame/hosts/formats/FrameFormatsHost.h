@@ -15,13 +15,7 @@ class FrameFormatsHost final : public IFormatsHost {
   Workspace* workspace() const override;
   bool safeMode() const override;
   void reloadCustomFormats(bool onlyWhenChanged) override;
-  void setFormatForFile() override;
-  void setFormatForFolder() override;
-  void addFolderRule() override;
-  void editLocalConfiguration() override;
-  CLineView* lineView() const override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
-  void scheduleInspectorRefresh() override;
   void trackCommandMenu(QMenu& menu, QPoint screen) override;
 
  private:

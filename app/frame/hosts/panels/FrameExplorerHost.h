@@ -14,13 +14,8 @@ class FrameExplorerHost final : public IExplorerHost {
 
   void handleIpcCommand(const IpcCommand& command) override;
   QWidget* dialogOwner() override;
-  void applyPanelLayout() override;
-  void togglePanel(bool inspector) override;
   bool isOpen(const std::u16string& path) const override;
   void openInNewSplit(const std::function<void()>& opener) override;
-  AiAccessView aiAccessView(const std::u16string& path, bool isFolder) override;
-  void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
-                        bool folders) override;
 
  private:
   CMainFrame& frame_;

@@ -1,12 +1,9 @@
 #include "app/frame/hosts/panels/FrameJobsHost.h"
 
-#include "app/alerts/AlertsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
@@ -38,12 +35,6 @@ void FrameJobsHost::exportJobs(JobExportRequest request) {
   frame_.tableExport().exportJobs(std::move(request));
 }
 
-bool FrameJobsHost::alertExists(const std::u16string& id) {
-  for (const AlertDefinition& definition : frame_.alerts().alertDefinitions())
-    if (definition.id == id) return true;
-  return false;
-}
-
 bool FrameJobsHost::evidenceExists(const std::u16string& id) {
   const EvidenceComponent& evidence = frame_.evidence();
   // A package, a capture still running under that id, or the record of a capture that failed.
@@ -53,20 +44,12 @@ bool FrameJobsHost::evidenceExists(const std::u16string& id) {
   return evidence.evidenceService() && evidence.evidenceService()->findJob(id).has_value();
 }
 
-void FrameJobsHost::showManageAlerts() {
-  frame_.manageAlerts().showManageAlerts(nullptr, {}, {});
-}
-
 void FrameJobsHost::showEvidence(const std::u16string& id) {
   if (CEvidenceView* view = frame_.evidence().evidenceView()) view->showRow(id);
 }
 
 void FrameJobsHost::activateDocument(std::uint32_t viewId) {
   frame_.activateDocument(viewId);
-}
-
-void FrameJobsHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.explorer().revealPathInExplorer(path);
 }
 
 }  // namespace qv::app

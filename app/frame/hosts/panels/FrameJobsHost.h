@@ -18,12 +18,9 @@ class FrameJobsHost final : public IJobsHost {
   void refreshJobProgress() override;
   void refreshActiveToolView() override;
   void exportJobs(JobExportRequest request) override;
-  bool alertExists(const std::u16string& id) override;
   bool evidenceExists(const std::u16string& id) override;
-  void showManageAlerts() override;
   void showEvidence(const std::u16string& id) override;
   void activateDocument(std::uint32_t viewId) override;
-  void revealPathInExplorer(const std::u16string& path) override;
 
  private:
   CMainFrame& frame_;

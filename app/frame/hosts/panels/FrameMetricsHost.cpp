@@ -1,10 +1,8 @@
 #include "app/frame/hosts/panels/FrameMetricsHost.h"
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "documents/current/CurrentRecord.h"
 #include "workspace/model/Workspace.h"
@@ -73,11 +71,6 @@ RecordTime FrameMetricsHost::caretRecordTime() {
       time = RecordTime{TimeKind::instant, selected.row.timeCreated};
   }
   return time;
-}
-
-void FrameMetricsHost::showSearchRequest(const SearchRequest& request, const std::u16string& note) {
-  frame_.bottomPanel().showToolView(u"advanced", true);
-  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->showRequest(request, note);
 }
 
 }  // namespace qv::app

@@ -26,7 +26,6 @@ class FrameMetricsHost final : public IMetricsHost {
   void dispatchCommand(std::uint16_t id) override;
 
   RecordTime caretRecordTime() override;
-  void showSearchRequest(const SearchRequest& request, const std::u16string& note) override;
 
  private:
   CMainFrame& frame_;

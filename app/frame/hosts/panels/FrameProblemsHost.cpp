@@ -1,10 +1,7 @@
 #include "app/frame/hosts/panels/FrameProblemsHost.h"
 
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/settings/SettingsWindowComponent.h"
-#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 
@@ -22,16 +19,8 @@ void FrameProblemsHost::openFile(const std::u16string& path, std::optional<std::
   frame_.handleIpcCommand(open);
 }
 
-void FrameProblemsHost::openSettingsWindow() {
-  frame_.settingsWindow().showSettings({});
-}
-
 void FrameProblemsHost::runCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
-}
-
-void FrameProblemsHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.explorer().revealPathInExplorer(path);
 }
 
 void FrameProblemsHost::exportTable(TableExportRequest request) {

@@ -13,9 +13,7 @@ class FrameProblemsHost final : public IProblemsHost {
 
   CToolPanel* toolPanel() const override;
   void openFile(const std::u16string& path, std::optional<std::uint64_t> line) override;
-  void openSettingsWindow() override;
   void runCommand(std::uint16_t id) override;
-  void revealPathInExplorer(const std::u16string& path) override;
   void exportTable(TableExportRequest request) override;
   Workspace* workspace() const override;
   LocalConfigStore* localConfig() const override;

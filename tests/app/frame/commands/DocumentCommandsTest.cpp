@@ -22,6 +22,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
@@ -186,7 +187,7 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   select(14);
   std::optional<GoToDialogState> shown;
   GoToResult answer;
-  frame->goTo().setGoToDialogRunner([&](const GoToDialogState& state) {
+  frame->components().goTo_->setGoToDialogRunner([&](const GoToDialogState& state) {
     shown = state;
     return std::optional<GoToResult>(answer);
   });
@@ -220,7 +221,8 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   EXPECT_TRUE(frame->status().statusIsProblem());
 
   // Cancel changes nothing.
-  frame->goTo().setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
+  frame->components().goTo_->setGoToDialogRunner(
+      [](const GoToDialogState&) { return std::optional<GoToResult>(); });
   frame->dispatchCommand(cmd::kGoToLine);
   EXPECT_EQ(caret(), 36u);
 }
@@ -430,7 +432,7 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   GoToResult answer;
   answer.timeChosen = true;
   answer.time = RecordTime{TimeKind::instant, base + 100'000'000};  // 04:49:10
-  frame->goTo().setGoToDialogRunner(
+  frame->components().goTo_->setGoToDialogRunner(
       [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
@@ -505,7 +507,7 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     GoToResult answer;
     answer.timeChosen = true;
     answer.time = RecordTime{TimeKind::instant, base + 6 * second};
-    frame->goTo().setGoToDialogRunner(
+    frame->components().goTo_->setGoToDialogRunner(
         [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
     frame->dispatchCommand(cmd::kGoToTime);
     worker->post(after.task());

@@ -21,6 +21,7 @@
 #include "app/formats/FormatsComponent.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
@@ -68,8 +69,8 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
       shown.revealed.push_back(path);
       return Checked<void>();
     };
-    ASSERT_NE(frame->formats().formatCommands(), nullptr);
-    frame->formats().formatCommands()->setDialogs(std::move(dialogs));
+    ASSERT_NE(frame->components().formats_->formatCommands(), nullptr);
+    frame->components().formats_->formatCommands()->setDialogs(std::move(dialogs));
   }
 
   DocumentSession& document() { return *frame->activeDocument(); }
@@ -327,7 +328,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   dialogs.showText = [&](QWidget*, const std::u16string&, const std::u16string& text) {
     texts.push_back(text);
   };
-  frame->formats().formatCommands()->setDialogs(std::move(dialogs));
+  frame->components().formats_->formatCommands()->setDialogs(std::move(dialogs));
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
   open.paths.push_back(utf8ToUtf16(folder.write("app.log", kFrameLogfmtSample)));
@@ -338,7 +339,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   EXPECT_TRUE(texts[0].ends_with(u"\nSafe mode: .varnek files are not read.\n")) << toUtf8(texts[0]);
   for (const std::uint32_t id : {cmd::kReloadCustomFormats, cmd::kCustomFormatStudio, cmd::kNewCustomFormat,
                                  cmd::kCreateFormatForLog, cmd::kSetFormatForFolder}) {
-    const auto state = frame->formats().formatCommands()->menuItemState(id);
+    const auto state = frame->components().formats_->formatCommands()->menuItemState(id);
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->enabled) << id;
   }

@@ -26,6 +26,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
@@ -252,7 +253,8 @@ TEST_F(FormatStudioFrameTest, ToolsOpensTheStudioOnTheActiveFilesCustomProfile) 
   studio().close();
   EXPECT_FALSE(studio().windowOpen());
 
-  frame->formats().formatCommands()->viewAsFormatReference(FormatReference{kFormatCustom, u"jobs"});
+  frame->components().formats_->formatCommands()->viewAsFormatReference(
+      FormatReference{kFormatCustom, u"jobs"});
   ASSERT_EQ(frame->activeDocument()->formatReference().customId, u"jobs");
   chooseMenuItem(cmd::kCustomFormatStudio);
   EXPECT_TRUE(studio().windowOpen());

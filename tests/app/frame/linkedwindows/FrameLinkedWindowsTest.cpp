@@ -22,6 +22,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
@@ -168,7 +169,8 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   list.groupId = group;
   list.queryArguments = writeLinkedWindowList({LinkedWindowInfo{std::u16string(32, u'f'), 1, u"main", true}});
   ASSERT_TRUE(sendIpcCommand(pipe, list, 2000));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->linkedWindows().linkedGroupList().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return !frame->components().linkedWindows_->linkedGroupList().empty(); }));
   EXPECT_EQ(frame->settings().appearance.theme, 0) << "a notice of another group";
 
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
@@ -196,7 +198,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWin
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->windowRole(), WindowRole::Linked);
-  const std::uint32_t number = frame->linkedWindows().windowNumber();
+  const std::uint32_t number = frame->components().linkedWindows_->windowNumber();
 
   // A new tab is reported to the main window.
   test::openFileInFrame(*frame, folder.write("a.log", "one\n"));

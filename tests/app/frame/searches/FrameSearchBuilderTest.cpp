@@ -249,6 +249,20 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
 }
 
 // The exclude cue of a folder source shows a mask the folder scan takes: a path mask with "/".
+// A metrics view hands the searches a request: Advanced Search comes to the front with it filled in.
+TEST_F(FrameSearchBuilderTest, ARequestHandedOverShowsAdvancedSearchFilledIn) {
+  SearchRequest request;
+  request.query.text = u"disk full";
+  frame->searches().showSearchRequest(request, u"From the chart");
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->currentKey(), u"advanced");
+  CAdvancedSearchView* view = frame->searches().advancedSearchView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("From the chart"));
+}
+
 TEST_F(FrameSearchBuilderTest, TheFolderExcludeCuesMaskLeavesOutASubfolder) {
   const std::string logs = folder.path("logs");
   std::filesystem::create_directories(logs + "/archive");

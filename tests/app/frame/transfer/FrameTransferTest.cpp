@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
@@ -369,12 +370,12 @@ TEST_F(FrameTransferTest, AnExitFromAScriptLeavesTheLinkedWindowsRunningWhereThe
 
 TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {
   QMenu menu;
-  frame->linkedWindows().fillLinkedWindowsMenu(menu);
+  frame->components().linkedWindows_->fillLinkedWindowsMenu(menu);
   ASSERT_EQ(menu.actions().size(), 1);
   EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("(none)"));
   EXPECT_FALSE(menu.actions()[0]->isEnabled());
   joinPeer(2);
-  frame->linkedWindows().fillLinkedWindowsMenu(menu);
+  frame->components().linkedWindows_->fillLinkedWindowsMenu(menu);
   ASSERT_EQ(menu.actions().size(), 1);
   EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Window 2 - x.log"));
   EXPECT_TRUE(menu.actions()[0]->isEnabled());

@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatMenu.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/inspector/InspectorComponent.h"
@@ -82,7 +83,7 @@ TEST_F(FrameClickTest, TheFormatFieldOpensTheFormatMenuAtTheField) {
 
 TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu) {
   int asked = 0;
-  frame->goTo().setGoToDialogRunner([&](const GoToDialogState&) {
+  frame->components().goTo_->setGoToDialogRunner([&](const GoToDialogState&) {
     ++asked;
     return std::optional<GoToResult>();
   });

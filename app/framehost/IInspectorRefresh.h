@@ -1,5 +1,7 @@
 #pragma once
-// The Inspector as the window's other parts ask it to follow the active tab, at once or soon.
+// The Inspector as the window's other parts ask it to follow the active tab, at once or soon. The
+// Inspector implements it; it lives here because the tabs, the status strip and the formats that ask
+// stand below the Inspector.
 
 namespace qv::app {
 

@@ -1,5 +1,6 @@
 #pragma once
-// The Manage Alerts window as other windows open it.
+// The Manage Alerts window as other windows and the Jobs view open it. Manage Alerts implements it; it
+// lives here because the settings window and the jobs that open it stand on either side of it.
 
 #include <string>
 
