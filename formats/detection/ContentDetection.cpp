@@ -276,8 +276,9 @@ void detectAppLog(DetectionInput& in) {
   const std::u16string_view labels[2] = {u"timestamp + severity", u"[timestamp] [severity]"};
   const std::int32_t fullScores[2] = {86, 92};
   for (int which : {1, 0}) {
+    // The reasons are texts for a reader of the candidates: a choice alone never shows them.
     std::vector<std::u16string> reasons;
-    recordStartReasons(reasons, starts[which], labels[which], counts[which]);
+    if (!in.choiceOnly) recordStartReasons(reasons, starts[which], labels[which], counts[which]);
     addAppLogScore(in, recordStartConfidence(starts[which], n, fullScores[which]), std::move(reasons));
   }
   // The head lines first, kept for the format context, which reads the same lines and more.
@@ -290,8 +291,11 @@ void detectAppLog(DetectionInput& in) {
   if (layout.count == 0) return;
   // The lines whose heads fit the layout learnt are the lines that support it: no line is read again.
   const std::size_t fitting = layout.support;
-  addAppLogScore(in, recordStartConfidence(fitting, n, 86),
-                 {qv::format(u"{}/{} lines in one layout ({})", fitting, n, appLogFieldOrderText(layout))});
+  std::vector<std::u16string> reasons;
+  if (!in.choiceOnly)
+    reasons.push_back(
+        qv::format(u"{}/{} lines in one layout ({})", fitting, n, appLogFieldOrderText(layout)));
+  addAppLogScore(in, recordStartConfidence(fitting, n, 86), std::move(reasons));
 }
 
 void detectByExtension(DetectionInput& in) {

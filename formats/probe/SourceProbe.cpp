@@ -51,8 +51,9 @@ void recycleProbeSamples(SourceProbe& probe) {
 }
 
 Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string_view path,
-                                              const ProbeOptions& options) {
-  auto facts = source.sizeAndLastWriteTime();
+                                              const ProbeOptions& options,
+                                              const FileSource::SizeAndWriteTime* opened) {
+  auto facts = opened ? *opened : source.sizeAndLastWriteTime();
   auto& size = facts.size;
   if (!size) return size.error();
   ProbeOptions withReference = options;

@@ -49,13 +49,15 @@ struct SourceProbe {
 // Asks the source for its size (an error of that is returned as it is) and probes with it.
 Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, const ProbeOptions& options);
 // probeSource, with the sample it read: a reader of the whole source takes the sample's prefix from it
-// rather than reading those bytes again.
+// rather than reading those bytes again. `opened`, the facts of a file opened just now
+// (FileSource::open), spares asking the file for them again.
 struct SampledProbe {
   SourceProbe probe;
   SourceSample sample;
 };
 Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string_view path,
-                                              const ProbeOptions& options);
+                                              const ProbeOptions& options,
+                                              const FileSource::SizeAndWriteTime* opened = nullptr);
 // Reads at most 128 KiB; unreadable samples are empty, which gives UTF-8 plain text that is not binary.
 SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
                               const ProbeOptions& options);

@@ -10,9 +10,13 @@ namespace qv::scan {
 
 ProbeAhead::Probed ProbeAhead::probeFile(const std::u16string& path, const ProbeOptions& options) {
   Probed probed;
-  probed.source = FileSource::open(path, true);
+  std::optional<FileSource::SizeAndWriteTime> opened;
+  probed.source = FileSource::open(path, true, &opened);
   if (!probed.source) return probed;
-  auto sampled = probeSourceKeepingSample(**probed.source, path, options);
+  // The facts the open checked are the file's as the probe would ask for them a moment later; the
+  // slow-I/O simulation delays each ask, so there it asks.
+  FileSource& source = **probed.source;
+  auto sampled = probeSourceKeepingSample(source, path, options, source.slowIo() ? nullptr : &*opened);
   if (!sampled) {
     probed.probe = sampled.error();
     return probed;

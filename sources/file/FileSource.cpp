@@ -21,14 +21,16 @@ constexpr std::uint64_t kMaxReadChunk = 64ull << 20;
 
 }  // namespace
 
-Result<std::unique_ptr<FileSource>> FileSource::open(std::u16string_view path, bool sequentialScan) {
-  sys::FileFacts opened;
-  auto fd = sys::openRegularFile(path, 0, "FileSource::open", &opened);
+Result<std::unique_ptr<FileSource>> FileSource::open(std::u16string_view path, bool sequentialScan,
+                                                     std::optional<SizeAndWriteTime>* opened) {
+  sys::FileFacts facts;
+  auto fd = sys::openRegularFile(path, 0, "FileSource::open", &facts);
   if (!fd) return fd.error();
   if (sequentialScan) sys::adviseSequential(fd->get());
   std::unique_ptr<FileSource> source(new FileSource(std::move(*fd), isUnderSlowIoFolder(path)));
   // The open file's identity never changes: the facts its open was checked with give it.
-  source->identity_ = identityOfFacts(opened);
+  source->identity_ = identityOfFacts(facts);
+  if (opened) *opened = SizeAndWriteTime{facts.size, facts.lastWriteTicks()};
   return source;
 }
 

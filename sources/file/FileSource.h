@@ -20,8 +20,16 @@ namespace qv {
 
 class FileSource : public ByteSource {
  public:
-  // `sequentialScan` tells the system the file will be read once from start to end.
-  static Result<std::unique_ptr<FileSource>> open(std::u16string_view path, bool sequentialScan = false);
+  // size() and lastWriteTime() together, as each gives them; a file answers both from one look.
+  struct SizeAndWriteTime {
+    Result<std::uint64_t> size;
+    Result<std::int64_t> lastWrite;
+  };
+
+  // `sequentialScan` tells the system the file will be read once from start to end. `opened`, when
+  // given, gets the size and last write of the open file as its check read them.
+  static Result<std::unique_ptr<FileSource>> open(std::u16string_view path, bool sequentialScan = false,
+                                                  std::optional<SizeAndWriteTime>* opened = nullptr);
 
   ~FileSource() override = default;
   FileSource(const FileSource&) = delete;
@@ -40,11 +48,6 @@ class FileSource : public ByteSource {
   // that keep no birth time.
   virtual Result<std::int64_t> creationTime();
   virtual Result<std::int64_t> lastWriteTime();
-  // size() and lastWriteTime() together, as each gives them; a file answers both from one look.
-  struct SizeAndWriteTime {
-    Result<std::uint64_t> size;
-    Result<std::int64_t> lastWrite;
-  };
   virtual SizeAndWriteTime sizeAndLastWriteTime();
 
   // For sources that decode their bytes on demand; trivial for a file.

@@ -253,6 +253,23 @@ TEST(FileSourceTest, IdentityStaysTheOpenFilesAndFactsFollowIt) {
   EXPECT_EQ(source->identity().value(), before.identity);
 }
 
+// The facts an open hands out are the ones the open file answers itself, and none when it fails.
+TEST(FileSourceTest, OpenHandsOutTheSizeAndWriteTimeItChecked) {
+  TempFolder folder;
+  folder.write("a.log", "twelve bytes");
+  std::optional<FileSource::SizeAndWriteTime> opened;
+  auto source = FileSource::open(folder.wide("a.log"), false, &opened);
+  ASSERT_TRUE(source && opened);
+  const FileSource::SizeAndWriteTime asked = (*source)->sizeAndLastWriteTime();
+  EXPECT_EQ(opened->size.value(), 12u);
+  EXPECT_EQ(opened->size.value(), asked.size.value());
+  EXPECT_EQ(opened->lastWrite.value(), asked.lastWrite.value());
+
+  std::optional<FileSource::SizeAndWriteTime> missing;
+  EXPECT_FALSE(FileSource::open(folder.wide("none.log"), false, &missing));
+  EXPECT_FALSE(missing);
+}
+
 TEST(FileSourceTest, DuplicateOutlivesTheOriginal) {
   TempFolder folder;
   folder.write("a.log", "hello");
