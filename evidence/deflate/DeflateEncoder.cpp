@@ -193,11 +193,9 @@ void DeflateEncoder::reset() {
 }
 
 int DeflateEncoder::hashAt(int position) const {
-  // The three bytes multiplied through, so that each reaches every bit of the hash: shifted and masked,
-  // the first byte of ASCII text kept only its low bits, and chains filled with unlike candidates. One
-  // word is read (the window holds bytes beyond its end) and its fourth byte dropped.
-  const std::uint32_t three = wordAt(window_.data(), position) & 0xFF'FFFFu;
-  return static_cast<int>((three * 0x9E3779B1u) >> 17);
+  // One word is read (the window holds bytes beyond its end) and its fourth byte dropped.
+  const std::uint32_t word = wordAt(window_.data(), position);
+  return static_cast<int>(((word & 0xFFu) << 10 ^ (word >> 8 & 0xFFu) << 5 ^ (word >> 16 & 0xFFu)) & 0x7FFFu);
 }
 
 void DeflateEncoder::insert(int position) {
@@ -295,8 +293,6 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
         bestDistance = distance;
         tailHere = wordAt(here, bestLength - 3);
         if (length >= niceLength_ || length >= maxLength) break;
-        // A match this long is rarely beaten by much: look a little further, not the whole chain.
-        if (length >= goodLength_ && budget > goodChain_) budget = goodChain_;
       }
     }
     if (next >= candidate || next < 0) break;

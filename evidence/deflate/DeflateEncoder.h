@@ -45,10 +45,8 @@ class DeflateEncoder {
   void alignToByte(std::vector<std::uint8_t>& out);
   int hashAt(int position) const;
 
-  int maxChain_ = 32;
+  int maxChain_ = 64;
   int niceLength_ = 128;
-  int goodLength_ = 32;
-  int goodChain_ = 8;
   // Eight bytes beyond the window let the match comparison read a word at a time.
   std::vector<std::uint8_t> window_;
   int fill_ = 0;
