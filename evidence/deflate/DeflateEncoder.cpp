@@ -20,6 +20,7 @@ constexpr std::uint32_t kMatchFlag = 0x8000'0000u;
 // A 3-byte match this far back costs more bits than its three literals.
 constexpr int kFarShortMatch = 4096;
 constexpr std::size_t kStoredPieceBytes = 65535;
+constexpr std::uint16_t kNone = 0xFFFF;
 
 constexpr std::array<std::uint8_t, 259> makeLengthCodes() {
   std::array<std::uint8_t, 259> codes{};
@@ -39,6 +40,12 @@ constexpr auto kLengthCode = makeLengthCodes();
 std::uint32_t wordAt(const std::uint8_t* bytes, int at) {
   std::uint32_t word = 0;
   std::memcpy(&word, bytes + at, 4);
+  return word;
+}
+
+std::uint64_t wordAt64(const std::uint8_t* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
   return word;
 }
 
@@ -173,15 +180,15 @@ class PlacedBits {
 
 DeflateEncoder::DeflateEncoder()
     : window_(kWindowBytes + 8, 0),
-      heads_(new std::int32_t[kHashSize]),
-      links_(new std::int32_t[kHalfWindow]) {
+      heads_(new std::uint16_t[kHashSize]),
+      links_(new std::uint16_t[kHalfWindow]) {
   pending_.reserve(kBlockSymbols);
   reset();
 }
 
 void DeflateEncoder::reset() {
-  std::memset(heads_.get(), 0xFF, sizeof(std::int32_t) * kHashSize);
-  std::memset(links_.get(), 0xFF, sizeof(std::int32_t) * kHalfWindow);
+  std::memset(heads_.get(), 0xFF, sizeof(std::uint16_t) * kHashSize);
+  std::memset(links_.get(), 0xFF, sizeof(std::uint16_t) * kHalfWindow);
   fill_ = 0;
   position_ = 0;
   blockStart_ = 0;
@@ -202,7 +209,7 @@ void DeflateEncoder::insert(int position) {
   if (position + 2 >= fill_) return;
   const int hash = hashAt(position);
   links_[static_cast<std::size_t>(position) & (kHalfWindow - 1)] = heads_[static_cast<std::size_t>(hash)];
-  heads_[static_cast<std::size_t>(hash)] = position;
+  heads_[static_cast<std::size_t>(hash)] = static_cast<std::uint16_t>(position);
 }
 
 void DeflateEncoder::feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
@@ -233,7 +240,9 @@ void DeflateEncoder::slide(std::vector<std::uint8_t>& out) {
   fill_ -= kHalfWindow;
   position_ -= kHalfWindow;
   blockStart_ -= kHalfWindow;
-  const auto rebase = [](std::int32_t& value) { value = value < kHalfWindow ? -1 : value - kHalfWindow; };
+  const auto rebase = [](std::uint16_t& value) {
+    value = value < kHalfWindow || value == kNone ? kNone : static_cast<std::uint16_t>(value - kHalfWindow);
+  };
   std::for_each(heads_.get(), heads_.get() + kHashSize, rebase);
   std::for_each(links_.get(), links_.get() + kHalfWindow, rebase);
 }
@@ -255,7 +264,7 @@ void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out)
         const int hash = hashAt(covered);
         links_[static_cast<std::size_t>(covered) & (kHalfWindow - 1)] =
             heads_[static_cast<std::size_t>(hash)];
-        heads_[static_cast<std::size_t>(hash)] = covered;
+        heads_[static_cast<std::size_t>(hash)] = static_cast<std::uint16_t>(covered);
       }
       position_ += length;
     }
@@ -265,37 +274,39 @@ void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out)
 
 std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) const {
   if (maxLength < kMinMatch || position + 2 >= fill_) return {0, 0};
-  const std::uint8_t* here = window_.data() + position;
-  int candidate = heads_[static_cast<std::size_t>(hashAt(position))];
+  const std::uint8_t* window = window_.data();
+  const std::uint8_t* here = window + position;
+  unsigned candidate = heads_[static_cast<std::size_t>(hashAt(position))];
   int bestLength = 0;
   int bestDistance = 0;
-  // This position's first three bytes, and the word that ends at the best length so far, read once.
-  const std::uint32_t headHere = wordAt(here, 0) & 0xFF'FFFFu;
-  std::uint32_t tailHere = 0;
-  for (int budget = maxChain_; budget > 0 && candidate >= 0; --budget) {
-    const int distance = position - candidate;
-    if (distance == 0 || distance > kMaxDistance) break;
+  // A candidate can beat the best only if it holds this position's bytes up to the best length (and
+  // three at least): one word compares the first three, then up to the best, then the eight that end at
+  // it. A candidate that passes but differs in between counts no further than the best, as it would.
+  int checkAt = 0;
+  std::uint64_t checkMask = 0xFF'FFFFu;
+  std::uint64_t checkHere = wordAt64(here);
+  for (int budget = maxChain_; budget > 0; --budget) {
+    // None (0xFFFF) is past this position: its distance wraps, as 0 does, to above the farthest.
+    const unsigned distance = static_cast<unsigned>(position) - candidate;
+    if (distance - 1 >= static_cast<unsigned>(kMaxDistance)) break;
     // The chain is walked link by link, each read waiting on the one before: the next candidate's link
     // and bytes are fetched while this one is compared.
-    const int next = links_[static_cast<std::size_t>(candidate) & (kHalfWindow - 1)];
-    if (next >= 0) {
-      __builtin_prefetch(window_.data() + next);
-      __builtin_prefetch(&links_[static_cast<std::size_t>(next) & (kHalfWindow - 1)]);
-    }
-    const std::uint8_t* there = window_.data() + candidate;
-    // Only a candidate that holds this position's first three bytes and reaches past the best so far can
-    // win: a word at each end is compared before the bytes between.
-    const bool reaches = bestLength < kMinMatch || wordAt(there, bestLength - 3) == tailHere;
-    if (reaches && (wordAt(there, 0) & 0xFF'FFFFu) == headHere) {
-      const int length = equalBytes(here, there, maxLength);
+    const unsigned next = links_[candidate & (kHalfWindow - 1)];
+    __builtin_prefetch(window + next + checkAt);
+    __builtin_prefetch(&links_[next & (kHalfWindow - 1)]);
+    if (((wordAt64(window + candidate + checkAt) ^ checkHere) & checkMask) == 0) {
+      const int length = equalBytes(here, window + candidate, maxLength);
       if (length > bestLength) {
         bestLength = length;
-        bestDistance = distance;
-        tailHere = wordAt(here, bestLength - 3);
+        bestDistance = static_cast<int>(distance);
         if (length >= niceLength_ || length >= maxLength) break;
+        checkAt = std::max(length - 7, 0);
+        checkMask = length >= 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (length + 1))) - 1;
+        checkHere = wordAt64(here + checkAt);
       }
     }
-    if (next >= candidate || next < 0) break;
+    // A stale link, and none, are not below the candidate.
+    if (next >= candidate) break;
     candidate = next;
   }
   if (bestLength == kMinMatch && bestDistance > kFarShortMatch) return {0, 0};

@@ -52,9 +52,11 @@ class DeflateEncoder {
   int fill_ = 0;
   int position_ = 0;
   int blockStart_ = 0;
-  // -1 is all one bits, so both tables start with one memset (an encoder is made per member).
-  std::unique_ptr<std::int32_t[]> heads_;
-  std::unique_ptr<std::int32_t[]> links_;
+  // Positions in 16 bits, half the room of 32 and so twice the chain in the caches the walk waits on.
+  // No position with three bytes in the window is 0xFFFF, so it means none, and all one bits let both
+  // tables start with one memset (an encoder is made per member).
+  std::unique_ptr<std::uint16_t[]> heads_;
+  std::unique_ptr<std::uint16_t[]> links_;
   std::vector<std::uint32_t> pending_;
   std::uint64_t bits_ = 0;
   int bitCount_ = 0;
