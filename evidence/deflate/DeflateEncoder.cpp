@@ -21,6 +21,14 @@ constexpr std::uint32_t kMatchFlag = 0x8000'0000u;
 constexpr int kFarShortMatch = 4096;
 constexpr std::size_t kStoredPieceBytes = 65535;
 constexpr std::uint16_t kNone = 0xFFFF;
+constexpr std::size_t kLinksAhead = 4;
+
+// The four links kept for `position`, the next candidate in the lowest 16 bits.
+std::uint64_t linksAt(const std::uint16_t* links, unsigned position) {
+  std::uint64_t four = 0;
+  std::memcpy(&four, links + (position & 0x7FFFu) * kLinksAhead, 8);
+  return four;
+}
 
 constexpr std::array<std::uint8_t, 259> makeLengthCodes() {
   std::array<std::uint8_t, 259> codes{};
@@ -181,14 +189,14 @@ class PlacedBits {
 DeflateEncoder::DeflateEncoder()
     : window_(kWindowBytes + 8, 0),
       heads_(new std::uint16_t[kHashSize]),
-      links_(new std::uint16_t[kHalfWindow]) {
+      links_(new std::uint16_t[kLinksAhead * kHalfWindow]) {
   pending_.reserve(kBlockSymbols);
   reset();
 }
 
 void DeflateEncoder::reset() {
   std::memset(heads_.get(), 0xFF, sizeof(std::uint16_t) * kHashSize);
-  std::memset(links_.get(), 0xFF, sizeof(std::uint16_t) * kHalfWindow);
+  std::memset(links_.get(), 0xFF, sizeof(std::uint16_t) * kLinksAhead * kHalfWindow);
   fill_ = 0;
   position_ = 0;
   blockStart_ = 0;
@@ -207,8 +215,15 @@ int DeflateEncoder::hashAt(int position) const {
 
 void DeflateEncoder::insert(int position) {
   if (position + 2 >= fill_) return;
-  const int hash = hashAt(position);
-  links_[static_cast<std::size_t>(position) & (kHalfWindow - 1)] = heads_[static_cast<std::size_t>(hash)];
+  link(position, hashAt(position));
+}
+
+void DeflateEncoder::link(int position, int hash) {
+  // The position's links are the previous one with its hash, then the first three of that one's.
+  const std::uint16_t previous = heads_[static_cast<std::size_t>(hash)];
+  const std::uint64_t older = linksAt(links_.get(), previous);
+  const std::uint64_t links = previous == kNone ? ~std::uint64_t{0} : older << 16 | previous;
+  std::memcpy(&links_[(static_cast<std::size_t>(position) & (kHalfWindow - 1)) * kLinksAhead], &links, 8);
   heads_[static_cast<std::size_t>(hash)] = static_cast<std::uint16_t>(position);
 }
 
@@ -244,7 +259,7 @@ void DeflateEncoder::slide(std::vector<std::uint8_t>& out) {
     value = value < kHalfWindow || value == kNone ? kNone : static_cast<std::uint16_t>(value - kHalfWindow);
   };
   std::for_each(heads_.get(), heads_.get() + kHashSize, rebase);
-  std::for_each(links_.get(), links_.get() + kHalfWindow, rebase);
+  std::for_each(links_.get(), links_.get() + kLinksAhead * kHalfWindow, rebase);
 }
 
 void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out) {
@@ -260,12 +275,7 @@ void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out)
                          static_cast<std::uint32_t>(distance - 1));
       // Only positions with three bytes in the window are inserted (as insert() checks one by one).
       const int end = std::min(position_ + length, fill_ - 2);
-      for (int covered = position_; covered < end; ++covered) {
-        const int hash = hashAt(covered);
-        links_[static_cast<std::size_t>(covered) & (kHalfWindow - 1)] =
-            heads_[static_cast<std::size_t>(hash)];
-        heads_[static_cast<std::size_t>(hash)] = static_cast<std::uint16_t>(covered);
-      }
+      for (int covered = position_; covered < end; ++covered) link(covered, hashAt(covered));
       position_ += length;
     }
     if (pending_.size() == kBlockSymbols) writeBlock(false, out);
@@ -285,15 +295,17 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
   int checkAt = 0;
   std::uint64_t checkMask = 0xFF'FFFFu;
   std::uint64_t checkHere = wordAt64(here);
+  // The candidates after this one, four at a time, and the four after those, read while these are
+  // compared. None (0xFFFF) reads a slot of no use, never followed.
+  std::uint64_t ahead = linksAt(links_.get(), candidate);
+  std::uint64_t beyond = linksAt(links_.get(), static_cast<unsigned>(ahead >> 48));
+  int left = kLinksAhead;
   for (int budget = maxChain_; budget > 0; --budget) {
-    // None (0xFFFF) is past this position: its distance wraps, as 0 does, to above the farthest.
+    // None is past this position: its distance wraps, as 0 does, to above the farthest.
     const unsigned distance = static_cast<unsigned>(position) - candidate;
     if (distance - 1 >= static_cast<unsigned>(kMaxDistance)) break;
-    // The chain is walked link by link, each read waiting on the one before: the next candidate's link
-    // and bytes are fetched while this one is compared.
-    const unsigned next = links_[candidate & (kHalfWindow - 1)];
+    const unsigned next = ahead & 0xFFFFu;
     __builtin_prefetch(window + next + checkAt);
-    __builtin_prefetch(&links_[next & (kHalfWindow - 1)]);
     if (((wordAt64(window + candidate + checkAt) ^ checkHere) & checkMask) == 0) {
       const int length = equalBytes(here, window + candidate, maxLength);
       if (length > bestLength) {
@@ -308,6 +320,12 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
     // A stale link, and none, are not below the candidate.
     if (next >= candidate) break;
     candidate = next;
+    ahead >>= 16;
+    if (--left == 0) {
+      ahead = beyond;
+      beyond = linksAt(links_.get(), static_cast<unsigned>(ahead >> 48));
+      left = kLinksAhead;
+    }
   }
   if (bestLength == kMinMatch && bestDistance > kFarShortMatch) return {0, 0};
   return {bestLength, bestDistance};
