@@ -305,7 +305,7 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
     const unsigned distance = static_cast<unsigned>(position) - candidate;
     if (distance - 1 >= static_cast<unsigned>(kMaxDistance)) break;
     const unsigned next = ahead & 0xFFFFu;
-    __builtin_prefetch(window + next + checkAt);
+    if (next < candidate) __builtin_prefetch(window + next + checkAt);
     if (((wordAt64(window + candidate + checkAt) ^ checkHere) & checkMask) == 0) {
       const int length = equalBytes(here, window + candidate, maxLength);
       if (length > bestLength) {
