@@ -20,6 +20,15 @@ constexpr std::uint32_t kMatchFlag = 0x8000'0000u;
 // A 3-byte match this far back costs more bits than its three literals.
 constexpr int kFarShortMatch = 4096;
 constexpr std::size_t kStoredPieceBytes = 65535;
+constexpr std::uint16_t kNone = 0xFFFF;
+constexpr std::size_t kLinksAhead = 4;
+
+// The four links kept for `position`, the next candidate in the lowest 16 bits.
+std::uint64_t linksAt(const std::uint16_t* links, unsigned position) {
+  std::uint64_t four = 0;
+  std::memcpy(&four, links + (position & 0x7FFFu) * kLinksAhead, 8);
+  return four;
+}
 
 constexpr std::array<std::uint8_t, 259> makeLengthCodes() {
   std::array<std::uint8_t, 259> codes{};
@@ -39,6 +48,12 @@ constexpr auto kLengthCode = makeLengthCodes();
 std::uint32_t wordAt(const std::uint8_t* bytes, int at) {
   std::uint32_t word = 0;
   std::memcpy(&word, bytes + at, 4);
+  return word;
+}
+
+std::uint64_t wordAt64(const std::uint8_t* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
   return word;
 }
 
@@ -173,15 +188,15 @@ class PlacedBits {
 
 DeflateEncoder::DeflateEncoder()
     : window_(kWindowBytes + 8, 0),
-      heads_(new std::int32_t[kHashSize]),
-      links_(new std::int32_t[kHalfWindow]) {
+      heads_(new std::uint16_t[kHashSize]),
+      links_(new std::uint16_t[kLinksAhead * kHalfWindow]) {
   pending_.reserve(kBlockSymbols);
   reset();
 }
 
 void DeflateEncoder::reset() {
-  std::memset(heads_.get(), 0xFF, sizeof(std::int32_t) * kHashSize);
-  std::memset(links_.get(), 0xFF, sizeof(std::int32_t) * kHalfWindow);
+  std::memset(heads_.get(), 0xFF, sizeof(std::uint16_t) * kHashSize);
+  std::memset(links_.get(), 0xFF, sizeof(std::uint16_t) * kLinksAhead * kHalfWindow);
   fill_ = 0;
   position_ = 0;
   blockStart_ = 0;
@@ -193,18 +208,23 @@ void DeflateEncoder::reset() {
 }
 
 int DeflateEncoder::hashAt(int position) const {
-  // The three bytes multiplied through, so that each reaches every bit of the hash: shifted and masked,
-  // the first byte of ASCII text kept only its low bits, and chains filled with unlike candidates. One
-  // word is read (the window holds bytes beyond its end) and its fourth byte dropped.
-  const std::uint32_t three = wordAt(window_.data(), position) & 0xFF'FFFFu;
-  return static_cast<int>((three * 0x9E3779B1u) >> 17);
+  // One word is read (the window holds bytes beyond its end) and its fourth byte dropped.
+  const std::uint32_t word = wordAt(window_.data(), position);
+  return static_cast<int>(((word & 0xFFu) << 10 ^ (word >> 8 & 0xFFu) << 5 ^ (word >> 16 & 0xFFu)) & 0x7FFFu);
 }
 
 void DeflateEncoder::insert(int position) {
   if (position + 2 >= fill_) return;
-  const int hash = hashAt(position);
-  links_[static_cast<std::size_t>(position) & (kHalfWindow - 1)] = heads_[static_cast<std::size_t>(hash)];
-  heads_[static_cast<std::size_t>(hash)] = position;
+  link(position, hashAt(position));
+}
+
+void DeflateEncoder::link(int position, int hash) {
+  // The position's links are the previous one with its hash, then the first three of that one's.
+  const std::uint16_t previous = heads_[static_cast<std::size_t>(hash)];
+  const std::uint64_t older = linksAt(links_.get(), previous);
+  const std::uint64_t links = previous == kNone ? ~std::uint64_t{0} : older << 16 | previous;
+  std::memcpy(&links_[(static_cast<std::size_t>(position) & (kHalfWindow - 1)) * kLinksAhead], &links, 8);
+  heads_[static_cast<std::size_t>(hash)] = static_cast<std::uint16_t>(position);
 }
 
 void DeflateEncoder::feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
@@ -235,9 +255,11 @@ void DeflateEncoder::slide(std::vector<std::uint8_t>& out) {
   fill_ -= kHalfWindow;
   position_ -= kHalfWindow;
   blockStart_ -= kHalfWindow;
-  const auto rebase = [](std::int32_t& value) { value = value < kHalfWindow ? -1 : value - kHalfWindow; };
+  const auto rebase = [](std::uint16_t& value) {
+    value = value < kHalfWindow || value == kNone ? kNone : static_cast<std::uint16_t>(value - kHalfWindow);
+  };
   std::for_each(heads_.get(), heads_.get() + kHashSize, rebase);
-  std::for_each(links_.get(), links_.get() + kHalfWindow, rebase);
+  std::for_each(links_.get(), links_.get() + kLinksAhead * kHalfWindow, rebase);
 }
 
 void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out) {
@@ -253,12 +275,7 @@ void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out)
                          static_cast<std::uint32_t>(distance - 1));
       // Only positions with three bytes in the window are inserted (as insert() checks one by one).
       const int end = std::min(position_ + length, fill_ - 2);
-      for (int covered = position_; covered < end; ++covered) {
-        const int hash = hashAt(covered);
-        links_[static_cast<std::size_t>(covered) & (kHalfWindow - 1)] =
-            heads_[static_cast<std::size_t>(hash)];
-        heads_[static_cast<std::size_t>(hash)] = covered;
-      }
+      for (int covered = position_; covered < end; ++covered) link(covered, hashAt(covered));
       position_ += length;
     }
     if (pending_.size() == kBlockSymbols) writeBlock(false, out);
@@ -267,40 +284,48 @@ void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out)
 
 std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) const {
   if (maxLength < kMinMatch || position + 2 >= fill_) return {0, 0};
-  const std::uint8_t* here = window_.data() + position;
-  int candidate = heads_[static_cast<std::size_t>(hashAt(position))];
+  const std::uint8_t* window = window_.data();
+  const std::uint8_t* here = window + position;
+  unsigned candidate = heads_[static_cast<std::size_t>(hashAt(position))];
   int bestLength = 0;
   int bestDistance = 0;
-  // This position's first three bytes, and the word that ends at the best length so far, read once.
-  const std::uint32_t headHere = wordAt(here, 0) & 0xFF'FFFFu;
-  std::uint32_t tailHere = 0;
-  for (int budget = maxChain_; budget > 0 && candidate >= 0; --budget) {
-    const int distance = position - candidate;
-    if (distance == 0 || distance > kMaxDistance) break;
-    // The chain is walked link by link, each read waiting on the one before: the next candidate's link
-    // and bytes are fetched while this one is compared.
-    const int next = links_[static_cast<std::size_t>(candidate) & (kHalfWindow - 1)];
-    if (next >= 0) {
-      __builtin_prefetch(window_.data() + next);
-      __builtin_prefetch(&links_[static_cast<std::size_t>(next) & (kHalfWindow - 1)]);
-    }
-    const std::uint8_t* there = window_.data() + candidate;
-    // Only a candidate that holds this position's first three bytes and reaches past the best so far can
-    // win: a word at each end is compared before the bytes between.
-    const bool reaches = bestLength < kMinMatch || wordAt(there, bestLength - 3) == tailHere;
-    if (reaches && (wordAt(there, 0) & 0xFF'FFFFu) == headHere) {
-      const int length = equalBytes(here, there, maxLength);
+  // A candidate can beat the best only if it holds this position's bytes up to the best length (and
+  // three at least): one word compares the first three, then up to the best, then the eight that end at
+  // it. A candidate that passes but differs in between counts no further than the best, as it would.
+  int checkAt = 0;
+  std::uint64_t checkMask = 0xFF'FFFFu;
+  std::uint64_t checkHere = wordAt64(here);
+  // The candidates after this one, four at a time, and the four after those, read while these are
+  // compared. None (0xFFFF) reads a slot of no use, never followed.
+  std::uint64_t ahead = linksAt(links_.get(), candidate);
+  std::uint64_t beyond = linksAt(links_.get(), static_cast<unsigned>(ahead >> 48));
+  int left = kLinksAhead;
+  for (int budget = maxChain_; budget > 0; --budget) {
+    // None is past this position: its distance wraps, as 0 does, to above the farthest.
+    const unsigned distance = static_cast<unsigned>(position) - candidate;
+    if (distance - 1 >= static_cast<unsigned>(kMaxDistance)) break;
+    const unsigned next = ahead & 0xFFFFu;
+    if (next < candidate) __builtin_prefetch(window + next + checkAt);
+    if (((wordAt64(window + candidate + checkAt) ^ checkHere) & checkMask) == 0) {
+      const int length = equalBytes(here, window + candidate, maxLength);
       if (length > bestLength) {
         bestLength = length;
-        bestDistance = distance;
-        tailHere = wordAt(here, bestLength - 3);
+        bestDistance = static_cast<int>(distance);
         if (length >= niceLength_ || length >= maxLength) break;
-        // A match this long is rarely beaten by much: look a little further, not the whole chain.
-        if (length >= goodLength_ && budget > goodChain_) budget = goodChain_;
+        checkAt = std::max(length - 7, 0);
+        checkMask = length >= 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (length + 1))) - 1;
+        checkHere = wordAt64(here + checkAt);
       }
     }
-    if (next >= candidate || next < 0) break;
+    // A stale link, and none, are not below the candidate.
+    if (next >= candidate) break;
     candidate = next;
+    ahead >>= 16;
+    if (--left == 0) {
+      ahead = beyond;
+      beyond = linksAt(links_.get(), static_cast<unsigned>(ahead >> 48));
+      left = kLinksAhead;
+    }
   }
   if (bestLength == kMinMatch && bestDistance > kFarShortMatch) return {0, 0};
   return {bestLength, bestDistance};

@@ -38,6 +38,7 @@ class DeflateEncoder {
   // (length, distance) of the longest match at `position`, length 0 when there is none worth taking.
   std::pair<int, int> longestMatch(int position, int maxLength) const;
   void insert(int position);
+  void link(int position, int hash);
   void writeBlock(bool final, std::vector<std::uint8_t>& out);
   void writeStored(bool final, std::vector<std::uint8_t>& out);
   void putBits(std::uint64_t value, int count, std::vector<std::uint8_t>& out);
@@ -45,18 +46,20 @@ class DeflateEncoder {
   void alignToByte(std::vector<std::uint8_t>& out);
   int hashAt(int position) const;
 
-  int maxChain_ = 32;
+  int maxChain_ = 64;
   int niceLength_ = 128;
-  int goodLength_ = 32;
-  int goodChain_ = 8;
   // Eight bytes beyond the window let the match comparison read a word at a time.
   std::vector<std::uint8_t> window_;
   int fill_ = 0;
   int position_ = 0;
   int blockStart_ = 0;
-  // -1 is all one bits, so both tables start with one memset (an encoder is made per member).
-  std::unique_ptr<std::int32_t[]> heads_;
-  std::unique_ptr<std::int32_t[]> links_;
+  // Positions in 16 bits: no position with three bytes in the window is 0xFFFF, so it means none, and
+  // all one bits let both tables start with one memset (an encoder is made per member).
+  std::unique_ptr<std::uint16_t[]> heads_;
+  // Each position's link and the three links after it, four in a row: the walk waits on one read for
+  // four candidates, not on one a candidate. A position's links stay as they were made while it is
+  // near enough to be a candidate, so the copies never differ from following link by link.
+  std::unique_ptr<std::uint16_t[]> links_;
   std::vector<std::uint32_t> pending_;
   std::uint64_t bits_ = 0;
   int bitCount_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "evidence/deflate/DeflateEncoder.h"
+#include "evidence/deflate/ReferenceDeflate.h"
 #include "support/inflate/DeflateSamples.h"
 #include "support/inflate/InflateAll.h"
 
@@ -49,6 +50,87 @@ TEST(DeflateTest, FeedingInPiecesWritesTheSameStreamAsOneCall) {
     encoder.finish(out);       // a second finish adds nothing
     encoder.feed(input, out);  // nor does feeding after it
     EXPECT_EQ(out, whole) << "pieces of " << piece;
+  }
+}
+
+// Inputs that reach each of the encoder's choices: stored and dynamic blocks, the 32,768-symbol block,
+// the window's slide, long chains, hash collisions, the nice length and the far 3-byte match.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> referenceInputs() {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> inputs;
+  inputs.push_back({"empty", {}});
+  inputs.push_back({"one byte", {'A'}});
+  inputs.push_back({"run", repeated(300'000, 'x')});
+  inputs.push_back({"random", randomBytes(150'000, 5)});
+  inputs.push_back({"log", logBytes(400'000, 6)});
+  inputs.push_back({"log to the first slide", logBytes(65536, 7)});
+  inputs.push_back({"log past it by a match", logBytes(65536 + 258, 8)});
+  // Four letters: every chain is long, so the 64 candidates run out.
+  auto letters = randomBytes(200'000, 12);
+  for (auto& byte : letters) byte = "ACGT"[byte & 3];
+  inputs.push_back({"four letters", std::move(letters)});
+  // Letters that differ only in bits the hash drops from the first byte: chains of unlike candidates.
+  auto cases = randomBytes(120'000, 13);
+  for (auto& byte : cases) byte = "aAqQ"[byte & 3];
+  inputs.push_back({"hash collisions", std::move(cases)});
+  // A 200-byte stretch repeated with one byte changed each time: matches stop at the nice length.
+  std::vector<std::uint8_t> stretches;
+  const auto stretch = randomBytes(200, 14);
+  for (int copy = 0; copy < 600; ++copy) {
+    stretches.insert(stretches.end(), stretch.begin(), stretch.end());
+    stretches[stretches.size() - 1 - static_cast<std::size_t>(copy % 200)] ^= 0x55;
+  }
+  inputs.push_back({"stretches", std::move(stretches)});
+  // Three bytes recurring 4,096, 4,097, 5,000 and 4,000 bytes later amid random bytes.
+  auto far = randomBytes(22'000, 15);
+  for (const std::size_t at : {0, 4096, 8193, 13193, 17193}) {
+    std::copy_n("QZJ", 3, far.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  inputs.push_back({"far short match", std::move(far)});
+  // Random, log and run in turns: the block choice changes from block to block.
+  std::vector<std::uint8_t> mixed;
+  for (int turn = 0; turn < 4; ++turn) {
+    const auto random = randomBytes(30'000, 20 + static_cast<std::uint64_t>(turn));
+    const auto log = logBytes(50'000, 30 + static_cast<std::uint64_t>(turn));
+    mixed.insert(mixed.end(), random.begin(), random.end());
+    mixed.insert(mixed.end(), log.begin(), log.end());
+    mixed.insert(mixed.end(), 5000, static_cast<std::uint8_t>(turn));
+  }
+  inputs.push_back({"mixed", std::move(mixed)});
+  return inputs;
+}
+
+TEST(DeflateTest, WritesTheReferenceEncodersBytes) {
+  for (const auto& [name, input] : referenceInputs()) {
+    SCOPED_TRACE(name);
+    const auto ours = deflateBytes(input);
+    ASSERT_EQ(ours, test::ReferenceDeflate::of(input));
+    auto back = inflateAll(ours, input.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->bytes, input);
+  }
+}
+
+TEST(DeflateTest, FedInPiecesWritesTheReferenceEncodersBytesFedAlike) {
+  // A piece may end where a match ends two bytes short of the fill, a position not inserted then: the
+  // pieces change the stream, and both encoders must be fed the same ones.
+  const auto inputs = referenceInputs();
+  for (const std::size_t piece : {1, 7, 258, 4096, 65536, 100'001}) {
+    for (const auto& [name, input] : inputs) {
+      if (piece == 1 && input.size() > 100'000) continue;  // one byte a call is slow under the sanitizers
+      SCOPED_TRACE(fmt::format("{} in pieces of {}", name, piece));
+      std::vector<std::uint8_t> ours;
+      std::vector<std::uint8_t> reference;
+      DeflateEncoder encoder;
+      test::ReferenceDeflate oracle;
+      for (std::size_t at = 0; at < input.size(); at += piece) {
+        const auto part = std::span(input).subspan(at, std::min(piece, input.size() - at));
+        encoder.feed(part, ours);
+        oracle.feed(part, reference);
+      }
+      encoder.finish(ours);
+      oracle.finish(reference);
+      ASSERT_EQ(ours, reference);
+    }
   }
 }
 
@@ -118,22 +200,22 @@ TEST(DeflateTest, StreamsStayByteForByteTheSame) {
       {4095, "log", 1018, 0xDA64014Du},
       {4095, "one byte", 21, 0x9910DF6Fu},
       {4095, "two halves", 2772, 0xDEAD8007u},
-      {65536, "log", 13186, 0x28EFC757u},
+      {65536, "log", 12862, 0xB5EDC64Fu},
       {65536, "one byte", 80, 0xE3CD91C4u},
-      {65536, "two halves", 41357, 0x6153389Au},
-      {65537, "log", 13260, 0xAAED7B66u},
+      {65536, "two halves", 41178, 0x59AE72C3u},
+      {65537, "log", 12920, 0xFBCEAF40u},
       {65537, "one byte", 87, 0xCC92FA56u},
-      {65537, "two halves", 41363, 0xA016DD1Au},
-      {65794, "log", 13377, 0x5FD33961u},
+      {65537, "two halves", 41184, 0xFE5025BEu},
+      {65794, "log", 13012, 0x0A05EFB7u},
       {65794, "one byte", 93, 0x4366C472u},
-      {65794, "two halves", 41527, 0x4CED927Du},
-      {200003, "log", 39891, 0x7203E504u},
+      {65794, "two halves", 41347, 0x491819B8u},
+      {200003, "log", 38664, 0xF243F42Au},
       {200003, "one byte", 274, 0x07E57591u},
-      {200003, "two halves", 120267, 0xD72A3D05u},
-      {1048583, "log", 207132, 0x6B47AA12u},
+      {200003, "two halves", 119752, 0x28694E16u},
+      {1048583, "log", 200864, 0x3A7B8A4Au},
       {1048583, "one byte", 1419, 0x4A8A10CCu},
-      {1048583, "two halves", 628276, 0x29BAC77Fu},
-      {3'000'000, "log seed 11", 593052, 0x23F4DA35u},
+      {1048583, "two halves", 625198, 0x84A11649u},
+      {3000000, "log seed 11", 575091, 0x09D4D6C5u},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(fmt::format("{} bytes of {}", row.size, row.kind));

@@ -60,7 +60,7 @@ inline std::vector<std::uint8_t> zlibDeflate(std::span<const std::uint8_t> bytes
   stream.avail_in = static_cast<uInt>(bytes.size());
   stream.next_out = out.data();
   stream.avail_out = static_cast<uInt>(out.size());
-  const int result = deflate(&stream, Z_FINISH);
+  const int result = ::deflate(&stream, Z_FINISH);  // not the namespace qv::deflate
   out.resize(result == Z_STREAM_END ? stream.total_out : 0);
   deflateEnd(&stream);
   return out;
