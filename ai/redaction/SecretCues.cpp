@@ -104,6 +104,38 @@ void foldInto(std::u16string_view text, std::string& folded) {
   folded.resize(static_cast<std::size_t>(out - folded.data()));
 }
 
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) __m256i halvesTable(const std::array<std::uint8_t, 16>& bytes) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data())));
+}
+
+// The groups each of 32 bytes is of, by its low half and its high half.
+__attribute__((target("avx2"))) __m256i groupsOf(__m256i low, __m256i high, const char* from) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+                          _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+}
+
+// The places of the 64 from `at` that the filter passes, a bit each; reads 65 bytes.
+template <typename Filter>
+__attribute__((target("avx2"))) std::uint64_t filteredPlaces(const char* at, const Filter& filter) {
+  const __m256i firstLow = halvesTable(filter.firstLow);
+  const __m256i firstHigh = halvesTable(filter.firstHigh);
+  const __m256i secondLow = halvesTable(filter.secondLow);
+  const __m256i secondHigh = halvesTable(filter.secondHigh);
+  std::uint64_t places = 0;
+  for (std::size_t half = 0; half < 64; half += 32) {
+    const __m256i both = _mm256_and_si256(groupsOf(firstLow, firstHigh, at + half),
+                                          groupsOf(secondLow, secondHigh, at + half + 1));
+    const auto none =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+    places |= std::uint64_t{~none} << half;
+  }
+  return places;
+}
+#endif
+
 }  // namespace
 
 SecretCueFinder::SecretCueFinder(std::span<const std::u16string_view> programs) {
@@ -117,6 +149,32 @@ SecretCueFinder::SecretCueFinder(std::span<const std::u16string_view> programs) 
   pairStarts_.assign(128 * 128 + 1, 0);
   for (const Piece& piece : pieces_) ++pairStarts_[pairOf(piece.text[0], piece.text[1]) + 1];
   for (std::size_t pair = 0; pair < 128 * 128; ++pair) pairStarts_[pair + 1] += pairStarts_[pair];
+  makePairFilters();
+}
+
+void SecretCueFinder::makePairFilters() {
+  for (unsigned wanted = 0; wanted < pairFilters_.size(); ++wanted) {
+    // The first units in order, cut into eight runs: a run of letters shares its high half, so a
+    // group's tables pass about the units it holds.
+    std::vector<unsigned char> firsts;
+    for (const Piece& piece : pieces_)
+      if ((wanted & cueBit(piece.cue)) != 0) firsts.push_back(static_cast<unsigned char>(piece.text[0]));
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    PairFilter& filter = pairFilters_[wanted];
+    for (const Piece& piece : pieces_) {
+      if ((wanted & cueBit(piece.cue)) == 0) continue;
+      const auto first = static_cast<unsigned char>(piece.text[0]);
+      const auto second = static_cast<unsigned char>(piece.text[1]);
+      const auto rank =
+          static_cast<std::size_t>(std::lower_bound(firsts.begin(), firsts.end(), first) - firsts.begin());
+      const auto group = static_cast<std::uint8_t>(1u << (rank * 8 / firsts.size()));
+      filter.firstLow[first & 0x0Fu] |= group;
+      filter.firstHigh[first >> 4] |= group;
+      filter.secondLow[second & 0x0Fu] |= group;
+      filter.secondHigh[second >> 4] |= group;
+    }
+  }
 }
 
 void SecretCueFinder::add(std::u16string_view piece, Cue cue) {
@@ -141,23 +199,39 @@ SecretCues SecretCueFinder::find(std::u16string_view text) const {
   thread_local std::string folded;
   foldInto(text, folded);
   SecretCues cues;
-  // Four zero bytes after the text let a piece's head be read as a word at any place: no folded unit is
-  // zero, so a head never matches past the end.
+  // Zero bytes after the text let a piece's head be read as a word at any place, and the filter read 65
+  // bytes from any 64-place step: no folded unit is zero, so a head never matches past the end.
   const std::size_t size = folded.size();
-  folded.append(4, '\0');
+  folded.append(68, '\0');
   const std::string_view view(folded.data(), size);
   unsigned wanted = cueBit(Cue::Name) | cueBit(Cue::Command) | cueBit(Cue::PrivateLines);
+#if defined(__SSE2__)
+  const bool filters = vectorLevel() >= VectorLevel::Avx2;
+#endif
   // The places that start some wanted piece are gathered 64 at a time with no branch, then compared one
   // by one: whether a place starts one is as good as random, and a branch per place mispredicted often.
   for (std::size_t base = 0; wanted != 0 && base + 1 < size; base += 64) {
     const std::size_t stop = std::min(base + 64, size - 1);
     const std::uint64_t* starts = firstPairs_[wanted].data();
     std::uint64_t places = 0;
-    // Any two bytes index the table: it holds a bit for every 16-bit word.
-    for (std::size_t at = base; at < stop; ++at) {
-      const std::size_t pair = pairWord(view.data() + at);
-      places |= ((starts[pair / 64] >> (pair % 64)) & 1u) << (at - base);
-    }
+    // Any two bytes index the table: it holds a bit for every 16-bit word. Where the filter runs, only
+    // the places it passes are looked up.
+#if defined(__SSE2__)
+    if (filters) {
+      const std::uint64_t inStep =
+          stop - base == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (stop - base)) - 1;
+      for (std::uint64_t maybe = filteredPlaces(view.data() + base, pairFilters_[wanted]) & inStep;
+           maybe != 0; maybe &= maybe - 1) {
+        const auto place = static_cast<std::size_t>(std::countr_zero(maybe));
+        const std::size_t pair = pairWord(view.data() + base + place);
+        places |= ((starts[pair / 64] >> (pair % 64)) & 1u) << place;
+      }
+    } else
+#endif
+      for (std::size_t at = base; at < stop; ++at) {
+        const std::size_t pair = pairWord(view.data() + at);
+        places |= ((starts[pair / 64] >> (pair % 64)) & 1u) << (at - base);
+      }
     for (; places != 0 && wanted != 0; places &= places - 1) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(places));
       const std::size_t pair = pairOf(view[at], view[at + 1]);

@@ -47,6 +47,18 @@ class SecretCueFinder {
   // wanted): most places start none, and once a kind is found its pieces need no more looking for. A bit
   // per two folded units read as one 16-bit word (pairWord), so that a place costs one load and one test.
   std::array<std::vector<std::uint64_t>, 8> firstPairs_;
+  // The same pairs, coarser, as four tables of a byte's low and high halves (a byte shuffle each): a bit
+  // per group of first units, set for a place whose first unit is of the group and whose second unit
+  // follows some first unit of it. It may pass a place the table above turns away, never the reverse,
+  // and tests 32 places in a few steps where the processor has AVX2: most places pass none.
+  struct PairFilter {
+    std::array<std::uint8_t, 16> firstLow{};
+    std::array<std::uint8_t, 16> firstHigh{};
+    std::array<std::uint8_t, 16> secondLow{};
+    std::array<std::uint8_t, 16> secondHigh{};
+  };
+  std::array<PairFilter, 8> pairFilters_;
+  void makePairFilters();
   void add(std::u16string_view piece, Cue cue);
   static unsigned cueBit(Cue cue) { return 1u << static_cast<unsigned>(cue); }
   static std::size_t pairWord(const char* at) {

@@ -261,7 +261,9 @@ bool mayHoldJwt(std::u16string_view line, const LineMarks&) {
 }
 
 // A key block's opening marker, case as written: the rule's line form starts with it.
-bool mayOpenPrivateKey(std::u16string_view line, const LineMarks&) {
+bool mayOpenPrivateKey(std::u16string_view line, const LineMarks& marks) {
+  // Few lines hold a 'B' at all, and the marks know it without a search.
+  if (!marks.holds(u'B')) return false;
   return firstOfText(line, 0, u"BEGIN ") != std::u16string_view::npos;
 }
 

@@ -153,6 +153,19 @@ const Program* programNamed(std::u16string_view name) {
     std::sort(list.begin(), list.end());
     return list;
   }();
+  // The first two units of every name: most words of a command line start as none does, and are turned
+  // away without the search (a unit outside ASCII starts none).
+  static const std::array<std::uint64_t, 128 * 128 / 64> firstPairs = [] {
+    std::array<std::uint64_t, 128 * 128 / 64> pairs{};
+    for (const auto& entry : byName) {
+      const std::size_t pair = entry.first[0] * 128u + entry.first[1];
+      pairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    }
+    return pairs;
+  }();
+  if (name.size() < 2 || name[0] >= 128 || name[1] >= 128) return nullptr;
+  if (const std::size_t pair = name[0] * 128u + name[1]; ((firstPairs[pair / 64] >> (pair % 64)) & 1u) == 0)
+    return nullptr;
   const auto found =
       std::lower_bound(byName.begin(), byName.end(), name,
                        [](const auto& entry, std::u16string_view key) { return entry.first < key; });

@@ -45,6 +45,44 @@ TEST(SecretCuesTest, EachCueIsFoundByItsOwnPiecesOnly) {
   }
 }
 
+// A piece at every place of the first three 64-place steps, alone in a text of units that start no
+// piece and after units that start some but not this one ("pa" of "pass" before "ssh"): each step's
+// places are filtered in two halves of 32, and a place whose second unit lies in the next half or the
+// next step is still found. Both ways: filtered, and looked up place by place.
+TEST(SecretCuesTest, APieceIsFoundAtEveryPlaceOfAStep) {
+  const std::u16string_view programs[] = {u"sshpass", u"7z"};
+  const SecretCueFinder finder(programs);
+  struct Case {
+    std::u16string_view filler;
+    std::u16string_view piece;
+    bool names;
+    bool commands;
+  };
+  const Case cases[] = {
+      {u"g", u"token", true, false},
+      {u"g", u"7Z", false, true},
+      {u"pa", u"ssh-pass", true, true},
+      {u"se", u"sig", true, false},
+  };
+  for (const VectorLevel level : {VectorLevel::Avx512, VectorLevel::Sse2}) {
+    const VectorLevel before = capVectorLevel(level);
+    for (const Case& c : cases) {
+      for (std::size_t place = 0; place < 3 * 64; ++place) {
+        std::u16string text;
+        while (text.size() < place) text += c.filler;
+        text.resize(place);
+        text += c.piece;
+        const SecretCues cues = finder.find(text);
+        EXPECT_EQ(cues.names, c.names) << place << ' ' << std::string(c.piece.begin(), c.piece.end());
+        EXPECT_EQ(cues.commands, c.commands) << place << ' ' << std::string(c.piece.begin(), c.piece.end());
+        const SecretCues none = finder.find(text.substr(0, place));
+        EXPECT_FALSE(none.names || none.commands || none.privateLines) << place;
+      }
+    }
+    capVectorLevel(before);
+  }
+}
+
 // The finder against the plain reading of what it looks for: every text folded unit by unit, then each
 // piece looked for anywhere in it. Random texts of pieces, their fragments, separators, cases and units
 // outside ASCII (full-width letters, a zero-width space) put pieces across every place of the eight-unit

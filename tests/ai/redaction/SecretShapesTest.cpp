@@ -59,6 +59,16 @@ const PlantedShape kShapes[] = {
     {u"sshpass -p QWXZJ9Q2W1n ssh host", u"QWXZJ9Q2W1n"},
     {u"smbclient //srv/share -U bob%QWXZJ0Q1W0o", u"QWXZJ0Q1W0o"},
     {u"ldapsearch -D cn=admin -w QWXZJ1Q0W9p", u"QWXZJ1Q0W9p"},
+    // Program names of every first two letters not above, as a command line's words are looked up.
+    {u"MariaDB-Dump -pQWXZJ2Q1W0a db", u"QWXZJ2Q1W0a"},
+    {u"7za a -pQWXZJ3Q2W1b out.7z", u"QWXZJ3Q2W1b"},
+    {u"xfreerdp /v:host /p:QWXZJ4Q3W2c", u"QWXZJ4Q3W2c"},
+    {u"docker login -p QWXZJ5Q4W3d registry", u"QWXZJ5Q4W3d"},
+    {u"zipcloak -P QWXZJ6Q5W4e out.zip", u"QWXZJ6Q5W4e"},
+    {u"redis-cli -a QWXZJ7Q6W5f ping", u"QWXZJ7Q6W5f"},
+    {u"sqlcmd -S db -PQWXZJ8Q7W6g", u"QWXZJ8Q7W6g"},
+    {u"mongosh -p QWXZJ9Q8W7h", u"QWXZJ9Q8W7h"},
+    {u"useradd -p QWXZJ0Q9W8i bob", u"QWXZJ0Q9W8i"},
     // Encodings.
     {u"POST body user=bob&password%3DQWXZJ2Q9W8q&x=1", u"QWXZJ2Q9W8q"},
     {u"q=%22password%22%3A%22QWXZJ3Q8W7r%22", u"QWXZJ3Q8W7r"},
