@@ -56,7 +56,7 @@ int __wrap_libuna_unicode_character_copy_from_utf16_stream(std::uint32_t* charac
                                                            const std::uint8_t* stream, std::size_t streamSize,
                                                            std::size_t* index, int byteOrder,
                                                            std::intptr_t** error) {
-  if (qv::copyUtf16StreamPair(character, stream, streamSize, index, byteOrder)) return 1;
+  if (qv::decodeUtf16StreamCharacter(character, stream, streamSize, index, byteOrder)) return 1;
   return __real_libuna_unicode_character_copy_from_utf16_stream(character, stream, streamSize, index,
                                                                 byteOrder, error);
 }
@@ -64,7 +64,7 @@ int __wrap_libuna_unicode_character_copy_from_utf16_stream(std::uint32_t* charac
 int __wrap_libuna_unicode_character_copy_from_utf16(std::uint32_t* character, const std::uint16_t* string,
                                                     std::size_t stringUnits, std::size_t* index,
                                                     std::intptr_t** error) {
-  if (qv::copyUtf16Pair(character, string, stringUnits, index)) return 1;
+  if (qv::decodeUtf16Character(character, string, stringUnits, index)) return 1;
   return __real_libuna_unicode_character_copy_from_utf16(character, string, stringUnits, index, error);
 }
 

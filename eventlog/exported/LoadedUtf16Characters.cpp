@@ -35,7 +35,7 @@ extern "C" {
 int libuna_unicode_character_copy_from_utf16_stream(std::uint32_t* character, const std::uint8_t* stream,
                                                     std::size_t streamSize, std::size_t* index, int byteOrder,
                                                     std::intptr_t** error) {
-  if (qv::copyUtf16StreamPair(character, stream, streamSize, index, byteOrder)) return 1;
+  if (qv::decodeUtf16StreamCharacter(character, stream, streamSize, index, byteOrder)) return 1;
   static std::atomic<StreamCharacterCall> kept{nullptr};
   const auto own = libunasOwn(kept, "libuna_unicode_character_copy_from_utf16_stream");
   return own == nullptr ? -1 : own(character, stream, streamSize, index, byteOrder, error);
@@ -44,7 +44,7 @@ int libuna_unicode_character_copy_from_utf16_stream(std::uint32_t* character, co
 int libuna_unicode_character_copy_from_utf16(std::uint32_t* character, const std::uint16_t* string,
                                              std::size_t stringUnits, std::size_t* index,
                                              std::intptr_t** error) {
-  if (qv::copyUtf16Pair(character, string, stringUnits, index)) return 1;
+  if (qv::decodeUtf16Character(character, string, stringUnits, index)) return 1;
   static std::atomic<StringCharacterCall> kept{nullptr};
   const auto own = libunasOwn(kept, "libuna_unicode_character_copy_from_utf16");
   return own == nullptr ? -1 : own(character, string, stringUnits, index, error);

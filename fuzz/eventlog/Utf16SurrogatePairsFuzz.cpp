@@ -1,11 +1,12 @@
 // Decodes arbitrary bytes a character at a time, at every offset and in both byte orders, as libevtx asks
-// libuna to: a pair is decoded where and only where the reference decoder (ICU) sees a high surrogate and
-// then a low one inside the input, to the reference's code point, and the index moves past it and never
-// past the input; a high surrogate before any other unit is U+FFFD and moves past itself alone;
-// everything else is left, untouched, to libuna.
+// libuna to: a unit outside the surrogates is itself; a pair is decoded where and only where the
+// reference decoder (ICU) sees a high surrogate and then a low one inside the input, to the reference's
+// code point, and the index moves past it and never past the input; a high surrogate before any other
+// unit is U+FFFD and moves past itself alone; everything else is left, untouched, to libuna.
 
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,17 +22,21 @@ void require(bool condition) {
 
 constexpr std::uint32_t kUntouched = 0xAAAAAAAA;
 
-// What a decoder answered for the units `first` and `second` (`whole`: both are inside the input).
+// What a decoder answered for the units `first` and `second`, of which `whole` (0, 1 or 2) are inside
+// the input; `unit` is the size of one unit in the index.
 void checkAnswer(bool decoded, std::uint32_t character, std::size_t index, std::size_t start,
-                 std::size_t step, bool whole, std::uint16_t first, std::uint16_t second) {
-  const bool pair = whole && U16_IS_LEAD(first) && U16_IS_TRAIL(second);
-  const bool stray = whole && U16_IS_LEAD(first) && !U16_IS_TRAIL(second);
-  require(decoded == (pair || stray));
-  if (pair) {
+                 std::size_t unit, std::size_t whole, std::uint16_t first, std::uint16_t second) {
+  const bool plain = whole >= 1 && !U16_IS_SURROGATE(first);
+  const bool pair = whole == 2 && U16_IS_LEAD(first) && U16_IS_TRAIL(second);
+  const bool stray = whole == 2 && U16_IS_LEAD(first) && !U16_IS_TRAIL(second);
+  require(decoded == (plain || pair || stray));
+  if (plain) {
+    require(character == first && index == start + unit);
+  } else if (pair) {
     require(character == static_cast<std::uint32_t>(U16_GET_SUPPLEMENTARY(first, second)));
-    require(index == start + step);
+    require(index == start + 2 * unit);
   } else if (stray) {
-    require(character == 0xFFFD && index == start + step / 2);
+    require(character == 0xFFFD && index == start + unit);
   } else {
     require(character == kUntouched && index == start);
   }
@@ -49,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t start = 0; start <= size; ++start) {
       std::uint32_t character = kUntouched;
       std::size_t index = start;
-      const bool decoded = qv::copyUtf16StreamPair(&character, data, size, &index, order);
-      checkAnswer(decoded, character, index, start, 4, size - start >= 4, unitAt(start), unitAt(start + 2));
+      const bool decoded = qv::decodeUtf16StreamCharacter(&character, data, size, &index, order);
+      checkAnswer(decoded, character, index, start, 2, std::min<std::size_t>((size - start) / 2, 2),
+                  unitAt(start), unitAt(start + 2));
     }
   }
   std::vector<std::uint16_t> units(size / 2);
@@ -59,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t start = 0; start <= units.size(); ++start) {
     std::uint32_t character = kUntouched;
     std::size_t index = start;
-    const bool decoded = qv::copyUtf16Pair(&character, units.data(), units.size(), &index);
-    const bool whole = units.size() - start >= 2;
-    checkAnswer(decoded, character, index, start, 2, whole, whole ? units[start] : 0,
-                whole ? units[start + 1] : 0);
+    const bool decoded = qv::decodeUtf16Character(&character, units.data(), units.size(), &index);
+    const std::size_t whole = std::min<std::size_t>(units.size() - start, 2);
+    checkAnswer(decoded, character, index, start, 1, whole, whole >= 1 ? units[start] : 0,
+                whole == 2 ? units[start + 1] : 0);
   }
   return 0;
 }

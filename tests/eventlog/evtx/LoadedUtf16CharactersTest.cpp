@@ -123,6 +123,42 @@ TEST(LoadedUtf16Characters, EveryValidPairIsTheReferencesCodePoint) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// Every unit outside the surrogates, answered here without libuna, is what libuna answers for it: the
+// character, the index and no error, last in its input or followed by another unit, in both orders.
+TEST(LoadedUtf16Characters, AUnitOutsideTheSurrogatesIsLibunasAnswer) {
+  if (!libunaLoaded()) GTEST_SKIP() << kEvtxLibraryName << " cannot be loaded or lacks libuna's calls";
+  const Libuna& own = libunasOwn();
+  std::size_t wrong = 0;
+  for (std::uint32_t value = 0; value <= 0xFFFF; ++value) {
+    if (value >= 0xD800 && value <= 0xDFFF) continue;
+    for (const std::size_t length : {std::size_t{1}, std::size_t{2}}) {
+      const std::vector<std::uint16_t> units(length, static_cast<std::uint16_t>(value));
+      for (const int order : {kUtf16LittleEndianStream, kUtf16BigEndianStream}) {
+        const std::vector<std::uint8_t> stream = streamOf(units, order);
+        const auto call = [&](StreamCall decode) {
+          return answerOf(
+              [&](std::uint32_t* c, std::size_t* i, std::intptr_t** e) {
+                return decode(c, stream.data(), stream.size(), i, order, e);
+              },
+              0);
+        };
+        const Answer ours = call(&libuna_unicode_character_copy_from_utf16_stream);
+        if (!(ours == call(own.stream)) && wrong++ < 8)
+          ADD_FAILURE() << "stream " << value << ": " << describe(ours);
+      }
+      const auto call = [&](StringCall decode) {
+        return answerOf([&](std::uint32_t* c, std::size_t* i,
+                            std::intptr_t** e) { return decode(c, units.data(), units.size(), i, e); },
+                        0);
+      };
+      const Answer ours = call(&libuna_unicode_character_copy_from_utf16);
+      if (!(ours == call(own.string)) && wrong++ < 8)
+        ADD_FAILURE() << "string " << value << ": " << describe(ours);
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 // A high surrogate before something other than a low one is U+FFFD alone: what follows it is read next
 // (libuna took it along, losing the letter, or the pair a second high surrogate begins).
 TEST(LoadedUtf16Characters, AStrayHighSurrogateTakesNothingAfterIt) {
@@ -163,9 +199,10 @@ TEST(LoadedUtf16Characters, AStrayHighSurrogateTakesNothingAfterIt) {
   }
 }
 
-// Everything else is libuna's own answer, to the result, the character, the index and the
-// error: lone, reversed and doubled surrogates, other characters, input cut short, an index at or past
-// the end, an unknown byte order, a size past libuna's limit and missing arguments.
+// Everything left to libuna, and the units outside the surrogates, are libuna's own answer, to the result,
+// the character, the index and the error: lone, reversed and doubled surrogates, other characters, input cut
+// short, an index at or past the end, an unknown byte order, a size past libuna's limit and missing
+// arguments.
 TEST(LoadedUtf16Characters, EverythingElseIsLibunasOwnAnswer) {
   if (!libunaLoaded()) GTEST_SKIP() << kEvtxLibraryName << " cannot be loaded or lacks libuna's calls";
   const struct {
