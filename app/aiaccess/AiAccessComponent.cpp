@@ -4,7 +4,7 @@
 
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aiaccess/IAiBadges.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <algorithm>
 
@@ -17,10 +17,10 @@
 #include "app/aiaccess/AiAccessRulesDlg.h"
 #include "app/alerts/IAiClientAlerts.h"
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/time/SteadyClock.h"

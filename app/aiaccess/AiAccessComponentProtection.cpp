@@ -9,7 +9,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiProtectionRulesFile.h"
 #include "app/aiprotection/CAiProtectionDlg.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
 #include "core/forensic/ForensicSession.h"

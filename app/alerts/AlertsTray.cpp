@@ -12,7 +12,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsnotify/TrayTooltip.h"
 #include "app/commands/CommandIds.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/menus/MainMenu.h"
 #include "app/monitoring/IAlertMonitoring.h"

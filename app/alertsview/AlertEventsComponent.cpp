@@ -4,9 +4,9 @@
 
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/IEventIncidents.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/events/FrameEvents.h"
 
 #include <algorithm>
 
@@ -18,9 +18,9 @@
 #include "app/alertsview/CAlertsView.h"
 #include "app/alertsview/IAlertEventsHost.h"
 #include "app/alertsview/IAlertRecords.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/text/display/DisplayText.h"

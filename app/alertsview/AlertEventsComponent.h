@@ -12,8 +12,8 @@
 #include "app/alertsview/IAlertEventActions.h"
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/toolpanel/IToolViewMaker.h"
 
 namespace qv::app {

@@ -7,7 +7,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsview/IAlertRecords.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <QTimer>
 
@@ -21,9 +21,9 @@
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/MonitorTick.h"
 #include "app/conditionalmonitoring/TriggeredByLines.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/metrics/CollectableMetricSets.h"
 #include "app/metrics/IMetricSets.h"

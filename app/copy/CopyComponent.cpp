@@ -1,5 +1,5 @@
 #include "app/copy/CopyComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <QApplication>
 
@@ -10,10 +10,10 @@
 #include "app/commands/CommandIds.h"
 #include "app/copy/ICopyHost.h"
 #include "app/docexport/IDocumentExports.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IOwnTabCommands.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/commandtable/IOwnTabCommands.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/views/copy/LineCopyCommands.h"

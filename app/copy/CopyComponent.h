@@ -10,7 +10,7 @@
 
 #include "app/copy/IResultCopies.h"
 #include "app/eventtab/IPanelCopy.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "app/views/copy/CopyRequest.h"
 
 namespace qv {

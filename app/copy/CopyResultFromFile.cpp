@@ -10,7 +10,7 @@
 
 #include "app/copy/CopyComponent.h"
 #include "app/copy/ICopyHost.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "core/base/Error.h"
 #include "core/text/find/CaseText.h"
 #include "core/text/utf/Utf.h"

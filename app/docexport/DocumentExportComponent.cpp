@@ -1,13 +1,13 @@
 #include "app/docexport/DocumentExportComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
 #include "app/docexport/IDocumentExportHost.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IOwnTabCommands.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/commandtable/IOwnTabCommands.h"
+#include "app/framehost/peers/IActiveViewSource.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Format.h"

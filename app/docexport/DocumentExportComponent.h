@@ -2,7 +2,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/docexport/IDocumentExports.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 // Export... of a log view: which parts of the document the user may export, with the part asked for
 // proposed, handed to the export service that writes it in the background. The window makes it and
 // routes Export... here.

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/dragfeedback/DropHighlight.h"
-#include "app/framehost/FrameEvents.h"
+#include "app/framehost/events/FrameEvents.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {

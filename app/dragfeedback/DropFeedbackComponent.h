@@ -4,8 +4,8 @@
 // their answers through the window's events; it needs nothing of the window but the widget the
 // highlight lies over.
 
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "app/views/drag/ViewDrag.h"
 
 class QWidget;

@@ -1,5 +1,5 @@
 #include "app/drop/SourceDropComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 #include "app/metrics/IDroppedMetrics.h"
 
 #include <unistd.h>
@@ -11,8 +11,8 @@
 
 #include "app/drop/DroppedPaths.h"
 #include "app/drop/ISourceDropHost.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/tabdrag/ITabDragHover.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/base/Format.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "app/views/drag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 

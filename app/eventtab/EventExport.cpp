@@ -10,7 +10,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/eventtab/IEventTabsHost.h"
-#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/peers/IActiveViewSource.h"
 #include "app/tableexport/ExportService.h"
 #include "eventlog/export/EventRowTable.h"
 #include "eventlog/session/EventLogSession.h"

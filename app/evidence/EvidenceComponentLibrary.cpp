@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/evidence/EvidenceComponent.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/ILinkableIncidents.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"

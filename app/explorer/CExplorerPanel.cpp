@@ -21,7 +21,7 @@
 #include "app/explorer/ExplorerEvents.h"
 #include "app/explorer/ExplorerListModel.h"
 #include "app/explorer/ExplorerSharedStates.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/timers/NumberedTimers.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/paths/PathText.h"

@@ -12,7 +12,7 @@
 #include "app/explorer/ExplorerEvents.h"
 #include "app/explorer/ExplorerListModel.h"
 #include "app/explorer/ExplorerSharedStates.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/timers/NumberedTimers.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"

@@ -11,7 +11,7 @@
 
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/timers/NumberedTimers.h"
 #include "core/base/Format.h"
 #include "core/settings/RecentLists.h"
 #include "core/settings/Settings.h"

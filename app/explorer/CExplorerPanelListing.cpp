@@ -16,7 +16,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerEvents.h"
 #include "app/explorer/ExplorerListModel.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/timers/NumberedTimers.h"
 #include "core/base/Format.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"

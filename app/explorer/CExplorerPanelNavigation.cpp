@@ -18,7 +18,7 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerEvents.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/timers/NumberedTimers.h"
 #include "core/settings/RecentLists.h"
 #include "core/settings/Settings.h"
 #include "core/text/paths/PathText.h"

@@ -2,9 +2,9 @@
 // that show, collapse and focus it, and the roads into it from elsewhere.
 
 #include "app/explorer/ExplorerComponent.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/PanelCollapse.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/PanelCollapse.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -17,12 +17,12 @@
 #include "app/explorer/IExplorerTerminals.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/filehash/IFileHashes.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameFonts.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/events/FrameFonts.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/inspector/ISidePanels.h"
 #include "app/problems/IProblemsList.h"
 #include "app/recent/IRecentEntries.h"

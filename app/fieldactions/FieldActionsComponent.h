@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/fieldactions/IFieldMenus.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/views/services/FieldAction.h"
 
 namespace qv::app {

@@ -14,7 +14,7 @@
 #include "app/filehash/FileHashJobFeed.h"
 #include "app/filehash/IFileHashHost.h"
 #include "app/filehash/IFileHashes.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "core/base/BuildIdentity.h"
 
 namespace qv {

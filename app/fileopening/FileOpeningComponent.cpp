@@ -1,5 +1,5 @@
 #include "app/fileopening/FileOpeningComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,12 +9,12 @@
 #include "app/fileopening/IEventSourceTabs.h"
 #include "app/fileopening/IFileOpeningHost.h"
 #include "app/fileopening/IOpenSearches.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/IExplorerReveal.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
 #include "app/recent/IRecentEntries.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/fileopening/IFileOpening.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/INetworkPathProbes.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/INetworkPathProbes.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"

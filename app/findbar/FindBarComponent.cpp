@@ -3,7 +3,7 @@
 // once the file is placed. The search itself runs in the workspace; this side starts it and shows it.
 
 #include "app/findbar/FindBarComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <algorithm>
 
@@ -12,12 +12,12 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/IFindBarHost.h"
 #include "app/findbar/SearchTerms.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameFonts.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusStrip.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/events/FrameFonts.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/views/copy/RangeText.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"

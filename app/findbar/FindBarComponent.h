@@ -16,7 +16,7 @@
 #include "app/fileopening/IOpenSearches.h"
 #include "app/findbar/IFindHistory.h"
 #include "app/findbar/IFindQueries.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "search/matchers/SearchQuery.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 

@@ -1,5 +1,5 @@
 #include "app/folderconfig/FolderConfigComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <algorithm>
 #include <mutex>
@@ -10,12 +10,12 @@
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formats/IDocumentFormats.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/problems/IProblemsList.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"

@@ -16,7 +16,7 @@
 #include "app/formats/IFolderFormatRules.h"
 #include "app/formatstudio/FormatStudioCallbacks.h"
 #include "app/formatstudio/IStudioAssociations.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "core/base/Result.h"
 
 class QWidget;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/forensic/IMemoryOnlyRefusals.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/status/IForensicField.h"
 
 class QRect;

@@ -9,8 +9,8 @@
 
 #include "app/formats/IDocumentFormats.h"
 #include "app/formats/IFavoriteFormats.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/status/IFormatMenu.h"
 
 class QMenu;

@@ -1,5 +1,5 @@
 #include "app/formatstudio/FormatStudioComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,10 +14,10 @@
 #include "app/formatstudio/IStudioAlerts.h"
 #include "app/formatstudio/IStudioAssociations.h"
 #include "app/formatstudio/SampleHeaderLine.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Format.h"

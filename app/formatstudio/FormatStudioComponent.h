@@ -9,8 +9,8 @@
 
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/formatstudio/StudioOpen.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "formats/samples/FormatSample.h"
 
 namespace qv::app {

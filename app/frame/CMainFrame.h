@@ -7,7 +7,7 @@
 // group panes through ITabGroupHost; requests from other processes arrive through FrameIpcHost.
 //
 // The methods are spread over files by concern (CMainFrame*.cpp); each block below names its file.
-// Background work never calls the frame: it posts a FrameMessage (app/framehost/FrameMessages.h) and
+// Background work never calls the frame: it posts a FrameMessage (app/framehost/events/FrameMessages.h) and
 // checks the shared alive flag first.
 
 #include <QMainWindow>
@@ -27,16 +27,16 @@
 
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
-#include "app/framehost/FrameMessages.h"
-#include "app/framehost/FrameProblem.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/ITaskExecutors.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/events/FrameMessages.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/FrameProblem.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/views/logview/IViewHost.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"

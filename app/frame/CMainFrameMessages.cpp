@@ -23,7 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/framehost/FrameFonts.h"
+#include "app/framehost/events/FrameFonts.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"

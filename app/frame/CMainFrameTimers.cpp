@@ -4,7 +4,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/session/SessionComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"

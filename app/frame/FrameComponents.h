@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/PeerDirectory.h"
 
 namespace qv {
 struct IpcRequestHandlers;

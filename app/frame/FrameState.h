@@ -13,9 +13,9 @@
 
 #include "app/commands/Accelerators.h"
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/FrameEvents.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/views/state/CurrentRecordCache.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"

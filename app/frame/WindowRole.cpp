@@ -22,7 +22,7 @@
 #include "app/forensic/ToolkitState.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "cli/start/DataFolder.h"
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "app/session/IRestoredTimes.h"
 #include "documents/goto/GoToDialogModel.h"
 

@@ -1,14 +1,14 @@
 #include "app/help/HelpComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IHelpTopicWindow.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IHelpTopicWindow.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/help/HelpTopicForTitle.h"
 #include "app/help/IHelpHost.h"
 #include "app/help/IHelpPanel.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/help/IHelpTopics.h"
 
 class QWidget;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/framehost/IIncidentCounts.h"
+#include "app/framehost/reports/IIncidentCounts.h"
 
 namespace qv {
 struct AlertEvent;

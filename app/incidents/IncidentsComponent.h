@@ -15,9 +15,9 @@
 
 #include "app/alertsview/AlertRow.h"
 #include "app/alertsview/IEventIncidents.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/IJobFeed.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/IJobFeed.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/incidents/IIncidentTriggers.h"

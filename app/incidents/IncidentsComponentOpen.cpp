@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/toolpanel/IToolViews.h"

@@ -2,7 +2,7 @@
 // text.
 
 #include "app/dialogs/TextViewDlg.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/store/IncidentStore.h"

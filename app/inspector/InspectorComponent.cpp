@@ -2,8 +2,8 @@
 // commands, and the Inspector following the active tab with its links and menus.
 
 #include "app/inspector/InspectorComponent.h"
-#include "app/framehost/PanelCollapse.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/PanelCollapse.h"
 
 #include <QMenu>
 
@@ -15,11 +15,11 @@
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/formats/IDocumentFormats.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/livesources/ISourceWatches.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/IInspectorRefresh.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/help/IHelpPanel.h"
 #include "app/inspector/ISidePanels.h"
 #include "app/status/IStatusInspector.h"

@@ -6,7 +6,7 @@
 
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/inspector/IBackgroundWatches.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/inspector/IInspectorHost.h"

@@ -9,7 +9,7 @@
 #include "ai/trace/TraceRecords.h"
 #include "ai/trace/TracedCallRecorder.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/mcpcalls/ICallTraceHooks.h"
 #include "core/base/Format.h"

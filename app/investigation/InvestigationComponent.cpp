@@ -2,15 +2,15 @@
 // its journals ended when the window closes.
 
 #include "app/investigation/InvestigationComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include "ai/reports/InvestigationReportContext.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TracedCallRecorder.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/ITaskExecutors.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"

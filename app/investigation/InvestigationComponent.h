@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/forensic/IReportedInvestigations.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/investigation/IInvestigationHost.h"
 #include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/McpTraceCall.h"

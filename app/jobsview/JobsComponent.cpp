@@ -3,8 +3,8 @@
 // job's references lead.
 
 #include "app/jobsview/JobsComponent.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/jobsview/IJobAlerts.h"
 #include "app/jobsview/IJobIncidents.h"
 
@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/IExplorerReveal.h"
-#include "app/framehost/IManageAlertsWindow.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/searches/ISavedSearches.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/searches/ISearchJobViews.h"

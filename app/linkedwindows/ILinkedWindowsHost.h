@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/framehost/IGroupWindow.h"
+#include "app/framehost/peers/IGroupWindow.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 

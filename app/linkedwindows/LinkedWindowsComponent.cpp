@@ -2,20 +2,20 @@
 // and opening what the main window handed over.
 
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 
 #include <unistd.h>
 
 #include <QPoint>
 
 #include "app/eventtab/EventIpcChecks.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/INodeIdentity.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/INodeIdentity.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
 #include "app/livesources/ISourceWatches.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
 #include "app/linkedwindows/IPrimaryWindow.h"

@@ -4,9 +4,9 @@
 
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedPipes.h"
 #include "app/linkedwindows/LinkedWindowState.h"

@@ -5,7 +5,7 @@
 
 #include <QMenu>
 
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/ITaskExecutors.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
 #include "app/transfer/TransferTargets.h"

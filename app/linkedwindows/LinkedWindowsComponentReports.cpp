@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedPipes.h"
 #include "app/linkedwindows/LinkedWindowState.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedPipes.h"

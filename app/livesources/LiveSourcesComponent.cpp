@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/livesources/IGrowthMeters.h"
 #include "app/livesources/ILiveAlerts.h"
 #include "app/livesources/ILiveMonitoring.h"

@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/livesources/ISourceWatches.h"
 #include "sources/file/FileIdentity.h"
 

@@ -3,7 +3,7 @@
 // alert editor offers.
 
 #include "app/managealerts/ManageAlertsComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <algorithm>
 
@@ -11,10 +11,10 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/help/IHelpTopics.h"
 #include "app/incidents/IManagedIncidents.h"
 #include "app/managealerts/CManageAlertsDlg.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/IManageAlertsWindow.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/aiaccess/IAiCallProtection.h"
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/INodeIdentity.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/INodeIdentity.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/mcpcalls/ICallTraceHooks.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "app/mcphttp/IMcpHttpCalls.h"

@@ -1,7 +1,7 @@
 // Tool calls whose answers need background work: polled on the window thread until each has its
 // outcome, its deadline passes, or the window closes. Every call is answered exactly once.
 
-#include "app/framehost/FrameEvents.h"
+#include "app/framehost/events/FrameEvents.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 #include "core/text/utf/Utf.h"
 #include "mcp/answer/WindowAnswer.h"
 

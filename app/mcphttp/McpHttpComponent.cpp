@@ -2,11 +2,11 @@
 // close, and the window's side of every call that arrives over it.
 
 #include "app/mcphttp/McpHttpComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/mcphttp/InstanceRoleName.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/TraceProvider.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/IMcpHttpCalls.h"
 #include "app/mcphttp/IMcpHttpHost.h"

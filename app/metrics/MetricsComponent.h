@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/help/IHelpTab.h"
 #include "app/metrics/IDroppedMetrics.h"
 #include "app/metrics/IMetricSets.h"

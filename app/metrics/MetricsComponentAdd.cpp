@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsAddedText.h"
 #include "app/metrics/MetricsComponent.h"

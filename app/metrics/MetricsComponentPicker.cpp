@@ -1,7 +1,7 @@
 // The context the window gives every metric picker it opens.
 
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metricspicker/CMetricPickerDlg.h"

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QMenu>
 
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/ITaskExecutors.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metricsets/NameDescriptionPrompt.h"

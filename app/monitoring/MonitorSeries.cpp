@@ -9,7 +9,7 @@
 #include <charconv>
 
 #include "app/conditionalmonitoring/IAlertActivations.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"

@@ -14,7 +14,7 @@
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/metrics/MetricConditionResult.h"
 #include "app/commands/CommandIds.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "app/incidents/ICaptureMonitoring.h"
 #include "app/inspector/IBackgroundWatches.h"
 #include "app/livesources/ILiveMonitoring.h"

@@ -1,9 +1,9 @@
 #include "app/output/OutputComponent.h"
 
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IProblemSink.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
 #include "app/problems/IProblemsList.h"

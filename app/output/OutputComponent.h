@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/output/IAppLogFile.h"
 #include "app/output/IOutputViews.h"
 #include "cli/run/DataPaths.h"

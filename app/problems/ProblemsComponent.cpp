@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/IExplorerReveal.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/FrameProblem.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/reports/FrameProblem.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/problems/IProblemsList.h"
 #include "cli/run/DataPaths.h"

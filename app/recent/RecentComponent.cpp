@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/recent/IRecentHost.h"
 #include "app/recent/JumpListPublish.h"
 #include "core/files/FileHelpers.h"

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string>
 
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/recent/IRecentClearing.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/recent/RecentListSave.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/metrics/IMetricSearches.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/searches/ISearchJobViews.h"
 #include "app/searches/ISearchesHost.h"
 #include "app/searches/SearchDialogs.h"

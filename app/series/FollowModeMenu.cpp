@@ -8,10 +8,10 @@
 #include <array>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"

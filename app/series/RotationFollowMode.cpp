@@ -1,11 +1,11 @@
 // How a document follows its file through a rotation: by its pathname (a new file under the name is
 // followed) or as the original file (followed under the names it is renamed to).
 
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IInspectorRefresh.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"

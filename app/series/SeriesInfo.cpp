@@ -1,10 +1,10 @@
 // The rotation facts of an open log for AI clients, from the series tracker, the series bindings, the
 // rotation histories received and the views.
 
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"

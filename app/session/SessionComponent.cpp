@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "app/fileopening/IFileOpening.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
 #include "app/session/IRestoredEvents.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/session/IWorkspaceSaves.h"
 
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/session/RestoreTypes.h"
 #include "app/transfer/ITransferredViews.h"
 #include "ipc/message/IpcCommand.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/IHelpTopicWindow.h"
+#include "app/framehost/peers/IHelpTopicWindow.h"
 #include "app/settings/ISettingsHost.h"
 #include "app/settings/SettingsPages.h"
 #include "core/base/Checked.h"

@@ -5,9 +5,9 @@
 
 #include "app/aiaccess/IAiAccessRulesEditor.h"
 #include "app/formats/IFavoriteFormats.h"
-#include "app/framehost/IManageAlertsWindow.h"
-#include "app/framehost/INodeIdentity.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/help/IHelpTopics.h"
 #include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/McpHttpRuntime.h"

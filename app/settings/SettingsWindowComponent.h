@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "app/cleanup/CleanNow.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/ISettingsWindowRequests.h"
 

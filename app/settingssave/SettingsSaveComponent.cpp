@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/linkedwindows/ILinkedSettings.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/settingssave/ISettingsFileHost.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "core/settings/SettingsSave.h"
 

@@ -1,6 +1,6 @@
 #include "app/status/StatusComponent.h"
-#include "app/framehost/FrameServices.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -12,11 +12,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IAlertCounts.h"
-#include "app/framehost/IIncidentCounts.h"
-#include "app/framehost/IInspectorRefresh.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/reports/IAlertCounts.h"
+#include "app/framehost/reports/IIncidentCounts.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/problems/IProblemEntries.h"

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/livesources/IGrowthMeters.h"
 #include "app/status/IStatusText.h"
 #include "app/status/IWindowTitle.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/framehost/StatusStripState.h"
+#include "app/framehost/reports/StatusStripState.h"
 #include "app/status/StatusField.h"
 
 namespace qv::app {

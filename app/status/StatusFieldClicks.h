@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/framehost/StatusStripState.h"
+#include "app/framehost/reports/StatusStripState.h"
 #include "core/settings/records/RefreshMode.h"
 
 class QMenu;

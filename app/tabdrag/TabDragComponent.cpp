@@ -1,5 +1,5 @@
 #include "app/tabdrag/TabDragComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -13,8 +13,8 @@
 
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/tabdrag/ITabDragHost.h"
 #include "app/tabdrag/TabDragCursor.h"
 #include "app/transfer/ITabDragTransfer.h"

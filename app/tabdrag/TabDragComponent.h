@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 #include "app/tabdrag/ITabDragHover.h"
 #include "app/transfer/ITabDragFeedback.h"
 #include "app/views/drag/ViewDrag.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/framehost/StatusStripState.h"
+#include "app/framehost/reports/StatusStripState.h"
 #include "documents/inspector/InspectorContext.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/framehost/StatusStripState.h"
+#include "app/framehost/reports/StatusStripState.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/filter/EventFilterText.h"

@@ -2,16 +2,16 @@
 // terminals, and the folder a new terminal starts in.
 
 #include "app/terminal/TerminalComponent.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <memory>
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/ITerminalHost.h"
 #include "app/toolpanel/IToolViews.h"

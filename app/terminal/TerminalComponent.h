@@ -2,7 +2,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerTerminals.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
 // The terminals of a window: the Terminal view of the bottom panel, the commands that show it and open
 // terminals (View > Terminal, New Terminal, Open Terminal in the File's Folder), and the folder a new
 // terminal starts in. The window makes it with what it needs of it and hands it the view's place.

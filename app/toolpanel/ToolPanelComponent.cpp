@@ -2,7 +2,7 @@
 #include "app/docexport/IDocumentExports.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,11 +10,11 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"

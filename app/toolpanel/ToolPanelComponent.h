@@ -11,9 +11,9 @@
 
 #include "app/eventtab/IPanelCommands.h"
 #include "app/formats/IRecordPaneView.h"
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/help/IHelpToolPanel.h"
 #include "app/status/IRecordPaneStep.h"
 #include "app/toolpanel/IToolViews.h"

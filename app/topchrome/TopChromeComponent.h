@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/FeatureTimer.h"
-#include "app/framehost/IFrameComponent.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/timers/FeatureTimer.h"
 #include "app/status/IChromeState.h"
 #include "app/topchrome/ITitleSearchHistory.h"
 #include "app/topchrome/ThemeSetting.h"

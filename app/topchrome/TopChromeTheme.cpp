@@ -9,8 +9,8 @@
 #include <QMenu>
 
 #include "app/formatstudio/IFormatStudio.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusStrip.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"

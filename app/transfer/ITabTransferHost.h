@@ -14,7 +14,7 @@
 
 #include <QPoint>
 
-#include "app/framehost/IGroupWindow.h"
+#include "app/framehost/peers/IGroupWindow.h"
 #include "app/transfer/TransferWindow.h"
 #include "app/workspaceview/WorkspaceDropTarget.h"
 #include "ipc/dispatch/IIpcRequestHost.h"

@@ -2,8 +2,8 @@
 // over on a worker, and closing the tab here only when the other window confirmed it took it.
 
 #include "app/transfer/TabTransferComponent.h"
-#include "app/framehost/FrameEvents.h"
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
+#include "app/framehost/events/FrameEvents.h"
 
 #include <unistd.h>
 
@@ -14,10 +14,10 @@
 #include <QPoint>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"
 #include "app/transfer/TabTransferState.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/IFrameComponent.h"
-#include "app/framehost/LaterPeers.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/transfer/ITabDragTransfer.h"
 #include "app/transfer/TransferWindow.h"
 #include "ipc/dispatch/ITabTransferRequests.h"

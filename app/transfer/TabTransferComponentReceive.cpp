@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/transfer/ITabTransferHost.h"
 #include "app/transfer/ITransferGroup.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "core/text/utf/Utf.h"
 
 namespace qv::bench {

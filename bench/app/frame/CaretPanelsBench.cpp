@@ -40,7 +40,7 @@
 #include <time.h>
 
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "bench/support/BenchDataFolder.h"
 #include "core/text/utf/Utf.h"

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "bench/support/BenchDataFolder.h"
 #include "core/text/utf/Utf.h"

@@ -3,7 +3,7 @@
 // the texts that say why an action cannot run.
 
 #include "app/alertsview/AlertEventsComponent.h"
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/PeerDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include "app/alertsview/IAlertEventsHost.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/alertsview/IEventIncidents.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"

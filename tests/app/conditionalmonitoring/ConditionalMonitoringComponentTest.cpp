@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/metrics/IMetricSets.h"
 #include "core/settings/Settings.h"

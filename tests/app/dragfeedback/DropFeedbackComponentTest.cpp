@@ -8,7 +8,7 @@
 
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/dragfeedback/DropHighlight.h"
-#include "app/framehost/FrameEvents.h"
+#include "app/framehost/events/FrameEvents.h"
 #include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/drop/ISourceDropHost.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/metrics/IDroppedMetrics.h"
 #include "app/tabdrag/ITabDragHover.h"
 #include "core/settings/Settings.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "evidence/filehash/FileHashService.h"
 #include "jobs/joblist/JobList.h"
 #include "support/window/FrameServicesStandIn.h"

@@ -1,4 +1,4 @@
-#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/timers/FeatureTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/ManualTimerClock.h"
+#include "app/framehost/timers/ManualTimerClock.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {

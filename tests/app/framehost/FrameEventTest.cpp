@@ -1,4 +1,4 @@
-#include "app/framehost/FrameEvent.h"
+#include "app/framehost/events/FrameEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/framehost/LaterPeers.h"
+#include "app/framehost/components/LaterPeers.h"
 
 namespace qv::app {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/PeerDirectory.h"
 
 namespace qv::app {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IHelpTopicWindow.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IHelpTopicWindow.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/help/IHelpHost.h"
 #include "app/help/IHelpPanel.h"
 #include "app/help/IHelpTab.h"

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/framehost/IExplorerReveal.h"
-#include "app/framehost/IManageAlertsWindow.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
-#include "app/framehost/PeerDirectory.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobAlerts.h"
 #include "app/jobsview/IJobIncidents.h"

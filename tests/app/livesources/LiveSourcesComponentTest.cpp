@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "app/problems/IProblemsList.h"

@@ -2,7 +2,7 @@
 // the window (and those left out where the window lacks what they need), and the Metric Sets an alert's
 // evidence may keep.
 
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/AlertEditorContext.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/help/IHelpTopics.h"
 #include "app/incidents/IManagedIncidents.h"
 #include "app/managealerts/IManageAlertsHost.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/metrics/IMetricSearches.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"

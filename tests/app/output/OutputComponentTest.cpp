@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IProblemSink.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
 #include "app/problems/IProblemsList.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/framehost/IExplorerReveal.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
 #include "core/text/utf/Utf.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ManualTimerClock.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/timers/ManualTimerClock.h"
 #include "app/recent/IRecentHost.h"
 #include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/message/IpcCommand.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/fileopening/IFileOpening.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ManualTimerClock.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/timers/ManualTimerClock.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/session/ISessionHost.h"
 #include "core/tasks/TaskExecutor.h"

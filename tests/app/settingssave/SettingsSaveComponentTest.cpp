@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/linkedwindows/ILinkedSettings.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/settingssave/ISettingsFileHost.h"

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IAlertCounts.h"
-#include "app/framehost/IIncidentCounts.h"
-#include "app/framehost/IInspectorRefresh.h"
-#include "app/framehost/PeerDirectory.h"
-#include "app/framehost/StatusStripState.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/reports/IAlertCounts.h"
+#include "app/framehost/reports/IIncidentCounts.h"
+#include "app/framehost/reports/StatusStripState.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/problems/IProblemEntries.h"
 #include "app/status/CStatusStrip.h"

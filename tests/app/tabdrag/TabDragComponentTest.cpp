@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/tabdrag/ITabDragHost.h"
 #include "app/transfer/ITabDragTransfer.h"
 #include "core/settings/Settings.h"

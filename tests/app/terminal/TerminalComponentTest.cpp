@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/explorer/IExplorerFolders.h"
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/ITerminalHost.h"
 #include "app/terminal/TerminalComponent.h"

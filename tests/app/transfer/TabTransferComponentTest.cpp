@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/CommandTable.h"
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IStatusSink.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/transfer/ITabDragFeedback.h"
 #include "app/transfer/ITabTransferHost.h"

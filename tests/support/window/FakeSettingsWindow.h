@@ -2,8 +2,8 @@
 // A window for component tests that reads no view and keeps its settings in memory, counting the saves
 // asked for.
 
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
 #include "core/settings/Settings.h"
 
 namespace qv::test {

@@ -7,7 +7,7 @@
 
 #include <type_traits>
 
-#include "app/framehost/FrameServices.h"
+#include "app/framehost/components/FrameServices.h"
 #include "support/window/FakeSettingsWindow.h"
 
 namespace qv::test {

@@ -1,7 +1,7 @@
 #pragma once
 // The data folder of a test frame: every file the frame reads or writes lies in the test's folder.
 
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/files/TempFolder.h"
 

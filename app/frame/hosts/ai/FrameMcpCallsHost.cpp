@@ -11,7 +11,7 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"

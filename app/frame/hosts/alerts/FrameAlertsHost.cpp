@@ -11,7 +11,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"

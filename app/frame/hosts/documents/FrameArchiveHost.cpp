@@ -4,7 +4,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/status/StatusComponent.h"

@@ -2,7 +2,7 @@
 // The metrics and event-log tabs' own commands, asked in the order the window asked them before the log
 // views.
 
-#include "app/framehost/IOwnTabCommands.h"
+#include "app/framehost/commandtable/IOwnTabCommands.h"
 
 namespace qv::app {
 

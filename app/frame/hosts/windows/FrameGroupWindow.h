@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/framehost/IGroupWindow.h"
+#include "app/framehost/peers/IGroupWindow.h"
 
 namespace qv::app {
 

@@ -8,7 +8,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/AnotherStart.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"

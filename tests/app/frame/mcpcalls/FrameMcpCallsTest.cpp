@@ -12,7 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/searches/SearchesComponent.h"

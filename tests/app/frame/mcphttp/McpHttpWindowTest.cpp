@@ -19,7 +19,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/output/OutputComponent.h"

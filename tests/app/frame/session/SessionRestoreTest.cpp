@@ -22,7 +22,7 @@
 
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"

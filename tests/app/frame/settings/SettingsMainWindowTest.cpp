@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/CSettingsDlg.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 #include "ipc/instance/InstanceCoordinator.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
 #include "core/json/JsonParser.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 
 namespace qv::app {
 

@@ -1,8 +1,8 @@
-#include "app/framehost/ManualTimerClock.h"
+#include "app/framehost/timers/ManualTimerClock.h"
 
 #include <algorithm>
 
-#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/timers/FeatureTimer.h"
 
 namespace qv::app {
 namespace {

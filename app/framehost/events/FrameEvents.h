@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framehost/FrameEvent.h"
-#include "app/framehost/PostedMessages.h"
+#include "app/framehost/events/FrameEvent.h"
+#include "app/framehost/events/PostedMessages.h"
 #include "core/settings/Settings.h"
 
 namespace qv::app {

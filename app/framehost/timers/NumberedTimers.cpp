@@ -1,4 +1,4 @@
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/timers/NumberedTimers.h"
 
 #include <QTimer>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/framehost/FrameProblem.h"
+#include "app/framehost/reports/FrameProblem.h"
 
 namespace qv::app {
 

@@ -1,4 +1,4 @@
-#include "app/framehost/PeerDirectory.h"
+#include "app/framehost/components/PeerDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>

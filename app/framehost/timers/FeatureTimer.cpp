@@ -1,10 +1,10 @@
-#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/timers/FeatureTimer.h"
 
 #include <QTimer>
 
 #include <algorithm>
 
-#include "app/framehost/ManualTimerClock.h"
+#include "app/framehost/timers/ManualTimerClock.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeUnits.h"
 

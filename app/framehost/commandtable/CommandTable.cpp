@@ -1,4 +1,4 @@
-#include "app/framehost/CommandTable.h"
+#include "app/framehost/commandtable/CommandTable.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "app/framehost/StoreOpening.h"
+#include "app/framehost/peers/StoreOpening.h"
 
-#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/peers/ITaskExecutors.h"
 #include "core/base/Error.h"
 #include "core/tasks/TaskExecutor.h"
 

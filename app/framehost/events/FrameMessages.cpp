@@ -1,4 +1,4 @@
-#include "app/framehost/FrameMessages.h"
+#include "app/framehost/events/FrameMessages.h"
 
 #include <QCoreApplication>
 

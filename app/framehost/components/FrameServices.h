@@ -3,13 +3,13 @@
 // from here, so its constructor says which parts of the window it depends on. The references stay valid
 // for the window's life; the executors are null until the window has made them.
 
-#include "app/framehost/IActiveViewSource.h"
-#include "app/framehost/IProblemSink.h"
-#include "app/framehost/ISettingsSource.h"
-#include "app/framehost/IStatusSink.h"
-#include "app/framehost/IStatusStrip.h"
-#include "app/framehost/ITaskExecutors.h"
-#include "app/framehost/WindowStartRequest.h"
+#include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/reports/IProblemSink.h"
+#include "app/framehost/reports/IStatusSink.h"
+#include "app/framehost/reports/IStatusStrip.h"
 
 class QWidget;
 
