@@ -1,5 +1,6 @@
 #include "ai/redaction/NameRunMarks.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
