@@ -35,6 +35,7 @@ class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultC
                 IDocumentExports& exports, IToolViews& toolViews);
   CopyComponent(const CopyComponent&) = delete;
   CopyComponent& operator=(const CopyComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // The Edit menu's copy and selection commands and the line copy family of the log view.
   void registerCommands(CommandTable& table) override;

@@ -339,6 +339,7 @@ void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);
+  peers.offer<IReportedEvidence>(*this);
 }
 
 bool EvidenceComponent::syncJobFeed() {

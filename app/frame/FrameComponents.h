@@ -102,8 +102,8 @@ class FrameComponents {
   // Before any component is released: each component that took peers lets go of them, so
   // that none of its calls reaches a peer released before it. The destructor runs it first.
   void peersGone();
-  // The evidence and the file hashes are made with the window's panes, after the handover: the
-  // components that call them take them now.
+  // The evidence and the file hashes are made with the window's panes, after the handover, and offer
+  // their interfaces as they join: the components that call them take them now (takePanePeers).
   void evidenceReady();
   // Who carries out the requests of other processes: the window, and the linked windows, the tab
   // transfer and the tool calls for their own kinds.

@@ -99,9 +99,9 @@ class McpCallsComponent : public IFrameComponent,
     IJobHistory& jobs;
     ICallInvestigations& investigations;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
+  void takePeers(const PeerDirectory& peers) override;
   void offerPeers(PeerDirectory& peers) override;
-  void peersGone() { peers_.release(); }
+  void releasePeers() override { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

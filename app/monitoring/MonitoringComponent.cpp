@@ -110,6 +110,9 @@ CaptureItemMetrics MonitoringComponent::metricsForCaptureItem(const CaptureItem&
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ICaptureMonitoring>(*this);
   peers.offer<IAlertMonitoring>(*this);
+  peers.offer<IBackgroundWatches>(*this);
+  peers.offer<ILiveMonitoring>(*this);
+  peers.offer<ISeriesMonitoring>(*this);
 }
 
 const MonitoredSource* MonitoringComponent::findMonitoredSource(const std::u16string& path) const {

@@ -44,6 +44,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/NoAlertServices.h"
+#include "support/window/OfferedPeers.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -172,11 +173,9 @@ struct Calls {
   }
   // As the window does once every component is made.
   void handPeers(McpCallsComponent& calls) {
-    calls.peersReady({.linkedWindows = window,
-                      .formats = window,
-                      .searches = window,
-                      .jobs = window,
-                      .investigations = window});
+    calls.takePeers(
+        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations>(
+            window, window, window, window, window));
   }
 };
 
@@ -366,11 +365,9 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other, other});
-    again.peersReady({.linkedWindows = other,
-                      .formats = other,
-                      .searches = other,
-                      .jobs = other,
-                      .investigations = other});
+    again.takePeers(
+        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations>(
+            other, other, other, other, other));
     EXPECT_EQ(again.nodeId(), node);
   }
 }
