@@ -277,9 +277,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->copy_ = components_->made(
       std::make_unique<CopyComponent>(services, *components_->copyHost_, *components_->ownTabCommands_,
                                       *components_->documentExport_, *components_->bottomPanel_));
-  components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
-  components_->fieldActions_ =
-      components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
+  components_->add(std::make_unique<FieldActionsComponent>(
+      services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
       services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,

@@ -26,7 +26,6 @@ class FrameDocumentExportHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
-class FrameFieldActionsHost;
 class FrameFileOpeningHost;
 class FrameFindBarHost;
 class FrameFolderConfigHost;
@@ -158,8 +157,6 @@ class FrameComponents {
   std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
   std::unique_ptr<DocumentExportComponent> documentExport_;
-  std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
-  std::unique_ptr<FieldActionsComponent> fieldActions_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
