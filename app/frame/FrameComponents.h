@@ -22,7 +22,6 @@ namespace qv::app {
 class FrameAiAccessHost;
 class FrameAlertsHost;
 class FrameCopyHost;
-class FrameDocumentExportHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
@@ -155,8 +154,6 @@ class FrameComponents {
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
   std::unique_ptr<JobsComponent> jobs_;
-  std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
-  std::unique_ptr<DocumentExportComponent> documentExport_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
