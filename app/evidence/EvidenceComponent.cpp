@@ -130,12 +130,11 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
                                      IToolViews& toolViews, IMetricSets& metricSets,
-                                     IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
-                                     IEvidenceMetricSets& capturableSets, EvidenceSetup setup)
+                                     ILinkableIncidents& incidents, IEvidenceMetricSets& capturableSets,
+                                     EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
       metricSets_(metricSets),
-      forensic_(forensic),
       incidents_(incidents),
       capturableSets_(capturableSets),
       status_(services.status),
@@ -335,6 +334,10 @@ void EvidenceComponent::evidenceChanged() {
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
+void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
+  peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>()});
+}
+
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
@@ -518,7 +521,7 @@ void EvidenceComponent::verifyEvidence(const std::u16string& id) {
 }
 
 bool EvidenceComponent::canSaveEvidence() {
-  if (!forensic_.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
+  if (!peers_->forensic.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
   if (evidenceService_) return true;
   status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
                                     : u"Evidence packages are kept by the main Varnek window.",

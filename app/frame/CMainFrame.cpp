@@ -236,9 +236,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
                                             .group = *components_->linkedWindows_,
                                             .views = *components_->session_}));
-  components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
-  components_->forensic_ = components_->made(
-      std::make_unique<ForensicComponent>(services, *components_->forensicHost_, *components_->help_));
+  components_->add(std::make_unique<ForensicComponent>(
+      services, components_->keep(std::make_unique<FrameForensicHost>(*this)), *components_->help_));
   components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
   components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
       services, *components_->settingsWindowHost_, *components_->recent_, *components_->linkedWindows_));

@@ -28,7 +28,6 @@ class FrameExplorerHost;
 class FrameFileOpeningHost;
 class FrameFindBarHost;
 class FrameFolderConfigHost;
-class FrameForensicHost;
 class FrameFormatStudioHost;
 class FrameFormatsHost;
 class FrameGoToHost;
@@ -118,8 +117,6 @@ class FrameComponents {
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameHelpHost> helpHost_;
   std::unique_ptr<HelpComponent> help_;
-  std::unique_ptr<FrameForensicHost> forensicHost_;
-  std::unique_ptr<ForensicComponent> forensic_;
   std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
   std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
