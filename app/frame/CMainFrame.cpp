@@ -244,9 +244,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
   components_->formats_ = components_->made(
       std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));
-  components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
-  components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
-      services, *components_->folderConfigHost_, *components_->formats_, *components_->problems_));
+  components_->add(std::make_unique<FolderConfigComponent>(
+      services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)), *components_->formats_,
+      *components_->problems_));
   components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
   components_->formatStudio_ =
       components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));

@@ -27,7 +27,6 @@ class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
 class FrameFindBarHost;
-class FrameFolderConfigHost;
 class FrameFormatStudioHost;
 class FrameFormatsHost;
 class FrameGoToHost;
@@ -139,8 +138,6 @@ class FrameComponents {
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
-  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
-  std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameOutputHost> outputHost_;
   std::unique_ptr<OutputComponent> output_;  // app/output/
   std::unique_ptr<FrameExplorerHost> explorerHost_;
