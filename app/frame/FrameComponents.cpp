@@ -104,11 +104,11 @@ void FrameComponents::evidenceReady() {
 
 IpcRequestHandlers FrameComponents::ipcHandlers() const {
   return {.window = *ipcHost_,
-          .linked = *linkedWindows_,
-          .transfers = *tabTransfer_,
-          .tools = *mcpCalls_,
-          .settingsWindow = *settingsWindow_,
-          .explorer = *explorer_};
+          .linked = peers_.take<ILinkedWindowRequests>(),
+          .transfers = peers_.take<ITabTransferRequests>(),
+          .tools = peers_.take<IToolCallRequests>(),
+          .settingsWindow = peers_.take<ISettingsWindowRequests>(),
+          .explorer = peers_.take<IExplorerRequests>()};
 }
 
 // A window whose constructor failed before the handover has nothing to take back.

@@ -101,8 +101,9 @@ class FrameComponents {
   // The evidence and the file hashes are made with the window's panes, after the handover, and offer
   // their interfaces as they join: the components that call them take them now (takePanePeers).
   void evidenceReady();
-  // Who carries out the requests of other processes: the window, and the linked windows, the tab
-  // transfer and the tool calls for their own kinds.
+  // Who carries out the requests of other processes: the window, and, for their own kinds, the peers
+  // that offer to (the linked windows, the tab transfer, the tool calls, the settings window, the
+  // Explorer).
   IpcRequestHandlers ipcHandlers() const;
   template <class Step>
   void forEach(Step step) {

@@ -280,6 +280,7 @@ void LinkedWindowsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ILinkedTitle>(*this);
   peers.offer<ILinkedPeers>(*this);
   peers.offer<ILinkedSettings>(*this);
+  peers.offer<ILinkedWindowRequests>(*this);
 }
 
 void LinkedWindowsComponent::takePeers(const PeerDirectory& peers) {

@@ -201,6 +201,7 @@ void McpCallsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAiCallProtection>(*this);
   peers.offer<ICallTraceHooks>(*this);
   peers.offer<IMcpHttpCalls>(*this);
+  peers.offer<IToolCallRequests>(*this);
 }
 
 void McpCallsComponent::takePeers(const PeerDirectory& peers) {

@@ -264,6 +264,10 @@ void TabTransferComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::TabTransfer, [this](std::uint64_t) { OnTransferResults(); });
 }
 
+void TabTransferComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ITabTransferRequests>(*this);
+}
+
 void TabTransferComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.sources = peers.take<ISourceWatches>(), .drags = peers.take<ITabDragFeedback>()});
 }

@@ -66,6 +66,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer, pu
     ISourceWatches& sources;
     ITabDragFeedback& drags;
   };
+  void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
   TabTransferComponent(const TabTransferComponent&) = delete;
