@@ -238,9 +238,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                             .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
       services, components_->keep(std::make_unique<FrameForensicHost>(*this)), *components_->help_));
-  components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
-  components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
-      services, *components_->settingsWindowHost_, *components_->recent_, *components_->linkedWindows_));
+  components_->add(std::make_unique<SettingsWindowComponent>(
+      services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)), *components_->recent_,
+      *components_->linkedWindows_));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
   components_->formats_ = components_->made(
       std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));

@@ -51,7 +51,6 @@ class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
 class FrameSettingsFileHost;
-class FrameSettingsWindowHost;
 class FrameSourceDropHost;
 class FrameStatusHost;
 class FrameTabDragHost;
@@ -187,8 +186,6 @@ class FrameComponents {
   std::unique_ptr<McpCallsComponent> mcpCalls_;
   std::unique_ptr<FrameInvestigationHost> investigationHost_;
   std::unique_ptr<InvestigationComponent> investigation_;
-  std::unique_ptr<FrameSettingsWindowHost> settingsWindowHost_;
-  std::unique_ptr<SettingsWindowComponent> settingsWindow_;
   std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
   std::unique_ptr<McpHttpComponent> mcpHttp_;
 
