@@ -24,6 +24,7 @@
 #include "app/framehost/peers/StoreOpening.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
+#include "app/incidents/ILinkableIncidents.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/IToolViews.h"
@@ -130,12 +131,10 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
                                      IToolViews& toolViews, IMetricSets& metricSets,
-                                     ILinkableIncidents& incidents, IEvidenceMetricSets& capturableSets,
-                                     EvidenceSetup setup)
+                                     IEvidenceMetricSets& capturableSets, EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
       metricSets_(metricSets),
-      incidents_(incidents),
       capturableSets_(capturableSets),
       status_(services.status),
       problems_(services.problems),
@@ -335,7 +334,7 @@ void EvidenceComponent::evidenceChanged() {
 }
 
 void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
-  peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>()});
+  peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>(), .incidents = peers.take<ILinkableIncidents>()});
 }
 
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {

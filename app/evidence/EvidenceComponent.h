@@ -64,16 +64,17 @@ class EvidenceComponent : public IFrameComponent,
                           public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    IMetricSets& metricSets, ILinkableIncidents& incidents,
-                    IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
+                    IMetricSets& metricSets, IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
 
-  // The forensic session, which refuses a package in a memory-only session: released before it, taken
-  // once it joined with the window's panes and let go of before any component is released.
+  // The forensic session, which refuses a package in a memory-only session, and the incidents a package
+  // is linked to: released before it, taken once it joined with the window's panes and let go of before
+  // any component is released.
   struct Peers {
     IMemoryOnlyRefusals& forensic;
+    ILinkableIncidents& incidents;
   };
   void takePanePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -141,7 +142,6 @@ class EvidenceComponent : public IFrameComponent,
   IToolViews& toolViews_;
   IMetricSets& metricSets_;
   LaterPeers<Peers> peers_;
-  ILinkableIncidents& incidents_;
   IEvidenceMetricSets& capturableSets_;
   IStatusSink& status_;
   IProblemSink& problems_;

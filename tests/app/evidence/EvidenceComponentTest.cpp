@@ -94,7 +94,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;
@@ -133,7 +133,7 @@ TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvi
     test::TempFolder folder;
     FakeEvidenceWindow window;
     EvidenceComponent evidence = window.make(c.role, c.safeMode, folder.wide());
-    evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals>(window));
+    evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
     evidence.startEvidenceServices();
     evidence.onEvidenceServices();
     EXPECT_EQ(evidence.evidenceService() != nullptr, c.keeps);
@@ -157,7 +157,7 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
   const std::u16string notAFolder = utf8ToUtf16(folder.write("data", "x"));
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, notAFolder);
-  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals>(window));
+  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
   evidence.startEvidenceServices();
   evidence.onEvidenceServices();
   EXPECT_EQ(evidence.evidenceStore(), nullptr);
@@ -173,7 +173,7 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
 TEST(EvidenceComponentTest, TheEvidenceLibraryCommandShowsTheEvidenceTab) {
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, u"");
-  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals>(window));
+  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
   CommandTable table;
   evidence.registerCommands(table);
   ASSERT_TRUE(table.state(kEvidenceLibraryCommand).has_value());
