@@ -193,8 +193,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .activations = *components_->conditionalMonitoring_,
                                            .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
-                                           .metricSets = *components_->metrics_,
-                                           .incidents = components_->peers().take<IIncidentTriggers>()}));
+                                           .metricSets = *components_->metrics_}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
   components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
       services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));
@@ -209,7 +208,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
-                               .incidents = components_->peers().take<IIncidentStores>(),
                                .series = *components_->series_,
                                .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);

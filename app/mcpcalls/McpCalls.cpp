@@ -10,6 +10,7 @@
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusSink.h"
+#include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/ICallInvestigations.h"
@@ -38,7 +39,6 @@ McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start,
       alerts_(hosts.alerts),
       metricSets_(hosts.metricSets),
       alertRuntime_(hosts.alertRuntime),
-      incidents_(hosts.incidents),
       series_(hosts.series),
       monitoring_(hosts.monitoring),
       settings_(services.settings),
@@ -209,7 +209,8 @@ void McpCallsComponent::takePeers(const PeerDirectory& peers) {
                .formats = peers.take<IDocumentFormats>(),
                .searches = peers.take<ISavedSearches>(),
                .jobs = peers.take<IJobHistory>(),
-               .investigations = peers.take<ICallInvestigations>()});
+               .investigations = peers.take<ICallInvestigations>(),
+               .incidents = peers.take<IIncidentStores>()});
 }
 
 }  // namespace qv::app

@@ -80,7 +80,6 @@ class McpCallsComponent : public IFrameComponent,
     IAlertRecords& alerts;
     IMetricSets& metricSets;
     IAlertRuntime& alertRuntime;
-    IIncidentStores& incidents;
     ISeriesRecords& series;
     IAiMetricMonitoring& monitoring;
   };
@@ -98,6 +97,7 @@ class McpCallsComponent : public IFrameComponent,
     ISavedSearches& searches;
     IJobHistory& jobs;
     ICallInvestigations& investigations;
+    IIncidentStores& incidents;
   };
   void takePeers(const PeerDirectory& peers) override;
   void offerPeers(PeerDirectory& peers) override;
@@ -171,7 +171,6 @@ class McpCallsComponent : public IFrameComponent,
   IAlertRecords& alerts_;
   IMetricSets& metricSets_;
   IAlertRuntime& alertRuntime_;
-  IIncidentStores& incidents_;
   ISeriesRecords& series_;
   IAiMetricMonitoring& monitoring_;
   ISettingsSource& settings_;

@@ -20,6 +20,7 @@
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/incidents/IIncidentTriggers.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -58,7 +59,6 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       series_(hosts.series),
       sourceProblems_(hosts.sourceProblems),
       metricSets_(hosts.metricSets),
-      incidents_(hosts.incidents),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),
@@ -105,6 +105,10 @@ CaptureItemMetrics MonitoringComponent::metricsForCaptureItem(const CaptureItem&
   const AlertEvaluator* evaluator = alertEvaluator_.get();
   if (evaluator == nullptr) return {{}, u"metrics are not available"};
   return evaluator->metricsForCaptureItem(item);
+}
+
+void MonitoringComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.incidents = peers.take<IIncidentTriggers>()});
 }
 
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {

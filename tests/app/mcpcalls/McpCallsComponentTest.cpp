@@ -169,13 +169,13 @@ struct Calls {
 
   McpCallsComponent make(WindowRole role) {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
-                             {window, window, window, window, window, window, window, window});
+                             {window, window, window, window, window, window, window});
   }
   // As the window does once every component is made.
   void handPeers(McpCallsComponent& calls) {
     calls.takePeers(
-        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations>(
-            window, window, window, window, window));
+        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations,
+                           IIncidentStores>(window, window, window, window, window, window));
   }
 };
 
@@ -364,10 +364,10 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
-                            {other, other, other, other, other, other, other, other});
+                            {other, other, other, other, other, other, other});
     again.takePeers(
-        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations>(
-            other, other, other, other, other));
+        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations,
+                           IIncidentStores>(other, other, other, other, other, other));
     EXPECT_EQ(again.nodeId(), node);
   }
 }
