@@ -11,6 +11,7 @@
 #include "app/copy/IResultCopies.h"
 #include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/views/copy/CopyRequest.h"
 
 namespace qv {
@@ -32,9 +33,17 @@ class IToolViews;
 class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultCopies {
  public:
   CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
-                IDocumentExports& exports, IToolViews& toolViews);
+                IToolViews& toolViews);
   CopyComponent(const CopyComponent&) = delete;
   CopyComponent& operator=(const CopyComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
+  // The export a copy too large for the clipboard and Export Record open, released before it: taken once
+  // every component is made, let go of before any is released.
+  struct Peers {
+    IDocumentExports& exports;
+  };
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The Edit menu's copy and selection commands and the line copy family of the log view.
   void registerCommands(CommandTable& table) override;
@@ -66,7 +75,7 @@ class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultC
   bool activeHasSelection() const;
 
   ICopyHost& host_;
-  IDocumentExports& exports_;
+  LaterPeers<Peers> peers_;
   IToolViews& toolViews_;
   IOwnTabCommands& ownTabs_;
   IStatusSink& status_;

@@ -24,6 +24,7 @@
 #include "app/framehost/peers/StoreOpening.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
+#include "app/incidents/ILinkableIncidents.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/IToolViews.h"
@@ -130,13 +131,10 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
                                      IToolViews& toolViews, IMetricSets& metricSets,
-                                     IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
                                      IEvidenceMetricSets& capturableSets, EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
       metricSets_(metricSets),
-      forensic_(forensic),
-      incidents_(incidents),
       capturableSets_(capturableSets),
       status_(services.status),
       problems_(services.problems),
@@ -335,10 +333,15 @@ void EvidenceComponent::evidenceChanged() {
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
+void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
+  peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>(), .incidents = peers.take<ILinkableIncidents>()});
+}
+
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);
+  peers.offer<IReportedEvidence>(*this);
 }
 
 bool EvidenceComponent::syncJobFeed() {
@@ -517,7 +520,7 @@ void EvidenceComponent::verifyEvidence(const std::u16string& id) {
 }
 
 bool EvidenceComponent::canSaveEvidence() {
-  if (!forensic_.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
+  if (!peers_->forensic.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
   if (evidenceService_) return true;
   status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
                                     : u"Evidence packages are kept by the main Varnek window.",

@@ -15,6 +15,7 @@
 #include "app/evidence/IEvidenceHost.h"
 #include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IJobFeed.h"
 #include "app/incidents/IIncidentEvidence.h"
 #include "app/toolpanel/IToolViewMaker.h"
@@ -63,11 +64,20 @@ class EvidenceComponent : public IFrameComponent,
                           public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
-                    IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
+                    IMetricSets& metricSets, IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
+
+  // The forensic session, which refuses a package in a memory-only session, and the incidents a package
+  // is linked to: released before it, taken once it joined with the window's panes and let go of before
+  // any component is released.
+  struct Peers {
+    IMemoryOnlyRefusals& forensic;
+    ILinkableIncidents& incidents;
+  };
+  void takePanePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The Evidence view's command (Evidence Library).
   void registerCommands(CommandTable& table) override;
@@ -131,8 +141,7 @@ class EvidenceComponent : public IFrameComponent,
   IEvidenceHost& host_;
   IToolViews& toolViews_;
   IMetricSets& metricSets_;
-  IMemoryOnlyRefusals& forensic_;
-  ILinkableIncidents& incidents_;
+  LaterPeers<Peers> peers_;
   IEvidenceMetricSets& capturableSets_;
   IStatusSink& status_;
   IProblemSink& problems_;

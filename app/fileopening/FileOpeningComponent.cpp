@@ -9,6 +9,7 @@
 #include "app/fileopening/IEventSourceTabs.h"
 #include "app/fileopening/IFileOpeningHost.h"
 #include "app/fileopening/IOpenSearches.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IExplorerReveal.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -398,6 +399,16 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
 
 void FileOpeningComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::PathProbeResults, [this](std::uint64_t) { OnPathProbeResults(); });
+}
+
+void FileOpeningComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.explorer = peers.take<IExplorerReveal>(),
+               .eventTabs = peers.take<IEventSourceTabs>(),
+               .searches = peers.take<IOpenSearches>()});
+}
+
+void FileOpeningComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<INetworkPathProbes>(*this);
 }
 
 }  // namespace qv::app

@@ -55,8 +55,9 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
     IEventSourceTabs& eventTabs;
     IOpenSearches& searches;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   void openFiles(const IpcCommand& command);
   // Opening a path on a network share first asks, on a worker, whether the share answers; after

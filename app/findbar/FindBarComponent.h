@@ -50,6 +50,7 @@ class FindBarComponent : public IFrameComponent,
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // Find (cmd::kFind), Find Next (cmd::kFindNext) and Find Previous (cmd::kFindPrevious): enabled on a text
   // or event-log tab.

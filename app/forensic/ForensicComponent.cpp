@@ -192,6 +192,12 @@ void ForensicComponent::showForensicLaunchBuilder() {
 
 void ForensicComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IForensicField>(*this);
+  peers.offer<IMemoryOnlyRefusals>(*this);
+}
+
+void ForensicComponent::takePanePeers(const PeerDirectory& peers) {
+  peers_.take(
+      {.investigations = peers.take<IReportedInvestigations>(), .evidence = peers.take<IReportedEvidence>()});
 }
 
 }  // namespace qv::app

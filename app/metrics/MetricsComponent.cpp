@@ -9,12 +9,14 @@
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/metrics/IMetricSearches.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metrics/MetricsRangeText.h"
@@ -518,6 +520,16 @@ void MetricsComponent::subscribe(FrameEvents& events) {
     if (change.before.metrics.counterNames != change.after.metrics.counterNames)
       if (CMetricsPanel* panel = metricsPanel()) panel->refresh(true);
   });
+}
+
+void MetricsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.workspaceSaves = peers.take<IWorkspaceSaves>(), .searches = peers.take<IMetricSearches>()});
+}
+
+void MetricsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IMetricSets>(*this);
+  peers.offer<IMetricsCollection>(*this);
+  peers.offer<IHelpTab>(*this);
 }
 
 }  // namespace qv::app

@@ -68,8 +68,9 @@ class MetricsComponent : public IFrameComponent,
     IWorkspaceSaves& workspaceSaves;
     IMetricSearches& searches;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
 
@@ -104,6 +105,7 @@ class MetricsComponent : public IFrameComponent,
   // The chart of the active tab, or null when the active tab shows no Metrics View.
   CMetricsView* activeMetricsView() const;
   bool showsActiveTab() const override { return activeMetricsView() != nullptr; }
+  std::u16string_view helpTabTopic() const override { return u"metrics"; }
   CMetricsPanel* metricsPanel() const { return metricsPanel_; }
   // Set while a metrics message is on its way to the window, so that one is outstanding at a time.
   const std::shared_ptr<std::atomic<bool>>& metricsPosted() const { return metricsPosted_; }

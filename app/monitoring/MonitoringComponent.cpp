@@ -20,6 +20,7 @@
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/incidents/IIncidentTriggers.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -58,7 +59,6 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       series_(hosts.series),
       sourceProblems_(hosts.sourceProblems),
       metricSets_(hosts.metricSets),
-      incidents_(hosts.incidents),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),
@@ -107,9 +107,16 @@ CaptureItemMetrics MonitoringComponent::metricsForCaptureItem(const CaptureItem&
   return evaluator->metricsForCaptureItem(item);
 }
 
+void MonitoringComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.incidents = peers.take<IIncidentTriggers>()});
+}
+
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ICaptureMonitoring>(*this);
   peers.offer<IAlertMonitoring>(*this);
+  peers.offer<IBackgroundWatches>(*this);
+  peers.offer<ILiveMonitoring>(*this);
+  peers.offer<ISeriesMonitoring>(*this);
 }
 
 const MonitoredSource* MonitoringComponent::findMonitoredSource(const std::u16string& path) const {

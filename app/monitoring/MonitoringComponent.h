@@ -15,6 +15,7 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/incidents/ICaptureMonitoring.h"
 #include "app/inspector/IBackgroundWatches.h"
 #include "app/livesources/ILiveMonitoring.h"
@@ -64,8 +65,7 @@ class MonitoringComponent : public IFrameComponent,
                             public ILiveMonitoring {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
-  // activations (conditional monitoring), the dated series the window follows and the incidents an
-  // alert's runtime state dates its last trigger by.
+  // activations (conditional monitoring) and the dated series the window follows.
   struct Hosts {
     IMonitoringHost& window;
     IMonitoredAlerts& alerts;
@@ -73,7 +73,6 @@ class MonitoringComponent : public IFrameComponent,
     IFollowedSeries& series;
     IProblemsList& sourceProblems;
     IMetricSets& metricSets;
-    const IIncidentTriggers& incidents;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -109,6 +108,13 @@ class MonitoringComponent : public IFrameComponent,
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const override;
   void offerPeers(PeerDirectory& peers) override;
+  // The incidents an alert's runtime state dates its last trigger by, released before it: taken once
+  // every component is made, let go of before any is released.
+  struct Peers {
+    const IIncidentTriggers& incidents;
+  };
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
   // document is none of theirs.
   bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
@@ -184,7 +190,7 @@ class MonitoringComponent : public IFrameComponent,
   IFollowedSeries& series_;
   IProblemsList& sourceProblems_;
   IMetricSets& metricSets_;
-  const IIncidentTriggers& incidents_;
+  LaterPeers<Peers> peers_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -1,6 +1,7 @@
 #include "app/output/OutputComponent.h"
 
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IProblemSink.h"
@@ -126,6 +127,10 @@ void OutputComponent::OnAppLogLines() {
 
 void OutputComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::AppLogLines, [this](std::uint64_t) { OnAppLogLines(); });
+}
+
+void OutputComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAppLogFile>(*this);
 }
 
 }  // namespace qv::app

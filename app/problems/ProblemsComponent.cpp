@@ -256,4 +256,9 @@ void ProblemsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IProblemEntries>(*this);
 }
 
+void ProblemsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take(
+      {.settingsWindow = peers.take<ISettingsWindowRequests>(), .explorer = peers.take<IExplorerReveal>()});
+}
+
 }  // namespace qv::app

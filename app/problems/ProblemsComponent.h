@@ -44,8 +44,8 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
     ISettingsWindowRequests& settingsWindow;
     IExplorerReveal& explorer;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Lists the problem, or refreshes the entry of its key; with `onlyIfAbsent` a key already listed is
   // left as it is.

@@ -37,8 +37,9 @@ class RecentComponent : public IFrameComponent, public IRecentEntries, public IR
   struct Peers {
     IExplorerRequests& explorer;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The entries of Recent Files and Recent Folders, and their Clear commands.
   void registerCommands(CommandTable& table) override;

@@ -10,6 +10,7 @@
 #include "app/eventtab/IEventSourceOpening.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/IExplorerReveal.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -291,6 +292,20 @@ void SearchesComponent::OnJobsChanged() {
 
 void SearchesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::JobsChanged, [this](std::uint64_t) { OnJobsChanged(); });
+}
+
+void SearchesComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.jobViews = peers.take<ISearchJobViews>(),
+               .eventSources = peers.take<IEventSourceOpening>(),
+               .explorer = peers.take<IExplorerReveal>(),
+               .copies = peers.take<IResultCopies>()});
+}
+
+void SearchesComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IMetricSearches>(*this);
+  peers.offer<ISavedSearches>(*this);
+  peers.offer<ISearchSessions>(*this);
+  peers.offer<ISeriesSearches>(*this);
 }
 
 }  // namespace qv::app

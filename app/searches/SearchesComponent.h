@@ -59,8 +59,9 @@ class SearchesComponent : public IFrameComponent,
     IExplorerReveal& explorer;
     IResultCopies& copies;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
   // (cmd::kSearchResultsView).

@@ -29,6 +29,7 @@
 #include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -93,8 +94,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, *this, *this,
-                             std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;
@@ -133,6 +133,7 @@ TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvi
     test::TempFolder folder;
     FakeEvidenceWindow window;
     EvidenceComponent evidence = window.make(c.role, c.safeMode, folder.wide());
+    evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
     evidence.startEvidenceServices();
     evidence.onEvidenceServices();
     EXPECT_EQ(evidence.evidenceService() != nullptr, c.keeps);
@@ -156,6 +157,7 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
   const std::u16string notAFolder = utf8ToUtf16(folder.write("data", "x"));
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, notAFolder);
+  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
   evidence.startEvidenceServices();
   evidence.onEvidenceServices();
   EXPECT_EQ(evidence.evidenceStore(), nullptr);
@@ -171,6 +173,7 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
 TEST(EvidenceComponentTest, TheEvidenceLibraryCommandShowsTheEvidenceTab) {
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, u"");
+  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
   CommandTable table;
   evidence.registerCommands(table);
   ASSERT_TRUE(table.state(kEvidenceLibraryCommand).has_value());

@@ -23,6 +23,7 @@
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "support/metrics/FakeMetricProvider.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -82,7 +83,7 @@ class MetricsFakeWindow : public IStatusSink,
 class MetricsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    metrics_.peersReady({.workspaceSaves = host_, .searches = host_});
+    metrics_.takePeers(test::offeredPeers<IWorkspaceSaves, IMetricSearches>(host_, host_));
     metrics_.registerCommands(table_);
   }
 

@@ -33,6 +33,7 @@
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -151,15 +152,17 @@ class MonitoringFakeWindow : public IProblemSink,
 
 class MonitoringComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { monitoring_.registerCommands(table_); }
+  void SetUp() override {
+    monitoring_.takePeers(test::offeredPeers<IIncidentTriggers>(host_));
+    monitoring_.registerCommands(table_);
+  }
 
   test::TempFolder folder_;
   test::SessionHarness harness_;
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_),
-                                  {host_, host_, host_, host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_, host_}};
   CommandTable table_;
 };
 

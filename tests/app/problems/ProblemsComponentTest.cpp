@@ -22,6 +22,7 @@
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 
 namespace qv::app {
 namespace {
@@ -58,7 +59,7 @@ class ProblemsComponentTest : public ::testing::Test {
  protected:
   ProblemsComponentTest() {
     start_.paths.settingsFile = u"/data/settings.ini";
-    problems_.peersReady({.settingsWindow = window_, .explorer = window_});
+    problems_.takePeers(test::offeredPeers<ISettingsWindowRequests, IExplorerReveal>(window_, window_));
     problems_.setRevealRunner([this](const std::u16string& path) {
       window_.asked.push_back(u"reveal " + path);
       return true;
