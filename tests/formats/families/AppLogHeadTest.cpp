@@ -268,18 +268,33 @@ std::vector<ContinuationCase> continuationCases() {
   };
 }
 
+// The general analysis, a loose header and a learnt layout.
+struct HeadContexts {
+  FormatContext general;
+  FormatContext loose;
+  FormatContext learnt;
+};
+
+HeadContexts headContexts() {
+  HeadContexts contexts;
+  contexts.general.kind = kFormatAppLog;
+  contexts.loose = contexts.general;
+  contexts.loose.appLogLooseHeader = true;
+  contexts.learnt = contexts.general;
+  contexts.learnt.appLogLayout =
+      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed},
+               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread});
+  return contexts;
+}
+
 // The continuation test of an ASCII line read as its bytes answers as the reading of its text, with the
 // general analysis, a loose header and a learnt layout; so does the record time reader's test, which
 // also gives the timestamp lineHead reads.
 TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
-  FormatContext general;
-  general.kind = kFormatAppLog;
-  FormatContext loose = general;
-  loose.appLogLooseHeader = true;
-  FormatContext learnt = general;
-  learnt.appLogLayout =
-      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed},
-               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread});
+  const HeadContexts contexts = headContexts();
+  const FormatContext& general = contexts.general;
+  const FormatContext& loose = contexts.loose;
+  const FormatContext& learnt = contexts.learnt;
   const std::vector<ContinuationCase> cases = continuationCases();
   // Each line as it stands and followed by a long message: a long line is read by whole loads.
   const std::string message(80, 'm');
@@ -313,15 +328,10 @@ TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
 // The test that reads a head for its time and level alone decides as the whole reading, and places the
 // time and the level where lineHead does; without a layout it says what it left unread.
 TEST(AppLogHeadTest, TheTimeAndLevelHeadAgreesWithTheWholeHead) {
-  FormatContext general;
-  general.kind = kFormatAppLog;
-  general.appLogBracketFields = 1;
-  FormatContext loose = general;
-  loose.appLogLooseHeader = true;
-  FormatContext learnt = general;
-  learnt.appLogLayout =
-      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed},
-               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread});
+  const HeadContexts contexts = headContexts();
+  const FormatContext& general = contexts.general;
+  const FormatContext& loose = contexts.loose;
+  const FormatContext& learnt = contexts.learnt;
   const std::string message(80, 'm');
   for (const ContinuationCase& c : continuationCases()) {
     for (const std::string& line : {c.line, c.line + " " + message}) {
