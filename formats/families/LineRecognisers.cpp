@@ -816,6 +816,24 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
 }
 
 bool lineHeaderComplete(std::u16string_view text) {
+#if defined(__SSE2__)
+  // A long head whose first units are ASCII is read as the bytes of an ASCII line: its test reads no
+  // further than kWholeLoadsLine units, and gives the same answer as the test of the units.
+  if (text.size() >= kWholeLoadsLine && text[0] != u'[') {
+    const auto* units = reinterpret_cast<const __m128i*>(text.data());
+    __m128i any = _mm_setzero_si128();
+    alignas(16) char bytes[kWholeLoadsLine];
+    for (std::size_t i = 0; i < kWholeLoadsLine / 16; ++i) {
+      const __m128i low = _mm_loadu_si128(units + 2 * i);
+      const __m128i high = _mm_loadu_si128(units + 2 * i + 1);
+      any = _mm_or_si128(any, _mm_or_si128(low, high));
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes) + i, _mm_packus_epi16(low, high));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                          _mm_setzero_si128())) == 0xFFFF)
+      return longAsciiHeaderComplete({bytes, kWholeLoadsLine});
+  }
+#endif
   return lineHeaderCompleteOf(text);
 }
 

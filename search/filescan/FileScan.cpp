@@ -15,6 +15,10 @@ namespace qv::scan {
 namespace {
 
 constexpr std::uint64_t kStreamLead = 1'048'576;
+// A stream's helper decodes ahead of what the scan asks for: the scan asks for a little more than its
+// next lines and takes the bytes as they come, so that it ends soon after the decoder and the stream's
+// reader place is free for the next one.
+constexpr std::uint64_t kStreamAskLead = 262'144;
 
 }  // namespace
 
@@ -142,7 +146,7 @@ std::optional<ScanOutcome> FileScan::watchSource(ScanContext& context) {
   }
   if (entry_ != nullptr) return followEntry(context);
   if (streamOpen()) {
-    auto available = stream_->decodeTo(position_ + 4 * (lineLimit_ + kStreamLead));
+    auto available = stream_->decodeTo(position_ + 4 * (lineLimit_ + kStreamAskLead));
     if (!available) {
       const ArchiveFailure failure = stream_->failure();
       message = name_ + u": " +

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/families/AppLogHead.h"
+#include "search/filescan/AsciiLineContinues.h"
 #include "search/filescan/FileScan.h"
 
 namespace qv::scan {
@@ -40,9 +41,11 @@ Status FileScan::countRecordStarts(std::uint64_t to, std::uint64_t& records) {
 }
 
 bool FileScan::lineContinuesRecord(std::span<const std::uint8_t> content, bool ascii) {
-  if (format_->kind == kFormatAppLog && ascii)
-    return appLogAsciiLineContinues(*format_,
-                                    {reinterpret_cast<const char*>(content.data()), content.size()});
+  if (format_->kind == kFormatAppLog && ascii) {
+    const std::string_view line(reinterpret_cast<const char*>(content.data()), content.size());
+    if (line.empty() || line[0] == ' ' || line[0] == '\t') return true;
+    return asciiLineContinues(*format_, line);
+  }
   RecordStartCount& count = recordStarts_;
   count.text.clear();
   decodeLineBytes(scanner_.encoding(), content, count.text);

@@ -14,6 +14,7 @@
 
 #include "formats/families/AppLogHead.h"
 #include "formats/families/LineRecognisers.h"
+#include "search/filescan/AsciiLineContinues.h"
 #include "search/filescan/LineMasks.h"
 #include "search/filescan/LineRun.h"
 
@@ -50,13 +51,6 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
     if (bytes[i] >= 0x80) return false;
   }
   return true;
-}
-
-// appLogAsciiLineContinues of a line that does not open with a blank, its most common answer
-// first: a head starts a record, found with one call less on every line of a run.
-[[gnu::always_inline]] inline bool asciiLineContinues(const FormatContext& format, std::string_view line) {
-  if (!format.appLogLooseHeader && line[0] != '[' && lineHeaderComplete(line)) return false;
-  return appLogAsciiLineContinues(format, line);
 }
 
 }  // namespace

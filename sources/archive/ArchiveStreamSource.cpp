@@ -250,6 +250,7 @@ bool ArchiveStreamSource::helperHasWork() const {
 
 void ArchiveStreamSource::helperLoop() {
   std::unique_lock lock(mutex_);
+  helperStarted_ = true;
   for (;;) {
     helperWaiting_ = true;
     helperWake_.wait(lock, [this] { return helperEnding_ || helperHasWork(); });
@@ -296,7 +297,9 @@ void ArchiveStreamSource::wakeHelper(bool always) {
 
 Status ArchiveStreamSource::takeStep(std::unique_lock<std::mutex>& lock) {
   if (steps_.empty()) {
-    if (helper_.joinable()) {
+    // A new helper thread may wait a while for a core: until it first runs, the reader decodes its
+    // steps itself (under the lock, so that the helper cannot decode beside it) rather than wait too.
+    if (helper_.joinable() && helperStarted_) {
       wakeHelper(true);
       stepReady_.wait(lock, [this] { return !steps_.empty(); });
     } else {

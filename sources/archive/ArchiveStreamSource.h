@@ -105,7 +105,8 @@ class ArchiveStreamSource : public ByteSource {
   Status failFromLibrary(const char* context);
   Error keptFailure() const;
   void resetEntry();
-  // Takes in the next decoded step, decoding it here when no helper does; its failure ends the read.
+  // Takes in the next decoded step, decoding it here when no helper does or the helper has not run yet;
+  // its failure ends the read.
   Status takeStep(std::unique_lock<std::mutex>& lock);
   void compact();
   void askFor(std::uint64_t end);
@@ -148,7 +149,8 @@ class ArchiveStreamSource : public ByteSource {
   bool helperBusy_ = false;
   bool helperWaiting_ = false;
   bool helperEnding_ = false;
-  bool decoderDone_ = false;  // the decoder reached the end or failed
+  bool helperStarted_ = false;  // the helper has taken the lock once: until then it decodes nothing
+  bool decoderDone_ = false;    // the decoder reached the end or failed
   std::uint64_t wantedEnd_ = 0;
   DecodedBlockWindow window_;  // holds the steps decoded, taken in or not
   std::deque<DecodedStep> steps_;

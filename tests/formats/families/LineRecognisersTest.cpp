@@ -148,6 +148,10 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
     const std::u16string longLine = std::u16string(c.line) + u" " + std::u16string(80, u'm');
     EXPECT_EQ(lineHeaderComplete(std::string_view(toUtf8(longLine))), analyzeLineHeader(longLine).complete)
         << toUtf8(longLine);
+    // A long text whose head is ASCII is read as bytes, whatever follows its first units.
+    const std::u16string accented = std::u16string(c.line) + u" " + std::u16string(80, u'\u00e9');
+    for (const std::u16string& text : {longLine, accented})
+      EXPECT_EQ(lineHeaderComplete(text), analyzeLineHeader(text).complete) << toUtf8(text);
     EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(c.line);
     if (!header.hasLevel || c.level.empty()) continue;
     EXPECT_EQ(recognisedSpanText(c.line, header.level), c.level) << toUtf8(c.line);
