@@ -9,6 +9,7 @@
 #include "app/fileopening/IEventSourceTabs.h"
 #include "app/fileopening/IFileOpeningHost.h"
 #include "app/fileopening/IOpenSearches.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IExplorerReveal.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -394,6 +395,10 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   host_.refreshViewsOfDocument(view->documentId, viewId);
   // The caret moved: the status strip, the Record pane and the Inspector follow it now, not at the next tick.
   host_.onViewStateChanged(viewId);
+}
+
+void FileOpeningComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<INetworkPathProbes>(*this);
 }
 
 void FileOpeningComponent::subscribe(FrameEvents& events) {

@@ -64,6 +64,8 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   // thread with the observation once the probe ends (WM_APP + 21).
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback) override;
+  // Background monitoring probes a share before it opens a file there.
+  void offerPeers(PeerDirectory& peers) override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // WM_APP + 21: the finished probes, each handed to its waiting callback.
@@ -71,7 +73,7 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   static constexpr int kNetProbeWaitMs = 150;
   // Runs `retry` (the answer of a probe) without probing again: the share answered already.
   void withoutNetworkProbe(const std::function<void()>& retry) override;
-  bool networkProbeRetrying() const { return probeRetry_; }
+  bool networkProbeRetrying() const override { return probeRetry_; }
   // Places the view at the request's offset (with its length) or line and stops it following there.
   // A line the line index has not reached yet is gone to once it has; only an index that has read the
   // whole file and not found the line says so.

@@ -15,6 +15,7 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/incidents/ICaptureMonitoring.h"
 #include "app/inspector/IBackgroundWatches.h"
 #include "app/livesources/ILiveMonitoring.h"
@@ -45,13 +46,16 @@ class IActiveViewSource;
 class IAlertActivations;
 class IFollowedSeries;
 class IIncidentTriggers;
+class IInspectorRefresh;
 class IMetricSets;
 class IMonitoredAlerts;
 class IMonitoringHost;
+class INetworkPathProbes;
 class IProblemSink;
 class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
+class ISourceWatches;
 class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
@@ -109,6 +113,14 @@ class MonitoringComponent : public IFrameComponent,
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const override;
   void offerPeers(PeerDirectory& peers) override;
+  // Made before them: the tabs' watches, the network probe of the file opening and the Inspector.
+  struct Peers {
+    ISourceWatches& watches;
+    INetworkPathProbes& probes;
+    IInspectorRefresh& inspector;
+  };
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
   // document is none of theirs.
   bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
@@ -178,6 +190,7 @@ class MonitoringComponent : public IFrameComponent,
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
 
   IMonitoringHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IMonitoredAlerts& alerts_;
   IAlertActivations& activations_;

@@ -66,6 +66,7 @@ class FakeInspectorHost : public IInspectorHost,
   const CustomFormatStore* customFormats() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void forgetPendingRead(std::uint32_t) override {}
   void refreshSource(std::uint32_t) override {}
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t) override {}

@@ -13,12 +13,16 @@
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/peers/INetworkPathProbes.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/IIncidentTriggers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -44,7 +48,10 @@ class FakeMonitoringHost : public IMonitoringHost,
                            public IFollowedSeries,
                            public IProblemsList,
                            public IMetricSets,
-                           public IIncidentTriggers {
+                           public IIncidentTriggers,
+                           public ISourceWatches,
+                           public INetworkPathProbes,
+                           public IInspectorRefresh {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return tail.get(); }
@@ -82,6 +89,9 @@ class FakeMonitoringHost : public IMonitoringHost,
     return std::nullopt;
   }
   void forgetLiveAlerts(std::uint32_t) override {}
+  void refreshSource(std::uint32_t) override {}
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
   void forgetPendingRead(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void addProblemsView() override {}
@@ -110,6 +120,7 @@ class FakeMonitoringHost : public IMonitoringHost,
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   void updateTrayIcon() override { ++trayUpdates; }
   void refreshTabStrips() override { ++tabStripRefreshes; }
+  void refreshActiveViewState() override {}
   void scheduleInspectorRefresh() override {}
 
   std::unique_ptr<TailMonitor> tail = std::make_unique<TailMonitor>();
@@ -151,7 +162,13 @@ class MonitoringFakeWindow : public IProblemSink,
 
 class MonitoringComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { monitoring_.registerCommands(table_); }
+  void SetUp() override {
+    peers_.offer<ISourceWatches>(host_);
+    peers_.offer<INetworkPathProbes>(host_);
+    peers_.offer<IInspectorRefresh>(host_);
+    monitoring_.takePeers(peers_);
+    monitoring_.registerCommands(table_);
+  }
 
   test::TempFolder folder_;
   test::SessionHarness harness_;
@@ -161,6 +178,7 @@ class MonitoringComponentTest : public ::testing::Test {
   MonitoringComponent monitoring_{standIn_.servicesOf(window_),
                                   {host_, host_, host_, host_, host_, host_, host_}};
   CommandTable table_;
+  PeerDirectory peers_;
 };
 
 TEST_F(MonitoringComponentTest, PauseAllMonitoringStopsTheWatchersAndStartsThemAgain) {
