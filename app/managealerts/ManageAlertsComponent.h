@@ -28,6 +28,8 @@ class IManagedActivations;
 class IHelpTopics;
 class IManagedAlerts;
 class IManagedIncidents;
+class IMetricPickers;
+class IMetricSets;
 class IStatusSink;
 class IStatusStrip;
 struct ManageAlertsContext;
@@ -44,10 +46,13 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
   // The peers' interfaces it implements: IManageAlertsWindow.
   void offerPeers(PeerDirectory& peers) override;
 
-  // The incidents an alert made, made after it and released before it: taken from the peers once every
-  // component is made, let go of before any is released.
+  // The incidents an alert made (made after it and released before it), the Metric Sets and the
+  // metric picker's choices: taken from the peers once every component is made, let go of before any
+  // is released.
   struct Peers {
     IManagedIncidents& incidents;
+    IMetricSets& metricSets;
+    IMetricPickers& picker;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }

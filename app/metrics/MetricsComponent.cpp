@@ -9,6 +9,7 @@
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -518,6 +519,11 @@ void MetricsComponent::subscribe(FrameEvents& events) {
     if (change.before.metrics.counterNames != change.after.metrics.counterNames)
       if (CMetricsPanel* panel = metricsPanel()) panel->refresh(true);
   });
+}
+
+void MetricsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IMetricSets>(*this);
+  peers.offer<IMetricPickers>(*this);
 }
 
 }  // namespace qv::app

@@ -17,6 +17,7 @@
 #include "app/framehost/components/LaterPeers.h"
 #include "app/help/IHelpTab.h"
 #include "app/metrics/IDroppedMetrics.h"
+#include "app/metrics/IMetricPickers.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/metrics/IMetricsCollection.h"
 #include "app/metrics/IMetricsPanels.h"
@@ -56,7 +57,8 @@ class MetricsComponent : public IFrameComponent,
                          public IMetricSets,
                          public IDroppedMetrics,
                          public IHelpTab,
-                         public IMetricsCollection {
+                         public IMetricsCollection,
+                         public IMetricPickers {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
@@ -79,6 +81,8 @@ class MetricsComponent : public IFrameComponent,
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
   void setWindowRole(WindowRole role) override;
+  // Manage Alerts reads the Metric Sets and opens the picker.
+  void offerPeers(PeerDirectory& peers) override;
 
   // The metric commands of the menus and, while a Metrics View is the active tab, its own commands;
   // false for any other id (and for view commands without an active Metrics View).
@@ -128,7 +132,7 @@ class MetricsComponent : public IFrameComponent,
   // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).
   MetricSetStore& metricSets() override;
   // What the metric picker reads from: the provider, the executor of its catalogue tasks, the sets.
-  MetricPickerContext metricPickerContext(bool addMode);
+  MetricPickerContext metricPickerContext(bool addMode) override;
   // The Open Metric Set menu: the built-in and the user's sets; the chosen one opens in a view.
   void showMetricSetMenu();
   // A new Metrics View of a picker's or chooser's result, belonging to its Metric Set.
