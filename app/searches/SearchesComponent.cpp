@@ -21,9 +21,9 @@
 #include "app/searches/SearchesComponent.h"
 
 #include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
-#include "app/toolpanel/IToolViews.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
