@@ -14,6 +14,7 @@
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/metrics/IMetricsHost.h"
@@ -263,7 +264,7 @@ void MetricsComponent::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
 bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   switch (id) {
     case cmd::kMetricsPanel:
-      host_.showToolView(u"metrics", true);
+      panelPeers_->toolViews.showToolView(u"metrics", true);
       return true;
     case cmd::kAddCounters:
       pickCounters();
@@ -283,7 +284,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     case cmd::kOpenPanelMetricsView: {
       const std::vector<MetricDefinition> own = panelMetrics();
       if (own.empty()) {
-        host_.showToolView(u"metrics", true);
+        panelPeers_->toolViews.showToolView(u"metrics", true);
       } else {
         openMetricsViewFor(u"METRICS panel", own, settings().metrics.interval * 1000);
       }
@@ -519,6 +520,10 @@ void MetricsComponent::subscribe(FrameEvents& events) {
     if (change.before.metrics.counterNames != change.after.metrics.counterNames)
       if (CMetricsPanel* panel = metricsPanel()) panel->refresh(true);
   });
+}
+
+void MetricsComponent::takePeers(const PeerDirectory& peers) {
+  panelPeers_.take({.toolViews = peers.take<IToolViews>()});
 }
 
 void MetricsComponent::offerPeers(PeerDirectory& peers) {

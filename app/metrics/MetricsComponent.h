@@ -46,6 +46,7 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
+class IToolViews;
 class IWindowTitle;
 class IMetricSearches;
 class IWorkspaceSaves;
@@ -72,6 +73,12 @@ class MetricsComponent : public IFrameComponent,
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
+  // The tool panel that shows the METRICS panel, made after it.
+  struct PanelPeers {
+    IToolViews& toolViews;
+  };
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { panelPeers_.release(); }
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
 
@@ -153,6 +160,7 @@ class MetricsComponent : public IFrameComponent,
   IMetricsHost& host_;
   IWindowTitle& title_;
   LaterPeers<Peers> peers_;
+  LaterPeers<PanelPeers> panelPeers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;

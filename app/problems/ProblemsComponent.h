@@ -26,7 +26,9 @@ namespace qv::app {
 struct FrameServices;
 
 class CProblemsView;
+class CToolPanel;
 class IExplorerReveal;
+class IToolViews;
 class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
@@ -46,6 +48,10 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
   };
   void peersReady(Peers peers) { peers_.take(peers); }
   void peersGone() { peers_.release(); }
+  // The tool panel the list's view lives in. Entries change before the handover and after the let-go
+  // too (any component reports as it is made or released): then no panel is refreshed.
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { toolViews_ = nullptr; }
 
   // Lists the problem, or refreshes the entry of its key; with `onlyIfAbsent` a key already listed is
   // left as it is.
@@ -82,8 +88,12 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
   CProblemsView* problemsView() const { return problemsView_; }
 
  private:
+  // Null until the panel is made.
+  CToolPanel* shownPanel() const;
+
   const DataPaths& paths_;
   IProblemsHost& host_;
+  IToolViews* toolViews_ = nullptr;
   LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;

@@ -32,7 +32,6 @@ class FakeProblemsWindow : public IProblemsHost,
                            public ISettingsWindowRequests,
                            public IExplorerReveal {
  public:
-  CToolPanel* toolPanel() const override { return nullptr; }
   void updateStatusStrip() override { ++stripRefreshes; }
   void requestStatusStripRefresh() override {}
   void openFile(const std::u16string& path, std::optional<std::uint64_t> line) override {
