@@ -45,6 +45,7 @@
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -303,7 +304,7 @@ void JobsComponent::refreshJobViews() {
   const std::uint64_t active = host_.jobList().activeCount();
   if (active == activeJobsSeen_) return;
   activeJobsSeen_ = active;
-  host_.refreshActiveToolView();
+  if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
 std::uint32_t JobsComponent::documentOfJobRef(const JobRef& ref) const {
