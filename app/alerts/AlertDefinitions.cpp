@@ -21,13 +21,16 @@
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/monitoring/IAlertMonitoring.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Error.h"
@@ -77,7 +80,7 @@ void AlertsComponent::dispatchAlertDefinitionCommand(std::uint16_t id) {
     case cmd::kAddAlert:
       return showAddAlert(nullptr);
     case cmd::kManageAlerts:
-      return host_.showManageAlerts();
+      return peers_->manageAlerts.showManageAlerts(nullptr, {}, {});
     default:
       return;
   }
@@ -195,7 +198,7 @@ void AlertsComponent::reevaluateAlerts() {
       DocumentSession* session = workspace->findEntryById(documentId);
       if (session == nullptr) continue;
       // A document is matched by its own path, its sources' dated series and the series it follows.
-      const std::optional<NamePattern> pattern = host_.seriesPatternOf(documentId);
+      const std::optional<NamePattern> pattern = peers_->series.seriesPatternOf(documentId);
       if (std::shared_ptr<LiveAlertScanner> scanner =
               applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
         liveAlertScanners_[documentId] = std::move(scanner);
@@ -228,7 +231,7 @@ FindSettings AlertsComponent::newAlertText() {
       return selection;
     }
   }
-  if (std::optional<FindSettings> open = host_.findBarQuery(view->viewId)) return *std::move(open);
+  if (std::optional<FindSettings> open = peers_->finds.openQueryOf(view->viewId)) return *std::move(open);
   return view->findQuery;
 }
 

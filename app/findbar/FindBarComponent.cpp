@@ -13,6 +13,7 @@
 #include "app/findbar/IFindBarHost.h"
 #include "app/findbar/SearchTerms.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/events/FrameFonts.h"
 #include "app/framehost/peers/IActiveViewSource.h"
@@ -301,6 +302,10 @@ void FindBarComponent::subscribe(FrameEvents& events) {
   events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { syncFindBar(); });
   events.layoutChanged.subscribe([this] { syncFindBar(); });
   events.fontsChanged.subscribe([this](const FrameFonts& fonts) { setFont(fonts.message); });
+}
+
+void FindBarComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IFindQueries>(*this);
 }
 
 }  // namespace qv::app

@@ -56,13 +56,15 @@ class FindBarComponent : public IFrameComponent,
   void registerCommands(CommandTable& table) override;
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
+  // The alerts take a new alert's query from the bar.
+  void offerPeers(PeerDirectory& peers) override;
   // Find, Find Next and Find Previous; false for any other id.
   bool dispatchFindCommand(std::uint16_t id);
 
   // Null until the first Find.
   CSearchBar* findBar() const { return searchBar_.get(); }
   // The query typed in the bar while it is open on that tab; none otherwise.
-  std::optional<FindSettings> openQueryOf(std::uint32_t viewId) const;
+  std::optional<FindSettings> openQueryOf(std::uint32_t viewId) const override;
   // The query typed in the bar while it is open, whichever tab it shows; none while it is closed.
   std::optional<FindSettings> openQuery() const override;
   // The window's font and the search history changed: an existing bar takes them.

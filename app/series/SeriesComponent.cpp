@@ -536,6 +536,7 @@ void SeriesComponent::subscribe(FrameEvents& events) {
 
 void SeriesComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IStatusSeries>(*this);
+  peers.offer<IFollowedSeries>(*this);
 }
 
 }  // namespace qv::app

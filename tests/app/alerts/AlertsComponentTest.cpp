@@ -20,15 +20,19 @@
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/IAlertIncidents.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/problems/IProblemsList.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/views/state/TabView.h"
 #include "core/settings/Settings.h"
 #include "core/text/utf/Utf.h"
@@ -48,7 +52,11 @@ class FakeAlertsWindow : public IAlertsHost,
                          public IProblemSink,
                          public ISettingsSource,
                          public IActiveViewSource,
-                         public IProblemsList {
+                         public IProblemsList,
+                         public IFollowedSeries,
+                         public IToolViews,
+                         public IFindQueries,
+                         public IManageAlertsWindow {
  public:
   QWidget& window() override { return window_; }
   bool windowActive() const override { return false; }
@@ -63,11 +71,21 @@ class FakeAlertsWindow : public IAlertsHost,
   std::uint64_t backgroundMonitoredCount() const override { return 0; }
   AlertEvaluator* alertEvaluator() const override { return nullptr; }
   const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
+  SeriesFrameState* state() const override { return nullptr; }
+  FileSeriesTracker* seriesTracker() const override { return nullptr; }
+  const FileSeriesTracker::Series* seriesOf(std::uint32_t) const override { return nullptr; }
   std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override { return std::nullopt; }
+  void detachSeries(std::uint32_t) override {}
+  void forgetSeriesDocument(std::uint32_t) override {}
   DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
   bool activateDocumentTab(std::uint32_t) override { return false; }
   const TabView& tailStateOf(std::uint32_t) override { return tail_; }
   void goToRange(std::uint64_t, std::uint64_t) override {}
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view, bool) override {}
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
 
   void addProblemsView() override {}
   bool revealPath(const std::u16string&) override { return false; }
@@ -108,8 +126,12 @@ class FakeAlertsWindow : public IAlertsHost,
   void openMonitoredSources() override {}
   void startMetricAlerts() override {}
   void completeEditorContext(AlertEditorContext&) override {}
-  void showManageAlerts() override { ++manageAlertsShown; }
-  std::optional<FindSettings> findBarQuery(std::uint32_t) const override { return std::nullopt; }
+  void showManageAlerts(QWidget*, const std::u16string&, const std::u16string&) override {
+    ++manageAlertsShown;
+  }
+  std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
+  std::optional<FindSettings> openQuery() const override { return std::nullopt; }
+  std::optional<FindSettings> openQueryOf(std::uint32_t) const override { return std::nullopt; }
   std::u16string mainPipeName() const override { return {}; }
   std::optional<std::u16string> chooseFileToOpen(QWidget*) override { return std::nullopt; }
 
@@ -144,6 +166,10 @@ class FakeAlertsWindow : public IAlertsHost,
     peers.offer<IAlertIncidents>(*this);
     peers.offer<IAlertEventViews>(*this);
     peers.offer<IAlertMonitoring>(*this);
+    peers.offer<IFollowedSeries>(*this);
+    peers.offer<IToolViews>(*this);
+    peers.offer<IFindQueries>(*this);
+    peers.offer<IManageAlertsWindow>(*this);
     alerts->takePeers(peers);
     return alerts;
   }

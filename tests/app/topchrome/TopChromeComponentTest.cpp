@@ -80,6 +80,7 @@ class FakeChromeWindow : public ITopChromeHost,
   bool activeTabLive() const override { return false; }
   std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
   std::optional<FindSettings> openQuery() const override { return findQuery; }
+  std::optional<FindSettings> openQueryOf(std::uint32_t) const override { return std::nullopt; }
   CToolPanel* toolPanel() const override { return panel.get(); }
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }

@@ -7,16 +7,11 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/OpenDialog.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/recent/RecentComponent.h"
-#include "app/series/SeriesComponent.h"
-#include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -46,10 +41,6 @@ Workspace* FrameAlertsHost::workspace() const {
   return frame_.state().workspace_.get();
 }
 
-std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
-  return frame_.components().series_->seriesPatternOf(documentId);
-}
-
 bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
   Workspace* workspace = frame_.state().workspace_.get();
   if (workspace == nullptr) return false;
@@ -62,10 +53,6 @@ bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
 
 const TabView& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
-}
-
-void FrameAlertsHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 std::function<void()> FrameAlertsHost::historyChangedPoster() {
@@ -112,14 +99,6 @@ void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
     };
   for (const MetricSet& set : frame_.manageAlerts().evidenceMetricSets())
     context.metricSets.push_back({set.id, set.name});
-}
-
-void FrameAlertsHost::showManageAlerts() {
-  frame_.manageAlerts().showManageAlerts(nullptr, {}, {});
-}
-
-std::optional<FindSettings> FrameAlertsHost::findBarQuery(std::uint32_t viewId) const {
-  return frame_.findBar().openQueryOf(viewId);
 }
 
 std::u16string FrameAlertsHost::mainPipeName() const {
