@@ -12,6 +12,7 @@
 #include "app/docexport/IDocumentExports.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/commandtable/IOwnTabCommands.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -267,6 +268,10 @@ void CopyComponent::copyVisible() {
 void CopyComponent::selectAllInDocument() {
   if (DocumentSession* session = active_.activeDocument())
     toolViews_.goToRange(session->scanner().dataStart(), session->size());
+}
+
+void CopyComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IViewerCopy>(*this);
 }
 
 }  // namespace qv::app

@@ -50,17 +50,13 @@ class IToolPanelHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // The event selected in the active event-log tab, as the Record pane shows it.
   virtual EventRecordDetails selectedEventDetails() = 0;
-  // The Record pane's copy.
-  virtual void copyViewSelection(bool withLineNumbers) = 0;
 
   // The workspace's views.
   virtual void focusActiveView() = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
 
-  // A command of another feature that the panel's menus carry, and the Inspector's state after the panel
-  // showed the record.
+  // A command of another feature that the panel's menus carry.
   virtual void runCommand(std::uint16_t id) = 0;
-  virtual void refreshActiveViewState() = 0;
 };
 
 }  // namespace qv::app

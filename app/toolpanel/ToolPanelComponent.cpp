@@ -10,9 +10,11 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
+#include "app/copy/IViewerCopy.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/metrics/IMetricsPanels.h"
@@ -243,7 +245,7 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
     case cmd::kInspectRecord:
       showToolView(kRecordViewKey, false);
       refreshRecordPane();
-      host_.refreshActiveViewState();
+      offered_->take<IInspectorRefresh>().refreshActiveViewState();
       return true;
     case cmd::kSystemView:
       showToolView(kSystemViewKey, true);
@@ -383,7 +385,7 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
   // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.
-  c.copyInViewer = [this] { host_.copyViewSelection(false); };
+  c.copyInViewer = [this] { offered_->take<IViewerCopy>().copyViewSelection(false); };
   c.currentPosition = [this] { return host_.currentPosition(); };
   c.currentRecord = [this] { return host_.currentRecord(); };
   c.showFormatMenu = [this](QPoint screen) { peers_->formats.showFormatMenu(screen); };

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/copy/IViewerCopy.h"
 #include "app/docexport/IDocumentExports.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/timers/ManualTimerClock.h"
 #include "app/metrics/IMetricsPanels.h"
@@ -75,7 +77,9 @@ class FakePanelWindow : public IToolPanelHost,
                         public IMetricsPanels,
                         public IFieldMenus,
                         public IDocumentExports,
-                        public IDocumentFormats {
+                        public IDocumentFormats,
+                        public IViewerCopy,
+                        public IInspectorRefresh {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -113,6 +117,7 @@ class FakePanelWindow : public IToolPanelHost,
   void refreshViewsOfDocument(std::uint32_t) override {}
   void runCommand(std::uint16_t) override {}
   void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
+  void scheduleInspectorRefresh() override {}
 
   ViewState* activeView() const override { return active; }
   DocumentSession* activeDocument() const override { return nullptr; }
@@ -167,6 +172,8 @@ class ToolPanelComponentTest : public ::testing::Test {
     // evidence, made with the window's panes, offers its view after the handover.
     peers_.offer<IToolViewMaker>(alertsMaker_);
     peers_.offer<IToolViewMaker>(incidentsMaker_);
+    peers_.offer<IViewerCopy>(window_);
+    peers_.offer<IInspectorRefresh>(window_);
     panel_.takePeers(peers_);
     peers_.offer<IToolViewMaker>(evidenceMaker_);
     panel_.registerCommands(table_);

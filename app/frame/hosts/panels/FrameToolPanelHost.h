@@ -26,11 +26,9 @@ class FrameToolPanelHost final : public IToolPanelHost {
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   EventRecordDetails selectedEventDetails() override;
-  void copyViewSelection(bool withLineNumbers) override;
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void runCommand(std::uint16_t id) override;
-  void refreshActiveViewState() override;
 
  private:
   CMainFrame& frame_;
