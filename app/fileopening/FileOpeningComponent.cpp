@@ -399,6 +399,7 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
 
 void FileOpeningComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<INetworkPathProbes>(*this);
+  peers.offer<IFileOpening>(*this);
 }
 
 void FileOpeningComponent::subscribe(FrameEvents& events) {

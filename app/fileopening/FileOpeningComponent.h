@@ -64,7 +64,8 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   // thread with the observation once the probe ends (WM_APP + 21).
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback) override;
-  // Background monitoring probes a share before it opens a file there.
+  // Background monitoring probes a share before it opens a file there; an archive's opened entry is
+  // placed at its line.
   void offerPeers(PeerDirectory& peers) override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
