@@ -29,6 +29,8 @@
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/managealerts/IAlertCounterPicker.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/IFollowedSeries.h"
 #include "app/views/copy/RangeText.h"
@@ -103,6 +105,10 @@ AlertEditorContext AlertsComponent::alertEditorContext(std::u16string_view fileN
       if (definition.id != alertId)
         context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
   host_.completeEditorContext(context);
+  if (const Workspace* workspace = host_.workspace(); workspace != nullptr && workspace->metricProvider())
+    context.chooseCounter = [this](QWidget* owner) { return peers_->counters.pickCounterForAlert(owner); };
+  for (const MetricSet& set : peers_->metricSets.evidenceMetricSets())
+    context.metricSets.push_back({set.id, set.name});
   return context;
 }
 

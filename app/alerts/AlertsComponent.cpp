@@ -9,6 +9,8 @@
 #include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/framehost/peers/IToolViews.h"
 #include "app/incidents/IAlertIncidents.h"
+#include "app/managealerts/IAlertCounterPicker.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/IFollowedSeries.h"
 
@@ -618,7 +620,9 @@ void AlertsComponent::takePeers(const PeerDirectory& peers) {
                .series = peers.take<IFollowedSeries>(),
                .toolViews = peers.take<IToolViews>(),
                .finds = peers.take<IFindQueries>(),
-               .manageAlerts = peers.take<IManageAlertsWindow>()});
+               .manageAlerts = peers.take<IManageAlertsWindow>(),
+               .counters = peers.take<IAlertCounterPicker>(),
+               .metricSets = peers.take<IEvidenceMetricSets>()});
 }
 
 }  // namespace qv::app

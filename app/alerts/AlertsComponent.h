@@ -61,7 +61,9 @@ class IAlertActivations;
 class IAlertEventViews;
 class IAlertMonitoring;
 class IAlertIncidents;
+class IAlertCounterPicker;
 class IAlertsHost;
+class IEvidenceMetricSets;
 class IFindQueries;
 class IFollowedSeries;
 class IManageAlertsWindow;
@@ -97,8 +99,8 @@ class AlertsComponent : public IFrameComponent,
   // The incidents its fired events go to, the Alert Events view that shows them, background
   // monitoring, whose documents its live alerts read, the dated series a document follows, the tool
   // panel that selects an event's range, the find bar a new alert takes its query from and Manage
-  // Alerts, all made after it and released after it or before it: taken from the peers once every
-  // component is made, let go of before any is released.
+  // Alerts with the counters and Metric Sets its editor offers, all made after it and released after it or
+  // before it: taken from the peers once every component is made, let go of before any is released.
   struct Peers {
     IAlertIncidents& incidents;
     IAlertEventViews& views;
@@ -107,6 +109,8 @@ class AlertsComponent : public IFrameComponent,
     IToolViews& toolViews;
     const IFindQueries& finds;
     IManageAlertsWindow& manageAlerts;
+    IAlertCounterPicker& counters;
+    IEvidenceMetricSets& metricSets;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;

@@ -59,7 +59,7 @@ class IAlertsHost {
   // Files an alert names are watched without a tab, and counter conditions follow the running list.
   virtual void openMonitoredSources() = 0;
 
-  // The alert editor's monitors, time zones, counter picker and Metric Sets, after the alerts.
+  // The alert editor's monitors and time zones, after the alerts.
   virtual void completeEditorContext(AlertEditorContext& context) = 0;
   virtual std::u16string mainPipeName() const = 0;
   // The Open dialog over `owner`, where the user last opened something; none when cancelled.

@@ -93,7 +93,6 @@ class InvestigationComponent;
 class JobsComponent;
 class LinkedWindowsComponent;
 class LiveSourcesComponent;
-class ManageAlertsComponent;
 class McpCallsComponent;
 class McpHttpComponent;
 class MetricsComponent;
@@ -411,7 +410,6 @@ class CMainFrame : public QMainWindow,
   InvestigationComponent& investigation() const;
   JobsComponent& jobs() const;
   LiveSourcesComponent& liveSources() const;
-  ManageAlertsComponent& manageAlerts() const;
   McpCallsComponent& mcpCalls() const;
   McpHttpComponent& mcpHttp() const;
   MetricsComponent& metrics() const;

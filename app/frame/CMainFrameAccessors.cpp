@@ -95,10 +95,6 @@ FileHashComponent& CMainFrame::fileHashes() const {
   return *components_->fileHashes_;
 }
 
-ManageAlertsComponent& CMainFrame::manageAlerts() const {
-  return *components_->manageAlerts_;
-}
-
 ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
   return *components_->conditionalMonitoring_;
 }

@@ -20,6 +20,7 @@ struct IpcRequestHandlers;
 namespace qv::app {
 
 class FrameAiAccessHost;
+class ManageAlertsComponent;
 class FrameAlertsHost;
 class FrameCopyHost;
 class FrameDocumentExportHost;

@@ -202,6 +202,8 @@ void ManageAlertsComponent::takePeers(const PeerDirectory& peers) {
 
 void ManageAlertsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IManageAlertsWindow>(*this);
+  peers.offer<IEvidenceMetricSets>(*this);
+  peers.offer<IAlertCounterPicker>(*this);
 }
 
 }  // namespace qv::app

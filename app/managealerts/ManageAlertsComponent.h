@@ -11,6 +11,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/managealerts/IAlertCounterPicker.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -34,7 +35,10 @@ class IStatusSink;
 class IStatusStrip;
 struct ManageAlertsContext;
 
-class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow, public IEvidenceMetricSets {
+class ManageAlertsComponent : public IFrameComponent,
+                              public IManageAlertsWindow,
+                              public IEvidenceMetricSets,
+                              public IAlertCounterPicker {
  public:
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
@@ -43,7 +47,7 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
                         IManagedAlerts& alerts, IManagedActivations& activations, IHelpTopics& help);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
-  // The peers' interfaces it implements: IManageAlertsWindow.
+  // The peers' interfaces it implements: IManageAlertsWindow, IEvidenceMetricSets, IAlertCounterPicker.
   void offerPeers(PeerDirectory& peers) override;
 
   // The incidents an alert made (made after it and released before it), the Metric Sets and the
@@ -66,7 +70,7 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
   void showManageAlerts(QWidget* owner, const std::u16string& alertId,
                         const std::u16string& incidentId) override;
   // The metric picker over `owner` for an alert's counter: the first metric picked, or none.
-  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner);
+  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner) override;
   // A new alert on a performance counter through the editor; its id once stored.
   std::optional<std::u16string> addMetricAlert(QWidget* owner);
   // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.

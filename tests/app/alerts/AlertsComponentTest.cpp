@@ -16,6 +16,7 @@
 
 #include "alerts/activation/ActivationStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerts/IAlertsHost.h"
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
@@ -30,6 +31,8 @@
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/IAlertIncidents.h"
+#include "app/managealerts/IAlertCounterPicker.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/problems/IProblemsList.h"
 #include "app/series/IFollowedSeries.h"
@@ -56,7 +59,9 @@ class FakeAlertsWindow : public IAlertsHost,
                          public IFollowedSeries,
                          public IToolViews,
                          public IFindQueries,
-                         public IManageAlertsWindow {
+                         public IManageAlertsWindow,
+                         public IAlertCounterPicker,
+                         public IEvidenceMetricSets {
  public:
   QWidget& window() override { return window_; }
   bool windowActive() const override { return false; }
@@ -130,6 +135,8 @@ class FakeAlertsWindow : public IAlertsHost,
     ++manageAlertsShown;
   }
   std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
+  std::optional<MetricDefinition> pickCounterForAlert(QWidget*) override { return std::nullopt; }
+  std::vector<MetricSet> evidenceMetricSets() override { return metricSets; }
   std::optional<FindSettings> openQuery() const override { return std::nullopt; }
   std::optional<FindSettings> openQueryOf(std::uint32_t) const override { return std::nullopt; }
   std::u16string mainPipeName() const override { return {}; }
@@ -170,6 +177,8 @@ class FakeAlertsWindow : public IAlertsHost,
     peers.offer<IToolViews>(*this);
     peers.offer<IFindQueries>(*this);
     peers.offer<IManageAlertsWindow>(*this);
+    peers.offer<IAlertCounterPicker>(*this);
+    peers.offer<IEvidenceMetricSets>(*this);
     alerts->takePeers(peers);
     return alerts;
   }
@@ -183,6 +192,7 @@ class FakeAlertsWindow : public IAlertsHost,
   int viewRefreshes = 0;
   int alertsViewsShown = 0;
   int manageAlertsShown = 0;
+  std::vector<MetricSet> metricSets;
   int settingsSaves = 0;
 
  private:
@@ -261,6 +271,17 @@ TEST(AlertsComponentTest, AnUnreadableAlertFileIsAProblemUntilItGoesAndStaleRule
   alerts->alertStore()->load();
   alerts->refreshAlertDefinitionProblems();
   EXPECT_EQ(findProblem(window.problems, key), nullptr);
+}
+
+TEST(AlertsComponentTest, TheEditorOffersManageAlertsMetricSetsAndACounterOnlyWhereCountersAreRead) {
+  FakeAlertsWindow window;
+  window.metricSets = {MetricSet{.id = u"set-1", .name = u"Disk"}};
+  const std::unique_ptr<AlertsComponent> alerts = window.make(WindowRole::Main);
+  const AlertEditorContext context = alerts->manageEditorContext();
+  ASSERT_EQ(context.metricSets.size(), 1u);
+  EXPECT_EQ(context.metricSets[0].id, u"set-1");
+  EXPECT_EQ(context.metricSets[0].name, u"Disk");
+  EXPECT_FALSE(context.chooseCounter) << "no workspace, no counters to pick";
 }
 
 TEST(AlertsComponentTest, RoutesItsCommandsThroughTheTable) {

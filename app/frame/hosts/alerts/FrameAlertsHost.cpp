@@ -10,7 +10,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "sources/watch/TailMonitor.h"
@@ -93,12 +92,6 @@ void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
     for (const MonitorDefinition& monitor : monitoring.monitorStore()->monitors())
       context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
   context.timeZones = monitoring.timeZoneRules();
-  if (frame_.state().workspace_ && frame_.state().workspace_->metricProvider())
-    context.chooseCounter = [frame = &frame_](QWidget* owner) {
-      return frame->manageAlerts().pickCounterForAlert(owner);
-    };
-  for (const MetricSet& set : frame_.manageAlerts().evidenceMetricSets())
-    context.metricSets.push_back({set.id, set.name});
 }
 
 std::u16string FrameAlertsHost::mainPipeName() const {
