@@ -80,7 +80,6 @@ class EvidenceComponent;
 class ExplorerComponent;
 class FieldActionsComponent;
 class FileHashComponent;
-class FileOpeningComponent;
 class FindBarComponent;
 class FolderConfigComponent;
 class ForensicComponent;
@@ -402,7 +401,6 @@ class CMainFrame : public QMainWindow,
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;
   FileHashComponent& fileHashes() const;
-  FileOpeningComponent& fileOpening() const;
   FindBarComponent& findBar() const;
   FormatStudioComponent& formatStudio() const;
   HelpComponent& help() const;

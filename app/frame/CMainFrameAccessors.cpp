@@ -111,10 +111,6 @@ SessionComponent& CMainFrame::session() const {
   return *components_->session_;
 }
 
-FileOpeningComponent& CMainFrame::fileOpening() const {
-  return *components_->fileOpening_;
-}
-
 ArchiveMemberJobs* CMainFrame::archiveJobs() const {
   return state_->archiveJobs_.get();
 }

@@ -19,8 +19,11 @@ struct IpcRequestHandlers;
 
 namespace qv::app {
 
-class FrameAiAccessHost;
+// The components that the window's header does not name.
+class FileOpeningComponent;
 class ManageAlertsComponent;
+
+class FrameAiAccessHost;
 class FrameAlertsHost;
 class FrameCopyHost;
 class FrameDocumentExportHost;

@@ -20,9 +20,10 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
@@ -80,7 +81,7 @@ class DocumentCommandsTest : public test::OpenFrameFixture {
     IpcCommand place;
     place.offset = offset;
     if (length != 0) place.length = length;
-    frame->fileOpening().goToLine(frame->activeView()->viewId, place);
+    test::peerOf<IFileOpening>(*frame).goToLine(frame->activeView()->viewId, place);
   }
 
   static std::u16string clipboardText() { return ui::fromQString(QGuiApplication::clipboard()->text()); }

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/session/SessionComponent.h"
@@ -108,7 +109,7 @@ TEST_F(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndT
       frame->openFiles(open);
       IpcCommand at;
       at.offset = path == log ? 8 : 6;  // paused on the second or third line
-      frame->fileOpening().goToLine(frame->activeView()->viewId, at);
+      test::peerOf<IFileOpening>(*frame).goToLine(frame->activeView()->viewId, at);
     }
     frame->session().saveWorkspace();
   }

@@ -20,8 +20,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
@@ -130,7 +131,7 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
     // The first tab stops following at the second line.
     IpcCommand at;
     at.offset = 11;
-    frame->fileOpening().goToLine(pausedView, at);
+    test::peerOf<IFileOpening>(*frame).goToLine(pausedView, at);
     const std::uint32_t firstDocument = frame->workspace()->activeView()->documentId;
     openInFrame(*frame, second, IpcFlag::SplitRight);
     // A second tab of the first file, beside the second file, following the end.
@@ -459,7 +460,7 @@ TEST_F(SessionRestoreTest, APausedTabSavesItsRecordsTimeAndFindsItAgainInTheRewr
     openInFrame(*frame, path);
     IpcCommand at;
     at.offset = 2 * lineBytes;  // the third record, paused there
-    frame->fileOpening().goToLine(frame->workspace()->activeView()->viewId, at);
+    test::peerOf<IFileOpening>(*frame).goToLine(frame->workspace()->activeView()->viewId, at);
     frame->session().saveWorkspace();
     EXPECT_NE(fileTextOf(folder.path("data/workspace.json"))
                   .find(R"("timeKind":"instant","time":)" + std::to_string(kept)),
