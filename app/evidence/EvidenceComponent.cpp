@@ -19,6 +19,7 @@
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/peers/IToolViews.h"
@@ -27,6 +28,7 @@
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
+#include "app/problems/IProblemsList.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -129,15 +131,15 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 }  // namespace
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
-                                     IToolViews& toolViews, IMetricSets& metricSets,
-                                     IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
-                                     IEvidenceMetricSets& capturableSets, EvidenceSetup setup)
+                                     const PeerDirectory& peers, EvidenceSetup setup)
     : host_(host),
-      toolViews_(toolViews),
-      metricSets_(metricSets),
-      forensic_(forensic),
-      incidents_(incidents),
-      capturableSets_(capturableSets),
+      toolViews_(peers.take<IToolViews>()),
+      metricSets_(peers.take<IMetricSets>()),
+      forensic_(peers.take<IMemoryOnlyRefusals>()),
+      incidents_(peers.take<ILinkableIncidents>()),
+      capturableSets_(peers.take<IEvidenceMetricSets>()),
+      node_(peers.take<INodeIdentity>()),
+      reveal_(peers.take<IProblemsList>()),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -311,7 +313,7 @@ EvidenceRequestContext EvidenceComponent::evidenceRequestContext() {
   context.redactionRules = [path = redactionRulesFilePath(setup_.paths.dataFolder)] {
     return loadEvidenceRedactionRules(path);
   };
-  context.nodeId = host_.dataNodeId();
+  context.nodeId = node_.nodeId();
   context.instanceId = host_.windowIdentity();
   context.version = setup_.build.version;
   context.commit = setup_.build.commit;
@@ -377,7 +379,7 @@ std::unique_ptr<IToolView> EvidenceComponent::makeToolView() {
   view->packageDetails = [this](const std::u16string& id) { return evidencePackageDetails(id); };
   view->openPackage = [this](const std::u16string& id) { openEvidence(id); };
   view->revealPackage = [this](const std::u16string& id) {
-    if (evidenceStore_) host_.showInFileManager(evidenceStore_->packagePath(id));
+    if (evidenceStore_) reveal_.revealPath(evidenceStore_->packagePath(id));
   };
   view->verifyPackage = [this](const std::u16string& id) { verifyEvidence(id); };
   view->makeShareable = [this](const std::u16string& id) { shareableEvidence(id); };

@@ -42,6 +42,8 @@ class IEvidenceMetricSets;
 class ILinkableIncidents;
 class IMemoryOnlyRefusals;
 class IMetricSets;
+class INodeIdentity;
+class IProblemsList;
 class ITaskExecutors;
 class IToolViews;
 class StoreOpening;
@@ -62,9 +64,11 @@ class EvidenceComponent : public IFrameComponent,
                           public IIncidentEvidence,
                           public IToolViewMaker {
  public:
-  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    IMetricSets& metricSets, IMemoryOnlyRefusals& forensic, ILinkableIncidents& incidents,
-                    IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
+  // Made with the window's panes, once every other component is: it takes its peers as it is made (the
+  // tool panel, the Metric Sets, Forensic Mode's refusals, the incidents a package links, the Metric
+  // Sets an alert's capture keeps, the data node and the file manager's reveal).
+  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, const PeerDirectory& peers,
+                    EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
@@ -134,6 +138,8 @@ class EvidenceComponent : public IFrameComponent,
   IMemoryOnlyRefusals& forensic_;
   ILinkableIncidents& incidents_;
   IEvidenceMetricSets& capturableSets_;
+  INodeIdentity& node_;
+  IProblemsList& reveal_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

@@ -192,6 +192,7 @@ void ForensicComponent::showForensicLaunchBuilder() {
 
 void ForensicComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IForensicField>(*this);
+  peers.offer<IMemoryOnlyRefusals>(*this);
 }
 
 }  // namespace qv::app

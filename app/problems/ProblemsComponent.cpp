@@ -255,6 +255,7 @@ void ProblemsComponent::addProblemsView() {
 
 void ProblemsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IProblemEntries>(*this);
+  peers.offer<IProblemsList>(*this);
 }
 
 void ProblemsComponent::takePeers(const PeerDirectory& peers) {

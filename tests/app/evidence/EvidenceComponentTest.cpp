@@ -11,6 +11,8 @@
 
 #include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/peers/IToolViews.h"
@@ -19,6 +21,7 @@
 #include "app/incidents/ILinkableIncidents.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
+#include "app/problems/IProblemsList.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -45,7 +48,9 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public IMetricSets,
                            public IMemoryOnlyRefusals,
                            public ILinkableIncidents,
-                           public IEvidenceMetricSets {
+                           public IEvidenceMetricSets,
+                           public INodeIdentity,
+                           public IProblemsList {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -66,12 +71,18 @@ class FakeEvidenceWindow : public IEvidenceHost,
   void makeRoomFor(int) override {}
   void goToRange(std::uint64_t, std::uint64_t) override {}
   void openRequestedFiles(const IpcCommand& open) override { opened.push_back(open); }
-  bool showInFileManager(const std::u16string&) override { return true; }
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return true; }
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   bool refuseEvidenceInMemoryOnly(std::u16string_view) override { return true; }
   MetricSetStore& metricSets() override { return sets_; }
   std::vector<MetricSet> evidenceMetricSets() override { return {}; }
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
-  std::u16string dataNodeId() override { return u"node"; }
+  const std::u16string& nodeId() override { return node_; }
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t) override { return {}; }
   void incidentLinksChanged() override {}
 
@@ -93,8 +104,15 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, *this, *this,
-                             std::move(setup));
+    PeerDirectory peers;
+    peers.offer<IToolViews>(*this);
+    peers.offer<IMetricSets>(*this);
+    peers.offer<IMemoryOnlyRefusals>(*this);
+    peers.offer<ILinkableIncidents>(*this);
+    peers.offer<IEvidenceMetricSets>(*this);
+    peers.offer<INodeIdentity>(*this);
+    peers.offer<IProblemsList>(*this);
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, peers, std::move(setup));
   }
 
   std::u16string status;
@@ -113,6 +131,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   std::unique_ptr<Workspace> workspace_;
   JobList jobs_;
   MetricSetStore sets_{std::u16string()};
+  std::u16string node_ = u"node";
 };
 
 TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvidenceStore) {
