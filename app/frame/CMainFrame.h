@@ -80,6 +80,7 @@ class EvidenceComponent;
 class ExplorerComponent;
 class FieldActionsComponent;
 class FileHashComponent;
+class FileOpeningComponent;
 class FindBarComponent;
 class FolderConfigComponent;
 class ForensicComponent;
@@ -92,6 +93,7 @@ class InvestigationComponent;
 class JobsComponent;
 class LinkedWindowsComponent;
 class LiveSourcesComponent;
+class ManageAlertsComponent;
 class McpCallsComponent;
 class McpHttpComponent;
 class MetricsComponent;
@@ -391,37 +393,23 @@ class CMainFrame : public QMainWindow,
   void takeWindowPlacement();
 
   // The components, one per feature; each is declared in its own folder (app/<feature>/...Component.h).
-  AiAccessComponent& aiAccess() const;
   AlertsComponent& alerts() const;
-  ToolPanelComponent& bottomPanel() const;
-  TopChromeComponent& chrome() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
-  CopyComponent& copy() const;
   EventTabsComponent& eventTabs() const;
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;
   FileHashComponent& fileHashes() const;
-  FindBarComponent& findBar() const;
   FormatStudioComponent& formatStudio() const;
   HelpComponent& help() const;
-  InspectorComponent& inspector() const;
-  InvestigationComponent& investigation() const;
   JobsComponent& jobs() const;
   LiveSourcesComponent& liveSources() const;
   McpCallsComponent& mcpCalls() const;
-  McpHttpComponent& mcpHttp() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
-  OutputComponent& output() const;
   ProblemsComponent& problems() const;
   RecentComponent& recent() const;
   SearchesComponent& searches() const;
-  SeriesComponent& series() const;
-  SessionComponent& session() const;
   SourceDropComponent& sourceDrops() const;
-  StatusComponent& status() const;
-  TabDragComponent& tabDrags() const;
-  TabTransferComponent& tabTransfer() const;
   TerminalComponent& terminal() const;
 
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:

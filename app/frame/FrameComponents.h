@@ -19,10 +19,6 @@ struct IpcRequestHandlers;
 
 namespace qv::app {
 
-// The components that the window's header does not name.
-class FileOpeningComponent;
-class ManageAlertsComponent;
-
 class FrameAiAccessHost;
 class FrameAlertsHost;
 class FrameCopyHost;

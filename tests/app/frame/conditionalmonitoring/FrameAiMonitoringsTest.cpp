@@ -22,6 +22,7 @@
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
@@ -224,7 +225,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
   const Problem* problem = frame->problems().problems().find(u"alertscope|2");
   ASSERT_NE(problem, nullptr);
   EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
 
   // Opening the problem brings up Manage Alerts, where the alert can be kept.

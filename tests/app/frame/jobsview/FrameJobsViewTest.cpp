@@ -134,7 +134,7 @@ class FrameJobsViewTest : public ::testing::Test {
     linked.title = u"linked";
     linked.result = std::move(ref);
     frame->jobList().add(std::move(linked), preciseNow());
-    frame->bottomPanel().showToolView(u"jobs", true);  // back from where the last one led
+    frame->components().bottomPanel_->showToolView(u"jobs", true);  // back from where the last one led
     frame->jobs().refreshJobViews();
     view.selectRow(0);  // newest first
     bool enabled = false;
@@ -394,7 +394,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::SavedSearch, saved->id, u"Crashes"}));
   app::CAdvancedSearchView* advanced = frame->searches().advancedSearchView();
   ASSERT_NE(advanced, nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);
 
   ASSERT_TRUE(test::waitForQtCondition(
@@ -407,7 +407,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(test::peerOf<app::IIncidentStores>(*frame).incidentStore()->writeManifest(incident));
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Incident, incident.id, {}}));
   ASSERT_NE(test::toolViewOf<app::CIncidentsView>(*frame), nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"incidents");
   EXPECT_EQ(test::toolViewOf<app::CIncidentsView>(*frame)->selectedIncidentId(), incident.id);
 
   const Checked<AlertDefinition> savedAlert =
@@ -423,14 +423,14 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}));
   EXPECT_TRUE(managed);
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->status().statusText(), u"Manage Alerts lists Alert \"Disk full\".");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Manage Alerts lists Alert \"Disk full\".");
 
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
     ASSERT_TRUE(frame->alerts().alertStore()->remove(alert.id));
     frame->alerts().reevaluateAlerts();
   }));
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Alert \"Disk full\" no longer exists - the job keeps the reference as history.");
 }
 
@@ -459,7 +459,7 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
     asked.push_back(question);
     return app::ExportChoice{utf8ToUtf16(target), 1, 0};
   };
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   panel->refreshActiveView();
   bool clicked = false;
   for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {

@@ -17,6 +17,7 @@
 
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
@@ -184,19 +185,20 @@ TEST_F(FrameLiveTest, TheGrowthMeterCountsWhatArrivesAfterTheFirstRead) {
   // Half a second in the future at the last sample, so that the status strip does not sample again.
   const std::int64_t kStartTicks = preciseNow() - 5'000'000;
   // The lines already there when the meter starts are not growth.
-  EXPECT_FALSE(frame->status().updateGrowthMeter(*session, kStartTicks).valid);
+  EXPECT_FALSE(frame->components().status_->updateGrowthMeter(*session, kStartTicks).valid);
 
   appendToLiveLog(path, "third line\nfourth line\n");  // 23 bytes, 2 lines
   ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() == 46 && indexed(); }));
-  const RateReading half = frame->status().updateGrowthMeter(*session, kStartTicks + 5'000'000);
+  const RateReading half = frame->components().status_->updateGrowthMeter(*session, kStartTicks + 5'000'000);
   EXPECT_FALSE(half.valid);  // half a second is too short to tell a rate
-  const RateReading second = frame->status().updateGrowthMeter(*session, kStartTicks + 10'000'000);
+  const RateReading second =
+      frame->components().status_->updateGrowthMeter(*session, kStartTicks + 10'000'000);
   ASSERT_TRUE(second.valid);
   EXPECT_DOUBLE_EQ(second.firstPerSecond, 23.0);
   EXPECT_DOUBLE_EQ(second.secondPerSecond, 2.0);
 
   // The status strip shows the measured growth.
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   const std::vector<StatusField>& fields = frame->statusStrip()->fields();
   const auto size =
       std::find_if(fields.begin(), fields.end(), [](const StatusField& f) { return f.id == kFieldSize; });

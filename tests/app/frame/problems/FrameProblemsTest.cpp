@@ -23,6 +23,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
@@ -99,7 +100,7 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
   const std::optional<QRect> field = strip->fieldRect(kFieldProblems);
   ASSERT_TRUE(field.has_value());
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"problems");
   CProblemsView* view = frame->problems().problemsView();
@@ -212,7 +213,8 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
   // The line goes with the request: the caret is on it once the file's lines are counted.
   const std::uint32_t viewId = active->viewId;
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->currentDocument(viewId).view->caret == 6; }))
-      << frame->currentDocument(viewId).view->caret << " " << utf16ToUtf8(frame->status().statusText());
+      << frame->currentDocument(viewId).view->caret << " "
+      << utf16ToUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInATab) {
@@ -275,7 +277,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   item->trigger();
   CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   QWidget* button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled()) << "nothing to export";
@@ -321,7 +323,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
       << lines[1].toStdString();
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Warning,File cannot be opened: a,File,/logs/a.log,")));
   EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",2")));
-  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 2 problems to " + target);
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()), "Exported 2 problems to " + target);
 
   // "E&xport..." of the context menu with one row selected: the selected row only.
   view->selectRow(1);
@@ -360,8 +362,8 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   const std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
   // The history's own health report follows the load; it names the same cause and replaces nothing.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->status().statusText().starts_with(u"Alert history"); }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().status_->statusText().starts_with(u"Alert history"); }));
   const Problem* problem = frame->problems().problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);

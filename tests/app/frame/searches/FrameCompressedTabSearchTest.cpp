@@ -11,6 +11,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
@@ -94,7 +95,7 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
   const auto listing = frame->evidence().evidenceStore()->list(0, 10);
-  ASSERT_EQ(listing.entries.size(), 1u) << toUtf8(frame->status().statusText());
+  ASSERT_EQ(listing.entries.size(), 1u) << toUtf8(frame->components().status_->statusText());
   const std::string zip = toUtf8(frame->evidence().evidenceStore()->packagePath(listing.entries.front().id));
   const auto manifest =
       parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
@@ -168,17 +169,17 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   // Save as Evidence is offered for the ended search, and its outcome is said as what it is: a package
   // that says the search was incomplete, or why none was saved.
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
-  frame->bottomPanel().toolPanel()->refreshActiveView();
-  QWidget* save =
-      test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+  frame->components().bottomPanel_->toolPanel()->refreshActiveView();
+  QWidget* save = test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(),
+                                       CSearchResultsView::kActionSaveAsEvidence);
   ASSERT_NE(save, nullptr);
   EXPECT_TRUE(save->isEnabled());
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
   const auto listing = frame->evidence().evidenceStore()->list(0, 10);
   if (listing.entries.empty()) {
-    EXPECT_TRUE(frame->status().statusText().starts_with(u"Evidence not saved: "))
-        << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Evidence not saved: "))
+        << toUtf8(frame->components().status_->statusText());
     return;
   }
   const std::string zip = toUtf8(frame->evidence().evidenceStore()->packagePath(listing.entries.front().id));

@@ -24,6 +24,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
@@ -71,7 +72,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
   }
 
   void clickHeaderAction(std::int32_t id) {
-    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
     panel->refreshActiveView();
     for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
       if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
@@ -152,7 +153,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   QTest::keyClick(condition, Qt::Key_Return);
   const std::uint64_t records = view->lastSession();
   ASSERT_NE(records, 0u) << view->stateLabel()->text().toStdString();
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
   waitForResults(records);
   EXPECT_EQ(frame->searches().searchResultsView()->model().rowCount(), 2);
 
@@ -228,9 +229,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   // Search Within from Search Results while the builder is open: its one source becomes those results.
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
   ASSERT_TRUE(view->inBuilder());
-  frame->bottomPanel().showToolView(u"search", true);
+  frame->components().bottomPanel_->showToolView(u"search", true);
   clickHeaderAction(CSearchResultsView::kActionSearchWithin);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::session);
   EXPECT_EQ(pane->draft().sources[0].session, sequences);
@@ -238,9 +239,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
             qv::format(u"Search within the results of #{}: only its results are checked again.", sequences));
 
   // Edit Search from Search Results opens the shown search's request in the builder.
-  frame->bottomPanel().showToolView(u"search", true);
+  frame->components().bottomPanel_->showToolView(u"search", true);
   clickHeaderAction(CSearchResultsView::kActionEditSearch);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_TRUE(view->inBuilder());
   EXPECT_TRUE(view->stateLabel()->text().startsWith(
       QStringLiteral("Change the search and run it again - a new search session; the earlier one stays")))
@@ -254,7 +255,7 @@ TEST_F(FrameSearchBuilderTest, ARequestHandedOverShowsAdvancedSearchFilledIn) {
   SearchRequest request;
   request.query.text = u"disk full";
   frame->searches().showSearchRequest(request, u"From the chart");
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"advanced");
   CAdvancedSearchView* view = frame->searches().advancedSearchView();
@@ -501,7 +502,7 @@ TEST_F(FrameSearchBuilderTest, TheBuilderTakesThePanelsRoomAtItsDefaultHeight) {
   CAdvancedSearchView* view = openAdvancedSearch();
   ASSERT_NE(view, nullptr);
   settleBuilder();
-  const int panelBefore = frame->bottomPanel().toolPanel()->height();
+  const int panelBefore = frame->components().bottomPanel_->toolPanel()->height();
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
   settleBuilder();
   ASSERT_TRUE(view->inBuilder());
@@ -509,9 +510,9 @@ TEST_F(FrameSearchBuilderTest, TheBuilderTakesThePanelsRoomAtItsDefaultHeight) {
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return pane->viewport()->height() >= pane->widget()->sizeHint().height();
   })) << "panel "
-      << frame->bottomPanel().toolPanel()->height() << " viewport " << pane->viewport()->height() << " rows "
-      << pane->widget()->sizeHint().height();
-  EXPECT_GT(frame->bottomPanel().toolPanel()->height(), panelBefore);
+      << frame->components().bottomPanel_->toolPanel()->height() << " viewport " << pane->viewport()->height()
+      << " rows " << pane->widget()->sizeHint().height();
+  EXPECT_GT(frame->components().bottomPanel_->toolPanel()->height(), panelBefore);
   const ui::Theme& theme = ui::currentTheme();
   // Below the pane only a gap, the state text (44) and the margin remain.
   EXPECT_LE(view->height() - pane->geometry().bottom(), theme.scale(6 + 44 + 8) + 4)

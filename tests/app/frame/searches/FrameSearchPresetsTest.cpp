@@ -22,6 +22,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
@@ -346,7 +347,7 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
 
   answer = CAdvancedSearchView::kAnswerDiscard;
   jobs->showContextMenu(QPoint(0, 0));
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(view->binding()->boundId(), id);
   EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
   EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Disk"));

@@ -26,6 +26,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/SearchForm.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -111,10 +112,10 @@ class FrameSearchTest : public ::testing::Test {
     const std::u16string told = qv::format(u"Search #{} ", session);
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches().summaryText(session);
-      return ended(session) && summary && frame->status().statusText().starts_with(told) &&
+      return ended(session) && summary && frame->components().status_->statusText().starts_with(told) &&
              results->shownSession() == session && results->loadedCount() == summary->stored &&
              !results->loading();
-    })) << toUtf8(frame->status().statusText());
+    })) << toUtf8(frame->components().status_->statusText());
   }
 
   int rowOf(const std::u16string& sourceName) {
@@ -129,7 +130,7 @@ class FrameSearchTest : public ::testing::Test {
   }
 
   void clickHeaderAction(std::int32_t id) {
-    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
     panel->refreshActiveView();
     for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
       if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
@@ -148,14 +149,14 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   const std::string logs = makeLogs();
   CAdvancedSearchView* view = openAdvancedSearch();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(focused(), view->queryBox());
 
   searchFolder(*view, "needle", logs);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   // The results show at once, while the search runs.
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
   CSearchResultsView* results = frame->searches().searchResultsView();
   EXPECT_EQ(results->shownSession(), session);
   waitForResults(session);
@@ -202,7 +203,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   frame->openFiles(again);
   ASSERT_EQ(frame->activeView()->caret, 20u);
   const std::u16string shown = positionField();
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   EXPECT_EQ(shown, positionField());
 
   // Enter on the zipped log's hit opens the entry where it lies, at its match.
@@ -214,7 +215,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   const std::u16string entry = utf8ToUtf16(logs + "/bundle.zip::inner.log");
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->activeDocument() != nullptr && frame->activeDocument()->path() == entry;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(frame->activeView()->caret, 12u);
 
   // And the gzip-compressed log at its match.
@@ -229,7 +230,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* opened = frame->workspace()->sessionByPath(gzip);
     return opened != nullptr && frame->activeDocument() == opened;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(frame->activeView()->caret, 2u);
 }
 
@@ -279,7 +280,7 @@ TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {
   QTest::keyClick(view->folderBox(), Qt::Key_Return);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString() << " / "
-                         << toUtf8(frame->status().statusText());
+                         << toUtf8(frame->components().status_->statusText());
   waitForResults(session);
   CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_EQ(results->model().rowCount(), 1);
@@ -296,7 +297,7 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
 
   // The header's Search Within hands the results to the Advanced Search view as its scope.
   clickHeaderAction(CSearchResultsView::kActionSearchWithin);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(view->pinnedSession(), first);
   EXPECT_EQ(view->scopeList()->currentText(), QStringLiteral("Within search #%1").arg(first));
   EXPECT_EQ(focused(), view->queryBox());
@@ -495,8 +496,9 @@ TEST_F(FrameSearchTest, AFolderThatIsGoneEndsTheSearchAsIncompleteInTheErrorColo
       << view->stateLabel()->text().toStdString();
   EXPECT_TRUE(view->stateIsError());
   EXPECT_TRUE(frame->searches().searchResultsView()->statusIsError());
-  EXPECT_TRUE(frame->status().statusIsProblem());
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Search #")) << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Search #"))
+      << toUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFound) {
@@ -516,7 +518,7 @@ TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFoun
   ASSERT_TRUE(summary);
   if (summary->state != SessionState::cancelled) GTEST_SKIP() << "the search ended before Esc reached it";
   EXPECT_EQ(results->model().rowCount(), static_cast<int>(summary->stored));
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/WindowRole.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/framehost/reports/StatusStripState.h"
@@ -513,8 +514,8 @@ TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSa
               QStringLiteral("Clean Now runs in the background; the status bar says what it removed."));
   }));
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Clean Now: removed 1");
-  })) << utf16ToUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Clean Now: removed 1");
+  })) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_FALSE(std::filesystem::exists(leftover));
   runtime.leave();
 }
@@ -670,13 +671,14 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
   frame->openFiles(open);
   const auto checkInterval = [&] {
     const DocumentSession* active = frame->activeDocument();
-    return active == nullptr ? std::uint64_t{0}
-                             : frame->status().monitorStateOf(*active).checkIntervalMs.value_or(0);
+    return active == nullptr
+               ? std::uint64_t{0}
+               : frame->components().status_->monitorStateOf(*active).checkIntervalMs.value_or(0);
   };
   const auto previousFiles = [&] {
     const DocumentSession* active = frame->activeDocument();
     const RotationResult* history =
-        active != nullptr ? frame->series().rotationHistoryOf(active->id()) : nullptr;
+        active != nullptr ? frame->components().series_->rotationHistoryOf(active->id()) : nullptr;
     return history != nullptr ? history->previousPaths.size() : std::size_t{0};
   };
   ASSERT_TRUE(test::waitForQtCondition([&] {

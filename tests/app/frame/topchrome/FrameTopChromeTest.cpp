@@ -25,6 +25,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -53,7 +54,7 @@ class FrameTopChromeTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    chrome = frame->chrome().topChrome();
+    chrome = frame->components().chrome_->topChrome();
     ASSERT_NE(chrome, nullptr);
     ASSERT_TRUE(test::waitForQtCondition([this] { return chrome->searchBoxCreated(); }));
   }
@@ -131,7 +132,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   EXPECT_EQ(edit->placeholderText(), QStringLiteral("Choose a folder in the Explorer first"));
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(frame->workspace()->searchService().listSessions().size(), 1u);
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 
   // Once the Explorer shows a folder, the box names it the next time it takes the focus.
   std::filesystem::create_directories(folder.path("logs"));
@@ -169,7 +170,7 @@ TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRememb
   QTest::keyClicks(edit, QStringLiteral("needle"));
   QTest::keyClick(edit, Qt::Key_Return);
   const auto sessions = frame->workspace()->searchService().listSessions();
-  ASSERT_EQ(sessions.size(), 1u) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_EQ(sessions.size(), 1u) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(sessions[0].request.folder, folder.wide("logs"));
 }
 
@@ -260,7 +261,7 @@ TEST_F(FrameTopChromeTest, RecordViewHeaderButtonsShowTheirSymbols) {
 TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   openLog("dark.log", "2026-12-14 10:00:00 INFO first\n");
   frame->dispatchCommand(kRecordViewCommand);
-  frame->chrome().setTheme(ThemeSetting::Dark);
+  frame->components().chrome_->setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const ui::ThemeColors light = ui::buildThemeColors(false);
   const ui::ThemeColors dark = ui::buildThemeColors(true);
@@ -301,7 +302,7 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   EXPECT_EQ(context.palette().color(QPalette::Window), dark.menu);
   context.close();
 
-  frame->chrome().setTheme(ThemeSetting::Light);
+  frame->components().chrome_->setTheme(ThemeSetting::Light);
   Q_EMIT popup->aboutToShow();
   EXPECT_NE(popup->palette().color(QPalette::Window), dark.menu);
   EXPECT_EQ(chrome->grab().toImage().pixel(2, 4), light.toolbar.rgb());

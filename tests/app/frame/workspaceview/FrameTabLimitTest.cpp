@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
@@ -34,7 +35,7 @@ TEST_F(FrameTabLimitTest, FilesBeyondTheTabLimitAreRefusedOnceWithTheLimit) {
   for (const Problem& problem : frame->problems().problems().entries())
     saying += problem.description == limit;
   EXPECT_EQ(saying, 1u);
-  EXPECT_EQ(frame->status().statusText(), limit);
+  EXPECT_EQ(frame->components().status_->statusText(), limit);
 }
 
 }  // namespace
