@@ -399,14 +399,12 @@ class CMainFrame : public QMainWindow,
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;
   FileHashComponent& fileHashes() const;
-  FormatStudioComponent& formatStudio() const;
   HelpComponent& help() const;
   JobsComponent& jobs() const;
   LiveSourcesComponent& liveSources() const;
   McpCallsComponent& mcpCalls() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
-  ProblemsComponent& problems() const;
   RecentComponent& recent() const;
   SearchesComponent& searches() const;
   SourceDropComponent& sourceDrops() const;

@@ -67,10 +67,6 @@ HelpComponent& CMainFrame::help() const {
   return *components_->help_;
 }
 
-FormatStudioComponent& CMainFrame::formatStudio() const {
-  return *components_->formatStudio_;
-}
-
 LiveSourcesComponent& CMainFrame::liveSources() const {
   return *components_->liveSources_;
 }
@@ -93,10 +89,6 @@ FileHashComponent& CMainFrame::fileHashes() const {
 
 ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
   return *components_->conditionalMonitoring_;
-}
-
-ProblemsComponent& CMainFrame::problems() const {
-  return *components_->problems_;
 }
 
 ArchiveMemberJobs* CMainFrame::archiveJobs() const {

@@ -139,12 +139,12 @@ TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {
   EXPECT_TRUE(main.components().status_->statusIsProblem());
   EXPECT_EQ(main.components().status_->statusText().rfind(u"Cannot open " + missing + u": ", 0), 0u)
       << toUtf8(main.components().status_->statusText());
-  ASSERT_TRUE(main.problems().problems().contains(u"open|" + missing));
+  ASSERT_TRUE(main.components().problems_->problems().contains(u"open|" + missing));
 
   // A later success of the same path clears its problem.
   log("missing.log", "now here\n");
   main.openFiles(openRequestOf({missing}));
-  EXPECT_FALSE(main.problems().problems().contains(u"open|" + missing));
+  EXPECT_FALSE(main.components().problems_->problems().contains(u"open|" + missing));
   EXPECT_EQ(main.components().status_->statusText(), u"Opened missing.log");
 }
 

@@ -201,11 +201,12 @@ TEST_F(FrameAlertsTest, TheProblemsListNamesAConditionOnAnApplicationLogsOldMess
   }
   makeFrame();
   const auto described = [&](std::u16string_view key) {
-    const Problem* problem = frame->problems().problems().find(key);
+    const Problem* problem = frame->components().problems_->problems().find(key);
     return problem != nullptr ? problem->description : std::u16string(u"(none)");
   };
   test::openFileInFrame(*frame, servicePath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(key); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(key); }));
   EXPECT_EQ(
       described(key),
       u"Alert rule \"Main thread\" tests the field 'message' of an application log: the logger name after "
@@ -252,8 +253,9 @@ TEST_F(FrameAlertsTest, ARecordPastTheFramingIsAnUntestedEventWhileTheNextOneFir
   ASSERT_NE(mallory, statuses.end());
   EXPECT_EQ(mallory->lastError, utf8ToUtf16(note));
   const std::u16string key = u"alert-large|" + utf8ToUtf16(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(key); }));
-  const Problem* problem = frame->problems().problems().find(key);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(key); }));
+  const Problem* problem = frame->components().problems_->problems().find(key);
   EXPECT_EQ(problem->description,
             u"Live alerts on huge.jsonl skipped 1 record too large to read as fields (the format's framing: "
             u"4 MiB by default)");
@@ -319,7 +321,8 @@ TEST_F(FrameAlertsTest, AnUnreadableAlertFileIsAProblemAtStart) {
   const std::string broken = folder.write("data/Alerts/broken.vnkalert.json", "{ not json");
   frame.reset();
   makeFrame();
-  const Problem* problem = frame->problems().problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
+  const Problem* problem =
+      frame->components().problems_->problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description.find(u"An alert cannot be read and is not evaluated: "), 0u);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");

@@ -791,8 +791,8 @@ TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
   std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
   append("disk full\n");
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->problems().problems().find(u"alert-history") != nullptr; }));
-  const Problem* problem = frame->problems().problems().find(u"alert-history");
+      [&] { return frame->components().problems_->problems().find(u"alert-history") != nullptr; }));
+  const Problem* problem = frame->components().problems_->problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
       << utf16ToUtf8(problem->description);
   EXPECT_TRUE(frame->components().status_->statusIsProblem());
@@ -809,7 +809,7 @@ TEST(FrameAlertHistoryLoadTest, AHistoryThatCannotBeLoadedIsAnErrorAndTheStatusT
   std::filesystem::create_directories(folder.path("data/alerts.jsonl"));
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
-  const Problem* problem = frame->problems().problems().find(u"alert-history");
+  const Problem* problem = frame->components().problems_->problems().find(u"alert-history");
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);

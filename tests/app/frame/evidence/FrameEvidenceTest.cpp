@@ -530,7 +530,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   chooseSaveWholeFileInTheTabMenu();
   const EvidenceEntry entry = savedPackage();
   std::u16string revealed;
-  frame->problems().setRevealRunner([&](const std::u16string& path) {
+  frame->components().problems_->setRevealRunner([&](const std::u16string& path) {
     revealed = path;
     return true;
   });

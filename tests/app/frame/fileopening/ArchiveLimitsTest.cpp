@@ -50,7 +50,7 @@ class ArchiveLimitsTest : public test::OpenFrameFixture {
   }
 
   std::u16string problemText(std::u16string_view kind, const std::u16string& path) {
-    const Problem* problem = frame->problems().problems().find(problemKey(kind, path));
+    const Problem* problem = frame->components().problems_->problems().find(problemKey(kind, path));
     return problem != nullptr ? problem->description : std::u16string();
   }
 };

@@ -857,8 +857,8 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
     }});
     chooseMenuItem(cmd::kCreateFormatForLog);
   }
-  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
-  CFormatStudio& studio = *frame->formatStudio().formatStudio();
+  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
+  CFormatStudio& studio = *frame->components().formatStudio_->formatStudio();
   ASSERT_TRUE(test::waitForQtCondition([&] { return studio.isVisible(); }));
   EXPECT_TRUE(studio.windowTitle().endsWith(QStringLiteral(" - Custom Format Studio (Session Only)")))
       << studio.windowTitle().toStdString();

@@ -347,7 +347,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   }
   // The studio is never opened in safe mode, whatever road the command takes.
   frame->dispatchCommand(cmd::kCreateFormatForLog);
-  EXPECT_EQ(frame->formatStudio().formatStudio(), nullptr);
+  EXPECT_EQ(frame->components().formatStudio_->formatStudio(), nullptr);
   frame->dispatchCommand(cmd::kOpenCustomFormatsFolder);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Formats")));
 }

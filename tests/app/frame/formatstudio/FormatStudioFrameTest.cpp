@@ -72,7 +72,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   ASSERT_EQ(document.formatReference().kind, kFormatText);
 
   chooseMenuItem(cmd::kCreateFormatForLog);
-  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
+  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"jobs");
   EXPECT_EQ(studio().draft().name, u"jobs format");
@@ -424,7 +424,7 @@ TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfile
     manage->trigger();
   }
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"custom:web-log"}));
-  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
+  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"web-log");
 

@@ -235,7 +235,7 @@ TEST_F(FrameHelpTest, F1InTheFormatStudioOpensTheCustomFormatsPage) {
     }});
     ASSERT_TRUE(chooseMenuItem(cmd::kNewCustomFormat));
   }
-  CFormatStudio* studio = frame->formatStudio().formatStudio();
+  CFormatStudio* studio = frame->components().formatStudio_->formatStudio();
   ASSERT_NE(studio, nullptr);
   ASSERT_TRUE(studio->windowOpen());
   QWidget* inside = studio->focusWidget() != nullptr ? studio->focusWidget() : studio;

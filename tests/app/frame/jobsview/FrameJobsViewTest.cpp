@@ -331,7 +331,7 @@ TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
 
 TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   std::vector<std::u16string> fileManager;
-  frame->problems().setRevealRunner([&fileManager](const std::u16string& path) {
+  frame->components().problems_->setRevealRunner([&fileManager](const std::u16string& path) {
     fileManager.push_back(path);
     return true;
   });

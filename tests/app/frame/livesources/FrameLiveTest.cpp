@@ -100,8 +100,9 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   const std::u16string missing = problemKey(u"missing", sessionOf(id)->path());
 
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(missing); }));
-  const Problem* problem = frame->problems().problems().find(missing);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(missing); }));
+  const Problem* problem = frame->components().problems_->problems().find(missing);
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description, u"File not found - waiting for it to appear");
   EXPECT_EQ(problem->file, sessionOf(id)->path());
@@ -109,10 +110,12 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   EXPECT_NE(frame->workspace()->activeView(), nullptr);
   EXPECT_TRUE(frame->liveSources().watchKeyOf(id).has_value());
   // Never two of the source kinds for one path.
-  EXPECT_FALSE(frame->problems().problems().contains(problemKey(u"offline", sessionOf(id)->path())));
+  EXPECT_FALSE(
+      frame->components().problems_->problems().contains(problemKey(u"offline", sessionOf(id)->path())));
 
   folder.write("gone.log", "back again\n");
-  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->problems().problems().contains(missing); }));
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return !frame->components().problems_->problems().contains(missing); }));
   EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 11; }));
 }
 
@@ -122,7 +125,8 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
   const std::u16string absolute = sessionOf(id)->path();
   const std::u16string missing = problemKey(u"missing", absolute);
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(missing); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(missing); }));
 
   // A second tab of the same document keeps the watch while it is open.
   const std::uint32_t first = frame->workspace()->activeView()->viewId;
@@ -134,11 +138,11 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
 
   frame->closeView(*second);
   EXPECT_FALSE(frame->liveSources().watchKeyOf(id).has_value());
-  EXPECT_FALSE(frame->problems().problems().contains(missing));
+  EXPECT_FALSE(frame->components().problems_->problems().contains(missing));
   // Its file coming back later no longer concerns the window.
   folder.write("closed.log", "again\n");
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  EXPECT_FALSE(frame->problems().problems().contains(missing));
+  EXPECT_FALSE(frame->components().problems_->problems().contains(missing));
 }
 
 TEST_F(FrameLiveTest, AWatchIsAttachedOncePerDocument) {

@@ -85,7 +85,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   }
 
   const Problem* problemOf(const std::u16string& path) const {
-    return frame->problems().problems().find(u"monitor-open|" + path);
+    return frame->components().problems_->problems().find(u"monitor-open|" + path);
   }
 
   test::TempFolder folder;

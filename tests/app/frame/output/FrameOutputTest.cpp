@@ -77,8 +77,9 @@ TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutp
   std::filesystem::create_directories(folder.path("data"));
   folder.write("data/logs", "not a folder");
   makeFrame();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(u"app-log"); }));
-  const Problem* problem = frame->problems().problems().find(u"app-log");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().problems_->problems().contains(u"app-log"); }));
+  const Problem* problem = frame->components().problems_->problems().find(u"app-log");
   EXPECT_EQ(problem->description.rfind(u"The application log file could not be opened: ", 0), 0u);
   EXPECT_EQ(problem->file, folder.wide("data/logs"));
 

@@ -153,7 +153,7 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
       test::waitForQtCondition([&] { return session->readStopped() == ArchiveFailure::SafetyLimit; }));
   const Problem* problem = nullptr;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    problem = frame->problems().problems().find(problemKey(u"stopped", utf8ToUtf16(gz)));
+    problem = frame->components().problems_->problems().find(problemKey(u"stopped", utf8ToUtf16(gz)));
     return problem != nullptr;
   })) << "Problems does not say why the tab stopped";
   EXPECT_EQ(

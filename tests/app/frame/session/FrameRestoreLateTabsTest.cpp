@@ -232,7 +232,7 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
         AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
     auto frame = startMainWindow();
     const auto notRestored = [&](const std::u16string& path) {
-      const Problem* problem = frame->problems().problems().find(problemKey(u"open", path));
+      const Problem* problem = frame->components().problems_->problems().find(problemKey(u"open", path));
       return problem != nullptr && problem->description.starts_with(u"Not restored from the last session: ");
     };
     // 22 plain tabs, the newest dated file and two tabs of the compressed log.
@@ -267,7 +267,7 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
     return (tabOf(*frame, dated) != nullptr || tabOf(*frame, newer) != nullptr) && compressed != nullptr &&
            frame->workspace()->viewsOfDocument(compressed->id()).size() == 2;
   })) << toUtf8(frame->components().status_->statusText());
-  EXPECT_EQ(frame->problems().problems().find(problemKey(u"open", dated)), nullptr);
+  EXPECT_EQ(frame->components().problems_->problems().find(problemKey(u"open", dated)), nullptr);
   for (const std::u16string& path : plain) EXPECT_NE(tabOf(*frame, path), nullptr) << toUtf8(path);
 }
 

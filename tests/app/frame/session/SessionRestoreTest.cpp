@@ -186,8 +186,8 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
             u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
   EXPECT_TRUE(restored->components().status_->statusIsProblem());
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(lost).string()));
-  ASSERT_TRUE(restored->problems().problems().contains(key));
-  EXPECT_EQ(restored->problems().problems().find(key)->description,
+  ASSERT_TRUE(restored->components().problems_->problems().contains(key));
+  EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
             u"Not restored from the last session: the file is not there any more");
 }
 
@@ -208,8 +208,8 @@ TEST_F(SessionRestoreTest, ATabWhosePathIsNowAFifoIsReportedAndNeverOpened) {
             u"Workspace restored: 1 tab; not available: pipe.log (not a regular file)");
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(pipe).string()));
-  ASSERT_TRUE(restored->problems().problems().contains(key));
-  EXPECT_EQ(restored->problems().problems().find(key)->description,
+  ASSERT_TRUE(restored->components().problems_->problems().contains(key));
+  EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
             u"Not restored from the last session: not a regular file");
 }
 
@@ -256,8 +256,8 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   EXPECT_NE(paneOfFile(slow), paneOfFile(left));
   EXPECT_EQ(paneOfFile(gone), 0u);
   const std::u16string goneKey = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(gone).string()));
-  ASSERT_TRUE(restored->problems().problems().contains(goneKey));
-  EXPECT_EQ(restored->problems().problems().find(goneKey)->description,
+  ASSERT_TRUE(restored->components().problems_->problems().contains(goneKey));
+  EXPECT_EQ(restored->components().problems_->problems().find(goneKey)->description,
             u"Not restored from the last session: the file is not there any more");
   // The workspace with the late tab is saved soon.
   EXPECT_TRUE(restored->components().session_->workspaceSaveScheduled());
@@ -296,10 +296,11 @@ TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported
   EXPECT_TRUE(opened(*restored, entryPath)) << toUtf8(restored->components().status_->statusText());
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 3u);
   const std::u16string key = problemKey(u"open", lostPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }));
-  EXPECT_TRUE(restored->problems().problems().find(key)->description.starts_with(
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return restored->components().problems_->problems().contains(key); }));
+  EXPECT_TRUE(restored->components().problems_->problems().find(key)->description.starts_with(
       u"Not restored from the last session: "))
-      << toUtf8(restored->problems().problems().find(key)->description);
+      << toUtf8(restored->components().problems_->problems().find(key)->description);
   EXPECT_EQ(restored->workspace()->sessionByPath(lostPath), nullptr);
 }
 
@@ -352,7 +353,7 @@ TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndIsNotDecodedAga
 
   auto restored = startMainWindow();
   const auto problem = [&](std::u16string_view kind, const std::u16string& path) {
-    const Problem* found = restored->problems().problems().find(problemKey(kind, path));
+    const Problem* found = restored->components().problems_->problems().find(problemKey(kind, path));
     return found != nullptr ? found->description : std::u16string();
   };
   ASSERT_TRUE(test::waitForQtCondition([&] { return !problem(u"open", cutPath).empty(); }));
@@ -383,7 +384,7 @@ TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLat
   auto frame = startMainWindow();
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json")));
-  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|bad"));
+  ASSERT_TRUE(frame->components().problems_->problems().contains(u"workspace|bad"));
   EXPECT_EQ(frame->components().status_->statusText(),
             u"The previous workspace could not be read - Varnek started with an empty one (see Problems)");
   EXPECT_TRUE(frame->components().status_->statusIsProblem());
@@ -399,7 +400,7 @@ TEST_F(SessionRestoreTest, AWorkspaceFromANewerVersionIsNeverOverwritten) {
   const std::string newer = "{\"schemaVersion\": 99}";
   folder.write("data/workspace.json", newer);
   auto frame = startMainWindow();
-  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|newer"));
+  ASSERT_TRUE(frame->components().problems_->problems().contains(u"workspace|newer"));
   EXPECT_EQ(frame->components().status_->statusText(),
             u"The previous workspace was saved by a newer Varnek - it is left as it is");
   EXPECT_FALSE(frame->components().session_->workspaceFileWritable());
@@ -691,8 +692,8 @@ TEST_F(SessionRestoreTest, ATabWhoseFileCannotBeReadNowSaysWhyAndTheRestOpens) {
               u"Workspace restored: 1 tab; not available: other (" + one.reason + u")");
     EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
     const std::u16string key = problemKey(u"open", utf8ToUtf16(changed));
-    ASSERT_TRUE(restored->problems().problems().contains(key));
-    EXPECT_EQ(restored->problems().problems().find(key)->description,
+    ASSERT_TRUE(restored->components().problems_->problems().contains(key));
+    EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
               u"Not restored from the last session: " + one.reason);
   }
 }
@@ -727,9 +728,10 @@ TEST_F(SessionRestoreTest, AnArchiveEntryThatIsGoneOrDamagedIsReportedAndTheOthe
                                                                        {brokenPath, ArchiveFailure::Damaged}};
   for (const auto& [path, failure] : lost) {
     const std::u16string key = problemKey(u"open", path);
-    ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }))
-        << toUtf8(path);
-    EXPECT_EQ(restored->problems().problems().find(key)->description,
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      return restored->components().problems_->problems().contains(key);
+    })) << toUtf8(path);
+    EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
               u"Not restored from the last session: " + archiveErrorText(failure));
     EXPECT_EQ(restored->workspace()->sessionByPath(path), nullptr);
   }

@@ -630,14 +630,14 @@ TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteForma
     studio->click();
     // The studio opens beside the settings window, which stays open.
     EXPECT_TRUE(test::waitForQtCondition([&] {
-      return frame->formatStudio().formatStudio() != nullptr &&
-             frame->formatStudio().formatStudio()->windowOpen();
+      return frame->components().formatStudio_->formatStudio() != nullptr &&
+             frame->components().formatStudio_->formatStudio()->windowOpen();
     }));
     EXPECT_TRUE(dialog.isVisible());
   }));
   EXPECT_EQ(readSettings(settingsFile(), nullptr).favoriteFormats,
             std::vector<std::u16string>{u"builtin:json"});
-  frame->formatStudio().formatStudio()->close();
+  frame->components().formatStudio_->formatStudio()->close();
 }
 
 TEST_F(SettingsWindowTest, ApplyAfterClearingTheSearchHistoryKeepsItCleared) {
