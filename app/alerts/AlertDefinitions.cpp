@@ -32,12 +32,14 @@
 #include "app/managealerts/IAlertCounterPicker.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/series/IFollowedSeries.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/settings/RecentLists.h"
 #include "core/text/display/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -321,7 +323,10 @@ std::optional<std::u16string> AlertsComponent::addAlertFromManage(QWidget* owner
     if (session == nullptr) return std::nullopt;
     return addAlertForFile(owner, session->path(), session->fileName(), newAlertText());
   }
-  const std::optional<std::u16string> chosen = host_.chooseFileToOpen(ownerOr(owner));
+  // The dialog starts where the user last opened something.
+  const std::vector<RecentItem>& folders = peers_->recent.recentFolders().items();
+  const std::optional<std::u16string> chosen =
+      host_.chooseFileToOpen(ownerOr(owner), folders.empty() ? std::u16string() : folders.front().path);
   if (!chosen) return std::nullopt;
   return addAlertForFile(owner, *chosen, std::u16string(fileNameOfPath(*chosen)), FindSettings{});
 }

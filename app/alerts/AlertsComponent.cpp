@@ -12,6 +12,7 @@
 #include "app/managealerts/IAlertCounterPicker.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/series/IFollowedSeries.h"
 
 #include <QApplication>
@@ -622,7 +623,8 @@ void AlertsComponent::takePeers(const PeerDirectory& peers) {
                .finds = peers.take<IFindQueries>(),
                .manageAlerts = peers.take<IManageAlertsWindow>(),
                .counters = peers.take<IAlertCounterPicker>(),
-               .metricSets = peers.take<IEvidenceMetricSets>()});
+               .metricSets = peers.take<IEvidenceMetricSets>(),
+               .recent = peers.take<IRecentEntries>()});
 }
 
 }  // namespace qv::app

@@ -68,6 +68,7 @@ class IFindQueries;
 class IFollowedSeries;
 class IManageAlertsWindow;
 class IProblemsList;
+class IRecentEntries;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
@@ -99,7 +100,8 @@ class AlertsComponent : public IFrameComponent,
   // The incidents its fired events go to, the Alert Events view that shows them, background
   // monitoring, whose documents its live alerts read, the dated series a document follows, the tool
   // panel that selects an event's range, the find bar a new alert takes its query from and Manage
-  // Alerts with the counters and Metric Sets its editor offers, all made after it and released after it or
+  // Alerts with the counters and Metric Sets its editor offers, and the recent folders its Open dialog
+  // starts in, all made after it and released after it or
   // before it: taken from the peers once every component is made, let go of before any is released.
   struct Peers {
     IAlertIncidents& incidents;
@@ -111,6 +113,7 @@ class AlertsComponent : public IFrameComponent,
     IManageAlertsWindow& manageAlerts;
     IAlertCounterPicker& counters;
     IEvidenceMetricSets& metricSets;
+    IRecentEntries& recent;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;

@@ -62,8 +62,8 @@ class IAlertsHost {
   // The alert editor's monitors and time zones, after the alerts.
   virtual void completeEditorContext(AlertEditorContext& context) = 0;
   virtual std::u16string mainPipeName() const = 0;
-  // The Open dialog over `owner`, where the user last opened something; none when cancelled.
-  virtual std::optional<std::u16string> chooseFileToOpen(QWidget* owner) = 0;
+  // The Open dialog over `owner`, starting in `folder` (none: the dialog's own); none when cancelled.
+  virtual std::optional<std::u16string> chooseFileToOpen(QWidget* owner, const std::u16string& folder) = 0;
 };
 
 }  // namespace qv::app

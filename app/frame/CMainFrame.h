@@ -405,7 +405,6 @@ class CMainFrame : public QMainWindow,
   McpCallsComponent& mcpCalls() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
-  RecentComponent& recent() const;
   SearchesComponent& searches() const;
   SourceDropComponent& sourceDrops() const;
   TerminalComponent& terminal() const;

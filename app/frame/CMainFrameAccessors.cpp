@@ -103,10 +103,6 @@ const std::shared_ptr<std::atomic<bool>>& CMainFrame::aliveFlag() const {
   return state_->alive_;
 }
 
-RecentComponent& CMainFrame::recent() const {
-  return *components_->recent_;
-}
-
 JobList& CMainFrame::jobList() {
   return state_->jobList_;
 }

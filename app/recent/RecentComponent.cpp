@@ -5,6 +5,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -129,6 +130,10 @@ void RecentComponent::subscribe(FrameEvents& events) {
   events.settingsApplied.subscribe([this](const SettingsChange& change) {
     if (change.before.shell != change.after.shell) scheduleRecentListSave(kShellSettingsDelayMs);
   });
+}
+
+void RecentComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IRecentEntries>(*this);
 }
 
 }  // namespace qv::app

@@ -44,6 +44,8 @@ class RecentComponent : public IFrameComponent, public IRecentEntries, public IR
   void registerCommands(CommandTable& table) override;
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
+  // The alerts start their Open dialog in the last folder opened.
+  void offerPeers(PeerDirectory& peers) override;
 
   // recent.txt as the window starts, cut to the settings' limits; nothing is read in Forensic Mode.
   void readRecentList();

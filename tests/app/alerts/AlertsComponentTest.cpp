@@ -35,8 +35,10 @@
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/problems/IProblemsList.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/series/IFollowedSeries.h"
 #include "app/views/state/TabView.h"
+#include "core/settings/RecentLists.h"
 #include "core/settings/Settings.h"
 #include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -61,7 +63,8 @@ class FakeAlertsWindow : public IAlertsHost,
                          public IFindQueries,
                          public IManageAlertsWindow,
                          public IAlertCounterPicker,
-                         public IEvidenceMetricSets {
+                         public IEvidenceMetricSets,
+                         public IRecentEntries {
  public:
   QWidget& window() override { return window_; }
   bool windowActive() const override { return false; }
@@ -140,7 +143,14 @@ class FakeAlertsWindow : public IAlertsHost,
   std::optional<FindSettings> openQuery() const override { return std::nullopt; }
   std::optional<FindSettings> openQueryOf(std::uint32_t) const override { return std::nullopt; }
   std::u16string mainPipeName() const override { return {}; }
-  std::optional<std::u16string> chooseFileToOpen(QWidget*) override { return std::nullopt; }
+  std::optional<std::u16string> chooseFileToOpen(QWidget*, const std::u16string& folder) override {
+    openDialogFolders.push_back(folder);
+    return std::nullopt;
+  }
+  void rememberRecentFile(const std::u16string&) override {}
+  RecentList& recentFolders() override { return folders; }
+  void scheduleRecentListSave(std::int64_t) override {}
+  bool saveRecentList(bool) override { return true; }
 
   std::vector<AlertRow> alertRows() const override { return {}; }
   void goToAlertRecord(const AlertRow&) override {}
@@ -179,6 +189,7 @@ class FakeAlertsWindow : public IAlertsHost,
     peers.offer<IManageAlertsWindow>(*this);
     peers.offer<IAlertCounterPicker>(*this);
     peers.offer<IEvidenceMetricSets>(*this);
+    peers.offer<IRecentEntries>(*this);
     alerts->takePeers(peers);
     return alerts;
   }
@@ -193,6 +204,8 @@ class FakeAlertsWindow : public IAlertsHost,
   int alertsViewsShown = 0;
   int manageAlertsShown = 0;
   std::vector<MetricSet> metricSets;
+  RecentList folders{10};
+  std::vector<std::u16string> openDialogFolders;
   int settingsSaves = 0;
 
  private:
@@ -282,6 +295,16 @@ TEST(AlertsComponentTest, TheEditorOffersManageAlertsMetricSetsAndACounterOnlyWh
   EXPECT_EQ(context.metricSets[0].id, u"set-1");
   EXPECT_EQ(context.metricSets[0].name, u"Disk");
   EXPECT_FALSE(context.chooseCounter) << "no workspace, no counters to pick";
+}
+
+TEST(AlertsComponentTest, AnAlertOnAChosenFileStartsTheOpenDialogInTheLastFolderOpened) {
+  FakeAlertsWindow window;
+  const std::unique_ptr<AlertsComponent> alerts = window.make(WindowRole::Main);
+  EXPECT_FALSE(alerts->addAlertFromManage(nullptr, false)) << "the dialog was cancelled";
+  window.folders.add(u"/logs/older", 1);
+  window.folders.add(u"/logs/newest", 2);
+  EXPECT_FALSE(alerts->addAlertFromManage(nullptr, false));
+  EXPECT_EQ(window.openDialogFolders, (std::vector<std::u16string>{u"", u"/logs/newest"}));
 }
 
 TEST(AlertsComponentTest, RoutesItsCommandsThroughTheTable) {

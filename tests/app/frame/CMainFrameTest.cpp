@@ -121,7 +121,7 @@ TEST_F(CMainFrameTest, OneOpenedFileGivesATabTheTitleAndTheStatus) {
   EXPECT_EQ(main.components().status_->statusText(), u"Opened app.log");
   EXPECT_FALSE(main.components().status_->statusIsProblem());
   EXPECT_EQ(main.windowTitle().toStdString(), "app.log \u2014 " + folder.path() + " \u2014 Varnek");
-  EXPECT_EQ(main.recent().recentLists().current.files.items().front().path, path);
+  EXPECT_EQ(main.components().recent_->recentLists().current.files.items().front().path, path);
 }
 
 TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {

@@ -10,7 +10,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/recent/RecentComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -98,11 +97,9 @@ std::u16string FrameAlertsHost::mainPipeName() const {
   return frame_.state().mainPipeName_;
 }
 
-std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) {
-  // The dialog starts where the user last opened something.
-  const std::vector<RecentItem>& folders = frame_.recent().recentLists().current.folders.items();
-  const std::vector<std::u16string> chosen =
-      showOpenDialog(owner, false, folders.empty() ? std::u16string() : folders.front().path);
+std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner,
+                                                                const std::u16string& folder) {
+  const std::vector<std::u16string> chosen = showOpenDialog(owner, false, folder);
   if (chosen.empty()) return std::nullopt;
   return chosen.front();
 }

@@ -36,7 +36,7 @@ class FrameAlertsHost final : public IAlertsHost {
 
   void completeEditorContext(AlertEditorContext& context) override;
   std::u16string mainPipeName() const override;
-  std::optional<std::u16string> chooseFileToOpen(QWidget* owner) override;
+  std::optional<std::u16string> chooseFileToOpen(QWidget* owner, const std::u16string& folder) override;
 
  private:
   CMainFrame& frame_;

@@ -162,7 +162,7 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   openDispatchLog("first.log", "1\n");
   openDispatchLog("second.log", "2\n");
   frame->dispatchCommand(cmd::kCloseAll);
-  ASSERT_EQ(frame->recent().recentLists().current.files.items().size(), 2u);
+  ASSERT_EQ(frame->components().recent_->recentLists().current.files.items().size(), 2u);
   // Newest first: index 1 is the first file.
   frame->dispatchCommand(static_cast<std::uint16_t>(kRecentFilesBand.first + 1));
   const ViewState* view = frame->workspace()->activeView();
@@ -173,7 +173,7 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), 1u);
 
   frame->dispatchCommand(cmd::kClearRecentFiles);
-  EXPECT_TRUE(frame->recent().recentLists().current.files.items().empty());
+  EXPECT_TRUE(frame->components().recent_->recentLists().current.files.items().empty());
   EXPECT_EQ(frame->components().status_->statusText(), u"Recent files cleared.");
 }
 
