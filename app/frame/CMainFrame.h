@@ -209,6 +209,8 @@ class CMainFrame : public QMainWindow,
   // --- Tab groups (CMainFrameTabHost.cpp) ---
   std::optional<PaneTabs> findPane(std::uint32_t paneId) const override;
   void activateDocument(std::uint32_t viewId) override;
+  // The document's first tab in front, as an alert or its event leads to it; false when it has none.
+  bool activateDocumentTab(std::uint32_t documentId);
   std::u16string displayNameOf(std::uint32_t viewId) const override;
   DocumentKind documentKind(std::uint32_t viewId) const override;
   bool tabLive(std::uint32_t viewId) const override;

@@ -2,11 +2,8 @@
 
 #include "app/frame/hosts/alerts/FrameAlertEventsHost.h"
 
-#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/frame/hosts/alerts/FrameAlertsHost.h"
 #include "app/tableexport/ExportService.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
@@ -19,7 +16,7 @@ void FrameAlertEventsHost::openFiles(const IpcCommand& command) {
   frame_.openFiles(command);
 }
 bool FrameAlertEventsHost::activateDocumentTab(std::uint32_t documentId) {
-  return frame_.components().alertsHost_->activateDocumentTab(documentId);
+  return frame_.activateDocumentTab(documentId);
 }
 void FrameAlertEventsHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();

@@ -40,13 +40,7 @@ Workspace* FrameAlertsHost::workspace() const {
 }
 
 bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
-  Workspace* workspace = frame_.state().workspace_.get();
-  if (workspace == nullptr) return false;
-  const std::vector<std::uint32_t> views = workspace->viewsOfDocument(documentId);
-  if (views.empty() || !workspace->activateDocument(views.front())) return false;
-  frame_.state().lastActivatedView_ = views.front();
-  frame_.refreshWorkspaceView();
-  return true;
+  return frame_.activateDocumentTab(documentId);
 }
 
 const TabView& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
