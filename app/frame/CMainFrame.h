@@ -402,12 +402,10 @@ class CMainFrame : public QMainWindow,
   ExplorerComponent& explorer() const;
   FileHashComponent& fileHashes() const;
   HelpComponent& help() const;
-  JobsComponent& jobs() const;
   LiveSourcesComponent& liveSources() const;
   McpCallsComponent& mcpCalls() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
-  SearchesComponent& searches() const;
   SourceDropComponent& sourceDrops() const;
   TerminalComponent& terminal() const;
 

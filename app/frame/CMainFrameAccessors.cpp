@@ -107,16 +107,8 @@ JobList& CMainFrame::jobList() {
   return state_->jobList_;
 }
 
-JobsComponent& CMainFrame::jobs() const {
-  return *components_->jobs_;
-}
-
 TerminalComponent& CMainFrame::terminal() const {
   return *components_->terminal_;
-}
-
-SearchesComponent& CMainFrame::searches() const {
-  return *components_->searches_;
 }
 
 ExplorerComponent& CMainFrame::explorer() const {

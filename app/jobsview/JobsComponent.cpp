@@ -404,6 +404,7 @@ void JobsComponent::takePeers(const PeerDirectory& peers) {
 
 void JobsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobViews>(*this);
+  peers.offer<IJobsPanelView>(*this);
 }
 
 }  // namespace qv::app

@@ -10,6 +10,7 @@
 #include "app/eventtab/IEventSourceOpening.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/IExplorerReveal.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -291,6 +292,10 @@ void SearchesComponent::OnJobsChanged() {
 
 void SearchesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::JobsChanged, [this](std::uint64_t) { OnJobsChanged(); });
+}
+
+void SearchesComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ISearchPanelViews>(*this);
 }
 
 }  // namespace qv::app

@@ -34,9 +34,8 @@ class IToolPanelHost {
   // Lives as long as the window; the deferred refreshes are tied to it.
   virtual QObject* window() = 0;
 
-  // The views other features make, each added to the panel by its owner, in the panel's order.
-  virtual void addSearchViews() = 0;
-  virtual void addJobsView() = 0;
+  // The terminal's view, added to the panel by the terminal in its place (the searches' and the jobs'
+  // the panel takes from its peers).
   virtual void addTerminalView() = 0;
   // What the System view shows of the window: documents, caches, monitored files, jobs, terminals.
   virtual SystemInternals systemInternals() = 0;

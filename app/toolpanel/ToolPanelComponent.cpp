@@ -17,9 +17,11 @@
 #include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/jobsview/IJobsPanelView.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
+#include "app/searches/ISearchPanelViews.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
@@ -120,11 +122,11 @@ void ToolPanelComponent::ensureToolPanel() {
   toolPanel_->addView(std::move(line));
   // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
   // Events, Incidents, System.
-  host_.addSearchViews();
+  if (offered_ != nullptr) offered_->take<ISearchPanelViews>().addSearchViews();
   output_.addOutputView();
   problems_.addProblemsView();
   metrics_.addMetricsPanel();
-  host_.addJobsView();
+  if (offered_ != nullptr) offered_->take<IJobsPanelView>().addJobsView();
   // The offered views in the order their features were made: Alert Events, Incidents, Evidence.
   if (offered_ != nullptr)
     for (IToolViewMaker* maker : offered_->all<IToolViewMaker>()) toolPanel_->addView(maker->makeToolView());

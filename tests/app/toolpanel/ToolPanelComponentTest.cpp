@@ -24,9 +24,11 @@
 #include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/timers/ManualTimerClock.h"
+#include "app/jobsview/IJobsPanelView.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
+#include "app/searches/ISearchPanelViews.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/toolpanel/IToolViewMaker.h"
@@ -79,7 +81,9 @@ class FakePanelWindow : public IToolPanelHost,
                         public IDocumentExports,
                         public IDocumentFormats,
                         public IViewerCopy,
-                        public IInspectorRefresh {
+                        public IInspectorRefresh,
+                        public ISearchPanelViews,
+                        public IJobsPanelView {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -174,6 +178,8 @@ class ToolPanelComponentTest : public ::testing::Test {
     peers_.offer<IToolViewMaker>(incidentsMaker_);
     peers_.offer<IViewerCopy>(window_);
     peers_.offer<IInspectorRefresh>(window_);
+    peers_.offer<ISearchPanelViews>(window_);
+    peers_.offer<IJobsPanelView>(window_);
     panel_.takePeers(peers_);
     peers_.offer<IToolViewMaker>(evidenceMaker_);
     panel_.registerCommands(table_);

@@ -5,9 +5,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/jobsview/JobsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
@@ -31,14 +29,6 @@ Workspace* FrameToolPanelHost::workspace() const {
 
 QObject* FrameToolPanelHost::window() {
   return &frame_;
-}
-
-void FrameToolPanelHost::addSearchViews() {
-  frame_.searches().addSearchViews();
-}
-
-void FrameToolPanelHost::addJobsView() {
-  frame_.jobs().addJobsView();
 }
 
 void FrameToolPanelHost::addTerminalView() {

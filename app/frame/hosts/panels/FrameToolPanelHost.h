@@ -16,8 +16,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   RenderContext* renderContext() const override;
   Workspace* workspace() const override;
   QObject* window() override;
-  void addSearchViews() override;
-  void addJobsView() override;
   void addTerminalView() override;
   SystemInternals systemInternals() override;
   const TabView* knownTailState(std::uint32_t viewId) const override;

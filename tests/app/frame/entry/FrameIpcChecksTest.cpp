@@ -78,8 +78,8 @@ TEST(FrameFolderRequest, TheFolderShowsInTheExplorerAndAContentSearchRunsOnIt) {
   EXPECT_EQ(frame.components().status_->statusText().rfind(u"Folder: ", 0), 0u)
       << utf16ToUtf8(frame.components().status_->statusText());
   EXPECT_TRUE(frame.settings().explorer.visible);
-  ASSERT_NE(frame.searches().advancedSearchView(), nullptr);
-  const SearchForm form = frame.searches().advancedSearchView()->form();
+  ASSERT_NE(frame.components().searches_->advancedSearchView(), nullptr);
+  const SearchForm form = frame.components().searches_->advancedSearchView()->form();
   EXPECT_EQ(form.query, u"ERROR");
   EXPECT_EQ(form.folder, folder.wide("logs"));
 }

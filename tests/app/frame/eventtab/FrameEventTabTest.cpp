@@ -313,7 +313,7 @@ TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTab
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                   Qt::ControlModifier | Qt::AltModifier);
-  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
   ASSERT_NE(search, nullptr);
   QComboBox* scope = search->scopeList();
   scope->setFocus();

@@ -112,7 +112,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
-  CSearchResultsView* results() { return frame->searches().searchResultsView(); }
+  CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
   EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
 
   // The folder search typed as the user types it; then waits until every row is listed.

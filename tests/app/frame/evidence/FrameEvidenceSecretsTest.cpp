@@ -60,8 +60,8 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
     request.query.text = std::move(text);
     const SearchService::Started started = searches.startRequest(request);
     EXPECT_NE(started.session, 0u);
-    frame->searches().showSearchSession(started.session);
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    frame->components().searches_->showSearchSession(started.session);
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     EXPECT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches.summaryText(started.session);
       return summary && summary->state != SessionState::running && results->loadedCount() > 0 &&

@@ -171,8 +171,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u);
-  frame->searches().showSearchSession(started.session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(started.session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -292,8 +292,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
 TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsItsScope) {
   test::openFileInFrame(*frame, folder.write("other.log", "nothing to see\n"));
   const std::uint64_t session = searchOpenLogs(u"NOT-IN-ANY-LOG");
-  frame->searches().showSearchSession(session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
   test::saveShownSearchAsEvidence(*frame);
   (void)savedPackage();
@@ -325,8 +325,8 @@ TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
   request.query.text = u"not sent";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(started.session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -344,8 +344,8 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   std::filesystem::create_directories(std::filesystem::path(rules).parent_path());
   std::ofstream(rules) << "{ not json";
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
-  frame->searches().showSearchSession(session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return results->loadedCount() == 1 && !results->loading(); }));
 
@@ -455,7 +455,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
   frame->components().bottomPanel_->showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
   frame->components().bottomPanel_->showToolView(u"jobs", true);
-  CJobsView* jobs = frame->jobs().jobsView();
+  CJobsView* jobs = frame->components().jobs_->jobsView();
   ASSERT_EQ(jobs->model()->rowCount(), 1);
   jobs->selectRow(0);
   jobs->menuRunner = [](QMenu& menu, QPoint) {

@@ -394,7 +394,7 @@ TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
   QApplication::sendEvent(list->viewport(), &event);
   ASSERT_TRUE(chosen);
 
-  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(search->inBuilder());
   const SearchDraft& draft = search->builderPane()->draft();

@@ -156,8 +156,10 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
       coordinator, u"saved_save",
       R"({"name":"Timeouts","definition":{"sources":[{"kind":"open"}],"predicate":{"text":"timed out"}}})");
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
-  ASSERT_NE(frame->searches().savedSearches(), nullptr);
-  EXPECT_NE(frame->searches().savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
+  ASSERT_NE(frame->components().searches_->savedSearches(), nullptr);
+  EXPECT_NE(
+      frame->components().searches_->savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})),
+      nullptr);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
 }

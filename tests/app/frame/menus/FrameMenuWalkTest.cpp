@@ -864,8 +864,8 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
 
   // The tool view in front stops its work while the window is away and takes it up again on return.
   frame->components().bottomPanel_->showToolView(u"jobs", false);
-  ASSERT_NE(frame->jobs().jobsView(), nullptr);
-  ASSERT_TRUE(frame->jobs().jobsView()->active());
+  ASSERT_NE(frame->components().jobs_->jobsView(), nullptr);
+  ASSERT_TRUE(frame->components().jobs_->jobsView()->active());
   IpcCommand toTray;
   toTray.kind = IpcKind::SendToTray;
   toTray.answer = std::make_shared<IpcAnswer>();
@@ -880,9 +880,9 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
     EXPECT_EQ(frame->components().status_->statusText(),
               u"This desktop has no notification area - Varnek was minimized instead");
   }
-  EXPECT_FALSE(frame->jobs().jobsView()->active());
+  EXPECT_FALSE(frame->components().jobs_->jobsView()->active());
   frame->bringToFront();
-  EXPECT_TRUE(frame->jobs().jobsView()->active());
+  EXPECT_TRUE(frame->components().jobs_->jobsView()->active());
 }
 
 // The bottom panel's headers in each state: each tool view's tab is chosen; each header button and

@@ -53,7 +53,7 @@ class FrameCompressedTabSearchTest : public ::testing::Test {
     request.query.text = std::move(text);
     const SearchService::Started started = searches().startRequest(request);
     EXPECT_NE(started.session, 0u);
-    frame->searches().showSearchSession(started.session);
+    frame->components().searches_->showSearchSession(started.session);
     EXPECT_TRUE(test::waitForQtCondition(
         [&] {
           const auto summary = searches().summaryText(started.session);
@@ -86,7 +86,7 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   ASSERT_EQ(page.hits.size(), 1u);
   EXPECT_EQ(page.hits[0].lineStart, text.rfind('\n', text.find("LASTNEEDLE")) + 1);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     return results->loadedCount() == 1 && !results->loading();
   }));
 
@@ -163,7 +163,7 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   EXPECT_LT(session->size(), 1u << 30) << "decoding went on past the limit";
 
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     return results->loadedCount() == 1 && !results->loading();
   }));
   // Save as Evidence is offered for the ended search, and its outcome is said as what it is: a package

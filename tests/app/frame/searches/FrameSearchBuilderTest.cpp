@@ -63,11 +63,12 @@ class FrameSearchBuilderTest : public ::testing::Test {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->searches().advancedSearchView();
+    return frame->components().searches_->advancedSearchView();
   }
 
   QWidget* control(RowKind kind, int slot, const DraftPath* path = nullptr) {
-    const Row* row = frame->searches().advancedSearchView()->builderPane()->findRow(kind, -1, path);
+    const Row* row =
+        frame->components().searches_->advancedSearchView()->builderPane()->findRow(kind, -1, path);
     return row == nullptr ? nullptr : row->slots[static_cast<std::size_t>(slot)];
   }
 
@@ -86,7 +87,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
 
   // Waits until the session ended and Search Results shows all it stored.
   void waitForResults(std::uint64_t session) {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const std::shared_ptr<SearchSession> found = searches().findSession(session);
       const auto summary = searches().summaryText(session);
@@ -95,7 +96,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
     })) << "session "
         << session << " shown " << results->shownSession() << " loaded " << results->loadedCount()
         << " loading " << results->loading() << " state "
-        << toUtf8(frame->searches().advancedSearchView()->stateLabel()->text().toStdU16String());
+        << toUtf8(frame->components().searches_->advancedSearchView()->stateLabel()->text().toStdU16String());
   }
 
   test::TempFolder folder;
@@ -155,7 +156,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   ASSERT_NE(records, 0u) << view->stateLabel()->text().toStdString();
   EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
   waitForResults(records);
-  EXPECT_EQ(frame->searches().searchResultsView()->model().rowCount(), 2);
+  EXPECT_EQ(frame->components().searches_->searchResultsView()->model().rowCount(), 2);
 
   // Back in the view, the same search becomes a sequence: a login, then a query within a minute.
   ASSERT_EQ(openAdvancedSearch(), view);
@@ -193,7 +194,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
     const std::shared_ptr<SearchSession> found = searches().findSession(sequences);
     return found && !found->isRunning();
   }));
-  EXPECT_EQ(frame->searches().searchResultsView()->shownSession(), sequences);
+  EXPECT_EQ(frame->components().searches_->searchResultsView()->shownSession(), sequences);
   {
     const std::shared_ptr<SearchSession> session = searches().findSession(sequences);
     std::lock_guard lock(session->mutex);
@@ -254,11 +255,11 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
 TEST_F(FrameSearchBuilderTest, ARequestHandedOverShowsAdvancedSearchFilledIn) {
   SearchRequest request;
   request.query.text = u"disk full";
-  frame->searches().showSearchRequest(request, u"From the chart");
+  frame->components().searches_->showSearchRequest(request, u"From the chart");
   CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"advanced");
-  CAdvancedSearchView* view = frame->searches().advancedSearchView();
+  CAdvancedSearchView* view = frame->components().searches_->advancedSearchView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
   EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("From the chart"));
@@ -285,7 +286,7 @@ TEST_F(FrameSearchBuilderTest, TheFolderExcludeCuesMaskLeavesOutASubfolder) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   waitForResults(session);
-  const auto& model = frame->searches().searchResultsView()->model();
+  const auto& model = frame->components().searches_->searchResultsView()->model();
   ASSERT_EQ(model.rowCount(), 1);
   QString row;
   for (int column = 0; column < model.columnCount(); ++column)

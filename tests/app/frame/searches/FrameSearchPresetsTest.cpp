@@ -51,7 +51,7 @@ class FrameSearchPresetsTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
                     Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    view = frame->searches().advancedSearchView();
+    view = frame->components().searches_->advancedSearchView();
     ASSERT_NE(view, nullptr);
     view->askName = [this](const std::u16string& title, const std::u16string& name, const std::u16string&) {
       askedTitles.push_back(title);
@@ -216,8 +216,8 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
   // Export writes the file; Import of it under another name in the folder brings a third search.
   const std::string exported = folder.path("disk.vnksearch.json");
   std::vector<std::u16string> suggested;
-  frame->searches().searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
-                                                   const std::u16string& name) {
+  frame->components().searches_->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
+                                                                const std::u16string& name) {
     EXPECT_EQ(kind.pattern, u"*.vnksearch.json");
     if (save) suggested.push_back(name);
     return utf8ToUtf16(exported);
@@ -323,7 +323,7 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
   QAction* showJobs = test::openedMenuItem(*frame->menuBar(), 40329);
   ASSERT_NE(showJobs, nullptr);
   showJobs->trigger();
-  CJobsView* jobs = frame->jobs().jobsView();
+  CJobsView* jobs = frame->components().jobs_->jobsView();
   ASSERT_NE(jobs, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return jobs->model()->rowCount() == 1; }));
   jobs->selectRow(0);

@@ -85,7 +85,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
-  CSearchResultsView* results() { return frame->searches().searchResultsView(); }
+  CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
 
   // Ctrl+Alt+F, the query, "Folder contents", the folder and Enter, as the user runs a folder search;
   // then waits until its rows are in the list.
@@ -211,7 +211,7 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineOfAnOpenTabReadTheTab
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
+  frame->components().searches_->showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 2);
   // The text as the file holds it, not as it was typed.
@@ -316,7 +316,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportHoldsTheWholeLinesAndProposesOnlyRo
   request.query.text = u"ERROR";
   const SearchService::Started started = searches().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
+  frame->components().searches_->showSearchSession(started.session);
   waitForRows(started.session);
   exportAll("an open tab");
 
@@ -409,8 +409,8 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
   const std::uint64_t session = searchFolder("needle");
   const std::string saved = folder.path("found.vnkresults");
   std::vector<std::u16string> suggested;
-  frame->searches().searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
-                                                   const std::u16string& name) {
+  frame->components().searches_->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
+                                                                const std::u16string& name) {
     EXPECT_EQ(kind.pattern, u"*.vnkresults");
     if (save) suggested.push_back(name);
     return utf8ToUtf16(saved);
@@ -436,7 +436,8 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
 
   // A file that is not saved results is refused with the reason.
   writeFile(folder.path("bad.vnkresults"), "not results\n");
-  frame->searches().searchDialogs().pickFile = [&](bool, const SearchFileKind&, const std::u16string&) {
+  frame->components().searches_->searchDialogs().pickFile = [&](bool, const SearchFileKind&,
+                                                                const std::u16string&) {
     return utf8ToUtf16(folder.path("bad.vnkresults"));
   };
   moreAction(QStringLiteral("Open Saved Results..."));
@@ -449,8 +450,9 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
 TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdvancedSearch) {
   searchFolder("needle");
   std::vector<std::u16string> titles;
-  frame->searches().searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
-                                                  const std::u16string&) -> std::optional<SavedSearchName> {
+  frame->components().searches_->searchDialogs().askName =
+      [&](const std::u16string& title, const std::u16string&,
+          const std::u16string&) -> std::optional<SavedSearchName> {
     titles.push_back(title);
     return SavedSearchName{u"Needles", u""};
   };
@@ -461,11 +463,13 @@ TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdva
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   ASSERT_NE(store.findByName(u"Needles"), nullptr);
-  EXPECT_NE(frame->searches().advancedSearchView()->presetList()->findText(QStringLiteral("Needles")), -1);
+  EXPECT_NE(
+      frame->components().searches_->advancedSearchView()->presetList()->findText(QStringLiteral("Needles")),
+      -1);
 
   // The same name again: the store refuses it and the user may give another.
   std::vector<std::u16string> refusals;
-  frame->searches().searchDialogs().ask = [&](const PresetQuestion& question) {
+  frame->components().searches_->searchDialogs().ask = [&](const PresetQuestion& question) {
     refusals.push_back(question.body);
     return 0;
   };
@@ -482,13 +486,14 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   within.query.text = u"two";
   const SearchService::Started started = searches().startRequest(within);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
+  frame->components().searches_->showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 1);
 
   std::vector<std::u16string> titles;
-  frame->searches().searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
-                                                  const std::u16string&) -> std::optional<SavedSearchName> {
+  frame->components().searches_->searchDialogs().askName =
+      [&](const std::u16string& title, const std::u16string&,
+          const std::u16string&) -> std::optional<SavedSearchName> {
     titles.push_back(title);
     return SavedSearchName{u"Second needles", u""};
   };
@@ -545,7 +550,7 @@ std::uint64_t addSequenceSession(SearchService& searches, const std::u16string& 
 
 TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsThatOpenAndClose) {
   const std::uint64_t session = addSequenceSession(searches(), utf8ToUtf16(logs + "/app.log"));
-  frame->searches().showSearchSession(session);
+  frame->components().searches_->showSearchSession(session);
   CSearchResultsView* view = results();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->sequences().size() == 2; }));
   ASSERT_TRUE(view->sequenceMode());

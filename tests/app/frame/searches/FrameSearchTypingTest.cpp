@@ -58,7 +58,7 @@ class FrameSearchTypingTest : public ::testing::Test {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->searches().advancedSearchView();
+    return frame->components().searches_->advancedSearchView();
   }
   SearchService& searches() { return frame->workspace()->searchService(); }
   static void chooseEntry(QComboBox* list, int index) {

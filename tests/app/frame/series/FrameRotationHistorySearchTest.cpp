@@ -76,11 +76,11 @@ TEST_F(FrameRotationHistorySearchTest, TheRotationMenuSearchesTheLogsHistoryAndF
   });
   QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->searches().advancedSearchView() != nullptr &&
-           frame->searches().advancedSearchView()->inBuilder();
+    return frame->components().searches_->advancedSearchView() != nullptr &&
+           frame->components().searches_->advancedSearchView()->inBuilder();
   }));
   EXPECT_TRUE(offered);
-  CAdvancedSearchView* view = frame->searches().advancedSearchView();
+  CAdvancedSearchView* view = frame->components().searches_->advancedSearchView();
   CSearchBuilderPane* pane = view->builderPane();
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::history);

@@ -685,12 +685,12 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
     return checkInterval() == std::uint64_t{frame->settings().monitoring.pollInterval};
   })) << checkInterval();
   ASSERT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 2; }));
-  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
+  ASSERT_NE(frame->components().jobs_->jobHistory(), nullptr);
   JobSpec search;
   search.type = JobType::Search;
   search.description = u"error AND alice";
   frame->jobList().add(std::move(search), preciseNow());
-  const std::string jobs = utf16ToUtf8(frame->jobs().jobHistory()->path());
+  const std::string jobs = utf16ToUtf8(frame->components().jobs_->jobHistory()->path());
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return settingsWindowFileText(jobs).find("alice") != std::string::npos; }));
 
