@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "ai/redaction/DecodedText.h"
+#include "ai/redaction/NameRunMarks.h"
 #include "ai/redaction/SecretCues.h"
 #include "ai/redaction/SecretNames.h"
 #include "ai/redaction/StructuredSecretMatcher.h"
@@ -195,54 +192,6 @@ struct Token {
   std::size_t end = 0;
 };
 
-// Which units of `text` are name units (isNameUnit), a bit each, 64 to a word; the bits past the text
-// are clear. ASCII is classed eight units at once: the pair scan asks of every unit of a line, and a test
-// per unit was most of its time.
-void markNameUnits(std::u16string_view text, std::vector<std::uint64_t>& bits) {
-  bits.assign((text.size() + 63) / 64, 0);
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  const auto within = [](__m128i units, char16_t low, char16_t high) {
-    return _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(static_cast<short>(low - 1))),
-                         _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(high + 1)), units));
-  };
-  const auto is = [](__m128i units, char16_t unit) {
-    return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(unit)));
-  };
-  for (; at + 8 <= text.size(); at += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i beyond = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(-0x80)), _mm_setzero_si128());
-    // ASCII letters are the units whose lower case form is a lower case letter.
-    const __m128i letter = within(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z');
-    const __m128i name =
-        _mm_or_si128(_mm_or_si128(letter, within(units, u'0', u'9')),
-                     _mm_or_si128(is(units, u'_'), _mm_or_si128(is(units, u'-'), is(units, u'.'))));
-    auto found = static_cast<std::uint64_t>(
-        _mm_movemask_epi8(_mm_packs_epi16(_mm_and_si128(name, beyond), _mm_setzero_si128())));
-    // `beyond` holds the ASCII lanes: the others are asked one by one.
-    for (auto other = static_cast<unsigned>(~_mm_movemask_epi8(_mm_packs_epi16(beyond, beyond)) & 0xFFu);
-         other != 0; other &= other - 1) {
-      const auto lane = static_cast<unsigned>(std::countr_zero(other));
-      if (isNameUnitBeyondAscii(text[at + lane])) found |= std::uint64_t{1} << lane;
-    }
-    bits[at / 64] |= found << (at % 64);
-  }
-#endif
-  for (; at < text.size(); ++at)
-    if (isNameUnit(text[at])) bits[at / 64] |= std::uint64_t{1} << (at % 64);
-}
-
-// The first unit at or after `from` whose bit is `set`; `size` when there is none.
-std::size_t nextWithBit(const std::vector<std::uint64_t>& bits, std::size_t from, bool set,
-                        std::size_t size) {
-  for (std::size_t word = from / 64; word < bits.size(); ++word) {
-    std::uint64_t value = set ? bits[word] : ~bits[word];
-    if (word == from / 64) value &= ~std::uint64_t{0} << (from % 64);
-    if (value != 0) return std::min(size, word * 64 + static_cast<std::size_t>(std::countr_zero(value)));
-  }
-  return size;
-}
-
 class Scanner {
  public:
   explicit Scanner(std::u16string_view text) : text_(text) {}
@@ -327,14 +276,16 @@ class Scanner {
     return value;
   }
 
-  // Every name of the text, each run of name units whole, read for the pair it may start.
+  // Every name of the text that a separator may follow, each run of name units whole, read for the pair
+  // it may start; the other runs pair nothing (see NameRunMarks).
   void scanPairs() {
-    thread_local std::vector<std::uint64_t> nameUnits;
-    markNameUnits(text_, nameUnits);
-    for (std::size_t i = nextWithBit(nameUnits, 0, true, size()); i < size();) {
-      const std::size_t j = nextWithBit(nameUnits, i, false, size());
-      pairAfterName(i, j);
-      i = nextWithBit(nameUnits, j, true, size());
+    thread_local NameRunMarks marks;
+    markNameRuns(text_, marks);
+    for (std::size_t word = 0; word < marks.pairEnds.size(); ++word) {
+      for (std::uint64_t ends = marks.pairEnds[word]; ends != 0; ends &= ends - 1) {
+        const std::size_t end = word * 64 + static_cast<std::size_t>(std::countr_zero(ends));
+        pairAfterName(nameRunStart(marks, end), end);
+      }
     }
   }
 

@@ -15,9 +15,11 @@
 #include "app/aiaccess/AiAccessLog.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/aiaccess/AiAccessRulesDlg.h"
+#include "app/aiaccess/IAiCallProtection.h"
 #include "app/alerts/IAiClientAlerts.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -352,6 +354,15 @@ void AiAccessComponent::onAiAccessAction(AiAccessAction action, const std::vecto
                       removed.empty() ? u"No rule names exactly this - it is allowed through a rule above it"
                                       : u"The rule was removed, but AI clients may still read it",
                       std::move(text), 2);
+}
+
+void AiAccessComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.calls = peers.take<IAiCallProtection>(), .badges = peers.take<IAiBadges>()});
+}
+
+void AiAccessComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAiAccessRulesEditor>(*this);
+  peers.offer<IAiAccessViews>(*this);
 }
 
 }  // namespace qv::app

@@ -54,8 +54,9 @@ class AiAccessComponent : public IFrameComponent,
     IAiCallProtection& calls;
     IAiBadges& badges;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

@@ -612,6 +612,13 @@ void AlertsComponent::subscribe(FrameEvents& events) {
 void AlertsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAlertCounts>(*this);
   peers.offer<IJobAlerts>(*this);
+  peers.offer<IAlertRecords>(*this);
+  peers.offer<IAlertServices>(*this);
+  peers.offer<IFieldAlerts>(*this);
+  peers.offer<ILiveAlerts>(*this);
+  peers.offer<ISeriesAlerts>(*this);
+  peers.offer<IStudioAlerts>(*this);
+  peers.offer<IWatchedAlerts>(*this);
 }
 
 void AlertsComponent::takePeers(const PeerDirectory& peers) {

@@ -22,6 +22,7 @@
 #include "app/conditionalmonitoring/MonitorTick.h"
 #include "app/conditionalmonitoring/TriggeredByLines.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/IJobViews.h"
@@ -566,6 +567,12 @@ void ConditionalMonitoringComponent::stopMonitorCollections() {
     for (const auto& [id, consumer] : monitorCollections_)
       workspace->metricService().unregisterConsumer(consumer);
   monitorCollections_.clear();
+}
+
+void ConditionalMonitoringComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.alerts = peers.take<IAlertRecords>(),
+               .jobViews = peers.take<IJobViews>(),
+               .metricSets = peers.take<IMetricSets>()});
 }
 
 }  // namespace qv::app

@@ -66,8 +66,8 @@ class ConditionalMonitoringComponent : public IFrameComponent,
     IJobViews& jobViews;
     IMetricSets& metricSets;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

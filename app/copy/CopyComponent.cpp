@@ -67,9 +67,8 @@ std::optional<ByteSpan> recordAtCaret(IStatusSink& status, DocumentSession& sess
 }  // namespace
 
 CopyComponent::CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
-                             IDocumentExports& exports, IToolViews& toolViews)
+                             IToolViews& toolViews)
     : host_(host),
-      exports_(exports),
       toolViews_(toolViews),
       ownTabs_(ownTabs),
       status_(services.status),
@@ -138,7 +137,7 @@ void CopyComponent::copySelectedText(const CopyRequest& request) {
       label[0] = static_cast<char16_t>(label[0] - 32);
     const DocumentExportPart part{label + u" (" + formatByteSize(bytes) + u")", request.start, request.end,
                                   false};
-    exports_.showExport(0, &part);
+    peers_->exports.showExport(0, &part);
     return;
   }
   if (answer != ui::LargeCopyAnswer::copy) return;
@@ -246,7 +245,7 @@ bool CopyComponent::dispatchEditCommand(std::uint16_t id) {
         copyCurrentRecord();
       } else if (active != nullptr && session != nullptr &&
                  recordAtCaret(status_, *session, recordScratch_, host_.tailStateOf(active->viewId).caret)) {
-        exports_.showExport(2, nullptr);  // the dialog proposes the record at the caret
+        peers_->exports.showExport(2, nullptr);  // the dialog proposes the record at the caret
       }
       return true;
     case cmd::kCopyVisibleLines:
@@ -270,7 +269,13 @@ void CopyComponent::selectAllInDocument() {
     toolViews_.goToRange(session->scanner().dataStart(), session->size());
 }
 
+void CopyComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.exports = peers.take<IDocumentExports>()});
+}
+
 void CopyComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IPanelCopy>(*this);
+  peers.offer<IResultCopies>(*this);
   peers.offer<IViewerCopy>(*this);
 }
 

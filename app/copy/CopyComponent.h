@@ -12,6 +12,7 @@
 #include "app/copy/IViewerCopy.h"
 #include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/views/copy/CopyRequest.h"
 
 namespace qv {
@@ -33,9 +34,17 @@ class IToolViews;
 class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultCopies, public IViewerCopy {
  public:
   CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
-                IDocumentExports& exports, IToolViews& toolViews);
+                IToolViews& toolViews);
   CopyComponent(const CopyComponent&) = delete;
   CopyComponent& operator=(const CopyComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
+  // The export a copy too large for the clipboard and Export Record open, released before it: taken once
+  // every component is made, let go of before any is released.
+  struct Peers {
+    IDocumentExports& exports;
+  };
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The Edit menu's copy and selection commands and the line copy family of the log view.
   void registerCommands(CommandTable& table) override;
@@ -46,8 +55,6 @@ class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultC
   void copySelectedText(const CopyRequest& request);
   // The active log view's selection, as its Copy command copies it.
   void copyViewSelection(bool withLineNumbers) override;
-  // The Record pane copies the view's selection through it.
-  void offerPeers(PeerDirectory& peers) override;
   // Copy and Select All go first to the focused tool view; false when it did not take them.
   bool copyOrSelectAllInPanel(bool selectAll) override;
   // The active document's path, or an archive entry's path inside its archive.
@@ -69,7 +76,7 @@ class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultC
   bool activeHasSelection() const;
 
   ICopyHost& host_;
-  IDocumentExports& exports_;
+  LaterPeers<Peers> peers_;
   IToolViews& toolViews_;
   IOwnTabCommands& ownTabs_;
   IStatusSink& status_;

@@ -7,6 +7,7 @@
 #include "app/docexport/IDocumentExportHost.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/commandtable/IOwnTabCommands.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/state/TabView.h"
@@ -111,6 +112,10 @@ void DocumentExportComponent::showExport(std::uint8_t kind, const DocumentExport
   request.defaultPart = proposed.value_or(*indexOf(PartKind::wholeFile));
   request.defaultFormat = RecordExportFormat::originalBytes;
   host_.tableExport().exportDocument(*session, request);
+}
+
+void DocumentExportComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IDocumentExports>(*this);
 }
 
 }  // namespace qv::app

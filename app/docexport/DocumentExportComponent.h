@@ -24,6 +24,7 @@ class DocumentExportComponent : public IFrameComponent, public IDocumentExports 
   DocumentExportComponent(const FrameServices& services, IDocumentExportHost& host, IOwnTabCommands& ownTabs);
   DocumentExportComponent(const DocumentExportComponent&) = delete;
   DocumentExportComponent& operator=(const DocumentExportComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // Export... (cmd::kExport): a log view exports its document, an event tab its events.
   void registerCommands(CommandTable& table) override;

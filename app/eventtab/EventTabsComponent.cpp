@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventFindStatus.h"
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
 
@@ -581,6 +582,18 @@ void EventTabsComponent::subscribe(FrameEvents& events) {
 
 void EventTabsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IEventFilterEdit>(*this);
+  peers.offer<IEventSourceOpening>(*this);
+  peers.offer<IEventSourceTabs>(*this);
+  peers.offer<IEventTabs>(*this);
+  peers.offer<IRestoredEvents>(*this);
+  peers.offer<IHelpTab>(*this);
+}
+
+void EventTabsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.panel = peers.take<IPanelCommands>(),
+               .panelCopy = peers.take<IPanelCopy>(),
+               .inspector = peers.take<IInspectorRefresh>(),
+               .findStatus = peers.take<IEventFindStatus>()});
 }
 
 }  // namespace qv::app

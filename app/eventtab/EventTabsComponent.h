@@ -83,8 +83,8 @@ class EventTabsComponent : public IFrameComponent,
     IInspectorRefresh& inspector;
     IEventFindStatus& findStatus;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The commands only an event tab has (cmd::kCopyEventMessage-cmd::kExportEvents). Copy, Select All, the
   // follow commands, the record steps and Export are the window's too: it hands them to eventLogCommand
@@ -109,6 +109,7 @@ class EventTabsComponent : public IFrameComponent,
   CEventLogView* findEventLogViewOf(std::uint32_t viewId) const;
   // True when the active tab is an event tab.
   bool showsActiveTab() const override;
+  std::u16string_view helpTabTopic() const override { return u"windows-event-log"; }
   // The selected event of the active event tab: the caret row, or the newest row while LIVE.
   struct SelectedEvent {
     bool valid = false;

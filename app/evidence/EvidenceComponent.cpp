@@ -26,6 +26,7 @@
 #include "app/framehost/peers/StoreOpening.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
+#include "app/incidents/ILinkableIncidents.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/problems/IProblemsList.h"
@@ -131,15 +132,12 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 }  // namespace
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
-                                     const PeerDirectory& peers, EvidenceSetup setup)
+                                     IToolViews& toolViews, IMetricSets& metricSets,
+                                     IEvidenceMetricSets& capturableSets, EvidenceSetup setup)
     : host_(host),
-      toolViews_(peers.take<IToolViews>()),
-      metricSets_(peers.take<IMetricSets>()),
-      forensic_(peers.take<IMemoryOnlyRefusals>()),
-      incidents_(peers.take<ILinkableIncidents>()),
-      capturableSets_(peers.take<IEvidenceMetricSets>()),
-      node_(peers.take<INodeIdentity>()),
-      reveal_(peers.take<IProblemsList>()),
+      toolViews_(toolViews),
+      metricSets_(metricSets),
+      capturableSets_(capturableSets),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -313,7 +311,7 @@ EvidenceRequestContext EvidenceComponent::evidenceRequestContext() {
   context.redactionRules = [path = redactionRulesFilePath(setup_.paths.dataFolder)] {
     return loadEvidenceRedactionRules(path);
   };
-  context.nodeId = node_.nodeId();
+  context.nodeId = peers_->node.nodeId();
   context.instanceId = host_.windowIdentity();
   context.version = setup_.build.version;
   context.commit = setup_.build.commit;
@@ -337,10 +335,18 @@ void EvidenceComponent::evidenceChanged() {
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
+void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
+  peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>(),
+               .incidents = peers.take<ILinkableIncidents>(),
+               .node = peers.take<INodeIdentity>(),
+               .reveal = peers.take<IProblemsList>()});
+}
+
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);
+  peers.offer<IReportedEvidence>(*this);
 }
 
 bool EvidenceComponent::syncJobFeed() {
@@ -379,7 +385,7 @@ std::unique_ptr<IToolView> EvidenceComponent::makeToolView() {
   view->packageDetails = [this](const std::u16string& id) { return evidencePackageDetails(id); };
   view->openPackage = [this](const std::u16string& id) { openEvidence(id); };
   view->revealPackage = [this](const std::u16string& id) {
-    if (evidenceStore_) reveal_.revealPath(evidenceStore_->packagePath(id));
+    if (evidenceStore_) peers_->reveal.revealPath(evidenceStore_->packagePath(id));
   };
   view->verifyPackage = [this](const std::u16string& id) { verifyEvidence(id); };
   view->makeShareable = [this](const std::u16string& id) { shareableEvidence(id); };
@@ -519,7 +525,7 @@ void EvidenceComponent::verifyEvidence(const std::u16string& id) {
 }
 
 bool EvidenceComponent::canSaveEvidence() {
-  if (!forensic_.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
+  if (!peers_->forensic.refuseEvidenceInMemoryOnly(u"An evidence package")) return false;
   if (evidenceService_) return true;
   status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
                                     : u"Evidence packages are kept by the main Varnek window.",

@@ -15,6 +15,7 @@
 #include "app/evidence/IEvidenceHost.h"
 #include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IJobFeed.h"
 #include "app/incidents/IIncidentEvidence.h"
 #include "app/toolpanel/IToolViewMaker.h"
@@ -64,14 +65,23 @@ class EvidenceComponent : public IFrameComponent,
                           public IIncidentEvidence,
                           public IToolViewMaker {
  public:
-  // Made with the window's panes, once every other component is: it takes its peers as it is made (the
-  // tool panel, the Metric Sets, Forensic Mode's refusals, the incidents a package links, the Metric
-  // Sets an alert's capture keeps, the data node and the file manager's reveal).
-  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, const PeerDirectory& peers,
-                    EvidenceSetup setup);
+  EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
+                    IMetricSets& metricSets, IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
+
+  // The forensic session, which refuses a package in a memory-only session, the incidents a package
+  // is linked to, the data node a capture records and the Problems list's reveal in the file manager:
+  // taken once it joined with the window's panes and let go of before any component is released.
+  struct Peers {
+    IMemoryOnlyRefusals& forensic;
+    ILinkableIncidents& incidents;
+    INodeIdentity& node;
+    IProblemsList& reveal;
+  };
+  void takePanePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The Evidence view's command (Evidence Library).
   void registerCommands(CommandTable& table) override;
@@ -135,11 +145,8 @@ class EvidenceComponent : public IFrameComponent,
   IEvidenceHost& host_;
   IToolViews& toolViews_;
   IMetricSets& metricSets_;
-  IMemoryOnlyRefusals& forensic_;
-  ILinkableIncidents& incidents_;
+  LaterPeers<Peers> peers_;
   IEvidenceMetricSets& capturableSets_;
-  INodeIdentity& node_;
-  IProblemsList& reveal_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

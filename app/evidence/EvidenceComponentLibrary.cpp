@@ -55,7 +55,7 @@ bool isNumberedGeneration(std::u16string_view path) {
 
 void EvidenceComponent::linkEvidenceToIncident(const std::u16string& packageId) {
   if (!evidenceStore_) return;
-  const std::vector<OccurrenceSummary> incidents = incidents_.linkableIncidents(kLinkableIncidents);
+  const std::vector<OccurrenceSummary> incidents = peers_->incidents.linkableIncidents(kLinkableIncidents);
   const std::optional<EvidenceEntry> entry = evidenceStore_->find(packageId);
   if (!entry) return;
   QMenu menu(host_.dialogOwner());
@@ -89,7 +89,7 @@ void EvidenceComponent::linkEvidenceToIncident(const std::u16string& packageId) 
                  u"changes).",
       false);
   evidenceChanged();
-  incidents_.incidentLinksChanged();
+  peers_->incidents.incidentLinksChanged();
 }
 
 void EvidenceComponent::answerEvidenceDeletionRequest(const std::u16string& packageId) {

@@ -294,6 +294,18 @@ void ExplorerComponent::subscribe(FrameEvents& events) {
 
 void ExplorerComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IExplorerReveal>(*this);
+  peers.offer<IAiBadges>(*this);
+  peers.offer<IExplorerRequests>(*this);
+  peers.offer<IHelpPanel>(*this);
+}
+
+void ExplorerComponent::takePanePeers(const PeerDirectory& peers) {
+  peers_.take({.searches = peers.take<ISearchSessions>(),
+               .eventTabs = peers.take<IEventTabs>(),
+               .terminals = peers.take<IExplorerTerminals>(),
+               .fileHashes = peers.take<IFileHashes>(),
+               .sidePanels = peers.take<ISidePanels>(),
+               .aiAccess = peers.take<IAiAccessViews>()});
 }
 
 }  // namespace qv::app

@@ -60,9 +60,9 @@ class ExplorerComponent : public IFrameComponent,
   void setWindowRole(WindowRole role) override { role_ = role; }
 
   // The peers its rows open, all released before it: the searches and the event tabs (made before it),
-  // the terminals (made after it) and the file hashes (made with the window's panes). The window hands them
-  // over once the file hashes are made, before the panel, and takes them back (peersGone) before it releases
-  // any component.
+  // the terminals (made after it) and the file hashes (made with the window's panes). It takes them once
+  // the file hashes are offered (takePanePeers), before the panel, and lets go of them (releasePeers)
+  // before the window releases any component.
   struct Peers {
     ISearchSessions& searches;
     IEventTabs& eventTabs;
@@ -71,8 +71,8 @@ class ExplorerComponent : public IFrameComponent,
     ISidePanels& sidePanels;
     IAiAccessViews& aiAccess;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePanePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Explorer (cmd::kExplorer), Focus Explorer (cmd::kFocusExplorer), Collapse Explorer
   // (cmd::kCollapseExplorer), Reveal Current File (cmd::kRevealInExplorer), Open Containing Folder
@@ -91,6 +91,7 @@ class ExplorerComponent : public IFrameComponent,
   // Null before the shell layout made the panel.
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
   const QWidget* helpPanel() const override;
+  std::u16string_view helpPanelTopic() const override { return u"explorer"; }
   // The panel's groups read again from the recent lists and favourites; nothing without a panel.
   void refillExplorerGroups() override;
 

@@ -5,6 +5,7 @@
 #include "app/fieldactions/IFieldAlerts.h"
 #include "app/fieldactions/IFieldFinds.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -78,6 +79,14 @@ void FieldActionsComponent::wireInspectorFieldActions(CInspectorView& view) {
     runFieldAction(action, row.label, CInspectorView::copyValueText(row));
   };
   view.fieldActionAvailable = &FieldActionsComponent::fieldActionAvailable;
+}
+
+void FieldActionsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.finds = peers.take<IFieldFinds>(), .alerts = peers.take<IFieldAlerts>()});
+}
+
+void FieldActionsComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IFieldMenus>(*this);
 }
 
 }  // namespace qv::app

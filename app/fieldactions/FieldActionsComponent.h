@@ -28,6 +28,7 @@ class FieldActionsComponent : public IFrameComponent, public IFieldMenus {
  public:
   FieldActionsComponent(const FrameServices& services, IFieldActionsHost& host);
   FieldActionsComponent(const FieldActionsComponent&) = delete;
+  FieldActionsComponent& operator=(const FieldActionsComponent&) = delete;
 
   // The peers the window releases before it: the find bar a field's value is found with and the
   // alerts a new alert on it is proposed to.
@@ -35,9 +36,9 @@ class FieldActionsComponent : public IFrameComponent, public IFieldMenus {
     IFieldFinds& finds;
     IFieldAlerts& alerts;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
-  FieldActionsComponent& operator=(const FieldActionsComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
   void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);

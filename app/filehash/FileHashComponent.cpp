@@ -11,6 +11,7 @@
 #include "app/filehash/FileHashJobFeed.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -116,6 +117,10 @@ void FileHashComponent::showFileHashResults(std::uint64_t batchId) {
 
 bool FileHashComponent::syncFileHashJobFeed() {
   return fileHashService_ && fileHashJobFeed_.sync(fileHashService_, host_.jobList(), preciseNow());
+}
+
+void FileHashComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IFileHashes>(*this);
 }
 
 }  // namespace qv::app

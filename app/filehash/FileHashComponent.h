@@ -38,6 +38,7 @@ class FileHashComponent : public IFrameComponent, public IFileHashes {
                     std::function<void()> postServices);
   FileHashComponent(const FileHashComponent&) = delete;
   FileHashComponent& operator=(const FileHashComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // Calculate SHA-256 of This File and File SHA-256 Results; both wait, grayed, for the service.
   void registerCommands(CommandTable& table) override;

@@ -397,13 +397,19 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   host_.onViewStateChanged(viewId);
 }
 
+void FileOpeningComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::PathProbeResults, [this](std::uint64_t) { OnPathProbeResults(); });
+}
+
+void FileOpeningComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.explorer = peers.take<IExplorerReveal>(),
+               .eventTabs = peers.take<IEventSourceTabs>(),
+               .searches = peers.take<IOpenSearches>()});
+}
+
 void FileOpeningComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<INetworkPathProbes>(*this);
   peers.offer<IFileOpening>(*this);
-}
-
-void FileOpeningComponent::subscribe(FrameEvents& events) {
-  events.messages.subscribe(FrameMessage::PathProbeResults, [this](std::uint64_t) { OnPathProbeResults(); });
 }
 
 }  // namespace qv::app

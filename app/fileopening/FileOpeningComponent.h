@@ -55,8 +55,9 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
     IEventSourceTabs& eventTabs;
     IOpenSearches& searches;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   void openFiles(const IpcCommand& command);
   // Opening a path on a network share first asks, on a worker, whether the share answers; after
@@ -64,9 +65,6 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   // thread with the observation once the probe ends (WM_APP + 21).
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback) override;
-  // Background monitoring probes a share before it opens a file there; an archive's opened entry is
-  // placed at its line.
-  void offerPeers(PeerDirectory& peers) override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // WM_APP + 21: the finished probes, each handed to its waiting callback.

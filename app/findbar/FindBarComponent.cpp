@@ -305,6 +305,10 @@ void FindBarComponent::subscribe(FrameEvents& events) {
 }
 
 void FindBarComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IEventFindStatus>(*this);
+  peers.offer<IFieldFinds>(*this);
+  peers.offer<IFindHistory>(*this);
+  peers.offer<IOpenSearches>(*this);
   peers.offer<IFindQueries>(*this);
 }
 

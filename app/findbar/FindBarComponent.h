@@ -50,14 +50,13 @@ class FindBarComponent : public IFrameComponent,
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // Find (cmd::kFind), Find Next (cmd::kFindNext) and Find Previous (cmd::kFindPrevious): enabled on a text
   // or event-log tab.
   void registerCommands(CommandTable& table) override;
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
-  // The alerts take a new alert's query from the bar.
-  void offerPeers(PeerDirectory& peers) override;
   // Find, Find Next and Find Previous; false for any other id.
   bool dispatchFindCommand(std::uint16_t id);
 

@@ -10,6 +10,7 @@
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formats/IDocumentFormats.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -310,6 +311,11 @@ void FolderConfigComponent::subscribe(FrameEvents& events) {
   events.secondTicked.subscribe([this] {
     if (host_.workspace() != nullptr && ++ticks_ % 2 == 0) startLocalConfigCheck();
   });
+}
+
+void FolderConfigComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IFolderFormatRules>(*this);
+  peers.offer<IStudioAssociations>(*this);
 }
 
 }  // namespace qv::app

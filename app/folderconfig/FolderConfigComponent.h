@@ -42,6 +42,7 @@ class FolderConfigComponent : public IFrameComponent, public IFolderFormatRules,
   ~FolderConfigComponent();
   FolderConfigComponent(const FolderConfigComponent&) = delete;
   FolderConfigComponent& operator=(const FolderConfigComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // Every built-in format that can be read and every usable custom profile, for the format pickers.
   std::vector<FormatPickChoice> formatChoices() const;

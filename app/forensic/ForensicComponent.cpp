@@ -195,4 +195,9 @@ void ForensicComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IMemoryOnlyRefusals>(*this);
 }
 
+void ForensicComponent::takePanePeers(const PeerDirectory& peers) {
+  peers_.take(
+      {.investigations = peers.take<IReportedInvestigations>(), .evidence = peers.take<IReportedEvidence>()});
+}
+
 }  // namespace qv::app

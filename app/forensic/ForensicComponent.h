@@ -31,14 +31,14 @@ class ForensicComponent : public IFrameComponent, public IMemoryOnlyRefusals, pu
   ForensicComponent& operator=(const ForensicComponent&) = delete;
 
   // What the session report lists of its peers: the investigations (made after it) and the evidence
-  // (made with the window's panes), both released before it. The window hands them over once the
-  // evidence is made, and takes them back (peersGone) before it releases any component.
+  // (made with the window's panes), both released before it. It takes them once the evidence
+  // is offered (takePanePeers), and lets go of them (releasePeers) before the window releases any component.
   struct Peers {
     const IReportedInvestigations& investigations;
     const IReportedEvidence& evidence;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePanePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Tools > Forensic Session Report... and Tools > Generate Forensic Launch Command...
   void offerPeers(PeerDirectory& peers) override;

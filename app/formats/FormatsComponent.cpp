@@ -178,6 +178,15 @@ void FormatsComponent::describeRecordSource() {
 
 void FormatsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IFormatMenu>(*this);
+  peers.offer<IDocumentFormats>(*this);
+  peers.offer<IFavoriteFormats>(*this);
+}
+
+void FormatsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.studio = peers.take<IFormatStudio>(),
+               .folderRules = peers.take<IFolderFormatRules>(),
+               .inspector = peers.take<IInspectorRefresh>(),
+               .recordPane = peers.take<IRecordPaneView>()});
 }
 
 }  // namespace qv::app

@@ -50,8 +50,8 @@ class FormatsComponent : public IFrameComponent,
     IInspectorRefresh& inspector;
     const IRecordPaneView& recordPane;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   FormatsComponent& operator=(const FormatsComponent&) = delete;
   // The peers' interfaces it implements: IFormatMenu.
   void offerPeers(PeerDirectory& peers) override;

@@ -14,6 +14,7 @@
 #include "app/formatstudio/IStudioAlerts.h"
 #include "app/formatstudio/IStudioAssociations.h"
 #include "app/formatstudio/SampleHeaderLine.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
@@ -320,6 +321,14 @@ void FormatStudioComponent::openFormatStudio(StudioOpen how, const std::u16strin
   }
   (void)formatStudio_->open(&host_.window(), std::move(definition), installed,
                             sample.value_or(FormatSample{}));
+}
+
+void FormatStudioComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.alerts = peers.take<IStudioAlerts>(), .associations = peers.take<IStudioAssociations>()});
+}
+
+void FormatStudioComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IFormatStudio>(*this);
 }
 
 }  // namespace qv::app

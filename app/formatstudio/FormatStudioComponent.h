@@ -39,8 +39,9 @@ class FormatStudioComponent : public IFrameComponent, public IFormatStudio {
     const IStudioAlerts& alerts;
     IStudioAssociations& associations;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override;
   // The line, record or selection at the active view's caret as a sample; none without one.

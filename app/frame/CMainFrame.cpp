@@ -193,8 +193,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .activations = *components_->conditionalMonitoring_,
                                            .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
-                                           .metricSets = *components_->metrics_,
-                                           .incidents = components_->peers().take<IIncidentTriggers>()}));
+                                           .metricSets = *components_->metrics_}));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
   components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
       services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));
@@ -209,7 +208,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
-                               .incidents = components_->peers().take<IIncidentStores>(),
                                .series = *components_->series_,
                                .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
@@ -236,18 +234,17 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
                                             .group = *components_->linkedWindows_,
                                             .views = *components_->session_}));
-  components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
-  components_->forensic_ = components_->made(
-      std::make_unique<ForensicComponent>(services, *components_->forensicHost_, *components_->help_));
-  components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
-  components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
-      services, *components_->settingsWindowHost_, *components_->recent_, *components_->linkedWindows_));
+  components_->add(std::make_unique<ForensicComponent>(
+      services, components_->keep(std::make_unique<FrameForensicHost>(*this)), *components_->help_));
+  components_->add(std::make_unique<SettingsWindowComponent>(
+      services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)), *components_->recent_,
+      *components_->linkedWindows_));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
   components_->formats_ = components_->made(
       std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));
-  components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
-  components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
-      services, *components_->folderConfigHost_, *components_->formats_, *components_->problems_));
+  components_->add(std::make_unique<FolderConfigComponent>(
+      services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)), *components_->formats_,
+      *components_->problems_));
   components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
   components_->formatStudio_ =
       components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
@@ -270,16 +267,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
       services, *components_->goToHost_, *components_->ownTabCommands_, *components_->fileOpening_,
       *components_->jobs_, *components_->inspector_));
-  components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
-  components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
-      services, *components_->documentExportHost_, *components_->ownTabCommands_));
+  components_->add(std::make_unique<DocumentExportComponent>(
+      services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)),
+      *components_->ownTabCommands_));
   components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(
-      std::make_unique<CopyComponent>(services, *components_->copyHost_, *components_->ownTabCommands_,
-                                      *components_->documentExport_, *components_->bottomPanel_));
-  components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
-  components_->fieldActions_ =
-      components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
+  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
+      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->bottomPanel_));
+  components_->add(std::make_unique<FieldActionsComponent>(
+      services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
       services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,

@@ -11,6 +11,9 @@
 #include "app/framehost/peers/IJobFeed.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/metrics/MetricsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -31,7 +34,8 @@ void CMainFrame::createEvidenceComponents() {
   setup.build = state_->start_->build;
   setup.postServices = post;
   components_->evidence_ = components_->made(std::make_unique<EvidenceComponent>(
-      services, *components_->evidenceHost_, components_->peers(), std::move(setup)));
+      services, *components_->evidenceHost_, *components_->bottomPanel_, *components_->metrics_,
+      *components_->manageAlerts_, std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
   components_->evidence_->subscribe(state_->events_);
   components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(

@@ -22,15 +22,11 @@ namespace qv::app {
 class FrameAiAccessHost;
 class FrameAlertsHost;
 class FrameCopyHost;
-class FrameDocumentExportHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
-class FrameFieldActionsHost;
 class FrameFileOpeningHost;
 class FrameFindBarHost;
-class FrameFolderConfigHost;
-class FrameForensicHost;
 class FrameFormatStudioHost;
 class FrameFormatsHost;
 class FrameGoToHost;
@@ -55,7 +51,6 @@ class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
 class FrameSettingsFileHost;
-class FrameSettingsWindowHost;
 class FrameSourceDropHost;
 class FrameStatusHost;
 class FrameTabDragHost;
@@ -102,11 +97,12 @@ class FrameComponents {
   // Before any component is released: each component that took peers lets go of them, so
   // that none of its calls reaches a peer released before it. The destructor runs it first.
   void peersGone();
-  // The evidence and the file hashes are made with the window's panes, after the handover: the
-  // components that call them take them now.
+  // The evidence and the file hashes are made with the window's panes, after the handover, and offer
+  // their interfaces as they join: the components that call them take them now (takePanePeers).
   void evidenceReady();
-  // Who carries out the requests of other processes: the window, and the linked windows, the tab
-  // transfer and the tool calls for their own kinds.
+  // Who carries out the requests of other processes: the window, and, for their own kinds, the peers
+  // that offer to (the linked windows, the tab transfer, the tool calls, the settings window, the
+  // Explorer).
   IpcRequestHandlers ipcHandlers() const;
   template <class Step>
   void forEach(Step step) {
@@ -120,8 +116,6 @@ class FrameComponents {
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameHelpHost> helpHost_;
   std::unique_ptr<HelpComponent> help_;
-  std::unique_ptr<FrameForensicHost> forensicHost_;
-  std::unique_ptr<ForensicComponent> forensic_;
   std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
   std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
@@ -144,8 +138,6 @@ class FrameComponents {
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
-  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
-  std::unique_ptr<FolderConfigComponent> folderConfig_;
   std::unique_ptr<FrameOutputHost> outputHost_;
   std::unique_ptr<OutputComponent> output_;  // app/output/
   std::unique_ptr<FrameExplorerHost> explorerHost_;
@@ -156,10 +148,6 @@ class FrameComponents {
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
   std::unique_ptr<JobsComponent> jobs_;
-  std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
-  std::unique_ptr<DocumentExportComponent> documentExport_;
-  std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
-  std::unique_ptr<FieldActionsComponent> fieldActions_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
@@ -198,8 +186,6 @@ class FrameComponents {
   std::unique_ptr<McpCallsComponent> mcpCalls_;
   std::unique_ptr<FrameInvestigationHost> investigationHost_;
   std::unique_ptr<InvestigationComponent> investigation_;
-  std::unique_ptr<FrameSettingsWindowHost> settingsWindowHost_;
-  std::unique_ptr<SettingsWindowComponent> settingsWindow_;
   std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
   std::unique_ptr<McpHttpComponent> mcpHttp_;
 

@@ -5,6 +5,7 @@
 #include "app/fileopening/IFileOpening.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/commandtable/IOwnTabCommands.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -226,6 +227,10 @@ void GoToComponent::showRegexWorkbench() {
   request.target = RegexTestTarget::searchLine;
   request.replacement = u"***";
   runRegexWorkbench(host_.dialogOwner(), request);
+}
+
+void GoToComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IRestoredTimes>(*this);
 }
 
 }  // namespace qv::app

@@ -37,6 +37,7 @@ class GoToComponent : public IFrameComponent, public IRestoredTimes {
                 IJobViews& jobs, IInspectorRefresh& inspector);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // Go To Line and Time, Previous and Next Record, Build Full Line Index, Read File Times and the
   // Regular Expression Tester.

@@ -6,6 +6,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/IHelpTopicWindow.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -128,14 +129,14 @@ void HelpComponent::openWebsite(bool onlineHelp) {
 
 std::u16string HelpComponent::contextHelpTopic() const {
   const QWidget* focus = QApplication::focusWidget();
-  if (holdsFocus(peers_->explorer.helpPanel(), focus)) return u"explorer";
-  if (holdsFocus(peers_->inspector.helpPanel(), focus)) return u"inspector";
+  for (const IHelpPanel* panel : peers_->panels)
+    if (holdsFocus(panel->helpPanel(), focus)) return std::u16string(panel->helpPanelTopic());
   if (const CToolPanel* panel = peers_->toolPanel.helpToolPanel(); holdsFocus(panel, focus))
     return std::u16string(toolViewTopic(panel->currentKey()));
   const ViewState* view = active_.activeView();
   if (view == nullptr) return u"index";
-  if (peers_->eventTabs.showsActiveTab()) return u"windows-event-log";
-  if (peers_->metrics.showsActiveTab()) return u"metrics";
+  for (const IHelpTab* tab : peers_->tabs)
+    if (tab->showsActiveTab()) return std::u16string(tab->helpTabTopic());
   return u"viewing-logs";
 }
 
@@ -147,6 +148,19 @@ void HelpComponent::OnHelp(const QWidget* requester) {
   if (top != nullptr && top != &host_.window())
     return openHelpTopic(helpTopicForWindowTitle(ui::fromQString(top->windowTitle())));
   openHelpTopic(contextHelpTopic());
+}
+
+void HelpComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IHelpTopics>(*this);
+}
+
+void HelpComponent::takePeers(const PeerDirectory& peers) {
+  std::vector<const IHelpPanel*> panels;
+  for (const IHelpPanel* panel : peers.all<IHelpPanel>()) panels.push_back(panel);
+  std::vector<const IHelpTab*> tabs;
+  for (const IHelpTab* tab : peers.all<IHelpTab>()) tabs.push_back(tab);
+  peers_.take(
+      {.panels = std::move(panels), .toolPanel = peers.take<IHelpToolPanel>(), .tabs = std::move(tabs)});
 }
 
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
@@ -30,18 +31,18 @@ class HelpComponent : public IFrameComponent, public IHelpTopics {
   HelpComponent(const FrameServices& services, IHelpHost& host);
   HelpComponent(const HelpComponent&) = delete;
   HelpComponent& operator=(const HelpComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
-  // The peers the window makes after it, whose parts and tabs name the focused part's page. They are
-  // released before it: the window takes them back (peersGone) before it releases any component.
+  // The peers the window makes after it, whose parts and tabs name the focused part's page: every side
+  // panel and kind of tab offered, and the bottom panel. They are released before it: the window has it
+  // let go of them (releasePeers) before it releases any component.
   struct Peers {
-    const IHelpPanel& explorer;
-    const IHelpPanel& inspector;
+    std::vector<const IHelpPanel*> panels;
     const IHelpToolPanel& toolPanel;
-    const IHelpTab& eventTabs;
-    const IHelpTab& metrics;
+    std::vector<const IHelpTab*> tabs;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Help, Keyboard Shortcuts, Online Help, Website, Forensic Mode Help and Search Help.
   void registerCommands(CommandTable& table) override;

@@ -1,6 +1,9 @@
 #pragma once
 // A side panel as Help sees it: F1 in the panel, or in a part of it, opens the panel's page. The panels
-// implement it; it is here, not in their folders, because their folders open Help's pages.
+// implement it and offer it to Help; it is here, not in their folders, because their folders open Help's
+// pages.
+
+#include <string_view>
 
 class QWidget;
 
@@ -12,6 +15,8 @@ class IHelpPanel {
 
   // Null before the shell layout made the panel.
   virtual const QWidget* helpPanel() const = 0;
+  // The page F1 opens in the panel.
+  virtual std::u16string_view helpPanelTopic() const = 0;
 };
 
 }  // namespace qv::app

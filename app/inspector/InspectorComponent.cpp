@@ -4,6 +4,8 @@
 #include "app/inspector/InspectorComponent.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/PanelCollapse.h"
+#include "app/inspector/IBackgroundWatches.h"
+#include "app/inspector/IWatchedAlerts.h"
 
 #include <QMenu>
 
@@ -353,6 +355,14 @@ void InspectorComponent::subscribe(FrameEvents& events) {
 void InspectorComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IStatusInspector>(*this);
   peers.offer<IInspectorRefresh>(*this);
+  peers.offer<ISidePanels>(*this);
+  peers.offer<IHelpPanel>(*this);
+}
+
+void InspectorComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.fieldMenus = peers.take<IFieldMenus>(),
+               .monitoring = peers.take<IBackgroundWatches>(),
+               .alerts = peers.take<IWatchedAlerts>()});
 }
 
 }  // namespace qv::app

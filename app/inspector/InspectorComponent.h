@@ -64,8 +64,8 @@ class InspectorComponent : public IFrameComponent,
     const IBackgroundWatches& monitoring;
     const IWatchedAlerts& alerts;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // View > Inspector (cmd::kInspector), Collapse Inspector (cmd::kCollapseInspector) and Focus Inspector
   // (cmd::kFocusInspector).
@@ -78,6 +78,7 @@ class InspectorComponent : public IFrameComponent,
   // Null before the shell layout made the panel.
   CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
   const QWidget* helpPanel() const override;
+  std::u16string_view helpPanelTopic() const override { return u"inspector"; }
 
   // The side panels' settings, applied to the Inspector panel and the shell layout.
   void applyPanelLayout() override;

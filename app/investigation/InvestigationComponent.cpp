@@ -7,10 +7,14 @@
 #include "ai/reports/InvestigationReportContext.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TracedCallRecorder.h"
+#include "app/filehash/IFileHashes.h"
+#include "app/forensic/IReportedEvidence.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/mcpcalls/ICallTraceHooks.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
@@ -60,6 +64,17 @@ void InvestigationComponent::subscribe(FrameEvents& events) {
     if (investigationTrace_ && change.before.mcp.traceRecord != change.after.mcp.traceRecord)
       investigationTrace_->setEnabled(change.after.mcp.traceRecord);
   });
+}
+
+void InvestigationComponent::takePanePeers(const PeerDirectory& peers) {
+  peers_.take({.evidence = peers.take<IReportedEvidence>(),
+               .fileHashes = peers.take<IFileHashes>(),
+               .calls = peers.take<ICallTraceHooks>()});
+}
+
+void InvestigationComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ICallInvestigations>(*this);
+  peers.offer<IReportedInvestigations>(*this);
 }
 
 }  // namespace qv::app

@@ -52,16 +52,17 @@ class InvestigationComponent : public IFrameComponent,
   ~InvestigationComponent();
 
   // The evidence and the file hashes a report's references name, made with the window's panes, and the
-  // tool calls the trace hooks itself around: made after it, and released before it. The window hands
-  // them over once they are made, before the first frame starts the trace, and takes them back
-  // (peersGone) before it releases any component.
+  // tool calls the trace hooks itself around: made after it, and released before it. It takes them once
+  // they are offered (takePanePeers), before the first frame starts the trace, and lets go of them
+  // (releasePeers) before the window releases any component.
   struct Peers {
     const IReportedEvidence& evidence;
     const IFileHashes& fileHashes;
     ICallTraceHooks& calls;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePanePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }

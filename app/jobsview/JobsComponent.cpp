@@ -404,6 +404,8 @@ void JobsComponent::takePeers(const PeerDirectory& peers) {
 
 void JobsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobViews>(*this);
+  peers.offer<IJobHistory>(*this);
+  peers.offer<ISearchJobViews>(*this);
   peers.offer<IJobsPanelView>(*this);
 }
 

@@ -2,8 +2,15 @@
 // and opening what the main window handed over.
 
 #include "app/linkedwindows/LinkedWindowsComponent.h"
+#include "app/alerts/IAlertServices.h"
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
+#include "app/mcphttp/IMcpHttpListener.h"
+#include "app/metrics/IMetricsCollection.h"
+#include "app/output/IAppLogFile.h"
+#include "app/status/IStatusText.h"
+#include "app/status/IWindowTitle.h"
 
 #include <unistd.h>
 
@@ -271,6 +278,21 @@ void LinkedWindowsComponent::openCopyInNewWindow(std::uint32_t viewId) {
 
 void LinkedWindowsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ILinkedTitle>(*this);
+  peers.offer<ILinkedPeers>(*this);
+  peers.offer<ILinkedSettings>(*this);
+  peers.offer<ILinkedWindowRequests>(*this);
+}
+
+void LinkedWindowsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.sources = peers.take<ISourceWatches>(),
+               .alerts = peers.take<IAlertServices>(),
+               .metrics = peers.take<IMetricsCollection>(),
+               .appLog = peers.take<IAppLogFile>(),
+               .mcpHttp = peers.take<IMcpHttpListener>(),
+               .title = peers.take<IWindowTitle>(),
+               .statusText = peers.take<IStatusText>(),
+               .saves = peers.take<ILinkedSettingsSaves>(),
+               .node = peers.take<INodeIdentity>()});
 }
 
 }  // namespace qv::app

@@ -93,8 +93,8 @@ class LinkedWindowsComponent : public IFrameComponent,
     ILinkedSettingsSaves& saves;
     INodeIdentity& node;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
   // The peers' interfaces it implements: ILinkedTitle.

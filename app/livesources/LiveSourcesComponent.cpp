@@ -270,4 +270,10 @@ void LiveSourcesComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ISourceWatches>(*this);
 }
 
+void LiveSourcesComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.monitoring = peers.take<ILiveMonitoring>(),
+               .alerts = peers.take<ILiveAlerts>(),
+               .growth = peers.take<IGrowthMeters>()});
+}
+
 }  // namespace qv::app

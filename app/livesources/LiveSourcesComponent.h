@@ -47,8 +47,8 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
     ILiveAlerts& alerts;
     IGrowthMeters& growth;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The messages posted for its work (FrameEvents::messages).
   void offerPeers(PeerDirectory& peers) override;

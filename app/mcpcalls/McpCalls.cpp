@@ -5,14 +5,19 @@
 
 #include "ai/access/AiAccessState.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/formats/IDocumentFormats.h"
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusSink.h"
+#include "app/incidents/IIncidentStores.h"
+#include "app/jobsview/IJobHistory.h"
+#include "app/linkedwindows/ILinkedPeers.h"
 #include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
+#include "app/searches/ISavedSearches.h"
 #include "core/log/AppLog.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
@@ -34,7 +39,6 @@ McpCallsComponent::McpCallsComponent(const FrameServices& services, Start start,
       alerts_(hosts.alerts),
       metricSets_(hosts.metricSets),
       alertRuntime_(hosts.alertRuntime),
-      incidents_(hosts.incidents),
       series_(hosts.series),
       monitoring_(hosts.monitoring),
       settings_(services.settings),
@@ -194,6 +198,19 @@ void McpCallsComponent::recordMcpTrace(const McpTraceCall& trace, const mcp::Too
 
 void McpCallsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<INodeIdentity>(*this);
+  peers.offer<IAiCallProtection>(*this);
+  peers.offer<ICallTraceHooks>(*this);
+  peers.offer<IMcpHttpCalls>(*this);
+  peers.offer<IToolCallRequests>(*this);
+}
+
+void McpCallsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.linkedWindows = peers.take<ILinkedPeers>(),
+               .formats = peers.take<IDocumentFormats>(),
+               .searches = peers.take<ISavedSearches>(),
+               .jobs = peers.take<IJobHistory>(),
+               .investigations = peers.take<ICallInvestigations>(),
+               .incidents = peers.take<IIncidentStores>()});
 }
 
 }  // namespace qv::app

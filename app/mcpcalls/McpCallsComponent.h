@@ -80,7 +80,6 @@ class McpCallsComponent : public IFrameComponent,
     IAlertRecords& alerts;
     IMetricSets& metricSets;
     IAlertRuntime& alertRuntime;
-    IIncidentStores& incidents;
     ISeriesRecords& series;
     IAiMetricMonitoring& monitoring;
   };
@@ -98,10 +97,11 @@ class McpCallsComponent : public IFrameComponent,
     ISavedSearches& searches;
     IJobHistory& jobs;
     ICallInvestigations& investigations;
+    IIncidentStores& incidents;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
+  void takePeers(const PeerDirectory& peers) override;
   void offerPeers(PeerDirectory& peers) override;
-  void peersGone() { peers_.release(); }
+  void releasePeers() override { peers_.release(); }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -171,7 +171,6 @@ class McpCallsComponent : public IFrameComponent,
   IAlertRecords& alerts_;
   IMetricSets& metricSets_;
   IAlertRuntime& alertRuntime_;
-  IIncidentStores& incidents_;
   ISeriesRecords& series_;
   IAiMetricMonitoring& monitoring_;
   ISettingsSource& settings_;

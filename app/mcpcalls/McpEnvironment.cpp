@@ -257,7 +257,8 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   environment.evidenceStore = host_.openedEvidenceStore();
   environment.evidenceService = host_.evidenceService();
   environment.alertDefinitions = alerts_.alertStore();
-  if (const std::shared_ptr<IncidentStore> store = incidents_.incidentStore(); store && store->isOpen())
+  if (const std::shared_ptr<IncidentStore> store = peers_->incidents.incidentStore();
+      store && store->isOpen())
     environment.incidentStore = store;
   if (const AlertEvaluator* evaluator = alertRuntime_.alertEvaluator())
     environment.alertLiveStatuses = evaluator->statuses();

@@ -4,6 +4,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/framehost/components/FrameServices.h"
 
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -190,6 +191,15 @@ void McpHttpComponent::subscribe(FrameEvents& events) {
                     [](const std::string& key) { return key.starts_with("mcp."); }))
       applyMcpHttp();
   });
+}
+
+void McpHttpComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.calls = peers.take<IMcpHttpCalls>()});
+}
+
+void McpHttpComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IMcpHttpAccess>(*this);
+  peers.offer<IMcpHttpListener>(*this);
 }
 
 }  // namespace qv::app

@@ -33,8 +33,9 @@ class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess, public I
   struct Peers {
     IMcpHttpCalls& calls;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
 

@@ -17,6 +17,7 @@
 #include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/metrics/IMetricSearches.h"
 #include "app/metrics/IMetricsHost.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metrics/MetricsRangeText.h"
@@ -264,7 +265,7 @@ void MetricsComponent::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
 bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   switch (id) {
     case cmd::kMetricsPanel:
-      panelPeers_->toolViews.showToolView(u"metrics", true);
+      peers_->toolViews.showToolView(u"metrics", true);
       return true;
     case cmd::kAddCounters:
       pickCounters();
@@ -284,7 +285,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     case cmd::kOpenPanelMetricsView: {
       const std::vector<MetricDefinition> own = panelMetrics();
       if (own.empty()) {
-        panelPeers_->toolViews.showToolView(u"metrics", true);
+        peers_->toolViews.showToolView(u"metrics", true);
       } else {
         openMetricsViewFor(u"METRICS panel", own, settings().metrics.interval * 1000);
       }
@@ -523,11 +524,15 @@ void MetricsComponent::subscribe(FrameEvents& events) {
 }
 
 void MetricsComponent::takePeers(const PeerDirectory& peers) {
-  panelPeers_.take({.toolViews = peers.take<IToolViews>()});
+  peers_.take({.workspaceSaves = peers.take<IWorkspaceSaves>(),
+               .searches = peers.take<IMetricSearches>(),
+               .toolViews = peers.take<IToolViews>()});
 }
 
 void MetricsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IMetricSets>(*this);
+  peers.offer<IMetricsCollection>(*this);
+  peers.offer<IHelpTab>(*this);
   peers.offer<IMetricPickers>(*this);
 }
 

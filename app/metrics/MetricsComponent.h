@@ -65,20 +65,17 @@ class MetricsComponent : public IFrameComponent,
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
   MetricsComponent(const MetricsComponent&) = delete;
 
-  // The peers the window makes after it: the workspace save that keeps each metrics view's state, and
-  // the searches whose Advanced Search a view's request opens in.
+  // The peers the window makes after it: the workspace save that keeps each metrics view's state, the
+  // searches whose Advanced Search a view's request opens in and the tool panel that shows the METRICS
+  // panel.
   struct Peers {
     IWorkspaceSaves& workspaceSaves;
     IMetricSearches& searches;
-  };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
-  // The tool panel that shows the METRICS panel, made after it.
-  struct PanelPeers {
     IToolViews& toolViews;
   };
+  void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
-  void releasePeers() override { panelPeers_.release(); }
+  void releasePeers() override { peers_.release(); }
   MetricsComponent& operator=(const MetricsComponent&) = delete;
   ~MetricsComponent();
 
@@ -88,8 +85,6 @@ class MetricsComponent : public IFrameComponent,
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
   void setWindowRole(WindowRole role) override;
-  // Manage Alerts reads the Metric Sets and opens the picker.
-  void offerPeers(PeerDirectory& peers) override;
 
   // The metric commands of the menus and, while a Metrics View is the active tab, its own commands;
   // false for any other id (and for view commands without an active Metrics View).
@@ -115,6 +110,7 @@ class MetricsComponent : public IFrameComponent,
   // The chart of the active tab, or null when the active tab shows no Metrics View.
   CMetricsView* activeMetricsView() const;
   bool showsActiveTab() const override { return activeMetricsView() != nullptr; }
+  std::u16string_view helpTabTopic() const override { return u"metrics"; }
   CMetricsPanel* metricsPanel() const { return metricsPanel_; }
   // Set while a metrics message is on its way to the window, so that one is outstanding at a time.
   const std::shared_ptr<std::atomic<bool>>& metricsPosted() const { return metricsPosted_; }
@@ -160,7 +156,6 @@ class MetricsComponent : public IFrameComponent,
   IMetricsHost& host_;
   IWindowTitle& title_;
   LaterPeers<Peers> peers_;
-  LaterPeers<PanelPeers> panelPeers_;
   IStatusStrip& strip_;
   IStatusSink& status_;
   IActiveViewSource& activeView_;

@@ -78,7 +78,7 @@ void MetricsComponent::addMetricsPanel() {
   };
   auto panel = std::make_unique<CMetricsPanel>(std::move(callbacks));
   metricsPanel_ = panel.get();
-  panelPeers_->toolViews.toolPanel()->addView(std::move(panel));
+  peers_->toolViews.toolPanel()->addView(std::move(panel));
 }
 
 std::vector<MetricDefinition> MetricsComponent::panelMetrics() const {
@@ -103,7 +103,7 @@ void MetricsComponent::setPanelMetrics(const std::vector<MetricDefinition>& metr
   settings().metrics.interval = static_cast<std::uint32_t>(std::max<std::int64_t>(1, intervalMs / 1000));
   refreshMetricsPanelCollection();
   settingsSource_.scheduleSettingsSave();
-  if (CToolPanel* shown = panelPeers_->toolViews.toolPanel()) shown->refreshActiveView();
+  if (CToolPanel* shown = peers_->toolViews.toolPanel()) shown->refreshActiveView();
 }
 
 void MetricsComponent::refreshMetricsPanelCollection() {

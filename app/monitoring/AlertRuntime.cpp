@@ -106,7 +106,8 @@ std::vector<AlertRuntimeStatus> MonitoringComponent::alertRuntimeStatuses() {
         status.seriesPattern = source.series;
         break;
       }
-    if (const std::optional<std::int64_t> triggered = incidents_.lastIncidentTriggerOf(definition.number))
+    if (const std::optional<std::int64_t> triggered =
+            peers_->incidents.lastIncidentTriggerOf(definition.number))
       status.lastTriggerAt = *triggered;
     const bool conditional = definition.activation.base != ActivationBase::always;
     if (const std::optional<ActivationStatus> activation =

@@ -22,6 +22,7 @@
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/incidents/IIncidentTriggers.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
@@ -61,7 +62,6 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       series_(hosts.series),
       sourceProblems_(hosts.sourceProblems),
       metricSets_(hosts.metricSets),
-      incidents_(hosts.incidents),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),
@@ -110,15 +110,19 @@ CaptureItemMetrics MonitoringComponent::metricsForCaptureItem(const CaptureItem&
   return evaluator->metricsForCaptureItem(item);
 }
 
+void MonitoringComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.incidents = peers.take<IIncidentTriggers>(),
+               .watches = peers.take<ISourceWatches>(),
+               .probes = peers.take<INetworkPathProbes>(),
+               .inspector = peers.take<IInspectorRefresh>()});
+}
+
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ICaptureMonitoring>(*this);
   peers.offer<IAlertMonitoring>(*this);
-}
-
-void MonitoringComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.watches = peers.take<ISourceWatches>(),
-               .probes = peers.take<INetworkPathProbes>(),
-               .inspector = peers.take<IInspectorRefresh>()});
+  peers.offer<IBackgroundWatches>(*this);
+  peers.offer<ILiveMonitoring>(*this);
+  peers.offer<ISeriesMonitoring>(*this);
 }
 
 const MonitoredSource* MonitoringComponent::findMonitoredSource(const std::u16string& path) const {

@@ -68,8 +68,7 @@ class MonitoringComponent : public IFrameComponent,
                             public ILiveMonitoring {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
-  // activations (conditional monitoring), the dated series the window follows and the incidents an
-  // alert's runtime state dates its last trigger by.
+  // activations (conditional monitoring) and the dated series the window follows.
   struct Hosts {
     IMonitoringHost& window;
     IMonitoredAlerts& alerts;
@@ -77,7 +76,6 @@ class MonitoringComponent : public IFrameComponent,
     IFollowedSeries& series;
     IProblemsList& sourceProblems;
     IMetricSets& metricSets;
-    const IIncidentTriggers& incidents;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -113,8 +111,11 @@ class MonitoringComponent : public IFrameComponent,
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const override;
   void offerPeers(PeerDirectory& peers) override;
-  // Made before them: the tabs' watches, the network probe of the file opening and the Inspector.
+  // The incidents an alert's runtime state dates its last trigger by (released before it), and the
+  // tabs' watches, the network probe of the file opening and the Inspector (made after it): taken once
+  // every component is made, let go of before any is released.
   struct Peers {
+    const IIncidentTriggers& incidents;
     ISourceWatches& watches;
     INetworkPathProbes& probes;
     IInspectorRefresh& inspector;
@@ -197,7 +198,6 @@ class MonitoringComponent : public IFrameComponent,
   IFollowedSeries& series_;
   IProblemsList& sourceProblems_;
   IMetricSets& metricSets_;
-  const IIncidentTriggers& incidents_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -138,4 +138,8 @@ void OutputComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::AppLogLines, [this](std::uint64_t) { OnAppLogLines(); });
 }
 
+void OutputComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAppLogFile>(*this);
+}
+
 }  // namespace qv::app

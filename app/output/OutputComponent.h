@@ -28,6 +28,7 @@ class OutputComponent : public IFrameComponent, public IOutputViews, public IApp
   OutputComponent(const FrameServices& services, IOutputHost& host, IProblemsList& reveal);
   OutputComponent(const OutputComponent&) = delete;
   OutputComponent& operator=(const OutputComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // The application log file of the data folder, attached once; false when it is not (attached
   // already, Forensic Mode, a data folder that cannot be written, a file that cannot be opened).

@@ -258,12 +258,14 @@ void ProblemsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IProblemsList>(*this);
 }
 
-void ProblemsComponent::takePeers(const PeerDirectory& peers) {
-  toolViews_ = &peers.take<IToolViews>();
-}
-
 CToolPanel* ProblemsComponent::shownPanel() const {
   return toolViews_ != nullptr ? toolViews_->toolPanel() : nullptr;
+}
+
+void ProblemsComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take(
+      {.settingsWindow = peers.take<ISettingsWindowRequests>(), .explorer = peers.take<IExplorerReveal>()});
+  toolViews_ = &peers.take<IToolViews>();
 }
 
 }  // namespace qv::app

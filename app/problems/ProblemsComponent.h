@@ -46,12 +46,13 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
     ISettingsWindowRequests& settingsWindow;
     IExplorerReveal& explorer;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
-  // The tool panel the list's view lives in. Entries change before the handover and after the let-go
-  // too (any component reports as it is made or released): then no panel is refreshed.
+  // With them the tool panel the list's view lives in. Entries change before the handover and after
+  // the let-go too (any component reports as it is made or released): then no panel is refreshed.
   void takePeers(const PeerDirectory& peers) override;
-  void releasePeers() override { toolViews_ = nullptr; }
+  void releasePeers() override {
+    peers_.release();
+    toolViews_ = nullptr;
+  }
 
   // Lists the problem, or refreshes the entry of its key; with `onlyIfAbsent` a key already listed is
   // left as it is.

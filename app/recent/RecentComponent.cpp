@@ -132,7 +132,12 @@ void RecentComponent::subscribe(FrameEvents& events) {
   });
 }
 
+void RecentComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.explorer = peers.take<IExplorerRequests>()});
+}
+
 void RecentComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IRecentClearing>(*this);
   peers.offer<IRecentEntries>(*this);
 }
 

@@ -37,15 +37,14 @@ class RecentComponent : public IFrameComponent, public IRecentEntries, public IR
   struct Peers {
     IExplorerRequests& explorer;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The entries of Recent Files and Recent Folders, and their Clear commands.
   void registerCommands(CommandTable& table) override;
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
-  // The alerts start their Open dialog in the last folder opened.
-  void offerPeers(PeerDirectory& peers) override;
 
   // recent.txt as the window starts, cut to the settings' limits; nothing is read in Forensic Mode.
   void readRecentList();

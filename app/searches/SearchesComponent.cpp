@@ -294,7 +294,18 @@ void SearchesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::JobsChanged, [this](std::uint64_t) { OnJobsChanged(); });
 }
 
+void SearchesComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.jobViews = peers.take<ISearchJobViews>(),
+               .eventSources = peers.take<IEventSourceOpening>(),
+               .explorer = peers.take<IExplorerReveal>(),
+               .copies = peers.take<IResultCopies>()});
+}
+
 void SearchesComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IMetricSearches>(*this);
+  peers.offer<ISavedSearches>(*this);
+  peers.offer<ISearchSessions>(*this);
+  peers.offer<ISeriesSearches>(*this);
   peers.offer<ISearchPanelViews>(*this);
 }
 

@@ -61,8 +61,9 @@ class SearchesComponent : public IFrameComponent,
     IExplorerReveal& explorer;
     IResultCopies& copies;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
   // (cmd::kSearchResultsView).
@@ -73,8 +74,6 @@ class SearchesComponent : public IFrameComponent,
 
   // The search tool views of the panel, and the searches of the last run.
   void addSearchViews() override;
-  // The tool panel makes the search views in their place.
-  void offerPeers(PeerDirectory& peers) override;
   void restoreSearches();
   void servicesStarted() override { restoreSearches(); }
   // The messages posted for its work (FrameEvents::messages).

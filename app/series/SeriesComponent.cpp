@@ -25,6 +25,7 @@
 #include "app/series/ISeriesAlerts.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/ISeriesMonitoring.h"
+#include "app/series/ISeriesSearches.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
@@ -537,6 +538,15 @@ void SeriesComponent::subscribe(FrameEvents& events) {
 void SeriesComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IStatusSeries>(*this);
   peers.offer<IFollowedSeries>(*this);
+}
+
+void SeriesComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.monitoring = peers.take<ISeriesMonitoring>(),
+               .sources = peers.take<ISourceWatches>(),
+               .inspector = peers.take<IInspectorRefresh>(),
+               .alerts = peers.take<ISeriesAlerts>(),
+               .probes = peers.take<INetworkPathProbes>(),
+               .searches = peers.take<ISeriesSearches>()});
 }
 
 }  // namespace qv::app

@@ -73,7 +73,7 @@ class SeriesComponent final : public IFollowedSeries,
   // The peers released before it, all but the alerts made after it: the background
   // monitoring that follows series without a tab, the live sources' watches of the followed files, the
   // Inspector, the live alerts of a followed file, the network probes of a next file and Advanced Search. The
-  // window takes them back (peersGone) before it releases any component.
+  // window has it let go of them (releasePeers) before it releases any component.
   struct Peers {
     ISeriesMonitoring& monitoring;
     ISourceWatches& sources;
@@ -82,8 +82,8 @@ class SeriesComponent final : public IFollowedSeries,
     INetworkPathProbes& probes;
     ISeriesSearches& searches;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // The follow-mode (cmd::kFollowPathname, cmd::kFollowOriginalFile), dated-rotation and previous-files
   // commands.

@@ -6,6 +6,7 @@
 
 #include "app/fileopening/IFileOpening.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -801,6 +802,14 @@ void SessionComponent::subscribe(FrameEvents& events) {
     scheduleWorkspaceSave();
   });
   events.layoutChanged.subscribe([this] { scheduleWorkspaceSave(); });
+}
+
+void SessionComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.times = peers.take<IRestoredTimes>(), .events = peers.take<IRestoredEvents>()});
+}
+
+void SessionComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IWorkspaceSaves>(*this);
 }
 
 }  // namespace qv::app

@@ -1,16 +1,24 @@
 #include "app/settings/SettingsWindowComponent.h"
 
+#include "app/aiaccess/IAiAccessRulesEditor.h"
 #include "app/commands/CommandIds.h"
 #include "app/findbar/IFindHistory.h"
+#include "app/formats/IFavoriteFormats.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
+#include "app/help/IHelpTopics.h"
 #include "app/linkedwindows/IPrimaryWindow.h"
 #include "app/mcphttp/IMcpHttpAccess.h"
+#include "app/recent/IRecentClearing.h"
 #include "app/recent/IRecentEntries.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/settings/ISettingsWindowHost.h"
@@ -157,6 +165,23 @@ void SettingsWindowComponent::OnCleanupOutcome() {
 
 void SettingsWindowComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::CleanNowDone, [this](std::uint64_t) { OnCleanupOutcome(); });
+}
+
+void SettingsWindowComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.help = peers.take<IHelpTopics>(),
+               .formats = peers.take<IFavoriteFormats>(),
+               .manageAlerts = peers.take<IManageAlertsWindow>(),
+               .aiAccess = peers.take<IAiAccessRulesEditor>(),
+               .mcpHttp = peers.take<IMcpHttpAccess>(),
+               .node = peers.take<INodeIdentity>(),
+               .recent = peers.take<IRecentClearing>(),
+               .toolViews = peers.take<IToolViews>(),
+               .findBar = peers.take<IFindHistory>(),
+               .titleSearch = peers.take<ITitleSearchHistory>()});
+}
+
+void SettingsWindowComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ISettingsWindowRequests>(*this);
 }
 
 }  // namespace qv::app

@@ -57,8 +57,9 @@ class SettingsWindowComponent : public IFrameComponent, public ISettingsWindowRe
     IFindHistory& findBar;
     ITitleSearchHistory& titleSearch;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Tools > Settings...
   void registerCommands(CommandTable& table) override;

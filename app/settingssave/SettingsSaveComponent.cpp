@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -107,6 +108,14 @@ void SettingsSaveComponent::clearSettingsProblem(std::u16string_view key) {
 
 void SettingsSaveComponent::showSettingsStatus(std::u16string_view text, bool error) {
   status_.setStatus(std::u16string(text), error);
+}
+
+void SettingsSaveComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.linkedWindows = peers.take<ILinkedSettings>()});
+}
+
+void SettingsSaveComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ILinkedSettingsSaves>(*this);
 }
 
 }  // namespace qv::app

@@ -36,8 +36,9 @@ class SettingsSaveComponent : public IFrameComponent, public ILinkedSettingsSave
   struct Peers {
     ILinkedSettings& linkedWindows;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Without the lock the change is kept and the save is tried again later; `force` only shortens the
   // wait, it never writes without the lock. False when nothing was written. The recent lists follow

@@ -393,4 +393,10 @@ void StatusComponent::takePeers(const PeerDirectory& peers) {
                .linked = peers.take<ILinkedTitle>()});
 }
 
+void StatusComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IGrowthMeters>(*this);
+  peers.offer<IStatusText>(*this);
+  peers.offer<IWindowTitle>(*this);
+}
+
 }  // namespace qv::app

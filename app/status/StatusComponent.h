@@ -79,6 +79,7 @@ class StatusComponent : public IFrameComponent,
     IEventFilterEdit& eventFilters;
     ILinkedTitle& linked;
   };
+  void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
   // What it does when the window's tab, layout, dpi, activation or settings change.

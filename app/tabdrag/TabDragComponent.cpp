@@ -13,6 +13,7 @@
 
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/tabdrag/ITabDragHost.h"
@@ -229,6 +230,10 @@ void TabDragComponent::showNewWindowCursor(bool shown) {
 void TabDragComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::TabDrag,
                             [this](std::uint64_t viewId) { OnTabDrag(static_cast<std::uint32_t>(viewId)); });
+}
+
+void TabDragComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ITabDragFeedback>(*this);
 }
 
 }  // namespace qv::app

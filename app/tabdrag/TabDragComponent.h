@@ -40,6 +40,7 @@ class TabDragComponent : public IFrameComponent, public ITabDragHover, public IT
   TabDragComponent(const FrameServices& services, ITabDragHost& host, ITabDragTransfer& transfer);
   TabDragComponent(const TabDragComponent&) = delete;
   TabDragComponent& operator=(const TabDragComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;

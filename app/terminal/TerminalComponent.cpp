@@ -9,6 +9,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/IToolViews.h"
@@ -107,6 +108,10 @@ bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
     default:
       return false;
   }
+}
+
+void TerminalComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IExplorerTerminals>(*this);
 }
 
 }  // namespace qv::app

@@ -29,6 +29,7 @@ class TerminalComponent : public IFrameComponent, public IExplorerTerminals {
                     IExplorerFolders& explorer);
   TerminalComponent(const TerminalComponent&) = delete;
   TerminalComponent& operator=(const TerminalComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // cmd::kTerminalView (the view), cmd::kNewTerminal (New Terminal) and cmd::kTerminalInFileFolder (in the
   // active file's folder): always enabled; the handlers say why where they cannot open a terminal.

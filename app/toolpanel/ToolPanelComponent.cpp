@@ -107,6 +107,9 @@ void ToolPanelComponent::registerCommands(CommandTable& table) {
 void ToolPanelComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IToolViews>(*this);
   peers.offer<IRecordPaneStep>(*this);
+  peers.offer<IPanelCommands>(*this);
+  peers.offer<IRecordPaneView>(*this);
+  peers.offer<IHelpToolPanel>(*this);
 }
 
 void ToolPanelComponent::ensureToolPanel() {
@@ -394,6 +397,18 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
   c.exportScope = [this](bool record) { peers_->exports.showExport(record ? 2 : 1, nullptr); };
   view.setCallbacks(std::move(c));
   peers_->fieldMenus.wireRecordPaneActions(view);
+}
+
+void ToolPanelComponent::releasePeers() {
+  offered_ = nullptr;
+  peers_.release();
+}
+
+void ToolPanelComponent::takePeers(const PeerDirectory& peers) {
+  offered_ = &peers;
+  peers_.take({.fieldMenus = peers.take<IFieldMenus>(),
+               .exports = peers.take<IDocumentExports>(),
+               .formats = peers.take<IDocumentFormats>()});
 }
 
 }  // namespace qv::app

@@ -56,13 +56,11 @@ class ToolPanelComponent : public IFrameComponent,
     IDocumentExports& exports;
     IDocumentFormats& formats;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  // With them, the features that offer a view of their own (IToolViewMaker), read when the panel is
+  // made: those made with the window's panes (the evidence) offer theirs after the handover.
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override;
   void offerPeers(PeerDirectory& peers) override;
-  // The features that offer a view of their own (IToolViewMaker), read when the panel is made: those
-  // made with the window's panes (the evidence) offer theirs after the handover.
-  void takePeers(const PeerDirectory& peers) override { offered_ = &peers; }
-  void releasePeers() override { offered_ = nullptr; }
 
   // The panel's own commands: showing, maximizing and collapsing the panel and choosing its views.
   void registerCommands(CommandTable& table) override;

@@ -228,6 +228,7 @@ void TopChromeComponent::subscribe(FrameEvents& events) {
 
 void TopChromeComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IChromeState>(*this);
+  peers.offer<ITitleSearchHistory>(*this);
 }
 
 }  // namespace qv::app

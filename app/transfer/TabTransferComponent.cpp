@@ -3,7 +3,10 @@
 
 #include "app/transfer/TabTransferComponent.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
+#include "app/livesources/ISourceWatches.h"
+#include "app/transfer/ITabDragFeedback.h"
 
 #include <unistd.h>
 
@@ -259,6 +262,14 @@ void TabTransferComponent::OnTransferResults() {
 
 void TabTransferComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::TabTransfer, [this](std::uint64_t) { OnTransferResults(); });
+}
+
+void TabTransferComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ITabTransferRequests>(*this);
+}
+
+void TabTransferComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.sources = peers.take<ISourceWatches>(), .drags = peers.take<ITabDragFeedback>()});
 }
 
 }  // namespace qv::app

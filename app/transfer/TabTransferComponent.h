@@ -66,8 +66,9 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer, pu
     ISourceWatches& sources;
     ITabDragFeedback& drags;
   };
-  void peersReady(Peers peers) { peers_.take(peers); }
-  void peersGone() { peers_.release(); }
+  void offerPeers(PeerDirectory& peers) override;
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
   TabTransferComponent(const TabTransferComponent&) = delete;
   TabTransferComponent& operator=(const TabTransferComponent&) = delete;
 

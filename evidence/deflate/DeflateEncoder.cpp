@@ -22,6 +22,8 @@ constexpr int kFarShortMatch = 4096;
 constexpr std::size_t kStoredPieceBytes = 65535;
 constexpr std::uint16_t kNone = 0xFFFF;
 constexpr std::size_t kLinksAhead = 4;
+// A link slot for each position of the window's older half (DeflateEncoder::kHalfWindow).
+constexpr std::size_t kLinkSlots = 32768;
 
 // The four links kept for `position`, the next candidate in the lowest 16 bits.
 std::uint64_t linksAt(const std::uint16_t* links, unsigned position) {
@@ -184,6 +186,22 @@ class PlacedBits {
   int count_;
 };
 
+// The hash of the three bytes at `position`: one word is read (the window holds bytes beyond its end)
+// and its fourth byte dropped.
+std::size_t hashOf(const std::uint8_t* window, int position) {
+  const std::uint32_t word = wordAt(window, position);
+  return ((word & 0xFFu) << 10 ^ (word >> 8 & 0xFFu) << 5 ^ (word >> 16 & 0xFFu)) & 0x7FFFu;
+}
+
+// The position's links are the previous one with its hash, then the first three of that one's.
+void linkPosition(std::uint16_t* heads, std::uint16_t* links, int position, std::size_t hash) {
+  const std::uint16_t previous = heads[hash];
+  const std::uint64_t older = linksAt(links, previous);
+  const std::uint64_t four = previous == kNone ? ~std::uint64_t{0} : older << 16 | previous;
+  std::memcpy(&links[(static_cast<std::size_t>(position) & (kLinkSlots - 1)) * kLinksAhead], &four, 8);
+  heads[hash] = static_cast<std::uint16_t>(position);
+}
+
 }  // namespace
 
 DeflateEncoder::DeflateEncoder()
@@ -208,9 +226,7 @@ void DeflateEncoder::reset() {
 }
 
 int DeflateEncoder::hashAt(int position) const {
-  // One word is read (the window holds bytes beyond its end) and its fourth byte dropped.
-  const std::uint32_t word = wordAt(window_.data(), position);
-  return static_cast<int>(((word & 0xFFu) << 10 ^ (word >> 8 & 0xFFu) << 5 ^ (word >> 16 & 0xFFu)) & 0x7FFFu);
+  return static_cast<int>(hashOf(window_.data(), position));
 }
 
 void DeflateEncoder::insert(int position) {
@@ -219,12 +235,17 @@ void DeflateEncoder::insert(int position) {
 }
 
 void DeflateEncoder::link(int position, int hash) {
-  // The position's links are the previous one with its hash, then the first three of that one's.
-  const std::uint16_t previous = heads_[static_cast<std::size_t>(hash)];
-  const std::uint64_t older = linksAt(links_.get(), previous);
-  const std::uint64_t links = previous == kNone ? ~std::uint64_t{0} : older << 16 | previous;
-  std::memcpy(&links_[(static_cast<std::size_t>(position) & (kHalfWindow - 1)) * kLinksAhead], &links, 8);
-  heads_[static_cast<std::size_t>(hash)] = static_cast<std::uint16_t>(position);
+  linkPosition(heads_.get(), links_.get(), position, static_cast<std::size_t>(hash));
+}
+
+void DeflateEncoder::linkCovered(int from, int end) {
+  // The tables in locals: through the members, each store to a table made the compiler load the tables'
+  // addresses again for the next position.
+  const std::uint8_t* window = window_.data();
+  std::uint16_t* heads = heads_.get();
+  std::uint16_t* links = links_.get();
+  for (int covered = from; covered < end; ++covered)
+    linkPosition(heads, links, covered, hashOf(window, covered));
 }
 
 void DeflateEncoder::feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
@@ -274,8 +295,7 @@ void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out)
       pending_.push_back(kMatchFlag | (static_cast<std::uint32_t>(length) << 16) |
                          static_cast<std::uint32_t>(distance - 1));
       // Only positions with three bytes in the window are inserted (as insert() checks one by one).
-      const int end = std::min(position_ + length, fill_ - 2);
-      for (int covered = position_; covered < end; ++covered) link(covered, hashAt(covered));
+      linkCovered(position_, std::min(position_ + length, fill_ - 2));
       position_ += length;
     }
     if (pending_.size() == kBlockSymbols) writeBlock(false, out);

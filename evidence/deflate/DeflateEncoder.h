@@ -39,6 +39,8 @@ class DeflateEncoder {
   std::pair<int, int> longestMatch(int position, int maxLength) const;
   void insert(int position);
   void link(int position, int hash);
+  // Links every position in [from, end): those a match covers.
+  void linkCovered(int from, int end);
   void writeBlock(bool final, std::vector<std::uint8_t>& out);
   void writeStored(bool final, std::vector<std::uint8_t>& out);
   void putBits(std::uint64_t value, int count, std::vector<std::uint8_t>& out);

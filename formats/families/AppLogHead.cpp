@@ -35,6 +35,7 @@ constexpr std::u16string_view kErrorSuffix = u"Error";
 constexpr std::u16string_view kContextNames[kMaxHeadContexts] = {u"context", u"context2", u"context3"};
 constexpr std::uint32_t kTimestampBit = 1;
 constexpr std::uint32_t kLevelBit = 2;
+static_assert((kTimestampBit | kLevelBit) == kTimeAndLevelHeadFields);
 constexpr std::uint32_t kComponentBit = 4;
 constexpr std::uint32_t kThreadBit = 8;
 constexpr std::uint32_t kFirstContextBit = 16;
@@ -376,6 +377,25 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
   const LineHeader header = analyzeLineHeader(line, context.appLogBracketFields);
   if (!header.complete) return true;
   if (head) *head = headFromHeader(header, context.appLogBracketFields);
+  return false;
+}
+
+bool appLogLineContinuesTimeAndLevel(const FormatContext& context, std::u16string_view line, LineHead& head) {
+  // A layout gives the whole head as cheaply.
+  if (context.appLogLayout.count > 0) return appLogLineContinues(context, line, &head);
+  if (line.empty() || isSpaceOrTab(line[0])) return true;
+  if (!startsWithTimestamp(line)) return true;
+  if (context.appLogLooseHeader) return false;
+  // analyzeLineHeader decides `complete` by the time and the level alone, and places them as this does.
+  const LineHeader header = analyzeLineHeaderTimeAndLevel(line);
+  if (!header.complete) return true;
+  head = LineHead{};
+  head.complete = true;
+  head.hasTimestamp = header.hasTimestamp;
+  head.timestamp = header.timestamp;
+  head.hasLevel = header.hasLevel;
+  head.level = header.level;
+  head.timeAndLevelOnly = true;
   return false;
 }
 

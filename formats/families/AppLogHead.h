@@ -43,6 +43,9 @@ struct LineHead {
   bool hasThread = false;
   TextSpan thread;
   bool matchedLayout = false;
+  // Only the time and the level were read (appLogLineContinuesTimeAndLevel): the logger, the thread, the
+  // contexts and the message start are unknown, not absent.
+  bool timeAndLevelOnly = false;
 };
 
 HeadTokens tokenizeHead(std::u16string_view line);
@@ -58,6 +61,9 @@ bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout);
 // complete, that head, as FormatContext::lineHead gives it, goes to `head`; without `head` it reads no
 // more of the line than the decision needs.
 bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head);
+// The same, where the head is wanted for its time and its level alone: without a learnt layout only
+// those are read, and the head is marked `timeAndLevelOnly`.
+bool appLogLineContinuesTimeAndLevel(const FormatContext& context, std::u16string_view line, LineHead& head);
 
 // What a reader of record times needs of a line that follows another: appLogLineContinues, and for a
 // line that starts a record the timestamp of its head as FormatContext::lineHead reads it. Reads no
@@ -77,6 +83,8 @@ bool appLogAsciiLineContinues(const FormatContext& context, std::string_view lin
 // The head fields by bit, in the order addHeadFields adds them: timestamp, level, component, thread,
 // then the contexts.
 inline constexpr std::uint32_t kEveryHeadField = (1u << (4 + kMaxHeadContexts)) - 1;
+// The timestamp's and the level's bits.
+inline constexpr std::uint32_t kTimeAndLevelHeadFields = 3;
 // The bit of the head field a record's field lookup by `name` finds first; 0 when it is no head field's.
 std::uint32_t headFieldBit(std::u16string_view name);
 // Of a head read complete from `line`, the fields in `wanted` it has, as addHeadFields adds them; false,

@@ -872,7 +872,7 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
 namespace {
 
 template <class Char>
-LineHeader analyzeLineHeaderTimeOf(TextOf<Char> text) {
+LineHeader analyzeLineHeaderTimeOf(TextOf<Char> text, bool levelPlace = false) {
   LineHeader header;
   TextSpan stamp;
   TextSpan level;
@@ -883,7 +883,7 @@ LineHeader analyzeLineHeaderTimeOf(TextOf<Char> text) {
     header.level = level;
     return header;
   }
-  readHeaderTimeAndLevel(text, header, false);
+  readHeaderTimeAndLevel(text, header, levelPlace);
   return header;
 }
 
@@ -895,6 +895,10 @@ LineHeader analyzeLineHeaderTime(std::u16string_view text) {
 
 LineHeader analyzeLineHeaderTime(std::string_view asciiText) {
   return analyzeLineHeaderTimeOf(asciiText);
+}
+
+LineHeader analyzeLineHeaderTimeAndLevel(std::u16string_view text) {
+  return analyzeLineHeaderTimeOf(text, true);
 }
 
 namespace {

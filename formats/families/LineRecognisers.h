@@ -94,6 +94,8 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = k
 LineHeader analyzeLineHeaderTime(std::u16string_view text);
 // The same of a line that is ASCII alone, read as its bytes.
 LineHeader analyzeLineHeaderTime(std::string_view asciiText);
+// analyzeLineHeaderTime with the level's place, as analyzeLineHeader gives it, on every kind of head.
+LineHeader analyzeLineHeaderTimeAndLevel(std::u16string_view text);
 // analyzeLineHeader(text).complete, without reading the thread, the logger and the message start.
 bool lineHeaderComplete(std::u16string_view text);
 bool lineHeaderComplete(std::string_view asciiText);

@@ -1,7 +1,8 @@
 // The application-log head recognisers on arbitrary lines: the reading of an ASCII line as its bytes and
 // the reading of its text must agree (whether a head is complete, whether the line continues a record),
 // with the general analysis, a loose header and learnt layouts; and every span a head gives lies inside
-// its line. The first byte picks the context; its top bit reads the rest as UTF-16 units.
+// its line; the head read for its time and level alone agrees with the whole one. The first byte picks the
+// context; its top bit reads the rest as UTF-16 units.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool continues = qv::appLogLineContinues(context, text, &head);
   if (continues != qv::appLogLineContinues(context, text, nullptr)) std::abort();
   checkHead(head, text.size());
+  // The head read for its time and level alone decides alike and places those two alike.
+  qv::LineHead timed;
+  if (qv::appLogLineContinuesTimeAndLevel(context, text, timed) != continues) std::abort();
+  if (timed.complete != head.complete) std::abort();
+  if (head.complete &&
+      (timed.hasTimestamp != head.hasTimestamp || timed.timestamp.begin != head.timestamp.begin ||
+       timed.timestamp.end != head.timestamp.end || timed.hasLevel != head.hasLevel ||
+       timed.level.begin != head.level.begin || timed.level.end != head.level.end))
+    std::abort();
 
   // An ASCII line read as its bytes.
   std::string bytes;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "formats/families/AppLogHead.h"
 #include "search/sequence/StepCollector.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
@@ -181,6 +182,8 @@ void FileScan::firstStep(ScanContext& context) {
                                context.analysisNeedsFields ? context.analysis.get() : nullptr);
   // A correlation key may read any field: parse them all.
   if (context.sequenceStep && context.sequenceStep->needsFields()) plans_ = {};
+  timeAndLevelHeads_ = format_->kind == kFormatAppLog && plans_.headFields != 0 &&
+                       (plans_.headFields & ~kTimeAndLevelHeadFields) == 0;
   if (timeIndex_ && context.hasTimeWindow) {
     const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
     indexFrontier_ = look.coveredEnd;

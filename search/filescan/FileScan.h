@@ -355,6 +355,9 @@ class FileScan final : public Scan {
   bool parsedValid_ = false;
   ParsedRecord timeRecord_;
   FieldParsePlans plans_;  // made at the first step; off (every field) until then
+  // The heads read for the conditions and the record time need their time and level alone (see
+  // appLogLineContinuesTimeAndLevel).
+  bool timeAndLevelHeads_ = false;
 
   // What an AI client's search sees masked of the line under test, judged with its record, and of a
   // record held back (asked once per record, when a line of it matched).

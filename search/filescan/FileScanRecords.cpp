@@ -32,7 +32,9 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
   if (restOfCut) {
     first = false;
   } else if (framing_.multiLine && havePrevious_) {
-    first = !format_->continuesRecord(lineText_, previousText_, wantHead ? &lineHead_ : nullptr);
+    first = wantHead && timeAndLevelHeads_
+                ? !appLogLineContinuesTimeAndLevel(*format_, lineText_, lineHead_)
+                : !format_->continuesRecord(lineText_, previousText_, wantHead ? &lineHead_ : nullptr);
   }
   if (first) {
     if (!pending_.empty() && !flushPending(context)) return {ScanOutcome::tooExpensive, true};
@@ -363,7 +365,7 @@ const ParsedRecord* FileScan::parsedFirstLine(ScanContext& context) {
     // known: a lookup by their names finds the same fields as in the whole record.
     if (!(plans_.headFields != 0 && firstHead_.complete && headFieldsOnly(text))) {
       format_->parseLineSelected(text, parsed_, plans_.conditions,
-                                 firstHead_.complete ? &firstHead_ : nullptr);
+                                 firstHead_.complete && !firstHead_.timeAndLevelOnly ? &firstHead_ : nullptr);
     }
     parsedValid_ = true;
   }

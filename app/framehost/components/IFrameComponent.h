@@ -19,7 +19,11 @@ class IFrameComponent {
   virtual void offerPeers(PeerDirectory& /*peers*/) {}
   // Once every component is made, before the first step: the peers it calls, of those offered.
   virtual void takePeers(const PeerDirectory& /*peers*/) {}
-  // Before any component is released: it lets go of what it took in takePeers, and calls no peer after.
+  // Once the components made with the window's panes joined (the evidence, the file hashes): the peers
+  // it calls of those, with any others it takes at the same time.
+  virtual void takePanePeers(const PeerDirectory& /*peers*/) {}
+  // Before any component is released: it lets go of what it took in takePeers and takePanePeers, and
+  // calls no peer after.
   virtual void releasePeers() {}
 
   // Once every component is made: the command ids it answers.

@@ -1,10 +1,10 @@
 #pragma once
-// The peers of a component that the window makes after it: handed over once every component is made
-// (FrameComponents::peersReady), before the first step, or once the evidence and the file hashes are
-// made with the window's panes (FrameComponents::evidenceReady), and read only from then on. A peer
-// may be released before the component that holds it, so the window has every holder let go of its
-// later peers (FrameComponents::peersGone) before it releases any component. Reading them before they
-// were handed over, or once they were let go, is a programming fault.
+// The peers of a component that the window makes after it: taken from what the components offer once
+// every component is made (IFrameComponent::takePeers), before the first step, or once the evidence and
+// the file hashes are made with the window's panes (IFrameComponent::takePanePeers), and read only from
+// then on. A peer may be released before the component that holds it, so the window has every holder
+// let go of its later peers (IFrameComponent::releasePeers) before it releases any component. Reading them
+// before they were handed over, or once they were let go, is a programming fault.
 
 #include <cstdlib>
 #include <optional>

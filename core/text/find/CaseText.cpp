@@ -47,8 +47,7 @@ bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return compareIgnoreCase(a, b) < 0;
 }
 
-char16_t toLowerUnit(char16_t c) {
-  if (c < 0x80) return lowerAsciiUnit(c);
+char16_t toLowerUnitBeyondAscii(char16_t c) {
   if (c >= 0xD800 && c <= 0xDFFF) return c;
   const UChar32 lower = u_tolower(c);
   return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/find/CharClass.h"
+
 namespace qv {
 
 bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
@@ -16,8 +18,14 @@ inline bool startsWithNoCase(std::u16string_view text, std::u16string_view prefi
 std::optional<std::size_t> findIgnoreCase(std::u16string_view text, std::u16string_view needle);
 // The order of sorted name lists.
 bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b);
-// One unit through the simple lower-case mapping; a surrogate stays as it is.
-char16_t toLowerUnit(char16_t c);
+// toLowerUnit of a unit from 0x80 on.
+char16_t toLowerUnitBeyondAscii(char16_t c);
+// One unit through the simple lower-case mapping; a surrogate stays as it is. Inline for ASCII, which
+// the comparisons of field values and names meet nearly always.
+inline char16_t toLowerUnit(char16_t c) {
+  if (c < 0x80) return lowerAsciiUnit(c);
+  return toLowerUnitBeyondAscii(c);
+}
 // Every unit through the simple lower-case mapping.
 std::u16string toLowerCopy(std::u16string_view text);
 // Whether the lowered text holds `lowerFilter`, which the caller lowered once (the finds of the lists).

@@ -9,10 +9,11 @@
 namespace qv {
 namespace {
 
-// The scan classes a text's units as name units eight at a time and finds each name as a run of them: a
-// name at every place of the text (across the eight-unit steps and the 64-unit words of the classing, and
-// in the units past the last whole step), written in ASCII, in full-width forms, with a zero-width space
-// or a letter outside ASCII inside, and right after units that end a name.
+// The scan classes a text's units as name units eight at a time and finds each name as a run of them,
+// reading only the runs a separator may follow: a name at every place of the text (across the eight-unit
+// steps and the 64-unit words of the classing, and in the units past the last whole step), written in
+// ASCII, in full-width forms, with a zero-width space or a letter outside ASCII inside, right after units
+// that end a name, and before each kind of separator.
 TEST(StructuredSecretsTest, ANameIsFoundWholeAtEveryPlaceOfTheText) {
   struct Case {
     std::u16string_view pair;  // a secret name, its separator and its value "v4lue"
@@ -27,6 +28,15 @@ TEST(StructuredSecretsTest, ANameIsFoundWholeAtEveryPlaceOfTheText) {
       {u"token=v4lue", u"("},
       {u"secret=v4lue", u"\u00A0"},
       {u"password=v4lue", u"\u4E2D,"},
+      {u"token: v4lue", u" "},
+      {u"token = v4lue", u" "},
+      {u"token\tv4lue", u" "},
+      {u"token   v4lue", u" "},
+      {u"--token v4lue", u" "},
+      {u"\"token\": \"v4lue\"", u"{"},
+      {u"\\\"token\\\"=v4lue", u" "},
+      {u"token\u3000=v4lue", u" "},
+      {u"token\uFF1Av4lue", u" "},
   };
   for (const Case& c : cases) {
     for (std::size_t at = 0; at < 140; ++at) {
@@ -34,7 +44,7 @@ TEST(StructuredSecretsTest, ANameIsFoundWholeAtEveryPlaceOfTheText) {
       std::u16string text;
       while (text.size() + c.before.size() < at) text += text.size() % 3 == 2 ? u"/" : u"a";
       text += c.before;
-      const std::size_t value = text.size() + c.pair.find(u'=') + 1;
+      const std::size_t value = text.size() + c.pair.find(u"v4lue");
       text += c.pair;
       text += u" end";
       const StructuredScan scan = findStructuredSecrets(text);

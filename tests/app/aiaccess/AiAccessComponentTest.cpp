@@ -18,6 +18,7 @@
 #include "mcp/env/InvestigationEnvironment.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 
 namespace qv::app {
 namespace {
@@ -82,7 +83,7 @@ TEST(AiAccessComponentTest, TheToolsItemsAreTheMainWindowsAndThoseThatWriteAreOf
     start.global.safeMode = c.safeMode;
     test::FrameServicesStandIn standIn;
     AiAccessComponent access(standIn.servicesOf(window, &start), c.role, window, window);
-    access.peersReady({.calls = window, .badges = window});
+    access.takePeers(test::offeredPeers<IAiCallProtection, IAiBadges>(window, window));
     CommandTable table;
     access.registerCommands(table);
     EXPECT_EQ(table.state(kAccessSwitchId)->enabled, c.switchEnabled);
@@ -100,7 +101,7 @@ TEST(AiAccessComponentTest, ALinkedWindowThatBecomesTheMainOneOffersTheItems) {
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
   AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Linked, window, window);
-  access.peersReady({.calls = window, .badges = window});
+  access.takePeers(test::offeredPeers<IAiCallProtection, IAiBadges>(window, window));
   CommandTable table;
   access.registerCommands(table);
   ASSERT_FALSE(table.state(kAccessRulesId)->enabled);
@@ -115,7 +116,7 @@ TEST(AiAccessComponentTest, TheSwitchesAreCheckedAsTheSettingsSayAndSavedWhenTog
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
   AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window, window);
-  access.peersReady({.calls = window, .badges = window});
+  access.takePeers(test::offeredPeers<IAiCallProtection, IAiBadges>(window, window));
   CommandTable table;
   access.registerCommands(table);
   EXPECT_FALSE(table.state(kAccessSwitchId)->checked);
@@ -138,7 +139,7 @@ TEST(AiAccessComponentTest, NewRulesReachTheExplorerTextsAtOnceAndStopUnapproved
   WindowStartRequest start;
   test::FrameServicesStandIn standIn;
   AiAccessComponent access(standIn.servicesOf(window, &start), WindowRole::Main, window, window);
-  access.peersReady({.calls = window, .badges = window});
+  access.takePeers(test::offeredPeers<IAiCallProtection, IAiBadges>(window, window));
   test::TempFolder folder;
   const std::u16string logs = folder.wide("");
   // Built now, so that only the change can make the cached states stale within their 30 seconds.

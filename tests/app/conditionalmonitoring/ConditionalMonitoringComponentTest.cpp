@@ -21,6 +21,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/NoAlertServices.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -60,7 +61,7 @@ class FakeMonitoringWindow final : public IConditionalMonitoringHost,
 
 // The component as the window makes it: its later peers handed over before its first step.
 void handPeers(ConditionalMonitoringComponent& monitoring, FakeMonitoringWindow& window) {
-  monitoring.peersReady({.alerts = window, .jobViews = window, .metricSets = window});
+  monitoring.takePeers(test::offeredPeers<IAlertRecords, IJobViews, IMetricSets>(window, window, window));
 }
 
 struct RoleCase {

@@ -27,6 +27,7 @@
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/ViewState.h"
 
@@ -86,6 +87,7 @@ class FakeCopyHost : public ICopyHost,
 class CopyComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    copy_.takePeers(test::offeredPeers<IDocumentExports>(host_));
     copy_.registerCommands(table_);
     QApplication::clipboard()->clear();
   }
@@ -114,7 +116,7 @@ class CopyComponentTest : public ::testing::Test {
   ViewState view_;
   FakeCopyHost host_;
   test::FrameServicesStandIn standIn_;
-  CopyComponent copy_{standIn_.servicesOf(host_), host_, host_, host_, host_};
+  CopyComponent copy_{standIn_.servicesOf(host_), host_, host_, host_};
   CommandTable table_;
 };
 

@@ -21,6 +21,7 @@
 #include "app/framehost/reports/IStatusSink.h"
 #include "eventlog/session/EventLogSession.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/EventDocumentFixture.h"
 
 namespace qv::app {
@@ -85,7 +86,8 @@ class FakeEventTabPeers : public IPanelCommands,
 class EventTabsComponentTest : public test::EventDocumentFixture {
  protected:
   EventTabsComponentTest() {
-    tabs_.peersReady({.panel = peers_, .panelCopy = peers_, .inspector = peers_, .findStatus = peers_});
+    tabs_.takePeers(test::offeredPeers<IPanelCommands, IPanelCopy, IInspectorRefresh, IEventFindStatus>(
+        peers_, peers_, peers_, peers_));
     tabs_.registerCommands(table_);
   }
 

@@ -32,6 +32,7 @@
 #include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -104,15 +105,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    PeerDirectory peers;
-    peers.offer<IToolViews>(*this);
-    peers.offer<IMetricSets>(*this);
-    peers.offer<IMemoryOnlyRefusals>(*this);
-    peers.offer<ILinkableIncidents>(*this);
-    peers.offer<IEvidenceMetricSets>(*this);
-    peers.offer<INodeIdentity>(*this);
-    peers.offer<IProblemsList>(*this);
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, peers, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;
@@ -152,6 +145,9 @@ TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvi
     test::TempFolder folder;
     FakeEvidenceWindow window;
     EvidenceComponent evidence = window.make(c.role, c.safeMode, folder.wide());
+    evidence.takePanePeers(
+        test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
+            window, window, window, window));
     evidence.startEvidenceServices();
     evidence.onEvidenceServices();
     EXPECT_EQ(evidence.evidenceService() != nullptr, c.keeps);
@@ -175,6 +171,9 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
   const std::u16string notAFolder = utf8ToUtf16(folder.write("data", "x"));
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, notAFolder);
+  evidence.takePanePeers(
+      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
+          window, window, window, window));
   evidence.startEvidenceServices();
   evidence.onEvidenceServices();
   EXPECT_EQ(evidence.evidenceStore(), nullptr);
@@ -190,6 +189,9 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
 TEST(EvidenceComponentTest, TheEvidenceLibraryCommandShowsTheEvidenceTab) {
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, u"");
+  evidence.takePanePeers(
+      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
+          window, window, window, window));
   CommandTable table;
   evidence.registerCommands(table);
   ASSERT_TRUE(table.state(kEvidenceLibraryCommand).has_value());

@@ -32,6 +32,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/FakeSettingsWindow.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/open/OpenOptions.h"
 
 namespace qv::app {
@@ -115,12 +116,9 @@ class FakeExplorerHost : public IExplorerHost,
 class ExplorerComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    explorer_.peersReady({.searches = host_,
-                          .eventTabs = host_,
-                          .terminals = host_,
-                          .fileHashes = host_,
-                          .sidePanels = host_,
-                          .aiAccess = host_});
+    explorer_.takePanePeers(
+        test::offeredPeers<ISearchSessions, IEventTabs, IExplorerTerminals, IFileHashes, ISidePanels,
+                           IAiAccessViews>(host_, host_, host_, host_, host_, host_));
     explorer_.registerCommands(table_);
   }
   CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }

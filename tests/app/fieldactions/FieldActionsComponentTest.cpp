@@ -21,6 +21,7 @@
 #include "documents/session/SessionTestSupport.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -68,7 +69,9 @@ class FakeFieldActionsHost : public IFieldActionsHost,
 
 class FieldActionsComponentTest : public ::testing::Test {
  protected:
-  FieldActionsComponentTest() { actions_.peersReady({.finds = host_, .alerts = host_}); }
+  FieldActionsComponentTest() {
+    actions_.takePeers(test::offeredPeers<IFieldFinds, IFieldAlerts>(host_, host_));
+  }
   void openLog() {
     const std::string path = folder_.write("fields.log", "level=ERROR\n");
     auto made = createDocumentSession(3, utf8ToUtf16(path), {}, harness_.executor(), harness_.callback());

@@ -35,6 +35,7 @@
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -155,7 +156,8 @@ IpcCommand openRequest(std::vector<std::u16string> paths) {
 class FileOpeningComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    opening_.peersReady({.explorer = window_, .eventTabs = window_, .searches = window_});
+    opening_.takePeers(
+        test::offeredPeers<IExplorerReveal, IEventSourceTabs, IOpenSearches>(window_, window_, window_));
   }
   void TearDown() override { setSlowIoSimulation(u"", 0); }
 

@@ -23,6 +23,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/OfferedPeers.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
@@ -64,7 +65,7 @@ class FakeForensicWindow : public IForensicHost,
 class ForensicComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    forensic.peersReady({.investigations = window, .evidence = window});
+    forensic.takePanePeers(test::offeredPeers<IReportedInvestigations, IReportedEvidence>(window, window));
     forensic.registerCommands(table);
   }
   void TearDown() override { startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {}); }

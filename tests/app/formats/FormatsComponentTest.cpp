@@ -36,6 +36,7 @@
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/OpenOptions.h"
@@ -114,7 +115,9 @@ class FakeFormatsWindow : public IFormatsHost,
 class FormatsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    formats.peersReady({.studio = window, .folderRules = window, .inspector = window, .recordPane = window});
+    formats.takePeers(
+        test::offeredPeers<IFormatStudio, IFolderFormatRules, IInspectorRefresh, IRecordPaneView>(
+            window, window, window, window));
     formats.registerCommands(table);
   }
 

@@ -27,6 +27,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/OfferedPeers.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
@@ -77,7 +78,7 @@ class FakeStudioWindow : public IFormatStudioHost,
 class FormatStudioComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    component.peersReady({.alerts = window, .associations = window});
+    component.takePeers(test::offeredPeers<IStudioAlerts, IStudioAssociations>(window, window));
     Result<std::unique_ptr<RenderContext>> render = RenderContext::create();
     ASSERT_TRUE(render);
     window.render = std::move(*render);

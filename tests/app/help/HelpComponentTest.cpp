@@ -28,19 +28,25 @@
 #include "os/integration/ShellOpen.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
 namespace {
 
 struct FakePanel : IHelpPanel {
-  explicit FakePanel(const QWidget& shown) : panel(shown) {}
+  FakePanel(const QWidget& shown, std::u16string_view page) : panel(shown), topic(page) {}
   const QWidget* helpPanel() const override { return &panel; }
+  std::u16string_view helpPanelTopic() const override { return topic; }
   const QWidget& panel;
+  std::u16string_view topic;
 };
 
 struct FakeTab : IHelpTab {
+  explicit FakeTab(std::u16string_view page) : topic(page) {}
   bool showsActiveTab() const override { return shown; }
+  std::u16string_view helpTabTopic() const override { return topic; }
+  std::u16string_view topic;
   bool shown = false;
 };
 
@@ -62,10 +68,10 @@ class FakeHelpWindow : public IHelpHost, public IStatusSink, public IActiveViewS
   QWidget window_;
   QWidget explorer{&window_};
   QWidget inspector{&window_};
-  FakePanel explorerPanel{explorer};
-  FakePanel inspectorPanel{inspector};
-  FakeTab eventTab;
-  FakeTab metricsTab;
+  FakePanel explorerPanel{explorer, u"explorer"};
+  FakePanel inspectorPanel{inspector, u"inspector"};
+  FakeTab eventTab{u"windows-event-log"};
+  FakeTab metricsTab{u"metrics"};
   std::u16string folder;
   ViewState* active = nullptr;
   std::u16string status;
@@ -82,11 +88,9 @@ class HelpComponentTest : public ::testing::Test {
     setProductWebAddresses(u"", u"");
     std::filesystem::create_directories(temp.path("bin/help"));
     window.folder = temp.wide("bin");
-    help.peersReady({.explorer = window.explorerPanel,
-                     .inspector = window.inspectorPanel,
-                     .toolPanel = window,
-                     .eventTabs = window.eventTab,
-                     .metrics = window.metricsTab});
+    // Every side panel and kind of tab offered is asked.
+    help.takePeers(test::offeredPeers<IHelpPanel, IHelpPanel, IHelpToolPanel, IHelpTab, IHelpTab>(
+        window.explorerPanel, window.inspectorPanel, window, window.eventTab, window.metricsTab));
     help.registerCommands(table);
   }
   void TearDown() override {

@@ -29,6 +29,7 @@
 #include "app/views/inspector/CInspectorView.h"
 #include "support/window/FakeSettingsWindow.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 
 namespace qv::app {
 namespace {
@@ -102,7 +103,8 @@ class InspectorComponentTest : public ::testing::Test {
   void SetUp() override {
     window_.settings_.window.inspector = true;
     window_.settings_.window.inspectorCollapsed = false;
-    inspector_.peersReady({.fieldMenus = host_, .monitoring = host_, .alerts = host_});
+    inspector_.takePeers(
+        test::offeredPeers<IFieldMenus, IBackgroundWatches, IWatchedAlerts>(host_, host_, host_));
     inspector_.registerCommands(table_);
   }
   CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }

@@ -26,6 +26,7 @@
 #include "mcp/outcome/ToolOutcome.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 
 namespace qv::app {
 namespace {
@@ -103,7 +104,8 @@ TEST(InvestigationComponentTest, OnlyTheMainWindowRecordsAndItsItemsWaitForTheSe
     SCOPED_TRACE(role == WindowRole::Main ? "main" : "linked");
     Started s;
     InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), role, s.window, s.window);
-    trace.peersReady({.evidence = s.window, .fileHashes = s.window, .calls = s.window});
+    trace.takePanePeers(
+        test::offeredPeers<IReportedEvidence, IFileHashes, ICallTraceHooks>(s.window, s.window, s.window));
     trace.registerCommands(s.table);
     EXPECT_FALSE(s.table.state(kActivityId)->enabled);
     EXPECT_EQ(s.table.available(kExportReportId), std::optional<bool>(false));
@@ -125,7 +127,8 @@ TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExport
   s.window.record.mcp.traceRecord = false;
   InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window,
                                s.window);
-  trace.peersReady({.evidence = s.window, .fileHashes = s.window, .calls = s.window});
+  trace.takePanePeers(
+      test::offeredPeers<IReportedEvidence, IFileHashes, ICallTraceHooks>(s.window, s.window, s.window));
   trace.registerCommands(s.table);
   trace.startInvestigationTrace();
   ASSERT_NE(trace.investigationTrace(), nullptr);
@@ -146,7 +149,8 @@ TEST(InvestigationComponentTest, ATracedCallJoinsItsClientsInvestigationAndIsRec
   s.window.record.mcp.traceRecord = true;
   InvestigationComponent trace(s.standIn.servicesOf(s.window, &s.start), WindowRole::Main, s.window,
                                s.window);
-  trace.peersReady({.evidence = s.window, .fileHashes = s.window, .calls = s.window});
+  trace.takePanePeers(
+      test::offeredPeers<IReportedEvidence, IFileHashes, ICallTraceHooks>(s.window, s.window, s.window));
   TraceOrigin origin;
   origin.transport = TraceOrigin::Stdio;
   origin.relayPid = 42;

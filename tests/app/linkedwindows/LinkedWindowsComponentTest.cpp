@@ -50,6 +50,7 @@
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {
@@ -157,15 +158,10 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 class LinkedWindowsComponentTest : public ::testing::Test {
  protected:
   LinkedWindowsComponentTest() : linked_(standIn_.servicesOf(window_, &start_), {window_, window_}) {
-    linked_.peersReady({.sources = window_,
-                        .alerts = window_,
-                        .metrics = window_,
-                        .appLog = window_,
-                        .mcpHttp = window_,
-                        .title = window_,
-                        .statusText = window_,
-                        .saves = window_,
-                        .node = window_});
+    linked_.takePeers(
+        test::offeredPeers<ISourceWatches, IAlertServices, IMetricsCollection, IAppLogFile, IMcpHttpListener,
+                           IWindowTitle, IStatusText, ILinkedSettingsSaves, INodeIdentity>(
+            window_, window_, window_, window_, window_, window_, window_, window_, window_));
   }
   ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 

@@ -25,6 +25,7 @@
 #include "sources/watch/TailMonitor.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -130,7 +131,8 @@ class FakeLiveWindow : public ILiveSourcesHost,
 class LiveSourcesComponentTest : public ::testing::Test {
  protected:
   LiveSourcesComponentTest() {
-    live_.peersReady({.monitoring = window_, .alerts = window_, .growth = window_});
+    live_.takePeers(
+        test::offeredPeers<ILiveMonitoring, ILiveAlerts, IGrowthMeters>(window_, window_, window_));
   }
   test::TempFolder folder_;
   FakeLiveWindow window_;

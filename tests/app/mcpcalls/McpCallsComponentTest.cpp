@@ -44,6 +44,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/NoAlertServices.h"
+#include "support/window/OfferedPeers.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -168,15 +169,13 @@ struct Calls {
 
   McpCallsComponent make(WindowRole role) {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
-                             {window, window, window, window, window, window, window, window});
+                             {window, window, window, window, window, window, window});
   }
   // As the window does once every component is made.
   void handPeers(McpCallsComponent& calls) {
-    calls.peersReady({.linkedWindows = window,
-                      .formats = window,
-                      .searches = window,
-                      .jobs = window,
-                      .investigations = window});
+    calls.takePeers(
+        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations,
+                           IIncidentStores>(window, window, window, window, window, window));
   }
 };
 
@@ -365,12 +364,10 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     // The next window of the data folder is the same node.
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
-                            {other, other, other, other, other, other, other, other});
-    again.peersReady({.linkedWindows = other,
-                      .formats = other,
-                      .searches = other,
-                      .jobs = other,
-                      .investigations = other});
+                            {other, other, other, other, other, other, other});
+    again.takePeers(
+        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations,
+                           IIncidentStores>(other, other, other, other, other, other));
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -25,6 +25,7 @@
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "support/metrics/FakeMetricProvider.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -89,10 +90,7 @@ class MetricsFakeWindow : public IStatusSink,
 class MetricsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    metrics_.peersReady({.workspaceSaves = host_, .searches = host_});
-    PeerDirectory peers;
-    peers.offer<IToolViews>(host_);
-    metrics_.takePeers(peers);
+    metrics_.takePeers(test::offeredPeers<IWorkspaceSaves, IMetricSearches, IToolViews>(host_, host_, host_));
     metrics_.registerCommands(table_);
   }
 

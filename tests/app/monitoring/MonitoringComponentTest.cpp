@@ -37,6 +37,7 @@
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -163,10 +164,9 @@ class MonitoringFakeWindow : public IProblemSink,
 class MonitoringComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    peers_.offer<ISourceWatches>(host_);
-    peers_.offer<INetworkPathProbes>(host_);
-    peers_.offer<IInspectorRefresh>(host_);
-    monitoring_.takePeers(peers_);
+    monitoring_.takePeers(
+        test::offeredPeers<IIncidentTriggers, ISourceWatches, INetworkPathProbes, IInspectorRefresh>(
+            host_, host_, host_, host_));
     monitoring_.registerCommands(table_);
   }
 
@@ -175,10 +175,8 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_),
-                                  {host_, host_, host_, host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_, host_}};
   CommandTable table_;
-  PeerDirectory peers_;
 };
 
 TEST_F(MonitoringComponentTest, PauseAllMonitoringStopsTheWatchersAndStartsThemAgain) {

@@ -19,6 +19,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 
 namespace qv::app {
 namespace {
@@ -74,7 +75,7 @@ class RecentComponentTest : public ::testing::Test {
 
 TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWindow) {
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
-  recent.peersReady({.explorer = window_});
+  recent.takePeers(test::offeredPeers<IExplorerRequests>(window_));
   recent.readRecentList();
   recent.rememberRecentFile(u"/logs/a.log");
   recent.rememberRecentFile(u"/logs/b.log");
@@ -90,7 +91,7 @@ TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWin
   clock_.advance(1);
   ASSERT_TRUE(std::filesystem::exists(recentFile));
   RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
-  next.peersReady({.explorer = window_});
+  next.takePeers(test::offeredPeers<IExplorerRequests>(window_));
   next.readRecentList();
   EXPECT_EQ(files(next), files(recent));
 }
@@ -99,7 +100,7 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
   window_.settings().privacy.recentFiles = false;
   window_.settings().privacy.recentFolders = false;
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
-  recent.peersReady({.explorer = window_});
+  recent.takePeers(test::offeredPeers<IExplorerRequests>(window_));
   recent.readRecentList();
   recent.rememberRecentFile(u"/logs/a.log");
   EXPECT_TRUE(recent.recentLists().current.files.items().empty());
@@ -112,7 +113,7 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
 
 TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
-  recent.peersReady({.explorer = window_});
+  recent.takePeers(test::offeredPeers<IExplorerRequests>(window_));
   CommandTable table;
   recent.registerCommands(table);
   recent.readRecentList();
@@ -135,7 +136,7 @@ TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
   EXPECT_FALSE(window_.statusIsProblem);
   // The clearing is saved at once: the next window reads empty files.
   RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
-  next.peersReady({.explorer = window_});
+  next.takePeers(test::offeredPeers<IExplorerRequests>(window_));
   next.readRecentList();
   EXPECT_TRUE(next.recentLists().current.files.items().empty());
 

@@ -30,6 +30,7 @@
 #include "documents/session/SessionTestSupport.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -116,12 +117,9 @@ class FakeWindow : public IStatusSink,
 class SeriesComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    series_.peersReady({.monitoring = host_,
-                        .sources = host_,
-                        .inspector = host_,
-                        .alerts = host_,
-                        .probes = host_,
-                        .searches = host_});
+    series_.takePeers(
+        test::offeredPeers<ISeriesMonitoring, ISourceWatches, IInspectorRefresh, ISeriesAlerts,
+                           INetworkPathProbes, ISeriesSearches>(host_, host_, host_, host_, host_, host_));
     series_.registerCommands(table_);
   }
 

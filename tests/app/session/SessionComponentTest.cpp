@@ -24,6 +24,7 @@
 #include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -108,7 +109,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
   {
     FakeSessionWindow window;
     SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
-    session.peersReady({.times = window, .events = window});
+    session.takePeers(test::offeredPeers<IRestoredTimes, IRestoredEvents>(window, window));
     ASSERT_TRUE(window.workspace()->openDocument(a, OpenOptions{}));
     // Nothing is saved before the previous workspace was read.
     session.saveWorkspace();
@@ -125,7 +126,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
   }
   FakeSessionWindow window;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
-  session.peersReady({.times = window, .events = window});
+  session.takePeers(test::offeredPeers<IRestoredTimes, IRestoredEvents>(window, window));
   session.restoreSession();
   EXPECT_EQ(window.watched.size(), 2u);
   EXPECT_NE(window.workspace()->findOpenDocument(a), std::nullopt);
@@ -150,7 +151,7 @@ TEST_F(SessionComponentTest, AWorkspaceFileThatCannotBeUsedIsReportedAndKeptAsIt
     folder_.write("data/workspace.json", c.text);
     FakeSessionWindow window;
     SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
-    session.peersReady({.times = window, .events = window});
+    session.takePeers(test::offeredPeers<IRestoredTimes, IRestoredEvents>(window, window));
     session.restoreSession();
     EXPECT_EQ(window.problems, std::vector<std::u16string>{c.problem}) << c.text;
     EXPECT_TRUE(window.statusIsProblem) << c.text;
@@ -165,7 +166,7 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
   FakeSessionWindow window;
   window.persistence = false;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
-  session.peersReady({.times = window, .events = window});
+  session.takePeers(test::offeredPeers<IRestoredTimes, IRestoredEvents>(window, window));
   session.restoreSession();
   EXPECT_FALSE(session.sessionRestoreAttempted());
   session.scheduleWorkspaceSave();
@@ -182,7 +183,7 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
 TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
   FakeSessionWindow window;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
-  session.peersReady({.times = window, .events = window});
+  session.takePeers(test::offeredPeers<IRestoredTimes, IRestoredEvents>(window, window));
   session.restoreSession();
   ASSERT_TRUE(window.workspace()->openDocument(utf8ToUtf16(folder_.write("a.log", "one\n")), OpenOptions{}));
   session.scheduleWorkspaceSave();
@@ -207,7 +208,7 @@ TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
 TEST_F(SessionComponentTest, RequestsHeldDuringTheRestoreComeBackInArrivalOrder) {
   FakeSessionWindow window;
   SessionComponent session(standIn_.servicesOf(window, &start_), window, window, window);
-  session.peersReady({.times = window, .events = window});
+  session.takePeers(test::offeredPeers<IRestoredTimes, IRestoredEvents>(window, window));
   EXPECT_FALSE(session.requestsHeld());
   IpcCommand first;
   first.paths = {u"/a.log"};

@@ -42,6 +42,7 @@
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 
 namespace qv::app {
 namespace {
@@ -178,16 +179,11 @@ class SettingsWindowComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     component.registerCommands(table);
-    component.peersReady({.help = window.items,
-                          .formats = window.items,
-                          .manageAlerts = window.items,
-                          .aiAccess = window.items,
-                          .mcpHttp = window.items,
-                          .node = window.items,
-                          .recent = window.items,
-                          .toolViews = window.items,
-                          .findBar = window.items,
-                          .titleSearch = window.items});
+    component.takePeers(test::offeredPeers<IHelpTopics, IFavoriteFormats, IManageAlertsWindow,
+                                           IAiAccessRulesEditor, IMcpHttpAccess, INodeIdentity,
+                                           IRecentClearing, IToolViews, IFindHistory, ITitleSearchHistory>(
+        window.items, window.items, window.items, window.items, window.items, window.items, window.items,
+        window.items, window.items, window.items));
   }
 
   WindowStartRequest start;

@@ -22,6 +22,7 @@
 #include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 
 namespace qv::app {
 namespace {
@@ -85,7 +86,7 @@ class SettingsSaveComponentTest : public ::testing::Test {
 
 TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt) {
   SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
-  save.peersReady({.linkedWindows = window_});
+  save.takePeers(test::offeredPeers<ILinkedSettings>(window_));
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 1);
   EXPECT_EQ(window_.pushes, 1);
@@ -99,7 +100,7 @@ TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt)
 TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow) {
   window_.linked = true;
   SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
-  save.peersReady({.linkedWindows = window_});
+  save.takePeers(test::offeredPeers<ILinkedSettings>(window_));
   save.setSettingsBaseline(writeSettingsText(window_.settings()));
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 0);
@@ -109,7 +110,7 @@ TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow
 TEST_F(SettingsSaveComponentTest, SafeModeWritesNothing) {
   start_.global.safeMode = true;
   SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_, window_);
-  save.peersReady({.linkedWindows = window_});
+  save.takePeers(test::offeredPeers<ILinkedSettings>(window_));
   EXPECT_FALSE(save.saveSettings(true));
   EXPECT_EQ(window_.placementsTaken, 0);
   EXPECT_EQ(window_.recentSaves, 0);

@@ -171,7 +171,9 @@ class ToolPanelComponentTest : public ::testing::Test {
  protected:
   ToolPanelComponentTest() {
     window_.panelOf = [this] { return panel_.toolPanel(); };
-    panel_.peersReady({.fieldMenus = window_, .exports = window_, .formats = window_});
+    peers_.offer<IFieldMenus>(window_);
+    peers_.offer<IDocumentExports>(window_);
+    peers_.offer<IDocumentFormats>(window_);
     // Offered in the order the window makes them: their views follow the Jobs view in that order. The
     // evidence, made with the window's panes, offers its view after the handover.
     peers_.offer<IToolViewMaker>(alertsMaker_);

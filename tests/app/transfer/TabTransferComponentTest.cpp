@@ -35,6 +35,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "workspace/drag/ViewDropNotice.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/transfer/ViewTransferExchange.h"
@@ -141,7 +142,7 @@ class TabTransferComponentTest : public ::testing::Test {
  protected:
   TabTransferComponentTest()
       : transfers_(standIn_.servicesOf(window_, &start_), {window_, window_, window_}) {
-    transfers_.peersReady({.sources = window_, .drags = window_});
+    transfers_.takePeers(test::offeredPeers<ISourceWatches, ITabDragFeedback>(window_, window_));
   }
 
   std::u16string file(const std::string& name) {

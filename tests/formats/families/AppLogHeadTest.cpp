@@ -231,23 +231,14 @@ TEST(AppLogHeadTest, TheContinuationTestHandsOnTheHeadItRead) {
   }
 }
 
-// The continuation test of an ASCII line read as its bytes answers as the reading of its text, with the
-// general analysis, a loose header and a learnt layout; so does the record time reader's test, which
-// also gives the timestamp lineHead reads.
-TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
-  FormatContext general;
-  general.kind = kFormatAppLog;
-  FormatContext loose = general;
-  loose.appLogLooseHeader = true;
-  FormatContext learnt = general;
-  learnt.appLogLayout =
-      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed},
-               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread});
-  struct Case {
-    std::string line;
-    bool continues;  // with the general analysis
-  };
-  const Case cases[] = {
+// Lines of application logs, each with whether it continues a record under the general analysis.
+struct ContinuationCase {
+  std::string line;
+  bool continues;
+};
+
+std::vector<ContinuationCase> continuationCases() {
+  return {
       {"2024-03-11T08:00:00.085Z ERROR [exec-8] com.example.Shop - failed", false},
       {"2024-05-01 10:00:00 x y ERROR z", false},                   // a level word at another place
       {"2024-05-01 10:00:00 [WARN] x", false},                      // a bracketed level
@@ -275,9 +266,39 @@ TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
       {"2024-05-01T10:00:00.123456789+02:00:TRACE:x", false},
       {"2024-05-01 10 11 12 13 14 15 16 17 18 19 20 Trace x", false},
   };
+}
+
+// The general analysis, a loose header and a learnt layout.
+struct HeadContexts {
+  FormatContext general;
+  FormatContext loose;
+  FormatContext learnt;
+};
+
+HeadContexts headContexts() {
+  HeadContexts contexts;
+  contexts.general.kind = kFormatAppLog;
+  contexts.loose = contexts.general;
+  contexts.loose.appLogLooseHeader = true;
+  contexts.learnt = contexts.general;
+  contexts.learnt.appLogLayout =
+      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed},
+               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread});
+  return contexts;
+}
+
+// The continuation test of an ASCII line read as its bytes answers as the reading of its text, with the
+// general analysis, a loose header and a learnt layout; so does the record time reader's test, which
+// also gives the timestamp lineHead reads.
+TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
+  const HeadContexts contexts = headContexts();
+  const FormatContext& general = contexts.general;
+  const FormatContext& loose = contexts.loose;
+  const FormatContext& learnt = contexts.learnt;
+  const std::vector<ContinuationCase> cases = continuationCases();
   // Each line as it stands and followed by a long message: a long line is read by whole loads.
   const std::string message(80, 'm');
-  for (const Case& c : cases) {
+  for (const ContinuationCase& c : cases) {
     for (const std::string& line : {c.line, c.line + " " + message}) {
       const std::u16string text = utf8ToUtf16(line);
       EXPECT_EQ(appLogAsciiLineContinues(general, line), c.continues) << line;
@@ -299,6 +320,39 @@ TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
           EXPECT_EQ(timed.timestamp.begin, head.timestamp.begin) << line;
           EXPECT_EQ(timed.timestamp.end, head.timestamp.end) << line;
         }
+      }
+    }
+  }
+}
+
+// The test that reads a head for its time and level alone decides as the whole reading, and places the
+// time and the level where lineHead does; without a layout it says what it left unread.
+TEST(AppLogHeadTest, TheTimeAndLevelHeadAgreesWithTheWholeHead) {
+  const HeadContexts contexts = headContexts();
+  const FormatContext& general = contexts.general;
+  const FormatContext& loose = contexts.loose;
+  const FormatContext& learnt = contexts.learnt;
+  const std::string message(80, 'm');
+  for (const ContinuationCase& c : continuationCases()) {
+    for (const std::string& line : {c.line, c.line + " " + message}) {
+      const std::u16string text = utf8ToUtf16(line);
+      for (const FormatContext* context : {&general, &loose, &learnt}) {
+        const std::string what = line + (context == &loose    ? " (loose)"
+                                         : context == &learnt ? " (layout)"
+                                                              : "");
+        LineHead whole;
+        LineHead timed;
+        const bool continues = appLogLineContinues(*context, text, &whole);
+        EXPECT_EQ(appLogLineContinuesTimeAndLevel(*context, text, timed), continues) << what;
+        ASSERT_EQ(timed.complete, whole.complete) << what;
+        if (!whole.complete) continue;
+        EXPECT_EQ(timed.timeAndLevelOnly, context != &learnt) << what;
+        EXPECT_EQ(timed.hasTimestamp, whole.hasTimestamp) << what;
+        EXPECT_EQ(timed.timestamp.begin, whole.timestamp.begin) << what;
+        EXPECT_EQ(timed.timestamp.end, whole.timestamp.end) << what;
+        EXPECT_EQ(timed.hasLevel, whole.hasLevel) << what;
+        EXPECT_EQ(timed.level.begin, whole.level.begin) << what;
+        EXPECT_EQ(timed.level.end, whole.level.end) << what;
       }
     }
   }

@@ -27,8 +27,8 @@
 #include "app/folderconfig/FolderConfigComponent.h"
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formatstudio/FormatStudioComponent.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
@@ -398,7 +398,8 @@ TEST_F(FormatStudioSamplesFrameTest, UseForWritesTheAssociationsAndMarksTheProfi
   useFor([&](QMenu& menu) -> QAction* { return item(menu, 213); });
   EXPECT_EQ(studio().statusText(), u"A favorite format: View As lists it first.");
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"custom:jobs"}));
-  const std::vector<FormatPickChoice> choices = frame->components().folderConfig_->formatChoices();
+  const std::vector<FormatPickChoice> choices =
+      dynamic_cast<const FolderConfigComponent&>(test::peerOf<IStudioAssociations>(*frame)).formatChoices();
   ASSERT_FALSE(choices.empty());
   EXPECT_TRUE(choices.front().favourite);
   EXPECT_EQ(choices.front().format.customId, u"jobs");
