@@ -21,18 +21,25 @@
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/managealerts/IAlertCounterPicker.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
+#include "app/recent/IRecentEntries.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TabView.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/settings/RecentLists.h"
 #include "core/text/display/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -77,7 +84,7 @@ void AlertsComponent::dispatchAlertDefinitionCommand(std::uint16_t id) {
     case cmd::kAddAlert:
       return showAddAlert(nullptr);
     case cmd::kManageAlerts:
-      return host_.showManageAlerts();
+      return peers_->manageAlerts.showManageAlerts(nullptr, {}, {});
     default:
       return;
   }
@@ -100,6 +107,10 @@ AlertEditorContext AlertsComponent::alertEditorContext(std::u16string_view fileN
       if (definition.id != alertId)
         context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
   host_.completeEditorContext(context);
+  if (const Workspace* workspace = host_.workspace(); workspace != nullptr && workspace->metricProvider())
+    context.chooseCounter = [this](QWidget* owner) { return peers_->counters.pickCounterForAlert(owner); };
+  for (const MetricSet& set : peers_->metricSets.evidenceMetricSets())
+    context.metricSets.push_back({set.id, set.name});
   return context;
 }
 
@@ -195,7 +206,7 @@ void AlertsComponent::reevaluateAlerts() {
       DocumentSession* session = workspace->findEntryById(documentId);
       if (session == nullptr) continue;
       // A document is matched by its own path, its sources' dated series and the series it follows.
-      const std::optional<NamePattern> pattern = host_.seriesPatternOf(documentId);
+      const std::optional<NamePattern> pattern = peers_->series.seriesPatternOf(documentId);
       if (std::shared_ptr<LiveAlertScanner> scanner =
               applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
         liveAlertScanners_[documentId] = std::move(scanner);
@@ -228,7 +239,7 @@ FindSettings AlertsComponent::newAlertText() {
       return selection;
     }
   }
-  if (std::optional<FindSettings> open = host_.findBarQuery(view->viewId)) return *std::move(open);
+  if (std::optional<FindSettings> open = peers_->finds.openQueryOf(view->viewId)) return *std::move(open);
   return view->findQuery;
 }
 
@@ -312,7 +323,10 @@ std::optional<std::u16string> AlertsComponent::addAlertFromManage(QWidget* owner
     if (session == nullptr) return std::nullopt;
     return addAlertForFile(owner, session->path(), session->fileName(), newAlertText());
   }
-  const std::optional<std::u16string> chosen = host_.chooseFileToOpen(ownerOr(owner));
+  // The dialog starts where the user last opened something.
+  const std::vector<RecentItem>& folders = peers_->recent.recentFolders().items();
+  const std::optional<std::u16string> chosen =
+      host_.chooseFileToOpen(ownerOr(owner), folders.empty() ? std::u16string() : folders.front().path);
   if (!chosen) return std::nullopt;
   return addAlertForFile(owner, *chosen, std::u16string(fileNameOfPath(*chosen)), FindSettings{});
 }

@@ -3,10 +3,17 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/IAlertEventViews.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/incidents/IAlertIncidents.h"
+#include "app/managealerts/IAlertCounterPicker.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
+#include "app/recent/IRecentEntries.h"
+#include "app/series/IFollowedSeries.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -314,7 +321,7 @@ void AlertsComponent::applyDocumentLiveAlerts(std::uint32_t documentId) {
   DocumentSession* session = workspace->findEntryById(documentId);
   if (session == nullptr) return;
   // A document is matched by its own path, its sources' dated series and the series it follows.
-  const std::optional<NamePattern> pattern = host_.seriesPatternOf(documentId);
+  const std::optional<NamePattern> pattern = peers_->series.seriesPatternOf(documentId);
   std::shared_ptr<LiveAlertScanner> scanner =
       applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr);
   if (scanner)
@@ -401,8 +408,8 @@ void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   // has other bytes at its offset: the tab is shown without a selection.
   if (session->identity() == event.location.fileIdentity &&
       session->generation() == event.location.fileGeneration)
-    host_.goToRange(event.location.offset,
-                    event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
+    peers_->toolViews.goToRange(event.location.offset,
+                                event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
   host_.bringToFront();
 }
 
@@ -555,7 +562,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
     return;
   }
   const FileAlertOccurrence& found = occurrences[*chosen];
-  host_.goToRange(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
+  peers_->toolViews.goToRange(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
   if (found.historyId != 0 && alertHistory_) {
     alertHistory_->markRead(found.historyId);
     peers_->views.refreshAlertViews();
@@ -617,7 +624,14 @@ void AlertsComponent::offerPeers(PeerDirectory& peers) {
 void AlertsComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.incidents = peers.take<IAlertIncidents>(),
                .views = peers.take<IAlertEventViews>(),
-               .monitoring = peers.take<IAlertMonitoring>()});
+               .monitoring = peers.take<IAlertMonitoring>(),
+               .series = peers.take<IFollowedSeries>(),
+               .toolViews = peers.take<IToolViews>(),
+               .finds = peers.take<IFindQueries>(),
+               .manageAlerts = peers.take<IManageAlertsWindow>(),
+               .counters = peers.take<IAlertCounterPicker>(),
+               .metricSets = peers.take<IEvidenceMetricSets>(),
+               .recent = peers.take<IRecentEntries>()});
 }
 
 }  // namespace qv::app

@@ -61,12 +61,19 @@ class IAlertActivations;
 class IAlertEventViews;
 class IAlertMonitoring;
 class IAlertIncidents;
+class IAlertCounterPicker;
 class IAlertsHost;
+class IEvidenceMetricSets;
+class IFindQueries;
+class IFollowedSeries;
+class IManageAlertsWindow;
 class IProblemsList;
+class IRecentEntries;
 class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
+class IToolViews;
 class TrayNotifier;
 
 class AlertsComponent : public IFrameComponent,
@@ -90,13 +97,23 @@ class AlertsComponent : public IFrameComponent,
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();
 
-  // The incidents its fired events go to, the Alert Events view that shows them and background
-  // monitoring, whose documents its live alerts read, all made after it and released before it: taken
-  // from the peers once every component is made, let go of before any is released.
+  // The incidents its fired events go to, the Alert Events view that shows them, background
+  // monitoring, whose documents its live alerts read, the dated series a document follows, the tool
+  // panel that selects an event's range, the find bar a new alert takes its query from and Manage
+  // Alerts with the counters and Metric Sets its editor offers, and the recent folders its Open dialog
+  // starts in, all made after it and released after it or
+  // before it: taken from the peers once every component is made, let go of before any is released.
   struct Peers {
     IAlertIncidents& incidents;
     IAlertEventViews& views;
     IAlertMonitoring& monitoring;
+    const IFollowedSeries& series;
+    IToolViews& toolViews;
+    const IFindQueries& finds;
+    IManageAlertsWindow& manageAlerts;
+    IAlertCounterPicker& counters;
+    IEvidenceMetricSets& metricSets;
+    IRecentEntries& recent;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;

@@ -1,7 +1,7 @@
 #pragma once
-// The window as the alerts see it: the open documents, the tabs and the selection, the Problems keys, the
-// window's timers and state, and the other features an alert event reaches (monitoring, Manage Alerts),
-// each through the window. The incidents, the Alert Events view and background monitoring it takes as
+// The window as the alerts see it: the open documents and the tabs, the window's timers and state, and
+// the alert editor's monitors, time zones and counters. The incidents, the Alert Events view,
+// background monitoring, the dated series, the tool panel, the find bar and Manage Alerts it takes as
 // peers.
 
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "alerts/engine/AlertRuntimeStatus.h"
-#include "series/patterns/NamePattern.h"
-#include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QWidget;
 
@@ -43,11 +41,9 @@ class IAlertsHost {
 
   // Documents in tabs.
   virtual Workspace* workspace() const = 0;
-  virtual std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const = 0;
   // The document's first tab in front; false when it has none.
   virtual bool activateDocumentTab(std::uint32_t documentId) = 0;
   virtual const TabView& tailStateOf(std::uint32_t viewId) = 0;
-  virtual void goToRange(std::uint64_t anchor, std::uint64_t caret) = 0;
 
   // Posts the history's news to the window from the history's writer.
   virtual std::function<void()> historyChangedPoster() = 0;
@@ -63,14 +59,11 @@ class IAlertsHost {
   // Files an alert names are watched without a tab, and counter conditions follow the running list.
   virtual void openMonitoredSources() = 0;
 
-  // The alert editor's monitors, time zones, counter picker and Metric Sets, after the alerts.
+  // The alert editor's monitors and time zones, after the alerts.
   virtual void completeEditorContext(AlertEditorContext& context) = 0;
-  virtual void showManageAlerts() = 0;
-  // The find bar's query while the bar is open on the view; none otherwise.
-  virtual std::optional<FindSettings> findBarQuery(std::uint32_t viewId) const = 0;
   virtual std::u16string mainPipeName() const = 0;
-  // The Open dialog over `owner`, where the user last opened something; none when cancelled.
-  virtual std::optional<std::u16string> chooseFileToOpen(QWidget* owner) = 0;
+  // The Open dialog over `owner`, starting in `folder` (none: the dialog's own); none when cancelled.
+  virtual std::optional<std::u16string> chooseFileToOpen(QWidget* owner, const std::u16string& folder) = 0;
 };
 
 }  // namespace qv::app

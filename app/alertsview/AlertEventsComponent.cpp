@@ -18,6 +18,9 @@
 #include "app/alertsview/CAlertsView.h"
 #include "app/alertsview/IAlertEventsHost.h"
 #include "app/alertsview/IAlertRecords.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
@@ -29,6 +32,7 @@
 #include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -71,7 +75,7 @@ std::unique_ptr<IToolView> AlertEventsComponent::makeToolView() {
   view->preview = [this](const AlertRow& row) { return alertEventPreview(row); };
   view->openTrigger = [this](const AlertRow& row) { goToAlertRecord(row); };
   view->markRead = [this](const AlertRow* row) { markAlertEventsRead(row); };
-  view->reveal = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
+  view->reveal = [this](const std::u16string& path) { peers_->explorer.revealPathInExplorer(path); };
   view->copyFromFile = [this](const AlertRow& row, bool wholeLine) { copyAlertEventText(row, wholeLine); };
   view->links = [this](const AlertRow& row) { return alertEventLinks(row); };
   view->onAction = [this](const AlertRow& row, AlertEventAction action) {
@@ -185,7 +189,7 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
   if (where.kind == AlertFileKind::moved || where.kind == AlertFileKind::renamed)
     session->follow().setRotationFollowMode(DocumentFollower::kFollowOriginalFile);
   if (row.offset < session->size())
-    host_.goToRange(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
+    peers_->toolViews.goToRange(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
   else
     status_.setStatus(u"The alert's position is past the end of the file now (the file was truncated).",
                       true);
@@ -385,10 +389,10 @@ void AlertEventsComponent::runDefinitionAction(const AlertRow& row, const AlertE
       return;
     }
     case AlertEventAction::manageAlert:
-      host_.showManageAlerts(alert->id, {});
+      peers_->manageAlerts.showManageAlerts(nullptr, alert->id, {});
       return;
     case AlertEventAction::showRelationships:
-      host_.showManageAlerts(alert->id, links.incidentId);
+      peers_->manageAlerts.showManageAlerts(nullptr, alert->id, links.incidentId);
       return;
     case AlertEventAction::toggleEnabled:
       if (alerts_.setAlertEnabled(alert->id, !alert->enabled))
@@ -406,7 +410,7 @@ void AlertEventsComponent::refreshAlertViews() {
     alertsView_->markStale();
     if (alertsView_->active()) alertsView_->refresh();
   }
-  host_.refreshToolPanel();
+  if (CToolPanel* panel = peers_->toolViews.toolPanel()) panel->refreshActiveView();
 }
 
 void AlertEventsComponent::OnAlertHistoryLoaded() {
@@ -435,7 +439,7 @@ void AlertEventsComponent::OnAlertHistoryLoaded() {
 }
 
 void AlertEventsComponent::showAlertsView() {
-  host_.showToolView(kAlertsViewKey, true);
+  peers_->toolViews.showToolView(kAlertsViewKey, true);
 }
 
 void AlertEventsComponent::subscribe(FrameEvents& events) {
@@ -444,7 +448,10 @@ void AlertEventsComponent::subscribe(FrameEvents& events) {
 }
 
 void AlertEventsComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.incidents = peers.take<IEventIncidents>()});
+  peers_.take({.incidents = peers.take<IEventIncidents>(),
+               .toolViews = peers.take<IToolViews>(),
+               .explorer = peers.take<IExplorerReveal>(),
+               .manageAlerts = peers.take<IManageAlertsWindow>()});
 }
 
 void AlertEventsComponent::offerPeers(PeerDirectory& peers) {

@@ -24,9 +24,12 @@ class CAlertsView;
 class IAlertEventsHost;
 class IAlertRecords;
 class IEventIncidents;
+class IExplorerReveal;
+class IManageAlertsWindow;
 class IProblemSink;
 class IStatusSink;
 class IStatusStrip;
+class IToolViews;
 
 class AlertEventsComponent : public IFrameComponent,
                              public IAlertEventActions,
@@ -38,10 +41,14 @@ class AlertEventsComponent : public IFrameComponent,
   AlertEventsComponent(const AlertEventsComponent&) = delete;
   AlertEventsComponent& operator=(const AlertEventsComponent&) = delete;
 
-  // The incidents an event starts, made after it and released before it: taken from the peers once
-  // every component is made, let go of before any is released.
+  // The incidents an event starts, the tool panel its view lives in, the Explorer a file is shown in
+  // and Manage Alerts, made after it: taken from the peers once every component is made, let go of
+  // before any is released.
   struct Peers {
     IEventIncidents& incidents;
+    IToolViews& toolViews;
+    IExplorerReveal& explorer;
+    IManageAlertsWindow& manageAlerts;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;

@@ -14,9 +14,9 @@
 #include "app/framehost/commandtable/IOwnTabCommands.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/tableexport/ExportService.h"
-#include "app/toolpanel/IToolViews.h"
 #include "app/views/copy/LineCopyCommands.h"
 #include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"
@@ -276,6 +276,7 @@ void CopyComponent::takePeers(const PeerDirectory& peers) {
 void CopyComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IPanelCopy>(*this);
   peers.offer<IResultCopies>(*this);
+  peers.offer<IViewerCopy>(*this);
 }
 
 }  // namespace qv::app

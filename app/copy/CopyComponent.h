@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/copy/IResultCopies.h"
+#include "app/copy/IViewerCopy.h"
 #include "app/eventtab/IPanelCopy.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
@@ -30,7 +31,7 @@ class IOwnTabCommands;
 class IStatusSink;
 class IToolViews;
 
-class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultCopies {
+class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultCopies, public IViewerCopy {
  public:
   CopyComponent(const FrameServices& services, ICopyHost& host, IOwnTabCommands& ownTabs,
                 IToolViews& toolViews);
@@ -53,7 +54,7 @@ class CopyComponent : public IFrameComponent, public IPanelCopy, public IResultC
   // Copies a byte range of the active document, size-checked, with or without line numbers.
   void copySelectedText(const CopyRequest& request);
   // The active log view's selection, as its Copy command copies it.
-  void copyViewSelection(bool withLineNumbers);
+  void copyViewSelection(bool withLineNumbers) override;
   // Copy and Select All go first to the focused tool view; false when it did not take them.
   bool copyOrSelectAllInPanel(bool selectAll) override;
   // The active document's path, or an archive entry's path inside its archive.

@@ -19,15 +19,17 @@
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/peers/StoreOpening.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/ILinkableIncidents.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
-#include "app/toolpanel/IToolViews.h"
+#include "app/problems/IProblemsList.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -309,7 +311,7 @@ EvidenceRequestContext EvidenceComponent::evidenceRequestContext() {
   context.redactionRules = [path = redactionRulesFilePath(setup_.paths.dataFolder)] {
     return loadEvidenceRedactionRules(path);
   };
-  context.nodeId = host_.dataNodeId();
+  context.nodeId = peers_->node.nodeId();
   context.instanceId = host_.windowIdentity();
   context.version = setup_.build.version;
   context.commit = setup_.build.commit;
@@ -334,7 +336,10 @@ void EvidenceComponent::evidenceChanged() {
 }
 
 void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
-  peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>(), .incidents = peers.take<ILinkableIncidents>()});
+  peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>(),
+               .incidents = peers.take<ILinkableIncidents>(),
+               .node = peers.take<INodeIdentity>(),
+               .reveal = peers.take<IProblemsList>()});
 }
 
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
@@ -380,7 +385,7 @@ std::unique_ptr<IToolView> EvidenceComponent::makeToolView() {
   view->packageDetails = [this](const std::u16string& id) { return evidencePackageDetails(id); };
   view->openPackage = [this](const std::u16string& id) { openEvidence(id); };
   view->revealPackage = [this](const std::u16string& id) {
-    if (evidenceStore_) host_.showInFileManager(evidenceStore_->packagePath(id));
+    if (evidenceStore_) peers_->reveal.revealPath(evidenceStore_->packagePath(id));
   };
   view->verifyPackage = [this](const std::u16string& id) { verifyEvidence(id); };
   view->makeShareable = [this](const std::u16string& id) { shareableEvidence(id); };

@@ -43,6 +43,8 @@ class IEvidenceMetricSets;
 class ILinkableIncidents;
 class IMemoryOnlyRefusals;
 class IMetricSets;
+class INodeIdentity;
+class IProblemsList;
 class ITaskExecutors;
 class IToolViews;
 class StoreOpening;
@@ -69,12 +71,14 @@ class EvidenceComponent : public IFrameComponent,
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
 
-  // The forensic session, which refuses a package in a memory-only session, and the incidents a package
-  // is linked to: released before it, taken once it joined with the window's panes and let go of before
-  // any component is released.
+  // The forensic session, which refuses a package in a memory-only session, the incidents a package
+  // is linked to, the data node a capture records and the Problems list's reveal in the file manager:
+  // taken once it joined with the window's panes and let go of before any component is released.
   struct Peers {
     IMemoryOnlyRefusals& forensic;
     ILinkableIncidents& incidents;
+    INodeIdentity& node;
+    IProblemsList& reveal;
   };
   void takePanePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }

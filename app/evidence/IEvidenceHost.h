@@ -1,7 +1,7 @@
 #pragma once
 // What the evidence component needs of the window beyond the shared sinks: its workspace and job list,
-// the dialogs' owner, opening files, and the facts of other features (Metric Sets,
-// incidents, the node's identity) that a capture records.
+// the dialogs' owner, opening files and the window's own id that a capture records. The facts of other
+// features (Metric Sets, incidents, the node's identity) it takes from its peers.
 
 #include <cstdint>
 #include <optional>
@@ -33,10 +33,8 @@ class IEvidenceHost {
   virtual void refreshJobProgress() = 0;
   // Opens files as a request of another process would (OpenFiles, with an offset).
   virtual void openRequestedFiles(const IpcCommand& open) = 0;
-  virtual bool showInFileManager(const std::u16string& path) = 0;
-  // The window's own id (32 hex digits) and the data folder's node id.
+  // The window's own id (32 hex digits).
   virtual std::u16string windowIdentity() const = 0;
-  virtual std::u16string dataNodeId() = 0;
 };
 
 }  // namespace qv::app

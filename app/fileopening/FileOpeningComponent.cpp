@@ -409,6 +409,7 @@ void FileOpeningComponent::takePeers(const PeerDirectory& peers) {
 
 void FileOpeningComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<INetworkPathProbes>(*this);
+  peers.offer<IFileOpening>(*this);
 }
 
 }  // namespace qv::app

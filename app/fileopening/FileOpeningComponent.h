@@ -72,7 +72,7 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   static constexpr int kNetProbeWaitMs = 150;
   // Runs `retry` (the answer of a probe) without probing again: the share answered already.
   void withoutNetworkProbe(const std::function<void()>& retry) override;
-  bool networkProbeRetrying() const { return probeRetry_; }
+  bool networkProbeRetrying() const override { return probeRetry_; }
   // Places the view at the request's offset (with its length) or line and stops it following there.
   // A line the line index has not reached yet is gone to once it has; only an index that has read the
   // whole file and not found the line says so.

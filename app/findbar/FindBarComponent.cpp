@@ -309,6 +309,7 @@ void FindBarComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IFieldFinds>(*this);
   peers.offer<IFindHistory>(*this);
   peers.offer<IOpenSearches>(*this);
+  peers.offer<IFindQueries>(*this);
 }
 
 }  // namespace qv::app

@@ -63,7 +63,7 @@ class FindBarComponent : public IFrameComponent,
   // Null until the first Find.
   CSearchBar* findBar() const { return searchBar_.get(); }
   // The query typed in the bar while it is open on that tab; none otherwise.
-  std::optional<FindSettings> openQueryOf(std::uint32_t viewId) const;
+  std::optional<FindSettings> openQueryOf(std::uint32_t viewId) const override;
   // The query typed in the bar while it is open, whichever tab it shows; none while it is closed.
   std::optional<FindSettings> openQuery() const override;
   // The window's font and the search history changed: an existing bar takes them.

@@ -19,6 +19,8 @@ class IFindQueries {
   virtual std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes) = 0;
   // The query typed in the bar while it is open, whichever tab it shows; none while it is closed.
   virtual std::optional<FindSettings> openQuery() const = 0;
+  // The query typed in the bar while it is open on that tab; none otherwise.
+  virtual std::optional<FindSettings> openQueryOf(std::uint32_t viewId) const = 0;
 };
 
 }  // namespace qv::app

@@ -209,6 +209,8 @@ class CMainFrame : public QMainWindow,
   // --- Tab groups (CMainFrameTabHost.cpp) ---
   std::optional<PaneTabs> findPane(std::uint32_t paneId) const override;
   void activateDocument(std::uint32_t viewId) override;
+  // The document's first tab in front, as an alert or its event leads to it; false when it has none.
+  bool activateDocumentTab(std::uint32_t documentId);
   std::u16string displayNameOf(std::uint32_t viewId) const override;
   DocumentKind documentKind(std::uint32_t viewId) const override;
   bool tabLive(std::uint32_t viewId) const override;
@@ -393,39 +395,18 @@ class CMainFrame : public QMainWindow,
   void takeWindowPlacement();
 
   // The components, one per feature; each is declared in its own folder (app/<feature>/...Component.h).
-  AiAccessComponent& aiAccess() const;
   AlertsComponent& alerts() const;
-  ToolPanelComponent& bottomPanel() const;
-  TopChromeComponent& chrome() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
-  CopyComponent& copy() const;
   EventTabsComponent& eventTabs() const;
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;
   FileHashComponent& fileHashes() const;
-  FileOpeningComponent& fileOpening() const;
-  FindBarComponent& findBar() const;
-  FormatStudioComponent& formatStudio() const;
   HelpComponent& help() const;
-  InspectorComponent& inspector() const;
-  InvestigationComponent& investigation() const;
-  JobsComponent& jobs() const;
   LiveSourcesComponent& liveSources() const;
-  ManageAlertsComponent& manageAlerts() const;
   McpCallsComponent& mcpCalls() const;
-  McpHttpComponent& mcpHttp() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
-  OutputComponent& output() const;
-  ProblemsComponent& problems() const;
-  RecentComponent& recent() const;
-  SearchesComponent& searches() const;
-  SeriesComponent& series() const;
-  SessionComponent& session() const;
   SourceDropComponent& sourceDrops() const;
-  StatusComponent& status() const;
-  TabDragComponent& tabDrags() const;
-  TabTransferComponent& tabTransfer() const;
   TerminalComponent& terminal() const;
 
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:

@@ -51,10 +51,6 @@ const std::u16string& CMainFrame::groupId() const {
   return state_->groupId_;
 }
 
-TabTransferComponent& CMainFrame::tabTransfer() const {
-  return *components_->tabTransfer_;
-}
-
 bool CMainFrame::windowActive() const {
   return state_->windowActive_;
 }
@@ -69,10 +65,6 @@ CommandTable& CMainFrame::commandTable() {
 
 HelpComponent& CMainFrame::help() const {
   return *components_->help_;
-}
-
-FormatStudioComponent& CMainFrame::formatStudio() const {
-  return *components_->formatStudio_;
 }
 
 LiveSourcesComponent& CMainFrame::liveSources() const {
@@ -95,36 +87,12 @@ FileHashComponent& CMainFrame::fileHashes() const {
   return *components_->fileHashes_;
 }
 
-ManageAlertsComponent& CMainFrame::manageAlerts() const {
-  return *components_->manageAlerts_;
-}
-
 ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
   return *components_->conditionalMonitoring_;
 }
 
-SeriesComponent& CMainFrame::series() const {
-  return *components_->series_;
-}
-
-ProblemsComponent& CMainFrame::problems() const {
-  return *components_->problems_;
-}
-
-SessionComponent& CMainFrame::session() const {
-  return *components_->session_;
-}
-
-FileOpeningComponent& CMainFrame::fileOpening() const {
-  return *components_->fileOpening_;
-}
-
 ArchiveMemberJobs* CMainFrame::archiveJobs() const {
   return state_->archiveJobs_.get();
-}
-
-StatusComponent& CMainFrame::status() const {
-  return *components_->status_;
 }
 
 bool CMainFrame::exiting() const {
@@ -135,56 +103,24 @@ const std::shared_ptr<std::atomic<bool>>& CMainFrame::aliveFlag() const {
   return state_->alive_;
 }
 
-RecentComponent& CMainFrame::recent() const {
-  return *components_->recent_;
-}
-
 JobList& CMainFrame::jobList() {
   return state_->jobList_;
-}
-
-JobsComponent& CMainFrame::jobs() const {
-  return *components_->jobs_;
 }
 
 TerminalComponent& CMainFrame::terminal() const {
   return *components_->terminal_;
 }
 
-SearchesComponent& CMainFrame::searches() const {
-  return *components_->searches_;
-}
-
 ExplorerComponent& CMainFrame::explorer() const {
   return *components_->explorer_;
-}
-
-CopyComponent& CMainFrame::copy() const {
-  return *components_->copy_;
-}
-
-TopChromeComponent& CMainFrame::chrome() const {
-  return *components_->chrome_;
-}
-
-TabDragComponent& CMainFrame::tabDrags() const {
-  return *components_->tabDrags_;
 }
 
 SourceDropComponent& CMainFrame::sourceDrops() const {
   return *components_->sourceDrops_;
 }
 
-ToolPanelComponent& CMainFrame::bottomPanel() const {
-  return *components_->bottomPanel_;
-}
-
 MetricsComponent& CMainFrame::metrics() const {
   return *components_->metrics_;
-}
-
-OutputComponent& CMainFrame::output() const {
-  return *components_->output_;
 }
 
 CCenterPane* CMainFrame::centerPane() const {
@@ -195,20 +131,8 @@ CShellLayout* CMainFrame::shellLayout() const {
   return state_->shellLayout_;
 }
 
-InspectorComponent& CMainFrame::inspector() const {
-  return *components_->inspector_;
-}
-
 EventTabsComponent& CMainFrame::eventTabs() const {
   return *components_->eventTabs_;
-}
-
-FindBarComponent& CMainFrame::findBar() const {
-  return *components_->findBar_;
-}
-
-InvestigationComponent& CMainFrame::investigation() const {
-  return *components_->investigation_;
 }
 
 CWorkspaceView* CMainFrame::workspaceView() const {
@@ -234,16 +158,8 @@ FrameServices CMainFrame::frameServices() {
                        .window = *this};
 }
 
-AiAccessComponent& CMainFrame::aiAccess() const {
-  return *components_->aiAccess_;
-}
-
 McpCallsComponent& CMainFrame::mcpCalls() const {
   return *components_->mcpCalls_;
-}
-
-McpHttpComponent& CMainFrame::mcpHttp() const {
-  return *components_->mcpHttp_;
 }
 
 }  // namespace qv::app

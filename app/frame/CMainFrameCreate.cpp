@@ -253,7 +253,7 @@ void CMainFrame::createServices() {
   if (state_->start_->global.internalSyntheticEvents)
     state_->workspace_->setEventChannelFactory(openEventLogChannel);
   state_->workspace_->metricService().setRetentionMinutes(state_->settings_.metrics.retention);
-  state_->archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
+  state_->archiveHost_ = std::make_unique<FrameArchiveHost>(*this, components_->peers());
   state_->archiveJobs_ = std::make_unique<ArchiveMemberJobs>(
       *state_->archiveHost_, state_->backgroundExecutor_.get(), state_->alive_);
 

@@ -12,7 +12,6 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"

@@ -18,6 +18,16 @@ void CMainFrame::activateDocument(std::uint32_t viewId) {
   if (state_->workspace_) state_->workspace_->activateDocument(viewId);
 }
 
+bool CMainFrame::activateDocumentTab(std::uint32_t documentId) {
+  Workspace* workspace = state_->workspace_.get();
+  if (workspace == nullptr) return false;
+  const std::vector<std::uint32_t> views = workspace->viewsOfDocument(documentId);
+  if (views.empty() || !workspace->activateDocument(views.front())) return false;
+  state_->lastActivatedView_ = views.front();
+  refreshWorkspaceView();
+  return true;
+}
+
 std::u16string CMainFrame::displayNameOf(std::uint32_t viewId) const {
   return state_->workspace_ ? state_->workspace_->displayNameOf(viewId) : std::u16string();
 }

@@ -125,7 +125,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
     moveTabToPane(viewId, paneId);
     return;
   }
-  if (tabTransfer().onMoveTabCommand(chosen, viewId)) return;
+  if (components_->tabTransfer_->onMoveTabCommand(chosen, viewId)) return;
   if (chosen < kFirstPaneEntry) dispatchCommand(static_cast<std::uint16_t>(chosen));
 }
 
@@ -161,10 +161,10 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   const bool movable = checkTabTransfer(*state_->workspace_, viewId).hasValue();
   addItem(menu, u"Move to New &Window", kMoveToNewWindow, state_->role_ != WindowRole::Standalone && movable);
   QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
-  const std::vector<TransferWindow> targets = tabTransfer().transferTargets();
+  const std::vector<TransferWindow> targets = components_->tabTransfer_->transferTargets();
   for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
     ui::addMenuCommand(*windows, kFirstWindowEntry + static_cast<int>(i),
-                       escapeMenuAmpersands(tabTransfer().transferTargetTitle(targets[i])));
+                       escapeMenuAmpersands(components_->tabTransfer_->transferTargetTitle(targets[i])));
   windows->setEnabled(!targets.empty() && movable);
   return entries;
 }

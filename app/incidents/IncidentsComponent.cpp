@@ -16,6 +16,7 @@
 #include "app/framehost/peers/INodeIdentity.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/peers/StoreOpening.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -27,7 +28,6 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/series/ISeriesRecords.h"
-#include "app/toolpanel/IToolViews.h"
 
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/reports/IStatusStrip.h"

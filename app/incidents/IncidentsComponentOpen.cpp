@@ -6,10 +6,10 @@
 
 #include <QLineEdit>
 
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
-#include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/files/FileHelpers.h"

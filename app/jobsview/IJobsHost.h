@@ -32,9 +32,7 @@ class IJobsHost {
   // The job-list entries of captures and hash batches follow their work; the job views refresh.
   virtual void refreshJobProgress() = 0;
 
-  // The bottom tool panel: a view added, one shown (with the keyboard focus when asked), its active
-  // view refreshed, and the jobs export it runs.
-  virtual void refreshActiveToolView() = 0;
+  // The jobs export the Jobs view runs.
   virtual void exportJobs(JobExportRequest request) = 0;
 
   // Whether the object of a job's reference is still there.

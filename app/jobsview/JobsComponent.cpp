@@ -21,12 +21,12 @@
 #include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
-#include "app/toolpanel/IToolViews.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
@@ -45,6 +45,7 @@
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -303,7 +304,7 @@ void JobsComponent::refreshJobViews() {
   const std::uint64_t active = host_.jobList().activeCount();
   if (active == activeJobsSeen_) return;
   activeJobsSeen_ = active;
-  host_.refreshActiveToolView();
+  if (CToolPanel* panel = toolViews_.toolPanel()) panel->refreshActiveView();
 }
 
 std::uint32_t JobsComponent::documentOfJobRef(const JobRef& ref) const {
@@ -405,6 +406,7 @@ void JobsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobViews>(*this);
   peers.offer<IJobHistory>(*this);
   peers.offer<ISearchJobViews>(*this);
+  peers.offer<IJobsPanelView>(*this);
 }
 
 }  // namespace qv::app

@@ -10,6 +10,7 @@
 #include "app/framehost/components/LaterPeers.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/jobsview/IJobViews.h"
+#include "app/jobsview/IJobsPanelView.h"
 #include "app/searches/ISearchJobViews.h"
 #include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -40,7 +41,11 @@ class ISavedSearches;
 class ISearchSessions;
 struct WindowStartRequest;
 
-class JobsComponent : public IFrameComponent, public IJobViews, public IJobHistory, public ISearchJobViews {
+class JobsComponent : public IFrameComponent,
+                      public IJobViews,
+                      public IJobHistory,
+                      public ISearchJobViews,
+                      public IJobsPanelView {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
   JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
@@ -78,7 +83,7 @@ class JobsComponent : public IFrameComponent, public IJobViews, public IJobHisto
   JobHistoryStore* jobHistory() const override { return jobHistory_.get(); }
 
   // The Jobs view of the panel, made and added to it once, as the panel is made.
-  void addJobsView();
+  void addJobsView() override;
   // The view's rows while it is shown, and its timer.
   void refreshJobsView() override;
   // The view, and the panel header when the number of active jobs changed.

@@ -71,8 +71,7 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId) override;
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
-  // A document the background monitoring took over waits for no read retry of the window.
-  void forgetPendingRead(std::uint32_t documentId) { pendingReads_.erase(documentId); }
+  void forgetPendingRead(std::uint32_t documentId) override { pendingReads_.erase(documentId); }
 
  private:
   // Tells the job that opened the document of its stop, once; true when it did now.

@@ -1,7 +1,7 @@
 #pragma once
-// What Manage Alerts needs of the window: the alert editor's context and the Metric Sets and counters
-// an alert can name. Conditional monitoring (IManagedActivations) and Help (IHelpTopics) it takes
-// directly, the incidents an alert made as a peer.
+// What Manage Alerts needs of the window: the dialogs' owner and whether its workspace reads counters.
+// Conditional monitoring (IManagedActivations) and Help (IHelpTopics) it takes directly; the incidents
+// an alert made, the Metric Sets and the metric picker as peers.
 
 #include <cstddef>
 #include <memory>
@@ -13,13 +13,7 @@
 
 class QWidget;
 
-namespace qv {
-class MetricSetStore;
-}  // namespace qv
-
 namespace qv::app {
-
-struct MetricPickerContext;
 
 class IManageAlertsHost {
  public:
@@ -28,12 +22,9 @@ class IManageAlertsHost {
   // The dialogs' owner when none is given.
   virtual QWidget* dialogOwner() = 0;
 
-  // Counters and Metric Sets: whether the window's workspace is made and reads counters, the picker's
-  // choices.
+  // Whether the window's workspace is made and reads counters.
   virtual bool hasWorkspace() const = 0;
   virtual bool hasMetricProvider() const = 0;
-  virtual MetricPickerContext metricPickerContext() = 0;
-  virtual MetricSetStore& metricSets() = 0;
 };
 
 }  // namespace qv::app

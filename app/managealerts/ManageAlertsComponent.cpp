@@ -23,6 +23,8 @@
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metrics/CollectableMetricSets.h"
+#include "app/metrics/IMetricPickers.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -75,14 +77,14 @@ ManageAlertsComponent::ManageAlertsComponent(const FrameServices& services, Wind
 
 std::optional<MetricDefinition> ManageAlertsComponent::pickCounterForAlert(QWidget* owner) {
   if (!host_.hasWorkspace()) return std::nullopt;
-  const std::optional<MetricPick> pick =
-      showMetricPicker(owner != nullptr ? owner : host_.dialogOwner(), host_.metricPickerContext());
+  const std::optional<MetricPick> pick = showMetricPicker(owner != nullptr ? owner : host_.dialogOwner(),
+                                                          peers_->picker.metricPickerContext(false));
   if (!pick || pick->metrics.empty()) return std::nullopt;
   return pick->metrics.front();
 }
 
 std::vector<MetricSet> ManageAlertsComponent::evidenceMetricSets() {
-  return collectableMetricSets(host_.metricSets());
+  return collectableMetricSets(peers_->metricSets.metricSets());
 }
 
 std::optional<std::u16string> ManageAlertsComponent::addMetricAlert(QWidget* owner) {
@@ -147,9 +149,9 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
     return alerts_.deleteAlert(dialog, id);
   };
   // The user's sets are named as the file has them now.
-  host_.metricSets().load();
+  peers_->metricSets.metricSets().load();
   context.metricSetName = [this](std::u16string_view setId) {
-    const std::optional<MetricSet> set = host_.metricSets().find(setId);
+    const std::optional<MetricSet> set = peers_->metricSets.metricSets().find(setId);
     return set ? set->name : std::u16string(setId);
   };
   if (peers_->incidents.incidentStore() && peers_->incidents.hasIncidentsView()) {
@@ -193,11 +195,15 @@ void ManageAlertsComponent::addEventPath(ManageAlertsContext& context, const std
 }
 
 void ManageAlertsComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.incidents = peers.take<IManagedIncidents>()});
+  peers_.take({.incidents = peers.take<IManagedIncidents>(),
+               .metricSets = peers.take<IMetricSets>(),
+               .picker = peers.take<IMetricPickers>()});
 }
 
 void ManageAlertsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IManageAlertsWindow>(*this);
+  peers.offer<IEvidenceMetricSets>(*this);
+  peers.offer<IAlertCounterPicker>(*this);
 }
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/managealerts/IAlertCounterPicker.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -28,11 +29,16 @@ class IManagedActivations;
 class IHelpTopics;
 class IManagedAlerts;
 class IManagedIncidents;
+class IMetricPickers;
+class IMetricSets;
 class IStatusSink;
 class IStatusStrip;
 struct ManageAlertsContext;
 
-class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow, public IEvidenceMetricSets {
+class ManageAlertsComponent : public IFrameComponent,
+                              public IManageAlertsWindow,
+                              public IEvidenceMetricSets,
+                              public IAlertCounterPicker {
  public:
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
@@ -41,13 +47,16 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
                         IManagedAlerts& alerts, IManagedActivations& activations, IHelpTopics& help);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
-  // The peers' interfaces it implements: IManageAlertsWindow.
+  // The peers' interfaces it implements: IManageAlertsWindow, IEvidenceMetricSets, IAlertCounterPicker.
   void offerPeers(PeerDirectory& peers) override;
 
-  // The incidents an alert made, made after it and released before it: taken from the peers once every
-  // component is made, let go of before any is released.
+  // The incidents an alert made (made after it and released before it), the Metric Sets and the
+  // metric picker's choices: taken from the peers once every component is made, let go of before any
+  // is released.
   struct Peers {
     IManagedIncidents& incidents;
+    IMetricSets& metricSets;
+    IMetricPickers& picker;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -61,7 +70,7 @@ class ManageAlertsComponent : public IFrameComponent, public IManageAlertsWindow
   void showManageAlerts(QWidget* owner, const std::u16string& alertId,
                         const std::u16string& incidentId) override;
   // The metric picker over `owner` for an alert's counter: the first metric picked, or none.
-  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner);
+  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner) override;
   // A new alert on a performance counter through the editor; its id once stored.
   std::optional<std::u16string> addMetricAlert(QWidget* owner);
   // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.

@@ -1,10 +1,9 @@
 #pragma once
-// The window as its metrics see it: the workspace and its panes, the tool panel, the record at the caret
+// The window as its metrics see it: the workspace and its panes, the record at the caret
 // and the window's own refreshes after a Metrics View changed.
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "core/time/TimeValue.h"
 
@@ -16,7 +15,6 @@ class Workspace;
 
 namespace qv::app {
 
-class CToolPanel;
 class CWorkspaceView;
 
 class IMetricsHost {
@@ -26,7 +24,6 @@ class IMetricsHost {
   // Null until the window has made them.
   virtual Workspace* workspace() const = 0;
   virtual CWorkspaceView* workspaceView() const = 0;
-  virtual CToolPanel* toolPanel() const = 0;
   // The owner of the menus and dialogs the metrics open.
   virtual QWidget& window() = 0;
   virtual bool exiting() const = 0;
@@ -37,7 +34,6 @@ class IMetricsHost {
   virtual void splitActiveView(bool down) = 0;
   virtual void refreshWorkspaceView() = 0;
   virtual void onViewActivated(std::uint32_t viewId) = 0;
-  virtual void showToolView(std::u16string_view key, bool focus) = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
 
   // The time of the record at the active view's caret, or of the selected event of an event tab.

@@ -14,6 +14,7 @@
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/metrics/IMetricSearches.h"
@@ -264,7 +265,7 @@ void MetricsComponent::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
 bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   switch (id) {
     case cmd::kMetricsPanel:
-      host_.showToolView(u"metrics", true);
+      peers_->toolViews.showToolView(u"metrics", true);
       return true;
     case cmd::kAddCounters:
       pickCounters();
@@ -284,7 +285,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     case cmd::kOpenPanelMetricsView: {
       const std::vector<MetricDefinition> own = panelMetrics();
       if (own.empty()) {
-        host_.showToolView(u"metrics", true);
+        peers_->toolViews.showToolView(u"metrics", true);
       } else {
         openMetricsViewFor(u"METRICS panel", own, settings().metrics.interval * 1000);
       }
@@ -523,13 +524,16 @@ void MetricsComponent::subscribe(FrameEvents& events) {
 }
 
 void MetricsComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.workspaceSaves = peers.take<IWorkspaceSaves>(), .searches = peers.take<IMetricSearches>()});
+  peers_.take({.workspaceSaves = peers.take<IWorkspaceSaves>(),
+               .searches = peers.take<IMetricSearches>(),
+               .toolViews = peers.take<IToolViews>()});
 }
 
 void MetricsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IMetricSets>(*this);
   peers.offer<IMetricsCollection>(*this);
   peers.offer<IHelpTab>(*this);
+  peers.offer<IMetricPickers>(*this);
 }
 
 }  // namespace qv::app

@@ -17,6 +17,7 @@
 #include "app/framehost/components/LaterPeers.h"
 #include "app/help/IHelpTab.h"
 #include "app/metrics/IDroppedMetrics.h"
+#include "app/metrics/IMetricPickers.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/metrics/IMetricsCollection.h"
 #include "app/metrics/IMetricsPanels.h"
@@ -45,6 +46,7 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
+class IToolViews;
 class IWindowTitle;
 class IMetricSearches;
 class IWorkspaceSaves;
@@ -56,17 +58,20 @@ class MetricsComponent : public IFrameComponent,
                          public IMetricSets,
                          public IDroppedMetrics,
                          public IHelpTab,
-                         public IMetricsCollection {
+                         public IMetricsCollection,
+                         public IMetricPickers {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
   MetricsComponent(const MetricsComponent&) = delete;
 
-  // The peers the window makes after it: the workspace save that keeps each metrics view's state, and
-  // the searches whose Advanced Search a view's request opens in.
+  // The peers the window makes after it: the workspace save that keeps each metrics view's state, the
+  // searches whose Advanced Search a view's request opens in and the tool panel that shows the METRICS
+  // panel.
   struct Peers {
     IWorkspaceSaves& workspaceSaves;
     IMetricSearches& searches;
+    IToolViews& toolViews;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
@@ -130,7 +135,7 @@ class MetricsComponent : public IFrameComponent,
   // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).
   MetricSetStore& metricSets() override;
   // What the metric picker reads from: the provider, the executor of its catalogue tasks, the sets.
-  MetricPickerContext metricPickerContext(bool addMode);
+  MetricPickerContext metricPickerContext(bool addMode) override;
   // The Open Metric Set menu: the built-in and the user's sets; the chosen one opens in a view.
   void showMetricSetMenu();
   // A new Metrics View of a picker's or chooser's result, belonging to its Metric Set.

@@ -7,6 +7,7 @@
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/metrics/IMetricSearches.h"
 #include "app/metrics/IMetricsHost.h"
@@ -77,7 +78,7 @@ void MetricsComponent::addMetricsPanel() {
   };
   auto panel = std::make_unique<CMetricsPanel>(std::move(callbacks));
   metricsPanel_ = panel.get();
-  host_.toolPanel()->addView(std::move(panel));
+  peers_->toolViews.toolPanel()->addView(std::move(panel));
 }
 
 std::vector<MetricDefinition> MetricsComponent::panelMetrics() const {
@@ -102,7 +103,7 @@ void MetricsComponent::setPanelMetrics(const std::vector<MetricDefinition>& metr
   settings().metrics.interval = static_cast<std::uint32_t>(std::max<std::int64_t>(1, intervalMs / 1000));
   refreshMetricsPanelCollection();
   settingsSource_.scheduleSettingsSave();
-  if (host_.toolPanel() != nullptr) host_.toolPanel()->refreshActiveView();
+  if (CToolPanel* shown = peers_->toolViews.toolPanel()) shown->refreshActiveView();
 }
 
 void MetricsComponent::refreshMetricsPanelCollection() {

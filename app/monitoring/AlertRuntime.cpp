@@ -11,6 +11,7 @@
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/incidents/IIncidentTriggers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -174,7 +175,7 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
       if (session == nullptr || !watchesDocument(alerts_.alertDefinitions(), *session,
                                                  pattern ? &*pattern : nullptr, definition.number))
         continue;
-      const std::uint64_t watchKey = host_.watchKeyOf(documentId).value_or(0);
+      const std::uint64_t watchKey = peers_->watches.watchKeyOf(documentId).value_or(0);
       if (isHeldPreviousFile(documentId)) {
         previousFiles.emplace_back(session, watchKey);
         continue;

@@ -1,18 +1,16 @@
 #pragma once
-// What background monitoring needs of the window: its workspace and watchers, the incidents and Metric
-// Sets its alerts read, the Problems of a file, the network probe and the refreshes it asks for. The
-// alerts, their activations and the followed series it takes directly (MonitoringComponent::Hosts).
+// What background monitoring needs of the window: its workspace and watchers, its requests and the
+// refreshes it asks for. The alerts, their activations, the followed series, the Problems of a file and
+// the Metric Sets it takes directly (MonitoringComponent::Hosts); the tabs' watches, the network probe
+// and the Inspector from its peers.
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 
 namespace qv {
 class TailMonitor;
 class Workspace;
 struct IpcCommand;
-struct PathObservation;
 }  // namespace qv
 
 namespace qv::app {
@@ -32,18 +30,6 @@ class IMonitoringHost {
   // document's changes soon after.
   virtual std::function<void(std::uint32_t)> documentChangedPoster() const = 0;
 
-  // A document's pending read forgotten with it.
-  virtual void forgetPendingRead(std::uint32_t documentId) = 0;
-  // The watch of a tab's document.
-  virtual std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const = 0;
-
-  // A path on a network share is first asked whether it answers: true, and `callback` runs later with
-  // what was seen, when the answer is not there at once. `retry` runs without asking again.
-  virtual bool probeNetworkPath(const std::u16string& absolutePath,
-                                std::function<void(const PathObservation&)> callback) = 0;
-  virtual void withoutNetworkProbe(const std::function<void()>& retry) = 0;
-  virtual bool networkProbeRetrying() const = 0;
-
   // The window's own handling of a monitor or unmonitor request, as from another process.
   virtual void handleIpcCommand(const IpcCommand& command) = 0;
   // Opens the command's files in tabs, as the window opens any file it is asked to.
@@ -52,7 +38,6 @@ class IMonitoringHost {
   // Refreshes.
   virtual void updateTrayIcon() = 0;
   virtual void refreshTabStrips() = 0;
-  virtual void scheduleInspectorRefresh() = 0;
 };
 
 }  // namespace qv::app

@@ -15,12 +15,15 @@
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/peers/INetworkPathProbes.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/incidents/IIncidentTriggers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -108,7 +111,10 @@ CaptureItemMetrics MonitoringComponent::metricsForCaptureItem(const CaptureItem&
 }
 
 void MonitoringComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.incidents = peers.take<IIncidentTriggers>()});
+  peers_.take({.incidents = peers.take<IIncidentTriggers>(),
+               .watches = peers.take<ISourceWatches>(),
+               .probes = peers.take<INetworkPathProbes>(),
+               .inspector = peers.take<IInspectorRefresh>()});
 }
 
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {
@@ -224,8 +230,9 @@ bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::
 
   // A share that does not answer must not hold the window: its first look runs on a worker, and the
   // open goes on once it answered.
-  if (watch == 0 && classifyPathLocation(path) == PathLocation::Network && !host_.networkProbeRetrying()) {
-    const bool deferred = host_.probeNetworkPath(path, [this, path](const PathObservation& seen) {
+  if (watch == 0 && classifyPathLocation(path) == PathLocation::Network &&
+      !peers_->probes.networkProbeRetrying()) {
+    const bool deferred = peers_->probes.probeNetworkPath(path, [this, path](const PathObservation& seen) {
       BackgroundDocuments& pending = backgroundDocuments();
       const auto waiting = pending.waiting().find(path);
       if (waiting == pending.waiting().end() || waiting->second != 0) return;
@@ -235,7 +242,7 @@ bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::
       if (current == nullptr) return;
       bool opened = false;
       if (seen.exists) {
-        host_.withoutNetworkProbe([&] { opened = openBackgroundSource(path, 0, current); });
+        peers_->probes.withoutNetworkProbe([&] { opened = openBackgroundSource(path, 0, current); });
       } else {
         reportBackgroundOpenFailure(path, errorFromCode(static_cast<int>(seen.error), "monitor"));
       }
@@ -312,7 +319,7 @@ void MonitoringComponent::closeBackgroundDocument(const std::u16string& path) {
     const std::uint32_t id = document->session->id();
     series_.forgetSeriesDocument(id);
     alerts_.forgetLiveAlerts(id);
-    host_.forgetPendingRead(id);
+    peers_->watches.forgetPendingRead(id);
     document->session->teardown();
   }
   appLog(LogCategory::Monitoring, u"Background monitoring ended", path);
@@ -400,7 +407,7 @@ void MonitoringComponent::toggleBackgroundMonitoring() {
   command.paths.push_back(document->path());
   host_.handleIpcCommand(command);
   host_.refreshTabStrips();
-  host_.scheduleInspectorRefresh();
+  peers_->inspector.scheduleInspectorRefresh();
 }
 
 void MonitoringComponent::toggleAllMonitoring() {
@@ -422,7 +429,7 @@ void MonitoringComponent::setRefreshMode(std::uint32_t documentId, const Refresh
   const DocumentSession* session = workspace ? workspace->findEntryById(documentId) : nullptr;
   if (session == nullptr || !host_.tailMonitor()) return;
   workspace->setRefreshMode(documentId, mode);
-  if (const std::optional<std::uint64_t> watch = host_.watchKeyOf(documentId))
+  if (const std::optional<std::uint64_t> watch = peers_->watches.watchKeyOf(documentId))
     host_.tailMonitor()->setRefreshMode(*watch, mode);
   // A monitored file keeps the mode for its next start too.
   const std::u16string path = absolutePath(session->path());

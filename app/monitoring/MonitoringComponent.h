@@ -46,13 +46,16 @@ class IActiveViewSource;
 class IAlertActivations;
 class IFollowedSeries;
 class IIncidentTriggers;
+class IInspectorRefresh;
 class IMetricSets;
 class IMonitoredAlerts;
 class IMonitoringHost;
+class INetworkPathProbes;
 class IProblemSink;
 class IProblemsList;
 class ISettingsSource;
 class IStatusSink;
+class ISourceWatches;
 class IStatusStrip;
 class ITaskExecutors;
 struct SeriesBinding;
@@ -108,10 +111,14 @@ class MonitoringComponent : public IFrameComponent,
   DocumentSession* findAnySession(std::uint32_t documentId) const override;
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const override;
   void offerPeers(PeerDirectory& peers) override;
-  // The incidents an alert's runtime state dates its last trigger by, released before it: taken once
+  // The incidents an alert's runtime state dates its last trigger by (released before it), and the
+  // tabs' watches, the network probe of the file opening and the Inspector (made after it): taken once
   // every component is made, let go of before any is released.
   struct Peers {
     const IIncidentTriggers& incidents;
+    ISourceWatches& watches;
+    INetworkPathProbes& probes;
+    IInspectorRefresh& inspector;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -184,13 +191,13 @@ class MonitoringComponent : public IFrameComponent,
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
 
   IMonitoringHost& host_;
+  LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IMonitoredAlerts& alerts_;
   IAlertActivations& activations_;
   IFollowedSeries& series_;
   IProblemsList& sourceProblems_;
   IMetricSets& metricSets_;
-  LaterPeers<Peers> peers_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

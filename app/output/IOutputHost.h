@@ -1,6 +1,6 @@
 #pragma once
-// The window as the Output view and the application log see it: the bottom panel the view lives in,
-// the roads of the view's buttons, and the window's message that new log entries arrived.
+// The window as the Output view and the application log see it: the roads of the view's buttons and the
+// window's message that new log entries arrived. The panel the view lives in it takes as a peer.
 
 #include <functional>
 #include <string>
@@ -9,14 +9,10 @@
 
 namespace qv::app {
 
-class CToolPanel;
-
 class IOutputHost {
  public:
   virtual ~IOutputHost() = default;
 
-  // Null until the panel is made.
-  virtual CToolPanel* toolPanel() const = 0;
   // The file opened in a tab, as a request from another process would open it.
   virtual void openFile(const std::u16string& path) = 0;
   virtual void exportTable(TableExportRequest request) = 0;

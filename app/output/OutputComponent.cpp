@@ -4,6 +4,7 @@
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
@@ -76,7 +77,7 @@ bool OutputComponent::startAppLogFile(bool quiet) {
   if (!quiet) startTraceSession();
   if (!quiet && outputView_ != nullptr) {
     outputView_->updateStatus();
-    if (CToolPanel* panel = host_.toolPanel()) panel->refreshActiveView();
+    if (CToolPanel* panel = shownPanel()) panel->refreshActiveView();
   }
   return true;
 }
@@ -86,7 +87,7 @@ void OutputComponent::startupContinued() {
 }
 
 void OutputComponent::addOutputView() {
-  CToolPanel* panel = host_.toolPanel();
+  CToolPanel* panel = shownPanel();
   if (panel == nullptr) return;
   auto output = std::make_unique<COutputView>(settings_.settings());
   outputView_ = output.get();
@@ -100,7 +101,7 @@ void OutputComponent::addOutputView() {
   output->revealFolder = [this](const std::u16string& folder) { return reveal_.revealPath(folder); };
   output->exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
   output->onRowsChanged = [this] {
-    if (CToolPanel* shown = host_.toolPanel()) shown->refreshActiveView();
+    if (CToolPanel* shown = shownPanel()) shown->refreshActiveView();
   };
   panel->addView(std::move(output));
   // The log announces a batch of new entries once, from whichever thread wrote them; the view reads
@@ -123,6 +124,14 @@ void OutputComponent::startTraceSession() {
 void OutputComponent::OnAppLogLines() {
   if (outputView_ == nullptr || outputView_->window() == nullptr || !outputView_->active()) return;
   outputView_->appendNew();
+}
+
+void OutputComponent::takePeers(const PeerDirectory& peers) {
+  toolViews_ = &peers.take<IToolViews>();
+}
+
+CToolPanel* OutputComponent::shownPanel() const {
+  return toolViews_ != nullptr ? toolViews_->toolPanel() : nullptr;
 }
 
 void OutputComponent::subscribe(FrameEvents& events) {

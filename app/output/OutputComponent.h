@@ -16,7 +16,9 @@ namespace qv::app {
 struct FrameServices;
 
 class COutputView;
+class CToolPanel;
 class IOutputHost;
+class IToolViews;
 class IProblemsList;
 class IProblemSink;
 class ISettingsSource;
@@ -43,6 +45,10 @@ class OutputComponent : public IFrameComponent, public IOutputViews, public IApp
   void addOutputView() override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
+  // The tool panel its view lives in; the log may report before the handover and after the let-go,
+  // when no panel is refreshed.
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { toolViews_ = nullptr; }
   void setWindowRole(WindowRole role) override { role_ = role; }
   // The log file is attached soon after the start, not in its way; a linked window writes none.
   void startupContinued() override;
@@ -54,9 +60,12 @@ class OutputComponent : public IFrameComponent, public IOutputViews, public IApp
 
  private:
   void reportLogProblem(const std::u16string& text, const std::u16string& path);
+  // Null until the panel is made.
+  CToolPanel* shownPanel() const;
 
   const DataPaths& paths_;
   IOutputHost& host_;
+  IToolViews* toolViews_ = nullptr;
   IProblemsList& reveal_;
   ISettingsSource& settings_;
   IProblemSink& problems_;

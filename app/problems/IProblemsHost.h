@@ -1,7 +1,6 @@
 #pragma once
-// The window as the Problems list sees it: the panel its view lives in, the status strip that counts the
-// entries, the places an entry leads to, and the open documents whose sources and folder configuration
-// files have problems to list.
+// The window as the Problems list sees it: the places an entry leads to, and the open documents whose sources
+// and folder configuration files have problems to list.
 
 #include <cstdint>
 #include <optional>
@@ -16,14 +15,10 @@ class Workspace;
 
 namespace qv::app {
 
-class CToolPanel;
-
 class IProblemsHost {
  public:
   virtual ~IProblemsHost() = default;
 
-  // Null until the panel is made.
-  virtual CToolPanel* toolPanel() const = 0;
   // The file opened in a tab (at the line, when given), as a request from another process would open it.
   virtual void openFile(const std::u16string& path, std::optional<std::uint64_t> line) = 0;
   // A menu command of the window, as if its item was chosen.

@@ -9,6 +9,7 @@
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/problems/CProblemsView.h"
@@ -64,7 +65,7 @@ void ProblemsComponent::clearProblem(const std::u16string& key) {
 void ProblemsComponent::problemsChanged() {
   // The view first: its header buttons follow its rows.
   if (problemsView_ != nullptr && problemsView_->active()) problemsView_->refresh();
-  if (CToolPanel* panel = host_.toolPanel()) panel->refreshActiveView();
+  if (CToolPanel* panel = shownPanel()) panel->refreshActiveView();
   strip_.updateStatusStrip();
 }
 
@@ -236,7 +237,7 @@ void ProblemsComponent::clearSourceProblems(const std::u16string& path) {
 }
 
 void ProblemsComponent::addProblemsView() {
-  CToolPanel* panel = host_.toolPanel();
+  CToolPanel* panel = shownPanel();
   if (panel == nullptr) return;
   auto view = std::make_unique<CProblemsView>();
   problemsView_ = view.get();
@@ -254,11 +255,17 @@ void ProblemsComponent::addProblemsView() {
 
 void ProblemsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IProblemEntries>(*this);
+  peers.offer<IProblemsList>(*this);
+}
+
+CToolPanel* ProblemsComponent::shownPanel() const {
+  return toolViews_ != nullptr ? toolViews_->toolPanel() : nullptr;
 }
 
 void ProblemsComponent::takePeers(const PeerDirectory& peers) {
   peers_.take(
       {.settingsWindow = peers.take<ISettingsWindowRequests>(), .explorer = peers.take<IExplorerReveal>()});
+  toolViews_ = &peers.take<IToolViews>();
 }
 
 }  // namespace qv::app

@@ -26,7 +26,9 @@ namespace qv::app {
 struct FrameServices;
 
 class CProblemsView;
+class CToolPanel;
 class IExplorerReveal;
+class IToolViews;
 class IProblemsHost;
 class IStatusSink;
 class IStatusStrip;
@@ -44,8 +46,13 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
     ISettingsWindowRequests& settingsWindow;
     IExplorerReveal& explorer;
   };
+  // With them the tool panel the list's view lives in. Entries change before the handover and after
+  // the let-go too (any component reports as it is made or released): then no panel is refreshed.
   void takePeers(const PeerDirectory& peers) override;
-  void releasePeers() override { peers_.release(); }
+  void releasePeers() override {
+    peers_.release();
+    toolViews_ = nullptr;
+  }
 
   // Lists the problem, or refreshes the entry of its key; with `onlyIfAbsent` a key already listed is
   // left as it is.
@@ -82,8 +89,12 @@ class ProblemsComponent : public IFrameComponent, public IProblemsList, public I
   CProblemsView* problemsView() const { return problemsView_; }
 
  private:
+  // Null until the panel is made.
+  CToolPanel* shownPanel() const;
+
   const DataPaths& paths_;
   IProblemsHost& host_;
+  IToolViews* toolViews_ = nullptr;
   LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
   IStatusSink& status_;

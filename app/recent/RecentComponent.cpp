@@ -138,6 +138,7 @@ void RecentComponent::takePeers(const PeerDirectory& peers) {
 
 void RecentComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IRecentClearing>(*this);
+  peers.offer<IRecentEntries>(*this);
 }
 
 }  // namespace qv::app

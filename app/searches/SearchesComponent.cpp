@@ -22,9 +22,9 @@
 #include "app/searches/SearchesComponent.h"
 
 #include "app/framehost/events/FrameEvents.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
-#include "app/toolpanel/IToolViews.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -306,6 +306,7 @@ void SearchesComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ISavedSearches>(*this);
   peers.offer<ISearchSessions>(*this);
   peers.offer<ISeriesSearches>(*this);
+  peers.offer<ISearchPanelViews>(*this);
 }
 
 }  // namespace qv::app

@@ -13,6 +13,7 @@
 #include "app/framehost/components/LaterPeers.h"
 #include "app/metrics/IMetricSearches.h"
 #include "app/searches/ISavedSearches.h"
+#include "app/searches/ISearchPanelViews.h"
 #include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchDialogs.h"
 #include "app/series/ISeriesSearches.h"
@@ -44,7 +45,8 @@ class SearchesComponent : public IFrameComponent,
                           public ISearchSessions,
                           public ISavedSearches,
                           public ISeriesSearches,
-                          public IMetricSearches {
+                          public IMetricSearches,
+                          public ISearchPanelViews {
  public:
   SearchesComponent(const FrameServices& services, ISearchesHost& host, IToolViews& toolViews,
                     IProblemsList& reveal);
@@ -71,7 +73,7 @@ class SearchesComponent : public IFrameComponent,
   bool dispatchSearchCommand(std::uint16_t id);
 
   // The search tool views of the panel, and the searches of the last run.
-  void addSearchViews();
+  void addSearchViews() override;
   void restoreSearches();
   void servicesStarted() override { restoreSearches(); }
   // The messages posted for its work (FrameEvents::messages).

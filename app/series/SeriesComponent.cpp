@@ -537,6 +537,7 @@ void SeriesComponent::subscribe(FrameEvents& events) {
 
 void SeriesComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IStatusSeries>(*this);
+  peers.offer<IFollowedSeries>(*this);
 }
 
 void SeriesComponent::takePeers(const PeerDirectory& peers) {

@@ -34,9 +34,8 @@ class IToolPanelHost {
   // Lives as long as the window; the deferred refreshes are tied to it.
   virtual QObject* window() = 0;
 
-  // The views other features make, each added to the panel by its owner, in the panel's order.
-  virtual void addSearchViews() = 0;
-  virtual void addJobsView() = 0;
+  // The terminal's view, added to the panel by the terminal in its place (the searches' and the jobs'
+  // the panel takes from its peers).
   virtual void addTerminalView() = 0;
   // What the System view shows of the window: documents, caches, monitored files, jobs, terminals.
   virtual SystemInternals systemInternals() = 0;
@@ -50,17 +49,13 @@ class IToolPanelHost {
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
   // The event selected in the active event-log tab, as the Record pane shows it.
   virtual EventRecordDetails selectedEventDetails() = 0;
-  // The Record pane's copy.
-  virtual void copyViewSelection(bool withLineNumbers) = 0;
 
   // The workspace's views.
   virtual void focusActiveView() = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
 
-  // A command of another feature that the panel's menus carry, and the Inspector's state after the panel
-  // showed the record.
+  // A command of another feature that the panel's menus carry.
   virtual void runCommand(std::uint16_t id) = 0;
-  virtual void refreshActiveViewState() = 0;
 };
 
 }  // namespace qv::app

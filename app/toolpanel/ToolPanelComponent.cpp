@@ -10,14 +10,18 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
+#include "app/copy/IViewerCopy.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/jobsview/IJobsPanelView.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
+#include "app/searches/ISearchPanelViews.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
@@ -121,11 +125,11 @@ void ToolPanelComponent::ensureToolPanel() {
   toolPanel_->addView(std::move(line));
   // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
   // Events, Incidents, System.
-  host_.addSearchViews();
+  if (offered_ != nullptr) offered_->take<ISearchPanelViews>().addSearchViews();
   output_.addOutputView();
   problems_.addProblemsView();
   metrics_.addMetricsPanel();
-  host_.addJobsView();
+  if (offered_ != nullptr) offered_->take<IJobsPanelView>().addJobsView();
   // The offered views in the order their features were made: Alert Events, Incidents, Evidence.
   if (offered_ != nullptr)
     for (IToolViewMaker* maker : offered_->all<IToolViewMaker>()) toolPanel_->addView(maker->makeToolView());
@@ -246,7 +250,7 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
     case cmd::kInspectRecord:
       showToolView(kRecordViewKey, false);
       refreshRecordPane();
-      host_.refreshActiveViewState();
+      offered_->take<IInspectorRefresh>().refreshActiveViewState();
       return true;
     case cmd::kSystemView:
       showToolView(kSystemViewKey, true);
@@ -386,7 +390,7 @@ void ToolPanelComponent::wireLineView(CLineView& view) {
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
   // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.
-  c.copyInViewer = [this] { host_.copyViewSelection(false); };
+  c.copyInViewer = [this] { offered_->take<IViewerCopy>().copyViewSelection(false); };
   c.currentPosition = [this] { return host_.currentPosition(); };
   c.currentRecord = [this] { return host_.currentRecord(); };
   c.showFormatMenu = [this](QPoint screen) { peers_->formats.showFormatMenu(screen); };

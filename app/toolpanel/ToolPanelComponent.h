@@ -13,10 +13,10 @@
 #include "app/formats/IRecordPaneView.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/timers/FeatureTimer.h"
 #include "app/help/IHelpToolPanel.h"
 #include "app/status/IRecordPaneStep.h"
-#include "app/toolpanel/IToolViews.h"
 #include "app/views/recordpane/LineViewHost.h"
 
 namespace qv::app {

@@ -10,8 +10,8 @@
 
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusStrip.h"
-#include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"

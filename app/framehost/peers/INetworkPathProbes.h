@@ -21,6 +21,8 @@ class INetworkPathProbes {
                                 std::function<void(const PathObservation&)> callback) = 0;
   // Runs `retry` (the answer of a probe) without probing again.
   virtual void withoutNetworkProbe(const std::function<void()>& retry) = 0;
+  // True while such a `retry` runs.
+  virtual bool networkProbeRetrying() const = 0;
 };
 
 }  // namespace qv::app

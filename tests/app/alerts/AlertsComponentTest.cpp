@@ -16,20 +16,29 @@
 
 #include "alerts/activation/ActivationStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerts/IAlertsHost.h"
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/IAlertIncidents.h"
+#include "app/managealerts/IAlertCounterPicker.h"
+#include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/problems/IProblemsList.h"
+#include "app/recent/IRecentEntries.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/views/state/TabView.h"
+#include "core/settings/RecentLists.h"
 #include "core/settings/Settings.h"
 #include "core/text/utf/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -48,7 +57,14 @@ class FakeAlertsWindow : public IAlertsHost,
                          public IProblemSink,
                          public ISettingsSource,
                          public IActiveViewSource,
-                         public IProblemsList {
+                         public IProblemsList,
+                         public IFollowedSeries,
+                         public IToolViews,
+                         public IFindQueries,
+                         public IManageAlertsWindow,
+                         public IAlertCounterPicker,
+                         public IEvidenceMetricSets,
+                         public IRecentEntries {
  public:
   QWidget& window() override { return window_; }
   bool windowActive() const override { return false; }
@@ -63,11 +79,21 @@ class FakeAlertsWindow : public IAlertsHost,
   std::uint64_t backgroundMonitoredCount() const override { return 0; }
   AlertEvaluator* alertEvaluator() const override { return nullptr; }
   const std::array<std::uint64_t, 4>& incidentCounts() const override { return incidentCounts_; }
+  SeriesFrameState* state() const override { return nullptr; }
+  FileSeriesTracker* seriesTracker() const override { return nullptr; }
+  const FileSeriesTracker::Series* seriesOf(std::uint32_t) const override { return nullptr; }
   std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override { return std::nullopt; }
+  void detachSeries(std::uint32_t) override {}
+  void forgetSeriesDocument(std::uint32_t) override {}
   DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
   bool activateDocumentTab(std::uint32_t) override { return false; }
   const TabView& tailStateOf(std::uint32_t) override { return tail_; }
   void goToRange(std::uint64_t, std::uint64_t) override {}
+  CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view, bool) override {}
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
 
   void addProblemsView() override {}
   bool revealPath(const std::u16string&) override { return false; }
@@ -108,10 +134,23 @@ class FakeAlertsWindow : public IAlertsHost,
   void openMonitoredSources() override {}
   void startMetricAlerts() override {}
   void completeEditorContext(AlertEditorContext&) override {}
-  void showManageAlerts() override { ++manageAlertsShown; }
-  std::optional<FindSettings> findBarQuery(std::uint32_t) const override { return std::nullopt; }
+  void showManageAlerts(QWidget*, const std::u16string&, const std::u16string&) override {
+    ++manageAlertsShown;
+  }
+  std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
+  std::optional<MetricDefinition> pickCounterForAlert(QWidget*) override { return std::nullopt; }
+  std::vector<MetricSet> evidenceMetricSets() override { return metricSets; }
+  std::optional<FindSettings> openQuery() const override { return std::nullopt; }
+  std::optional<FindSettings> openQueryOf(std::uint32_t) const override { return std::nullopt; }
   std::u16string mainPipeName() const override { return {}; }
-  std::optional<std::u16string> chooseFileToOpen(QWidget*) override { return std::nullopt; }
+  std::optional<std::u16string> chooseFileToOpen(QWidget*, const std::u16string& folder) override {
+    openDialogFolders.push_back(folder);
+    return std::nullopt;
+  }
+  void rememberRecentFile(const std::u16string&) override {}
+  RecentList& recentFolders() override { return folders; }
+  void scheduleRecentListSave(std::int64_t) override {}
+  bool saveRecentList(bool) override { return true; }
 
   std::vector<AlertRow> alertRows() const override { return {}; }
   void goToAlertRecord(const AlertRow&) override {}
@@ -144,6 +183,13 @@ class FakeAlertsWindow : public IAlertsHost,
     peers.offer<IAlertIncidents>(*this);
     peers.offer<IAlertEventViews>(*this);
     peers.offer<IAlertMonitoring>(*this);
+    peers.offer<IFollowedSeries>(*this);
+    peers.offer<IToolViews>(*this);
+    peers.offer<IFindQueries>(*this);
+    peers.offer<IManageAlertsWindow>(*this);
+    peers.offer<IAlertCounterPicker>(*this);
+    peers.offer<IEvidenceMetricSets>(*this);
+    peers.offer<IRecentEntries>(*this);
     alerts->takePeers(peers);
     return alerts;
   }
@@ -157,6 +203,9 @@ class FakeAlertsWindow : public IAlertsHost,
   int viewRefreshes = 0;
   int alertsViewsShown = 0;
   int manageAlertsShown = 0;
+  std::vector<MetricSet> metricSets;
+  RecentList folders{10};
+  std::vector<std::u16string> openDialogFolders;
   int settingsSaves = 0;
 
  private:
@@ -235,6 +284,27 @@ TEST(AlertsComponentTest, AnUnreadableAlertFileIsAProblemUntilItGoesAndStaleRule
   alerts->alertStore()->load();
   alerts->refreshAlertDefinitionProblems();
   EXPECT_EQ(findProblem(window.problems, key), nullptr);
+}
+
+TEST(AlertsComponentTest, TheEditorOffersManageAlertsMetricSetsAndACounterOnlyWhereCountersAreRead) {
+  FakeAlertsWindow window;
+  window.metricSets = {MetricSet{.id = u"set-1", .name = u"Disk"}};
+  const std::unique_ptr<AlertsComponent> alerts = window.make(WindowRole::Main);
+  const AlertEditorContext context = alerts->manageEditorContext();
+  ASSERT_EQ(context.metricSets.size(), 1u);
+  EXPECT_EQ(context.metricSets[0].id, u"set-1");
+  EXPECT_EQ(context.metricSets[0].name, u"Disk");
+  EXPECT_FALSE(context.chooseCounter) << "no workspace, no counters to pick";
+}
+
+TEST(AlertsComponentTest, AnAlertOnAChosenFileStartsTheOpenDialogInTheLastFolderOpened) {
+  FakeAlertsWindow window;
+  const std::unique_ptr<AlertsComponent> alerts = window.make(WindowRole::Main);
+  EXPECT_FALSE(alerts->addAlertFromManage(nullptr, false)) << "the dialog was cancelled";
+  window.folders.add(u"/logs/older", 1);
+  window.folders.add(u"/logs/newest", 2);
+  EXPECT_FALSE(alerts->addAlertFromManage(nullptr, false));
+  EXPECT_EQ(window.openDialogFolders, (std::vector<std::u16string>{u"", u"/logs/newest"}));
 }
 
 TEST(AlertsComponentTest, RoutesItsCommandsThroughTheTable) {

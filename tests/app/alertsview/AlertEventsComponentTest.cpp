@@ -4,6 +4,9 @@
 
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/IManageAlertsWindow.h"
+#include "app/framehost/peers/IToolViews.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +43,10 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
                               public IAlertRecords,
                               public IStatusSink,
                               public IProblemSink,
-                              public IStatusStrip {
+                              public IStatusStrip,
+                              public IToolViews,
+                              public IExplorerReveal,
+                              public IManageAlertsWindow {
  public:
   AlertHistory* alertHistory() const override { return nullptr; }
   AlertEngine* alertEngine() const override { return engine.get(); }
@@ -68,14 +74,22 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   void goToRange(std::uint64_t, std::uint64_t) override {}
   void focusActiveView() override {}
   void revealPathInExplorer(const std::u16string&) override {}
+  bool browseArchiveInExplorer(const std::u16string&) override { return false; }
 
   QWidget* dialogOwner() override { return &window_; }
   void updateTrayIcon() override { ++trayUpdates; }
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override {}
 
+  // No panel is made here: each time the view asks for it is a refresh it wants.
+  CToolPanel* toolPanel() const override {
+    ++panelRefreshes;
+    return nullptr;
+  }
+  void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool focus) override { shownToolViews.emplace_back(key, focus); }
-  void refreshToolPanel() override { ++panelRefreshes; }
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
   void exportTable(TableExportRequest) override {}
 
   std::u16string incidentOfEvent(std::uint64_t) const override { return {}; }
@@ -87,7 +101,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   void showEvaluationTrace(const std::u16string& incidentId) override { traces.push_back(incidentId); }
   void openIncident(const OccurrenceSummary&) override {}
 
-  void showManageAlerts(const std::u16string& alertId, const std::u16string& incidentId) override {
+  void showManageAlerts(QWidget*, const std::u16string& alertId, const std::u16string& incidentId) override {
     manageShown.emplace_back(alertId, incidentId);
   }
 
@@ -103,6 +117,9 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
     auto events = std::make_unique<AlertEventsComponent>(standIn_.servicesOf(*this, &start_), *this, *this);
     PeerDirectory peers;
     peers.offer<IEventIncidents>(*this);
+    peers.offer<IToolViews>(*this);
+    peers.offer<IExplorerReveal>(*this);
+    peers.offer<IManageAlertsWindow>(*this);
     events->takePeers(peers);
     return events;
   }
@@ -131,7 +148,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   int filesOpened = 0;
   int trayUpdates = 0;
   int stripUpdates = 0;
-  int panelRefreshes = 0;
+  mutable int panelRefreshes = 0;
 
  private:
   QWidget window_;

@@ -11,14 +11,17 @@
 
 #include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/ILinkableIncidents.h"
 #include "app/managealerts/IEvidenceMetricSets.h"
 #include "app/metrics/IMetricSets.h"
-#include "app/toolpanel/IToolViews.h"
+#include "app/problems/IProblemsList.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -46,7 +49,9 @@ class FakeEvidenceWindow : public IEvidenceHost,
                            public IMetricSets,
                            public IMemoryOnlyRefusals,
                            public ILinkableIncidents,
-                           public IEvidenceMetricSets {
+                           public IEvidenceMetricSets,
+                           public INodeIdentity,
+                           public IProblemsList {
  public:
   FakeEvidenceWindow()
       : first_(1, false),
@@ -67,12 +72,18 @@ class FakeEvidenceWindow : public IEvidenceHost,
   void makeRoomFor(int) override {}
   void goToRange(std::uint64_t, std::uint64_t) override {}
   void openRequestedFiles(const IpcCommand& open) override { opened.push_back(open); }
-  bool showInFileManager(const std::u16string&) override { return true; }
+  void addProblemsView() override {}
+  bool revealPath(const std::u16string&) override { return true; }
+  void updateLocalConfigProblems() override {}
+  void updateFormatProblems() override {}
+  void updateSourceProblems(const DocumentSession&) override {}
+  void clearSourceProblems(const std::u16string&) override {}
+  std::vector<std::u16string> problemKeys() const override { return {}; }
   bool refuseEvidenceInMemoryOnly(std::u16string_view) override { return true; }
   MetricSetStore& metricSets() override { return sets_; }
   std::vector<MetricSet> evidenceMetricSets() override { return {}; }
   std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
-  std::u16string dataNodeId() override { return u"node"; }
+  const std::u16string& nodeId() override { return node_; }
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t) override { return {}; }
   void incidentLinksChanged() override {}
 
@@ -113,6 +124,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
   std::unique_ptr<Workspace> workspace_;
   JobList jobs_;
   MetricSetStore sets_{std::u16string()};
+  std::u16string node_ = u"node";
 };
 
 TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvidenceStore) {
@@ -133,7 +145,9 @@ TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvi
     test::TempFolder folder;
     FakeEvidenceWindow window;
     EvidenceComponent evidence = window.make(c.role, c.safeMode, folder.wide());
-    evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
+    evidence.takePanePeers(
+        test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
+            window, window, window, window));
     evidence.startEvidenceServices();
     evidence.onEvidenceServices();
     EXPECT_EQ(evidence.evidenceService() != nullptr, c.keeps);
@@ -157,7 +171,9 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
   const std::u16string notAFolder = utf8ToUtf16(folder.write("data", "x"));
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, notAFolder);
-  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
+  evidence.takePanePeers(
+      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
+          window, window, window, window));
   evidence.startEvidenceServices();
   evidence.onEvidenceServices();
   EXPECT_EQ(evidence.evidenceStore(), nullptr);
@@ -173,7 +189,9 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
 TEST(EvidenceComponentTest, TheEvidenceLibraryCommandShowsTheEvidenceTab) {
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, u"");
-  evidence.takePanePeers(test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents>(window, window));
+  evidence.takePanePeers(
+      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
+          window, window, window, window));
   CommandTable table;
   evidence.registerCommands(table);
   ASSERT_TRUE(table.state(kEvidenceLibraryCommand).has_value());

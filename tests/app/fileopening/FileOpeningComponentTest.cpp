@@ -77,6 +77,7 @@ class FakeOpeningWindow : public IFileOpeningHost,
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void forgetPendingRead(std::uint32_t) override {}
   void rememberRecentFile(const std::u16string& path) override { remembered.push_back(path); }
   RecentList& recentFolders() override { return folders; }
   void scheduleRecentListSave(std::int64_t) override {}

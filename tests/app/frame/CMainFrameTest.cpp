@@ -1,4 +1,5 @@
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/recent/RecentComponent.h"
 
 #include <QCoreApplication>
@@ -117,10 +118,10 @@ TEST_F(CMainFrameTest, OneOpenedFileGivesATabTheTitleAndTheStatus) {
   CMainFrame& main = create();
   main.openFiles(openRequestOf({path}));
   ASSERT_NE(main.workspace()->activeView(), nullptr);
-  EXPECT_EQ(main.status().statusText(), u"Opened app.log");
-  EXPECT_FALSE(main.status().statusIsProblem());
+  EXPECT_EQ(main.components().status_->statusText(), u"Opened app.log");
+  EXPECT_FALSE(main.components().status_->statusIsProblem());
   EXPECT_EQ(main.windowTitle().toStdString(), "app.log \u2014 " + folder.path() + " \u2014 Varnek");
-  EXPECT_EQ(main.recent().recentLists().current.files.items().front().path, path);
+  EXPECT_EQ(main.components().recent_->recentLists().current.files.items().front().path, path);
 }
 
 TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {
@@ -131,27 +132,27 @@ TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {
   CMainFrame& main = create();
 
   main.openFiles(openRequestOf({a, b, empty}));
-  EXPECT_EQ(main.status().statusText(), u"Opened 3 files");
+  EXPECT_EQ(main.components().status_->statusText(), u"Opened 3 files");
   EXPECT_EQ(main.workspace()->fileDocumentIds().size(), 3u);
 
   main.openFiles(openRequestOf({missing}));
-  EXPECT_TRUE(main.status().statusIsProblem());
-  EXPECT_EQ(main.status().statusText().rfind(u"Cannot open " + missing + u": ", 0), 0u)
-      << toUtf8(main.status().statusText());
-  ASSERT_TRUE(main.problems().problems().contains(u"open|" + missing));
+  EXPECT_TRUE(main.components().status_->statusIsProblem());
+  EXPECT_EQ(main.components().status_->statusText().rfind(u"Cannot open " + missing + u": ", 0), 0u)
+      << toUtf8(main.components().status_->statusText());
+  ASSERT_TRUE(main.components().problems_->problems().contains(u"open|" + missing));
 
   // A later success of the same path clears its problem.
   log("missing.log", "now here\n");
   main.openFiles(openRequestOf({missing}));
-  EXPECT_FALSE(main.problems().problems().contains(u"open|" + missing));
-  EXPECT_EQ(main.status().statusText(), u"Opened missing.log");
+  EXPECT_FALSE(main.components().problems_->problems().contains(u"open|" + missing));
+  EXPECT_EQ(main.components().status_->statusText(), u"Opened missing.log");
 }
 
 TEST_F(CMainFrameTest, AFailedPathAmongOthersLeavesNoOpenedStatus) {
   const std::u16string good = log("good.log", "fine\n");
   CMainFrame& main = create();
   main.openFiles(openRequestOf({good, folder.wide("absent.log")}));
-  EXPECT_TRUE(main.status().statusIsProblem());
+  EXPECT_TRUE(main.components().status_->statusIsProblem());
   EXPECT_EQ(main.workspace()->fileDocumentIds().size(), 1u);
 }
 
@@ -174,8 +175,8 @@ TEST_F(CMainFrameTest, UnusualPathsAreRefusedWithTheirReason) {
   for (const Case& c : cases) {
     main.openFiles(openRequestOf({c.path}));
     EXPECT_TRUE(main.workspace()->fileDocumentIds().empty()) << toUtf8(c.path);
-    EXPECT_TRUE(main.status().statusIsProblem()) << toUtf8(c.path);
-    EXPECT_EQ(main.status().statusText(), u"Cannot open " + c.path + u": " + c.reason);
+    EXPECT_TRUE(main.components().status_->statusIsProblem()) << toUtf8(c.path);
+    EXPECT_EQ(main.components().status_->statusText(), u"Cannot open " + c.path + u": " + c.reason);
   }
 }
 
@@ -359,7 +360,7 @@ TEST_F(CMainFrameTest, ASlowShareDefersTheOpenUntilItAnswers) {
   setSlowIoSimulation(folder.wide("share"), 600);
   CMainFrame& main = create();
   main.openFiles(openRequestOf({near, path}));
-  EXPECT_EQ(main.status().statusText(), u"Opened 1 file, 1 waiting for the network share");
+  EXPECT_EQ(main.components().status_->statusText(), u"Opened 1 file, 1 waiting for the network share");
   EXPECT_EQ(main.workspace()->fileDocumentIds().size(), 1u);
   // The probe ends on a worker and reports through the event queue.
   for (int i = 0; i < 500 && main.workspace()->fileDocumentIds().size() < 2; ++i) {
@@ -368,7 +369,7 @@ TEST_F(CMainFrameTest, ASlowShareDefersTheOpenUntilItAnswers) {
   }
   setSlowIoSimulation(u"", 0);
   EXPECT_EQ(main.workspace()->fileDocumentIds().size(), 2u);
-  EXPECT_EQ(main.status().statusText(), u"Opened slow.log");
+  EXPECT_EQ(main.components().status_->statusText(), u"Opened slow.log");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/commands/MessageFilterKeys.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -128,16 +129,16 @@ TEST_F(MessageFilterTest, TypedKeysReachTheEditOrTheCommandThroughTheFilter) {
   // Select All stays with the edit instead of being refused as a command of the window.
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(edit->selectedText(), QStringLiteral("typed"));
-  EXPECT_NE(frame->status().statusText(), u"This command is not available yet.");
+  EXPECT_NE(frame->components().status_->statusText(), u"This command is not available yet.");
   // Ctrl+Tab switches tabs from inside the edit.
   QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_NE(frame->workspace()->activeView()->viewId, second);
   // Alt+Up belongs to the edit; outside it the accelerator runs its command.
   QTest::keyClick(edit, Qt::Key_Up, Qt::AltModifier);
-  EXPECT_NE(frame->status().statusText(), u"This is the first record.");
+  EXPECT_NE(frame->components().status_->statusText(), u"This is the first record.");
   frame->workspaceView()->focusActiveView();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
-  EXPECT_EQ(frame->status().statusText(), u"This is the first record.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"This is the first record.");
 }
 
 }  // namespace

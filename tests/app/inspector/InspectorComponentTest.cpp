@@ -17,6 +17,7 @@
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/timers/ManualTimerClock.h"
 #include "app/inspector/IBackgroundWatches.h"
 #include "app/inspector/IInspectedSeries.h"
@@ -24,7 +25,6 @@
 #include "app/inspector/IWatchedAlerts.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/ISourceWatches.h"
-#include "app/toolpanel/IToolViews.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "support/window/FakeSettingsWindow.h"
@@ -67,6 +67,7 @@ class FakeInspectorHost : public IInspectorHost,
   const CustomFormatStore* customFormats() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return nullptr; }
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void forgetPendingRead(std::uint32_t) override {}
   void refreshSource(std::uint32_t) override {}
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t) override {}

@@ -15,6 +15,7 @@
 #include "app/framehost/peers/IManageAlertsWindow.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobAlerts.h"
@@ -23,7 +24,6 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchSessions.h"
-#include "app/toolpanel/IToolViews.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
@@ -52,7 +52,11 @@ class FakeJobsHost : public IJobsHost,
   IndexJobs& indexJobs() override { return indexes; }
   Workspace* workspace() const override { return &workspaceOfWindow; }
   void refreshJobProgress() override { ++progressPolls; }
-  CToolPanel* toolPanel() const override { return nullptr; }
+  // No panel is made here: each time the jobs ask for it is a refresh of its active view they want.
+  CToolPanel* toolPanel() const override {
+    ++headerRefreshes;
+    return nullptr;
+  }
   void ensureToolPanel() override {}
   void addToolView(std::unique_ptr<IToolView> view) override { views.push_back(std::move(view)); }
   void makeRoomFor(int) override {}
@@ -60,7 +64,6 @@ class FakeJobsHost : public IJobsHost,
   void showToolView(std::u16string_view key, bool focus) override {
     asked.push_back(u"show " + std::u16string(key) + (focus ? u" focused" : u""));
   }
-  void refreshActiveToolView() override { ++headerRefreshes; }
   void exportJobs(JobExportRequest) override { asked.push_back(u"export"); }
   SavedSearchStore* savedSearches() override { return saved.get(); }
   void savedSearchesChanged() override {}
@@ -95,7 +98,7 @@ class FakeJobsHost : public IJobsHost,
   TaskExecutor second{1, true};
   mutable Workspace workspaceOfWindow{settings, first, second, Workspace::Callbacks{}};
   int progressPolls = 0;
-  int headerRefreshes = 0;
+  mutable int headerRefreshes = 0;
   std::vector<std::u16string> asked;
   std::vector<std::unique_ptr<IToolView>> views;
   std::unique_ptr<SavedSearchStore> saved;  // none in safe mode

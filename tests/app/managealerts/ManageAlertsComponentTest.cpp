@@ -26,6 +26,8 @@
 #include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
+#include "app/metrics/IMetricPickers.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/text/utf/Utf.h"
 #include "metrics/sets/MetricSetStore.h"
@@ -43,7 +45,9 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
                                public IHelpTopics,
                                public IStatusSink,
                                public IActiveViewSource,
-                               public IStatusStrip {
+                               public IStatusStrip,
+                               public IMetricSets,
+                               public IMetricPickers {
  public:
   explicit FakeManageAlertsWindow(const test::TempFolder& folder) : sets_(folder.wide("metric-sets.json")) {}
 
@@ -74,7 +78,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
 
   bool hasWorkspace() const override { return false; }
   bool hasMetricProvider() const override { return metricProvider; }
-  MetricPickerContext metricPickerContext() override { return {}; }
+  MetricPickerContext metricPickerContext(bool) override { return {}; }
   MetricSetStore& metricSets() override { return sets_; }
 
   const std::shared_ptr<IncidentStore>& incidentStore() const override { return incidentStore_; }
@@ -113,6 +117,8 @@ class FakeManageAlertsWindow : public IManageAlertsHost,
         std::make_unique<ManageAlertsComponent>(standIn_.servicesOf(*this), role, *this, *this, *this, *this);
     PeerDirectory peers;
     peers.offer<IManagedIncidents>(*this);
+    peers.offer<IMetricSets>(*this);
+    peers.offer<IMetricPickers>(*this);
     manage->takePeers(peers);
     manage->setManageAlertsRunner([this](QWidget* owner, const ManageAlertsContext& context) {
       owners.push_back(owner);

@@ -10,9 +10,11 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/metrics/IMetricSearches.h"
@@ -32,7 +34,8 @@ namespace {
 class FakeMetricsHost : public IMetricsHost,
                         public IWindowTitle,
                         public IWorkspaceSaves,
-                        public IMetricSearches {
+                        public IMetricSearches,
+                        public IToolViews {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -44,7 +47,11 @@ class FakeMetricsHost : public IMetricsHost,
   void splitActiveView(bool) override {}
   void refreshWorkspaceView() override {}
   void onViewActivated(std::uint32_t) override {}
+  void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { shownTools.emplace_back(key); }
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void dispatchCommand(std::uint16_t) override {}
   void updateWindowTitle() override {}
   void scheduleWorkspaceSave() override {}
@@ -83,7 +90,7 @@ class MetricsFakeWindow : public IStatusSink,
 class MetricsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    metrics_.takePeers(test::offeredPeers<IWorkspaceSaves, IMetricSearches>(host_, host_));
+    metrics_.takePeers(test::offeredPeers<IWorkspaceSaves, IMetricSearches, IToolViews>(host_, host_, host_));
     metrics_.registerCommands(table_);
   }
 

@@ -13,12 +13,16 @@
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/peers/INetworkPathProbes.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/incidents/IIncidentTriggers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -45,7 +49,10 @@ class FakeMonitoringHost : public IMonitoringHost,
                            public IFollowedSeries,
                            public IProblemsList,
                            public IMetricSets,
-                           public IIncidentTriggers {
+                           public IIncidentTriggers,
+                           public ISourceWatches,
+                           public INetworkPathProbes,
+                           public IInspectorRefresh {
  public:
   Workspace* workspace() const override { return nullptr; }
   TailMonitor* tailMonitor() const override { return tail.get(); }
@@ -83,6 +90,9 @@ class FakeMonitoringHost : public IMonitoringHost,
     return std::nullopt;
   }
   void forgetLiveAlerts(std::uint32_t) override {}
+  void refreshSource(std::uint32_t) override {}
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
   void forgetPendingRead(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void addProblemsView() override {}
@@ -111,6 +121,7 @@ class FakeMonitoringHost : public IMonitoringHost,
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   void updateTrayIcon() override { ++trayUpdates; }
   void refreshTabStrips() override { ++tabStripRefreshes; }
+  void refreshActiveViewState() override {}
   void scheduleInspectorRefresh() override {}
 
   std::unique_ptr<TailMonitor> tail = std::make_unique<TailMonitor>();
@@ -153,7 +164,9 @@ class MonitoringFakeWindow : public IProblemSink,
 class MonitoringComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    monitoring_.takePeers(test::offeredPeers<IIncidentTriggers>(host_));
+    monitoring_.takePeers(
+        test::offeredPeers<IIncidentTriggers, ISourceWatches, INetworkPathProbes, IInspectorRefresh>(
+            host_, host_, host_, host_));
     monitoring_.registerCommands(table_);
   }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IProblemSink.h"
 #include "app/output/COutputView.h"
 #include "app/output/IOutputHost.h"
@@ -27,9 +29,15 @@ namespace {
 class FakeOutputWindow : public IOutputHost,
                          public ISettingsSource,
                          public IProblemSink,
-                         public IProblemsList {
+                         public IProblemsList,
+                         public IToolViews {
  public:
   CToolPanel* toolPanel() const override { return panel.get(); }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view, bool) override {}
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void openFile(const std::u16string& path) override { opened.push_back(path); }
   void updateSourceProblems(const DocumentSession&) override {}
   void clearSourceProblems(const std::u16string&) override {}
@@ -134,6 +142,9 @@ TEST_F(OutputComponentTest, TheLogFileIsAttachedOnceInTheLogsFolderAndWithdrawsT
 
 TEST_F(OutputComponentTest, TheViewJoinsThePanelAndItsButtonsAndTheLogReachTheWindow) {
   OutputComponent output(standIn_.servicesOf(window_, &start_), window_, window_);
+  PeerDirectory peers;
+  peers.offer<IToolViews>(window_);
+  output.takePeers(peers);
   output.addOutputView();  // without a panel there is nothing to add it to
   EXPECT_EQ(output.outputView(), nullptr);
 

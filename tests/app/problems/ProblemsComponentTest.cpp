@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/problems/IProblemsHost.h"
@@ -31,9 +32,16 @@ class FakeProblemsWindow : public IProblemsHost,
                            public IStatusSink,
                            public IStatusStrip,
                            public ISettingsWindowRequests,
-                           public IExplorerReveal {
+                           public IExplorerReveal,
+                           public IToolViews {
  public:
+  // No panel is made here: the list refreshes none.
   CToolPanel* toolPanel() const override { return nullptr; }
+  void ensureToolPanel() override {}
+  void showToolView(std::u16string_view, bool) override {}
+  void addToolView(std::unique_ptr<IToolView>) override {}
+  void makeRoomFor(int) override {}
+  void goToRange(std::uint64_t, std::uint64_t) override {}
   void updateStatusStrip() override { ++stripRefreshes; }
   void requestStatusStripRefresh() override {}
   void openFile(const std::u16string& path, std::optional<std::uint64_t> line) override {
@@ -59,7 +67,8 @@ class ProblemsComponentTest : public ::testing::Test {
  protected:
   ProblemsComponentTest() {
     start_.paths.settingsFile = u"/data/settings.ini";
-    problems_.takePeers(test::offeredPeers<ISettingsWindowRequests, IExplorerReveal>(window_, window_));
+    problems_.takePeers(
+        test::offeredPeers<ISettingsWindowRequests, IExplorerReveal, IToolViews>(window_, window_, window_));
     problems_.setRevealRunner([this](const std::u16string& path) {
       window_.asked.push_back(u"reveal " + path);
       return true;

@@ -70,6 +70,7 @@ class FakeSeriesHost : public ISeriesHost,
   DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
   void refreshSource(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void forgetPendingRead(std::uint32_t) override {}
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t documentId) override { watched.push_back(documentId); }
   void refreshWorkspaceView() override {}
@@ -82,6 +83,7 @@ class FakeSeriesHost : public ISeriesHost,
     return false;
   }
   void withoutNetworkProbe(const std::function<void()>& retry) override { retry(); }
+  bool networkProbeRetrying() const override { return false; }
   void followSeriesForMonitors(std::uint32_t, SeriesBinding&, const SeriesSwitch&) override {}
   void openMonitoredSources() override {}
   void closeReadBackgroundPreviousFiles(std::int64_t) override {}

@@ -77,6 +77,7 @@ class FakeStatusWindow : public IStatusHost,
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void forgetPendingRead(std::uint32_t) override {}
   TabView& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   CurrentPosition currentPosition() override { return {}; }
   const ProblemList& problems() const override { return problemList; }

@@ -14,17 +14,21 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/copy/IViewerCopy.h"
 #include "app/docexport/IDocumentExports.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/timers/ManualTimerClock.h"
+#include "app/jobsview/IJobsPanelView.h"
 #include "app/metrics/IMetricsPanels.h"
 #include "app/output/IOutputViews.h"
 #include "app/problems/IProblemsList.h"
+#include "app/searches/ISearchPanelViews.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/toolpanel/IToolViewMaker.h"
@@ -75,7 +79,11 @@ class FakePanelWindow : public IToolPanelHost,
                         public IMetricsPanels,
                         public IFieldMenus,
                         public IDocumentExports,
-                        public IDocumentFormats {
+                        public IDocumentFormats,
+                        public IViewerCopy,
+                        public IInspectorRefresh,
+                        public ISearchPanelViews,
+                        public IJobsPanelView {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -113,6 +121,7 @@ class FakePanelWindow : public IToolPanelHost,
   void refreshViewsOfDocument(std::uint32_t) override {}
   void runCommand(std::uint16_t) override {}
   void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
+  void scheduleInspectorRefresh() override {}
 
   ViewState* activeView() const override { return active; }
   DocumentSession* activeDocument() const override { return nullptr; }
@@ -169,6 +178,10 @@ class ToolPanelComponentTest : public ::testing::Test {
     // evidence, made with the window's panes, offers its view after the handover.
     peers_.offer<IToolViewMaker>(alertsMaker_);
     peers_.offer<IToolViewMaker>(incidentsMaker_);
+    peers_.offer<IViewerCopy>(window_);
+    peers_.offer<IInspectorRefresh>(window_);
+    peers_.offer<ISearchPanelViews>(window_);
+    peers_.offer<IJobsPanelView>(window_);
     panel_.takePeers(peers_);
     peers_.offer<IToolViewMaker>(evidenceMaker_);
     panel_.registerCommands(table_);

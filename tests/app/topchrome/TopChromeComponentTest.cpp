@@ -16,11 +16,11 @@
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
+#include "app/framehost/peers/IToolViews.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/searches/ISearchSessions.h"
-#include "app/toolpanel/IToolViews.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -80,6 +80,7 @@ class FakeChromeWindow : public ITopChromeHost,
   bool activeTabLive() const override { return false; }
   std::u16string selectionPrefill(std::uint32_t, std::uint64_t) override { return {}; }
   std::optional<FindSettings> openQuery() const override { return findQuery; }
+  std::optional<FindSettings> openQueryOf(std::uint32_t) const override { return std::nullopt; }
   CToolPanel* toolPanel() const override { return panel.get(); }
   void ensureToolPanel() override {}
   void showToolView(std::u16string_view key, bool) override { toolViews.emplace_back(key); }

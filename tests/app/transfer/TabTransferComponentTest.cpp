@@ -93,6 +93,7 @@ class FakeTransferWindow : public ITabTransferHost,
   void sourceClosed(std::uint32_t) override {}
   void followWatchPath(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
+  void forgetPendingRead(std::uint32_t) override {}
   void activateDocument(std::uint32_t) override {}
   void refreshWorkspaceView() override {}
   void focusActiveView() override {}

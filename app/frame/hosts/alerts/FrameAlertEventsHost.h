@@ -15,18 +15,12 @@ class FrameAlertEventsHost final : public IAlertEventsHost {
   Workspace* workspace() const override;
   void openFiles(const IpcCommand& command) override;
   bool activateDocumentTab(std::uint32_t documentId) override;
-  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
   void focusActiveView() override;
-  void revealPathInExplorer(const std::u16string& path) override;
 
   QWidget* dialogOwner() override;
   void updateTrayIcon() override;
 
-  void showToolView(std::u16string_view key, bool focus) override;
-  void refreshToolPanel() override;
   void exportTable(TableExportRequest request) override;
-
-  void showManageAlerts(const std::u16string& alertId, const std::u16string& incidentId) override;
 
  private:
   CMainFrame& frame_;

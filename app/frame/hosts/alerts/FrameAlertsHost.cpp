@@ -7,16 +7,9 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/OpenDialog.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/managealerts/ManageAlertsComponent.h"
-#include "app/recent/RecentComponent.h"
-#include "app/series/SeriesComponent.h"
-#include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -46,26 +39,12 @@ Workspace* FrameAlertsHost::workspace() const {
   return frame_.state().workspace_.get();
 }
 
-std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
-  return frame_.components().series_->seriesPatternOf(documentId);
-}
-
 bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
-  Workspace* workspace = frame_.state().workspace_.get();
-  if (workspace == nullptr) return false;
-  const std::vector<std::uint32_t> views = workspace->viewsOfDocument(documentId);
-  if (views.empty() || !workspace->activateDocument(views.front())) return false;
-  frame_.state().lastActivatedView_ = views.front();
-  frame_.refreshWorkspaceView();
-  return true;
+  return frame_.activateDocumentTab(documentId);
 }
 
 const TabView& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
   return frame_.tailStateOf(viewId);
-}
-
-void FrameAlertsHost::goToRange(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.bottomPanel().goToRange(anchor, caret);
 }
 
 std::function<void()> FrameAlertsHost::historyChangedPoster() {
@@ -106,31 +85,15 @@ void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
     for (const MonitorDefinition& monitor : monitoring.monitorStore()->monitors())
       context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
   context.timeZones = monitoring.timeZoneRules();
-  if (frame_.state().workspace_ && frame_.state().workspace_->metricProvider())
-    context.chooseCounter = [frame = &frame_](QWidget* owner) {
-      return frame->manageAlerts().pickCounterForAlert(owner);
-    };
-  for (const MetricSet& set : frame_.manageAlerts().evidenceMetricSets())
-    context.metricSets.push_back({set.id, set.name});
-}
-
-void FrameAlertsHost::showManageAlerts() {
-  frame_.manageAlerts().showManageAlerts(nullptr, {}, {});
-}
-
-std::optional<FindSettings> FrameAlertsHost::findBarQuery(std::uint32_t viewId) const {
-  return frame_.findBar().openQueryOf(viewId);
 }
 
 std::u16string FrameAlertsHost::mainPipeName() const {
   return frame_.state().mainPipeName_;
 }
 
-std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) {
-  // The dialog starts where the user last opened something.
-  const std::vector<RecentItem>& folders = frame_.recent().recentLists().current.folders.items();
-  const std::vector<std::u16string> chosen =
-      showOpenDialog(owner, false, folders.empty() ? std::u16string() : folders.front().path);
+std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner,
+                                                                const std::u16string& folder) {
+  const std::vector<std::u16string> chosen = showOpenDialog(owner, false, folder);
   if (chosen.empty()) return std::nullopt;
   return chosen.front();
 }

@@ -19,10 +19,8 @@ class FrameAlertsHost final : public IAlertsHost {
   bool forensicMode() const override;
 
   Workspace* workspace() const override;
-  std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
   bool activateDocumentTab(std::uint32_t documentId) override;
   const TabView& tailStateOf(std::uint32_t viewId) override;
-  void goToRange(std::uint64_t anchor, std::uint64_t caret) override;
 
   std::function<void()> historyChangedPoster() override;
 
@@ -37,10 +35,8 @@ class FrameAlertsHost final : public IAlertsHost {
   void openMonitoredSources() override;
 
   void completeEditorContext(AlertEditorContext& context) override;
-  void showManageAlerts() override;
-  std::optional<FindSettings> findBarQuery(std::uint32_t viewId) const override;
   std::u16string mainPipeName() const override;
-  std::optional<std::u16string> chooseFileToOpen(QWidget* owner) override;
+  std::optional<std::u16string> chooseFileToOpen(QWidget* owner, const std::u16string& folder) override;
 
  private:
   CMainFrame& frame_;

@@ -18,9 +18,7 @@ class FrameEvidenceHost final : public IEvidenceHost, public IFileHashHost {
   QWidget* dialogOwner() override;
   void refreshJobProgress() override;
   void openRequestedFiles(const IpcCommand& open) override;
-  bool showInFileManager(const std::u16string& path) override;
   std::u16string windowIdentity() const override;
-  std::u16string dataNodeId() override;
   void exportFileHashes(QWidget* owner, HashExportRequest request) override;
 
  private:

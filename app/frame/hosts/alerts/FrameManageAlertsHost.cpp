@@ -4,10 +4,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/metrics/MetricsComponent.h"
-#include "app/metricspicker/CMetricPickerDlg.h"
-#include "app/status/StatusComponent.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -21,11 +17,5 @@ bool FrameManageAlertsHost::hasWorkspace() const {
 }
 bool FrameManageAlertsHost::hasMetricProvider() const {
   return frame_.state().workspace_ && frame_.state().workspace_->metricProvider();
-}
-MetricPickerContext FrameManageAlertsHost::metricPickerContext() {
-  return frame_.metrics().metricPickerContext(false);
-}
-MetricSetStore& FrameManageAlertsHost::metricSets() {
-  return frame_.metrics().metricSets();
 }
 }  // namespace qv::app

@@ -1,6 +1,5 @@
 #pragma once
-// The window as Manage Alerts sees it: each request goes to the window's own member, or to the alerts,
-// metrics and conditional monitoring the window keeps.
+// The window as Manage Alerts sees it: the dialogs' owner and the window's workspace.
 
 #include "app/managealerts/IManageAlertsHost.h"
 
@@ -16,8 +15,6 @@ class FrameManageAlertsHost final : public IManageAlertsHost {
 
   bool hasWorkspace() const override;
   bool hasMetricProvider() const override;
-  MetricPickerContext metricPickerContext() override;
-  MetricSetStore& metricSets() override;
 
  private:
   CMainFrame& frame_;

@@ -2,11 +2,8 @@
 
 #include <QTimer>
 
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -39,27 +36,6 @@ std::function<void(std::uint32_t)> FrameMonitoringHost::documentChangedPoster() 
   };
 }
 
-void FrameMonitoringHost::forgetPendingRead(std::uint32_t documentId) {
-  frame_.liveSources().forgetPendingRead(documentId);
-}
-
-std::optional<std::uint64_t> FrameMonitoringHost::watchKeyOf(std::uint32_t documentId) const {
-  return frame_.liveSources().watchKeyOf(documentId);
-}
-
-bool FrameMonitoringHost::probeNetworkPath(const std::u16string& absolutePath,
-                                           std::function<void(const PathObservation&)> callback) {
-  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
-}
-
-void FrameMonitoringHost::withoutNetworkProbe(const std::function<void()>& retry) {
-  frame_.fileOpening().withoutNetworkProbe(retry);
-}
-
-bool FrameMonitoringHost::networkProbeRetrying() const {
-  return frame_.fileOpening().networkProbeRetrying();
-}
-
 void FrameMonitoringHost::handleIpcCommand(const IpcCommand& command) {
   frame_.handleIpcCommand(command);
 }
@@ -74,10 +50,6 @@ void FrameMonitoringHost::updateTrayIcon() {
 
 void FrameMonitoringHost::refreshTabStrips() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->refreshTabStrips();
-}
-
-void FrameMonitoringHost::scheduleInspectorRefresh() {
-  frame_.inspector().scheduleInspectorRefresh();
 }
 
 }  // namespace qv::app

@@ -1,13 +1,13 @@
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
 
 #include "app/dialogs/TextViewDlg.h"
-#include "app/explorer/ExplorerComponent.h"
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/livesources/LiveSourcesComponent.h"
+#include "app/framehost/peers/IExplorerReveal.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
-#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
 #include "core/time/TimeValue.h"
@@ -18,6 +18,12 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
+
+FrameArchiveHost::FrameArchiveHost(CMainFrame& frame, const PeerDirectory& peers)
+    : frame_(frame),
+      explorer_(peers.take<IExplorerReveal>()),
+      watches_(peers.take<ISourceWatches>()),
+      opening_(peers.take<IFileOpening>()) {}
 
 std::uint64_t FrameArchiveHost::addJob(const ArchiveJobEntry& entry, std::function<void()> cancel) {
   JobSpec job;
@@ -43,7 +49,7 @@ void FrameArchiveHost::finishJob(std::uint64_t jobId, ArchiveJobState state, con
 
 void FrameArchiveHost::refreshJobs() {
   // The job list raised its revision; the System view's count of running jobs reads it on its tick.
-  frame_.status().requestStatusStripRefresh();
+  frame_.requestStatusStripRefresh();
 }
 
 void FrameArchiveHost::setStatus(const std::u16string& text, bool isError) {
@@ -58,7 +64,7 @@ void FrameArchiveHost::recordOpenFailure(const std::u16string& displayPath, cons
 }
 
 bool FrameArchiveHost::browseArchive(const std::u16string& archivePath) {
-  return frame_.explorer().browseArchiveInExplorer(archivePath);
+  return explorer_.browseArchiveInExplorer(archivePath);
 }
 
 bool FrameArchiveHost::showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest& request) {
@@ -85,7 +91,7 @@ Status FrameArchiveHost::openVirtualDocument(std::unique_ptr<ArchiveEntrySource>
   const std::optional<std::uint32_t> keep = before != nullptr ? std::optional(before->viewId) : std::nullopt;
   auto opened = workspace->openVirtual(std::move(source), options);
   if (!opened) return opened.error();
-  frame_.liveSources().refreshSource(opened->documentId);
+  watches_.refreshSource(opened->documentId);
   if (keep && workspace->findView(*keep) != nullptr) workspace->activateDocument(*keep);
   if (request.opened) {
     request.opened(opened->documentId, opened->viewId);
@@ -100,7 +106,7 @@ void FrameArchiveHost::applyRequest(std::uint32_t viewId, const MemberOpenReques
   IpcCommand place;
   place.line = request.line;
   place.offset = request.offset;
-  frame_.fileOpening().goToLine(viewId, place);
+  opening_.goToLine(viewId, place);
   if (CWorkspaceView* view = frame_.workspaceView()) view->focusActiveView();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main frame as the host of the archive member jobs: their entries in the window's job list, their
-// outcome in the status strip, and the tab of an entry once it is ready.
+// outcome in the status strip, and the tab of an entry once it is ready. The Explorer an archive is
+// browsed in, the watches of an opened entry and the placing of its view it takes from the peers.
 
 #include <cstdint>
 #include <functional>
@@ -13,10 +14,15 @@
 namespace qv::app {
 
 class CMainFrame;
+class IExplorerReveal;
+class IFileOpening;
+class ISourceWatches;
+class PeerDirectory;
 
 class FrameArchiveHost final : public IArchiveJobHost {
  public:
-  explicit FrameArchiveHost(CMainFrame& frame) : frame_(frame) {}
+  // Made once every component is: it takes its peers from them.
+  FrameArchiveHost(CMainFrame& frame, const PeerDirectory& peers);
 
   std::uint64_t addJob(const ArchiveJobEntry& entry, std::function<void()> cancel) override;
   void setJobResultTarget(std::uint64_t jobId, const std::u16string& displayPath,
@@ -39,6 +45,9 @@ class FrameArchiveHost final : public IArchiveJobHost {
   void applyRequest(std::uint32_t viewId, const MemberOpenRequest& request);
 
   CMainFrame& frame_;
+  IExplorerReveal& explorer_;
+  ISourceWatches& watches_;
+  IFileOpening& opening_;
 };
 
 }  // namespace qv::app

@@ -4,10 +4,8 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
-#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 
@@ -25,10 +23,6 @@ Workspace* FrameJobsHost::workspace() const {
 
 void FrameJobsHost::refreshJobProgress() {
   frame_.refreshJobProgress();
-}
-
-void FrameJobsHost::refreshActiveToolView() {
-  if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->refreshActiveView();
 }
 
 void FrameJobsHost::exportJobs(JobExportRequest request) {

@@ -16,7 +16,6 @@ class FrameJobsHost final : public IJobsHost {
   IndexJobs& indexJobs() override;
   Workspace* workspace() const override;
   void refreshJobProgress() override;
-  void refreshActiveToolView() override;
   void exportJobs(JobExportRequest request) override;
   bool evidenceExists(const std::u16string& id) override;
   void showEvidence(const std::u16string& id) override;

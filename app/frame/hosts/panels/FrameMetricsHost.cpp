@@ -3,7 +3,6 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "documents/current/CurrentRecord.h"
 #include "workspace/model/Workspace.h"
 
@@ -15,10 +14,6 @@ Workspace* FrameMetricsHost::workspace() const {
 
 CWorkspaceView* FrameMetricsHost::workspaceView() const {
   return frame_.state().workspaceView_;
-}
-
-CToolPanel* FrameMetricsHost::toolPanel() const {
-  return frame_.bottomPanel().toolPanel();
 }
 
 QWidget& FrameMetricsHost::window() {
@@ -47,10 +42,6 @@ void FrameMetricsHost::refreshWorkspaceView() {
 
 void FrameMetricsHost::onViewActivated(std::uint32_t viewId) {
   frame_.onViewActivated(viewId);
-}
-
-void FrameMetricsHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.bottomPanel().showToolView(key, focus);
 }
 
 void FrameMetricsHost::dispatchCommand(std::uint16_t id) {

@@ -13,7 +13,6 @@ class FrameMetricsHost final : public IMetricsHost {
 
   Workspace* workspace() const override;
   CWorkspaceView* workspaceView() const override;
-  CToolPanel* toolPanel() const override;
   QWidget& window() override;
   bool exiting() const override;
   bool safeMode() const override;
@@ -22,7 +21,6 @@ class FrameMetricsHost final : public IMetricsHost {
   void splitActiveView(bool down) override;
   void refreshWorkspaceView() override;
   void onViewActivated(std::uint32_t viewId) override;
-  void showToolView(std::u16string_view key, bool focus) override;
   void dispatchCommand(std::uint16_t id) override;
 
   RecordTime caretRecordTime() override;

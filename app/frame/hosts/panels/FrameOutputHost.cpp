@@ -2,13 +2,8 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/tableexport/ExportService.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
-
-CToolPanel* FrameOutputHost::toolPanel() const {
-  return frame_.bottomPanel().toolPanel();
-}
 
 void FrameOutputHost::openFile(const std::u16string& path) {
   IpcCommand open;

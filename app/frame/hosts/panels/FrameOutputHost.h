@@ -12,7 +12,6 @@ class FrameOutputHost final : public IOutputHost {
  public:
   explicit FrameOutputHost(CMainFrame& frame) : frame_(frame) {}
 
-  CToolPanel* toolPanel() const override;
   void openFile(const std::u16string& path) override;
   void exportTable(TableExportRequest request) override;
   std::function<void()> appLogLinesPoster() override;

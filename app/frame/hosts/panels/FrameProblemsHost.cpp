@@ -3,13 +3,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/tableexport/ExportService.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
-
-CToolPanel* FrameProblemsHost::toolPanel() const {
-  return frame_.bottomPanel().toolPanel();
-}
 
 void FrameProblemsHost::openFile(const std::u16string& path, std::optional<std::uint64_t> line) {
   IpcCommand open;

@@ -11,7 +11,6 @@ class FrameProblemsHost final : public IProblemsHost {
  public:
   explicit FrameProblemsHost(CMainFrame& frame) : frame_(frame) {}
 
-  CToolPanel* toolPanel() const override;
   void openFile(const std::u16string& path, std::optional<std::uint64_t> line) override;
   void runCommand(std::uint16_t id) override;
   void exportTable(TableExportRequest request) override;

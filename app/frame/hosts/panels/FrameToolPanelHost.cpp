@@ -1,15 +1,11 @@
 #include "app/frame/hosts/panels/FrameToolPanelHost.h"
 
-#include "app/copy/CopyComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
-#include "app/jobsview/JobsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
@@ -33,14 +29,6 @@ Workspace* FrameToolPanelHost::workspace() const {
 
 QObject* FrameToolPanelHost::window() {
   return &frame_;
-}
-
-void FrameToolPanelHost::addSearchViews() {
-  frame_.searches().addSearchViews();
-}
-
-void FrameToolPanelHost::addJobsView() {
-  frame_.jobs().addJobsView();
 }
 
 void FrameToolPanelHost::addTerminalView() {
@@ -103,10 +91,6 @@ EventRecordDetails FrameToolPanelHost::selectedEventDetails() {
   return details;
 }
 
-void FrameToolPanelHost::copyViewSelection(bool withLineNumbers) {
-  frame_.copy().copyViewSelection(withLineNumbers);
-}
-
 void FrameToolPanelHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
@@ -118,10 +102,6 @@ void FrameToolPanelHost::refreshViewsOfDocument(std::uint32_t documentId) {
 
 void FrameToolPanelHost::runCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
-}
-
-void FrameToolPanelHost::refreshActiveViewState() {
-  frame_.inspector().refreshActiveViewState();
 }
 
 }  // namespace qv::app

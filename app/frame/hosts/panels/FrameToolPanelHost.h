@@ -16,8 +16,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   RenderContext* renderContext() const override;
   Workspace* workspace() const override;
   QObject* window() override;
-  void addSearchViews() override;
-  void addJobsView() override;
   void addTerminalView() override;
   SystemInternals systemInternals() override;
   const TabView* knownTailState(std::uint32_t viewId) const override;
@@ -26,11 +24,9 @@ class FrameToolPanelHost final : public IToolPanelHost {
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   EventRecordDetails selectedEventDetails() override;
-  void copyViewSelection(bool withLineNumbers) override;
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void runCommand(std::uint16_t id) override;
-  void refreshActiveViewState() override;
 
  private:
   CMainFrame& frame_;

@@ -39,6 +39,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
@@ -146,7 +147,8 @@ TEST_F(FrameAiAccessTest, ARuleAddedInTheRulesDialogIsSavedAndReadAtTheNextStart
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_TRUE(rules[0].eventLog);
   EXPECT_EQ(rules[0].path, u"System");
-  EXPECT_EQ(frame->status().statusText(), u"AI access rules: 1 enabled (AI access must be on too).");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"AI access rules: 1 enabled (AI access must be on too).");
   EXPECT_TRUE(
       applicationLogHas(u"AI access changed by the user (AI Access Rules): added - Allow the systemd journal "
                         u"channel System (kept until removed)"));
@@ -271,7 +273,7 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   EXPECT_EQ(rules[0].path, logs.wide("app"));
   const std::u16string described =
       u"Allow the folder " + logs.wide("app") + u" and its subfolders (kept until removed)";
-  EXPECT_EQ(frame->status().statusText(), u"AI access: " + described);
+  EXPECT_EQ(frame->components().status_->statusText(), u"AI access: " + described);
   EXPECT_TRUE(applicationLogHas(u"AI access changed by the user (File Explorer): added - " + described));
 
   // The tree paints the folder's "AI" badge in a frame after its name. The accent's pixels are counted,
@@ -306,7 +308,7 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   QString after;
   chooseInTreeMenu(std::nullopt, after);
   EXPECT_EQ(after, QStringLiteral("AI access: whole folder (with subfolders)"));
-  EXPECT_EQ(frame->aiAccess().aiAccessView(logs.wide("app/one.log"), false).stateLine,
+  EXPECT_EQ(frame->components().aiAccess_->aiAccessView(logs.wide("app/one.log"), false).stateLine,
             u"AI access through " + logs.wide("app"));
 }
 
@@ -339,7 +341,7 @@ TEST_F(FrameAiAccessTest, TheDataProtectionDialogSavesTheUsersRules) {
   EXPECT_EQ(saved[0].id, u"rule-1");
   EXPECT_EQ(saved[0].pattern, u"Acme Holdings");
   EXPECT_TRUE(applicationLogHas(u"AI Data Protection changed by the user: added \"My rule\" (literal)"));
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"AI Data Protection: 1 rule of yours, the built-in rules always applied.");
 }
 
@@ -352,7 +354,8 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   frame->settings().mcp.allowWindow = true;
   std::optional<std::u16string> proposed;
   const std::string target = data.path("report.txt");
-  frame->aiAccess().chooseAiReportFile = [&](const std::u16string& name) -> std::optional<std::u16string> {
+  frame->components().aiAccess_->chooseAiReportFile =
+      [&](const std::u16string& name) -> std::optional<std::u16string> {
     proposed = name;
     return utf8ToUtf16(target);
   };
@@ -365,11 +368,11 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   EXPECT_NE(report.find("[root-1]"), std::string::npos) << report;
   EXPECT_NE(report.find("\"case logs\" - in effect"), std::string::npos) << report;
   EXPECT_NE(report.find("The MCP interface: 63 tools"), std::string::npos) << report;
-  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()), "AI Access Report saved: " + target);
+  EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText()), "AI Access Report saved: " + target);
   EXPECT_TRUE(applicationLogHas(u"AI Access Report generated: " + utf8ToUtf16(target)));
 
   // Cancelled: nothing is written.
-  frame->aiAccess().chooseAiReportFile = [](const std::u16string&) {
+  frame->components().aiAccess_->chooseAiReportFile = [](const std::u16string&) {
     return std::optional<std::u16string>();
   };
   std::filesystem::remove(target);
@@ -386,7 +389,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   const std::u16string& reason = refused.problem();
   frame->mcpCalls().reloadAiDataProtection();
   const std::string target = data.path("report.txt");
-  frame->aiAccess().chooseAiReportFile = [&](const std::u16string&) {
+  frame->components().aiAccess_->chooseAiReportFile = [&](const std::u16string&) {
     return std::optional<std::u16string>(utf8ToUtf16(target));
   };
   runToolsCommand(40870);

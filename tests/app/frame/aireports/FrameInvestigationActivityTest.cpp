@@ -27,6 +27,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -61,12 +62,12 @@ class FrameInvestigationActivityTest : public ::testing::Test {
     coordinator = test::useMainWindowRole(start, folder, u"VarnekInvestigationActivityTest");
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(frame->investigation().investigationTrace(), nullptr);
+    ASSERT_NE(frame->components().investigation_->investigationTrace(), nullptr);
   }
 
   // Two calls of one stdio client, the second refused.
   std::u16string recordInvestigation() {
-    InvestigationTraceService& service = *frame->investigation().investigationTrace();
+    InvestigationTraceService& service = *frame->components().investigation_->investigationTrace();
     TraceOrigin origin;
     origin.relayPid = 4242;
     const std::u16string id = service.findOrStartInvestigation(origin, false, u"disk full");
@@ -166,7 +167,7 @@ TEST_F(FrameInvestigationActivityTest, ANarrowListGivesTheEventsColumnTheRoomOth
 
 TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport) {
   runCommand(kExportReportCommand);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"No AI investigation to export yet - Tools > AI Investigation Activity shows them "
             u"when an AI client has called Varnek.");
 
@@ -190,7 +191,8 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
   EXPECT_NE(report.find("Investigation:   " + toUtf8(id) + " - disk full\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("2 tool calls: 1 Record, 1 Status\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("read refused  [varnek_read_file]\r\n"), std::string::npos) << report;
-  EXPECT_EQ(frame->status().statusText(), u"AI Investigation Report saved: " + utf8ToUtf16(target));
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"AI Investigation Report saved: " + utf8ToUtf16(target));
 }
 
 // The report is written with what the window knows now: the access policy that holds now when it differs
@@ -207,7 +209,7 @@ TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHas
     return batch && batch->state == FileHashService::BatchState::finished;
   }));
 
-  InvestigationTraceService& service = *frame->investigation().investigationTrace();
+  InvestigationTraceService& service = *frame->components().investigation_->investigationTrace();
   TraceOrigin origin;
   origin.relayPid = 4242;
   origin.instanceId = frame->instanceId();
@@ -230,7 +232,7 @@ TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHas
   runCommand(kExportReportCommand);
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   const std::string report = folder.read("report.txt");
-  const std::string now = toUtf8(aiAccessPolicyId(frame->aiAccess().aiAccessStateNow()));
+  const std::string now = toUtf8(aiAccessPolicyId(frame->components().aiAccess_->aiAccessStateNow()));
   ASSERT_EQ(now.size(), 19u);
   EXPECT_NE(report.find("Access policy:   ap-0000000000000000 at the start; " + now + " now (it changed)"),
             std::string::npos)
@@ -255,7 +257,7 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return frame->evidence().evidenceStore() && frame->evidence().evidenceStore()->isOpen(); }));
-  InvestigationTraceService& service = *frame->investigation().investigationTrace();
+  InvestigationTraceService& service = *frame->components().investigation_->investigationTrace();
   TraceOrigin origin;
   origin.relayPid = 4242;
   TraceEvent event;
@@ -313,7 +315,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   test::useTestDataFolder(start, folder);
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 800, 500)));
-  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
+  ASSERT_NE(frame.components().investigation_->investigationTrace(), nullptr);
 
   const mcp::ToolSpec* status = mcp::findTool("varnek_status");
   ASSERT_NE(status, nullptr);
@@ -327,11 +329,12 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   std::string answer;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
 
-  const auto investigations = frame.investigation().investigationTrace()->investigations();
+  const auto investigations = frame.components().investigation_->investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(investigations[0].origin.relayPid, 77u);
   EXPECT_EQ(investigations[0].events, 1u);
-  const auto events = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events =
+      frame.components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].tool, u"varnek_status");
   EXPECT_EQ(events[0].operation, ActivityKind::status);
@@ -346,7 +349,8 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.answer = std::make_shared<IpcAnswer>();
   frame.mcpCalls().answerIpcQuery(call);
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
-  const auto searched = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto searched =
+      frame.components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(searched.size(), 2u);
   const TraceEvent& search = searched[0].tool == u"varnek_search" ? searched[0] : searched[1];
   EXPECT_EQ(search.scope, u"open sources; folder /srv/logs (recursive)");

@@ -28,6 +28,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -124,7 +125,8 @@ TEST_F(FrameAlertEditorTest, CtrlShiftAWithASelectionAddsAnAlertThatFiresOnTheNe
   const std::vector<AlertDefinition> stored = frame->alerts().alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, u"overheat");
-  EXPECT_EQ(frame->status().statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"Alert \"overheat\" is watching app.log (new lines from now on)");
   append("fan overheat again\n");
   ASSERT_TRUE(firesWithin(1));
   EXPECT_NE(notifications[0].title.find(u"overheat"), std::u16string::npos);
@@ -295,14 +297,15 @@ TEST_F(FrameAlertEditorTest, InSafeModeAnAddedAlertRunsForTheSessionOnly) {
       {[](QWidget& dialog) { QTest::mouseClick(editor(dialog).okButton(), Qt::LeftButton); }});
   QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->status().statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"Alert \"overheat\" is watching app.log (new lines from now on)");
   append("overheat again\n");
   ASSERT_TRUE(firesWithin(1));
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Alerts")) &&
                !std::filesystem::is_empty(folder.path("data/Alerts")));
 
   frame->dispatchCommand(cmd::kManageAlerts);
-  EXPECT_EQ(frame->status().statusText(), u"Alerts are off in safe mode.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alerts are off in safe mode.");
 }
 
 // Enabling an AI client's investigation alert makes it the user's; an alert deleted behind the list's
@@ -339,12 +342,13 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
   }});
   EXPECT_FALSE(frame->alerts().deleteAlert(frame.get(), u"a00000000000dead"));
   EXPECT_EQ(asked, u"Delete the alert \"a00000000000dead\"?");
-  EXPECT_EQ(frame->status().statusText(), u"The alert could not be deleted: The alert no longer exists");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"The alert could not be deleted: The alert no longer exists");
 }
 
 TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
   makeFrame();
-  const ToolbarButtons& buttons = frame->chrome().topChrome()->buttons();
+  const ToolbarButtons& buttons = frame->components().chrome_->topChrome()->buttons();
   const auto addAlert = std::find_if(buttons.begin(), buttons.end(), [](const ToolbarButton& button) {
     return button.command == cmd::kAddAlert;
   });
@@ -360,8 +364,8 @@ TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
     dlg.reject();
   }});
   // The field menu of the Inspector's record field, as a right click opens it.
-  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
-  CInspectorView* inspector = frame->inspector().inspectorPanel()->view();
+  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
+  CInspectorView* inspector = frame->components().inspector_->inspectorPanel()->view();
   ASSERT_NE(inspector, nullptr);
   ASSERT_TRUE(inspector->onFieldAction);
   InspectorRow field;

@@ -17,6 +17,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
@@ -94,22 +95,22 @@ TEST_F(FrameTrayMenuTest, TheMenuSaysWhatIsWatchedAndItsItemsDoTheirWork) {
 
   // Pausing from the icon: the paused picture wins over unread alerts, and the menu says so.
   trigger(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->status().statusText(), u"All monitoring paused");
+  EXPECT_EQ(frame->components().status_->statusText(), u"All monitoring paused");
   EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::paused);
   EXPECT_EQ(frame->alerts().alertNotifier().toolTip(), u"Varnek\nMonitoring paused\n1 unread alert");
   shown = items();
   EXPECT_EQ(shown[1].text, u"Monitoring paused");
   EXPECT_EQ(shown[3], (Item{u"&Pause All Monitoring", true, true}));
   trigger(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->status().statusText(), u"Monitoring resumed");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Monitoring resumed");
   EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::unread);
 
   // The unread line brings the window back with the alert events in front.
   frame->hide();
   trigger(cmd::kShowAlerts);
   EXPECT_TRUE(frame->isVisible());
-  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
+  ASSERT_NE(frame->components().bottomPanel_->toolPanel(), nullptr);
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"alerts");
 
   frame->hide();
   trigger(cmd::kTrayOpen);

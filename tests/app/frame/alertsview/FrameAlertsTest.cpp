@@ -21,6 +21,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/CaretAtStart.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -77,7 +78,7 @@ class FrameAlertsTest : public ::testing::Test {
   void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
 
   std::u16string alertsField() const {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.text;
     return u"(none)";
@@ -124,7 +125,7 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   append("ok\nDISK FULL on /var\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
-  EXPECT_EQ(frame->status().statusText(), u"Alert: Disk full \u2014 app.log");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert: Disk full \u2014 app.log");
   EXPECT_NE(frame->alerts().alertNotifier().toolTip().find(u"\n1 unread alert"), std::u16string::npos);
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].title.find(u"Disk full"), std::u16string::npos);
@@ -139,15 +140,16 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   ASSERT_TRUE(test::putCaretAtStart(*frame));
   const std::uint64_t match = kLogStart.size() + 3;
   QTest::keyClick(frame.get(), Qt::Key_F8);
-  EXPECT_EQ(frame->status().statusText(), u"Alert 1 of 1 in this file");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert 1 of 1 in this file");
   const ViewState* view = frame->workspace()->activeView();
   EXPECT_EQ(std::min(view->caret, view->anchor), match);
   EXPECT_EQ(std::max(view->caret, view->anchor), match + 9);
   EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   QTest::keyClick(frame.get(), Qt::Key_F8);
-  EXPECT_EQ(frame->status().statusText(), u"No next alert in this file (the last one is before the caret).");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"No next alert in this file (the last one is before the caret).");
   QTest::keyClick(frame.get(), Qt::Key_F8, Qt::ShiftModifier);
-  EXPECT_EQ(frame->status().statusText(), u"No previous alert in this file.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"No previous alert in this file.");
 }
 
 // alerts.historyPreview: "match" keeps the matched text of the file, not the line; "none" keeps nothing.
@@ -199,11 +201,12 @@ TEST_F(FrameAlertsTest, TheProblemsListNamesAConditionOnAnApplicationLogsOldMess
   }
   makeFrame();
   const auto described = [&](std::u16string_view key) {
-    const Problem* problem = frame->problems().problems().find(key);
+    const Problem* problem = frame->components().problems_->problems().find(key);
     return problem != nullptr ? problem->description : std::u16string(u"(none)");
   };
   test::openFileInFrame(*frame, servicePath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(key); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(key); }));
   EXPECT_EQ(
       described(key),
       u"Alert rule \"Main thread\" tests the field 'message' of an application log: the logger name after "
@@ -250,8 +253,9 @@ TEST_F(FrameAlertsTest, ARecordPastTheFramingIsAnUntestedEventWhileTheNextOneFir
   ASSERT_NE(mallory, statuses.end());
   EXPECT_EQ(mallory->lastError, utf8ToUtf16(note));
   const std::u16string key = u"alert-large|" + utf8ToUtf16(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(key); }));
-  const Problem* problem = frame->problems().problems().find(key);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(key); }));
+  const Problem* problem = frame->components().problems_->problems().find(key);
   EXPECT_EQ(problem->description,
             u"Live alerts on huge.jsonl skipped 1 record too large to read as fields (the format's framing: "
             u"4 MiB by default)");
@@ -284,7 +288,7 @@ TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
   // The old events are still there for stepping, and no line was matched twice.
   QTest::keyClick(frame.get(), Qt::Key_F8);
   QTest::keyClick(frame.get(), Qt::Key_F8);
-  EXPECT_EQ(frame->status().statusText(), u"Alert 2 of 2 in this file");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert 2 of 2 in this file");
   EXPECT_TRUE(notifications.empty());
 }
 
@@ -306,8 +310,8 @@ TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
   append("disk full one\ndisk full two\ndisk full three\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() >= 1; }));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
-  EXPECT_NE(frame->status().statusText().find(u"(2 matches)"), std::u16string::npos)
-      << utf16ToUtf8(frame->status().statusText());
+  EXPECT_NE(frame->components().status_->statusText().find(u"(2 matches)"), std::u16string::npos)
+      << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_NE(historyText().find("\"agg\":true"), std::string::npos);
 }
 
@@ -317,7 +321,8 @@ TEST_F(FrameAlertsTest, AnUnreadableAlertFileIsAProblemAtStart) {
   const std::string broken = folder.write("data/Alerts/broken.vnkalert.json", "{ not json");
   frame.reset();
   makeFrame();
-  const Problem* problem = frame->problems().problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
+  const Problem* problem =
+      frame->components().problems_->problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description.find(u"An alert cannot be read and is not evaluated: "), 0u);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
@@ -340,7 +345,7 @@ TEST_F(FrameAlertForegroundTest, TheAlertsTabComesForwardWithTheMatchSelected) {
 
   append("disk full now\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->activeView()->viewId == alertView; }))
-      << frame->alerts().unreadAlertCount() << utf16ToUtf8(frame->status().statusText());
+      << frame->alerts().unreadAlertCount() << utf16ToUtf8(frame->components().status_->statusText());
   const ViewState* view = frame->workspace()->activeView();
   EXPECT_EQ(std::min(view->caret, view->anchor), kLogStart.size());
   EXPECT_EQ(std::max(view->caret, view->anchor), kLogStart.size() + 9);

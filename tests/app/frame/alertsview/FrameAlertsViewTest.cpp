@@ -147,7 +147,7 @@ class FrameAlertsViewTest : public ::testing::Test {
   }
 
   std::u16string alertsField() const {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.text;
     return u"(none)";
@@ -217,7 +217,7 @@ class FrameAlertsViewTest : public ::testing::Test {
 TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
   CAlertsView* view = showAlerts();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"alerts");
   EXPECT_TRUE(view->list()->hasFocus());
   EXPECT_EQ(view->emptyText().rfind(u"No alert has fired yet.", 0), 0u);
 
@@ -249,7 +249,8 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
 
   // The panel header's Mark All Read clears the view, the badge and the strip.
   EXPECT_TRUE(contextItems(*view).at(u"Mark &All as Read"));
-  QWidget* markAll = test::headerButtonOf(*frame->bottomPanel().toolPanel(), CAlertsView::kActionMarkAllRead);
+  QWidget* markAll =
+      test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(), CAlertsView::kActionMarkAllRead);
   ASSERT_NE(markAll, nullptr);
   QTest::mouseClick(markAll, Qt::LeftButton);
   EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
@@ -261,7 +262,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
 
 TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
   CStatusStrip* strip = frame->statusStrip();
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
   ASSERT_TRUE(field.has_value());
   std::vector<std::u16string> offered;
@@ -275,8 +276,8 @@ TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered.front(), u"Show &Alerts");
-  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
+  ASSERT_NE(frame->components().bottomPanel_->toolPanel(), nullptr);
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"alerts");
 }
 
 // With the window filling the screen the Alerts field lies near its right edge; the dark theme's wider
@@ -289,7 +290,7 @@ TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuStaysOnTheScreenInTheDarkTheme) {
   const QRect work = frame->screen()->availableGeometry();
   frame->setGeometry(work);
   CStatusStrip* strip = frame->statusStrip();
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
     return field.has_value() && strip->mapToGlobal(field->center()).x() > work.center().x();
@@ -350,7 +351,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 
   // Disabling from the event is written to the alert's file and offered back as Enable.
   contextItems(*view, CAlertsView::kMenuToggleEnabled);
-  EXPECT_EQ(frame->status().statusText(), u"Alert \"Disk full\" disabled");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert \"Disk full\" disabled");
   AlertDefinitionStore store(folder.wide("data/Alerts"));
   store.load();
   ASSERT_TRUE(store.findByNumber(1).has_value());
@@ -368,7 +369,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
     view->runHeaderAction(CAlertsView::kActionEditDefinition);
     EXPECT_EQ(rename.unanswered(), 0u);
   }
-  EXPECT_EQ(frame->status().statusText(), u"Alert \"Disk full here\" saved");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert \"Disk full here\" saved");
   ASSERT_TRUE(frame->alerts().alertStore()->findByNumber(1).has_value());
   EXPECT_EQ(frame->alerts().alertStore()->findByNumber(1)->name, u"Disk full here");
 
@@ -387,9 +388,9 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   // Once the alert is deleted, editing it from its event says which alert is gone.
   ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(1)->id));
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
@@ -420,7 +421,7 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabCl
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionOpen);
   DocumentSession* opened = frame->activeDocument();
-  ASSERT_NE(opened, nullptr) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_NE(opened, nullptr) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(utf16ToUtf8(opened->path()), folder.path("app.log.1"));
   EXPECT_EQ(opened->identity(), original);
   const ViewState* active = frame->workspace()->activeView();
@@ -432,7 +433,7 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabCl
       [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
   // Copy Line and Copy Match of the context menu read the renamed file too.
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyMatch), u"disk full");
 }
 
@@ -447,7 +448,8 @@ TEST_F(FrameAlertsViewTest, AnEventsTabOnARenamedGenerationKeepsItsFileAtTheNext
   frame->closeTab(viewId);
 
   view->selectRow(0);
-  ASSERT_TRUE(opensTabOf(*view, folder.path("app.log.1"))) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(opensTabOf(*view, folder.path("app.log.1")))
+      << utf16ToUtf8(frame->components().status_->statusText());
   DocumentSession* opened = frame->activeDocument();
   ASSERT_EQ(opened->identity(), original);
 
@@ -467,11 +469,12 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedThenCompressedLogOpensTheCompressed
   std::string compressed;
   CAlertsView* view = eventOfARenamedThenCompressedLog("", compressed);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->status().statusText());
-  ASSERT_TRUE(selectionStartsAt(kViewLogStart.size())) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->components().status_->statusText());
+  ASSERT_TRUE(selectionStartsAt(kViewLogStart.size()))
+      << utf16ToUtf8(frame->components().status_->statusText());
   // Copy Line and Copy Match read the decoded copy.
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyMatch), u"disk full");
 }
 
@@ -490,11 +493,11 @@ TEST_F(FrameAlertsViewTest, AnEventTooDeepInACompressedCopyToCheckSaysSo) {
       u" of app.log.1.gz, as far as Varnek decodes to recognise a copy: open it and go to "
       u"the record by hand";
   view->runHeaderAction(CAlertsView::kActionOpen);
-  EXPECT_EQ(frame->status().statusText(), said);
+  EXPECT_EQ(frame->components().status_->statusText(), said);
   EXPECT_EQ(frame->workspace()->sessionByPath(utf8ToUtf16(compressed)), nullptr);
   QApplication::clipboard()->clear();
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
-  EXPECT_EQ(frame->status().statusText(), said);
+  EXPECT_EQ(frame->components().status_->statusText(), said);
 }
 
 // A copy-and-truncate, then new lines past the match's place: the event opens the copy the rotation left,
@@ -519,11 +522,11 @@ TEST_F(FrameAlertsViewTest, AnEventOfACopiedAndTruncatedLogOpensTheCopyNotTheNew
 
   view->selectRow(0);
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   view->runHeaderAction(CAlertsView::kActionOpen);
   DocumentSession* opened = frame->activeDocument();
   ASSERT_NE(opened, nullptr);
-  EXPECT_EQ(utf16ToUtf8(opened->path()), copy) << utf16ToUtf8(frame->status().statusText());
+  EXPECT_EQ(utf16ToUtf8(opened->path()), copy) << utf16ToUtf8(frame->components().status_->statusText());
   const ViewState* active = frame->workspace()->activeView();
   EXPECT_EQ(std::min(active->caret, active->anchor), kViewLogStart.size());
   EXPECT_EQ(std::max(active->caret, active->anchor), kViewLogStart.size() + 9);
@@ -536,10 +539,10 @@ TEST_F(FrameAlertsViewTest, AnEventOfACopiedAndTruncatedLogOpensTheCopyNotTheNew
       utf8ToUtf16(logPath);
   view->selectRow(0);
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
-  EXPECT_EQ(frame->status().statusText(), said);
-  frame->status().setStatus(u"", false);
+  EXPECT_EQ(frame->components().status_->statusText(), said);
+  frame->components().status_->setStatus(u"", false);
   view->runHeaderAction(CAlertsView::kActionOpen);
-  EXPECT_EQ(frame->status().statusText(), said);
+  EXPECT_EQ(frame->components().status_->statusText(), said);
 }
 
 // A line written just before a rename that the window saw with the rename is evaluated from the renamed
@@ -567,8 +570,8 @@ TEST_F(FrameAlertsViewTest, AnEventReadFromTheRenamedFileOpensItsCompressedCopyL
   ASSERT_EQ(std::remove(renamed.c_str()), 0);
   view->selectRow(0);
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
-      << utf16ToUtf8(frame->status().statusText());
-  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
+  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->components().status_->statusText());
   ASSERT_TRUE(selectionStartsAt(kViewLogStart.size()));
 }
 
@@ -596,8 +599,8 @@ TEST_F(FrameAlertsViewTest, AnEventOfALogRenamedAndCompressedAtOnceFindsTheCompr
 
   view->selectRow(0);
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
-      << utf16ToUtf8(frame->status().statusText());
-  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
+  ASSERT_TRUE(opensTabOf(*view, compressed)) << utf16ToUtf8(frame->components().status_->statusText());
 }
 
 // A tab that follows the original file through a rename: Copy Line of its event reads the renamed file the
@@ -617,7 +620,7 @@ TEST_F(FrameAlertsViewTest, CopyLineOfAnEventOfATabFollowingTheRenamedOriginalRe
       test::waitForQtCondition([&] { return utf16ToUtf8(session->follow().watchPath()) == renamed; }));
   view->selectRow(0);
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
 }
 
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
@@ -654,7 +657,7 @@ TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
   }});
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
   EXPECT_TRUE(edited.empty()) << utf16ToUtf8(edited.front());
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
 
   // The folder remembers it: a store that reads it afresh, once the new alert is gone too, goes on at 3.
@@ -699,10 +702,10 @@ TEST_F(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionViewIncident);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"This alert event has no incident (none was kept, or the alert history is off): its evaluation "
             u"trace and evidence were not recorded.");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 // Without a history, an event of the running session opens its tab at the match, but not once the file
@@ -735,7 +738,7 @@ TEST_F(FrameAlertsViewNoHistoryTest, AnEventOfATruncatedFileSelectsNothingInTheN
   EXPECT_NE(selection(), match);
   // Nor does it copy the new line at that offset.
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The file of this alert no longer holds its line (truncated or rewritten since): " +
                 utf8ToUtf16(logPath));
 }
@@ -773,9 +776,9 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Alert definitions are not available here (safe mode or a linked window).");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 // A history that cannot be written is named in the Problems list and the status text when its writer
@@ -788,11 +791,11 @@ TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
   std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
   append("disk full\n");
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->problems().problems().find(u"alert-history") != nullptr; }));
-  const Problem* problem = frame->problems().problems().find(u"alert-history");
+      [&] { return frame->components().problems_->problems().find(u"alert-history") != nullptr; }));
+  const Problem* problem = frame->components().problems_->problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
       << utf16ToUtf8(problem->description);
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
   EXPECT_EQ(view->list()->model()->rowCount(), 1);
 }
 
@@ -806,14 +809,14 @@ TEST(FrameAlertHistoryLoadTest, AHistoryThatCannotBeLoadedIsAnErrorAndTheStatusT
   std::filesystem::create_directories(folder.path("data/alerts.jsonl"));
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
-  const Problem* problem = frame->problems().problems().find(u"alert-history");
+  const Problem* problem = frame->components().problems_->problems().find(u"alert-history");
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);
   EXPECT_EQ(problem->severity, kProblemError);
   EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
-  EXPECT_EQ(frame->status().statusText(), problem->description);
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_EQ(frame->components().status_->statusText(), problem->description);
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/recent/RecentComponent.h"
@@ -132,14 +133,15 @@ TEST_F(CommandDispatchTest, SettingsCommandsStoreTheChoiceAndSayWhatChanged) {
                          Row{40348, 2, u"Closing the window will ask what to do"}}) {
     frame->dispatchCommand(row.id);
     EXPECT_EQ(frame->settings().general.closeAction, row.closeAction) << row.id;
-    EXPECT_EQ(frame->status().statusText(), row.status);
+    EXPECT_EQ(frame->components().status_->statusText(), row.status);
     EXPECT_TRUE(test::waitForSavedSettings(folder, [&](const Settings& saved) {
       return saved.general.closeAction == row.closeAction;
     })) << row.id;
   }
   frame->dispatchCommand(40698);
   EXPECT_EQ(frame->settings().general.linkedWindowsOnExit, 2);
-  EXPECT_EQ(frame->status().statusText(), u"Exiting the main window will leave its linked windows running");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"Exiting the main window will leave its linked windows running");
 
   // Reset always gives 10 points, whatever the size was.
   frame->dispatchCommand(cmd::kBiggerFont);
@@ -151,8 +153,8 @@ TEST_F(CommandDispatchTest, SettingsCommandsStoreTheChoiceAndSayWhatChanged) {
   frame->dispatchCommand(40749);
   EXPECT_EQ(frame->settings().general.restoreWorkspace, !reopen);
   if (reopen) {
-    EXPECT_EQ(frame->status().statusText(), u"Varnek starts with an empty workspace");
-    EXPECT_FALSE(frame->session().workspaceSaveScheduled());
+    EXPECT_EQ(frame->components().status_->statusText(), u"Varnek starts with an empty workspace");
+    EXPECT_FALSE(frame->components().session_->workspaceSaveScheduled());
   }
 }
 
@@ -160,7 +162,7 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   openDispatchLog("first.log", "1\n");
   openDispatchLog("second.log", "2\n");
   frame->dispatchCommand(cmd::kCloseAll);
-  ASSERT_EQ(frame->recent().recentLists().current.files.items().size(), 2u);
+  ASSERT_EQ(frame->components().recent_->recentLists().current.files.items().size(), 2u);
   // Newest first: index 1 is the first file.
   frame->dispatchCommand(static_cast<std::uint16_t>(kRecentFilesBand.first + 1));
   const ViewState* view = frame->workspace()->activeView();
@@ -171,26 +173,26 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), 1u);
 
   frame->dispatchCommand(cmd::kClearRecentFiles);
-  EXPECT_TRUE(frame->recent().recentLists().current.files.items().empty());
-  EXPECT_EQ(frame->status().statusText(), u"Recent files cleared.");
+  EXPECT_TRUE(frame->components().recent_->recentLists().current.files.items().empty());
+  EXPECT_EQ(frame->components().status_->statusText(), u"Recent files cleared.");
 }
 
 TEST_F(CommandDispatchTest, CommandsOfMissingFeaturesAreRefused) {
   for (const std::uint16_t id : {std::uint16_t(40022), std::uint16_t(40439), cmd::kExport}) {
     frame->dispatchCommand(id);
-    EXPECT_EQ(frame->status().statusText(), u"This command is not available yet.") << id;
-    EXPECT_TRUE(frame->status().statusIsProblem());
+    EXPECT_EQ(frame->components().status_->statusText(), u"This command is not available yet.") << id;
+    EXPECT_TRUE(frame->components().status_->statusIsProblem());
   }
   // Taken and does nothing.
   frame->setStatus(u"before");
   frame->dispatchCommand(40795);
-  EXPECT_EQ(frame->status().statusText(), u"before");
+  EXPECT_EQ(frame->components().status_->statusText(), u"before");
 }
 
 TEST_F(CommandDispatchTest, HeapReportsGoToTheOpenDiagnosticsFileOnly) {
   const std::string trace = folder.path("trace.log");
   frame->dispatchCommand(40792);  // no file: nothing, and no refusal either
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
   ASSERT_TRUE(openDiagnosticsFile(utf8ToUtf16(trace)));
   frame->dispatchCommand(40792);
   frame->dispatchCommand(40793);

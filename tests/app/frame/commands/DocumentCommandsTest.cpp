@@ -20,9 +20,10 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
@@ -80,7 +81,7 @@ class DocumentCommandsTest : public test::OpenFrameFixture {
     IpcCommand place;
     place.offset = offset;
     if (length != 0) place.length = length;
-    frame->fileOpening().goToLine(frame->activeView()->viewId, place);
+    test::peerOf<IFileOpening>(*frame).goToLine(frame->activeView()->viewId, place);
   }
 
   static std::u16string clipboardText() { return ui::fromQString(QGuiApplication::clipboard()->text()); }
@@ -118,7 +119,7 @@ TEST_F(DocumentCommandsTest, CopyCommandsPutTheDocumentsBytesOnTheClipboard) {
     select(c.caret, c.length);
     frame->dispatchCommand(c.id);
     EXPECT_EQ(clipboardText(), c.copied) << c.id;
-    EXPECT_EQ(frame->status().statusText(), c.status) << c.id;
+    EXPECT_EQ(frame->components().status_->statusText(), c.status) << c.id;
   }
   frame->dispatchCommand(40030);
   EXPECT_EQ(clipboardText(), frame->activeDocument()->path());
@@ -215,10 +216,10 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   answer.value = 2'000'000;
   frame->dispatchCommand(cmd::kGoToLine);
   EXPECT_EQ(caret(), 36u);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Line 2,000,000 is not available yet (the line index is still being built, or the file is "
             u"shorter).");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 
   // Cancel changes nothing.
   frame->components().goTo_->setGoToDialogRunner(
@@ -330,9 +331,10 @@ TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) 
   ASSERT_NE(openIndexed("ahead.log", "2099-01-01T00:00:00Z ERROR from a clock far ahead\n"), nullptr);
   select(3);
   frame->dispatchCommand(40652);  // Show Metrics Around This Time
-  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << toUtf8(frame->status().statusText());
-  EXPECT_NE(frame->status().statusText().find(u"is later than now"), std::u16string::npos)
-      << toUtf8(frame->status().statusText());
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr)
+      << toUtf8(frame->components().status_->statusText());
+  EXPECT_NE(frame->components().status_->statusText().find(u"is later than now"), std::u16string::npos)
+      << toUtf8(frame->components().status_->statusText());
   const MetricsViewState& state =
       frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics;
   EXPECT_FALSE(state.live);
@@ -351,7 +353,8 @@ TEST_F(DocumentCommandsTest, MetricsAroundMovesAShownMetricsViewInsteadOfOpening
   const std::uint32_t firstPane = frame->workspace()->activePaneId();
   select(3);
   frame->dispatchCommand(40652);  // Show Metrics Around This Time
-  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << toUtf8(frame->status().statusText());
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr)
+      << toUtf8(frame->components().status_->statusText());
   const std::uint32_t metricsView = frame->activeView()->viewId;
   // The log goes to a pane of its own, so that the Metrics View stays in front of the first one.
   ASSERT_EQ(frame->moveTabInWindow(logView, WorkspaceTarget{firstPane, TabPlacement::RightOf}),
@@ -364,8 +367,8 @@ TEST_F(DocumentCommandsTest, MetricsAroundMovesAShownMetricsViewInsteadOfOpening
   EXPECT_EQ(frame->activeView()->viewId, metricsView);
   EXPECT_EQ(frame->workspaceView()->shownMetricsViews(), std::vector<std::uint32_t>{metricsView});
   EXPECT_FALSE(frame->workspace()->findView(metricsView)->metrics.live);
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Metrics around "))
-      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Metrics around "))
+      << toUtf8(frame->components().status_->statusText());
 }
 
 // Bigger Font answers every key that gives Ctrl++: Ctrl+=, Ctrl+Shift+= (that is, Ctrl++) and the keypad's +.
@@ -437,13 +440,13 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; }))
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
   // The first answer may land the caret while the whole file is still being read: the result follows.
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Go To Time: nearest record");
-  })) << toUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Go To Time: nearest record");
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(caret(), third);
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 }
 
 // A task that holds its worker until opened.
@@ -514,16 +517,16 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     before.open();
 
     EXPECT_TRUE(test::waitForQtCondition([&] { return caret() == c.first * lineBytes; }))
-        << toUtf8(frame->status().statusText());
+        << toUtf8(frame->components().status_->statusText());
     EXPECT_TRUE(session->timeLookups().timeJobRunning());
-    EXPECT_TRUE(frame->status().statusText().starts_with(u"Go To Time: "))
-        << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Go To Time: "))
+        << toUtf8(frame->components().status_->statusText());
     after.open();
     EXPECT_TRUE(test::waitForQtCondition([&] {
-      return frame->status().statusText().starts_with(u"Go To Time: nearest record");
-    })) << toUtf8(frame->status().statusText());
+      return frame->components().status_->statusText().starts_with(u"Go To Time: nearest record");
+    })) << toUtf8(frame->components().status_->statusText());
     EXPECT_EQ(caret(), c.nearest * lineBytes);
-    EXPECT_FALSE(frame->status().statusIsProblem());
+    EXPECT_FALSE(frame->components().status_->statusIsProblem());
     worker->shutdown(2000);
     session->timeLookups().setInteractiveExecutor(nullptr);
   }
@@ -541,11 +544,11 @@ TEST_F(DocumentCommandsTest, RecordStepsMoveTheCaretAndStopAtTheEnds) {
   select(36);
   frame->dispatchCommand(cmd::kNextRecord);
   EXPECT_EQ(caret(), 36u);
-  EXPECT_EQ(frame->status().statusText(), u"This is the last record so far.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"This is the last record so far.");
   select(3);
   frame->dispatchCommand(cmd::kPreviousRecord);
-  EXPECT_EQ(frame->status().statusText(), u"This is the first record.");
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_EQ(frame->components().status_->statusText(), u"This is the first record.");
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 }
 
 // Alt+Down and Alt+Up in the log view step by record and bring the caret's row into view, pausing the
@@ -578,7 +581,8 @@ TEST_F(DocumentCommandsTest, IndexCommandsStartTheirBackgroundWork) {
   DocumentSession* session = openIndexed("index.log", test::timedLog({base, base + 10'000'000}));
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kBuildFullLineIndex);
-  EXPECT_EQ(frame->status().statusText(), u"Building the full line index in the background (see Jobs)...");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"Building the full line index in the background (see Jobs)...");
   EXPECT_TRUE(session->lineIndexState().headWanted);
 
   frame->dispatchCommand(cmd::kReadFileTimes);
@@ -626,7 +630,7 @@ TEST_F(DocumentCommandsTest, MoveTabBesideMakesANewPaneOrSaysWhyNot) {
   ASSERT_NE(openIndexed("one.log", "one\n"), nullptr);
   frame->dispatchCommand(40745);  // right
   EXPECT_EQ(frame->workspace()->layout().paneIds().size(), 1u);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The only tab of a pane cannot move beside itself - split it first, or move it to another pane");
   EXPECT_FALSE(enabled(40745));
 
@@ -644,11 +648,11 @@ TEST_F(DocumentCommandsTest, MoveTabBesideMakesANewPaneOrSaysWhyNot) {
 TEST_F(DocumentCommandsTest, ToolAndFocusCommandsShowTheirViews) {
   ASSERT_NE(openIndexed("tools.log", kFourLines), nullptr);
   frame->dispatchCommand(40347);
-  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
+  ASSERT_NE(frame->components().bottomPanel_->toolPanel(), nullptr);
   EXPECT_TRUE(frame->settings().bottomPanel.visible);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentView()->toolKey(), u"system");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentView()->toolKey(), u"system");
   frame->dispatchCommand(cmd::kInspectRecord);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentView()->toolKey(), u"line");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentView()->toolKey(), u"line");
 
   frame->dispatchCommand(40302);
   EXPECT_TRUE(frame->settings().window.inspector);
@@ -659,10 +663,10 @@ TEST_F(DocumentCommandsTest, MonitoringCommandsPauseEverythingAndSetARefreshMode
   DocumentSession* session = openIndexed("watched.log", "one\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->status().statusText(), u"All monitoring paused");
+  EXPECT_EQ(frame->components().status_->statusText(), u"All monitoring paused");
   EXPECT_TRUE(checked(cmd::kPauseAllMonitoring));
   frame->dispatchCommand(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->status().statusText(), u"Monitoring resumed");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Monitoring resumed");
   EXPECT_FALSE(checked(cmd::kPauseAllMonitoring));
 
   // A monitored file keeps its mode in the settings as well.

@@ -16,6 +16,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/status/StatusComponent.h"
@@ -152,19 +153,19 @@ TEST_F(FrameGoToKeysTest, TheGoToTimeAnswerLeavesTheStatusStripWhenTheCaretMoves
   press(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(answers.unanswered(), 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Go To Time: nearest record");
-  })) << toUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Go To Time: nearest record");
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(active().caret, lineOffset(61));
   focusView();
   press(Qt::Key_Down);
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->status().statusText().empty(); }))
-      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->components().status_->statusText().empty(); }))
+      << toUtf8(frame->components().status_->statusText());
 }
 
 // Ctrl+J shows the view the panel showed last (Search Results the first time) and hides the panel again.
 TEST_F(FrameGoToKeysTest, CtrlJShowsTheToolViewShownLast) {
   press(Qt::Key_J, Qt::ControlModifier);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(frame->settings().bottomPanel.visible);
   EXPECT_EQ(panel->currentKey(), frame->settings().bottomPanel.tab);

@@ -17,6 +17,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/settings/CSettingsDlg.h"
@@ -51,7 +52,7 @@ class FrameSettingsKeyTest : public ::testing::Test {
 
   // The window of the bottom panel's view with this key; null when there is none.
   QWidget* panelView(std::u16string_view key) {
-    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
     for (std::size_t i = 0; panel != nullptr && i < panel->viewCount(); ++i)
       if (panel->viewAt(i)->toolKey() == key) return panel->viewAt(i)->window();
     return nullptr;
@@ -92,13 +93,14 @@ TEST_F(FrameSettingsKeyTest, CtrlCommaOpensSettingsFromEveryView) {
   const auto inPanel = [this](std::u16string_view key) { return [this, key] { return panelView(key); }; };
   const Place places[] = {
       {"log view", [this] { logView()->setFocus(Qt::OtherFocusReason); }, [this] { return logView(); }},
-      {"find bar", command(cmd::kFind), [this] { return static_cast<QWidget*>(frame->findBar().findBar()); }},
+      {"find bar", command(cmd::kFind),
+       [this] { return static_cast<QWidget*>(frame->components().findBar_->findBar()); }},
       {"Search Results", command(cmd::kSearchResultsView), inPanel(u"search")},
       // The command shows the pane and leaves the focus in the log: the pane is given it, as a click would.
       {"Record pane",
        [this] {
          frame->dispatchCommand(cmd::kRecordView);
-         frame->bottomPanel().toolPanel()->focusCurrentView();
+         frame->components().bottomPanel_->toolPanel()->focusCurrentView();
        },
        inPanel(u"line")},
       {"Explorer",
@@ -110,10 +112,10 @@ TEST_F(FrameSettingsKeyTest, CtrlCommaOpensSettingsFromEveryView) {
       {"Inspector",
        [this] {
          frame->dispatchCommand(cmd::kInspector);
-         if (CInspectorPanel* inspector = frame->inspector().inspectorPanel())
+         if (CInspectorPanel* inspector = frame->components().inspector_->inspectorPanel())
            inspector->view()->setFocus(Qt::OtherFocusReason);
        },
-       [this] { return static_cast<QWidget*>(frame->inspector().inspectorPanel()); }},
+       [this] { return static_cast<QWidget*>(frame->components().inspector_->inspectorPanel()); }},
   };
   for (const Place& place : places)
     EXPECT_TRUE(settingsOpenFrom(place.name, place.focus, place.target))

@@ -21,6 +21,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -109,7 +110,7 @@ TEST_F(FrameShortcutKeysTest, EveryKeyOfTheTableReachesItsCommandFromALogView) {
 }
 
 TEST_F(FrameShortcutKeysTest, EnterInTheToolbarSearchBoxRunsTheSearch) {
-  CTopChrome* chrome = frame->chrome().topChrome();
+  CTopChrome* chrome = frame->components().chrome_->topChrome();
   ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
   QLineEdit* edit = chrome->textCombo()->lineEdit();
   QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
@@ -149,8 +150,8 @@ TEST_F(FrameShortcutKeysTest, CtrlHomeAndCtrlEndMoveTheCaretAndShowItsPage) {
 
 TEST_F(FrameShortcutKeysTest, CtrlFAndF3FindFromTheTab) {
   press(Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
-  ASSERT_TRUE(frame->findBar().findBar()->isVisible());
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  ASSERT_TRUE(frame->components().findBar_->findBar()->isVisible());
   QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("needle"));
   press(Qt::Key_Return);
   const std::size_t first = log.find("needle");

@@ -12,6 +12,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
 #include "app/recent/RecentComponent.h"
@@ -127,7 +128,7 @@ TEST_F(MenuStateTest, RecentFilesPopupListsTheOpenedFilesNewestFirst) {
 TEST_F(MenuStateTest, RecentEntriesAreNumberedAndLongPathsShortened) {
   // 25 entries: oldest first, so the newest is "p24".
   for (int i = 0; i < 25; ++i)
-    frame->recent().rememberRecentFile(u"/logs/p" + utf8ToUtf16(std::to_string(i)));
+    frame->components().recent_->rememberRecentFile(u"/logs/p" + utf8ToUtf16(std::to_string(i)));
   QMenu* popup = openedRecentFiles();
   ASSERT_NE(popup, nullptr);
   ASSERT_EQ(popup->actions().size(), 20);
@@ -139,8 +140,8 @@ TEST_F(MenuStateTest, RecentEntriesAreNumberedAndLongPathsShortened) {
 
   const std::u16string exact(70, u'a');
   const std::u16string longer = u"/" + std::u16string(35, u'b') + std::u16string(35, u'c');  // 71
-  frame->recent().rememberRecentFile(exact);
-  frame->recent().rememberRecentFile(longer);
+  frame->components().recent_->rememberRecentFile(exact);
+  frame->components().recent_->rememberRecentFile(longer);
   popup = openedRecentFiles();
   EXPECT_EQ(popup->actions()[0]->text().toStdU16String(),
             u"&1 " + longer.substr(0, 33) + u"..." + longer.substr(longer.size() - 33));

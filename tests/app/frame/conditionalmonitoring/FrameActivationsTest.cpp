@@ -35,6 +35,7 @@
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -385,7 +386,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.
 TEST_F(FrameActivationsTest, TheMonitoringDialogsShowTheirListsInTheTheme) {
   makeFrame();
-  frame->chrome().setTheme(ThemeSetting::Dark);
+  frame->components().chrome_->setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const QColor list = ui::currentTheme().list;
   QColor monitorsBase, windowsBase;

@@ -22,6 +22,7 @@
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
@@ -190,7 +191,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertIsDisabledWhenTheUserRemovesTheRuleItRea
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(frame->settings().mcp.accessRules.empty());
   EXPECT_FALSE(frame->alerts().alertStore()->findByNumber(1)->enabled);
-  EXPECT_NE(frame->problems().problems().find(u"alertscope|1"), nullptr);
+  EXPECT_NE(frame->components().problems_->problems().find(u"alertscope|1"), nullptr);
 }
 
 TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtStart) {
@@ -221,15 +222,15 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
   EXPECT_FALSE(frame->alerts().alertStore()->findByNumber(2)->enabled);
   EXPECT_TRUE(frame->alerts().alertStore()->findByNumber(3)->enabled)
       << "an AI alert without roots is never disabled";
-  const Problem* problem = frame->problems().problems().find(u"alertscope|2");
+  const Problem* problem = frame->components().problems_->problems().find(u"alertscope|2");
   ASSERT_NE(problem, nullptr);
   EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
 
   // Opening the problem brings up Manage Alerts, where the alert can be kept.
   frame->dispatchCommand(cmd::kShowProblems);
-  CProblemsView* view = frame->problems().problemsView();
+  CProblemsView* view = frame->components().problems_->problemsView();
   ASSERT_NE(view, nullptr);
   const QAbstractItemModel* rows = view->list()->model();
   int orphanRow = -1;

@@ -21,6 +21,7 @@
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -194,7 +195,7 @@ class DialogPlacementFrameTest : public ::testing::Test {
 // Each dialog opens centred on the window, in the window's theme.
 TEST_F(DialogPlacementFrameTest, DialogsOpenCentredOnTheWindowInItsTheme) {
   test::openFileInFrame(*frame, folder.write("app.log", "first line\nsecond line\n"));
-  frame->chrome().setTheme(ThemeSetting::Dark);
+  frame->components().chrome_->setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const QColor dark = ui::currentTheme().window;
   struct Case {

@@ -18,6 +18,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
@@ -126,7 +127,7 @@ TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChose
   EXPECT_EQ(question.choices[2].substr(0, 12), u"Whole file (");
   EXPECT_EQ(question.choiceIndex, 2u) << "without a selection the whole file is proposed";
   EXPECT_EQ(exported(), "level,msg\r\ninfo,start\r\nerror,disk full\r\ninfo,stop\r\n");
-  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()), "Exported to " + target);
+  EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText()), "Exported to " + target);
 
   // A cancelled dialog writes nothing and says nothing.
   answer.reset();
@@ -207,10 +208,10 @@ TEST_F(FrameDocumentExportTest, AWholeCompressedLogIsExportedToItsEnd) {
 
 TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffersTheMatchingLines) {
   frame->dispatchCommand(kRecordPaneCommand);
-  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
+  ASSERT_NE(frame->components().bottomPanel_->lineView(), nullptr);
   moveCaretTo(35);
   answer = ExportChoice{utf8ToUtf16(target), 0, 0};
-  QWidget* button = test::headerButtonOf(*frame->bottomPanel().toolPanel(), 4);
+  QWidget* button = test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(), 4);
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isEnabled());
   QTest::mouseClick(button, Qt::LeftButton);

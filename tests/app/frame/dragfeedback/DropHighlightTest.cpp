@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -68,7 +69,7 @@ TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   QDragMoveEvent nearLeft(pane->mapTo(frame.get(), QPoint(8, pane->height() / 2)), Qt::CopyAction, &data,
                           Qt::LeftButton, {});
   QCoreApplication::sendEvent(frame.get(), &nearLeft);
-  EXPECT_EQ(frame->status().statusText(), u"Open dragged.log in a new split on the left");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Open dragged.log in a new split on the left");
   ASSERT_TRUE(highlight->splitHint());
   EXPECT_TRUE(highlight->splitHint()->narrowHorizontally);
   EXPECT_TRUE(highlight->isVisible());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/drag/ViewDrag.h"
@@ -114,20 +115,20 @@ TEST_F(FrameDropEverywhereTest, FilesAndMetricsAreTakenOnEveryPartOfALogPane) {
           .toUtf8());
   // Over the menu bar nothing can be dropped.
   enterAtTheTop(desktop);
-  EXPECT_EQ(frame->status().statusText(), u"Nothing to drop here.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Nothing to drop here.");
   QDragLeaveEvent away;
   QCoreApplication::sendEvent(frame->windowHandle(), &away);
   for (const auto& [name, at] : parts) {
     EXPECT_TRUE(hoverAccepted(desktop, at))
-        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
-    EXPECT_TRUE(frame->status().statusText().starts_with(u"Open dropped.log"))
-        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
+        << name.toStdString() << ": " << toUtf8(frame->components().status_->statusText());
+    EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Open dropped.log"))
+        << name.toStdString() << ": " << toUtf8(frame->components().status_->statusText());
     EXPECT_TRUE(hoverAccepted(explorer, at))
-        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
+        << name.toStdString() << ": " << toUtf8(frame->components().status_->statusText());
     EXPECT_TRUE(hoverAccepted(metrics, at))
-        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
-    EXPECT_TRUE(frame->status().statusText().starts_with(u"Open 1 metric in a new Metrics View"))
-        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
+        << name.toStdString() << ": " << toUtf8(frame->components().status_->statusText());
+    EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Open 1 metric in a new Metrics View"))
+        << name.toStdString() << ": " << toUtf8(frame->components().status_->statusText());
   }
 
   // Let go over the text area's part: the file opens.

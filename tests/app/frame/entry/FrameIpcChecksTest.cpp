@@ -7,6 +7,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/AnotherStart.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/searches/SearchesComponent.h"
@@ -74,11 +75,11 @@ TEST(FrameFolderRequest, TheFolderShowsInTheExplorerAndAContentSearchRunsOnIt) {
   request.paths.push_back(folder.wide("logs"));
   request.contentText = u"ERROR";
   frame.handleIpcCommand(request);
-  EXPECT_EQ(frame.status().statusText().rfind(u"Folder: ", 0), 0u)
-      << utf16ToUtf8(frame.status().statusText());
+  EXPECT_EQ(frame.components().status_->statusText().rfind(u"Folder: ", 0), 0u)
+      << utf16ToUtf8(frame.components().status_->statusText());
   EXPECT_TRUE(frame.settings().explorer.visible);
-  ASSERT_NE(frame.searches().advancedSearchView(), nullptr);
-  const SearchForm form = frame.searches().advancedSearchView()->form();
+  ASSERT_NE(frame.components().searches_->advancedSearchView(), nullptr);
+  const SearchForm form = frame.components().searches_->advancedSearchView()->form();
   EXPECT_EQ(form.query, u"ERROR");
   EXPECT_EQ(form.folder, folder.wide("logs"));
 }

@@ -25,6 +25,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/recent/RecentComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/ConfigLock.h"
@@ -133,7 +134,7 @@ TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecen
   folder.write("data/recent.txt", "{\"v\":1,\"t\":\"varnek-recent\"}\n{\"t\":\"folder\",\"path\":\"" +
                                       folder.path("other-window") +
                                       "\",\"utc\":\"2024-01-01T00:00:00.000Z\",\"count\":1}\n");
-  frame->recent().scheduleRecentListSave(1);  // the save after an open or a settings change
+  frame->components().recent_->scheduleRecentListSave(1);  // the save after an open or a settings change
   EXPECT_TRUE(test::waitForQtCondition([&] { return shown(QStringLiteral("other-window")); }));
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/status/StatusComponent.h"
 #include "core/settings/SettingsText.h"
 #include "core/text/utf/Utf.h"
@@ -92,10 +93,10 @@ TEST(WindowRoleTest, TheStartOptionsDecideHowTheWindowFirstAppears) {
     }
     EXPECT_TRUE(frame.windowState().testFlag(c.state)) << c.tray << c.minimized << c.linked;
     if (toTray) {
-      EXPECT_EQ(frame.status().statusText(),
+      EXPECT_EQ(frame.components().status_->statusText(),
                 u"This desktop has no notification area - Varnek was minimized instead");
     } else {
-      EXPECT_NE(frame.status().statusText(),
+      EXPECT_NE(frame.components().status_->statusText(),
                 u"This desktop has no notification area - Varnek was minimized instead");
     }
   }

@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
@@ -87,7 +88,7 @@ TEST_F(FrameEventExportTest, FileExportWritesTheEventsOfASavedLog) {
   ASSERT_EQ(cells.size(), 13);
   EXPECT_EQ(cells[11].toStdString(), path) << "the saved log's path";
   EXPECT_FALSE(cells[12].isEmpty());
-  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()),
+  EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText()),
             "Exported " + std::to_string(events) + " events to " + target);
 
   // One event selected: the tab's menu command offers and writes just that one.
@@ -126,9 +127,10 @@ TEST_F(FrameEventExportTest, ShowMetricsAroundAnEventOpensAMetricsViewAtItsTime)
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
   // The saved log's events are far older than the metrics kept in memory: the view opens there and says so.
-  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << utf16ToUtf8(frame->status().statusText());
-  EXPECT_NE(frame->status().statusText().find(u"is older than the"), std::u16string::npos)
-      << utf16ToUtf8(frame->status().statusText());
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr)
+      << utf16ToUtf8(frame->components().status_->statusText());
+  EXPECT_NE(frame->components().status_->statusText().find(u"is older than the"), std::u16string::npos)
+      << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_FALSE(frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics.live);
 }
 

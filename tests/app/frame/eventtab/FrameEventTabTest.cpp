@@ -21,6 +21,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
 #include "app/searches/SearchesComponent.h"
@@ -104,7 +105,7 @@ TEST_F(FrameEventTabTest, TheSyntheticChannelOpensAsALiveTabThatPaintsItsEvents)
 TEST_F(FrameEventTabTest, TheRecordPaneSaysAnEventLogHasNoFormatToChoose) {
   openLogInFrame("app.log", "one line\n");
   frame->dispatchCommand(40332);  // Inspect Record: the Record pane
-  CLineView* pane = frame->bottomPanel().lineView();
+  CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return pane->formatButtonText().ends_with(u" \u25BE"); }))
       << toUtf8(pane->formatButtonText());
@@ -133,17 +134,17 @@ TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {
   frame->dispatchCommand(40159);
   EventLogSession& session = *sessionOf(viewId);
   EXPECT_EQ(session.options().filter.eventIds, utf8ToUtf16(std::to_string(eventId)));
-  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Filter: ", 0), 0u);
+  EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText()).rfind("Filter: ", 0), 0u);
   EXPECT_NE(utf16ToUtf8(frame->tabTooltip(viewId)).find("\nFilter: "), std::string::npos);
   frame->dispatchCommand(40161);
   EXPECT_TRUE(session.options().filter.isEmpty());
-  EXPECT_EQ(frame->status().statusText(), u"Filter cleared - all events");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Filter cleared - all events");
 
   frame->dispatchCommand(40165);
   EXPECT_EQ(session.options().history.count, 100u);
   frame->dispatchCommand(40156);
   EXPECT_FALSE(session.options().monitoring);
-  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Stopped monitoring ", 0), 0u);
+  EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText()).rfind("Stopped monitoring ", 0), 0u);
 }
 
 TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
@@ -271,7 +272,7 @@ TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) 
   EXPECT_EQ(session.options().filter.levels, 1u << 2);
   ASSERT_TRUE(test::waitForQtCondition([&] { return session.generation() != generation; }));
   EXPECT_EQ(session.generation(), generation + 1) << "the unchanged filter did not restart the tab";
-  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Filter: ", 0), 0u);
+  EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText()).rfind("Filter: ", 0), 0u);
 
   // Without a tab of the source, the filter opens one.
   EventLogSource other;
@@ -293,12 +294,13 @@ TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
   EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
 
   frame->eventTabs().openEventSource(uri, 999'999'999);
-  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Event record 999999999 is no longer in the ", 0),
+  EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText())
+                .rfind("Event record 999999999 is no longer in the ", 0),
             0u)
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(stateOf(viewId).selectedRow, 20) << "no other row is selected in its place";
   frame->eventTabs().openEventSource(u"not a source", 1);
-  EXPECT_EQ(frame->status().statusText(), u"Cannot open the event's source: not a source");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Cannot open the event's source: not a source");
 }
 
 // Advanced Search's "Current source" is the event-log tab in front, named by its source's address.
@@ -311,7 +313,7 @@ TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTab
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                   Qt::ControlModifier | Qt::AltModifier);
-  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
   ASSERT_NE(search, nullptr);
   QComboBox* scope = search->scopeList();
   scope->setFocus();
@@ -328,7 +330,7 @@ TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTab
   EXPECT_TRUE(test::waitForQtCondition([&] {
     const auto now = frame->workspace()->searchService().summaryText(session);
     return now && now->stored > 0;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FrameEventTabTest, AFileThatIsNoEventLogOpensAsATabThatSaysSo) {

@@ -25,6 +25,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
@@ -148,8 +149,9 @@ TEST_F(FrameSavedEventLogTest, AFolderOpenedAsAFileIsSaidToBeOne) {
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(path));
     frame->handleIpcCommand(open);
-    EXPECT_EQ(frame->status().statusText(), u"Cannot open " + utf8ToUtf16(path) + u": a folder, not a file");
-    EXPECT_TRUE(frame->status().statusIsProblem());
+    EXPECT_EQ(frame->components().status_->statusText(),
+              u"Cannot open " + utf8ToUtf16(path) + u": a folder, not a file");
+    EXPECT_TRUE(frame->components().status_->statusIsProblem());
     EXPECT_EQ(frame->workspace()->activeView(), nullptr);
   }
 }
@@ -160,9 +162,9 @@ TEST_F(FrameSavedEventLogTest, TheToolbarDoesNotCallASavedLogLive) {
   VARNEK_REQUIRE_SHARED_FIXTURES();
   frame->show();
   ASSERT_NE(openSaved("sysmon.evtx"), nullptr);
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   QCoreApplication::processEvents();
-  CTopChrome* chrome = frame->chrome().topChrome();
+  CTopChrome* chrome = frame->components().chrome_->topChrome();
   ASSERT_NE(chrome, nullptr);
   const ToolbarButton& live = chrome->buttons()[kLiveButtonIndex];
   EXPECT_EQ(live.label, u"PAUSED");
@@ -193,9 +195,9 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   ASSERT_TRUE(record->summary && record->summary->ok);
   EXPECT_NE(record->summary->title.find(u"Microsoft-Windows-Sysmon"), std::u16string::npos);
   frame->dispatchCommand(40332);
-  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
+  ASSERT_NE(frame->components().bottomPanel_->lineView(), nullptr);
   EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return !frame->bottomPanel().lineView()->summaryView().items().empty(); }));
+      [&] { return !frame->components().bottomPanel_->lineView()->summaryView().items().empty(); }));
 
   frame->dispatchCommand(40152);
   const std::u16string copied = QGuiApplication::clipboard()->text().toStdU16String();
@@ -205,9 +207,10 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
 
   // The Inspector (View > Inspector) shows the tab's source and its selected event.
   frame->dispatchCommand(40051);
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->inspector().inspectorPanel()->view()->model().name == u"sysmon.evtx"; }));
-  const InspectorModel& inspector = frame->inspector().inspectorPanel()->view()->model();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->components().inspector_->inspectorPanel()->view()->model().name == u"sysmon.evtx";
+  }));
+  const InspectorModel& inspector = frame->components().inspector_->inspectorPanel()->view()->model();
   ASSERT_FALSE(inspector.sections.empty());
   EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved event log (.evtx)");
   EXPECT_EQ(inspector.path, u"evtx://" + session->source().path);
@@ -245,9 +248,9 @@ TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
-  ASSERT_TRUE(frame->findBar().findBar()->isOpen());
-  QLineEdit* box = frame->findBar().findBar()->queryBox()->lineEdit();
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  ASSERT_TRUE(frame->components().findBar_->findBar()->isOpen());
+  QLineEdit* box = frame->components().findBar_->findBar()->queryBox()->lineEdit();
   QTest::keyClicks(box,
                    QString::fromStdU16String(std::u16string(session->providerName(session->rows()->row(0)))));
   QTest::keyClick(box, Qt::Key_Return);
@@ -318,9 +321,10 @@ TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
   EXPECT_EQ(session->rows()->row(0).level, 2);
   // The Inspector names what the file is.
   frame->dispatchCommand(40051);
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->inspector().inspectorPanel()->view()->model().name == u"system.journal"; }));
-  const InspectorModel& inspector = frame->inspector().inspectorPanel()->view()->model();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->components().inspector_->inspectorPanel()->view()->model().name == u"system.journal";
+  }));
+  const InspectorModel& inspector = frame->components().inspector_->inspectorPanel()->view()->model();
   ASSERT_FALSE(inspector.sections.empty());
   EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved journal file (.journal)");
 }
@@ -433,7 +437,7 @@ TEST_F(FrameSavedEventLogTest, TheFieldValuesFollowTheRecordPanesWidth) {
   ASSERT_TRUE(shown()->goToRow(5));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
   frame->dispatchCommand(40332);
-  CLineView* pane = frame->bottomPanel().lineView();
+  CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);
   pane->setView(RecordViewKind::Fields);
   FieldListView& list = pane->fieldList();

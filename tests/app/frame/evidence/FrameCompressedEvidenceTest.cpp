@@ -21,6 +21,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
@@ -111,7 +112,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
-  CSearchResultsView* results() { return frame->searches().searchResultsView(); }
+  CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
   EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
 
   // The folder search typed as the user types it; then waits until every row is listed.
@@ -125,7 +126,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
                  results()->loadedCount() == summary->stored && !results()->loading();
         },
         std::chrono::seconds(120)))
-        << toUtf8(frame->status().statusText());
+        << toUtf8(frame->components().status_->statusText());
     return session;
   }
 
@@ -179,10 +180,11 @@ TEST_F(FrameCompressedEvidenceTest, EvidenceKeepsEveryHitOfCompressedLogsBeyondT
   ASSERT_EQ(results()->loadedCount(), hits);
 
   const std::optional<EvidenceEntry> entry = saveAsEvidence();
-  ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
-  EXPECT_EQ(frame->status().statusText().rfind(format(u"Evidence saved: {} - {} hits, ", entry->id, hits), 0),
+  ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
+  EXPECT_EQ(frame->components().status_->statusText().rfind(
+                format(u"Evidence saved: {} - {} hits, ", entry->id, hits), 0),
             0u)
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
   const EvidenceManifest m = manifestOf(*entry);
   ASSERT_EQ(m.hits.size(), hits);
   for (const ManifestHit& hit : m.hits) EXPECT_TRUE(hit.captured) << "hit " << hit.resultIndex;
@@ -227,18 +229,19 @@ TEST_F(FrameCompressedEvidenceTest, ALogThatLostHundredsOfHitsStillSavesAPackage
   }
 
   const std::optional<EvidenceEntry> entry = saveAsEvidence();
-  ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
+  ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
   const EvidenceManifest m = manifestOf(*entry);
   ASSERT_EQ(m.hits.size(), kept + lost);
   std::size_t notCaptured = 0;
   for (const ManifestHit& hit : m.hits) notCaptured += hit.captured ? 0 : 1;
   EXPECT_GE(notCaptured, pastTheCut);
   EXPECT_LE(notCaptured, lost);
-  EXPECT_EQ(frame->status().statusText().rfind(format(u"Evidence saved: {} - {} hits ({} not kept), ",
-                                                      entry->id, kept + lost - notCaptured, notCaptured),
-                                               0),
+  EXPECT_EQ(frame->components().status_->statusText().rfind(
+                format(u"Evidence saved: {} - {} hits ({} not kept), ", entry->id, kept + lost - notCaptured,
+                       notCaptured),
+                0),
             0u)
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
   ASSERT_EQ(m.sources.size(), 2u);
   const ManifestSource& damaged = m.sources[0].name == u"gz.log.gz" ? m.sources[0] : m.sources[1];
   EXPECT_LE(damaged.notes.size(), 200u);
@@ -318,7 +321,7 @@ TEST_F(FrameCompressedEvidenceTest, EveryHitOfAFolderHasItsLineAndIsKeptAsEviden
   }
 
   const std::optional<EvidenceEntry> entry = saveAsEvidence();
-  ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
+  ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
   const EvidenceManifest m = manifestOf(*entry);
   EXPECT_EQ(m.search.searchId, session);
   ASSERT_EQ(m.hits.size(), hits);
@@ -352,11 +355,11 @@ TEST_F(FrameCompressedEvidenceTest, CopyLineReadsAnArchiveMemberWhereItLies) {
   ASSERT_TRUE(menuCommand(last, CSearchResultsView::kMenuCopyLine));
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return !QApplication::clipboard()->text().isEmpty() ||
-           frame->status().statusText().starts_with(u"Cannot read");
-  })) << toUtf8(frame->status().statusText());
-  EXPECT_EQ(QApplication::clipboard()->text(), preview) << toUtf8(frame->status().statusText());
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Copied the line"))
-      << toUtf8(frame->status().statusText());
+           frame->components().status_->statusText().starts_with(u"Cannot read");
+  })) << toUtf8(frame->components().status_->statusText());
+  EXPECT_EQ(QApplication::clipboard()->text(), preview) << toUtf8(frame->components().status_->statusText());
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Copied the line"))
+      << toUtf8(frame->components().status_->statusText());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/ShownFrame.h"
@@ -120,7 +121,7 @@ TEST_F(FrameCompressedWholeFileTest, AWholeCompressedLogIsKeptDecompressedToItsE
     }
     ASSERT_NE(openTab(key), nullptr);
     const std::optional<EvidenceEntry> entry = saveWholeFile(tab++);
-    ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
+    ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
     EXPECT_EQ(frame->evidence().evidenceStore()->verify(entry->id)->verdict, EvidenceVerdict::valid);
     const std::string kept = memberOf(*entry, c.member);
     EXPECT_TRUE(kept.starts_with(body)) << kept.substr(0, 80);
@@ -173,9 +174,9 @@ TEST_F(FrameCompressedWholeFileTest, ACutCompressedLogIsKeptToTheCutAndSaidToBeP
     const std::uint64_t shown = session->size();
 
     const std::optional<EvidenceEntry> entry = saveWholeFile(tab++);
-    ASSERT_TRUE(entry) << toUtf8(frame->status().statusText());
-    EXPECT_TRUE(frame->status().statusText().ends_with(u" (with limitations - see Output)"))
-        << toUtf8(frame->status().statusText());
+    ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
+    EXPECT_TRUE(frame->components().status_->statusText().ends_with(u" (with limitations - see Output)"))
+        << toUtf8(frame->components().status_->statusText());
     EXPECT_EQ(frame->evidence().evidenceStore()->verify(entry->id)->verdict, EvidenceVerdict::valid);
     const std::string kept = memberOf(*entry, c.member);
     EXPECT_EQ(kept.size(), shown);

@@ -16,6 +16,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
@@ -79,13 +80,13 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
   test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
   const EvidenceEntry entry = store.list(0, 10).entries.front();
   const std::u16string package = store.packagePath(entry.id);
   // The log's text in the package is altered after it was saved; its CRC-32 no longer holds.
   ASSERT_TRUE(damageMember(package, "sources/"));
 
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   QTreeWidget* list = view->list();
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -94,12 +95,12 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
   }));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->topLevelItem(0)).center());
-  CToolPanel& panel = *frame->bottomPanel().toolPanel();
+  CToolPanel& panel = *frame->components().bottomPanel_->toolPanel();
   QTest::mouseClick(test::headerButtonOf(panel, kEvidenceOpen), Qt::LeftButton);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"The evidence cannot be opened: ");
-  })) << toUtf8(frame->status().statusText());
-  const std::u16string said = frame->status().statusText();
+    return frame->components().status_->statusText().starts_with(u"The evidence cannot be opened: ");
+  })) << toUtf8(frame->components().status_->statusText());
+  const std::u16string said = frame->components().status_->statusText();
   EXPECT_NE(said.find(u"is damaged in the package"), std::u16string::npos) << toUtf8(said);
   EXPECT_EQ(said.find(u"could not be written"), std::u16string::npos) << toUtf8(said);
 
@@ -114,16 +115,16 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
     EXPECT_EQ(chosen.unanswered(), 0u);
   }
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"The shareable copy was not made: ");
-  })) << toUtf8(frame->status().statusText());
-  EXPECT_NE(frame->status().statusText().find(u"the package is damaged ("), std::u16string::npos)
-      << toUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"The shareable copy was not made: ");
+  })) << toUtf8(frame->components().status_->statusText());
+  EXPECT_NE(frame->components().status_->statusText().find(u"the package is damaged ("), std::u16string::npos)
+      << toUtf8(frame->components().status_->statusText());
   EXPECT_TRUE(std::filesystem::is_empty(shared));
 
   QTest::mouseClick(test::headerButtonOf(panel, kEvidenceVerify), Qt::LeftButton);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText() == u"Evidence " + entry.id + u": MODIFIED";
-  })) << toUtf8(frame->status().statusText());
+    return frame->components().status_->statusText() == u"Evidence " + entry.id + u": MODIFIED";
+  })) << toUtf8(frame->components().status_->statusText());
 }
 
 }  // namespace

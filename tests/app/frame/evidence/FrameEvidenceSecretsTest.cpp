@@ -15,6 +15,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/searches/SearchesComponent.h"
@@ -59,16 +60,16 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
     request.query.text = std::move(text);
     const SearchService::Started started = searches.startRequest(request);
     EXPECT_NE(started.session, 0u);
-    frame->searches().showSearchSession(started.session);
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    frame->components().searches_->showSearchSession(started.session);
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     EXPECT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches.summaryText(started.session);
       return summary && summary->state != SessionState::running && results->loadedCount() > 0 &&
              !results->loading();
     }));
-    frame->bottomPanel().toolPanel()->refreshActiveView();
-    QWidget* save =
-        test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+    frame->components().bottomPanel_->toolPanel()->refreshActiveView();
+    QWidget* save = test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(),
+                                         CSearchResultsView::kActionSaveAsEvidence);
     EXPECT_NE(save, nullptr);
     if (save == nullptr) return {};
     test::ModalAnswers answers({[withContext](QWidget& dialog) {
@@ -94,7 +95,7 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
     EvidenceStore& store = *frame->evidence().evidenceStore();
     EXPECT_TRUE(
         test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
-        << toUtf8(frame->status().statusText());
+        << toUtf8(frame->components().status_->statusText());
     const auto listing = store.list(0, 10);
     if (listing.entries.empty()) return {};
     // What was redacted reads back as the package the manifest describes.

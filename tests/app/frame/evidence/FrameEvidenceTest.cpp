@@ -101,7 +101,7 @@ class FrameEvidenceTest : public ::testing::Test {
     test::openFileInFrame(*frame, log);
     ASSERT_NE(frame->activeDocument(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
-        << toUtf8(frame->status().statusText());
+        << toUtf8(frame->components().status_->statusText());
   }
 
   EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
@@ -111,7 +111,7 @@ class FrameEvidenceTest : public ::testing::Test {
     // A capture of a saved log's hundreds of events takes a while in a sanitizer build on a busy machine.
     EXPECT_TRUE(
         test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }, std::chrono::seconds(120)))
-        << toUtf8(frame->status().statusText());
+        << toUtf8(frame->components().status_->statusText());
     const auto listing = store().list(0, 10);
     return listing.entries.empty() ? EvidenceEntry{} : listing.entries.front();
   }
@@ -171,8 +171,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u);
-  frame->searches().showSearchSession(started.session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(started.session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -266,7 +266,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   // The log's kept text, and the search's scope inventory beside it.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->workspace()->fileDocumentIds().size() == before + 2;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   std::vector<std::string> names;
   for (const std::uint32_t id : frame->workspace()->fileDocumentIds())
     names.push_back(toUtf8(frame->workspace()->findEntryById(id)->fileName()));
@@ -283,8 +283,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
 
   view->runHeaderAction(kEvidenceVerify);
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->status().statusText().find(u"VALID") != std::u16string::npos; }));
-  EXPECT_EQ(frame->status().statusText(), u"Evidence " + entry.id + u": VALID");
+      [&] { return frame->components().status_->statusText().find(u"VALID") != std::u16string::npos; }));
+  EXPECT_EQ(frame->components().status_->statusText(), u"Evidence " + entry.id + u": VALID");
 }
 
 // A search that found nothing is saved from Search Results' header: its job entry says so, counts the
@@ -292,8 +292,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
 TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsItsScope) {
   test::openFileInFrame(*frame, folder.write("other.log", "nothing to see\n"));
   const std::uint64_t session = searchOpenLogs(u"NOT-IN-ANY-LOG");
-  frame->searches().showSearchSession(session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
   test::saveShownSearchAsEvidence(*frame);
   (void)savedPackage();
@@ -325,8 +325,8 @@ TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
   request.query.text = u"not sent";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(started.session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -344,8 +344,8 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   std::filesystem::create_directories(std::filesystem::path(rules).parent_path());
   std::ofstream(rules) << "{ not json";
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
-  frame->searches().showSearchSession(session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  frame->components().searches_->showSearchSession(session);
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return results->loadedCount() == 1 && !results->loading(); }));
 
@@ -366,7 +366,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   EXPECT_TRUE(
       redaction.startsWith(QStringLiteral("Redaction rules cannot be read - nothing will be saved: ")))
       << redaction.toStdString();
-  const std::u16string status = frame->status().statusText();
+  const std::u16string status = frame->components().status_->statusText();
   EXPECT_EQ(status.rfind(u"Evidence not saved: Capture failed due to a redaction error: ", 0), 0u)
       << toUtf8(status);
   EXPECT_TRUE(
@@ -409,13 +409,13 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
   EXPECT_NE(manifest.find("\"name\": \"Evidence load\""), std::string::npos);
   // The made-up counter has no samples: the package is partial, and the status line says so.
   EXPECT_EQ(entry.complete, u"partial");
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->status().statusText().starts_with(u"Evidence saved"); }));
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Evidence saved: " + entry.id + u" - "))
-      << toUtf8(frame->status().statusText());
-  EXPECT_TRUE(frame->status().statusText().ends_with(u" (with limitations - see Output)"))
-      << toUtf8(frame->status().statusText());
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().status_->statusText().starts_with(u"Evidence saved"); }));
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Evidence saved: " + entry.id + u" - "))
+      << toUtf8(frame->components().status_->statusText());
+  EXPECT_TRUE(frame->components().status_->statusText().ends_with(u" (with limitations - see Output)"))
+      << toUtf8(frame->components().status_->statusText());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
@@ -452,10 +452,10 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     return job != nullptr && job->status == JobStatus::Completed;
   }));
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
-  frame->bottomPanel().showToolView(u"jobs", true);
-  CJobsView* jobs = frame->jobs().jobsView();
+  frame->components().bottomPanel_->showToolView(u"jobs", true);
+  CJobsView* jobs = frame->components().jobs_->jobsView();
   ASSERT_EQ(jobs->model()->rowCount(), 1);
   jobs->selectRow(0);
   jobs->menuRunner = [](QMenu& menu, QPoint) {
@@ -465,7 +465,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     return 0;
   };
   jobs->showContextMenu(QPoint(0, 0));
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"evidence");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"evidence");
   EXPECT_TRUE(view->filterBox()->text().isEmpty());
   ASSERT_NE(view->selectedRow(), nullptr);
   EXPECT_EQ(view->selectedRow()->key(), entry.id);
@@ -503,7 +503,7 @@ TEST_F(FrameEvidenceTest, TheSourceLogOfARotatedGenerationKeepsItsFileAtTheNextR
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
 
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
@@ -515,7 +515,7 @@ TEST_F(FrameEvidenceTest, TheSourceLogOfARotatedGenerationKeepsItsFileAtTheNextR
   view->runHeaderAction(kEvidenceSourceLog);
   DocumentSession* opened = frame->activeDocument();
   ASSERT_NE(opened, nullptr);
-  ASSERT_EQ(utf16ToUtf8(opened->path()), rotated) << toUtf8(frame->status().statusText());
+  ASSERT_EQ(utf16ToUtf8(opened->path()), rotated) << toUtf8(frame->components().status_->statusText());
 
   ASSERT_EQ(std::rename(rotated.c_str(), folder.path("app.log.2").c_str()), 0);
   ASSERT_EQ(std::rename(log.c_str(), rotated.c_str()), 0);
@@ -530,11 +530,11 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   chooseSaveWholeFileInTheTabMenu();
   const EvidenceEntry entry = savedPackage();
   std::u16string revealed;
-  frame->problems().setRevealRunner([&](const std::u16string& path) {
+  frame->components().problems_->setRevealRunner([&](const std::u16string& path) {
     revealed = path;
     return true;
   });
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
@@ -543,7 +543,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   // The Created cell and the Redacted header are whole while other columns have room to spare.
   EXPECT_EQ(test::cutColumnsBesideSpare(*view->list(), *view->list()->header()), std::vector<std::string>{});
   view->list()->clearSelection();
-  CToolPanel& panel = *frame->bottomPanel().toolPanel();
+  CToolPanel& panel = *frame->components().bottomPanel_->toolPanel();
   const auto enabled = [&](std::int32_t id) {
     QWidget* button = test::headerButtonOf(panel, id);
     return button != nullptr && button->isEnabled();
@@ -592,8 +592,8 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   // Verify from the header: its result line leads the details.
   QTest::mouseClick(test::headerButtonOf(panel, kEvidenceVerify), Qt::LeftButton);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText() == u"Evidence " + entry.id + u": VALID";
-  })) << toUtf8(frame->status().statusText());
+    return frame->components().status_->statusText() == u"Evidence " + entry.id + u": VALID";
+  })) << toUtf8(frame->components().status_->statusText());
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return view->detailsBox()->toPlainText().startsWith(QStringLiteral("Verified "));
   })) << view->detailsBox()->toPlainText().toStdString();
@@ -608,7 +608,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   ASSERT_NE(frame->activeDocument()->path(), utf8ToUtf16(log));
   choose(kEvidenceSourceLog);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument()->path() == utf8ToUtf16(log); }))
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
 }
 
 // 2026-03-01T08:00:00Z plus `seconds`, one line every `step` seconds.
@@ -743,7 +743,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   const EvidenceEntry entry = savedPackage();
 
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -768,10 +768,10 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   EXPECT_TRUE(offered) << shown.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(store().find(entry.id)->incident, u"00000000000000a1");
   EXPECT_EQ(
-      frame->status().statusText(),
+      frame->components().status_->statusText(),
       u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
 
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* incidents = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(incidents, nullptr);
   incidents->refresh();
@@ -792,11 +792,12 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
   const EvidenceEntry entry = savedPackage();
   ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
   frame->evidence().evidenceDeletionRequested(entry.id);
-  EXPECT_EQ(frame->status().statusText(), u"An AI client asked to delete the evidence package " + entry.id +
-                                              u" - confirm or reject it in the Evidence Library.");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"An AI client asked to delete the evidence package " + entry.id +
+                u" - confirm or reject it in the Evidence Library.");
 
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -813,7 +814,7 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
       std::u16string::npos);
   view->runHeaderAction(kEvidenceKeep);
   EXPECT_TRUE(store().find(entry.id)->delReq.empty());
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Kept: the AI client's deletion request for " + entry.id + u" was rejected.");
   view->refresh();
   ASSERT_TRUE(view->selectRow(entry.id));

@@ -32,6 +32,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
@@ -204,7 +205,7 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
   ASSERT_NE(status, nullptr);
   for (const ThemeSetting theme : {ThemeSetting::Light, ThemeSetting::Dark}) {
     SCOPED_TRACE(theme == ThemeSetting::Dark ? "dark" : "light");
-    frame->chrome().setTheme(theme);
+    frame->components().chrome_->setTheme(theme);
     QCoreApplication::processEvents();
     const QImage shot = panel->grab(status->geometry()).toImage();
     QColor darkest = Qt::white;
@@ -219,7 +220,7 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
     EXPECT_GE(ui::contrastRatio(darkest, lightest), 4.5)
         << darkest.name().toStdString() << " on " << lightest.name().toStdString();
   }
-  frame->chrome().setTheme(ThemeSetting::Light);
+  frame->components().chrome_->setTheme(ThemeSetting::Light);
 }
 
 // Links are listed as what they lead to: a link to a folder is no file of the list, and a link to a
@@ -345,15 +346,15 @@ TEST_F(ExplorerPanelTest, AnArchiveOpenedWithoutAnEntryIsBrowsedAndItsEntryOpens
   QTest::keyClick(list, Qt::Key_Return);
   const std::u16string entry = utf8ToUtf16(zip) + u"::api/app.log";
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->sessionByPath(entry) != nullptr; }))
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
 
   // Ctrl+C copies the entry in its archive::entry form, named as any copied path.
   list->setFocus();
   list->setCurrentIndex(list->model()->index(0, 0));
   QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(ui::fromQString(QApplication::clipboard()->text()), entry);
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Copied the path ("))
-      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Copied the path ("))
+      << toUtf8(frame->components().status_->statusText());
 
   // Backspace goes back to the folder with the archive selected.
   list->setFocus();
@@ -393,7 +394,7 @@ TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
   QApplication::sendEvent(list->viewport(), &event);
   ASSERT_TRUE(chosen);
 
-  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(search->inBuilder());
   const SearchDraft& draft = search->builderPane()->draft();

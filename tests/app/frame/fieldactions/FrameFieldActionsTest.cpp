@@ -22,6 +22,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
@@ -76,7 +77,7 @@ class FrameFieldActionsTest : public ::testing::Test {
     ASSERT_NE(view, nullptr);
     viewId = view->viewId;
     frame->dispatchCommand(kRecordCommand);
-    pane = frame->bottomPanel().lineView();
+    pane = frame->components().bottomPanel_->lineView();
     ASSERT_NE(pane, nullptr);
     moveCaretTo(kSecondLine);
     ASSERT_TRUE(
@@ -131,8 +132,8 @@ TEST_F(FrameFieldActionsTest, FindFieldEqualsValueFindsTheNextRecordWithIt) {
     EXPECT_EQ(findPaneMenuItem(menu, kCmdFieldActionBase + action)->enabled, action != 3) << action;
   EXPECT_TRUE(findPaneMenuItem(menu, kCmdExportFields)->enabled);
 
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
-  const FindSettings query = frame->findBar().findBar()->currentQuery();
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  const FindSettings query = frame->components().findBar_->findBar()->currentQuery();
   EXPECT_EQ(query.text, u"level = info");
   EXPECT_TRUE(query.structured);
   // The find starts in the caret's record; Find Next goes on to the third, the next one at that level.
@@ -164,8 +165,8 @@ TEST_F(FrameFieldActionsTest, FindValueAndFindFieldFindTheirRecords) {
     moveCaretTo(kSecondLine);
     ASSERT_TRUE(test::waitForQtCondition([&] { return cell(rowOf(u"user"), 1) == u"ann"; }));
     chooseFromRowMenu(rowOf(u"user"), kCmdFieldActionBase + c.action);
-    EXPECT_EQ(frame->findBar().findBar()->currentQuery().text, c.query);
-    EXPECT_EQ(frame->findBar().findBar()->currentQuery().structured, c.fieldQuery);
+    EXPECT_EQ(frame->components().findBar_->findBar()->currentQuery().text, c.query);
+    EXPECT_EQ(frame->components().findBar_->findBar()->currentQuery().structured, c.fieldQuery);
     EXPECT_TRUE(test::waitForQtCondition([&] {
       const ViewState* view = frame->workspace()->findView(viewId);
       return view != nullptr && view->findState != FindState::Searching;
@@ -200,15 +201,16 @@ TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
   QFile written(QString::fromStdString(target));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll().toStdString(), "Key,Value\r\nlevel,warn\r\nuser,ann\r\nmsg,careful\r\n");
-  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 3 fields to " + target);
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()), "Exported 3 fields to " + target);
 }
 
 // The Inspector's record fields have the same menu: right-click a field, and Find Field = Value finds
 // the next record with it; what this window cannot do is grayed.
 TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
-  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
-  if (frame->inspector().inspectorPanel()->isHidden()) frame->dispatchCommand(40051);  // View > Inspector
-  CInspectorView* inspector = frame->inspector().inspectorPanel()->view();
+  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
+  if (frame->components().inspector_->inspectorPanel()->isHidden())
+    frame->dispatchCommand(40051);  // View > Inspector
+  CInspectorView* inspector = frame->components().inspector_->inspectorPanel()->view();
   ASSERT_FALSE(inspector->isHidden());
   const auto userRow = [&]() -> const InspectorHitArea* {
     const InspectorModel& model = inspector->model();
@@ -247,9 +249,9 @@ TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
                             {QStringLiteral("Create Alert for This V&alue..."), true},
                             {QStringLiteral("Create Alert for Field = Val&ue..."), true},
                         }));
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
-  EXPECT_EQ(frame->findBar().findBar()->currentQuery().text, u"user = ann");
-  EXPECT_TRUE(frame->findBar().findBar()->currentQuery().structured);
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  EXPECT_EQ(frame->components().findBar_->findBar()->currentQuery().text, u"user = ann");
+  EXPECT_TRUE(frame->components().findBar_->findBar()->currentQuery().structured);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     const TabView* tail = frame->currentDocument(viewId).view;
     return std::min(tail->caret, tail->anchor) == kSecondLine + 16 &&

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/problems/ProblemKey.h"
@@ -49,7 +50,7 @@ class ArchiveLimitsTest : public test::OpenFrameFixture {
   }
 
   std::u16string problemText(std::u16string_view kind, const std::u16string& path) {
-    const Problem* problem = frame->problems().problems().find(problemKey(kind, path));
+    const Problem* problem = frame->components().problems_->problems().find(problemKey(kind, path));
     return problem != nullptr ? problem->description : std::u16string();
   }
 };
@@ -98,7 +99,7 @@ TEST_F(ArchiveLimitsTest, ABombOfEveryKindStopsAtTheLimitAndItsTabShowsWhatWasRe
         othersShown = othersShown || shownView->visibleLinesText().find(u"plain one") != std::u16string::npos;
       }
       return session != nullptr && session->readStopped() == ArchiveFailure::SafetyLimit;
-    })) << toUtf8(frame->status().statusText());
+    })) << toUtf8(frame->components().status_->statusText());
     EXPECT_FALSE(othersShown);
     // What came before the stop is the tab's content; the file is there, nothing to retry.
     EXPECT_GT(session->size(), head.size());
@@ -147,7 +148,7 @@ TEST_F(ArchiveLimitsTest, ACutStreamShowsTheLinesBeforeTheCutAndSaysItIsDamaged)
   ASSERT_TRUE(test::waitForQtCondition([&] {
     session = frame->workspace()->sessionByPath(key);
     return session != nullptr && session->readStopped() != ArchiveFailure::None;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(session->readStopped(), ArchiveFailure::Damaged);
   constexpr char16_t kDamaged[] = u"Not read to its end: the archive is damaged or truncated";
   ASSERT_TRUE(test::waitForQtCondition([&] { return problemText(u"stopped", key) == kDamaged; }))

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/problems/ProblemKey.h"
@@ -33,7 +34,7 @@ class ArchiveReadFailuresTest : public test::OpenFrameFixture {
   DocumentSession* openTab(const std::u16string& key) { return test::openArchiveTab(*frame, key); }
 
   std::u16string problemText(std::u16string_view kind, const std::u16string& path) {
-    const Problem* problem = frame->problems().problems().find(problemKey(kind, path));
+    const Problem* problem = frame->components().problems_->problems().find(problemKey(kind, path));
     return problem != nullptr ? problem->description : std::u16string();
   }
 
@@ -114,7 +115,7 @@ TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotA
     EXPECT_TRUE(test::waitForQtCondition([&] {
       readBothEnds();
       return session->readStopped() != ArchiveFailure::None;
-    })) << toUtf8(frame->status().statusText());
+    })) << toUtf8(frame->components().status_->statusText());
     EXPECT_EQ(session->readStopped(), c.failure);
     EXPECT_TRUE(test::waitForQtCondition([&] { return problemText(u"stopped", key) == c.said; }))
         << toUtf8(problemText(u"stopped", key));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
@@ -51,7 +52,7 @@ class FrameOpenAtLineTest : public test::OpenFrameFixture {
     return active != nullptr ? frame->currentDocument(active->viewId).view->caret : 0;
   }
   bool saysNotAvailable() {
-    return frame->status().statusText().find(u"is not available yet") != std::u16string::npos;
+    return frame->components().status_->statusText().find(u"is not available yet") != std::u16string::npos;
   }
 };
 
@@ -79,7 +80,7 @@ TEST_F(FrameOpenAtLineTest, ALargeLogAndACompressedLogOpenAtTheLineOnceTheIndexR
     EXPECT_EQ(frame->currentDocument(frame->workspace()->activeView()->viewId).view->top,
               (kLine - 1 - 3) * kLineBytes)
         << path;
-    EXPECT_FALSE(saysNotAvailable()) << path << " " << utf16ToUtf8(frame->status().statusText());
+    EXPECT_FALSE(saysNotAvailable()) << path << " " << utf16ToUtf8(frame->components().status_->statusText());
   }
 }
 
@@ -87,9 +88,9 @@ TEST_F(FrameOpenAtLineTest, ALineBeyondTheEndIsSaidToBeMissingOnceTheWholeFileIs
   const std::string path = folder.write("short.log", numberedLines(1, 10));
   openAtLine(path, kLine);
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText() ==
+    return frame->components().status_->statusText() ==
            u"Line 12,345 is not available yet (the line index is still being built, or the file is shorter).";
-  })) << utf16ToUtf8(frame->status().statusText());
+  })) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(caret(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
@@ -64,7 +65,7 @@ TEST_F(FrameSlowShareTest, TheWindowReadsAShareOnlyThroughItsGate) {
   ASSERT_TRUE(test::waitForQtCondition([&] {
     session = frame->workspace()->sessionByPath(path);
     return session != nullptr && session->isOpen() && session->lineIndexState().headComplete;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   ASSERT_TRUE(session->gated());
   auto* gate = dynamic_cast<AsyncReadGate*>(&session->readSource());
   ASSERT_NE(gate, nullptr);

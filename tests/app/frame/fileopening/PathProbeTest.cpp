@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "core/log/AppLog.h"
 #include "sources/file/SlowIo.h"
@@ -27,10 +28,10 @@ TEST_F(PathProbeTest, AWaiterWithoutAContinuationIsReportedAndTheOthersStillRun)
   setSlowIoSimulation(folder.wide("share"), 600);
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
 
-  ASSERT_TRUE(frame->fileOpening().probeNetworkPath(first, {}));
+  ASSERT_TRUE(test::peerOf<IFileOpening>(*frame).probeNetworkPath(first, {}));
   std::optional<PathObservation> answered;
-  ASSERT_TRUE(
-      frame->fileOpening().probeNetworkPath(second, [&](const PathObservation& seen) { answered = seen; }));
+  ASSERT_TRUE(test::peerOf<IFileOpening>(*frame).probeNetworkPath(
+      second, [&](const PathObservation& seen) { answered = seen; }));
   ASSERT_TRUE(test::waitForQtCondition([&] { return answered.has_value(); }));
   EXPECT_TRUE(answered->exists);
 

@@ -18,6 +18,7 @@
 #include "app/findbar/FindBarButton.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/CaretAtStart.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/CStatusStrip.h"
@@ -70,7 +71,7 @@ class FrameFindTest : public test::OpenFrameFixture {
     return pane == nullptr ? nullptr : pane->tailView();
   }
   const ViewState& active() { return *frame->workspace()->activeView(); }
-  QLineEdit* box() { return frame->findBar().findBar()->queryBox()->lineEdit(); }
+  QLineEdit* box() { return frame->components().findBar_->findBar()->queryBox()->lineEdit(); }
 
   // The focused view with "needle" of line 2 selected, as the keyboard selects it.
   static void selectTheFirstNeedle(CTailView* tail) {
@@ -88,24 +89,25 @@ class FrameFindTest : public test::OpenFrameFixture {
     ASSERT_NE(view, nullptr);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_NE(frame->findBar().findBar(), nullptr);
-    ASSERT_TRUE(frame->findBar().findBar()->isOpen());
-    ASSERT_TRUE(frame->findBar().findBar()->isVisible());
+    ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+    ASSERT_TRUE(frame->components().findBar_->findBar()->isOpen());
+    ASSERT_TRUE(frame->components().findBar_->findBar()->isVisible());
     ASSERT_TRUE(box()->hasFocus());
     QTest::keyClicks(box(), text);
   }
 
   // Waits for the bar to read `text`; false (with what it read) when it never does.
   ::testing::AssertionResult statusBecomes(const std::u16string& text) {
-    if (test::waitForQtCondition([&] { return frame->findBar().findBar()->statusText() == text; }))
+    if (test::waitForQtCondition(
+            [&] { return frame->components().findBar_->findBar()->statusText() == text; }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "the bar reads '" << utf16ToUtf8(frame->findBar().findBar()->statusText()) << "', not '"
-           << utf16ToUtf8(text) << "'";
+           << "the bar reads '" << utf16ToUtf8(frame->components().findBar_->findBar()->statusText())
+           << "', not '" << utf16ToUtf8(text) << "'";
   }
 
   std::u16string caretField() {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.text.rfind(u"Ln ", 0) == 0) return field.text;
     return {};
@@ -120,7 +122,7 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
   EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 3"));
-  EXPECT_FALSE(frame->findBar().findBar()->statusIsError());
+  EXPECT_FALSE(frame->components().findBar_->findBar()->statusIsError());
   EXPECT_EQ(active().anchor, 13u);
   EXPECT_EQ(active().caret, 19u);
   EXPECT_TRUE(test::waitForQtCondition([&] { return caretField().rfind(u"Ln 2,", 0) == 0; }))
@@ -144,7 +146,7 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
 
   // Closed, F3 on the tab goes on with the tab's query.
   QTest::keyClick(box(), Qt::Key_Escape);
-  EXPECT_FALSE(frame->findBar().findBar()->isVisible());
+  EXPECT_FALSE(frame->components().findBar_->findBar()->isVisible());
   CTailView* view = activeTailView();
   EXPECT_TRUE(view->hasFocus());
   QTest::keyClick(view, Qt::Key_F3);
@@ -166,7 +168,7 @@ TEST_F(FrameFindTest, TheBarShowsTheFindOfTheTabInFront) {
 
   frame->onViewActivated(other);
   openBarAndType(QString());
-  EXPECT_EQ(frame->findBar().findBar()->statusText(), u"");
+  EXPECT_EQ(frame->components().findBar_->findBar()->statusText(), u"");
   frame->onViewActivated(searched);
   EXPECT_TRUE(statusBecomes(u"1 / 3"));
 }
@@ -178,7 +180,7 @@ TEST_F(FrameFindTest, CtrlFOpensTheTabsOwnQueryNotTheOneKeptFromTheTabBefore) {
   const std::uint32_t other = active().viewId;
   openLogInFrame("find.log", kLog);
   openBarAndType(QStringLiteral("level = ERROR"));
-  CSearchBar& bar = *frame->findBar().findBar();
+  CSearchBar& bar = *frame->components().findBar_->findBar();
   QTest::mouseClick(bar.button(CSearchBar::kFieldCondition), Qt::LeftButton);
   ASSERT_TRUE(bar.button(CSearchBar::kFieldCondition)->isChecked());
 
@@ -242,35 +244,35 @@ TEST_F(FrameFindTest, WithoutWrapTheEndIsNoMatch) {
   openLogInFrame("nowrap.log", kLog);
   ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QStringLiteral("last"));
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kWrap), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kWrap), Qt::LeftButton);
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
+  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
 }
 
 TEST_F(FrameFindTest, EmptyInvalidAndMissingQueriesSaySoInTheBar) {
   openLogInFrame("errors.log", kLog);
   openBarAndType(QString());
   QTest::keyClick(box(), Qt::Key_Return);
-  EXPECT_EQ(frame->findBar().findBar()->statusText(), u"Type something to find");
-  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
+  EXPECT_EQ(frame->components().findBar_->findBar()->statusText(), u"Type something to find");
+  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
 
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("(unclosed"));
   QTest::keyClick(box(), Qt::Key_Return);
   EXPECT_EQ(active().findState, FindState::Failed);
-  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
-  EXPECT_FALSE(frame->findBar().findBar()->statusText().empty());
-  EXPECT_NE(frame->findBar().findBar()->statusText(), u"Searching...");
+  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
+  EXPECT_FALSE(frame->components().findBar_->findBar()->statusText().empty());
+  EXPECT_NE(frame->components().findBar_->findBar()->statusText(), u"Searching...");
 
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
   box()->clear();
   QTest::keyClicks(box(), QStringLiteral("absent"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
+  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
   EXPECT_EQ(active().caret, active().anchor) << "nothing is selected";
 }
 
@@ -280,8 +282,8 @@ TEST_F(FrameFindTest, ARegexWithALiteralInsideFindsItsMatches) {
   openLogInFrame("regex.log", kLog);
   ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QString());
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("[a-z] needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 2"));
@@ -302,8 +304,8 @@ TEST_F(FrameFindTest, ARegexMatchesALongLineAsOneLine) {
   openLogInFrame("long.log", "head\n" + line + "\ntail\n");
   ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QString());
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("a$"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
@@ -332,7 +334,7 @@ TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
                                        std::chrono::seconds(120)));
   EXPECT_NE(active().findState, FindState::Failed) << utf16ToUtf8(active().findStatus);
-  EXPECT_NE(frame->findBar().findBar()->statusText(), u"Searching...");
+  EXPECT_NE(frame->components().findBar_->findBar()->statusText(), u"Searching...");
 
   std::string binary;
   for (int i = 0; i < 200'000; ++i) binary.push_back(static_cast<char>((i * 37) & 0xFF));
@@ -343,7 +345,7 @@ TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
                                        std::chrono::seconds(60)));
-  EXPECT_NE(frame->findBar().findBar()->statusText(), u"Searching...");
+  EXPECT_NE(frame->components().findBar_->findBar()->statusText(), u"Searching...");
 }
 
 TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
@@ -352,15 +354,15 @@ TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
     EXPECT_FALSE(test::openedMenuItemEnabled(bar, id)) << id;
   // Without a tab the commands do nothing at all.
   frame->dispatchCommand(cmd::kFindNext);
-  EXPECT_EQ(frame->findBar().findBar(), nullptr);
-  EXPECT_NE(frame->status().statusText(), u"This command is not available yet.");
+  EXPECT_EQ(frame->components().findBar_->findBar(), nullptr);
+  EXPECT_NE(frame->components().status_->statusText(), u"This command is not available yet.");
   openLogInFrame("menu.log", kLog);
   for (const std::uint32_t id : {40025u, 40026u, 40027u})
     EXPECT_TRUE(test::openedMenuItemEnabled(bar, id)) << id;
   // F3 with nothing to find yet opens the bar.
   frame->dispatchCommand(cmd::kFindNext);
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
-  EXPECT_TRUE(frame->findBar().findBar()->isOpen());
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  EXPECT_TRUE(frame->components().findBar_->findBar()->isOpen());
 }
 
 TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
@@ -368,14 +370,14 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
   CTailView* tail = activeTailView();
   selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"needle");
+  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"needle");
   EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
 
   // A selection over a line break is no find text.
   QTest::keyClick(box(), Qt::Key_Escape);
   tail->moveCaret(CaretMovement::LineDown, true);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"");
+  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"");
 }
 
 // Ctrl+Shift+F takes a one-line selection to the toolbar's box, or, with the toolbar hidden, searches
@@ -383,13 +385,13 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
 TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
   openLogInFrame("all.log", kLog);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->chrome().topChrome()->textCombo() != nullptr &&
-           frame->chrome().topChrome()->textCombo()->isVisible();
+    return frame->components().chrome_->topChrome()->textCombo() != nullptr &&
+           frame->components().chrome_->topChrome()->textCombo()->isVisible();
   }));
   CTailView* tail = activeTailView();
   selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(frame->chrome().topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
+  EXPECT_EQ(frame->components().chrome_->topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
 
   SearchService& searches = frame->workspace()->searchService();
   const auto searchedFor = [&]() -> std::u16string {
@@ -397,17 +399,17 @@ TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
     return sessions.empty() ? u"(none)" : sessions.back().request.query.text;
   };
   frame->dispatchCommand(40330);  // View > Toolbar: hidden
-  ASSERT_FALSE(frame->chrome().topChrome()->isVisible());
+  ASSERT_FALSE(frame->components().chrome_->topChrome()->isVisible());
   tail->setFocus();
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->status().statusText());
+  EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->components().status_->statusText());
 
   // Over a line break: the find bar's text.
   openBarAndType(QStringLiteral("plain"));
   tail->setFocus();
   tail->moveCaret(CaretMovement::LineDown, true);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(searchedFor(), u"plain") << toUtf8(frame->status().statusText());
+  EXPECT_EQ(searchedFor(), u"plain") << toUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
@@ -420,7 +422,7 @@ TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
   const Result<IpcCommand> received = decodeIpcCommand(encodeIpcCommand(open));
   ASSERT_TRUE(received);
   frame->handleIpcCommand(*received);
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
   ASSERT_TRUE(statusBecomes(u"No matches")) << "case-sensitive";
 
   open.flags = IpcFlag::Regex;
@@ -428,7 +430,8 @@ TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
   frame->handleIpcCommand(*decodeIpcCommand(encodeIpcCommand(open)));
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
   EXPECT_EQ(active().anchor, 33u);
-  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"n[e]+dle a");
+  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()),
+            u"n[e]+dle a");
 }
 
 TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
@@ -447,20 +450,21 @@ TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
-  ASSERT_TRUE(frame->findBar().findBar()->isVisible());
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  ASSERT_TRUE(frame->components().findBar_->findBar()->isVisible());
   QTest::keyClicks(box(), QStringLiteral("Synthetic event"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"Found in the message"));
   EXPECT_EQ(active().findState, FindState::Found);
 
   // A field condition is for record files: it fails at once and says where events are filtered.
-  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kFieldCondition), Qt::LeftButton);
+  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kFieldCondition),
+                    Qt::LeftButton);
   QTest::keyClick(box(), Qt::Key_Return);
   EXPECT_EQ(active().findState, FindState::Failed);
-  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
+  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
   EXPECT_EQ(
-      frame->findBar().findBar()->statusText(),
+      frame->components().findBar_->findBar()->statusText(),
       u"Field conditions search log records - for events use Filter Events (levels, providers, IDs, XPath)");
 }
 
@@ -506,14 +510,14 @@ TEST_F(FrameFindTest, AFindInACompressedTabWaitsForAReaderAndThenLandsOnItsLine)
   openBarAndType(QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy)));
-  EXPECT_FALSE(frame->findBar().findBar()->statusIsError());
+  EXPECT_FALSE(frame->components().findBar_->findBar()->statusIsError());
   EXPECT_EQ(active().findState, FindState::Searching);
 
   busyReaders.pop_back();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->findBar().findBar()->statusText().ends_with(u"1 / 1");
-  })) << utf16ToUtf8(frame->findBar().findBar()->statusText());
-  EXPECT_FALSE(frame->findBar().findBar()->statusIsError());
+    return frame->components().findBar_->findBar()->statusText().ends_with(u"1 / 1");
+  })) << utf16ToUtf8(frame->components().findBar_->findBar()->statusText());
+  EXPECT_FALSE(frame->components().findBar_->findBar()->statusIsError());
   EXPECT_EQ(active().findState, FindState::Found);
   EXPECT_EQ(active().anchor, needleLine + 4);
   EXPECT_EQ(active().caret, needleLine + 10);

@@ -47,6 +47,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
@@ -265,13 +266,15 @@ class ForensicTraceTest : public ::testing::Test {
   TraceEvent openWindowWithInvestigation(const std::u16string& name) {
     TraceEvent event;
     frame = std::make_unique<CMainFrame>(start);
-    if (!frame->createWindow(QRect(0, 0, 900, 600)) || frame->investigation().investigationTrace() == nullptr)
+    if (!frame->createWindow(QRect(0, 0, 900, 600)) ||
+        frame->components().investigation_->investigationTrace() == nullptr)
       return event;
     frame->show();
     TraceOrigin origin;
     origin.relayPid = 4242;
     event.investigationId =
-        frame->investigation().investigationTrace()->findOrStartInvestigation(origin, false, name);
+        frame->components().investigation_->investigationTrace()->findOrStartInvestigation(origin, false,
+                                                                                           name);
     return event;
   }
 
@@ -321,14 +324,14 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   if (cutLog) open(logs + "/cut.evtx");
   open(logs + "/plain.log");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() >= 3; }))
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   if (cutLog) {
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
       return std::any_of(tabs.begin(), tabs.end(), [](const DocTabItem& tab) {
         return tab.title.find(u"cut.evtx") != std::u16string::npos;
       });
-    })) << utf16ToUtf8(frame->status().statusText());
+    })) << utf16ToUtf8(frame->components().status_->statusText());
   }
   // The plain log in front: the decoded ones may have opened after it.
   open(logs + "/plain.log");
@@ -368,8 +371,8 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   }));
   // The export's own finish message, so that it cannot land over a later status this test waits for.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Exported to ");
-  })) << utf16ToUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Exported to ");
+  })) << utf16ToUtf8(frame->components().status_->statusText());
 
   // A left click on the Forensic field: the Session Report, saved below the root.
   {
@@ -396,7 +399,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 
   // The tab menu's Save Whole File as Evidence: the package is kept in the root's Evidence folder.
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   {
     const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
     const auto plain = std::find_if(tabs.begin(), tabs.end(),
@@ -413,14 +416,14 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   EvidenceStore& store = *frame->evidence().evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   const EvidenceEntry entry = store.list(0, 10).entries.front();
   EXPECT_TRUE(store.packagePath(entry.id).starts_with(folder.wide("case") + u"/Evidence/"));
   EXPECT_TRUE(fs::exists(utf16ToUtf8(store.packagePath(entry.id))));
 
   // The Evidence view opens its text below the root and makes the shareable copy there, in a folder
   // named in the program's own window.
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -430,7 +433,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   view->runHeaderAction(kEvidenceOpen);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->workspace()->fileDocumentIds().size() > tabsBefore;
-  })) << utf16ToUtf8(frame->status().statusText());
+  })) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_FALSE(fs::is_empty(folder.path("case/Evidence/Opened/" + utf16ToUtf8(entry.id))));
   {
     test::ModalAnswers answers({[](QWidget& dialog) {
@@ -443,8 +446,8 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Shareable copy of ");
-  })) << utf16ToUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Shareable copy of ");
+  })) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_FALSE(fs::is_empty(folder.path("case/Exports/Shareable")));
 
   // File > Open... (Ctrl+O) and Open Folder: the warning, then Qt's dialog, cancelled.
@@ -506,7 +509,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
   TraceEvent event = openWindowWithInvestigation(u"logons");
   ASSERT_FALSE(event.investigationId.empty());
-  InvestigationTraceService& trace = *frame->investigation().investigationTrace();
+  InvestigationTraceService& trace = *frame->components().investigation_->investigationTrace();
   event.tool = u"varnek_query_event_log";
   event.operation = ActivityKind::eventLog;
   for (const auto& [scope, decision] :
@@ -550,7 +553,7 @@ TEST_F(ForensicTraceTest, TheAiInvestigationReportIsSavedBelowTheRootWithoutADia
   coordinator = test::useMainWindowRole(start, folder, u"VarnekForensicAiReport");  // the AI commands' window
   TraceEvent event = openWindowWithInvestigation(u"disk full");
   ASSERT_FALSE(event.investigationId.empty());
-  InvestigationTraceService& trace = *frame->investigation().investigationTrace();
+  InvestigationTraceService& trace = *frame->components().investigation_->investigationTrace();
   event.tool = u"varnek_status";
   event.operation = ActivityKind::status;
   event.started = event.finished = preciseNow();
@@ -565,7 +568,7 @@ TEST_F(ForensicTraceTest, TheAiInvestigationReportIsSavedBelowTheRootWithoutADia
   for (const std::string& expected : {name + ".txt", name + " (2).txt"}) {
     chooseMenuItem(40875);
     ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
-    EXPECT_EQ(frame->status().statusText(),
+    EXPECT_EQ(frame->components().status_->statusText(),
               u"AI Investigation Report saved: " + utf8ToUtf16(reports + expected));
     EXPECT_TRUE(fs::is_regular_file(reports + expected)) << expected;
   }
@@ -594,7 +597,7 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   }});
   test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
   EXPECT_EQ(frame->evidence().evidenceStore(), nullptr);
 }
@@ -622,7 +625,7 @@ TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
   open(logs + "/old.log.gz");
   open(plain);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() >= 2; }))
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   // The plain log in front: the decoded one may have opened after it.
   open(plain);
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -649,12 +652,12 @@ TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
   ASSERT_EQ(frame->alerts().alertStore()->definitions().size(), 1u);
   std::ofstream(plain, std::ios::binary | std::ios::app) << "fan overheat again\n";
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Alert: overheat");
-  })) << utf16ToUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Alert: overheat");
+  })) << utf16ToUtf8(frame->components().status_->statusText());
 
   // Search > Advanced Search: a query saved as a saved search.
   chooseMenuItem(cmd::kAdvancedSearch);
-  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
   search->askName = [](const std::u16string&, const std::u16string&, const std::u16string&) {
@@ -819,13 +822,13 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
   // View > Tool Windows > Search Results, its More actions > Open Saved Results.
   chooseMenuItem(40326);
   expectOpenDialogWarning("Search Results > Open Saved Results", [&] {
-    EXPECT_TRUE(
-        test::chooseMoreAction(*frame->bottomPanel().toolPanel(), QStringLiteral("Open Saved Results...")));
+    EXPECT_TRUE(test::chooseMoreAction(*frame->components().bottomPanel_->toolPanel(),
+                                       QStringLiteral("Open Saved Results...")));
   });
 
   // Search > Advanced Search, its builder: a folder source and an archive source are chosen.
   chooseMenuItem(cmd::kAdvancedSearch);
-  CAdvancedSearchView* search = frame->searches().advancedSearchView();
+  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
   QTest::mouseClick(search->builderButton(), Qt::LeftButton);
@@ -854,8 +857,8 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
     }});
     chooseMenuItem(cmd::kCreateFormatForLog);
   }
-  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
-  CFormatStudio& studio = *frame->formatStudio().formatStudio();
+  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
+  CFormatStudio& studio = *frame->components().formatStudio_->formatStudio();
   ASSERT_TRUE(test::waitForQtCondition([&] { return studio.isVisible(); }));
   EXPECT_TRUE(studio.windowTitle().endsWith(QStringLiteral(" - Custom Format Studio (Session Only)")))
       << studio.windowTitle().toStdString();

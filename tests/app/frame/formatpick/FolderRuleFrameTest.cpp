@@ -25,6 +25,7 @@
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -120,7 +121,7 @@ TEST_F(FolderRuleFrameTest, AddLocalFormatRuleWritesTheRuleAndTheFolderIsReadWit
 
   const std::string config = folder.path("logs/.varnek");
   ASSERT_TRUE(std::filesystem::exists(config));
-  EXPECT_EQ(frame->status().statusText(), u"Saved " + utf8ToUtf16(config));
+  EXPECT_EQ(frame->components().status_->statusText(), u"Saved " + utf8ToUtf16(config));
   const std::string text = fileText(config);
   EXPECT_NE(text.find("\"*.log\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"builtin:tsv\""), std::string::npos) << text;
@@ -236,7 +237,7 @@ TEST_F(FolderRuleFrameTest, EditLocalConfigurationEditsTheWholeVarnekThatDecided
   EXPECT_EQ(addedFormat, "Plain Text");
 
   const std::string config = folder.path("logs/.varnek");
-  EXPECT_EQ(frame->status().statusText(), u"Saved " + utf8ToUtf16(config));
+  EXPECT_EQ(frame->components().status_->statusText(), u"Saved " + utf8ToUtf16(config));
   EXPECT_FALSE(std::filesystem::exists(folder.path("logs/sub/.varnek")));
   const std::string text = fileText(config);
   EXPECT_NE(text.find("\"builtin:tsv\""), std::string::npos) << text;

@@ -107,7 +107,7 @@ TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
   openLogInFrame("app.log", kFrameLogfmtSample);
   ASSERT_EQ(document().formatReference().kind, kFormatLogfmt);
   frame->dispatchCommand(kShowRecordPane);
-  CLineView* pane = frame->bottomPanel().lineView();
+  CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);
   frame->show();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -165,7 +165,8 @@ TEST_F(FormatCommandsFrameTest, WithoutADocumentTheDocumentCommandsAreGrayedAndD
     frame->dispatchCommand(id);
   EXPECT_TRUE(shown.detect.empty());
   EXPECT_TRUE(shown.texts.empty());
-  EXPECT_TRUE(frame->status().statusText().empty()) << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().status_->statusText().empty())
+      << toUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
@@ -175,8 +176,9 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   folder.write("data/Formats/web.vnkformat.json", test::profileText("web-log"));
 
   frame->dispatchCommand(cmd::kReloadCustomFormats);
-  EXPECT_EQ(frame->status().statusText(), u"Custom formats reloaded: 1 in use, 1 not usable (see Problems)");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"Custom formats reloaded: 1 in use, 1 not usable (see Problems)");
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 
   const std::vector<std::pair<std::string, bool>> items = customItems();
   EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{
@@ -199,8 +201,8 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   // With every file usable the reload says so without the attention flag.
   std::filesystem::remove(folder.path("data/Formats/bad.vnkformat.json"));
   frame->dispatchCommand(cmd::kReloadCustomFormats);
-  EXPECT_EQ(frame->status().statusText(), u"Custom formats reloaded: 1 in use");
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_EQ(frame->components().status_->statusText(), u"Custom formats reloaded: 1 in use");
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 }
 
 // A disabled profile reads no file by itself, but it is listed as disabled and can still be chosen by
@@ -345,7 +347,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   }
   // The studio is never opened in safe mode, whatever road the command takes.
   frame->dispatchCommand(cmd::kCreateFormatForLog);
-  EXPECT_EQ(frame->formatStudio().formatStudio(), nullptr);
+  EXPECT_EQ(frame->components().formatStudio_->formatStudio(), nullptr);
   frame->dispatchCommand(cmd::kOpenCustomFormatsFolder);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Formats")));
 }

@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemsComponent.h"
@@ -35,7 +36,7 @@ class PatternFormatProblemFrameTest : public test::OpenFrameFixture {
   // The rows of the Problems view as the user reads them: description and file.
   std::vector<std::pair<std::u16string, std::u16string>> shownProblems() {
     frame->dispatchCommand(cmd::kShowProblems);
-    CProblemsView* view = frame->problems().problemsView();
+    CProblemsView* view = frame->components().problems_->problemsView();
     if (view == nullptr) return {};
     const QAbstractItemModel* model = view->list()->model();
     std::vector<std::pair<std::u16string, std::u16string>> rows;

@@ -72,7 +72,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   ASSERT_EQ(document.formatReference().kind, kFormatText);
 
   chooseMenuItem(cmd::kCreateFormatForLog);
-  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
+  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"jobs");
   EXPECT_EQ(studio().draft().name, u"jobs format");
@@ -120,12 +120,12 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   EXPECT_EQ(document.formatReference().customId, u"jobs");
 
   frame->dispatchCommand(kStudioRecordPane);
-  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
+  ASSERT_NE(frame->components().bottomPanel_->lineView(), nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const std::u16string json = frame->bottomPanel().lineView()->fieldsAsJson();
+    const std::u16string json = frame->components().bottomPanel_->lineView()->fieldsAsJson();
     return json.find(u"\"job\"") != std::u16string::npos && json.find(u"alpha") != std::u16string::npos;
-  })) << toUtf8(frame->bottomPanel().lineView()->fieldsAsJson());
-  CInspectorPanel* inspector = frame->inspector().inspectorPanel();
+  })) << toUtf8(frame->components().bottomPanel_->lineView()->fieldsAsJson());
+  CInspectorPanel* inspector = frame->components().inspector_->inspectorPanel();
   ASSERT_NE(inspector, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     for (const InspectorSection& section : inspector->view()->model().sections)
@@ -299,7 +299,7 @@ TEST_F(FormatStudioFrameTest, SetFormatForThisFolderWritesTheVarnekAndTheFolderI
   const std::string config = folder.path("logs/.varnek");
   EXPECT_EQ(note, "Writes " + config + ": the folder default -> custom:jobs");
   ASSERT_TRUE(std::filesystem::exists(config));
-  EXPECT_EQ(frame->status().statusText(), u"Saved " + utf8ToUtf16(config));
+  EXPECT_EQ(frame->components().status_->statusText(), u"Saved " + utf8ToUtf16(config));
   std::ifstream in(config);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"custom:jobs\""), std::string::npos) << text;
@@ -424,7 +424,7 @@ TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfile
     manage->trigger();
   }
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"custom:web-log"}));
-  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
+  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"web-log");
 
@@ -448,7 +448,7 @@ TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfile
   }
   frame->dispatchCommand(static_cast<std::uint16_t>(cmd::kAddFavouriteFormat));
   EXPECT_EQ(frame->settings().favoriteFormats, full);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"At most 16 favorite formats - remove one in View As > Manage Favorite Formats.");
 }
 

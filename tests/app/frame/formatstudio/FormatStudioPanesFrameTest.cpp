@@ -19,6 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/formatstudio/StudioSource.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/views/linesurface/CLineSurface.h"
@@ -115,9 +116,9 @@ TEST_F(FormatStudioPanesFrameTest, TheFieldsListShowsEachFieldsOriginRoleTypeAnd
   const QColor lightWarning = ui::currentTheme().warning;
   struct LightAgain {
     CMainFrame& frame;
-    ~LightAgain() { frame.chrome().setTheme(ThemeSetting::Light); }
+    ~LightAgain() { frame.components().chrome_->setTheme(ThemeSetting::Light); }
   } lightAgain{*frame};
-  frame->chrome().setTheme(ThemeSetting::Dark);
+  frame->components().chrome_->setTheme(ThemeSetting::Dark);
   ASSERT_TRUE(ui::currentTheme().dark);
   EXPECT_NE(ui::currentTheme().warning, lightWarning);
   EXPECT_EQ(fields->topLevelItem(4)->foreground(3).color(), ui::currentTheme().warning);

@@ -529,7 +529,8 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   }));
   open.line = 2;
   frame->openFiles(open);
-  const std::optional<FormatSample> current = frame->formatStudio().currentSample(SampleSource::Line);
+  const std::optional<FormatSample> current =
+      frame->components().formatStudio_->currentSample(SampleSource::Line);
   ASSERT_TRUE(current.has_value());
   ASSERT_TRUE(current->text.ends_with(u"\n2026-01-02 10:00:00,INFO,start")) << toUtf8(current->text);
   int proposed = 0;
@@ -544,7 +545,7 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   }});
   action->trigger();
   EXPECT_EQ(proposed, 1004);
-  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
+  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
   EXPECT_TRUE(studio().samples()[0].text.starts_with(u"time,level,message\n2026-01-02 10:00:00,INFO,start\n"))
       << toUtf8(studio().samples()[0].text);
   // A data line taken from the log view gets the header line in front.

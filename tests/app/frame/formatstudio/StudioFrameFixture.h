@@ -22,6 +22,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/CaretAtStart.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
@@ -82,7 +83,7 @@ class StudioFrameFixture : public ::testing::Test {
     action->trigger();
   }
 
-  CFormatStudio& studio() { return *frame->formatStudio().formatStudio(); }
+  CFormatStudio& studio() { return *frame->components().formatStudio_->formatStudio(); }
 
   QPushButton* studioButton(const char* text) {
     for (QPushButton* button : studio().findChildren<QPushButton*>())

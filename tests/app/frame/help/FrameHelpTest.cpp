@@ -107,8 +107,8 @@ TEST_F(FrameHelpTest, MenuItemsOpenTheirPagesBesideTheExecutable) {
   const std::u16string forensic = writePage("varnek/bin", "forensic-mode");
   ASSERT_TRUE(chooseMenuItem(cmd::kKeyboardShortcutsHelp));
   EXPECT_EQ(lastOpened(), shortcuts);
-  EXPECT_EQ(frame->status().statusText(), u"Varnek Help opened in your browser.");
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_EQ(frame->components().status_->statusText(), u"Varnek Help opened in your browser.");
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
   ASSERT_TRUE(chooseMenuItem(cmd::kForensicModeHelp));
   EXPECT_EQ(lastOpened(), forensic);
   EXPECT_EQ(opened.size(), 2u);
@@ -118,7 +118,7 @@ TEST_F(FrameHelpTest, AHelpFolderBesideTheExecutablesFolderIsFoundAndUnknownTopi
   const std::u16string index = writePage("varnek", "index");
   frame->help().openHelpTopic(u"no-such-topic");
   EXPECT_EQ(lastOpened(), index);
-  EXPECT_EQ(frame->status().statusText(), u"Varnek Help opened in your browser.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Varnek Help opened in your browser.");
 }
 
 TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlineHelp) {
@@ -128,16 +128,16 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
   frame->help().openHelpTopic(u"search");
   EXPECT_EQ(opened, std::vector<std::u16string>{page});
   EXPECT_EQ(
-      frame->status().statusText(),
+      frame->components().status_->statusText(),
       u"Varnek Help could not be opened: no program could be started to open it (xdg-open) (" + page + u")");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   setProductWebAddresses(u"https://help.example/varnek/", u"");
   frame->help().openHelpTopic(u"metrics");
   EXPECT_EQ(lastOpened(), u"https://help.example/varnek/metrics.html");
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Varnek Help is not beside varnek - the online Help opened in your browser.");
 
   // A build without an online address has nothing to fall back to.
@@ -145,9 +145,9 @@ TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   opened.clear();
   frame->help().openHelpTopic(u"metrics");
   EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(frame->status().statusIsProblem());
-  EXPECT_EQ(frame->status().statusText().rfind(u"Varnek Help could not be opened: ", 0), 0u)
-      << utf16ToUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
+  EXPECT_EQ(frame->components().status_->statusText().rfind(u"Varnek Help could not be opened: ", 0), 0u)
+      << utf16ToUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FrameHelpTest, OnlineHelpAndWebsiteAreGreyedWithoutAnAddressAndOpenWithOne) {
@@ -158,14 +158,14 @@ TEST_F(FrameHelpTest, OnlineHelpAndWebsiteAreGreyedWithoutAnAddressAndOpenWithOn
   setProductWebAddresses(u"https://help.example/", u"https://varnek.example/");
   ASSERT_TRUE(chooseMenuItem(cmd::kOnlineHelp));
   EXPECT_EQ(lastOpened(), u"https://help.example/");
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The online Varnek Help opened in your browser (https://help.example/).");
   failure = Refusal{u"refused"};
   ASSERT_TRUE(chooseMenuItem(cmd::kWebsite));
   EXPECT_EQ(lastOpened(), u"https://varnek.example/");
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The Varnek website could not be opened: refused (https://varnek.example/)");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 TEST_F(FrameHelpTest, F1OpensThePageOfTheFocusedPart) {
@@ -177,10 +177,10 @@ TEST_F(FrameHelpTest, F1OpensThePageOfTheFocusedPart) {
   pressF1();
   EXPECT_EQ(lastOpened(), index);
 
-  frame->bottomPanel().showToolView(u"metrics", true);
+  frame->components().bottomPanel_->showToolView(u"metrics", true);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && frame->bottomPanel().toolPanel()->isAncestorOf(focus);
+    return focus != nullptr && frame->components().bottomPanel_->toolPanel()->isAncestorOf(focus);
   }));
   pressF1();
   EXPECT_EQ(lastOpened(), metrics);
@@ -235,7 +235,7 @@ TEST_F(FrameHelpTest, F1InTheFormatStudioOpensTheCustomFormatsPage) {
     }});
     ASSERT_TRUE(chooseMenuItem(cmd::kNewCustomFormat));
   }
-  CFormatStudio* studio = frame->formatStudio().formatStudio();
+  CFormatStudio* studio = frame->components().formatStudio_->formatStudio();
   ASSERT_NE(studio, nullptr);
   ASSERT_TRUE(studio->windowOpen());
   QWidget* inside = studio->focusWidget() != nullptr ? studio->focusWidget() : studio;
@@ -333,8 +333,8 @@ TEST_F(FrameHelpTest, F1SaysWhyXdgOpenDidNotOpenThePage) {
       fs::permissions(tool, fs::perms::owner_all);
     }
     pressF1();
-    EXPECT_EQ(frame->status().statusText(), one.status);
-    EXPECT_EQ(frame->status().statusIsProblem(), one.problem) << toUtf8(one.status);
+    EXPECT_EQ(frame->components().status_->statusText(), one.status);
+    EXPECT_EQ(frame->components().status_->statusIsProblem(), one.problem) << toUtf8(one.status);
   }
   ::setenv("PATH", restorePath.c_str(), 1);
   // The page reached xdg-open as one argument, whatever characters its path has.

@@ -83,7 +83,7 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   EXPECT_EQ(item.events, 5u);
   EXPECT_EQ(summary.state, IncidentState::complete);
 
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   const QRect row = view->list()->visualItemRect(view->list()->topLevelItem(0));
@@ -98,7 +98,7 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* document = frame->activeDocument();
     return document != nullptr && document->path().ends_with(summary.id + u"/item-1 host.journal.txt");
-  })) << utf16ToUtf8(frame->status().statusText());
+  })) << utf16ToUtf8(frame->components().status_->statusText());
   std::ifstream copy(utf16ToUtf8(frame->activeDocument()->path()), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(copy)), {});
   EXPECT_NE(text.find("  Error        sshd  0  login failed 0\r\n"), std::string::npos) << text;

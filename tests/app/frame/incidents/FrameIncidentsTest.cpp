@@ -111,7 +111,7 @@ class FrameIncidentsTest : public ::testing::Test {
   void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
 
   std::u16string alertsTooltip() const {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.tooltip;
     return u"(none)";
@@ -206,7 +206,7 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
   })) << utf16ToUtf8(tray.toolTip());
 
   // The user opens the Incidents tab: the incident is listed with its details beside it.
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->list(), nullptr);
@@ -280,13 +280,13 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 1 && isFinishedState(listed[0].state);
   }));
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->topLevelItem(0)->setSelected(true);
   view->runHeaderAction(CIncidentsView::kActionPin);
   ASSERT_TRUE(store->summaries(IncidentQuery{}).summaries.front().pinned);
-  EXPECT_EQ(frame->status().statusText(), u"Incident pinned: retention keeps it");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Incident pinned: retention keeps it");
   EXPECT_EQ(view->list()->topLevelItem(0)->text(5), QStringLiteral("New, pinned"));
 
   // Clearing the history with its check box clear keeps the pinned incident.
@@ -306,13 +306,14 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   EXPECT_EQ(cleared.deleteButton, QStringLiteral("&Delete All"));
   EXPECT_EQ(cleared.checkBox, QStringLiteral("Delete &pinned incidents too"));
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText() == u"0 incidents deleted - 1 kept (pinned or still capturing)";
+    return frame->components().status_->statusText() ==
+           u"0 incidents deleted - 1 kept (pinned or still capturing)";
   }));
   EXPECT_EQ(store->count(), 1u);
 
   // Unpinned, then deleted after its question (Cancel first changes nothing).
   view->runHeaderAction(CIncidentsView::kActionPin);
-  EXPECT_EQ(frame->status().statusText(), u"Incident unpinned");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Incident unpinned");
   EXPECT_FALSE(store->summaries(IncidentQuery{}).summaries.front().pinned);
   {
     test::ModalAnswers answers({[](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }});
@@ -330,8 +331,8 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
                      "stay. An incident still capturing is kept.")};
   EXPECT_EQ(deleted.texts, deleteTexts);
   EXPECT_EQ(deleted.deleteButton, QStringLiteral("&Delete"));
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->status().statusText() == u"1 incident deleted"; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().status_->statusText() == u"1 incident deleted"; }));
   EXPECT_EQ(store->count(), 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 0; }));
 }
@@ -347,7 +348,7 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 2 && isFinishedState(listed[0].state) && isFinishedState(listed[1].state);
   }));
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 2; }));
   view->list()->topLevelItem(0)->setSelected(true);
@@ -366,12 +367,12 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   EXPECT_EQ(pickerTitle, QStringLiteral("Export the incident into a folder"));
-  EXPECT_EQ(frame->status().statusText(), u"Exporting 2 incidents...");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Exporting 2 incidents...");
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Incident exported to ") &&
+    return frame->components().status_->statusText().starts_with(u"Incident exported to ") &&
            std::distance(std::filesystem::directory_iterator(exported),
                          std::filesystem::directory_iterator()) == 2;
-  })) << utf16ToUtf8(frame->status().statusText());
+  })) << utf16ToUtf8(frame->components().status_->statusText());
 
   AskedQuestion cleared;
   {
@@ -387,7 +388,7 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
 TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTraceWindow) {
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_EQ(summary.state, IncidentState::complete);
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
 
@@ -438,7 +439,7 @@ TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTra
 
 TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   chooseFromMenu(CIncidentsView::kMenuOpenEvidence);
@@ -446,7 +447,7 @@ TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
     const DocumentSession* document = frame->activeDocument();
     return document != nullptr && document->path().ends_with(summary.id + u"/item-1 app.log.log");
   };
-  ASSERT_TRUE(test::waitForQtCondition(opened)) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(test::waitForQtCondition(opened)) << utf16ToUtf8(frame->components().status_->statusText());
   // A second time reuses the bundle and opens the same copy.
   view->runHeaderAction(CIncidentsView::kActionOpenEvidence);
   ASSERT_TRUE(test::waitForQtCondition(opened));
@@ -462,7 +463,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   });
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_NE(notified, 0u);
-  frame->bottomPanel().showToolView(u"alerts", true);
+  frame->components().bottomPanel_->showToolView(u"alerts", true);
   frame->alerts().alertNotifier().messageClicked(notified);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(view, nullptr);
@@ -494,7 +495,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
 // final line break, and names what it copied.
 TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   QApplication::clipboard()->clear();
@@ -504,19 +505,19 @@ TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName
                                   std::u16string(CIncidentsView::rowTexts(summary)[3]) + u"\t" +
                                   format(u"{}", summary.matchCount) + u"\tNew\t" + summary.trigger;
   EXPECT_EQ(utf16ToUtf8(copied), utf16ToUtf8(expected));
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Copied the incident"))
-      << utf16ToUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Copied the incident"))
+      << utf16ToUtf8(frame->components().status_->statusText());
 }
 
 // The panel header's buttons take their states from the row the user selects, as soon as it is selected:
 // greyed with nothing selected, enabled on a finished incident, Pin drawn pressed once it is pinned.
 TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->clearSelection();
-  CToolPanel& panel = *frame->bottomPanel().toolPanel();
+  CToolPanel& panel = *frame->components().bottomPanel_->toolPanel();
   const auto button = [&](std::int32_t id) {
     auto* found = static_cast<ToolPanelButton*>(test::headerButtonOf(panel, id));
     EXPECT_NE(found, nullptr) << id;
@@ -596,9 +597,9 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   EvidenceStore& evidence = *frame->evidence().evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return evidence.list(0, 10).total == 1; }, std::chrono::seconds(120)))
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
 
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->topLevelItem(0)->setSelected(true);
@@ -612,8 +613,8 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Incident exported to ");
-  })) << utf16ToUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Incident exported to ");
+  })) << utf16ToUtf8(frame->components().status_->statusText());
 
   // The incident's kept records and the package's text, opened as tabs from the temporary folder.
   const auto opened = [&](std::u16string_view part) {
@@ -623,7 +624,7 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   };
   view->runHeaderAction(CIncidentsView::kActionOpenEvidence);
   ASSERT_TRUE(test::waitForQtCondition([&] { return opened(u"/run/Varnek/Evidence/"); }))
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   // Tools > Evidence Library, Enter on the package's row.
   QAction* library = test::openedMenuItem(*frame->menuBar(), cmd::kEvidenceView);
   ASSERT_NE(library, nullptr);
@@ -636,7 +637,7 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   packages->setCurrentItem(packages->topLevelItem(0));
   QTest::keyClick(packages, Qt::Key_Return);
   ASSERT_TRUE(test::waitForQtCondition([&] { return opened(u"/run/Varnek/Evidence Packages/"); }))
-      << utf16ToUtf8(frame->status().statusText());
+      << utf16ToUtf8(frame->components().status_->statusText());
   frame.reset();
 
   std::vector<std::string> open;

@@ -66,7 +66,7 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.back();
   EXPECT_EQ(summary.state, IncidentState::complete);
 
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() >= 1; }));
   view->showIncident(summary.id);
@@ -85,10 +85,10 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   // Enter on a metric incident acknowledges it; it has no record to open, only the status says so.
   view->list()->setFocus();
   QTest::keyClick(view->list(), Qt::Key_Return);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"A metric incident has no record to open: its samples are in the details (Open Evidence as Log "
             u"writes them out).");
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
   EXPECT_TRUE(store->find(summary.id)->acknowledged);
 
   const std::u16string trace = evaluationTraceReport(*store, summary.id);

@@ -252,12 +252,12 @@ TEST(FrameRotationIncidentTest, ADatedSeriesGivesTheRecordsAroundATriggerFromThe
     std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     ASSERT_NE(frame, nullptr);
     frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
-    frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     test::openFileInFrame(*frame, oldDay);
     ASSERT_NE(frame->activeView(), nullptr);
     const std::uint32_t documentId = frame->activeView()->documentId;
     ASSERT_TRUE(test::waitForQtCondition([&] {
-      const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+      const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
       return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
     }));
     ASSERT_TRUE(test::waitForQtCondition(

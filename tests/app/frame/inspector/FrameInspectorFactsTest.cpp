@@ -15,6 +15,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -67,8 +68,8 @@ class FrameInspectorFactsTest : public ::testing::Test {
   }
 
   const InspectorModel& inspector() {
-    frame->inspector().refreshActiveViewState();
-    return frame->inspector().inspectorPanel()->view()->model();
+    frame->components().inspector_->refreshActiveViewState();
+    return frame->components().inspector_->inspectorPanel()->view()->model();
   }
 
   CDocTabStrip& activeStrip() {
@@ -161,7 +162,7 @@ TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInsp
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Product, u"Monitoring"), u"In background");
 
   // The Inspector's own link switches it back off.
-  frame->inspector().onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
+  frame->components().inspector_->onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
   EXPECT_FALSE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
   EXPECT_EQ(frame->tabMarkers(view)[0], 0);
   chooseMonitor(false);

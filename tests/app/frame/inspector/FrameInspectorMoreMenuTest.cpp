@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/inspector/InspectorComponent.h"
@@ -80,7 +81,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->activeDocument(), nullptr);
-    frame->inspector().refreshActiveViewState();
+    frame->components().inspector_->refreshActiveViewState();
   }
 
   struct Item {
@@ -90,7 +91,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
 
   // Opens the "..." menu with its button; the item of that text is chosen when `choose` and enabled.
   std::optional<Item> moreMenuItem(const QString& text, bool choose) {
-    CInspectorView* view = frame->inspector().inspectorPanel()->view();
+    CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
     std::optional<Item> found;
     view->menuRunner = [&](QMenu& menu, QPoint) {
       for (const QAction* action : menu.actions()) {
@@ -123,7 +124,7 @@ TEST_F(FrameInspectorMoreMenuTest, OpenContainingFolderHandsTheFilesFolderToTheD
   ASSERT_TRUE(item.has_value());
   EXPECT_TRUE(item->enabled);
   EXPECT_EQ(opened, folder.wide("logs"));
-  EXPECT_NE(frame->status().statusText(), u"This command is not available yet.");
+  EXPECT_NE(frame->components().status_->statusText(), u"This command is not available yet.");
 
   setShellOpener(kept);
 
@@ -202,7 +203,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
   ASSERT_TRUE(theme.uiBoldFont);
   const int bold = theme.uiBoldFont->pixelSize();
   ASSERT_GT(bold, 0);
-  CInspectorView* view = frame->inspector().inspectorPanel()->view();
+  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
   ASSERT_TRUE(view->isVisible());
   EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
   EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
@@ -211,7 +212,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
 // The header's first button pauses and resumes the tab; its caption and symbol follow, and a narrow
 // Inspector shows the symbols alone.
 TEST_F(FrameInspectorMoreMenuTest, ThePauseButtonSwitchesTheTabAndItsCaptionFollows) {
-  CInspectorView* view = frame->inspector().inspectorPanel()->view();
+  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
   ui::CIconButton* pause = view->button(CInspectorView::kPauseButton);
   ASSERT_TRUE(view->model().live);
   EXPECT_EQ(pause->text(), u"Pause");

@@ -14,6 +14,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "ipc/pipe/PipeClient.h"
@@ -26,7 +27,7 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   test::McpWindow window(u"VarnekClosingTraceTest");
   ASSERT_TRUE(window.start());
   CMainFrame& frame = *window.frame;
-  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
+  ASSERT_NE(frame.components().investigation_->investigationTrace(), nullptr);
   frame.settings().mcp.allowWindow = true;
 
   // An eight-second sampling of this process keeps the call waiting in the window.
@@ -38,11 +39,12 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
                           [&] { return sendIpcQuery(window.coordinator.pipeName(), query, 15'000); });
   // The call is taken, its investigation begun and the sampling started in one turn of the window.
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return !frame.investigation().investigationTrace()->investigations().empty(); }));
-  EXPECT_TRUE(frame.investigation()
-                  .investigationTrace()
-                  ->recentEvents(frame.investigation().investigationTrace()->investigations()[0].id, 10)
-                  .empty());
+      [&] { return !frame.components().investigation_->investigationTrace()->investigations().empty(); }));
+  EXPECT_TRUE(
+      (*frame.components().investigation_)
+          .investigationTrace()
+          ->recentEvents(frame.components().investigation_->investigationTrace()->investigations()[0].id, 10)
+          .empty());
 
   QAction* exit = test::openedMenuItem(*frame.menuBar(), cmd::kExit);
   ASSERT_NE(exit, nullptr);
@@ -53,7 +55,7 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   EXPECT_EQ(mcp::parseWindowAnswer(*answered).message, u"Varnek is closing.") << *answered;
 
   // The call is the investigation's one event, and it is counted neither as failed nor as denied.
-  const auto investigations = frame.investigation().investigationTrace()->investigations();
+  const auto investigations = frame.components().investigation_->investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(investigations[0].events, 1u);
   EXPECT_EQ(investigations[0].failed, 0u);

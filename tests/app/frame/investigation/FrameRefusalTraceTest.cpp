@@ -9,6 +9,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
@@ -30,30 +31,32 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   test::McpWindow window(u"VarnekRefusalTraceTest");
   ASSERT_TRUE(window.start());
   CMainFrame& frame = *window.frame;
-  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
+  ASSERT_NE(frame.components().investigation_->investigationTrace(), nullptr);
   std::filesystem::create_directories(window.folder.path("logs/secret"));
   const std::string secret = window.folder.write("logs/secret/db.log", "password=hunter2\n");
   const std::string elsewhere = window.folder.write("other.log", "one\n");
   frame.settings().mcp.allowWindow = true;
-  frame.aiAccess().applyAiAccessRules({accessRule(u"root-1", window.folder.wide("logs"), false),
-                                       accessRule(u"root-2", window.folder.wide("logs/secret"), true),
-                                       accessRule(u"root-3", u"Security", true, true)});
+  frame.components().aiAccess_->applyAiAccessRules(
+      {accessRule(u"root-1", window.folder.wide("logs"), false),
+       accessRule(u"root-2", window.folder.wide("logs/secret"), true),
+       accessRule(u"root-3", u"Security", true, true)});
 
   const mcp::ToolOutcome excluded =
       test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + secret + "\"}");
   EXPECT_EQ(excluded.category, "outside_investigation_access");
-  EXPECT_EQ(frame.status().statusText(),
+  EXPECT_EQ(frame.components().status_->statusText(),
             u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI "
             u"Access menu, or Tools > AI Access Rules...");
   frame.setStatus(u"", false);
   const mcp::ToolOutcome unlisted =
       test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + elsewhere + "\"}");
   EXPECT_EQ(unlisted.category, "outside_investigation_access");
-  EXPECT_NE(frame.status().statusText(), u"");
+  EXPECT_NE(frame.components().status_->statusText(), u"");
 
-  const auto investigations = frame.investigation().investigationTrace()->investigations();
+  const auto investigations = frame.components().investigation_->investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
-  const auto events = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events =
+      frame.components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].decision, AiAccessOutcome::ExplicitDeny);
   EXPECT_EQ(events[0].decisionDetail, u"root-2");
@@ -64,10 +67,11 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   EXPECT_EQ(events[1].decisionDetail, u"");
 
   // A bare name is an event-log channel, judged by the channel rules only.
-  const std::optional<AiAccessRule> channelRule = frame.aiAccess().decidingDenyRule({u"Security"});
+  const std::optional<AiAccessRule> channelRule =
+      frame.components().aiAccess_->decidingDenyRule({u"Security"});
   ASSERT_TRUE(channelRule);
   EXPECT_EQ(channelRule->id, u"root-3");
-  EXPECT_FALSE(frame.aiAccess().decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
+  EXPECT_FALSE(frame.components().aiAccess_->decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
 }
 
 }  // namespace

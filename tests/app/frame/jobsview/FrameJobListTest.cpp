@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/jobsview/JobsComponent.h"
 #include "jobs/joblist/JobList.h"
@@ -43,7 +44,7 @@ TEST_F(FrameJobListTest, ASmallDocumentIsIndexedWithoutAJob) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   DocumentSession* session = frame->activeDocument();
   ASSERT_NE(session, nullptr);
-  frame->jobs().onIndexJobProgress(*session);
+  frame->components().jobs_->onIndexJobProgress(*session);
   EXPECT_EQ(frame->jobList().activeCount(), 0u);
   EXPECT_TRUE(frame->jobList().jobs().empty());
 }

@@ -84,7 +84,7 @@ class FrameJobsViewTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    return frame->jobs().jobsView();
+    return frame->components().jobs_->jobsView();
   }
   std::u16string cell(CJobsView& view, int row, JobColumn column) {
     return ui::fromQString(view.model()->index(row, static_cast<int>(column)).data().toString());
@@ -134,8 +134,8 @@ class FrameJobsViewTest : public ::testing::Test {
     linked.title = u"linked";
     linked.result = std::move(ref);
     frame->jobList().add(std::move(linked), preciseNow());
-    frame->bottomPanel().showToolView(u"jobs", true);  // back from where the last one led
-    frame->jobs().refreshJobViews();
+    frame->components().bottomPanel_->showToolView(u"jobs", true);  // back from where the last one led
+    frame->components().jobs_->refreshJobViews();
     view.selectRow(0);  // newest first
     bool enabled = false;
     view.menuRunner = [&](QMenu& menu, QPoint) {
@@ -154,7 +154,7 @@ class FrameJobsViewTest : public ::testing::Test {
 };
 
 TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBackAfterARestart) {
-  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
+  ASSERT_NE(frame->components().jobs_->jobHistory(), nullptr);
   std::string log;
   for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + (i % 7 == 0 ? " needle\n" : "\n");
   openLogInFrame("app.log", log);
@@ -264,7 +264,7 @@ TEST_F(FrameJobsViewTest, TheStartUpMarksTimeTheJobHistorysLoad) {
   ASSERT_TRUE(openDiagnosticsFile(utf8ToUtf16(marks)));
   frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
-  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
+  ASSERT_NE(frame->components().jobs_->jobHistory(), nullptr);
   closeDiagnosticsFile();
   std::ifstream in(marks);
   std::stringstream text;
@@ -281,7 +281,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   newJob.cancel = [&asked] { ++asked; };
   const std::uint64_t id = frame->jobList().add(std::move(newJob), preciseNow());
   frame->jobList().setProgress(id, 0.5, u"half");
-  frame->jobs().refreshJobViews();
+  frame->components().jobs_->refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 1);
   EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Running 50 % - half");
   EXPECT_TRUE(view->timerOn());
@@ -290,7 +290,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   QTest::keyClick(view->list(), Qt::Key_Delete);
   EXPECT_EQ(asked, 1);
   frame->jobList().finish(id, JobStatus::Cancelled, u"stopped", preciseNow());
-  frame->jobs().refreshJobViews();
+  frame->components().jobs_->refreshJobViews();
   EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Cancelled: stopped");
   EXPECT_FALSE(view->timerOn());
   EXPECT_EQ(view->badge(), u"");
@@ -302,7 +302,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
 // A hash batch runs on its own service: the Jobs view's timer brings its end into the list, and a batch
 // that ended just before the window closes is kept as completed, not as stopped by the close.
 TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
-  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
+  ASSERT_NE(frame->components().jobs_->jobHistory(), nullptr);
   openLogInFrame("app.log", "one line\n");
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
@@ -331,7 +331,7 @@ TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
 
 TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   std::vector<std::u16string> fileManager;
-  frame->problems().setRevealRunner([&fileManager](const std::u16string& path) {
+  frame->components().problems_->setRevealRunner([&fileManager](const std::u16string& path) {
     fileManager.push_back(path);
     return true;
   });
@@ -343,7 +343,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   newJob.title = u"export";
   newJob.result = JobRef{JobRefKind::File, file, u"export.csv"};
   frame->jobList().add(std::move(newJob), preciseNow());
-  frame->jobs().refreshJobViews();
+  frame->components().jobs_->refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 1);
   if (frame->settings().explorer.visible) frame->dispatchCommand(app::cmd::kExplorer);
   ASSERT_FALSE(frame->settings().explorer.visible);
@@ -385,16 +385,16 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
 TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert) {
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
-  SavedSearchStore* searches = frame->searches().savedSearches();
+  SavedSearchStore* searches = frame->components().searches_->savedSearches();
   ASSERT_NE(searches, nullptr);
   SearchRequest stored;
   stored.query.text = u"segfault";
   const Checked<SavedSearch> saved = searches->add(u"Crashes", u"", definitionOfRequest(stored));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::SavedSearch, saved->id, u"Crashes"}));
-  app::CAdvancedSearchView* advanced = frame->searches().advancedSearchView();
+  app::CAdvancedSearchView* advanced = frame->components().searches_->advancedSearchView();
   ASSERT_NE(advanced, nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);
 
   ASSERT_TRUE(test::waitForQtCondition(
@@ -407,7 +407,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(test::peerOf<app::IIncidentStores>(*frame).incidentStore()->writeManifest(incident));
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Incident, incident.id, {}}));
   ASSERT_NE(test::toolViewOf<app::CIncidentsView>(*frame), nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"incidents");
   EXPECT_EQ(test::toolViewOf<app::CIncidentsView>(*frame)->selectedIncidentId(), incident.id);
 
   const Checked<AlertDefinition> savedAlert =
@@ -423,14 +423,14 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}));
   EXPECT_TRUE(managed);
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->status().statusText(), u"Manage Alerts lists Alert \"Disk full\".");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Manage Alerts lists Alert \"Disk full\".");
 
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
     ASSERT_TRUE(frame->alerts().alertStore()->remove(alert.id));
     frame->alerts().reevaluateAlerts();
   }));
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Alert \"Disk full\" no longer exists - the job keeps the reference as history.");
 }
 
@@ -443,7 +443,7 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
     frame->jobList().finish(frame->jobList().add(std::move(newJob), preciseNow()), JobStatus::Completed,
                             u"ok", preciseNow());
   }
-  frame->jobs().refreshJobViews();
+  frame->components().jobs_->refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 2);
   view->selectRow(0);
   view->menuRunner = [](QMenu&, QPoint) { return static_cast<int>(CJobsView::kMenuCopyCsv); };
@@ -459,7 +459,7 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
     asked.push_back(question);
     return app::ExportChoice{utf8ToUtf16(target), 1, 0};
   };
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   panel->refreshActiveView();
   bool clicked = false;
   for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {

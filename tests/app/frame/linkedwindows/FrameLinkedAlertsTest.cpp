@@ -129,10 +129,10 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
   }));
   EXPECT_NE(main->alerts().alertHistory(), nullptr);
   EXPECT_EQ(linked->alerts().alertHistory(), nullptr);
-  for (const Problem& problem : linked->problems().problems().entries())
+  for (const Problem& problem : linked->components().problems_->problems().entries())
     EXPECT_EQ(problem.description.find(u"Alert incidents"), std::u16string::npos)
         << utf16ToUtf8(problem.description);
-  linked->bottomPanel().showToolView(u"metrics", false);
+  linked->components().bottomPanel_->showToolView(u"metrics", false);
   ASSERT_NE(linked->metrics().metricsPanel(), nullptr);
   EXPECT_EQ(linked->metrics().metricsPanel()->statusLine(),
             u"The main window collects this list - Open in Metrics View shows it here.");

@@ -185,8 +185,9 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
     adopted = adopted || entry.text == u"Settings adopted from the main window: 3 changed";
   EXPECT_TRUE(adopted);
   // Only the main window listens: the linked window says why it does not.
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().text,
+            u"The main Varnek window listens for AI clients.");
   main.stop();
 }
 
@@ -287,7 +288,7 @@ TEST_F(FrameLinkedWindowsTest, ASourceTheLinkedWindowCannotOpenIsNamedWithTheRea
     frame = std::make_unique<CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
     QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
-    EXPECT_EQ(frame->status().statusText(), c.shown);
+    EXPECT_EQ(frame->components().status_->statusText(), c.shown);
     EXPECT_EQ(frame->workspace()->activeView(), nullptr);
   }
   frame.reset();

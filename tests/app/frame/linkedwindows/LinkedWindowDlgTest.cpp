@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
 #include "app/status/StatusComponent.h"
@@ -54,7 +55,7 @@ TEST(LinkedWindowDlg, AWindowStartedSeparatelyExplainsThatItHasNoLinkedWindows) 
   const std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
   QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Linked windows belong to the main Varnek - this window was started separately "
             u"(--new-instance, or single instance is off)");
 }

@@ -17,6 +17,7 @@
 
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
@@ -99,8 +100,9 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   const std::u16string missing = problemKey(u"missing", sessionOf(id)->path());
 
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(missing); }));
-  const Problem* problem = frame->problems().problems().find(missing);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(missing); }));
+  const Problem* problem = frame->components().problems_->problems().find(missing);
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description, u"File not found - waiting for it to appear");
   EXPECT_EQ(problem->file, sessionOf(id)->path());
@@ -108,10 +110,12 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   EXPECT_NE(frame->workspace()->activeView(), nullptr);
   EXPECT_TRUE(frame->liveSources().watchKeyOf(id).has_value());
   // Never two of the source kinds for one path.
-  EXPECT_FALSE(frame->problems().problems().contains(problemKey(u"offline", sessionOf(id)->path())));
+  EXPECT_FALSE(
+      frame->components().problems_->problems().contains(problemKey(u"offline", sessionOf(id)->path())));
 
   folder.write("gone.log", "back again\n");
-  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->problems().problems().contains(missing); }));
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return !frame->components().problems_->problems().contains(missing); }));
   EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 11; }));
 }
 
@@ -121,7 +125,8 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
   const std::u16string absolute = sessionOf(id)->path();
   const std::u16string missing = problemKey(u"missing", absolute);
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(missing); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().problems_->problems().contains(missing); }));
 
   // A second tab of the same document keeps the watch while it is open.
   const std::uint32_t first = frame->workspace()->activeView()->viewId;
@@ -133,11 +138,11 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
 
   frame->closeView(*second);
   EXPECT_FALSE(frame->liveSources().watchKeyOf(id).has_value());
-  EXPECT_FALSE(frame->problems().problems().contains(missing));
+  EXPECT_FALSE(frame->components().problems_->problems().contains(missing));
   // Its file coming back later no longer concerns the window.
   folder.write("closed.log", "again\n");
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  EXPECT_FALSE(frame->problems().problems().contains(missing));
+  EXPECT_FALSE(frame->components().problems_->problems().contains(missing));
 }
 
 TEST_F(FrameLiveTest, AWatchIsAttachedOncePerDocument) {
@@ -184,19 +189,20 @@ TEST_F(FrameLiveTest, TheGrowthMeterCountsWhatArrivesAfterTheFirstRead) {
   // Half a second in the future at the last sample, so that the status strip does not sample again.
   const std::int64_t kStartTicks = preciseNow() - 5'000'000;
   // The lines already there when the meter starts are not growth.
-  EXPECT_FALSE(frame->status().updateGrowthMeter(*session, kStartTicks).valid);
+  EXPECT_FALSE(frame->components().status_->updateGrowthMeter(*session, kStartTicks).valid);
 
   appendToLiveLog(path, "third line\nfourth line\n");  // 23 bytes, 2 lines
   ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() == 46 && indexed(); }));
-  const RateReading half = frame->status().updateGrowthMeter(*session, kStartTicks + 5'000'000);
+  const RateReading half = frame->components().status_->updateGrowthMeter(*session, kStartTicks + 5'000'000);
   EXPECT_FALSE(half.valid);  // half a second is too short to tell a rate
-  const RateReading second = frame->status().updateGrowthMeter(*session, kStartTicks + 10'000'000);
+  const RateReading second =
+      frame->components().status_->updateGrowthMeter(*session, kStartTicks + 10'000'000);
   ASSERT_TRUE(second.valid);
   EXPECT_DOUBLE_EQ(second.firstPerSecond, 23.0);
   EXPECT_DOUBLE_EQ(second.secondPerSecond, 2.0);
 
   // The status strip shows the measured growth.
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   const std::vector<StatusField>& fields = frame->statusStrip()->fields();
   const auto size =
       std::find_if(fields.begin(), fields.end(), [](const StatusField& f) { return f.id == kFieldSize; });

@@ -214,8 +214,8 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
   EXPECT_EQ(alert.capture[0].set, u"builtin:host");
   EXPECT_EQ(alert.capture[0].beforeMs, 300'000);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
-  EXPECT_EQ(frame->status().statusText().rfind(u"Alert: Memory left", 0), 0u)
-      << utf16ToUtf8(frame->status().statusText());
+  EXPECT_EQ(frame->components().status_->statusText().rfind(u"Alert: Memory left", 0), 0u)
+      << utf16ToUtf8(frame->components().status_->statusText());
   const std::vector<AlertRuntimeStatus> runtime = frame->monitoring().alertRuntimeStatuses();
   ASSERT_EQ(runtime.size(), 1u);
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::collecting);

@@ -10,6 +10,7 @@
 
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/components/WindowStartRequest.h"
@@ -155,9 +156,12 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
       coordinator, u"saved_save",
       R"({"name":"Timeouts","definition":{"sources":[{"kind":"open"}],"predicate":{"text":"timed out"}}})");
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
-  ASSERT_NE(frame->searches().savedSearches(), nullptr);
-  EXPECT_NE(frame->searches().savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
-  EXPECT_EQ(frame->status().statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
+  ASSERT_NE(frame->components().searches_->savedSearches(), nullptr);
+  EXPECT_NE(
+      frame->components().searches_->savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})),
+      nullptr);
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
 }
 
 // An event log an AI client opens: a tab of its own, reading the asked history under the asked filter,

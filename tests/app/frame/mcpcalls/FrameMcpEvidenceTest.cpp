@@ -101,7 +101,7 @@ class FrameMcpEvidenceTest : public ::testing::Test {
   std::string packageMember(const std::u16string& packageId, const std::string& member) {
     EvidenceStore& store = *frame().evidence().evidenceStore();
     EXPECT_TRUE(test::waitForQtCondition([&] { return store.find(packageId).has_value(); }))
-        << toUtf8(frame().status().statusText());
+        << toUtf8(frame().components().status_->statusText());
     return test::commandOutput("unzip -p '" + toUtf8(store.packagePath(packageId)) + "' " + member +
                                " 2>/dev/null");
   }
@@ -124,7 +124,7 @@ TEST_F(FrameMcpEvidenceTest, APinnedSearchsEvidenceNamesTheClientsInvestigationA
   EXPECT_EQ(memberAt(manifest, {u"reason"}), u"preserved when the search was pinned");
   EXPECT_EQ(memberAt(manifest, {u"context", u"recordsBefore"}), u"1");
   EXPECT_EQ(memberAt(manifest, {u"origin", u"instanceId"}), frame().instanceId());
-  const auto investigations = frame().investigation().investigationTrace()->investigations();
+  const auto investigations = frame().components().investigation_->investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(memberAt(manifest, {u"investigation", u"id"}), investigations[0].id);
   EXPECT_EQ(memberAt(manifest, {u"investigation", u"activityEmbedded"}), u"true");
@@ -216,11 +216,11 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
   EXPECT_EQ(memberAt(read.answer, {u"state"}), u"saved");
   EXPECT_EQ(memberAt(read.answer, {u"fragment", u"text"}), u"two ok\nthree error\nfour ok\n") << read.answer;
 
-  const auto investigations = frame().investigation().investigationTrace()->investigations();
+  const auto investigations = frame().components().investigation_->investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   std::vector<TraceEvent> saves;
   for (const TraceEvent& event :
-       frame().investigation().investigationTrace()->recentEvents(investigations[0].id, 20))
+       frame().components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 20))
     if (event.tool == u"varnek_save_evidence") saves.push_back(event);
   ASSERT_EQ(saves.size(), 3u);
   EXPECT_EQ(saves[0].status, TraceStatus::denied);
@@ -283,7 +283,7 @@ TEST_F(FrameMcpEvidenceTest, EvidenceOfAFolderSearchThatSkippedAnArchiveVerifies
       window, R"({"definition":{"sources":[{"kind":"folder","path":")" + logs +
                   R"(","archives":false}],"predicate":{"text":"error"}},"waitMs":5000})");
   const std::u16string packageId = test::evidenceSavedOf(window, memberAt(status, {u"searchId"}));
-  ASSERT_FALSE(packageId.empty()) << toUtf8(frame().status().statusText());
+  ASSERT_FALSE(packageId.empty()) << toUtf8(frame().components().status_->statusText());
   const std::string manifest = packageMember(packageId, "manifest.json");
   EXPECT_EQ(memberAt(manifest, {u"scope", u"sources", u"entries"}), u"2") << manifest;
   EXPECT_EQ(memberAt(manifest, {u"scope", u"sources", u"excluded"}), u"1") << manifest;

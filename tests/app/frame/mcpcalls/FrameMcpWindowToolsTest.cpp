@@ -68,9 +68,9 @@ TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
                      R"({"alertNumber":)" + std::to_string(saved->number) +
                          R"(,"enabled":false,"expectedVersion":)" + std::to_string(saved->version) + "}");
   ASSERT_FALSE(changed.isError()) << toUtf8(changed.message);
-  EXPECT_EQ(toUtf8(frame.status().statusText()), "An AI client disabled the alert \"Disk full\" (#" +
-                                                     std::to_string(saved->number) +
-                                                     "). Tools > Manage Alerts shows it.");
+  EXPECT_EQ(toUtf8(frame.components().status_->statusText()),
+            "An AI client disabled the alert \"Disk full\" (#" + std::to_string(saved->number) +
+                "). Tools > Manage Alerts shows it.");
 }
 
 TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWindow) {

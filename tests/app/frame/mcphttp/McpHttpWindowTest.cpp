@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/events/FrameMessages.h"
@@ -121,13 +122,14 @@ class McpHttpWindowTest : public ::testing::Test {
 
 TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnItsThread) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
-      << toUtf8(frame->mcpHttp().mcpHttpStatus().text);
-  EXPECT_EQ(toUtf8(frame->mcpHttp().mcpHttpAddress()), "http://127.0.0.1:" + std::to_string(port()) + "/mcp");
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
+      << toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text);
+  EXPECT_EQ(toUtf8(frame->components().mcpHttp_->mcpHttpAddress()),
+            "http://127.0.0.1:" + std::to_string(port()) + "/mcp");
   struct stat facts {};
   ASSERT_EQ(::stat(folder.path("data/mcp-http.token").c_str(), &facts), 0);
   EXPECT_EQ(facts.st_mode & 0777, 0600u);
-  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
 
   EXPECT_EQ(exchange(mcpPost(port(), "vnk_wrong", kInitialize)).status, 401);
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
@@ -140,18 +142,18 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
   EXPECT_NE(status.body.find(R"("source":{"nodeId")"), std::string::npos) << status.body;
 
   // A new token refuses the old one at once.
-  EXPECT_TRUE(frame->mcpHttp().regenerateMcpHttpToken());
-  const std::string renewed = *frame->mcpHttp().mcpHttpToken();
+  EXPECT_TRUE(frame->components().mcpHttp_->regenerateMcpHttpToken());
+  const std::string renewed = *frame->components().mcpHttp_->mcpHttpToken();
   EXPECT_NE(renewed, token);
   EXPECT_EQ(exchange(mcpPost(port(), token, kStatusCall, session)).status, 401);
 
   // A token that cannot be stored is refused, and the one in use stays in use.
   std::filesystem::remove(folder.path("data/mcp-http.token"));
   std::filesystem::create_directories(folder.path("data/mcp-http.token/held"));
-  const Checked<void> unstored = frame->mcpHttp().regenerateMcpHttpToken();
+  const Checked<void> unstored = frame->components().mcpHttp_->regenerateMcpHttpToken();
   ASSERT_FALSE(unstored);
   EXPECT_TRUE(unstored.problem().starts_with(u"The token could not be made: ")) << toUtf8(unstored.problem());
-  EXPECT_EQ(*frame->mcpHttp().mcpHttpToken(), renewed);
+  EXPECT_EQ(*frame->components().mcpHttp_->mcpHttpToken(), renewed);
   EXPECT_EQ(exchange(mcpPost(port(), renewed, kInitialize)).status, 200);
 }
 
@@ -159,8 +161,8 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
 // window's AI clients out.
 TEST_F(McpHttpWindowTest, IdleAndHalfSentConnectionsDoNotShutTheEndpoint) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
-  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
   std::vector<std::unique_ptr<test::HttpTestClient>> holders;
   for (int i = 0; i < 80; ++i) {
     holders.push_back(std::make_unique<test::HttpTestClient>(port()));
@@ -180,12 +182,12 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
   ::setenv("VARNEK_TRACE", "5", 1);
   makeMainWindow();
   std::filesystem::create_directories(folder.path("data/logs"));
-  frame->output().startTraceSession();  // as the window does once its log file is open
+  frame->components().output_->startTraceSession();  // as the window does once its log file is open
   ::unsetenv("VARNEK_TRACE");
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
-      << toUtf8(frame->mcpHttp().mcpHttpStatus().text);
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
+      << toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text);
   ASSERT_TRUE(traceEventsEnabled());
-  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
   std::string request = mcpPost(port(), token, kInitialize);
   request.insert(request.find("\r\n") + 2, "X-Qv-Trace: case-4711\r\n");
   EXPECT_EQ(exchange(request).status, 200);
@@ -212,8 +214,8 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
 
 TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
-  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
   const std::string session = sessionOf(opened);
 
@@ -229,7 +231,7 @@ TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
       waiting = connection.readResponse(20'000);
   });
   const bool queued = test::waitForQtCondition([&] { return held.count > 0; });
-  frame->mcpHttp().stopMcpHttp();
+  frame->components().mcpHttp_->stopMcpHttp();
   frame->removeEventFilter(&held);
   ASSERT_TRUE(queued);
   client.join();
@@ -242,9 +244,9 @@ TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
 
 TEST_F(McpHttpWindowTest, ANewPortRestartsTheListenerAndAHeldPortFailsWithItsText) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
   const std::uint16_t first = port();
-  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
 
   // Another program holds the next port.
   const std::uint16_t held = freePort();
@@ -253,29 +255,29 @@ TEST_F(McpHttpWindowTest, ANewPortRestartsTheListenerAndAHeldPortFailsWithItsTex
   options.port = held;
   ASSERT_TRUE(other.start(options, [](const HttpRequest&) { return HttpResponse{}; }));
   frame->settings().mcp.httpPort = held;
-  frame->mcpHttp().applyMcpHttp();
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Failed);
-  EXPECT_EQ(toUtf8(frame->mcpHttp().mcpHttpStatus().text),
+  frame->components().mcpHttp_->applyMcpHttp();
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Failed);
+  EXPECT_EQ(toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text),
             "port " + std::to_string(held) + " is already in use by another program");
   test::HttpTestClient gone(first);
   EXPECT_FALSE(gone.connected());
 
   const std::uint16_t moved = freePort();
   frame->settings().mcp.httpPort = moved;
-  frame->mcpHttp().applyMcpHttp();
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
+  frame->components().mcpHttp_->applyMcpHttp();
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
   EXPECT_EQ(exchange(mcpPost(moved, token, kInitialize), moved).status, 200);
 
   frame->settings().mcp.httpEnabled = false;
-  frame->mcpHttp().applyMcpHttp();
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Off);
+  frame->components().mcpHttp_->applyMcpHttp();
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
 }
 
 // Settings applied to the running window (as the settings window and a linked window's adoption do)
 // take effect on the listener at once; a change of no "mcp." key leaves it as it is.
 TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
   const std::uint16_t first = port();
 
   Settings changed = frame->settings();
@@ -286,7 +288,7 @@ TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   changed = frame->settings();
   changed.mcp.httpEnabled = false;
   ASSERT_GT(frame->applySettings(changed), 0u);
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Off);
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
   EXPECT_FALSE(test::HttpTestClient(first).connected());
 
   const std::uint16_t moved = freePort();
@@ -294,18 +296,21 @@ TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   changed.mcp.httpEnabled = true;
   changed.mcp.httpPort = moved;
   ASSERT_GT(frame->applySettings(changed), 0u);
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
-      << toUtf8(frame->mcpHttp().mcpHttpStatus().text);
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().port, moved);
-  EXPECT_EQ(exchange(mcpPost(moved, *frame->mcpHttp().mcpHttpToken(), kInitialize), moved).status, 200);
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
+      << toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text);
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().port, moved);
+  EXPECT_EQ(
+      exchange(mcpPost(moved, *frame->components().mcpHttp_->mcpHttpToken(), kInitialize), moved).status,
+      200);
 }
 
 TEST_F(McpHttpWindowTest, AWindowThatIsNotTheMainOneDoesNotListen) {
   frame = std::make_unique<CMainFrame>(start);  // no coordinator: a standalone window
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().text,
+            u"The main Varnek window listens for AI clients.");
   test::HttpTestClient refused(port());
   EXPECT_FALSE(refused.connected());
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/mcp-http.token")));
@@ -324,15 +329,15 @@ TEST_F(McpHttpWindowTest, AWindowThatBecameTheMainOneAnswersAsThePrimaryInstance
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
   ASSERT_EQ(frame->windowRole(), WindowRole::Linked);
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
 
   main.reset();  // its lock and its socket go with it; the next report finds no main window
   test::openFileInFrame(*frame, folder.write("a.log", "one\n"));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->windowRole() == WindowRole::Main &&
-           frame->mcpHttp().mcpHttpStatus().state == McpHttpStatus::Listening;
+           frame->components().mcpHttp_->mcpHttpStatus().state == McpHttpStatus::Listening;
   }));
-  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
   ASSERT_EQ(opened.status, 200) << opened.body;
   const test::RawResponse status = exchange(mcpPost(port(), token, kStatusCall, sessionOf(opened)));

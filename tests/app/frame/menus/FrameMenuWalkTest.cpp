@@ -34,6 +34,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
@@ -368,7 +369,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   }
   // Types the text into the toolbar's search box and presses Enter there.
   void searchFromTheToolbar(const QString& text) {
-    CTopChrome* chrome = frame->chrome().topChrome();
+    CTopChrome* chrome = frame->components().chrome_->topChrome();
     ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
     chrome->textCombo()->setFocus(Qt::ShortcutFocusReason);
     ASSERT_TRUE(test::waitForQtCondition([&] { return QApplication::focusWidget() != nullptr; }));
@@ -493,10 +494,10 @@ class FrameMenuWalkTest : public ::testing::Test {
       frame->setStatus(u"");
       const bool chosen = choose(item);
       EXPECT_TRUE(chosen) << pathText(item);
-      EXPECT_EQ(ui::toQString(frame->status().statusText())
+      EXPECT_EQ(ui::toQString(frame->components().status_->statusText())
                     .contains(QStringLiteral("not available"), Qt::CaseInsensitive),
                 false)
-          << pathText(item) << ": " << utf16ToUtf8(frame->status().statusText());
+          << pathText(item) << ": " << utf16ToUtf8(frame->components().status_->statusText());
       for (const QString& said : closer.texts())
         EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
             << pathText(item) << ": " << said.toStdString();
@@ -532,9 +533,10 @@ class FrameMenuWalkTest : public ::testing::Test {
   void afterHeaderAction(const std::u16string& key, const std::u16string& what,
                          std::pair<std::uint32_t, std::size_t>& wanted,
                          const std::set<const QWidget*>& windows, const std::function<void()>& restore) {
-    EXPECT_FALSE(ui::toQString(frame->status().statusText())
+    EXPECT_FALSE(ui::toQString(frame->components().status_->statusText())
                      .contains(QStringLiteral("not available"), Qt::CaseInsensitive))
-        << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << utf16ToUtf8(frame->status().statusText());
+        << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": "
+        << utf16ToUtf8(frame->components().status_->statusText());
     for (const QString& said : closer.texts())
       EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
           << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << said.toStdString();
@@ -553,7 +555,7 @@ class FrameMenuWalkTest : public ::testing::Test {
       wanted = windowSignature();
     }
     if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
-    frame->bottomPanel().toolPanel()->selectView(key);
+    frame->components().bottomPanel_->toolPanel()->selectView(key);
   }
   std::pair<std::uint32_t, std::size_t> windowSignature() const {
     const ViewState* view = frame->workspace()->activeView();
@@ -564,7 +566,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   // its button and each item chosen. `restore` brings the state back after an action changed it.
   void walkPanelHeaders(const std::function<void()>& restore) {
     if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
-    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_GT(panel->viewCount(), 5u);
     auto wanted = windowSignature();
@@ -779,8 +781,8 @@ TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
   for (const QAction* action : frame->findChildren<QAction*>())
     texts << action->text() << action->toolTip() << action->statusTip();
   for (int button = 0; button <= 8; ++button)
-    texts << ui::toQString(frame->chrome().topChrome()->tooltipText(button));
-  const CToolPanel* panel = frame->bottomPanel().toolPanel();
+    texts << ui::toQString(frame->components().chrome_->topChrome()->tooltipText(button));
+  const CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_GT(panel->viewCount(), 5u);
   for (std::size_t index = 0; index < panel->viewCount(); ++index) {
@@ -861,9 +863,9 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
   closePopups();
 
   // The tool view in front stops its work while the window is away and takes it up again on return.
-  frame->bottomPanel().showToolView(u"jobs", false);
-  ASSERT_NE(frame->jobs().jobsView(), nullptr);
-  ASSERT_TRUE(frame->jobs().jobsView()->active());
+  frame->components().bottomPanel_->showToolView(u"jobs", false);
+  ASSERT_NE(frame->components().jobs_->jobsView(), nullptr);
+  ASSERT_TRUE(frame->components().jobs_->jobsView()->active());
   IpcCommand toTray;
   toTray.kind = IpcKind::SendToTray;
   toTray.answer = std::make_shared<IpcAnswer>();
@@ -875,12 +877,12 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
     EXPECT_FALSE(frame->isVisible());
   } else {
     EXPECT_TRUE(frame->isMinimized());
-    EXPECT_EQ(frame->status().statusText(),
+    EXPECT_EQ(frame->components().status_->statusText(),
               u"This desktop has no notification area - Varnek was minimized instead");
   }
-  EXPECT_FALSE(frame->jobs().jobsView()->active());
+  EXPECT_FALSE(frame->components().jobs_->jobsView()->active());
   frame->bringToFront();
-  EXPECT_TRUE(frame->jobs().jobsView()->active());
+  EXPECT_TRUE(frame->components().jobs_->jobsView()->active());
 }
 
 // The bottom panel's headers in each state: each tool view's tab is chosen; each header button and
@@ -936,11 +938,12 @@ TEST_F(FrameMenuWalkTest, IncidentsItemsShowTheIncidentsView) {
   const WalkItem fromToolViews{
       {QStringLiteral("&View"), QStringLiteral("Tool &Views")}, QStringLiteral("&Incidents"), 40794};
   for (const WalkItem& item : {fromTools, fromToolViews}) {
-    if (frame->bottomPanel().toolPanel() != nullptr) frame->bottomPanel().toolPanel()->selectView(u"output");
+    if (frame->components().bottomPanel_->toolPanel() != nullptr)
+      frame->components().bottomPanel_->toolPanel()->selectView(u"output");
     ASSERT_TRUE(choose(item)) << pathText(item);
-    ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
+    ASSERT_NE(frame->components().bottomPanel_->toolPanel(), nullptr);
     EXPECT_TRUE(frame->settings().bottomPanel.visible) << pathText(item);
-    EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents") << pathText(item);
+    EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"incidents") << pathText(item);
   }
 }
 

@@ -34,6 +34,7 @@
 #include <set>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/metrics/MetricsComponent.h"
@@ -264,7 +265,7 @@ TEST_F(FrameMetricsTest, ThePanelsHeaderButtonsFollowItsRows) {
   CMetricsPanel* panel = frame->metrics().metricsPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->model()->rows().empty());
-  CToolPanel& header = *frame->bottomPanel().toolPanel();
+  CToolPanel& header = *frame->components().bottomPanel_->toolPanel();
   const auto enabled = [&](std::int32_t action) {
     QWidget* button = test::headerButtonOf(header, action);
     return button != nullptr && button->isEnabled();
@@ -346,7 +347,8 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   runPanelMenu(ui::toQString(hostName));
   ASSERT_EQ(host->metrics().size(), 5u);
   EXPECT_EQ(host->metrics()[4].counter, u"Pages/sec");
-  EXPECT_EQ(frame->status().statusText(), u"Added 1 metric to " + hostName + u" - 1 was there already.");
+  EXPECT_EQ(frame->components().status_->statusText(),
+            u"Added 1 metric to " + hostName + u" - 1 was there already.");
 
   // Copy copies the rows; it never removes anything.
   const std::size_t rows = panel->model()->rows().size();
@@ -395,7 +397,7 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
     if (!dropAt) return false;
     QDragEnterEvent over(*dropAt, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &over);
-    hoverLabel = frame->status().statusText();
+    hoverLabel = frame->components().status_->statusText();
     QDropEvent drop(QPointF(*dropAt), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &drop);
     return drop.isAccepted();
@@ -682,7 +684,7 @@ TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
 // tooltip names what this computer has.
 TEST_F(FrameMetricsTest, TheSystemViewsMetricsButtonOpensTheCounterPicker) {
   chooseFromMenu(40347);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   QWidget* button = test::headerButtonOf(*panel, 2);
   ASSERT_NE(button, nullptr);

@@ -23,6 +23,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -84,7 +85,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   }
 
   const Problem* problemOf(const std::u16string& path) const {
-    return frame->problems().problems().find(u"monitor-open|" + path);
+    return frame->components().problems_->problems().find(u"monitor-open|" + path);
   }
 
   test::TempFolder folder;
@@ -123,7 +124,7 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
-  EXPECT_EQ(frame->status().statusText(), u"Alert: Disk full \u2014 later.log");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert: Disk full \u2014 later.log");
   frame->alerts().alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -325,7 +326,7 @@ TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotW
   // Asked for now: refused at once, never saved.
   for (const std::u16string& path : paths) {
     request(IpcKind::MonitorFiles, path);
-    EXPECT_EQ(frame->status().statusText(), path + u": not a regular file");
+    EXPECT_EQ(frame->components().status_->statusText(), path + u": not a regular file");
     EXPECT_EQ(problemOf(path), nullptr);
   }
   EXPECT_TRUE(frame->settings().monitoredSources.empty());

@@ -16,6 +16,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
@@ -49,7 +50,7 @@ TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
   EXPECT_TRUE(frame.monitoring().alertEvaluator()->collects(number));
 
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alerts().unreadAlertCount() == 1; }));
-  EXPECT_EQ(frame.status().statusText(), u"Alert: Memory left \u2014 Available memory");
+  EXPECT_EQ(frame.components().status_->statusText(), u"Alert: Memory left \u2014 Available memory");
   ASSERT_EQ(frame.monitoring().alertEvaluator()->statuses().size(), 1u);
   EXPECT_EQ(frame.monitoring().alertEvaluator()->statuses()[0].result, kConditionTrue);
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/output/COutputView.h"
 #include "app/output/OutputComponent.h"
@@ -63,7 +64,7 @@ class FrameOutputTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    return frame->output().outputView();
+    return frame->components().output_->outputView();
   }
 
   test::TempFolder folder;
@@ -76,14 +77,15 @@ TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutp
   std::filesystem::create_directories(folder.path("data"));
   folder.write("data/logs", "not a folder");
   makeFrame();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(u"app-log"); }));
-  const Problem* problem = frame->problems().problems().find(u"app-log");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().problems_->problems().contains(u"app-log"); }));
+  const Problem* problem = frame->components().problems_->problems().find(u"app-log");
   EXPECT_EQ(problem->description.rfind(u"The application log file could not be opened: ", 0), 0u);
   EXPECT_EQ(problem->file, folder.wide("data/logs"));
 
   COutputView* view = showOutput();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"output");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"output");
   EXPECT_EQ(view->channelBox()->currentText(), QStringLiteral("Application"));
   EXPECT_TRUE(showsText(*view, problem->description));
   const auto& rows = view->model().rows();
@@ -103,7 +105,8 @@ TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutp
 TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   makeFrame();
   // The log file is started shortly after the window opens.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->output().appLogFilePath().empty(); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return !frame->components().output_->appLogFilePath().empty(); }));
   COutputView* view = showOutput();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->statusLabel()->text(),
@@ -146,13 +149,14 @@ TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   ASSERT_NE(active, nullptr);
   const DocumentSession* session = frame->workspace()->findEntryById(active->documentId);
   ASSERT_NE(session, nullptr);
-  EXPECT_EQ(session->path(), frame->output().appLogFilePath());
+  EXPECT_EQ(session->path(), frame->components().output_->appLogFilePath());
 }
 
 TEST_F(FrameOutputTest, AnAskedForTraceSessionWritesItsEventsBesideTheLog) {
   ::setenv("VARNEK_TRACE", "5", 1);
   makeFrame();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->output().appLogFilePath().empty(); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return !frame->components().output_->appLogFilePath().empty(); }));
   ::unsetenv("VARNEK_TRACE");
   EXPECT_TRUE(traceEventsEnabled());
   traceEvidenceSlice(12, false);
@@ -170,7 +174,7 @@ TEST_F(FrameOutputTest, TheEntriesOfTheChannelAreExportedFromTheHeaderAndTheMenu
   ASSERT_NE(view, nullptr);
   view->selectChannel(static_cast<int>(LogCategory::Alerts));
   view->runHeaderAction(COutputView::kActionClear);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   QWidget* button = test::headerButtonOf(*panel, COutputView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled()) << "an empty channel has nothing to export";
@@ -206,7 +210,7 @@ TEST_F(FrameOutputTest, TheEntriesOfTheChannelAreExportedFromTheHeaderAndTheMenu
   EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tError\trule failed\t/logs/a.log")));
   // Local date and time with milliseconds.
   EXPECT_EQ(lines[1].indexOf(QLatin1Char('\t')), 23);
-  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 2 entries to " + target);
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()), "Exported 2 entries to " + target);
 
   // The context menu's "E&xport..." with one entry selected offers and writes the selected one.
   view->list()->selectRow(1);

@@ -23,6 +23,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
@@ -55,7 +56,7 @@ class FrameProblemsTest : public ::testing::Test {
     start.settings.monitoring.pollInterval = 50;
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    frame->problems().setRevealRunner([this](const std::u16string& path) {
+    frame->components().problems_->setRevealRunner([this](const std::u16string& path) {
       revealed.push_back(path);
       return true;
     });
@@ -73,12 +74,12 @@ class FrameProblemsTest : public ::testing::Test {
   }
 
   std::u16string cell(int row, int column) const {
-    const QAbstractItemModel* model = frame->problems().problemsView()->list()->model();
+    const QAbstractItemModel* model = frame->components().problems_->problemsView()->list()->model();
     return ui::fromQString(model->data(model->index(row, column)).toString());
   }
 
   void pressOnList(int key) {
-    QTest::keyClick(frame->problems().problemsView()->list(), static_cast<Qt::Key>(key));
+    QTest::keyClick(frame->components().problems_->problemsView()->list(), static_cast<Qt::Key>(key));
     QCoreApplication::processEvents();
   }
 
@@ -92,17 +93,17 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
   const std::u16string path = openLog("gone.log", "one\ntwo\n");
   ASSERT_FALSE(path.empty());
   std::filesystem::remove(utf16ToUtf8(path));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->problems().problems().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->components().problems_->problems().empty(); }));
 
   // The count in the status strip is the way to the list.
   CStatusStrip* strip = frame->statusStrip();
   const std::optional<QRect> field = strip->fieldRect(kFieldProblems);
   ASSERT_TRUE(field.has_value());
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"problems");
-  CProblemsView* view = frame->problems().problemsView();
+  CProblemsView* view = frame->components().problems_->problemsView();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->list()->hasFocus());
   EXPECT_EQ(view->badge(), u"1");
@@ -120,7 +121,7 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
 
   // The file comes back: the row and the badge go by themselves.
   folder.write("gone.log", "back\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().problems_->problems().empty(); }));
   EXPECT_EQ(view->list()->model()->rowCount(), 0);
   EXPECT_EQ(view->badge(), u"");
 }
@@ -140,7 +141,7 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CProblemsView* view = frame->problems().problemsView();
+  CProblemsView* view = frame->components().problems_->problemsView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->list()->model()->rowCount(), 4);
   // The error comes first, then the latest warning.
@@ -166,16 +167,16 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   view->list()->selectionModel()->select(view->list()->model()->index(0, 0),
                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
   pressOnList(Qt::Key_Delete);
-  EXPECT_EQ(frame->problems().problems().size(), 1u);
+  EXPECT_EQ(frame->components().problems_->problems().size(), 1u);
   EXPECT_EQ(view->badge(), u"1");
   EXPECT_EQ(view->list()->model()->rowCount(), 1);
 
   // A dismissed cause reported again stays away; once withdrawn, its next report is listed again.
   frame->setProblem(FrameProblem{problemKey(u"open", u"b"), u"again", u"b", kProblemWarning, 0, {}});
-  EXPECT_FALSE(frame->problems().problems().contains(problemKey(u"open", u"b")));
+  EXPECT_FALSE(frame->components().problems_->problems().contains(problemKey(u"open", u"b")));
   frame->clearProblem(problemKey(u"open", u"b"));
   frame->setProblem(FrameProblem{problemKey(u"open", u"b"), u"again", u"b", kProblemWarning, 0, {}});
-  EXPECT_TRUE(frame->problems().problems().contains(problemKey(u"open", u"b")));
+  EXPECT_TRUE(frame->components().problems_->problems().contains(problemKey(u"open", u"b")));
 
   // Dismiss All from the context menu empties the list; the menu offers nothing to open for no target.
   std::vector<std::pair<std::u16string, bool>> offered;
@@ -188,7 +189,7 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   view->showContextMenu(QPoint(0, 0));
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered.front(), std::make_pair(std::u16string(u"&Show in File Manager\tEnter"), false));
-  EXPECT_TRUE(frame->problems().problems().empty());
+  EXPECT_TRUE(frame->components().problems_->problems().empty());
   EXPECT_EQ(view->list()->model()->rowCount(), 0);
   EXPECT_EQ(view->badge(), u"");
 }
@@ -200,7 +201,7 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
                    static_cast<std::uint8_t>(ProblemSource::Settings),
                    ProblemTarget{ProblemTargetKind::File, utf8ToUtf16(path), std::uint64_t{2}}});
   frame->dispatchCommand(kShowProblems);
-  CProblemsView* view = frame->problems().problemsView();
+  CProblemsView* view = frame->components().problems_->problemsView();
   ASSERT_NE(view, nullptr);
   view->selectRow(0);
   view->runHeaderAction(CProblemsView::kActionOpen);
@@ -212,7 +213,8 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
   // The line goes with the request: the caret is on it once the file's lines are counted.
   const std::uint32_t viewId = active->viewId;
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->currentDocument(viewId).view->caret == 6; }))
-      << frame->currentDocument(viewId).view->caret << " " << utf16ToUtf8(frame->status().statusText());
+      << frame->currentDocument(viewId).view->caret << " "
+      << utf16ToUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInATab) {
@@ -220,7 +222,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   openLog("one.log", "a\n");
   openLog("two.log", "b\n");
   std::vector<const Problem*> listed;
-  for (const Problem& problem : frame->problems().problems().entries())
+  for (const Problem& problem : frame->components().problems_->problems().entries())
     if (problem.key.rfind(u"local-config|", 0) == 0) listed.push_back(&problem);
   ASSERT_EQ(listed.size(), 1u);
   const Problem& problem = *listed.front();
@@ -232,7 +234,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   EXPECT_EQ(utf16ToUtf8(config), folder.path(".varnek"));
 
   frame->dispatchCommand(kShowProblems);
-  frame->problems().problemsView()->selectRow(0);
+  frame->components().problems_->problemsView()->selectRow(0);
   pressOnList(Qt::Key_Return);
   const ViewState* active = frame->workspace()->activeView();
   ASSERT_NE(active, nullptr);
@@ -243,14 +245,14 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   ASSERT_FALSE(frame->settings().explorer.visible);
   revealed.clear();
   QString revealText;
-  frame->problems().problemsView()->selectRow(0);
-  frame->problems().problemsView()->menuRunner = [&](QMenu& menu, QPoint) {
+  frame->components().problems_->problemsView()->selectRow(0);
+  frame->components().problems_->problemsView()->menuRunner = [&](QMenu& menu, QPoint) {
     for (QAction* action : menu.actions())
       if (action->data().toInt() == CProblemsView::kMenuReveal && action->isEnabled())
         revealText = action->text();
     return int{CProblemsView::kMenuReveal};
   };
-  frame->problems().problemsView()->showContextMenu(QPoint(0, 0));
+  frame->components().problems_->problemsView()->showContextMenu(QPoint(0, 0));
   EXPECT_EQ(revealText, QStringLiteral("Reveal in &Explorer"));
   EXPECT_TRUE(revealed.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
@@ -263,7 +265,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   // Mended, the file's entry goes with the next look at the configuration files.
   folder.write(".varnek", R"({"root": true})");
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const auto& entries = frame->problems().problems().entries();
+    const auto& entries = frame->components().problems_->problems().entries();
     return std::none_of(entries.begin(), entries.end(),
                         [](const Problem& entry) { return entry.key.rfind(u"local-config|", 0) == 0; });
   }));
@@ -273,9 +275,9 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CProblemsView* view = frame->problems().problemsView();
+  CProblemsView* view = frame->components().problems_->problemsView();
   ASSERT_NE(view, nullptr);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   QWidget* button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled()) << "nothing to export";
@@ -321,7 +323,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
       << lines[1].toStdString();
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Warning,File cannot be opened: a,File,/logs/a.log,")));
   EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",2")));
-  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 2 problems to " + target);
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()), "Exported 2 problems to " + target);
 
   // "E&xport..." of the context menu with one row selected: the selected row only.
   view->selectRow(1);
@@ -335,7 +337,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Warning,")));
 
   // Once the list is empty, neither the header nor the menu offers an export.
-  frame->problems().dismissProblem(0);
+  frame->components().problems_->dismissProblem(0);
   button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled());
@@ -360,9 +362,9 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   const std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
   // The history's own health report follows the load; it names the same cause and replaces nothing.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->status().statusText().starts_with(u"Alert history"); }));
-  const Problem* problem = frame->problems().problems().find(u"alert-history");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().status_->statusText().starts_with(u"Alert history"); }));
+  const Problem* problem = frame->components().problems_->problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);
   EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
@@ -370,7 +372,7 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  const QAbstractItemModel* model = frame->problems().problemsView()->list()->model();
+  const QAbstractItemModel* model = frame->components().problems_->problemsView()->list()->model();
   ASSERT_EQ(model->rowCount(), 1);
   EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("Alerts"));
 }

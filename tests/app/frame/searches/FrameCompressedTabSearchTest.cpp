@@ -11,6 +11,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
@@ -52,7 +53,7 @@ class FrameCompressedTabSearchTest : public ::testing::Test {
     request.query.text = std::move(text);
     const SearchService::Started started = searches().startRequest(request);
     EXPECT_NE(started.session, 0u);
-    frame->searches().showSearchSession(started.session);
+    frame->components().searches_->showSearchSession(started.session);
     EXPECT_TRUE(test::waitForQtCondition(
         [&] {
           const auto summary = searches().summaryText(started.session);
@@ -85,7 +86,7 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   ASSERT_EQ(page.hits.size(), 1u);
   EXPECT_EQ(page.hits[0].lineStart, text.rfind('\n', text.find("LASTNEEDLE")) + 1);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     return results->loadedCount() == 1 && !results->loading();
   }));
 
@@ -94,7 +95,7 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
   const auto listing = frame->evidence().evidenceStore()->list(0, 10);
-  ASSERT_EQ(listing.entries.size(), 1u) << toUtf8(frame->status().statusText());
+  ASSERT_EQ(listing.entries.size(), 1u) << toUtf8(frame->components().status_->statusText());
   const std::string zip = toUtf8(frame->evidence().evidenceStore()->packagePath(listing.entries.front().id));
   const auto manifest =
       parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
@@ -152,7 +153,7 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
       test::waitForQtCondition([&] { return session->readStopped() == ArchiveFailure::SafetyLimit; }));
   const Problem* problem = nullptr;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    problem = frame->problems().problems().find(problemKey(u"stopped", utf8ToUtf16(gz)));
+    problem = frame->components().problems_->problems().find(problemKey(u"stopped", utf8ToUtf16(gz)));
     return problem != nullptr;
   })) << "Problems does not say why the tab stopped";
   EXPECT_EQ(
@@ -162,23 +163,23 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   EXPECT_LT(session->size(), 1u << 30) << "decoding went on past the limit";
 
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     return results->loadedCount() == 1 && !results->loading();
   }));
   // Save as Evidence is offered for the ended search, and its outcome is said as what it is: a package
   // that says the search was incomplete, or why none was saved.
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
-  frame->bottomPanel().toolPanel()->refreshActiveView();
-  QWidget* save =
-      test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+  frame->components().bottomPanel_->toolPanel()->refreshActiveView();
+  QWidget* save = test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(),
+                                       CSearchResultsView::kActionSaveAsEvidence);
   ASSERT_NE(save, nullptr);
   EXPECT_TRUE(save->isEnabled());
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
   const auto listing = frame->evidence().evidenceStore()->list(0, 10);
   if (listing.entries.empty()) {
-    EXPECT_TRUE(frame->status().statusText().starts_with(u"Evidence not saved: "))
-        << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Evidence not saved: "))
+        << toUtf8(frame->components().status_->statusText());
     return;
   }
   const std::string zip = toUtf8(frame->evidence().evidenceStore()->packagePath(listing.entries.front().id));

@@ -11,6 +11,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCodec.h"
@@ -26,10 +27,11 @@ const std::string kNeedles = "first line\na needle here\nnothing\nneedle again\n
 class FrameFindTextTest : public test::OpenFrameFixture {
  protected:
   ::testing::AssertionResult statusBecomes(const std::u16string& text) {
-    if (test::waitForQtCondition([&] { return frame->findBar().findBar()->statusText() == text; }))
+    if (test::waitForQtCondition(
+            [&] { return frame->components().findBar_->findBar()->statusText() == text; }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "the bar reads '" << utf16ToUtf8(frame->findBar().findBar()->statusText()) << "'";
+           << "the bar reads '" << utf16ToUtf8(frame->components().findBar_->findBar()->statusText()) << "'";
   }
 
   void openWithSearch(const std::u16string& text, std::uint32_t flags) {
@@ -43,27 +45,27 @@ class FrameFindTextTest : public test::OpenFrameFixture {
 };
 
 TEST_F(FrameFindTextTest, APlainTextIsFoundLiterallyAndWithoutCaseAfterARegularExpression) {
-  frame->findBar().findText(u"needle");
-  EXPECT_EQ(frame->findBar().findBar(), nullptr) << "nothing to find in without a tab";
+  frame->components().findBar_->findText(u"needle");
+  EXPECT_EQ(frame->components().findBar_->findBar(), nullptr) << "nothing to find in without a tab";
 
   openWithSearch(u"n[e]+dle a", IpcFlag::Regex);
-  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
 
   // The same file given again with a plain text: its dots are dots.
   openWithSearch(u"ne.dle", 0);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"ne.dle");
-  EXPECT_FALSE(frame->findBar().findBar()->currentQuery().regex);
+  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"ne.dle");
+  EXPECT_FALSE(frame->components().findBar_->findBar()->currentQuery().regex);
 
-  frame->findBar().findText(u"NEEDLE");
+  frame->components().findBar_->findText(u"NEEDLE");
   ASSERT_TRUE(statusBecomes(u"1 / 3"));
   EXPECT_EQ(frame->workspace()->activeView()->anchor, 13u);
-  EXPECT_TRUE(frame->findBar().findBar()->currentQuery().wrap);
-  EXPECT_FALSE(frame->findBar().findBar()->currentQuery().matchCase);
+  EXPECT_TRUE(frame->components().findBar_->findBar()->currentQuery().wrap);
+  EXPECT_FALSE(frame->components().findBar_->findBar()->currentQuery().matchCase);
 
-  frame->findBar().findText(u"");
-  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"NEEDLE")
+  frame->components().findBar_->findText(u"");
+  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"NEEDLE")
       << "an empty text changes nothing";
 }
 

@@ -24,6 +24,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
@@ -62,16 +63,17 @@ class FrameSearchBuilderTest : public ::testing::Test {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->searches().advancedSearchView();
+    return frame->components().searches_->advancedSearchView();
   }
 
   QWidget* control(RowKind kind, int slot, const DraftPath* path = nullptr) {
-    const Row* row = frame->searches().advancedSearchView()->builderPane()->findRow(kind, -1, path);
+    const Row* row =
+        frame->components().searches_->advancedSearchView()->builderPane()->findRow(kind, -1, path);
     return row == nullptr ? nullptr : row->slots[static_cast<std::size_t>(slot)];
   }
 
   void clickHeaderAction(std::int32_t id) {
-    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
     panel->refreshActiveView();
     for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
       if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
@@ -85,7 +87,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
 
   // Waits until the session ended and Search Results shows all it stored.
   void waitForResults(std::uint64_t session) {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const std::shared_ptr<SearchSession> found = searches().findSession(session);
       const auto summary = searches().summaryText(session);
@@ -94,7 +96,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
     })) << "session "
         << session << " shown " << results->shownSession() << " loaded " << results->loadedCount()
         << " loading " << results->loading() << " state "
-        << toUtf8(frame->searches().advancedSearchView()->stateLabel()->text().toStdU16String());
+        << toUtf8(frame->components().searches_->advancedSearchView()->stateLabel()->text().toStdU16String());
   }
 
   test::TempFolder folder;
@@ -152,9 +154,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   QTest::keyClick(condition, Qt::Key_Return);
   const std::uint64_t records = view->lastSession();
   ASSERT_NE(records, 0u) << view->stateLabel()->text().toStdString();
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
   waitForResults(records);
-  EXPECT_EQ(frame->searches().searchResultsView()->model().rowCount(), 2);
+  EXPECT_EQ(frame->components().searches_->searchResultsView()->model().rowCount(), 2);
 
   // Back in the view, the same search becomes a sequence: a login, then a query within a minute.
   ASSERT_EQ(openAdvancedSearch(), view);
@@ -192,7 +194,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
     const std::shared_ptr<SearchSession> found = searches().findSession(sequences);
     return found && !found->isRunning();
   }));
-  EXPECT_EQ(frame->searches().searchResultsView()->shownSession(), sequences);
+  EXPECT_EQ(frame->components().searches_->searchResultsView()->shownSession(), sequences);
   {
     const std::shared_ptr<SearchSession> session = searches().findSession(sequences);
     std::lock_guard lock(session->mutex);
@@ -228,9 +230,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   // Search Within from Search Results while the builder is open: its one source becomes those results.
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
   ASSERT_TRUE(view->inBuilder());
-  frame->bottomPanel().showToolView(u"search", true);
+  frame->components().bottomPanel_->showToolView(u"search", true);
   clickHeaderAction(CSearchResultsView::kActionSearchWithin);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::session);
   EXPECT_EQ(pane->draft().sources[0].session, sequences);
@@ -238,9 +240,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
             qv::format(u"Search within the results of #{}: only its results are checked again.", sequences));
 
   // Edit Search from Search Results opens the shown search's request in the builder.
-  frame->bottomPanel().showToolView(u"search", true);
+  frame->components().bottomPanel_->showToolView(u"search", true);
   clickHeaderAction(CSearchResultsView::kActionEditSearch);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_TRUE(view->inBuilder());
   EXPECT_TRUE(view->stateLabel()->text().startsWith(
       QStringLiteral("Change the search and run it again - a new search session; the earlier one stays")))
@@ -253,11 +255,11 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
 TEST_F(FrameSearchBuilderTest, ARequestHandedOverShowsAdvancedSearchFilledIn) {
   SearchRequest request;
   request.query.text = u"disk full";
-  frame->searches().showSearchRequest(request, u"From the chart");
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  frame->components().searches_->showSearchRequest(request, u"From the chart");
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"advanced");
-  CAdvancedSearchView* view = frame->searches().advancedSearchView();
+  CAdvancedSearchView* view = frame->components().searches_->advancedSearchView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
   EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("From the chart"));
@@ -284,7 +286,7 @@ TEST_F(FrameSearchBuilderTest, TheFolderExcludeCuesMaskLeavesOutASubfolder) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   waitForResults(session);
-  const auto& model = frame->searches().searchResultsView()->model();
+  const auto& model = frame->components().searches_->searchResultsView()->model();
   ASSERT_EQ(model.rowCount(), 1);
   QString row;
   for (int column = 0; column < model.columnCount(); ++column)
@@ -501,7 +503,7 @@ TEST_F(FrameSearchBuilderTest, TheBuilderTakesThePanelsRoomAtItsDefaultHeight) {
   CAdvancedSearchView* view = openAdvancedSearch();
   ASSERT_NE(view, nullptr);
   settleBuilder();
-  const int panelBefore = frame->bottomPanel().toolPanel()->height();
+  const int panelBefore = frame->components().bottomPanel_->toolPanel()->height();
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
   settleBuilder();
   ASSERT_TRUE(view->inBuilder());
@@ -509,9 +511,9 @@ TEST_F(FrameSearchBuilderTest, TheBuilderTakesThePanelsRoomAtItsDefaultHeight) {
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return pane->viewport()->height() >= pane->widget()->sizeHint().height();
   })) << "panel "
-      << frame->bottomPanel().toolPanel()->height() << " viewport " << pane->viewport()->height() << " rows "
-      << pane->widget()->sizeHint().height();
-  EXPECT_GT(frame->bottomPanel().toolPanel()->height(), panelBefore);
+      << frame->components().bottomPanel_->toolPanel()->height() << " viewport " << pane->viewport()->height()
+      << " rows " << pane->widget()->sizeHint().height();
+  EXPECT_GT(frame->components().bottomPanel_->toolPanel()->height(), panelBefore);
   const ui::Theme& theme = ui::currentTheme();
   // Below the pane only a gap, the state text (44) and the margin remain.
   EXPECT_LE(view->height() - pane->geometry().bottom(), theme.scale(6 + 44 + 8) + 4)

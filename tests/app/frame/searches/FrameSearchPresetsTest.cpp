@@ -22,6 +22,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
@@ -50,7 +51,7 @@ class FrameSearchPresetsTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
                     Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    view = frame->searches().advancedSearchView();
+    view = frame->components().searches_->advancedSearchView();
     ASSERT_NE(view, nullptr);
     view->askName = [this](const std::u16string& title, const std::u16string& name, const std::u16string&) {
       askedTitles.push_back(title);
@@ -215,8 +216,8 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
   // Export writes the file; Import of it under another name in the folder brings a third search.
   const std::string exported = folder.path("disk.vnksearch.json");
   std::vector<std::u16string> suggested;
-  frame->searches().searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
-                                                   const std::u16string& name) {
+  frame->components().searches_->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
+                                                                const std::u16string& name) {
     EXPECT_EQ(kind.pattern, u"*.vnksearch.json");
     if (save) suggested.push_back(name);
     return utf8ToUtf16(exported);
@@ -322,7 +323,7 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
   QAction* showJobs = test::openedMenuItem(*frame->menuBar(), 40329);
   ASSERT_NE(showJobs, nullptr);
   showJobs->trigger();
-  CJobsView* jobs = frame->jobs().jobsView();
+  CJobsView* jobs = frame->components().jobs_->jobsView();
   ASSERT_NE(jobs, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return jobs->model()->rowCount() == 1; }));
   jobs->selectRow(0);
@@ -346,7 +347,7 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
 
   answer = CAdvancedSearchView::kAnswerDiscard;
   jobs->showContextMenu(QPoint(0, 0));
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(view->binding()->boundId(), id);
   EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
   EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Disk"));

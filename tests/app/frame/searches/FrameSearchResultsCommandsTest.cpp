@@ -30,6 +30,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
@@ -84,7 +85,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
-  CSearchResultsView* results() { return frame->searches().searchResultsView(); }
+  CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
 
   // Ctrl+Alt+F, the query, "Folder contents", the folder and Enter, as the user runs a folder search;
   // then waits until its rows are in the list.
@@ -100,7 +101,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
       const auto summary = searches().summaryText(session);
       return summary && summary->state != SessionState::running && results()->shownSession() == session &&
              results()->loadedCount() == summary->stored && !results()->loading();
-    })) << toUtf8(frame->status().statusText());
+    })) << toUtf8(frame->components().status_->statusText());
   }
 
   // Right click on a row of the list, answering the menu with `command`.
@@ -119,7 +120,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
 
   // The export button of the panel's header; false when the header has none.
   bool clickExportButton() {
-    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
     panel->refreshActiveView();
     for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
       if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id !=
@@ -133,7 +134,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
 
   // Chooses the item of the panel's More actions menu whose text is `text`.
   void moreAction(const QString& text) {
-    EXPECT_TRUE(test::chooseMoreAction(*frame->bottomPanel().toolPanel(), text))
+    EXPECT_TRUE(test::chooseMoreAction(*frame->components().bottomPanel_->toolPanel(), text))
         << "no enabled " << text.toStdString() << " in More actions";
   }
 
@@ -158,17 +159,18 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineReadTheFileAndRefuseO
   QApplication::clipboard()->clear();
   menuCommand(0, CSearchResultsView::kMenuCopyLine);
   EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(toUtf8(frame->status().statusText()),
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()),
             "The file has changed since (rotated, replaced or shortened) - the text is no longer at this "
             "position.");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 
   // Gone: the status names the file.
   std::filesystem::remove(logs + "/app.log");
   menuCommand(1, CSearchResultsView::kMenuCopyMatch);
   EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(toUtf8(frame->status().statusText()), "The file is no longer there: " + logs + "/app.log");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()),
+            "The file is no longer there: " + logs + "/app.log");
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 // A hit in a line of megabytes: the match copies, the line is refused rather than copied cut.
@@ -182,9 +184,9 @@ TEST_F(FrameSearchResultsCommandsTest, CopyLineRefusesALineTooLongToCopyFromAClo
   QApplication::clipboard()->clear();
   menuCommand(0, CSearchResultsView::kMenuCopyLine);
   EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(toUtf8(frame->status().statusText()),
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()),
             "The line is too long to copy from here - open the file and select the part you need.");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 TEST_F(FrameSearchResultsCommandsTest, RevealInExplorerShowsTheFileSelectedInItsFolder) {
@@ -209,7 +211,7 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineOfAnOpenTabReadTheTab
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
+  frame->components().searches_->showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 2);
   // The text as the file holds it, not as it was typed.
@@ -239,8 +241,8 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   const std::string path = logs + "/app.log";
   EXPECT_EQ(readAll(target),
             "Source\tLine\tTime\tMatch\tPath\tOffset\r\napp.log\t4\t\tthe needle two\t" + path + "\t32\r\n");
-  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 1 results to " + target);
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()), "Exported 1 results to " + target);
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 
   // All rows, through the menu of a row.
   choice = 0;
@@ -314,7 +316,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportHoldsTheWholeLinesAndProposesOnlyRo
   request.query.text = u"ERROR";
   const SearchService::Started started = searches().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
+  frame->components().searches_->showSearchSession(started.session);
   waitForRows(started.session);
   exportAll("an open tab");
 
@@ -348,7 +350,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportOfACappedSearchSaysHowManyWereFound
   EXPECT_EQ(asked[0].choices,
             (std::vector<std::u16string>{u"All results (1 stored of 2 found - the rest are not stored)"}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
-  EXPECT_EQ(toUtf8(frame->status().statusText()),
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()),
             "Exported 1 results to " + target + " (2 found; the rest are not stored)");
 }
 
@@ -372,8 +374,8 @@ TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutp
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   EXPECT_EQ(refusal, u"Forensic Mode - Memory Only");
-  EXPECT_FALSE(frame->status().statusText().starts_with(u"Saving the results"))
-      << toUtf8(frame->status().statusText());
+  EXPECT_FALSE(frame->components().status_->statusText().starts_with(u"Saving the results"))
+      << toUtf8(frame->components().status_->statusText());
 
   const std::string root = folder.path("evidence");
   std::filesystem::create_directories(root);
@@ -399,7 +401,7 @@ TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutp
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   ASSERT_TRUE(test::waitForQtCondition([&] { return std::filesystem::exists(root + "/inside.vnkresults"); }))
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
   EXPECT_FALSE(std::filesystem::exists(folder.path("outside.vnkresults")));
 }
 
@@ -407,8 +409,8 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
   const std::uint64_t session = searchFolder("needle");
   const std::string saved = folder.path("found.vnkresults");
   std::vector<std::u16string> suggested;
-  frame->searches().searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
-                                                   const std::u16string& name) {
+  frame->components().searches_->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
+                                                                const std::u16string& name) {
     EXPECT_EQ(kind.pattern, u"*.vnkresults");
     if (save) suggested.push_back(name);
     return utf8ToUtf16(saved);
@@ -418,51 +420,56 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
   EXPECT_TRUE(suggested[0].ends_with(u".vnkresults"));
   EXPECT_EQ(suggested[0].find(u'/'), std::u16string::npos) << toUtf8(suggested[0]);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Saved 2 results to ");
-  })) << toUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Saved 2 results to ");
+  })) << toUtf8(frame->components().status_->statusText());
   ASSERT_TRUE(std::filesystem::exists(saved));
 
   moreAction(QStringLiteral("Open Saved Results..."));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return results()->shownSession() != session && results()->shownSession() != 0 &&
            results()->model().rowCount() == 2;
-  })) << toUtf8(frame->status().statusText());
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Opened saved results “found”"))
-      << toUtf8(frame->status().statusText());
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  })) << toUtf8(frame->components().status_->statusText());
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Opened saved results “found”"))
+      << toUtf8(frame->components().status_->statusText());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 
   // A file that is not saved results is refused with the reason.
   writeFile(folder.path("bad.vnkresults"), "not results\n");
-  frame->searches().searchDialogs().pickFile = [&](bool, const SearchFileKind&, const std::u16string&) {
+  frame->components().searches_->searchDialogs().pickFile = [&](bool, const SearchFileKind&,
+                                                                const std::u16string&) {
     return utf8ToUtf16(folder.path("bad.vnkresults"));
   };
   moreAction(QStringLiteral("Open Saved Results..."));
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Not opened: ");
-  })) << toUtf8(frame->status().statusText());
-  EXPECT_TRUE(frame->status().statusIsProblem());
+    return frame->components().status_->statusText().starts_with(u"Not opened: ");
+  })) << toUtf8(frame->components().status_->statusText());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdvancedSearch) {
   searchFolder("needle");
   std::vector<std::u16string> titles;
-  frame->searches().searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
-                                                  const std::u16string&) -> std::optional<SavedSearchName> {
+  frame->components().searches_->searchDialogs().askName =
+      [&](const std::u16string& title, const std::u16string&,
+          const std::u16string&) -> std::optional<SavedSearchName> {
     titles.push_back(title);
     return SavedSearchName{u"Needles", u""};
   };
   moreAction(QStringLiteral("Save Search..."));
   EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Search"});
-  EXPECT_EQ(toUtf8(frame->status().statusText()), "Saved “Needles” - it is a preset in Advanced Search now");
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()),
+            "Saved “Needles” - it is a preset in Advanced Search now");
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   ASSERT_NE(store.findByName(u"Needles"), nullptr);
-  EXPECT_NE(frame->searches().advancedSearchView()->presetList()->findText(QStringLiteral("Needles")), -1);
+  EXPECT_NE(
+      frame->components().searches_->advancedSearchView()->presetList()->findText(QStringLiteral("Needles")),
+      -1);
 
   // The same name again: the store refuses it and the user may give another.
   std::vector<std::u16string> refusals;
-  frame->searches().searchDialogs().ask = [&](const PresetQuestion& question) {
+  frame->components().searches_->searchDialogs().ask = [&](const PresetQuestion& question) {
     refusals.push_back(question.body);
     return 0;
   };
@@ -479,31 +486,33 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   within.query.text = u"two";
   const SearchService::Started started = searches().startRequest(within);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->searches().showSearchSession(started.session);
+  frame->components().searches_->showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 1);
 
   std::vector<std::u16string> titles;
-  frame->searches().searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
-                                                  const std::u16string&) -> std::optional<SavedSearchName> {
+  frame->components().searches_->searchDialogs().askName =
+      [&](const std::u16string& title, const std::u16string&,
+          const std::u16string&) -> std::optional<SavedSearchName> {
     titles.push_back(title);
     return SavedSearchName{u"Second needles", u""};
   };
   // A refinement is saved only as the whole question.
   bool saveSearchOffered = true;
-  frame->bottomPanel().toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
+  frame->components().bottomPanel_->toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
     for (const QAction* item : menu.actions())
       if (item->text() == QStringLiteral("Save Search...")) saveSearchOffered = item->isEnabled();
     return 0;
   };
-  QTest::mouseClick(frame->bottomPanel().toolPanel()->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
+  QTest::mouseClick(frame->components().bottomPanel_->toolPanel()->button(CToolPanel::kCmdMoreActions),
+                    Qt::LeftButton);
   EXPECT_FALSE(saveSearchOffered);
   moreAction(QStringLiteral("Save Effective Search..."));
   EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Effective Search"});
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   const SavedSearch* saved = store.findByName(u"Second needles");
-  ASSERT_NE(saved, nullptr) << toUtf8(frame->status().statusText());
+  ASSERT_NE(saved, nullptr) << toUtf8(frame->components().status_->statusText());
   EXPECT_TRUE(refuseResultSources(saved->definition)) << "it names no results of this run";
 }
 
@@ -541,7 +550,7 @@ std::uint64_t addSequenceSession(SearchService& searches, const std::u16string& 
 
 TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsThatOpenAndClose) {
   const std::uint64_t session = addSequenceSession(searches(), utf8ToUtf16(logs + "/app.log"));
-  frame->searches().showSearchSession(session);
+  frame->components().searches_->showSearchSession(session);
   CSearchResultsView* view = results();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->sequences().size() == 2; }));
   ASSERT_TRUE(view->sequenceMode());
@@ -595,7 +604,7 @@ TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsT
   // Column headers do not sort sequences; they say how they are ordered.
   view->sortByColumn(0);
   EXPECT_EQ(view->sortColumn(), -1);
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Sequences are listed in time order"));
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Sequences are listed in time order"));
 }
 
 // A hit far down a log, well into its line, opens with the whole line shown: the page starts at the
@@ -611,10 +620,10 @@ TEST_F(FrameSearchResultsCommandsTest, OpeningAHitOfAReplacedFileSaysTheResultIs
   table->setCurrentIndex(results()->model().index(0, 0));
   QTest::keyClick(table, Qt::Key_Return);
   EXPECT_EQ(frame->activeDocument(), nullptr);
-  EXPECT_EQ(toUtf8(frame->status().statusText()),
+  EXPECT_EQ(toUtf8(frame->components().status_->statusText()),
             "This result is stale: app.log was replaced by another file since the search - run the search "
             "again.");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 TEST_F(FrameSearchResultsCommandsTest, OpeningAHitShowsItsWholeLineWithItsNumber) {

@@ -26,6 +26,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/SearchForm.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -79,7 +80,7 @@ class FrameSearchTest : public ::testing::Test {
   CAdvancedSearchView* openAdvancedSearch() {
     QTest::keyClick(focused() != nullptr ? focused() : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->searches().advancedSearchView();
+    return frame->components().searches_->advancedSearchView();
   }
 
   // Types the query, picks "Folder contents" with the keyboard, types the folder and presses Enter.
@@ -107,18 +108,18 @@ class FrameSearchTest : public ::testing::Test {
   // Waits for the session to end, for the window to have told its outcome and for the view to have
   // loaded its rows.
   void waitForResults(std::uint64_t session) {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     const std::u16string told = qv::format(u"Search #{} ", session);
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches().summaryText(session);
-      return ended(session) && summary && frame->status().statusText().starts_with(told) &&
+      return ended(session) && summary && frame->components().status_->statusText().starts_with(told) &&
              results->shownSession() == session && results->loadedCount() == summary->stored &&
              !results->loading();
-    })) << toUtf8(frame->status().statusText());
+    })) << toUtf8(frame->components().status_->statusText());
   }
 
   int rowOf(const std::u16string& sourceName) {
-    CSearchResultsView* results = frame->searches().searchResultsView();
+    CSearchResultsView* results = frame->components().searches_->searchResultsView();
     const ResultsModel& model = results->model();
     for (int row = 0; row < model.rowCount(); ++row)
       if (model.data(model.index(row, 0), Qt::DisplayRole)
@@ -129,7 +130,7 @@ class FrameSearchTest : public ::testing::Test {
   }
 
   void clickHeaderAction(std::int32_t id) {
-    CToolPanel* panel = frame->bottomPanel().toolPanel();
+    CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
     panel->refreshActiveView();
     for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
       if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
@@ -148,15 +149,15 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   const std::string logs = makeLogs();
   CAdvancedSearchView* view = openAdvancedSearch();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(focused(), view->queryBox());
 
   searchFolder(*view, "needle", logs);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   // The results show at once, while the search runs.
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   EXPECT_EQ(results->shownSession(), session);
   waitForResults(session);
 
@@ -202,7 +203,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   frame->openFiles(again);
   ASSERT_EQ(frame->activeView()->caret, 20u);
   const std::u16string shown = positionField();
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   EXPECT_EQ(shown, positionField());
 
   // Enter on the zipped log's hit opens the entry where it lies, at its match.
@@ -214,7 +215,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   const std::u16string entry = utf8ToUtf16(logs + "/bundle.zip::inner.log");
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->activeDocument() != nullptr && frame->activeDocument()->path() == entry;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(frame->activeView()->caret, 12u);
 
   // And the gzip-compressed log at its match.
@@ -229,7 +230,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* opened = frame->workspace()->sessionByPath(gzip);
     return opened != nullptr && frame->activeDocument() == opened;
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(frame->activeView()->caret, 2u);
 }
 
@@ -254,7 +255,7 @@ TEST_F(FrameSearchTest, AFolderSearchNumbersTheLinesOfOpenAndClosedFiles) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u);
   waitForResults(session);
-  const ResultsModel& model = frame->searches().searchResultsView()->model();
+  const ResultsModel& model = frame->components().searches_->searchResultsView()->model();
   const auto lineOf = [&](const std::u16string& name) {
     const int row = rowOf(name);
     return row < 0 ? QStringLiteral("(no row)") : model.data(model.index(row, 1), Qt::DisplayRole).toString();
@@ -279,9 +280,9 @@ TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {
   QTest::keyClick(view->folderBox(), Qt::Key_Return);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString() << " / "
-                         << toUtf8(frame->status().statusText());
+                         << toUtf8(frame->components().status_->statusText());
   waitForResults(session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_EQ(results->model().rowCount(), 1);
   EXPECT_GE(rowOf(u"old.log.gz"), 0);
 }
@@ -296,7 +297,7 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
 
   // The header's Search Within hands the results to the Advanced Search view as its scope.
   clickHeaderAction(CSearchResultsView::kActionSearchWithin);
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(view->pinnedSession(), first);
   EXPECT_EQ(view->scopeList()->currentText(), QStringLiteral("Within search #%1").arg(first));
   EXPECT_EQ(focused(), view->queryBox());
@@ -306,7 +307,7 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
   ASSERT_NE(refined, first) << view->stateLabel()->text().toStdString();
   waitForResults(refined);
 
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ASSERT_EQ(results->model().rowCount(), 1);
   EXPECT_EQ(rowOf(u"inner.log"), 0);
   EXPECT_TRUE(results->statusLabel()->text().endsWith(QStringLiteral("(within #%1)").arg(first)))
@@ -385,7 +386,7 @@ TEST_F(FrameSearchTest, LongSearchTextsAreCutWithAnEllipsisInSearchResults) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   waitForResults(session);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
 
   // The selector takes two fifths of the row, at most 440 pixels; the description the rest.
   frame->resize(1600, 900);
@@ -410,7 +411,7 @@ TEST_F(FrameSearchTest, TheContextMenuOfAHitOpensItAndCopiesItsPath) {
   searchFolder(*view, "needle", logs);
   ASSERT_NE(view->lastSession(), 0u);
   waitForResults(view->lastSession());
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   ResultsTable* table = results->table();
   const int plain = rowOf(u"plain.log");
   ASSERT_GE(plain, 0);
@@ -494,9 +495,10 @@ TEST_F(FrameSearchTest, AFolderThatIsGoneEndsTheSearchAsIncompleteInTheErrorColo
   EXPECT_NE(view->stateLabel()->text().indexOf(QStringLiteral("folder not found")), -1)
       << view->stateLabel()->text().toStdString();
   EXPECT_TRUE(view->stateIsError());
-  EXPECT_TRUE(frame->searches().searchResultsView()->statusIsError());
-  EXPECT_TRUE(frame->status().statusIsProblem());
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Search #")) << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().searches_->searchResultsView()->statusIsError());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Search #"))
+      << toUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFound) {
@@ -508,7 +510,7 @@ TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFoun
   searchFolder(*view, "needle", logs);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u);
-  CSearchResultsView* results = frame->searches().searchResultsView();
+  CSearchResultsView* results = frame->components().searches_->searchResultsView();
   results->focus();
   QTest::keyClick(results->table(), Qt::Key_Escape);
   waitForResults(session);
@@ -516,7 +518,7 @@ TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFoun
   ASSERT_TRUE(summary);
   if (summary->state != SessionState::cancelled) GTEST_SKIP() << "the search ended before Esc reached it";
   EXPECT_EQ(results->model().rowCount(), static_cast<int>(summary->stored));
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/findbar/FindBarButton.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/views/logview/CTailView.h"
@@ -57,7 +58,7 @@ class FrameSearchTypingTest : public ::testing::Test {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->searches().advancedSearchView();
+    return frame->components().searches_->advancedSearchView();
   }
   SearchService& searches() { return frame->workspace()->searchService(); }
   static void chooseEntry(QComboBox* list, int index) {
@@ -77,7 +78,7 @@ TEST_F(FrameSearchTypingTest, AConditionTypedAsTextInTheFindBarSaysSoAndTheFunne
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  CSearchBar* bar = frame->findBar().findBar();
+  CSearchBar* bar = frame->components().findBar_->findBar();
   ASSERT_NE(bar, nullptr);
   QLineEdit* box = bar->queryBox()->lineEdit();
   ASSERT_TRUE(box->hasFocus());

@@ -20,6 +20,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -67,7 +68,7 @@ class FrameMonitorSeriesRotationTest : public ::testing::Test {
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
     frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
     // The clock says it is the day after the watched file's date.
-    frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
@@ -133,7 +134,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
     const bool dated = c.currentName != c.logName;
     if (dated) {
       ASSERT_TRUE(test::waitForQtCondition([&] {
-        for (const auto& [id, series] : frame->series().seriesTracker()->series())
+        for (const auto& [id, series] : frame->components().series_->seriesTracker()->series())
           if (series.state == FileSeriesTracker::SeriesState::Following) return true;
         return false;
       }));
@@ -171,9 +172,9 @@ TEST_F(FrameMonitorSeriesRotationTest, AMonitoredDatedFileMovesToTheNextDaysFile
   start.settings.monitoredSources = {source};
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    for (const auto& [id, series] : frame->series().seriesTracker()->series())
+    for (const auto& [id, series] : frame->components().series_->seriesTracker()->series())
       if (series.state == FileSeriesTracker::SeriesState::Following) return true;
     return false;
   }));
@@ -246,7 +247,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
   const std::uint32_t documentId = frame->activeDocument()->id();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
 
@@ -254,7 +255,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* shown = frame->activeDocument();
     return shown != nullptr && shown->path() == folder.wide("app-2026-12-16.log");
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
   EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");

@@ -19,6 +19,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -206,7 +207,7 @@ TEST_F(FrameRotationAlertRoadTest, NextAlertAfterACopyAndTruncateGoesOnlyToTheNe
   ASSERT_TRUE(test::waitForQtCondition([&] { return fired() == 2; }));
   const std::uint64_t oldMatch = std::string("service started\n").size();
   frame->dispatchCommand(cmd::kNextAlert);
-  EXPECT_EQ(frame->status().statusText(), u"Alert 1 of 2 in this file");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert 1 of 2 in this file");
   EXPECT_EQ(std::min(frame->activeView()->caret, frame->activeView()->anchor), oldMatch);
 
   const std::uint64_t generation = session->generation();
@@ -218,7 +219,7 @@ TEST_F(FrameRotationAlertRoadTest, NextAlertAfterACopyAndTruncateGoesOnlyToTheNe
   ASSERT_TRUE(test::waitForQtCondition([&] { return fired() == 3; }));
   frame->activeView()->caret = frame->activeView()->anchor = 0;
   frame->dispatchCommand(cmd::kNextAlert);
-  EXPECT_EQ(frame->status().statusText(), u"Alert 1 of 1 in this file");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Alert 1 of 1 in this file");
   EXPECT_EQ(std::min(frame->activeView()->caret, frame->activeView()->anchor), fresh.find("disk full"));
 }
 

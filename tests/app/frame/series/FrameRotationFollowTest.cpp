@@ -17,6 +17,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -43,7 +44,8 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
 
   // The value of the Inspector's row "Rotation", empty when it shows none.
   std::u16string inspectorRotation() {
-    for (const InspectorSection& section : frame->inspector().inspectorPanel()->view()->model().sections)
+    for (const InspectorSection& section :
+         frame->components().inspector_->inspectorPanel()->view()->model().sections)
       for (const InspectorRow& row : section.rows)
         if (row.label == u"Rotation") return row.value;
     return {};
@@ -77,8 +79,8 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
       seen.image = menu.grab().toImage();
       QTest::keyClick(&menu, key);
     });
-    frame->inspector().inspectorPanel()->view()->onAction(InspectorAction::RotationPolicy,
-                                                          frame->mapToGlobal(QPoint(80, 80)));
+    frame->components().inspector_->inspectorPanel()->view()->onAction(InspectorAction::RotationPolicy,
+                                                                       frame->mapToGlobal(QPoint(80, 80)));
     return seen;
   }
 };
@@ -89,27 +91,27 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
     popup.addAction(QStringLiteral("original"))->setData(std::uint32_t{cmd::kFollowOriginalFile});
     frame->OnInitMenuPopup(&popup);
     EXPECT_FALSE(popup.actions()[0]->isEnabled());  // no tab
-    const std::u16string before = frame->status().statusText();
+    const std::u16string before = frame->components().status_->statusText();
     frame->dispatchCommand(cmd::kFollowOriginalFile);
-    EXPECT_EQ(frame->status().statusText(), before);
+    EXPECT_EQ(frame->components().status_->statusText(), before);
   }
   DocumentSession* session = openLog("modes.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(followChecks(), std::make_pair(true, false));  // the default policy follows the name
 
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
+  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
   EXPECT_EQ(inspectorRotation(), u"Follow pathname");
 
   frame->dispatchCommand(cmd::kFollowOriginalFile);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Rotation: following the original file (renamed files are followed)");
   EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowOriginalFile);
   EXPECT_EQ(followChecks(), std::make_pair(false, true));
   EXPECT_EQ(inspectorRotation(), u"Follow original file");
 
   frame->dispatchCommand(cmd::kFollowPathname);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Rotation: following the pathname (a new file under the same name is followed)");
   EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowPathname);
   EXPECT_EQ(followChecks(), std::make_pair(true, false));
@@ -119,7 +121,7 @@ TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndC
   DocumentSession* session = openLog("policy.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
+  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
   const std::vector<std::pair<std::uint32_t, QString>> items = {
       {cmd::kFollowPathname, QStringLiteral("Follow the &pathname (tail -F)")},
       {cmd::kFollowOriginalFile, QStringLiteral("Follow the original &file (tail -f)")},
@@ -130,7 +132,7 @@ TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndC
   EXPECT_EQ(first.checked, (std::vector<bool>{true, false}));
   EXPECT_EQ(first.enabled, (std::vector<bool>{true, true}));
   EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowOriginalFile);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Rotation: following the original file (renamed files are followed)");
   EXPECT_EQ(inspectorRotation(), u"Follow original file");
 
@@ -176,8 +178,8 @@ TEST_F(FrameRotationFollowTest, TheInspectorsRefreshRowChangesHowTheFileIsChecke
   DocumentSession* session = openLog("refresh.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
-  CInspectorView* view = frame->inspector().inspectorPanel()->view();
+  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
+  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
   const auto refreshValue = [&] {
     for (const InspectorSection& section : view->model().sections)
       for (const InspectorRow& row : section.rows)

@@ -15,6 +15,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
@@ -44,7 +45,8 @@ class FrameRotationHistorySearchTest : public ::testing::Test {
 
   std::size_t historySize() {
     const ViewState* view = frame->activeView();
-    const RotationResult* history = view ? frame->series().rotationHistoryOf(view->documentId) : nullptr;
+    const RotationResult* history =
+        view ? frame->components().series_->rotationHistoryOf(view->documentId) : nullptr;
     return history != nullptr ? history->previousPaths.size() : 0;
   }
 
@@ -74,11 +76,11 @@ TEST_F(FrameRotationHistorySearchTest, TheRotationMenuSearchesTheLogsHistoryAndF
   });
   QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->searches().advancedSearchView() != nullptr &&
-           frame->searches().advancedSearchView()->inBuilder();
+    return frame->components().searches_->advancedSearchView() != nullptr &&
+           frame->components().searches_->advancedSearchView()->inBuilder();
   }));
   EXPECT_TRUE(offered);
-  CAdvancedSearchView* view = frame->searches().advancedSearchView();
+  CAdvancedSearchView* view = frame->components().searches_->advancedSearchView();
   CSearchBuilderPane* pane = view->builderPane();
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::history);

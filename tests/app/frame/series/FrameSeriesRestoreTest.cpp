@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/session/SessionComponent.h"
@@ -34,8 +35,9 @@ std::unique_ptr<CMainFrame> startRestoringWindow(WindowStartRequest& start) {
   auto frame = std::make_unique<CMainFrame>(start);
   EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   // Injected before the restore runs: the day after the saved file's date.
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().session_->sessionRestoreAttempted(); }));
   return frame;
 }
 
@@ -72,7 +74,7 @@ TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTh
       const ViewState* view = frame->activeView();
       return view != nullptr && view->seriesManaged;
     }));
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   // While no window runs, the log moves on to the next day's file.
   folder.write("logs/app-2026-12-16.log", "after\n");
@@ -83,15 +85,17 @@ TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTh
     return shown != nullptr && shown->path() == folder.wide("logs/app-2026-12-16.log") && shown->size() == 6;
   }));
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const RotationResult* history = frame->series().rotationHistoryOf(frame->activeView()->documentId);
+    const RotationResult* history =
+        frame->components().series_->rotationHistoryOf(frame->activeView()->documentId);
     return history != nullptr && history->previousPaths.size() == 2;
   }));
-  const RotationResult& history = *frame->series().rotationHistoryOf(frame->activeView()->documentId);
+  const RotationResult& history =
+      *frame->components().series_->rotationHistoryOf(frame->activeView()->documentId);
   EXPECT_EQ(history.previousPaths, (std::vector<std::u16string>{folder.wide("logs/app-2026-12-15.log"),
                                                                 folder.wide("logs/app-2026-12-14.log")}));
   EXPECT_EQ(history.placeLabels, (std::vector<std::u16string>{u"2026-12-15", u"2026-12-14"}));
-  EXPECT_TRUE(frame->status().statusText().starts_with(u"Switched to app-2026-12-16.log"))
-      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Switched to app-2026-12-16.log"))
+      << toUtf8(frame->components().status_->statusText());
 }
 
 // A paused tab on a log that rotated while Varnek was not running: its saved place meant bytes of the old
@@ -108,9 +112,9 @@ TEST_F(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndT
       frame->openFiles(open);
       IpcCommand at;
       at.offset = path == log ? 8 : 6;  // paused on the second or third line
-      frame->fileOpening().goToLine(frame->activeView()->viewId, at);
+      test::peerOf<IFileOpening>(*frame).goToLine(frame->activeView()->viewId, at);
     }
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   // Renamed aside and written again, longer than before: only its identity tells.
   std::filesystem::rename(log, folder.path("app.log.1"));
@@ -118,10 +122,10 @@ TEST_F(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndT
 
   auto frame = startRestoringWindow(start);
   EXPECT_EQ(
-      frame->status().statusText(),
+      frame->components().status_->statusText(),
       u"Workspace restored: 2 tabs; 1 of the positions could not be kept: the file changed since (rotated "
       u"or rewritten)");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
   Workspace& workspace = *frame->workspace();
   const auto rotated = workspace.findOpenDocument(folder.wide("app.log"));
   const auto kept = workspace.findOpenDocument(utf8ToUtf16(unchanged));

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -116,7 +117,8 @@ class FrameSeriesRotationTest : public test::OpenFrameFixture {
   std::vector<std::string> historyNames() {
     std::vector<std::string> names;
     const ViewState* view = frame->activeView();
-    const RotationResult* history = view ? frame->series().rotationHistoryOf(view->documentId) : nullptr;
+    const RotationResult* history =
+        view ? frame->components().series_->rotationHistoryOf(view->documentId) : nullptr;
     if (history != nullptr)
       for (const auto& path : history->previousPaths) names.push_back(toUtf8(fileNameOfPath(path)));
     return names;
@@ -192,7 +194,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
       written += text;
     }
     // The clock says it is the day after the file's date: the new dated file is not ahead of time.
-    frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     const std::string before = "before 1\nbefore 2\n";
     logs.write(c.logName, before);
     written += before;
@@ -206,7 +208,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
       // The series has been read once: its folder is watched from here on.
       const std::uint32_t documentId = frame->activeView()->documentId;
       ASSERT_TRUE(test::waitForQtCondition([&] {
-        const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+        const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
         return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
       }));
     }
@@ -218,7 +220,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const DocumentSession* shown = frame->activeDocument();
       return shown != nullptr && shown->path() == logs.wide(c.currentName) && tabText() == after;
-    })) << toUtf8(frame->status().statusText())
+    })) << toUtf8(frame->components().status_->statusText())
         << " / " << tabText();
     // The tab's notice names the file event: replaced or truncated.
     if (!dated) {
@@ -232,8 +234,9 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
         << ::testing::PrintToString(historyNames());
     // A new file under the name is announced with the generation the old one became, once that is known.
     if (!c.status.empty()) {
-      EXPECT_TRUE(test::waitForQtCondition([&] { return frame->status().statusText() == c.status; }))
-          << toUtf8(frame->status().statusText());
+      EXPECT_TRUE(test::waitForQtCondition([&] {
+        return frame->components().status_->statusText() == c.status;
+      })) << toUtf8(frame->components().status_->statusText());
     }
     // Every line once: the generations, oldest first, then the tab.
     std::string seen;
@@ -245,15 +248,16 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
 }
 
 TEST_F(FrameSeriesRotationTest, AFolloweDatedSeriesIsDescribedForAiClients) {
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   folder.write("app-2026-12-14.log", "a\n");
   openLogInFrame("app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto info = frame->series().seriesInfoForMcp(documentId);
+    const auto info = frame->components().series_->seriesInfoForMcp(documentId);
     return info && info->state == u"following" && info->generationsKnown == 2;
   }));
-  const mcp::InvestigationEnvironment::SeriesInfo info = *frame->series().seriesInfoForMcp(documentId);
+  const mcp::InvestigationEnvironment::SeriesInfo info =
+      *frame->components().series_->seriesInfoForMcp(documentId);
   EXPECT_EQ(info.pattern, u"app-{YYYY-MM-DD}.log");
   EXPECT_EQ(info.parsedTimestamp, u"2026-12-15");
   EXPECT_EQ(info.historyKind, u"dated");
@@ -265,19 +269,19 @@ TEST_F(FrameSeriesRotationTest, AFolloweDatedSeriesIsDescribedForAiClients) {
 // A tab that follows a dated series says so in its strip field and in the Inspector's Dated Series
 // section, with the folder watch that waits for the next file.
 TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspector) {
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   folder.write("app-2026-12-14.log", "a\n");
   openLogInFrame("app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   const auto liveField = [&] {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldLive) return field;
     return StatusField{};
   };
   EXPECT_EQ(liveField().text.find(u"SERIES"), std::u16string::npos);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   const StatusField live = liveField();
@@ -286,9 +290,9 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
             std::u16string::npos)
       << toUtf8(live.tooltip);
 
-  frame->inspector().togglePanel(true);
-  frame->inspector().refreshActiveViewState();
-  const InspectorModel& model = frame->inspector().inspectorPanel()->view()->model();
+  frame->components().inspector_->togglePanel(true);
+  frame->components().inspector_->refreshActiveViewState();
+  const InspectorModel& model = frame->components().inspector_->inspectorPanel()->view()->model();
   const auto value = [&](InspectorSectionId id, std::u16string_view label) {
     for (const InspectorSection& section : model.sections) {
       if (section.id != id) continue;
@@ -308,18 +312,18 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
 // The next file of a dated series starts empty: it carries the previous file's format as that file's,
 // not as a View As the user chose.
 TEST_F(FrameSeriesRotationTest, TheNextDatedFileCarriesTheFormatAsThePreviousFiles) {
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   openLogInFrame("app-2026-12-15.log",
                  "2026-12-15 10:00:00.000 INFO [main] started\n2026-12-15 10:00:01.000 WARN [main] slow\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   const FormatReference format = frame->activeDocument()->formatReference();
   ASSERT_EQ(frame->activeDocument()->detected().source, FormatSource::Detected);
   const auto formatField = [&] {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldFormat) return field;
     return StatusField{};
@@ -330,7 +334,7 @@ TEST_F(FrameSeriesRotationTest, TheNextDatedFileCarriesTheFormatAsThePreviousFil
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* next = frame->activeDocument();
     return next != nullptr && next->path() == folder.wide("app-2026-12-16.log");
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   const DocumentSession* next = frame->activeDocument();
   EXPECT_TRUE(sameFormat(next->formatReference(), format));
   EXPECT_EQ(next->detected().source, FormatSource::Series);
@@ -413,24 +417,24 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
     EXPECT_TRUE(first[i] == expected[i]) << i << ": " << first[i].text.toStdString();
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "one\n"; }));
   EXPECT_EQ(frame->activeView()->viewId, tab);
-  EXPECT_EQ(frame->series().rotationStateOf(tab), 2);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().series_->rotationStateOf(tab), 2);
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Showing the previous file app.log.1 in this tab - Go to Current Generation returns to app.log");
 
   const std::vector<Item> second = openMenuAndClick(40832);
   ASSERT_FALSE(second.empty());
   EXPECT_TRUE(second[0] == (Item{ui::toQString(u"app.log\tCurrent - Go to it"), true, false}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "current\n"; }));
-  EXPECT_EQ(frame->series().rotationStateOf(tab), 1);
-  EXPECT_EQ(frame->status().statusText(), u"Current file of this log: app.log - LIVE");
+  EXPECT_EQ(frame->components().series_->rotationStateOf(tab), 1);
+  EXPECT_EQ(frame->components().status_->statusText(), u"Current file of this log: app.log - LIVE");
 
   // The compressed earlier file is shown decompressed in the same tab, and naming it later finds that tab.
   openMenuAndClick(40838);
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "two\n"; })) << tabText();
   EXPECT_EQ(frame->activeView()->viewId, tab);
-  EXPECT_EQ(frame->series().rotationStateOf(tab), 2);
+  EXPECT_EQ(frame->components().series_->rotationStateOf(tab), 2);
   EXPECT_EQ(
-      frame->status().statusText(),
+      frame->components().status_->statusText(),
       u"Showing the previous file app.log.2.gz in this tab - Go to Current Generation returns to app.log");
   const std::size_t documents = frame->workspace()->fileDocumentIds().size();
   IpcCommand open;
@@ -460,7 +464,7 @@ TEST_F(FrameSeriesRotationTest, AGenerationFromTheRotationMenuDetectsItsOwnForma
   CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !strip.historyButtonRect(0).isEmpty(); }));
   const auto formatField = [&] {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldFormat) return field.text;
     return std::u16string();
@@ -488,12 +492,12 @@ TEST_F(FrameSeriesRotationTest, AGenerationFromTheRotationMenuDetectsItsOwnForma
 // names the file the tab shows, and the file that was current until now is closed once it is read.
 TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesMovesOn) {
   frame->show();
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
   folder.write("app-2026-12-15.log", "old\n");
   openLogInFrame("app-2026-12-16.log", "current\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following &&
            historyNames() == std::vector<std::string>{"app-2026-12-15.log"};
   }));
@@ -510,11 +514,11 @@ TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesM
 
   folder.write("app-2026-12-17.log", "");
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText() ==
+    return frame->components().status_->statusText() ==
            u"app-2026-12-17.log is the current file of this log - the tab stays on app-2026-12-15.log where "
            u"you "
            u"are reading (Go to Current Generation)";
-  })) << toUtf8(frame->status().statusText());
+  })) << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(frame->activeView()->viewId, tab);
   EXPECT_EQ(tabText(), "old\n");
   const auto isOpen = [&](const std::string& name) {
@@ -532,24 +536,26 @@ TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesM
 // A newest "file" that cannot be read as a log (a FIFO, a symbolic link that loops) is never opened: the
 // tab stays on its file, the series says the next file cannot be opened yet, and the window goes on.
 TEST_F(FrameSeriesRotationTest, ANextFileThatIsAFifoOrALinkLoopIsRetriedAndNeverOpened) {
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
   folder.write("app-2026-12-14.log", "a\n");
   openLogInFrame("app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
-  const std::uint32_t seriesId = frame->series().seriesTracker()->series().rbegin()->first;
+  const std::uint32_t seriesId = frame->components().series_->seriesTracker()->series().rbegin()->first;
   ASSERT_EQ(::mkfifo(folder.path("app-2026-12-16.log").c_str(), 0600), 0);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesTracker()->findSeries(seriesId);
+    const FileSeriesTracker::Series* series =
+        frame->components().series_->seriesTracker()->findSeries(seriesId);
     return series != nullptr && series->openFailures > 0;
   }));
   ASSERT_EQ(::symlink(folder.path("app-2026-12-17.log").c_str(), folder.path("app-2026-12-17.log").c_str()),
             0);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesTracker()->findSeries(seriesId);
+    const FileSeriesTracker::Series* series =
+        frame->components().series_->seriesTracker()->findSeries(seriesId);
     return series != nullptr && series->pendingSwitch &&
            series->pendingSwitch->toPath == folder.wide("app-2026-12-17.log") && series->openFailures > 0;
   }));
@@ -560,25 +566,26 @@ TEST_F(FrameSeriesRotationTest, ANextFileThatIsAFifoOrALinkLoopIsRetriedAndNever
 // The next file of a series on a share that answers late: the switch waits for the share without holding
 // the window, then the tab moves on as it would on a local disk.
 TEST_F(FrameSeriesRotationTest, ANextFileOnAShareThatAnswersLateIsTakenOnceItAnswers) {
-  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   ASSERT_EQ(::mkdir(folder.path("share").c_str(), 0700), 0);
   folder.write("share/app-2026-12-14.log", "a\n");
   openLogInFrame("share/app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
+    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   setSlowIoSimulation(folder.wide("share"), 1000);
   folder.write("share/app-2026-12-16.log", "c\n");
   bool waited = false;
   const bool switched = test::waitForQtCondition([&] {
-    waited = waited || frame->status().statusText().starts_with(u"Waiting for the network share: ");
+    waited =
+        waited || frame->components().status_->statusText().starts_with(u"Waiting for the network share: ");
     const DocumentSession* shown = frame->activeDocument();
     return shown != nullptr && shown->path() == folder.wide("share/app-2026-12-16.log") && tabText() == "c\n";
   });
   setSlowIoSimulation(u"", 0);
-  ASSERT_TRUE(switched) << toUtf8(frame->status().statusText());
+  ASSERT_TRUE(switched) << toUtf8(frame->components().status_->statusText());
   EXPECT_TRUE(waited);
 }
 

@@ -15,6 +15,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"
@@ -64,7 +65,8 @@ class FrameRestoreLateTabsTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> startMainWindow() {
     auto frame = std::make_unique<CMainFrame>(start);
     EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
+    EXPECT_TRUE(
+        test::waitForQtCondition([&] { return frame->components().session_->sessionRestoreAttempted(); }));
     return frame;
   }
   static IpcCommand openCommand(const std::u16string& path) {
@@ -128,7 +130,7 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
       })) << toUtf8(path)
           << " "
           << (tabOf(*frame, path) ? frame->currentDocument(tabOf(*frame, path)->viewId).view->caret : 1)
-          << " " << toUtf8(frame->status().statusText());
+          << " " << toUtf8(frame->components().status_->statusText());
     };
     openAt(first, std::nullopt, 0);
     openAt(gzipPath, 190'000, gzipCaret);
@@ -139,14 +141,14 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
     saved = stripPaths(*frame);
     ASSERT_EQ(saved.size(), 6u);
     frame->workspace()->activateDocument(tabOf(*frame, first)->viewId);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
 
   // `varnek crlf.log` starts the window: the restored tab of that file is the one shown.
   start.requests.push_back(openCommand(crlf));
   auto frame = startMainWindow();
   ASSERT_TRUE(test::waitForQtCondition([&] { return stripPaths(*frame).size() == saved.size(); }))
-      << toUtf8(frame->status().statusText()) << " tabs " << stripPaths(*frame).size();
+      << toUtf8(frame->components().status_->statusText()) << " tabs " << stripPaths(*frame).size();
   EXPECT_EQ(stripPaths(*frame), saved);
   // A tab can land before its decoder reaches the saved place: it goes there once the decoder does.
   for (const auto& [path, caret] : {std::pair{gzipPath, gzipCaret}, std::pair{entryPath, entryCaret}}) {
@@ -162,8 +164,8 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
   ASSERT_NE(frame->workspace()->activeView(), nullptr);
   EXPECT_EQ(frame->workspace()->activeView()->viewId, tabOf(*frame, crlf)->viewId);
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText() == u"Workspace restored: 6 tabs";
-  })) << toUtf8(frame->status().statusText());
+    return frame->components().status_->statusText() == u"Workspace restored: 6 tabs";
+  })) << toUtf8(frame->components().status_->statusText());
   // What the decoder read after the saved place is no news: the compressed log and the entry did not
   // change, and neither is followed. A plain file is.
   for (const std::u16string& path : {gzipPath, entryPath, last}) {
@@ -179,7 +181,7 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
     })) << toUtf8(path)
         << " " << toUtf8(tail->shownBadgeText());
     // The strip says the same, without a count of lines that never arrived.
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     EXPECT_EQ(liveFieldText(*frame), path == last ? u"● LIVE" : u"‖ PAUSED") << toUtf8(path);
   }
   // Followed to its end, the entry reads as what it is, never LIVE.
@@ -192,7 +194,7 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
     entryTail->invalidateLogView();
     return entryTail->shownBadgeText() == u"READ-ONLY";
   })) << toUtf8(entryTail->shownBadgeText());
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   EXPECT_EQ(liveFieldText(*frame), u"READ-ONLY");
 }
 
@@ -220,7 +222,7 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
     const std::uint32_t second = workspace.splitPane(workspace.activePaneId(), 0, 0.5);
     ASSERT_NE(second, 0u);
     ASSERT_TRUE(workspace.addView(workspace.sessionByPath(gzipPath)->id(), second));
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   test::writeCompressed(toUtf8(rotated) + ".gz", test::Filter::Gzip, "eighth\n");
   std::filesystem::remove(toUtf8(rotated));
@@ -230,13 +232,14 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
         AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
     auto frame = startMainWindow();
     const auto notRestored = [&](const std::u16string& path) {
-      const Problem* problem = frame->problems().problems().find(problemKey(u"open", path));
+      const Problem* problem = frame->components().problems_->problems().find(problemKey(u"open", path));
       return problem != nullptr && problem->description.starts_with(u"Not restored from the last session: ");
     };
     // 22 plain tabs, the newest dated file and two tabs of the compressed log.
     EXPECT_TRUE(test::waitForQtCondition([&] {
-      return frame->status().statusText() == u"Workspace restored: 25 tabs; 2 not available (see Problems)";
-    })) << toUtf8(frame->status().statusText());
+      return frame->components().status_->statusText() ==
+             u"Workspace restored: 25 tabs; 2 not available (see Problems)";
+    })) << toUtf8(frame->components().status_->statusText());
     EXPECT_TRUE(notRestored(older));
     EXPECT_TRUE(notRestored(rotated));
     // The log's line of the restore counts the tabs that landed in the background too, once.
@@ -252,7 +255,7 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
     const DocumentSession* compressed = frame->workspace()->sessionByPath(gzipPath);
     ASSERT_NE(compressed, nullptr);
     EXPECT_EQ(frame->workspace()->viewsOfDocument(compressed->id()).size(), 2u);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
 
   // The series got a newer file: the newest file's tab comes back, on its file or following the series on
@@ -263,8 +266,8 @@ TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNam
     const DocumentSession* compressed = frame->workspace()->sessionByPath(gzipPath);
     return (tabOf(*frame, dated) != nullptr || tabOf(*frame, newer) != nullptr) && compressed != nullptr &&
            frame->workspace()->viewsOfDocument(compressed->id()).size() == 2;
-  })) << toUtf8(frame->status().statusText());
-  EXPECT_EQ(frame->problems().problems().find(problemKey(u"open", dated)), nullptr);
+  })) << toUtf8(frame->components().status_->statusText());
+  EXPECT_EQ(frame->components().problems_->problems().find(problemKey(u"open", dated)), nullptr);
   for (const std::u16string& path : plain) EXPECT_NE(tabOf(*frame, path), nullptr) << toUtf8(path);
 }
 

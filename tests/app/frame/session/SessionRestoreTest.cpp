@@ -20,8 +20,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
@@ -75,7 +76,8 @@ class SessionRestoreTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> startMainWindow() {
     auto frame = std::make_unique<CMainFrame>(start);
     EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
+    EXPECT_TRUE(
+        test::waitForQtCondition([&] { return frame->components().session_->sessionRestoreAttempted(); }));
     return frame;
   }
 
@@ -106,7 +108,7 @@ class SessionRestoreTest : public ::testing::Test {
     auto opened = frame->workspace()->attachSource(source, {});
     ASSERT_TRUE(opened.hasValue());
     adjust(frame->workspace()->findView(opened->viewId)->metrics);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   void writeWorkspace(const std::vector<std::string>& tabs, std::size_t active) {
     std::string text =
@@ -130,14 +132,14 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
     // The first tab stops following at the second line.
     IpcCommand at;
     at.offset = 11;
-    frame->fileOpening().goToLine(pausedView, at);
+    test::peerOf<IFileOpening>(*frame).goToLine(pausedView, at);
     const std::uint32_t firstDocument = frame->workspace()->activeView()->documentId;
     openInFrame(*frame, second, IpcFlag::SplitRight);
     // A second tab of the first file, beside the second file, following the end.
     const std::uint32_t third = frame->workspace()->splitPane(frame->workspace()->activePaneId(), 0, 0.5);
     ASSERT_TRUE(frame->workspace()->addView(firstDocument, third).has_value());
     ASSERT_EQ(frame->workspace()->layout().paneIds().size(), 3u);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
     ASSERT_TRUE(std::filesystem::exists(folder.path("data/workspace.json")));
   }
 
@@ -165,8 +167,8 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
   // The restored documents are live again.
   EXPECT_TRUE(restored->liveSources().watchKeyOf(views[0]->documentId).has_value());
   EXPECT_TRUE(restored->liveSources().watchKeyOf(views[1]->documentId).has_value());
-  EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 3 tabs");
-  EXPECT_FALSE(restored->status().statusIsProblem());
+  EXPECT_EQ(restored->components().status_->statusText(), u"Workspace restored: 3 tabs");
+  EXPECT_FALSE(restored->components().status_->statusIsProblem());
 }
 
 TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
@@ -176,16 +178,16 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
     auto frame = startMainWindow();
     openInFrame(*frame, kept);
     openInFrame(*frame, lost);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   std::filesystem::remove(lost);
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->status().statusText(),
+  EXPECT_EQ(restored->components().status_->statusText(),
             u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
-  EXPECT_TRUE(restored->status().statusIsProblem());
+  EXPECT_TRUE(restored->components().status_->statusIsProblem());
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(lost).string()));
-  ASSERT_TRUE(restored->problems().problems().contains(key));
-  EXPECT_EQ(restored->problems().problems().find(key)->description,
+  ASSERT_TRUE(restored->components().problems_->problems().contains(key));
+  EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
             u"Not restored from the last session: the file is not there any more");
 }
 
@@ -196,18 +198,18 @@ TEST_F(SessionRestoreTest, ATabWhosePathIsNowAFifoIsReportedAndNeverOpened) {
     auto frame = startMainWindow();
     openInFrame(*frame, kept);
     openInFrame(*frame, pipe);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   // As an older version saved a FIFO's tab: opening it would wait for a writer at every start.
   std::filesystem::remove(pipe);
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->status().statusText(),
+  EXPECT_EQ(restored->components().status_->statusText(),
             u"Workspace restored: 1 tab; not available: pipe.log (not a regular file)");
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(pipe).string()));
-  ASSERT_TRUE(restored->problems().problems().contains(key));
-  EXPECT_EQ(restored->problems().problems().find(key)->description,
+  ASSERT_TRUE(restored->components().problems_->problems().contains(key));
+  EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
             u"Not restored from the last session: not a regular file");
 }
 
@@ -226,18 +228,18 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
     openInFrame(*frame, gone);
     // The saved active pane is the left one, so that a late tab landing in the active pane would show.
     frame->workspace()->activateDocument(leftView);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   std::filesystem::remove(gone);
   setSlowIoSimulation(folder.wide("share"), 600);
   auto restored = startMainWindow();
   Workspace& workspace = *restored->workspace();
   // The share's tabs are neither counted nor reported while they wait.
-  EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 2 tabs");
-  EXPECT_EQ(restored->session().pendingRestoreProbes(), 2u);
+  EXPECT_EQ(restored->components().status_->statusText(), u"Workspace restored: 2 tabs");
+  EXPECT_EQ(restored->components().session_->pendingRestoreProbes(), 2u);
   EXPECT_EQ(workspace.fileDocumentIds().size(), 2u);
   const bool answered =
-      test::waitForQtCondition([&] { return restored->session().pendingRestoreProbes() == 0; });
+      test::waitForQtCondition([&] { return restored->components().session_->pendingRestoreProbes() == 0; });
   setSlowIoSimulation(u"", 0);
   ASSERT_TRUE(answered);
 
@@ -254,11 +256,11 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   EXPECT_NE(paneOfFile(slow), paneOfFile(left));
   EXPECT_EQ(paneOfFile(gone), 0u);
   const std::u16string goneKey = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(gone).string()));
-  ASSERT_TRUE(restored->problems().problems().contains(goneKey));
-  EXPECT_EQ(restored->problems().problems().find(goneKey)->description,
+  ASSERT_TRUE(restored->components().problems_->problems().contains(goneKey));
+  EXPECT_EQ(restored->components().problems_->problems().find(goneKey)->description,
             u"Not restored from the last session: the file is not there any more");
   // The workspace with the late tab is saved soon.
-  EXPECT_TRUE(restored->session().workspaceSaveScheduled());
+  EXPECT_TRUE(restored->components().session_->workspaceSaveScheduled());
 }
 
 // A compressed log and an archive entry open again through their archives after a restart, landing
@@ -281,23 +283,24 @@ TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported
     auto frame = startMainWindow();
     openInFrame(*frame, plain);
     openInFrame(*frame, gzip);
-    ASSERT_TRUE(opened(*frame, gzipPath)) << toUtf8(frame->status().statusText());
+    ASSERT_TRUE(opened(*frame, gzipPath)) << toUtf8(frame->components().status_->statusText());
     for (const std::u16string& entry : {entryPath, lostPath}) {
       openInFrame(*frame, toUtf8(entry));
-      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->status().statusText());
+      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->components().status_->statusText());
     }
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   std::filesystem::remove(lost);
   auto restored = startMainWindow();
-  EXPECT_TRUE(opened(*restored, gzipPath)) << toUtf8(restored->status().statusText());
-  EXPECT_TRUE(opened(*restored, entryPath)) << toUtf8(restored->status().statusText());
+  EXPECT_TRUE(opened(*restored, gzipPath)) << toUtf8(restored->components().status_->statusText());
+  EXPECT_TRUE(opened(*restored, entryPath)) << toUtf8(restored->components().status_->statusText());
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 3u);
   const std::u16string key = problemKey(u"open", lostPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }));
-  EXPECT_TRUE(restored->problems().problems().find(key)->description.starts_with(
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return restored->components().problems_->problems().contains(key); }));
+  EXPECT_TRUE(restored->components().problems_->problems().find(key)->description.starts_with(
       u"Not restored from the last session: "))
-      << toUtf8(restored->problems().problems().find(key)->description);
+      << toUtf8(restored->components().problems_->problems().find(key)->description);
   EXPECT_EQ(restored->workspace()->sessionByPath(lostPath), nullptr);
 }
 
@@ -335,8 +338,8 @@ TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndIsNotDecodedAga
         if (session == nullptr || session->readStopped() != ArchiveFailure::SafetyLimit) return false;
       }
       return frame->workspace()->sessionByPath(cutPath) != nullptr;
-    })) << toUtf8(frame->status().statusText());
-    frame->session().saveWorkspace();
+    })) << toUtf8(frame->components().status_->statusText());
+    frame->components().session_->saveWorkspace();
     for (const std::u16string& path : {bombPath, zipPath}) openJobsBefore[path] = openJobsOf(*frame, path);
   }
   EXPECT_NE(fileTextOf(folder.path("data/workspace.json")).find("\"stoppedByLimit\":true"),
@@ -350,7 +353,7 @@ TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndIsNotDecodedAga
 
   auto restored = startMainWindow();
   const auto problem = [&](std::u16string_view kind, const std::u16string& path) {
-    const Problem* found = restored->problems().problems().find(problemKey(kind, path));
+    const Problem* found = restored->components().problems_->problems().find(problemKey(kind, path));
     return found != nullptr ? found->description : std::u16string();
   };
   ASSERT_TRUE(test::waitForQtCondition([&] { return !problem(u"open", cutPath).empty(); }));
@@ -359,7 +362,7 @@ TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndIsNotDecodedAga
   EXPECT_EQ(restored->workspace()->sessionByPath(cutPath), nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return restored->workspace()->sessionByPath(defusedPath) != nullptr;
-  })) << toUtf8(restored->status().statusText());
+  })) << toUtf8(restored->components().status_->statusText());
   for (const std::u16string& path : {bombPath, zipPath}) {
     SCOPED_TRACE(toUtf8(path));
     EXPECT_EQ(problem(u"open", path),
@@ -370,8 +373,9 @@ TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndIsNotDecodedAga
     EXPECT_EQ(openJobsOf(*restored, path), openJobsBefore[path]);
   }
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return restored->status().statusText() == u"Workspace restored: 1 tab; 3 not available (see Problems)";
-  })) << toUtf8(restored->status().statusText());
+    return restored->components().status_->statusText() ==
+           u"Workspace restored: 1 tab; 3 not available (see Problems)";
+  })) << toUtf8(restored->components().status_->statusText());
 }
 
 TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLater) {
@@ -380,14 +384,14 @@ TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLat
   auto frame = startMainWindow();
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json")));
-  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|bad"));
-  EXPECT_EQ(frame->status().statusText(),
+  ASSERT_TRUE(frame->components().problems_->problems().contains(u"workspace|bad"));
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The previous workspace could not be read - Varnek started with an empty one (see Problems)");
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
   // The next save starts afresh.
-  EXPECT_TRUE(frame->session().workspaceFileWritable());
+  EXPECT_TRUE(frame->components().session_->workspaceFileWritable());
   openInFrame(*frame, folder.write("fresh.log", "fresh\n"));
-  frame->session().saveWorkspace();
+  frame->components().session_->saveWorkspace();
   EXPECT_TRUE(std::filesystem::exists(folder.path("data/workspace.json")));
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
 }
@@ -396,12 +400,12 @@ TEST_F(SessionRestoreTest, AWorkspaceFromANewerVersionIsNeverOverwritten) {
   const std::string newer = "{\"schemaVersion\": 99}";
   folder.write("data/workspace.json", newer);
   auto frame = startMainWindow();
-  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|newer"));
-  EXPECT_EQ(frame->status().statusText(),
+  ASSERT_TRUE(frame->components().problems_->problems().contains(u"workspace|newer"));
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The previous workspace was saved by a newer Varnek - it is left as it is");
-  EXPECT_FALSE(frame->session().workspaceFileWritable());
+  EXPECT_FALSE(frame->components().session_->workspaceFileWritable());
   openInFrame(*frame, folder.write("any.log", "any\n"));
-  frame->session().saveWorkspace();
+  frame->components().session_->saveWorkspace();
   frame.reset();
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json")), newer);
 }
@@ -411,11 +415,11 @@ TEST_F(SessionRestoreTest, AnEmptySnapshotRestoresNothingAndSaysNothing) {
     auto frame = startMainWindow();
     openInFrame(*frame, folder.write("closed.log", "x\n"));
     frame->closeView(frame->workspace()->activeView()->viewId);
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   auto restored = startMainWindow();
   EXPECT_EQ(restored->workspace()->activeView(), nullptr);
-  EXPECT_TRUE(restored->status().statusText().empty());
+  EXPECT_TRUE(restored->components().status_->statusText().empty());
 }
 
 TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBecomesActive) {
@@ -428,23 +432,23 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBec
 
   auto frame = startMainWindow();
   Workspace& workspace = *frame->workspace();
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Workspace restored: 2 tabs; 1 changed since - shown at the nearest time");
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
   const auto timesDocument = workspace.findOpenDocument(utf8ToUtf16(times));
   ASSERT_TRUE(timesDocument.has_value());
   const std::vector<std::uint32_t> views = workspace.viewsOfDocument(*timesDocument);
   ASSERT_EQ(views.size(), 1u);
   const std::uint32_t moved = views.front();
   // The tab waits, at the start of its file, until it is shown.
-  EXPECT_EQ(frame->session().pendingTimePositions().count(moved), 1u);
+  EXPECT_EQ(frame->components().session_->pendingTimePositions().count(moved), 1u);
   EXPECT_EQ(workspace.findView(moved)->caret, 0u);
 
   frame->onViewActivated(moved);
-  EXPECT_TRUE(frame->session().pendingTimePositions().empty());
+  EXPECT_TRUE(frame->components().session_->pendingTimePositions().empty());
   const std::uint64_t nearest = 2 * test::timedLine(base, 0).size();
   EXPECT_TRUE(test::waitForQtCondition([&] { return workspace.findView(moved)->caret == nearest; }))
-      << toUtf8(frame->status().statusText());
+      << toUtf8(frame->components().status_->statusText());
   EXPECT_EQ(workspace.findView(moved)->paused, FollowState::Paused);
 }
 
@@ -459,8 +463,8 @@ TEST_F(SessionRestoreTest, APausedTabSavesItsRecordsTimeAndFindsItAgainInTheRewr
     openInFrame(*frame, path);
     IpcCommand at;
     at.offset = 2 * lineBytes;  // the third record, paused there
-    frame->fileOpening().goToLine(frame->workspace()->activeView()->viewId, at);
-    frame->session().saveWorkspace();
+    test::peerOf<IFileOpening>(*frame).goToLine(frame->workspace()->activeView()->viewId, at);
+    frame->components().session_->saveWorkspace();
     EXPECT_NE(fileTextOf(folder.path("data/workspace.json"))
                   .find(R"("timeKind":"instant","time":)" + std::to_string(kept)),
               std::string::npos);
@@ -468,10 +472,10 @@ TEST_F(SessionRestoreTest, APausedTabSavesItsRecordsTimeAndFindsItAgainInTheRewr
   // Rewritten without its first record: the saved bytes now lie past the record the tab showed.
   folder.write("times.log", test::timedLog({base + 80'000'000, kept, base + 300'000'000}));
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->status().statusText(),
+  EXPECT_EQ(restored->components().status_->statusText(),
             u"Workspace restored: 1 tab; 1 changed since - shown at the nearest time");
   EXPECT_TRUE(test::waitForQtCondition([&] { return restored->activeView()->caret == lineBytes; }))
-      << toUtf8(restored->status().statusText());
+      << toUtf8(restored->components().status_->statusText());
 }
 
 TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNotMoved) {
@@ -480,8 +484,8 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNo
   const std::string times = folder.write("times.log", log);
   writeWorkspace({pausedFileTab(times, log.size(), base)}, 0);
   auto frame = startMainWindow();
-  EXPECT_EQ(frame->status().statusText(), u"Workspace restored: 1 tab");
-  EXPECT_TRUE(frame->session().pendingTimePositions().empty());
+  EXPECT_EQ(frame->components().status_->statusText(), u"Workspace restored: 1 tab");
+  EXPECT_TRUE(frame->components().session_->pendingTimePositions().empty());
   EXPECT_EQ(frame->activeView()->caret, log.size());
 }
 
@@ -516,12 +520,13 @@ TEST_F(SessionRestoreTest, RequestsOfOtherProcessesWaitForTheRestoreAndRunAfterI
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   // The start-up continuation alone: the restore is due but its timer has not run.
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
-  ASSERT_TRUE(frame->session().sessionRestorePending());
+  ASSERT_TRUE(frame->components().session_->sessionRestorePending());
   frame->OnIpcRequests();
-  EXPECT_EQ(frame->session().heldRequests().size(), 2u);
+  EXPECT_EQ(frame->components().session_->heldRequests().size(), 2u);
   EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
-  EXPECT_TRUE(frame->session().heldRequests().empty());
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().session_->sessionRestoreAttempted(); }));
+  EXPECT_TRUE(frame->components().session_->heldRequests().empty());
 
   Workspace& workspace = *frame->workspace();
   const std::vector<std::uint32_t> panes = workspace.layout().paneIds();
@@ -551,7 +556,7 @@ TEST_F(SessionRestoreTest, APausedEventTabComesBackWithItsSelectedEvent) {
     recordId = session->rows()->row(12).recordId;
     ASSERT_TRUE(
         frame->workspaceView()->findEventView(viewId)->goToRow(session->rows()->firstSequence() + 12));
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   auto frame = startMainWindow();
   const ViewState* view = frame->workspace()->activeView();
@@ -590,7 +595,7 @@ TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMet
   auto frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   ASSERT_NE(frame->workspace(), nullptr);
-  ASSERT_FALSE(frame->session().sessionRestoreAttempted());
+  ASSERT_FALSE(frame->components().session_->sessionRestoreAttempted());
   MetricService& service = frame->workspace()->metricService();
   for (std::size_t consumer = 0; consumer * kMaxMetricsPerList < MetricService::kMaxSeries; ++consumer) {
     std::vector<MetricDefinition> metrics;
@@ -602,9 +607,11 @@ TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMet
     }
     ASSERT_TRUE(service.addConsumer(u"filler", metrics, 1000).hasValue());
   }
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
-  EXPECT_NE(frame->status().statusText().find(u"(too many metrics are collected)"), std::u16string::npos)
-      << toUtf8(frame->status().statusText());
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().session_->sessionRestoreAttempted(); }));
+  EXPECT_NE(frame->components().status_->statusText().find(u"(too many metrics are collected)"),
+            std::u16string::npos)
+      << toUtf8(frame->components().status_->statusText());
 }
 
 TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {
@@ -681,12 +688,12 @@ TEST_F(SessionRestoreTest, ATabWhoseFileCannotBeReadNowSaysWhyAndTheRestOpens) {
     writeWorkspace({liveFileTab(kept), liveFileTab(changed)}, 1);
     one.change(changed);
     auto restored = startMainWindow();
-    EXPECT_EQ(restored->status().statusText(),
+    EXPECT_EQ(restored->components().status_->statusText(),
               u"Workspace restored: 1 tab; not available: other (" + one.reason + u")");
     EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
     const std::u16string key = problemKey(u"open", utf8ToUtf16(changed));
-    ASSERT_TRUE(restored->problems().problems().contains(key));
-    EXPECT_EQ(restored->problems().problems().find(key)->description,
+    ASSERT_TRUE(restored->components().problems_->problems().contains(key));
+    EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
               u"Not restored from the last session: " + one.reason);
   }
 }
@@ -709,27 +716,29 @@ TEST_F(SessionRestoreTest, AnArchiveEntryThatIsGoneOrDamagedIsReportedAndTheOthe
     auto frame = startMainWindow();
     for (const std::u16string& entry : {keptPath, gonePath, brokenPath}) {
       openInFrame(*frame, toUtf8(entry));
-      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->status().statusText());
+      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->components().status_->statusText());
     }
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
   }
   test::writeArchive(bundle, test::Format::Zip, test::Filter::None, {{"kept.log", "kept\n"}});
   std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 2);
   auto restored = startMainWindow();
-  EXPECT_TRUE(opened(*restored, keptPath)) << toUtf8(restored->status().statusText());
+  EXPECT_TRUE(opened(*restored, keptPath)) << toUtf8(restored->components().status_->statusText());
   const std::vector<std::pair<std::u16string, ArchiveFailure>> lost = {{gonePath, ArchiveFailure::NotThere},
                                                                        {brokenPath, ArchiveFailure::Damaged}};
   for (const auto& [path, failure] : lost) {
     const std::u16string key = problemKey(u"open", path);
-    ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }))
-        << toUtf8(path);
-    EXPECT_EQ(restored->problems().problems().find(key)->description,
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      return restored->components().problems_->problems().contains(key);
+    })) << toUtf8(path);
+    EXPECT_EQ(restored->components().problems_->problems().find(key)->description,
               u"Not restored from the last session: " + archiveErrorText(failure));
     EXPECT_EQ(restored->workspace()->sessionByPath(path), nullptr);
   }
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return restored->status().statusText() == u"Workspace restored: 1 tab; 2 not available (see Problems)";
-  })) << toUtf8(restored->status().statusText());
+    return restored->components().status_->statusText() ==
+           u"Workspace restored: 1 tab; 2 not available (see Problems)";
+  })) << toUtf8(restored->components().status_->statusText());
 }
 
 // A save while a restored tab still waits for its share (the window closed at once, the periodic save)
@@ -741,10 +750,11 @@ TEST_F(SessionRestoreTest, ASaveWhileARestoredTabWaitsForItsShareKeepsThatTab) {
   writeWorkspace({liveFileTab(local), liveFileTab(slow)}, 0);
   setSlowIoSimulation(folder.wide("share"), 600);
   auto restored = startMainWindow();
-  ASSERT_EQ(restored->session().pendingRestoreProbes(), 1u);
-  restored->session().saveWorkspace();
+  ASSERT_EQ(restored->components().session_->pendingRestoreProbes(), 1u);
+  restored->components().session_->saveWorkspace();
   const std::string saved = fileTextOf(folder.path("data/workspace.json"));
-  EXPECT_TRUE(test::waitForQtCondition([&] { return restored->session().pendingRestoreProbes() == 0; }));
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return restored->components().session_->pendingRestoreProbes() == 0; }));
   setSlowIoSimulation(u"", 0);
   // In its place: after the local tab, as it was saved.
   EXPECT_NE(saved.find("share/slow.log"), std::string::npos) << saved;
@@ -760,11 +770,12 @@ TEST_F(SessionRestoreTest, ATabOfAFileWithAControlCharacterInItsNameComesBack) {
     auto frame = startMainWindow();
     openInFrame(*frame, plain);
     openInFrame(*frame, odd);
-    ASSERT_EQ(frame->workspace()->fileDocumentIds().size(), 2u) << toUtf8(frame->status().statusText());
-    frame->session().saveWorkspace();
+    ASSERT_EQ(frame->workspace()->fileDocumentIds().size(), 2u)
+        << toUtf8(frame->components().status_->statusText());
+    frame->components().session_->saveWorkspace();
   }
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 2 tabs");
+  EXPECT_EQ(restored->components().status_->statusText(), u"Workspace restored: 2 tabs");
   EXPECT_TRUE(restored->workspace()->findOpenDocument(utf8ToUtf16(odd)).has_value());
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json.bad")));
 }

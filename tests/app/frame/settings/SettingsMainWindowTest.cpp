@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
@@ -105,7 +106,7 @@ class SettingsMainWindowTest : public ::testing::Test {
 
 TEST_F(SettingsMainWindowTest, McpOverHttpStartsOnApplyAndTheAiPageSaysWhere) {
   const std::uint16_t port = unusedLoopbackPort();
-  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Off);
+  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
     dialog.pageList()->setCurrentRow(8);
     EXPECT_EQ(dialog.rowOf({}, 25)->label->text(),
@@ -113,9 +114,9 @@ TEST_F(SettingsMainWindowTest, McpOverHttpStartsOnApplyAndTheAiPageSaysWhere) {
     typeIntoRow(qobject_cast<QLineEdit*>(dialog.rowOf(u"mcp.http.port")->control), QString::number(port));
     qobject_cast<QCheckBox*>(dialog.rowOf(u"mcp.http.enabled")->control)->click();
     QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
-    EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
-        << frame->mcpHttp().mcpHttpStatus().text.size();
-    EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().port, port);
+    EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
+        << frame->components().mcpHttp_->mcpHttpStatus().text.size();
+    EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().port, port);
     EXPECT_EQ(
         dialog.rowOf({}, 25)->label->text(),
         QStringLiteral("Listening on this computer only (127.0.0.1 and ::1), port %1. Every request needs "
@@ -127,7 +128,7 @@ TEST_F(SettingsMainWindowTest, McpOverHttpStartsOnApplyAndTheAiPageSaysWhere) {
     qobject_cast<QCheckBox*>(dialog.rowOf(u"mcp.http.enabled")->control)->click();
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
   }));
-  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Off);
+  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
 }
 
 TEST_F(SettingsMainWindowTest, ALinkedWindowTakesASettingChangedInTheMainWindow) {

@@ -34,6 +34,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/WindowRole.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/framehost/reports/StatusStripState.h"
@@ -513,8 +514,8 @@ TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSa
               QStringLiteral("Clean Now runs in the background; the status bar says what it removed."));
   }));
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->status().statusText().starts_with(u"Clean Now: removed 1");
-  })) << utf16ToUtf8(frame->status().statusText());
+    return frame->components().status_->statusText().starts_with(u"Clean Now: removed 1");
+  })) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_FALSE(std::filesystem::exists(leftover));
   runtime.leave();
 }
@@ -629,14 +630,14 @@ TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteForma
     studio->click();
     // The studio opens beside the settings window, which stays open.
     EXPECT_TRUE(test::waitForQtCondition([&] {
-      return frame->formatStudio().formatStudio() != nullptr &&
-             frame->formatStudio().formatStudio()->windowOpen();
+      return frame->components().formatStudio_->formatStudio() != nullptr &&
+             frame->components().formatStudio_->formatStudio()->windowOpen();
     }));
     EXPECT_TRUE(dialog.isVisible());
   }));
   EXPECT_EQ(readSettings(settingsFile(), nullptr).favoriteFormats,
             std::vector<std::u16string>{u"builtin:json"});
-  frame->formatStudio().formatStudio()->close();
+  frame->components().formatStudio_->formatStudio()->close();
 }
 
 TEST_F(SettingsWindowTest, ApplyAfterClearingTheSearchHistoryKeepsItCleared) {
@@ -670,25 +671,26 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
   frame->openFiles(open);
   const auto checkInterval = [&] {
     const DocumentSession* active = frame->activeDocument();
-    return active == nullptr ? std::uint64_t{0}
-                             : frame->status().monitorStateOf(*active).checkIntervalMs.value_or(0);
+    return active == nullptr
+               ? std::uint64_t{0}
+               : frame->components().status_->monitorStateOf(*active).checkIntervalMs.value_or(0);
   };
   const auto previousFiles = [&] {
     const DocumentSession* active = frame->activeDocument();
     const RotationResult* history =
-        active != nullptr ? frame->series().rotationHistoryOf(active->id()) : nullptr;
+        active != nullptr ? frame->components().series_->rotationHistoryOf(active->id()) : nullptr;
     return history != nullptr ? history->previousPaths.size() : std::size_t{0};
   };
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return checkInterval() == std::uint64_t{frame->settings().monitoring.pollInterval};
   })) << checkInterval();
   ASSERT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 2; }));
-  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
+  ASSERT_NE(frame->components().jobs_->jobHistory(), nullptr);
   JobSpec search;
   search.type = JobType::Search;
   search.description = u"error AND alice";
   frame->jobList().add(std::move(search), preciseNow());
-  const std::string jobs = utf16ToUtf8(frame->jobs().jobHistory()->path());
+  const std::string jobs = utf16ToUtf8(frame->components().jobs_->jobHistory()->path());
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return settingsWindowFileText(jobs).find("alice") != std::string::npos; }));
 

@@ -12,6 +12,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -45,7 +46,7 @@ class FramePanelHeadersTest : public ::testing::Test {
 };
 
 TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
-  CInspectorPanel* panel = frame->inspector().inspectorPanel();
+  CInspectorPanel* panel = frame->components().inspector_->inspectorPanel();
   ASSERT_NE(panel, nullptr);
   ui::CPanelHeader* header = panel->header();
   EXPECT_EQ(header->title(), u"Inspector");
@@ -67,7 +68,7 @@ TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
 
 // View > Collapse Inspector on a hidden Inspector brings it into view expanded, with its values.
 TEST_F(FramePanelHeadersTest, CollapsingAHiddenInspectorShowsItExpanded) {
-  CInspectorPanel* panel = frame->inspector().inspectorPanel();
+  CInspectorPanel* panel = frame->components().inspector_->inspectorPanel();
   ASSERT_NE(panel, nullptr);
   click(panel->header()->closeButton());
   ASSERT_FALSE(frame->settings().window.inspector);

@@ -92,14 +92,14 @@ class FrameTextFitTest : public test::ForcedDpiFrameTest {
 };
 
 TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
-  frame->bottomPanel().showToolView(u"incidents", true);
+  frame->components().bottomPanel_->showToolView(u"incidents", true);
   CIncidentsView* incidents = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(incidents, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return incidents->isVisible(); }));
   EXPECT_TRUE(incidents->list()->emptyText().startsWith(QStringLiteral("No incidents yet")));
   expectNothingCut(*incidents, "Incidents");
 
-  frame->bottomPanel().showToolView(u"evidence", true);
+  frame->components().bottomPanel_->showToolView(u"evidence", true);
   CEvidenceView* evidence = frame->evidence().evidenceView();
   ASSERT_NE(evidence, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidence->isVisible(); }));

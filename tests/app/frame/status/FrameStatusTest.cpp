@@ -20,6 +20,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -103,7 +104,7 @@ class FrameStatusTest : public ::testing::Test {
     DocumentSession* session = frame->activeDocument();
     if (session == nullptr) return nullptr;
     const bool settled = test::waitForQtCondition([&] {
-      frame->status().updateStatusStrip();
+      frame->components().status_->updateStatusStrip();
       return textOf(*strip(), kFieldLineIndex) == u"Indexed" &&
              session->timeSpan(false).state == TimeSpanState::complete;
     });
@@ -120,8 +121,8 @@ class FrameStatusTest : public ::testing::Test {
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(folder.write("app.log", "one line\n")));
     frame->openFiles(open);
-    frame->status().updateWindowTitle();
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateWindowTitle();
+    frame->components().status_->updateStatusStrip();
   }
 
   void clickField(std::int32_t id) {
@@ -172,7 +173,7 @@ TEST_F(FrameStatusTest, ALiveLogsPositionIsItsLastLineAndFollowsTheEnd) {
   DocumentSession* session = openTimedLog();
   ASSERT_NE(session, nullptr);
   const auto position = [&] {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     return textOf(*strip(), kFieldPosition);
   };
   const std::u16string lastLine =
@@ -191,7 +192,7 @@ TEST_F(FrameStatusTest, FieldsThatFitAreWholeInTheColoursOfEitherTheme) {
   ASSERT_NE(openTimedLog(), nullptr);
   for (const ThemeSetting theme : {ThemeSetting::Light, ThemeSetting::Dark}) {
     SCOPED_TRACE(theme == ThemeSetting::Dark ? "dark" : "light");
-    frame->chrome().setTheme(theme);
+    frame->components().chrome_->setTheme(theme);
     QCoreApplication::processEvents();
     const ui::Theme& colours = ui::currentTheme();
     ASSERT_EQ(colours.dark, theme == ThemeSetting::Dark);
@@ -226,7 +227,7 @@ TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
   DocumentSession* session = openTimedLog();
   ASSERT_NE(session, nullptr);
   clickField(kFieldSize);  // shows the Inspector
-  const InspectorModel* model = &frame->inspector().inspectorPanel()->view()->model();
+  const InspectorModel* model = &frame->components().inspector_->inspectorPanel()->view()->model();
   ASSERT_EQ(model->hasDocument, 1);
   const std::u16string formatName =
       formatReferenceName(session->formatReference(), session->options().customFormats.get());
@@ -244,7 +245,7 @@ TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
 
   // View As the same format: chosen now, and said so.
   frame->dispatchCommand(static_cast<std::uint16_t>(40401 + session->formatReference().kind));
-  model = &frame->inspector().inspectorPanel()->view()->model();
+  model = &frame->components().inspector_->inspectorPanel()->view()->model();
   EXPECT_TRUE(test::waitForQtCondition([&] {
     resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
     return resolution != nullptr && resolution->value == u"View As (this session)";
@@ -272,7 +273,7 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
   ASSERT_NE(session, nullptr);
   // The history's last rows can arrive before the read that brought them has ended: LIVE comes after.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
     return session->rows()->count() == 50 && textOf(*strip(), kFieldSize).starts_with(u"50 events") &&
            textOf(*strip(), kFieldLive) == u"● LIVE";
   })) << utf16ToUtf8(textOf(*strip(), kFieldSize))
@@ -310,8 +311,8 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
 TEST_F(FrameStatusTest, ForensicModeShowsItsBannerInTheTitleAndTheStrip) {
   startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), {});
   create();
-  frame->status().updateWindowTitle();
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateWindowTitle();
+  frame->components().status_->updateStatusStrip();
   const std::u16string title = ui::fromQString(frame->windowTitle());
   const StatusField* banner = fieldOf(*strip(), kFieldForensic);
   const std::optional<StatusField> memoryOnly = banner != nullptr ? std::optional(*banner) : std::nullopt;
@@ -351,7 +352,7 @@ TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndOffersItsComm
   startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{root, root}, folder.wide("data"),
                        {});
   create();
-  frame->status().updateStatusStrip();
+  frame->components().status_->updateStatusStrip();
   const std::optional<QRect> field = strip()->fieldRect(kFieldForensic);
   std::vector<std::pair<std::u16string, bool>> offered;
   QRect shownAt;
@@ -404,7 +405,7 @@ TEST_F(FrameStatusTest, AnotherTabsMessageGoesWithTheTabSwitch) {
   ASSERT_NE(frame->activeView(), nullptr);
   ASSERT_NE(frame->activeView()->viewId, second) << "the key did not switch the tab";
   EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 
   // A message set while the first tab is in front goes with the switch back.
   frame->setStatus(u"Copied the line", false);
@@ -418,7 +419,7 @@ TEST_F(FrameStatusTest, AnotherTabsMessageGoesWithTheTabSwitch) {
   ASSERT_NE(frame->activeView(), nullptr);
   ASSERT_NE(frame->activeView()->viewId, second) << "the key did not close the tab";
   EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
-  EXPECT_FALSE(frame->status().statusIsProblem());
+  EXPECT_FALSE(frame->components().status_->statusIsProblem());
 }
 
 }  // namespace qv::app

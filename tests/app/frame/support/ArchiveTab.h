@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/utf/Utf.h"
@@ -31,7 +32,7 @@ inline DocumentSession* openArchiveTab(app::CMainFrame& frame, const std::u16str
     return session != nullptr && session->format() != nullptr && frame.activeView() != nullptr &&
            frame.activeView()->documentId == session->id();
   });
-  EXPECT_TRUE(shown) << toUtf8(frame.status().statusText());
+  EXPECT_TRUE(shown) << toUtf8(frame.components().status_->statusText());
   return shown ? session : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
 #include "support/window/QtWaitFor.h"
@@ -18,11 +19,11 @@ namespace qv::test {
 inline void waitForEvidenceOutcome(app::CMainFrame& frame) {
   EXPECT_TRUE(waitForQtCondition(
       [&] {
-        const std::u16string& text = frame.status().statusText();
+        const std::u16string& text = frame.components().status_->statusText();
         return text.starts_with(u"Evidence saved: ") || text.starts_with(u"Evidence not saved: ");
       },
       std::chrono::seconds(240)))
-      << toUtf8(frame.status().statusText());
+      << toUtf8(frame.components().status_->statusText());
 }
 
 }  // namespace qv::test

@@ -18,7 +18,7 @@ Interface& peerOf(const app::CMainFrame& frame) {
 // Null until the panel is made.
 template <class View>
 View* toolViewOf(const app::CMainFrame& frame) {
-  const app::CToolPanel* panel = frame.bottomPanel().toolPanel();
+  const app::CToolPanel* panel = frame.components().bottomPanel_->toolPanel();
   if (panel == nullptr) return nullptr;
   for (std::size_t index = 0; index < panel->viewCount(); ++index)
     if (auto* view = dynamic_cast<View*>(panel->viewAt(index))) return view;

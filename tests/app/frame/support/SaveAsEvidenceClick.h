@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "support/window/HeaderButton.h"
@@ -16,9 +17,9 @@
 namespace qv::test {
 
 inline void saveShownSearchAsEvidence(app::CMainFrame& frame) {
-  frame.bottomPanel().toolPanel()->refreshActiveView();
-  QWidget* save =
-      headerButtonOf(*frame.bottomPanel().toolPanel(), app::CSearchResultsView::kActionSaveAsEvidence);
+  frame.components().bottomPanel_->toolPanel()->refreshActiveView();
+  QWidget* save = headerButtonOf(*frame.components().bottomPanel_->toolPanel(),
+                                 app::CSearchResultsView::kActionSaveAsEvidence);
   ASSERT_NE(save, nullptr);
   ModalAnswers answers({[](QWidget& dialog) {
     auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));

@@ -14,6 +14,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalSurface.h"
@@ -206,14 +207,14 @@ TEST_F(FrameTerminalInputTest, ALongClipboardTextIsRefused) {
   QGuiApplication::clipboard()->setText(QString(32769, QLatin1Char('x')));
   frame->setStatus(u"");
   QTest::keyClick(surface, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"The clipboard text is too long to paste into the terminal (more than 32,768 characters).");
   QGuiApplication::clipboard()->setText(QString(32768, QLatin1Char('y')));
   frame->setStatus(u"");
   QTest::keyClick(surface, Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(shows("count=32768")) << allLinesText(session());
   EXPECT_TRUE(shows("count-done"));
-  EXPECT_EQ(frame->status().statusText(), u"");
+  EXPECT_EQ(frame->components().status_->statusText(), u"");
 }
 
 // Two clicks select a word, three the whole line however short, a fourth starts over; Ctrl+Shift+C
@@ -229,7 +230,7 @@ TEST_F(FrameTerminalInputTest, ClicksSelectWordsAndLinesAndCopy) {
   ASSERT_TRUE(selection().active);
   QTest::keyClick(surface, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(clipboard(), u"beta-gamma");
-  EXPECT_EQ(frame->status().statusText(), u"Copied from the terminal (10 characters)");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Copied from the terminal (10 characters)");
   click(at, 1200);
   QTest::keyClick(surface, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(clipboard().substr(0, 22), u"alpha beta-gamma delta");

@@ -21,6 +21,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalFindBar.h"
@@ -243,7 +244,7 @@ TEST_F(FrameTerminalMenusTest, TheFindBarSearchesOlderAndNewerTextAndScrollsToTh
   QTest::keyClick(bar.box(), Qt::Key_Return);
   EXPECT_EQ(selected(*view), U"-XZEBRA");
   QTest::keyClick(bar.box(), Qt::Key_Return);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"\"-xzebra\" was not found further back (a terminal keeps its last 10,000 lines)");
   EXPECT_EQ(selected(*view), U"-XZEBRA");
 
@@ -254,7 +255,7 @@ TEST_F(FrameTerminalMenusTest, TheFindBarSearchesOlderAndNewerTextAndScrollsToTh
   QTest::keyClick(bar.box(), Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(selected(*view), U"-xzebra");
   QTest::keyClick(bar.box(), Qt::Key_Return, Qt::ShiftModifier);
-  EXPECT_EQ(frame->status().statusText(), u"\"-xzebra\" was not found further down");
+  EXPECT_EQ(frame->components().status_->statusText(), u"\"-xzebra\" was not found further down");
 
   // A match in the scrollback is brought onto the rows shown.
   EXPECT_EQ(view->current()->scrollOffset, 0);
@@ -492,7 +493,7 @@ TEST_F(FrameTerminalMenusTest, TheNewTerminalMenuListsTheShellsAndStartsThem) {
   const std::string elevated = launched(record);
   EXPECT_NE(elevated.find("-e\n" + folder.path("bin/pkexec") + "\n/bin/sh"), std::string::npos) << elevated;
   EXPECT_EQ(elevated.substr(0, elevated.find('\n')), toUtf8(view->startFolderForLaunch()));
-  EXPECT_EQ(frame->status().statusText(), u"sh opened as administrator in its own window.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"sh opened as administrator in its own window.");
   EXPECT_EQ(view->entries().size(), 2U);
 
   // Eight terminals: the in-panel shells are greyed, the own-window ones still start.
@@ -504,7 +505,7 @@ TEST_F(FrameTerminalMenusTest, TheNewTerminalMenuListsTheShellsAndStartsThem) {
   ASSERT_NE(item(items, QStringLiteral("sh\t(default)")), nullptr);
   EXPECT_FALSE(item(items, QStringLiteral("sh\t(default)"))->enabled);
   EXPECT_NE(launched(record).find("-e\n/bin/sh\n-c\ntrue"), std::string::npos);
-  EXPECT_EQ(frame->status().statusText(), u"Tail & Co opened in its own window.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Tail & Co opened in its own window.");
   EXPECT_EQ(view->entries().size(), CTerminalView::kMaxTerminals);
 
   // A default shell that is not installed marks no item.
@@ -533,7 +534,7 @@ TEST_F(FrameTerminalMenusTest, TheSshItemAsksForADestinationAndRefusesOptions) {
     test::ModalAnswers answers({answerPrompt(bad)});
     newTerminalMenu(*view, QStringLiteral("SSH..."));
     EXPECT_EQ(
-        frame->status().statusText(),
+        frame->components().status_->statusText(),
         u"That is not a valid SSH destination (letters, digits and . _ - @ : [ ] % / only; not starting "
         u"with -).")
         << bad.toStdString();

@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
@@ -246,12 +247,12 @@ TEST_F(FrameTerminalTest, TheRefusalOfANinthTerminalGoesWhenTerminalsClose) {
     QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
   QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(view->entries().size(), CTerminalView::kMaxTerminals);
-  EXPECT_EQ(frame->status().statusText(), u"At most 8 terminals can be open; close one first.");
+  EXPECT_EQ(frame->components().status_->statusText(), u"At most 8 terminals can be open; close one first.");
   view->ask = [](const std::u16string&, const std::u16string&, const std::u16string&) { return true; };
   for (int i = 0; i < 8 && !view->entries().empty(); ++i)
     QTest::keyClick(view->surface(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(view->entries().empty());
-  EXPECT_NE(frame->status().statusText(), u"At most 8 terminals can be open; close one first.");
+  EXPECT_NE(frame->components().status_->statusText(), u"At most 8 terminals can be open; close one first.");
 }
 
 TEST_F(FrameTerminalTest, TheGridUsesTheViewerFontAndFollowsItsSize) {
@@ -319,9 +320,9 @@ TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
   std::filesystem::remove_all(logs);
   test::chooseInTabMenu(*frame, 0, QStringLiteral("Open &Terminal Here"));
   EXPECT_EQ(view->entries().size(), 1U);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"This folder cannot be opened in a terminal: " + utf8ToUtf16(logs));
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 }
 
 TEST_F(FrameTerminalTest, AShellThatEndsAtOnceShowsItsEndAndRestartsWithEnter) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"
@@ -99,7 +100,7 @@ class FrameToolPanelTest : public ::testing::Test {
   // The same with the pane's Fields list once it shows the record's fields, or null.
   QTableView* jsonFieldsInPane(std::uint32_t& viewId) {
     viewId = showJsonRecordInPane();
-    CLineView* pane = frame->bottomPanel().lineView();
+    CLineView* pane = frame->components().bottomPanel_->lineView();
     if (viewId == 0 || pane == nullptr) return nullptr;
     QTableView& list = pane->fieldList();
     const bool listed =
@@ -114,12 +115,12 @@ class FrameToolPanelTest : public ::testing::Test {
 
 TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce) {
   makeFrame();
-  EXPECT_EQ(frame->bottomPanel().toolPanel(), nullptr);
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel(), nullptr);
   const Settings& settings = frame->settings();
 
   // Ctrl+J: the panel is made once and shows the view bottomPanel.tab names (Search Results at first).
   frame->dispatchCommand(kPanelToggle);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(settings.bottomPanel.visible);
   EXPECT_FALSE(panel->isHidden());
@@ -138,9 +139,9 @@ TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce
 
   // Maximize on a hidden panel only shows it.
   frame->dispatchCommand(kPanelMaximize);
-  EXPECT_EQ(frame->bottomPanel().toolPanel(), panel);
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel(), panel);
   EXPECT_TRUE(settings.bottomPanel.visible);
-  EXPECT_FALSE(frame->bottomPanel().toolPanelMaximized());
+  EXPECT_FALSE(frame->components().bottomPanel_->toolPanelMaximized());
 
   // Collapse folds it to its header; Maximize on the folded panel expands it to maximized.
   frame->dispatchCommand(kPanelCollapse);
@@ -150,18 +151,18 @@ TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce
   EXPECT_EQ(panel->height(), ui::currentTheme().scale(CToolPanel::kHeaderHeight) + 1);
   frame->dispatchCommand(kPanelMaximize);
   EXPECT_FALSE(settings.bottomPanel.collapsed);
-  EXPECT_TRUE(frame->bottomPanel().toolPanelMaximized());
+  EXPECT_TRUE(frame->components().bottomPanel_->toolPanelMaximized());
   EXPECT_TRUE(panel->maximized());
   EXPECT_EQ(panel->geometry(), frame->centerPane()->rect());
 
   // Collapse on a maximized panel folds it and clears maximized; hiding forgets maximized too.
   frame->dispatchCommand(kPanelCollapse);
   EXPECT_TRUE(settings.bottomPanel.collapsed);
-  EXPECT_FALSE(frame->bottomPanel().toolPanelMaximized());
+  EXPECT_FALSE(frame->components().bottomPanel_->toolPanelMaximized());
   frame->dispatchCommand(kPanelCollapse);
   frame->dispatchCommand(kPanelMaximize);
   frame->dispatchCommand(kPanelToggle);
-  EXPECT_FALSE(frame->bottomPanel().toolPanelMaximized());
+  EXPECT_FALSE(frame->components().bottomPanel_->toolPanelMaximized());
   // The panel's own hide button runs the same command.
   frame->dispatchCommand(kPanelToggle);
   panel->OnCommand(CToolPanel::kCmdHide);
@@ -173,15 +174,16 @@ TEST_F(FrameToolPanelTest, ThePanelComesBackAtStartWithItsLastView) {
     settings.bottomPanel.visible = true;
     settings.bottomPanel.tab = u"line";
   });
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->bottomPanel().toolPanel() != nullptr; }));
-  EXPECT_FALSE(frame->bottomPanel().toolPanel()->isHidden());
-  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"line");
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().bottomPanel_->toolPanel() != nullptr; }));
+  EXPECT_FALSE(frame->components().bottomPanel_->toolPanel()->isHidden());
+  EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"line");
 }
 
 TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
   const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->bottomPanel().lineView();
+  CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(pane->isActive());
 
@@ -193,7 +195,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
       << toUtf8(pane->textSurface().text());
 
   // The panel paints the Record tab as the active one, and the pane's text in its first row.
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   const QImage image = panel->grab().toImage();
   const QRect tab = panel->tabRect(0);
   EXPECT_EQ(image.pixelColor(tab.left() + 8, tab.bottom()), ui::currentTheme().accent);
@@ -239,7 +241,7 @@ TEST_F(FrameToolPanelTest, TheRecordUnderTheCaretIsReadOnceWhileTheCaretStaysInI
 TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
   const std::uint32_t viewId = showJsonRecordInPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->bottomPanel().lineView();
+  CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return pane->statusText().ends_with(u"  \u00B7  JSON Lines / NDJSON");
@@ -250,7 +252,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
 TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView) {
   const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->bottomPanel().lineView();
+  CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);
   moveCaretTo(viewId, 16);
   CLineSurface& surface = pane->textSurface();
@@ -277,7 +279,7 @@ TEST_F(FrameToolPanelTest, ARangeFromThePaneStaysWhenTheLiveCaretFollowedTheEnd)
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->caretAtEnd && !view->paused);
 
-  frame->bottomPanel().goToRange(11, 15);
+  frame->components().bottomPanel_->goToRange(11, 15);
   tail->viewport()->grab();
   EXPECT_EQ(view->anchor, 11u);
   EXPECT_EQ(view->caret, 15u);
@@ -331,7 +333,8 @@ TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
   ASSERT_NE(fields, nullptr);
   QTableView& list = *fields;
 
-  QTest::keyClicks(&frame->bottomPanel().lineView()->filterEdit(), QStringLiteral("nothing-like-this"));
+  QTest::keyClicks(&frame->components().bottomPanel_->lineView()->filterEdit(),
+                   QStringLiteral("nothing-like-this"));
   ASSERT_EQ(list.model()->rowCount(), 0);
   const QImage image = list.viewport()->grab().toImage();
   const QColor muted = ui::currentTheme().textMuted;
@@ -351,7 +354,7 @@ TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
 TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->bottomPanel().lineView();
+  CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);
   TabView* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
@@ -367,7 +370,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   frame->onCaretMoved(viewId);
   pane->copySelection();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line\nbeta"));
-  EXPECT_EQ(frame->status().statusText(), u"Copied the selection (9 characters)");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Copied the selection (9 characters)");
 }
 
 TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsTheCaret) {
@@ -377,7 +380,7 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
     settings.window.inspectorSections = 0x6;
   });
   CShellLayout* shell = frame->shellLayout();
-  CInspectorPanel* inspector = frame->inspector().inspectorPanel();
+  CInspectorPanel* inspector = frame->components().inspector_->inspectorPanel();
   ASSERT_NE(shell, nullptr);
   ASSERT_NE(inspector, nullptr);
   // The sections the user opened or closed last time.
@@ -431,7 +434,7 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
 TEST_F(FrameToolPanelTest, HidingAndShowingKeepsThePanelHeightAndADragIsStored) {
   makeFrame([](Settings& settings) { settings.bottomPanel.height = 200; });
   frame->dispatchCommand(kPanelToggle);
-  CToolPanel* panel = frame->bottomPanel().toolPanel();
+  CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   const int height = ui::currentTheme().scale(200);
   EXPECT_EQ(panel->height(), height);

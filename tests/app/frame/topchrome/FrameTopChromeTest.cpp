@@ -25,6 +25,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -53,7 +54,7 @@ class FrameTopChromeTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    chrome = frame->chrome().topChrome();
+    chrome = frame->components().chrome_->topChrome();
     ASSERT_NE(chrome, nullptr);
     ASSERT_TRUE(test::waitForQtCondition([this] { return chrome->searchBoxCreated(); }));
   }
@@ -116,8 +117,8 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].request.query.text, u"needle");
   EXPECT_EQ(sessions[0].request.scope, SearchRequest::Scope::openSources);
-  ASSERT_NE(frame->searches().searchResultsView(), nullptr);
-  EXPECT_EQ(frame->searches().searchResultsView()->shownSession(), sessions[0].id);
+  ASSERT_NE(frame->components().searches_->searchResultsView(), nullptr);
+  EXPECT_EQ(frame->components().searches_->searchResultsView()->shownSession(), sessions[0].id);
   ASSERT_FALSE(frame->settings().search.globalHistory.empty());
   EXPECT_EQ(frame->settings().search.globalHistory.front(), u"needle");
   EXPECT_EQ(chrome->textCombo()->itemText(0), QStringLiteral("needle"));
@@ -131,7 +132,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   EXPECT_EQ(edit->placeholderText(), QStringLiteral("Choose a folder in the Explorer first"));
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(frame->workspace()->searchService().listSessions().size(), 1u);
-  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->components().status_->statusIsProblem());
 
   // Once the Explorer shows a folder, the box names it the next time it takes the focus.
   std::filesystem::create_directories(folder.path("logs"));
@@ -169,7 +170,7 @@ TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRememb
   QTest::keyClicks(edit, QStringLiteral("needle"));
   QTest::keyClick(edit, Qt::Key_Return);
   const auto sessions = frame->workspace()->searchService().listSessions();
-  ASSERT_EQ(sessions.size(), 1u) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_EQ(sessions.size(), 1u) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(sessions[0].request.folder, folder.wide("logs"));
 }
 
@@ -197,9 +198,9 @@ TEST_F(FrameTopChromeTest, ButtonMenusAndTheOverflowMenuRunTheirCommands) {
   QTest::mouseClick(chrome, Qt::RightButton, {}, centreOf(4));
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front(), QStringLiteral("&Record"));
-  ASSERT_NE(frame->searches().searchResultsView(), nullptr);
-  ASSERT_NE(frame->searches().searchResultsView()->window(), nullptr);
-  EXPECT_TRUE(frame->searches().searchResultsView()->window()->isVisible());
+  ASSERT_NE(frame->components().searches_->searchResultsView(), nullptr);
+  ASSERT_NE(frame->components().searches_->searchResultsView()->window(), nullptr);
+  EXPECT_TRUE(frame->components().searches_->searchResultsView()->window()->isVisible());
 
   // Open File has no menu.
   items.clear();
@@ -225,9 +226,9 @@ TEST_F(FrameTopChromeTest, FindInAllOpenFilesUsesTheBoxWhileTheToolbarIsShown) {
   EXPECT_FALSE(chrome->isVisible());
   EXPECT_FALSE(chrome->focusSearch(u"x"));
   frame->dispatchCommand(40028);
-  ASSERT_NE(frame->searches().advancedSearchView(), nullptr);
-  ASSERT_NE(frame->searches().advancedSearchView()->window(), nullptr);
-  EXPECT_TRUE(frame->searches().advancedSearchView()->window()->isVisible());
+  ASSERT_NE(frame->components().searches_->advancedSearchView(), nullptr);
+  ASSERT_NE(frame->components().searches_->advancedSearchView()->window(), nullptr);
+  EXPECT_TRUE(frame->components().searches_->advancedSearchView()->window()->isVisible());
   frame->dispatchCommand(40330);
   EXPECT_TRUE(chrome->isVisible());
 }
@@ -260,7 +261,7 @@ TEST_F(FrameTopChromeTest, RecordViewHeaderButtonsShowTheirSymbols) {
 TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   openLog("dark.log", "2026-12-14 10:00:00 INFO first\n");
   frame->dispatchCommand(kRecordViewCommand);
-  frame->chrome().setTheme(ThemeSetting::Dark);
+  frame->components().chrome_->setTheme(ThemeSetting::Dark);
   QCoreApplication::processEvents();
   const ui::ThemeColors light = ui::buildThemeColors(false);
   const ui::ThemeColors dark = ui::buildThemeColors(true);
@@ -301,7 +302,7 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   EXPECT_EQ(context.palette().color(QPalette::Window), dark.menu);
   context.close();
 
-  frame->chrome().setTheme(ThemeSetting::Light);
+  frame->components().chrome_->setTheme(ThemeSetting::Light);
   Q_EMIT popup->aboutToShow();
   EXPECT_NE(popup->palette().color(QPalette::Window), dark.menu);
   EXPECT_EQ(chrome->grab().toImage().pixel(2, 4), light.toolbar.rgb());

@@ -180,12 +180,12 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   EXPECT_EQ(transfer->sourceInstance, frame->instanceId());
   // Until the linked window answers, the tab stays, and a second move of it is refused.
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"b.log"}));
-  frame->tabTransfer().onMoveTabCommand(57600, moving);
-  EXPECT_EQ(frame->status().statusText(), u"b.log is moving already");
+  frame->components().tabTransfer_->onMoveTabCommand(57600, moving);
+  EXPECT_EQ(frame->components().status_->statusText(), u"b.log is moving already");
   arrived->answer->set(writeViewTransferReply({true, transfer->transferId, 8, false, {}}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return captions().size() == 1; }));
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log"}));
-  EXPECT_EQ(frame->status().statusText(), u"Moved b.log to Window 2");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Moved b.log to Window 2");
   peer.stop();
 }
 
@@ -216,9 +216,10 @@ TEST_F(FrameTransferTest, ACompressedLogsTabIsRefusedBeforeAWindowStarts) {
 
   // Asked anyway (a shortcut, a drag out of the window): refused, and no window was started.
   frame->dispatchCommand(40748);
-  EXPECT_EQ(frame->status().statusText(), refusal);
-  frame->tabTransfer().moveTabToNewWindow(frame->workspace()->activeView()->viewId, QPoint(10, 10), true);
-  EXPECT_EQ(frame->status().statusText(), refusal);
+  EXPECT_EQ(frame->components().status_->statusText(), refusal);
+  frame->components().tabTransfer_->moveTabToNewWindow(frame->workspace()->activeView()->viewId,
+                                                       QPoint(10, 10), true);
+  EXPECT_EQ(frame->components().status_->statusText(), refusal);
   EXPECT_EQ(captions(), std::vector<std::u16string>{u"app.log.gz"});
 }
 
@@ -246,7 +247,7 @@ TEST_F(FrameTransferTest, ANewLinkedWindowCountsTheTabsItCanOpenAndSaysWhichStay
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(offered, QStringLiteral("&All open sources (1)"));
   EXPECT_EQ(
-      frame->status().statusText(),
+      frame->components().status_->statusText(),
       u"Opening a.log in a new linked window… - app.log.gz stays here: only this window reads them (archive "
       u"entries, compressed logs and metrics) - open them there by name");
 }
@@ -258,7 +259,7 @@ TEST_F(FrameTransferTest, AReceivedTabOpensOnceAndEachRefusalHasItsReason) {
   ASSERT_TRUE(taken.ok) << toUtf8(taken.reason);
   EXPECT_NE(taken.view, 0u);
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"c.log"}));
-  EXPECT_EQ(frame->status().statusText(), u"Moved c.log here");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Moved c.log here");
   EXPECT_EQ(receive(first), taken);  // a retry of the same transfer opens nothing more
   EXPECT_EQ(captions().size(), 2u);
 
@@ -348,7 +349,7 @@ TEST_F(FrameTransferTest, ExitingClosesTheLinkedWindowsOrLeavesThemAsTheSettingS
   frame->settings().general.linkedWindowsOnExit = 1;
   frame->exitApplication(true);
   EXPECT_FALSE(frame->exiting());
-  EXPECT_EQ(frame->status().statusText(), u"Closing 1 linked window(s)…");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Closing 1 linked window(s)…");
   std::optional<IpcCommand> arrived = firstRequest(peer);
   ASSERT_TRUE(arrived);
   EXPECT_EQ(arrived->kind, IpcKind::Exit);
@@ -398,8 +399,9 @@ TEST_F(FrameTransferTest, ALinkedWindowChosenInTheMenuIsAskedToComeToTheFront) {
   ASSERT_NE(item, nullptr);
   ASSERT_EQ(item->text(), QStringLiteral("Window 2 - x.log"));
   item->trigger();
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->status().statusText() == u"Window 2 cannot be brought to the front"; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->components().status_->statusText() == u"Window 2 cannot be brought to the front";
+  }));
 
   InstanceCoordinator peer(windowInstanceScope(kScope, kPeer));
   ASSERT_EQ(peer.elect({}, 1000), ElectionResult::Primary);
@@ -430,7 +432,7 @@ TEST_F(FrameTransferTest, ATabDraggedInFromALinkedWindowSaysItComesFromThere) {
   QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &move);
   EXPECT_TRUE(move.isAccepted());
-  EXPECT_EQ(frame->status().statusText(), u"Move x.log to this pane (from another window)");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Move x.log to this pane (from another window)");
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(frame.get(), &leave);
 }
@@ -447,13 +449,14 @@ TEST(FrameTransferStandalone, AWindowStartedSeparatelyMovesNoTabToOtherWindows) 
   command.paths.push_back(utf8ToUtf16(folder.write("a.log", "a\n")));
   frame.openFiles(command);
   const std::uint32_t view = frame.workspace()->activeView()->viewId;
-  EXPECT_TRUE(frame.tabTransfer().transferTargets().empty());
-  frame.tabTransfer().onMoveTabCommand(40748, view);
-  EXPECT_EQ(frame.status().statusText(),
+  EXPECT_TRUE(frame.components().tabTransfer_->transferTargets().empty());
+  frame.components().tabTransfer_->onMoveTabCommand(40748, view);
+  EXPECT_EQ(frame.components().status_->statusText(),
             u"This window was started separately (--new-instance) - it cannot open linked windows");
-  frame.tabTransfer().transferView(view, TransferWindow{std::u16string(32, u'a'), false, 2, 0}, {}, false);
+  frame.components().tabTransfer_->transferView(view, TransferWindow{std::u16string(32, u'a'), false, 2, 0},
+                                                {}, false);
   EXPECT_EQ(
-      frame.status().statusText(),
+      frame.components().status_->statusText(),
       u"This window was started separately (--new-instance) - it has no linked windows to move tabs to");
 }
 

@@ -42,7 +42,7 @@ class FrameClickTest : public test::OpenFrameFixture {
     OpenFrameFixture::SetUp();
     frame->show();
     openLogInFrame("click.log", "first line\nsecond line\n");
-    frame->status().updateStatusStrip();
+    frame->components().status_->updateStatusStrip();
   }
 
   void watchNextMenu() {
@@ -98,7 +98,7 @@ TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu
 }
 
 TEST_F(FrameClickTest, TheInspectorsFormatRowOpensTheFormatMenuAtTheClick) {
-  CInspectorView* view = frame->inspector().inspectorPanel()->view();
+  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
   ASSERT_TRUE(view->onAction);
   watchNextMenu();
   const QPoint at = frame->mapToGlobal(QPoint(100, 100));

@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
@@ -49,7 +50,7 @@ TEST_F(FrameCopyVisibleTest, TheShownLinesAreCopiedWithWrapOffAndOn) {
   }));
   const std::u16string expected = u"short one\r\n" + utf8ToUtf16(longLine) + u"\r\n\tlast";
   EXPECT_EQ(copyVisibleLines(*view), expected);
-  EXPECT_EQ(frame->status().statusText(),
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"Copied the visible lines (" + utf8ToUtf16(std::to_string(expected.size())) + u" characters)");
 
   frame->dispatchCommand(cmd::kWordWrap);

@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -49,17 +50,18 @@ TEST(FramePaneFocusTest, F6WalksTheShownPanesAndShiftF6WalksBack) {
   frame->dispatchCommand(cmd::kBottomPanel);
   frame->dispatchCommand(cmd::kInspector);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->bottomPanel().toolPanel() != nullptr && frame->bottomPanel().toolPanel()->isVisible();
+    return frame->components().bottomPanel_->toolPanel() != nullptr &&
+           frame->components().bottomPanel_->toolPanel()->isVisible();
   }));
   frame->workspaceView()->focusActiveView();
   pressF6();
-  EXPECT_TRUE(holdsFocus(frame->bottomPanel().toolPanel()));
+  EXPECT_TRUE(holdsFocus(frame->components().bottomPanel_->toolPanel()));
   pressF6();
-  EXPECT_TRUE(holdsFocus(frame->inspector().inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(frame->components().inspector_->inspectorPanel()));
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->workspaceView()));
   pressF6(Qt::ShiftModifier);
-  EXPECT_TRUE(holdsFocus(frame->inspector().inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(frame->components().inspector_->inspectorPanel()));
 }
 
 }  // namespace

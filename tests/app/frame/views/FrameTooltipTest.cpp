@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "support/window/QtWaitFor.h"
@@ -77,10 +78,10 @@ TEST_F(FrameTooltipTest, TipsWaitHalfASecondAndWrapAtFourHundredEightyPixels) {
 }
 
 TEST_F(FrameTooltipTest, TipsTakeTheDarkThemesColours) {
-  frame->chrome().setTheme(ThemeSetting::Dark);
+  frame->components().chrome_->setTheme(ThemeSetting::Dark);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), ui::currentTheme().panel);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), ui::currentTheme().text);
-  frame->chrome().setTheme(ThemeSetting::Light);
+  frame->components().chrome_->setTheme(ThemeSetting::Light);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase),
             QApplication::palette().color(QPalette::ToolTipBase));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
@@ -24,17 +25,17 @@ TEST_F(FrameTabLimitTest, FilesBeyondTheTabLimitAreRefusedOnceWithTheLimit) {
   open.kind = IpcKind::OpenFiles;
   for (std::size_t i = 0; i < kMaxWorkspaceTabs + 3; ++i)
     open.paths.push_back(utf8ToUtf16(folder.write("log" + std::to_string(i) + ".log", "line\n")));
-  const std::size_t before = frame->problems().problems().size();
+  const std::size_t before = frame->components().problems_->problems().size();
   frame->openFiles(open);
 
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), kMaxWorkspaceTabs);
   const std::u16string limit = u"Varnek keeps at most 256 tabs - close some to open more";
-  EXPECT_EQ(frame->problems().problems().size(), before + 1);
+  EXPECT_EQ(frame->components().problems_->problems().size(), before + 1);
   std::size_t saying = 0;
-  for (const Problem& problem : frame->problems().problems().entries())
+  for (const Problem& problem : frame->components().problems_->problems().entries())
     saying += problem.description == limit;
   EXPECT_EQ(saying, 1u);
-  EXPECT_EQ(frame->status().statusText(), limit);
+  EXPECT_EQ(frame->components().status_->statusText(), limit);
 }
 
 }  // namespace

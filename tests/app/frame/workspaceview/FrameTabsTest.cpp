@@ -21,6 +21,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
@@ -78,7 +79,7 @@ class FrameTabsTest : public ::testing::Test {
 
   // The workspace as saved now: the captions in the order the file lists them.
   std::string savedWorkspace() {
-    frame->session().saveWorkspace();
+    frame->components().session_->saveWorkspace();
     std::ifstream in(folder.path("data/workspace.json"));
     std::stringstream text;
     text << in.rdbuf();
@@ -87,7 +88,7 @@ class FrameTabsTest : public ::testing::Test {
 
   // Drags tab `index` of the pane out of its strip with the mouse; the drag loop then drops it at `screen`.
   void dragOutAndDrop(std::uint32_t paneId, int index, QPoint screen) {
-    frame->tabDrags().setViewDragRunner([this, screen](std::unique_ptr<QMimeData> data) {
+    frame->components().tabDrags_->setViewDragRunner([this, screen](std::unique_ptr<QMimeData> data) {
       const QPoint at = frame->mapFromGlobal(screen);
       QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(frame.get(), &enter);
@@ -238,7 +239,7 @@ TEST_F(FrameTabsTest, AnotherWindowsTabIsRefusedWithTheReason) {
   DragRequest request;
   request.view = foreign;
   request.point = frame->workspaceView()->mapToGlobal(frame->workspaceView()->rect().center());
-  const DragAnswer answer = frame->tabDrags().answerViewDrag(request);
+  const DragAnswer answer = frame->components().tabDrags_->answerViewDrag(request);
   EXPECT_FALSE(answer.accepts);
   EXPECT_EQ(answer.label,
             u"This Varnek window is not linked to the one the tab comes from - it cannot move here.");
@@ -314,7 +315,7 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
   QDragEnterEvent over(edge, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &over);
   EXPECT_TRUE(over.isAccepted());
-  EXPECT_EQ(frame->status().statusText(), u"Open 2 files in a new split on the right");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Open 2 files in a new split on the right");
   QDropEvent drop(QPointF(edge), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &drop);
   const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
@@ -328,7 +329,7 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
   folders.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.path("logs")))});
   QDragEnterEvent overFolder(edge, Qt::CopyAction, &folders, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &overFolder);
-  EXPECT_EQ(frame->status().statusText(), u"Show 1 folder in the Explorer");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Show 1 folder in the Explorer");
   QMimeData foreign;
   foreign.setData(QString::fromLatin1(kSourceDragFormat),
                   ui::toQString(formatSourceDrag(1, {{DragItemKind::File, u"/x.log"}})).toUtf8());
@@ -336,7 +337,8 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
   QCoreApplication::sendEvent(frame.get(), &overForeign);
   // Taken with no action, so that its moves still come: the pointer shows that it cannot be dropped.
   EXPECT_EQ(overForeign.dropAction(), Qt::IgnoreAction);
-  EXPECT_EQ(frame->status().statusText().rfind(u"Dragged from another Varnek window's panel", 0), 0u);
+  EXPECT_EQ(frame->components().status_->statusText().rfind(u"Dragged from another Varnek window's panel", 0),
+            0u);
 }
 
 // A tab dragged onto another window of the group: that window's answer comes over the request socket, is
@@ -355,7 +357,7 @@ class TabDropAnswerTest : public FrameTabsTest {
     command.queryArguments =
         writeViewDropNotice(ViewDropNotice{drag, ViewDropTicket{kDropTicket, kOtherWindow, false, 3}});
     command.answer = std::make_shared<IpcAnswer>();
-    frame->tabTransfer().takeViewDrop(command);
+    frame->components().tabTransfer_->takeViewDrop(command);
     std::string text;
     command.answer->waitFor(std::chrono::milliseconds(0), text);
     return text;
@@ -363,7 +365,8 @@ class TabDropAnswerTest : public FrameTabsTest {
 
   // Drags the only tab out of its strip; `duringDrag` plays the other window while the drag runs.
   void dragTheTab(const std::function<bool(const QMimeData&)>& duringDrag) {
-    frame->tabDrags().setViewDragRunner([&](std::unique_ptr<QMimeData> data) { return duringDrag(*data); });
+    frame->components().tabDrags_->setViewDragRunner(
+        [&](std::unique_ptr<QMimeData> data) { return duringDrag(*data); });
     CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
     const QPoint from = strip.tabRects()[0].center();
     QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
@@ -391,7 +394,7 @@ TEST_F(TabDropAnswerTest, TheAnswerToTheDragUnderWayIsTakenOnceAndTheTabMovesToT
   EXPECT_EQ(taken, "taken");
   EXPECT_EQ(again, "refused: no such drag under way");
   // The move goes to the window that answered, by the transfer of Move to Window.
-  EXPECT_EQ(frame->status().statusText(), u"Moving a.log to Window 3…");
+  EXPECT_EQ(frame->components().status_->statusText(), u"Moving a.log to Window 3…");
   // After the drag its id is worth nothing.
   EXPECT_EQ(answerOfDrop(dragId, frame->groupId()), "refused: no such drag under way");
 }
@@ -417,33 +420,33 @@ TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEver
   };
   Cursors overWindow, beyondWindows, backOverWindow;
   dragTheTab([&](const QMimeData&) {
-    frame->tabTransfer().tabDragFeedback(frame->geometry().center(), true);
-    DragGhost* ghost = frame->tabDrags().dragGhost();
+    frame->components().tabTransfer_->tabDragFeedback(frame->geometry().center(), true);
+    DragGhost* ghost = frame->components().tabDrags_->dragGhost();
     if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" ||
-        frame->tabDrags().tabDrag() == nullptr)
+        frame->components().tabDrags_->tabDrag() == nullptr)
       return false;
     inside = ghost->secondLine();
-    overWindow = cursorsOf(*frame->tabDrags().tabDrag());
+    overWindow = cursorsOf(*frame->components().tabDrags_->tabDrag());
     const QPoint beyond = frame->frameGeometry().bottomRight() + QPoint(300, 300);
-    hintGiven = frame->tabTransfer().tabDragFeedback(beyond, false);
+    hintGiven = frame->components().tabTransfer_->tabDragFeedback(beyond, false);
     outside = ghost->secondLine();
     shownAt = ghost->pos() - beyond;
-    beyondWindows = cursorsOf(*frame->tabDrags().tabDrag());
-    frame->tabTransfer().tabDragFeedback(frame->geometry().center(), true);
-    backOverWindow = cursorsOf(*frame->tabDrags().tabDrag());
+    beyondWindows = cursorsOf(*frame->components().tabDrags_->tabDrag());
+    frame->components().tabTransfer_->tabDragFeedback(frame->geometry().center(), true);
+    backOverWindow = cursorsOf(*frame->components().tabDrags_->tabDrag());
     return true;
   });
   EXPECT_EQ(inside, u"");
   EXPECT_TRUE(hintGiven);
   EXPECT_EQ(outside, u"Release: in a new window");
   EXPECT_EQ(shownAt, QPoint(14, 18));
-  ASSERT_NE(frame->tabDrags().dragGhost(), nullptr);
-  EXPECT_FALSE(frame->tabDrags().dragGhost()->isVisible());
+  ASSERT_NE(frame->components().tabDrags_->dragGhost(), nullptr);
+  EXPECT_FALSE(frame->components().tabDrags_->dragGhost()->isVisible());
   EXPECT_FALSE(overWindow.refused || overWindow.move || overWindow.copy);
   EXPECT_TRUE(beyondWindows.refused);
   EXPECT_FALSE(beyondWindows.move || beyondWindows.copy);
   EXPECT_FALSE(backOverWindow.refused || backOverWindow.move || backOverWindow.copy);
-  EXPECT_EQ(frame->tabDrags().tabDrag(), nullptr);
+  EXPECT_EQ(frame->components().tabDrags_->tabDrag(), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The bottom tool panel as a feature with a view in it sees it: the panel (made on first use), its view
 // of a key shown, a feature's own view added, and a range selected in the active view. The tool panel
-// component implements it, so those features take it directly.
+// component implements it; it lives here because the lists the panel shows (Problems, Output, the
+// metrics) stand below the panel and call it too.
 
 #include <cstdint>
 #include <memory>
