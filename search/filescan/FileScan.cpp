@@ -15,10 +15,6 @@ namespace qv::scan {
 namespace {
 
 constexpr std::uint64_t kStreamLead = 1'048'576;
-// A stream's helper decodes ahead of what the scan asks for: the scan asks for a little more than its
-// next lines and takes the bytes as they come, so that it ends soon after the decoder and the stream's
-// reader place is free for the next one.
-constexpr std::uint64_t kStreamAskLead = 262'144;
 
 }  // namespace
 
@@ -146,7 +142,7 @@ std::optional<ScanOutcome> FileScan::watchSource(ScanContext& context) {
   }
   if (entry_ != nullptr) return followEntry(context);
   if (streamOpen()) {
-    auto available = stream_->decodeTo(position_ + 4 * (lineLimit_ + kStreamAskLead));
+    auto available = stream_->decodeTo(position_ + 4 * (lineLimit_ + kStreamLead));
     if (!available) {
       const ArchiveFailure failure = stream_->failure();
       message = name_ + u": " +
