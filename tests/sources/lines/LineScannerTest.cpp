@@ -256,6 +256,71 @@ TEST(LineScanner, BackwardSearchesAgreeWithTheForwardWalk) {
   }
 }
 
+// A line framed from a caller's bytes is the line the forward walk gives, or none; with every byte held
+// it is given wherever the line ends within the maximum and was not cut from the one before.
+TEST(LineScanner, AHeldLineIsTheWalksLineOrNone) {
+  std::mt19937 random(23);
+  const std::u16string pieces[] = {u"a", u"xyz", u"\u00E9", u"\U0001F600", u"\r", u"\n", u"\r\n"};
+  const TextEncoding encodings[] = {kUtf8,
+                                    {EncodingKind::Utf8, 0, true},
+                                    {EncodingKind::Utf16Le, 0, true},
+                                    {EncodingKind::Utf16Be, 0, false}};
+  for (int round = 0; round < 24; ++round) {
+    std::u16string text;
+    const std::size_t length = 20 + random() % 120;
+    const bool longLines = round % 3 == 0;
+    while (text.size() < length) {
+      const std::size_t pick = random() % (longLines ? 4 : 7);
+      const std::size_t repeat = pick < 4 && longLines ? 1 + random() % 30 : 1;
+      for (std::size_t k = 0; k < repeat; ++k) text += pieces[pick];
+    }
+    for (const TextEncoding& encoding : encodings) {
+      std::string bytes;
+      if (encoding.hasBom) bytes = encoding.kind == EncodingKind::Utf8 ? "\xEF\xBB\xBF" : "\xFF\xFE";
+      if (encoding.kind == EncodingKind::Utf8) bytes += toUtf8(text);
+      for (char16_t u : text) {
+        if (encoding.kind == EncodingKind::Utf16Le)
+          bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        if (encoding.kind == EncodingKind::Utf16Be)
+          bytes += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+      }
+      const std::uint64_t maxLine = 16 + 2 * (random() % 8);
+      Fixture walk(bytes, encoding, maxLine);
+      const std::vector<LineExtent> lines = forwardLines(walk.scanner);
+      Fixture f(bytes, encoding, maxLine);
+      const std::span<const std::uint8_t> all(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size());
+      const std::uint64_t end = f.scanner.dataEnd();
+      // The whole data, then windows of it that begin and end anywhere, inside a unit too.
+      std::vector<std::pair<std::uint64_t, std::uint64_t>> windows = {{0, bytes.size()}};
+      for (int w = 0; w < 40; ++w) {
+        const std::uint64_t from = random() % bytes.size();
+        windows.push_back({from, from + random() % (bytes.size() - from + 1)});
+      }
+      const std::string where = "round " + std::to_string(round) + " " +
+                                toUtf8(encodingDisplayName(encoding)) + " max " + std::to_string(maxLine);
+      for (const auto& [from, to] : windows) {
+        std::size_t index = 0;
+        for (std::uint64_t p = f.scanner.dataStart(); p < end; ++p) {
+          while (p >= lines[index].nextStart) ++index;
+          const LineExtent& line = lines[index];
+          const std::optional<LineExtent> held =
+              f.scanner.heldLineHolding(p, all.subspan(from, to - from), from);
+          const std::string at = where + " window " + std::to_string(from) + "-" + std::to_string(to) +
+                                 " position " + std::to_string(p);
+          if (held) {
+            ASSERT_EQ(*held, line) << at;
+            ASSERT_LT(p, line.contentEnd) << at;  // never on a line end
+          }
+          const bool afterBreak = index == 0 || lines[index - 1].nextStart > lines[index - 1].contentEnd;
+          const bool whole = afterBreak && (line.nextStart > line.contentEnd || line.nextStart == end);
+          if (from == 0 && to == bytes.size() && whole && p < line.contentEnd) ASSERT_TRUE(held) << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(LineScanner, RemembersLongLinesUntilTheirEndCanChange) {
   Fixture f(std::string(20000, 'x'), kUtf8, 1 << 20, 4096);
   EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 20000, 20000}));
