@@ -308,6 +308,21 @@ std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder o
       : level == VectorLevel::Avx2
           ? countByteChunks(data, chunks, carry, pairedByteChunksAvx2, lineFeedsOfBlockAvx2, kBlockChunks)
           : countChunksSse2(data, chunks, order, carry);
+  // The units short of a whole chunk: the chunk ending at `n`, its bytes counted already masked off, the
+  // CR carried in placed before its first new unit. A hit in the bytes of a search cuts a count there,
+  // and a unit at a time that tail cost more than the vectors before it.
+  if (const std::size_t rest = n - chunks * kChunk; rest > 0 && n >= kChunk) {
+    const Patterns patterns = patternsFor(order);
+    const std::uint8_t* last = data + n - kChunk;
+    const std::uint64_t fresh = ~std::uint64_t{0} << (kChunk - rest);
+    std::uint64_t pending = carry << (kChunk - rest);
+    const std::uint64_t bits =
+        pairedCount(mask64(last, patterns.lf, order) & fresh, mask64(last, patterns.cr, order) & fresh,
+                    pending, static_cast<int>(unit));
+    count += bits / unit;
+    lastWasCR = pending != 0;
+    return count;
+  }
   lastWasCR = carry != 0;
   for (std::size_t i = chunks * kChunk; i < n; i += unit) {
     const char16_t u = unitAt(data + i, order);

@@ -143,9 +143,11 @@ TEST(LineBreaks, CountLineEndsAgreesWithAWalk) {
 }
 
 // A CR LF pair across any edge of the one-byte count's steps (its exact first chunks, its blocks of
-// sums) is one line end, and so is a CR whose LF comes first in the next call.
+// sums, the units after its last whole chunk) is one line end, and so is a CR whose LF comes first in the
+// next call.
 TEST(LineBreaks, CountLineEndsPairsACrLfAcrossItsSteps) {
-  constexpr std::size_t kEdges[] = {1, 63, 64, 65, 255, 256, 257, 256 + 127 * 64, 256 + 2 * 127 * 64, 19'999};
+  constexpr std::size_t kEdges[] = {1,      63,    64, 65, 255, 256, 257, 256 + 127 * 64, 256 + 2 * 127 * 64,
+                                    19'968, 19'999};
   for (const std::size_t edge : kEdges) {
     std::vector<std::uint8_t> data(20'000, 'a');
     for (std::size_t at = 49; at < data.size(); at += 50) data[at] = '\n';
