@@ -188,42 +188,55 @@ TEST(LineScanner, ByteOrderMarkMovesTheDataStart) {
   EXPECT_STREQ(empty.error().context, "LineScanner: no data");
 }
 
+// Random text of at least `length` units: every kind of line end and empty lines, or with `longLines`
+// runs of characters of one to four bytes long enough to be cut.
+std::u16string randomLinesText(std::mt19937& random, std::size_t length, bool longLines) {
+  const std::u16string pieces[] = {u"a", u"xyz", u"\u00E9", u"\u20AC", u"\U0001F600", u"\r", u"\n", u"\r\n"};
+  std::u16string text;
+  while (text.size() < length) {
+    const std::size_t pick = random() % (longLines ? 5 : 8);
+    const std::size_t repeat = pick < 5 && longLines ? 1 + random() % 30 : 1;
+    for (std::size_t k = 0; k < repeat; ++k) text += pieces[pick];
+  }
+  return text;
+}
+
+struct EncodedVariant {
+  TextEncoding encoding;
+  std::string bom;
+};
+const EncodedVariant kEncodedVariants[] = {
+    {kUtf8, ""},
+    {{EncodingKind::Utf8, 0, true}, "\xEF\xBB\xBF"},
+    {{EncodingKind::Utf16Le, 0, true}, "\xFF\xFE"},
+    {{EncodingKind::Utf16Be, 0, false}, ""},
+    {{EncodingKind::CodePage, 1252, false}, ""},
+};
+
+// The text's bytes in the variant's encoding, after its byte-order mark.
+std::string encodedText(std::u16string_view text, const EncodedVariant& v) {
+  std::string bytes = v.bom;
+  if (v.encoding.kind == EncodingKind::Utf8) bytes += toUtf8(text);
+  for (char16_t u : text) {
+    if (v.encoding.kind == EncodingKind::Utf16Le)
+      bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    if (v.encoding.kind == EncodingKind::Utf16Be)
+      bytes += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+    if (v.encoding.kind == EncodingKind::CodePage) bytes += static_cast<char>(u < 0x80 ? u : 0xE9);
+  }
+  return bytes;
+}
+
 // Random text with every kind of line end, empty lines, lines around the maximum length and characters
 // of several units; for every encoding. The forward walk is the reference: lineStartOf of every
 // position, and prevLineStart of every line's end, must agree with it.
 TEST(LineScanner, BackwardSearchesAgreeWithTheForwardWalk) {
   std::mt19937 random(11);
-  const std::u16string pieces[] = {u"a", u"xyz", u"\u00E9", u"\u20AC", u"\U0001F600", u"\r", u"\n", u"\r\n"};
-  struct Variant {
-    TextEncoding encoding;
-    std::string bom;
-  };
-  const Variant variants[] = {
-      {kUtf8, ""},
-      {{EncodingKind::Utf8, 0, true}, "\xEF\xBB\xBF"},
-      {{EncodingKind::Utf16Le, 0, true}, "\xFF\xFE"},
-      {{EncodingKind::Utf16Be, 0, false}, ""},
-      {{EncodingKind::CodePage, 1252, false}, ""},
-  };
   for (int round = 0; round < 60; ++round) {
-    std::u16string text;
     const std::size_t length = 20 + random() % 200;
-    const bool longLines = round % 3 == 0;
-    while (text.size() < length) {
-      const std::size_t pick = random() % (longLines ? 5 : 8);
-      const std::size_t repeat = pick < 5 && longLines ? 1 + random() % 30 : 1;
-      for (std::size_t k = 0; k < repeat; ++k) text += pieces[pick];
-    }
-    for (const Variant& v : variants) {
-      std::string bytes = v.bom;
-      if (v.encoding.kind == EncodingKind::Utf8) bytes += toUtf8(text);
-      for (char16_t u : text) {
-        if (v.encoding.kind == EncodingKind::Utf16Le)
-          bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-        if (v.encoding.kind == EncodingKind::Utf16Be)
-          bytes += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
-        if (v.encoding.kind == EncodingKind::CodePage) bytes += static_cast<char>(u < 0x80 ? u : 0xE9);
-      }
+    const std::u16string text = randomLinesText(random, length, round % 3 == 0);
+    for (const EncodedVariant& v : kEncodedVariants) {
+      const std::string bytes = encodedText(text, v);
       const std::uint64_t maxLine = 16 + 2 * (random() % 12);
       Fixture f(bytes, v.encoding, maxLine, 16 + 2 * (random() % 20));
       const std::vector<LineExtent> lines = forwardLines(f.scanner);
@@ -260,30 +273,12 @@ TEST(LineScanner, BackwardSearchesAgreeWithTheForwardWalk) {
 // it is given wherever the line ends within the maximum and was not cut from the one before.
 TEST(LineScanner, AHeldLineIsTheWalksLineOrNone) {
   std::mt19937 random(23);
-  const std::u16string pieces[] = {u"a", u"xyz", u"\u00E9", u"\U0001F600", u"\r", u"\n", u"\r\n"};
-  const TextEncoding encodings[] = {kUtf8,
-                                    {EncodingKind::Utf8, 0, true},
-                                    {EncodingKind::Utf16Le, 0, true},
-                                    {EncodingKind::Utf16Be, 0, false}};
   for (int round = 0; round < 24; ++round) {
-    std::u16string text;
     const std::size_t length = 20 + random() % 120;
-    const bool longLines = round % 3 == 0;
-    while (text.size() < length) {
-      const std::size_t pick = random() % (longLines ? 4 : 7);
-      const std::size_t repeat = pick < 4 && longLines ? 1 + random() % 30 : 1;
-      for (std::size_t k = 0; k < repeat; ++k) text += pieces[pick];
-    }
-    for (const TextEncoding& encoding : encodings) {
-      std::string bytes;
-      if (encoding.hasBom) bytes = encoding.kind == EncodingKind::Utf8 ? "\xEF\xBB\xBF" : "\xFF\xFE";
-      if (encoding.kind == EncodingKind::Utf8) bytes += toUtf8(text);
-      for (char16_t u : text) {
-        if (encoding.kind == EncodingKind::Utf16Le)
-          bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-        if (encoding.kind == EncodingKind::Utf16Be)
-          bytes += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
-      }
+    const std::u16string text = randomLinesText(random, length, round % 3 == 0);
+    for (const EncodedVariant& v : kEncodedVariants) {
+      const TextEncoding& encoding = v.encoding;
+      const std::string bytes = encodedText(text, v);
       const std::uint64_t maxLine = 16 + 2 * (random() % 8);
       Fixture walk(bytes, encoding, maxLine);
       const std::vector<LineExtent> lines = forwardLines(walk.scanner);
