@@ -182,8 +182,10 @@ class LineFinder {
   std::vector<std::uint8_t> carriageReturn_;
   std::uint64_t countedLineEnd_ = 0;
   std::uint64_t countedTo_ = 0;
-  // One-byte text: whether the last byte counted was a CR.
+  // One-byte text: whether the last byte counted was a CR, and whether any counted so far was one (each
+  // piece counted then skips its own look for one).
   bool lastWasCr_ = false;
+  bool textCr_ = false;
   LineEndSink lineEndSink_;
   std::u16string errorText_;
   bool regexLimitHit_ = false;

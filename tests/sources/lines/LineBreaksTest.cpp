@@ -137,6 +137,18 @@ TEST(LineBreaks, CountLineEndsAgreesWithAWalk) {
         std::uint64_t halves = countLineEnds(data.data(), split, order, state);
         halves += countLineEnds(data.data() + split, data.size() - split, order, state);
         EXPECT_EQ(halves, expected) << style.name << " split " << split << " round " << round;
+        // In pieces of a search's sizes, told whether the text showed a CR before (wrongly, at first, in
+        // every other round): the count is the same.
+        bool pieceState = crBefore;
+        bool textCr = round % 2 == 1;
+        std::uint64_t pieces = 0;
+        for (std::size_t at = 0; at < data.size();) {
+          const std::size_t length = std::min(data.size() - at, (2 + random() % 9000) / unit * unit);
+          pieces += countLineEnds(data.data() + at, length, order, pieceState, textCr);
+          at += length;
+        }
+        EXPECT_EQ(pieces, expected) << style.name << " in pieces, round " << round;
+        EXPECT_EQ(pieceState, walked) << style.name << " in pieces, round " << round;
       }
     }
   }
