@@ -310,6 +310,21 @@ std::size_t findLastTerminator(const std::uint8_t* data, std::size_t n, UnitOrde
 
 namespace {
 
+// The line-end bits of the last chunk's units not counted yet (see countUnits).
+inline std::uint64_t tailBits(const std::uint8_t* last, std::uint64_t fresh, std::uint64_t& pending,
+                              UnitOrder order) {
+  const Patterns patterns = patternsFor(order);
+  return pairedCount(mask64(last, patterns.lf, order) & fresh, mask64(last, patterns.cr, order) & fresh,
+                     pending, static_cast<int>(unitBytes(order)));
+}
+
+// The same with the processor's bit count, which every processor with AVX2 has: without it the count
+// is a library call.
+__attribute__((target("popcnt"))) std::uint64_t tailBitsPopcnt(const std::uint8_t* last, std::uint64_t fresh,
+                                                               std::uint64_t& pending, UnitOrder order) {
+  return tailBits(last, fresh, pending, order);
+}
+
 std::uint64_t countUnits(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR,
                          bool* textCr) {
   const std::size_t unit = unitBytes(order);
@@ -327,13 +342,12 @@ std::uint64_t countUnits(const std::uint8_t* data, std::size_t n, UnitOrder orde
   // CR carried in placed before its first new unit. A hit in the bytes of a search cuts a count there,
   // and a unit at a time that tail cost more than the vectors before it.
   if (const std::size_t rest = n - chunks * kChunk; rest > 0 && n >= kChunk) {
-    const Patterns patterns = patternsFor(order);
     const std::uint8_t* last = data + n - kChunk;
     const std::uint64_t fresh = ~std::uint64_t{0} << (kChunk - rest);
     std::uint64_t pending = carry << (kChunk - rest);
-    const std::uint64_t bits =
-        pairedCount(mask64(last, patterns.lf, order) & fresh, mask64(last, patterns.cr, order) & fresh,
-                    pending, static_cast<int>(unit));
+    const std::uint64_t bits = vectorLevel() >= VectorLevel::Avx2
+                                   ? tailBitsPopcnt(last, fresh, pending, order)
+                                   : tailBits(last, fresh, pending, order);
     count += bits / unit;
     lastWasCR = pending != 0;
     return count;
