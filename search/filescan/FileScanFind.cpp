@@ -112,18 +112,28 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
 
 std::optional<ScanOutcome> FileScan::storeFoundHit(ScanContext& context, std::uint64_t begin,
                                                    std::uint64_t end) {
-  auto lineStart = scanner_.lineStartOf(begin);
+  // Most hit lines lie in the bytes the finder read: framed there, a hit reads no block of its own.
+  const std::span<const std::uint8_t> held = finder_->heldBytes();
+  const std::optional<LineExtent> heldLine = scanner_.heldLineHolding(begin, held, finder_->heldStart());
+  Result<std::uint64_t> lineStart =
+      heldLine ? Result<std::uint64_t>(heldLine->start) : scanner_.lineStartOf(begin);
   if (!lineStart) return failRead(lineStart.error());
-  auto extent = scanner_.lineAt(*lineStart);
-  if (!extent) return failRead(extent.error());
-  const std::uint64_t contentEnd = std::min(extent->contentEnd, dataEnd_);
   if (*lineStart != hitLineStart_) {
-    if (auto read = scanner_.readBytes(*lineStart, contentEnd, lineBytes_); !read) {
-      return failRead(read.error());
+    std::span<const std::uint8_t> bytes;
+    if (heldLine) {
+      bytes = held.subspan(heldLine->start - finder_->heldStart(), heldLine->contentEnd - heldLine->start);
+    } else {
+      auto extent = scanner_.lineAt(*lineStart);
+      if (!extent) return failRead(extent.error());
+      const std::uint64_t contentEnd = std::min(extent->contentEnd, dataEnd_);
+      if (auto read = scanner_.readBytes(*lineStart, contentEnd, lineBytes_); !read) {
+        return failRead(read.error());
+      }
+      bytes = lineBytes_;
     }
     lineText_.clear();
     offsets_.clear();
-    decodeLineBytes(scanner_.encoding(), lineBytes_, lineText_, &offsets_);
+    decodeLineBytes(scanner_.encoding(), bytes, lineText_, &offsets_);
     offsetsOf_ = *lineStart;
     auto recordStart = recordStartBefore(*lineStart, lineText_);
     if (!recordStart) return failRead(recordStart.error());

@@ -600,7 +600,7 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
     if (!goesOn) lastWasCr_ = false;
     const bool afterCr = lastWasCr_;
     const std::uint64_t lineEnds =
-        linebreaks::countLineEnds(begin, length, linebreaks::UnitOrder::Byte, lastWasCr_);
+        linebreaks::countLineEnds(begin, length, linebreaks::UnitOrder::Byte, lastWasCr_, textCr_);
     linesTested_ += lineEnds;
     const std::size_t last = linebreaks::findLastTerminator(begin, length, linebreaks::UnitOrder::Byte);
     if (last < length) countedLineEnd_ = std::max(countedLineEnd_, from + last + 1);

@@ -108,6 +108,10 @@ class LineFinder {
   std::uint64_t bytesExamined() const { return bytesExamined_; }
   std::uint64_t linesTested() const { return linesTested_; }
   std::uint64_t position() const { return position_; }
+  // Forwards: the bytes the search read and holds now, the data from heldStart() on, valid until the
+  // next step. A match found holds in them, and mostly its line does too.
+  std::span<const std::uint8_t> heldBytes() const { return {aheadData_, aheadLength_}; }
+  std::uint64_t heldStart() const { return aheadStart_; }
   std::uint64_t dataStart() const { return scanner_.dataStart(); }
   std::uint64_t dataEnd() const { return scanner_.dataEnd(); }
 
@@ -178,8 +182,10 @@ class LineFinder {
   std::vector<std::uint8_t> carriageReturn_;
   std::uint64_t countedLineEnd_ = 0;
   std::uint64_t countedTo_ = 0;
-  // One-byte text: whether the last byte counted was a CR.
+  // One-byte text: whether the last byte counted was a CR, and whether any counted so far was one (each
+  // piece counted then skips its own look for one).
   bool lastWasCr_ = false;
+  bool textCr_ = false;
   LineEndSink lineEndSink_;
   std::u16string errorText_;
   bool regexLimitHit_ = false;

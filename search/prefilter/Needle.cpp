@@ -323,6 +323,20 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
       if (verify(data + candidate, end)) return candidate;
     }
   }
+  // The starts left are fewer than a narrow batch: one batch placed where its probe loads end at the range's
+  // end, its starts before `at` (passed already) masked off. A search of a short piece, as at every hit,
+  // verified each start here one by one.
+  if (at <= lastStart && bytes.size() >= lastProbe_ + kNeedleNarrowLanes) {
+    const std::size_t base = bytes.size() - lastProbe_ - kNeedleNarrowLanes;
+    unsigned candidates = narrowProbeMask(data + base, probes[0]) & narrowProbeMask(data + base, probes[1]) &
+                          narrowProbeMask(data + base, probes[2]) & (~0u << (at - base));
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t candidate = base + static_cast<std::size_t>(__builtin_ctz(candidates));
+      if (candidate > lastStart) return std::nullopt;
+      if (verify(data + candidate, end)) return candidate;
+    }
+    return std::nullopt;
+  }
   for (; at <= lastStart; ++at) {
     if (verify(data + at, end)) return at;
   }

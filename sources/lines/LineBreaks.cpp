@@ -149,11 +149,22 @@ __attribute__((target("avx2"))) std::uint64_t lineFeedsOfBlockAvx2(const std::ui
 using PairedChunks = std::uint64_t (*)(const std::uint8_t*, std::size_t, std::uint64_t&);
 using BlockLineFeeds = std::uint64_t (*)(const std::uint8_t*, std::size_t, bool&);
 
+// A caller that counts one text in many pieces says in `textCr` whether it has shown a CR: the first
+// chunks are then not counted exactly to find out, and a text with one is counted exactly at once.
 std::uint64_t countByteChunks(const std::uint8_t* data, std::size_t chunks, std::uint64_t& carry,
-                              PairedChunks paired, BlockLineFeeds lineFeedsOf, std::size_t blockChunks) {
-  std::size_t c = std::min(kLeadChunks, chunks);
-  std::uint64_t count = paired(data, c, carry);
-  bool sawCr = c > 0 && std::memchr(data, linebreaks::kCr, c * kChunk) != nullptr;
+                              PairedChunks paired, BlockLineFeeds lineFeedsOf, std::size_t blockChunks,
+                              bool* textCr) {
+  std::size_t c = 0;
+  std::uint64_t count = 0;
+  bool sawCr = false;
+  if (textCr == nullptr) {
+    c = std::min(kLeadChunks, chunks);
+    count = paired(data, c, carry);
+    sawCr = c > 0 && std::memchr(data, linebreaks::kCr, c * kChunk) != nullptr;
+  } else {
+    // A CR carried in may pair with an LF first: the sums would count that LF.
+    sawCr = *textCr || carry != 0;
+  }
   while (c < chunks && !sawCr) {
     const std::size_t n = std::min(blockChunks, chunks - c);
     const std::uint64_t lineFeeds = lineFeedsOf(data + c * kChunk, n, sawCr);
@@ -161,6 +172,7 @@ std::uint64_t countByteChunks(const std::uint8_t* data, std::size_t chunks, std:
     count += lineFeeds;
     c += n;
   }
+  if (textCr != nullptr && sawCr) *textCr = true;
   return count + paired(data + c * kChunk, chunks - c, carry);
 }
 
@@ -296,7 +308,25 @@ std::size_t findLastTerminator(const std::uint8_t* data, std::size_t n, UnitOrde
   return n;
 }
 
-std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR) {
+namespace {
+
+// The line-end bits of the last chunk's units not counted yet (see countUnits).
+inline std::uint64_t tailBits(const std::uint8_t* last, std::uint64_t fresh, std::uint64_t& pending,
+                              UnitOrder order) {
+  const Patterns patterns = patternsFor(order);
+  return pairedCount(mask64(last, patterns.lf, order) & fresh, mask64(last, patterns.cr, order) & fresh,
+                     pending, static_cast<int>(unitBytes(order)));
+}
+
+// The same with the processor's bit count, which every processor with AVX2 has: without it the count
+// is a library call.
+__attribute__((target("popcnt"))) std::uint64_t tailBitsPopcnt(const std::uint8_t* last, std::uint64_t fresh,
+                                                               std::uint64_t& pending, UnitOrder order) {
+  return tailBits(last, fresh, pending, order);
+}
+
+std::uint64_t countUnits(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR,
+                         bool* textCr) {
   const std::size_t unit = unitBytes(order);
   n -= n % unit;
   const std::size_t chunks = n / kChunk;
@@ -304,10 +334,24 @@ std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder o
   const VectorLevel level = order == UnitOrder::Byte ? vectorLevel() : VectorLevel::Sse2;
   std::uint64_t count =
       level == VectorLevel::Avx512 ? countByteChunks(data, chunks, carry, pairedByteChunksAvx512,
-                                                     lineFeedsOfBlockAvx512, kBlockChunks512)
-      : level == VectorLevel::Avx2
-          ? countByteChunks(data, chunks, carry, pairedByteChunksAvx2, lineFeedsOfBlockAvx2, kBlockChunks)
-          : countChunksSse2(data, chunks, order, carry);
+                                                     lineFeedsOfBlockAvx512, kBlockChunks512, textCr)
+      : level == VectorLevel::Avx2 ? countByteChunks(data, chunks, carry, pairedByteChunksAvx2,
+                                                     lineFeedsOfBlockAvx2, kBlockChunks, textCr)
+                                   : countChunksSse2(data, chunks, order, carry);
+  // The units short of a whole chunk: the chunk ending at `n`, its bytes counted already masked off, the
+  // CR carried in placed before its first new unit. A hit in the bytes of a search cuts a count there,
+  // and a unit at a time that tail cost more than the vectors before it.
+  if (const std::size_t rest = n - chunks * kChunk; rest > 0 && n >= kChunk) {
+    const std::uint8_t* last = data + n - kChunk;
+    const std::uint64_t fresh = ~std::uint64_t{0} << (kChunk - rest);
+    std::uint64_t pending = carry << (kChunk - rest);
+    const std::uint64_t bits = vectorLevel() >= VectorLevel::Avx2
+                                   ? tailBitsPopcnt(last, fresh, pending, order)
+                                   : tailBits(last, fresh, pending, order);
+    count += bits / unit;
+    lastWasCR = pending != 0;
+    return count;
+  }
   lastWasCR = carry != 0;
   for (std::size_t i = chunks * kChunk; i < n; i += unit) {
     const char16_t u = unitAt(data + i, order);
@@ -319,6 +363,17 @@ std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder o
     lastWasCR = u == kCr;
   }
   return count;
+}
+
+}  // namespace
+
+std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR) {
+  return countUnits(data, n, order, lastWasCR, nullptr);
+}
+
+std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR,
+                            bool& textCr) {
+  return countUnits(data, n, order, lastWasCR, &textCr);
 }
 
 }  // namespace qv::linebreaks

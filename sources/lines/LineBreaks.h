@@ -56,5 +56,11 @@ std::size_t findLastTerminator(const std::uint8_t* data, std::size_t n, UnitOrde
 // after a CR not counted again. `lastWasCR` says whether the unit before `data` was a CR and comes back
 // saying whether the last unit was one.
 std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR);
+// The same for a caller that counts one text in many short pieces: `textCr` says whether an earlier piece
+// showed a CR (the count is then exact from the start; without one line feeds are summed from the first
+// unit, where the count alone looks at its first bytes exactly for a CR) and comes back true once a
+// piece has shown one. It changes what is done, never the count.
+std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR,
+                            bool& textCr);
 
 }  // namespace qv::linebreaks

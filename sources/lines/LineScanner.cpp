@@ -370,6 +370,52 @@ Result<std::uint64_t> LineScanner::lineStartOf(std::uint64_t position) {
   return segmentStartHolding(b, onTerminator, candidate);
 }
 
+std::optional<LineExtent> LineScanner::heldLineHolding(std::uint64_t position,
+                                                       std::span<const std::uint8_t> held,
+                                                       std::uint64_t heldStart) const {
+  if (position < dataStart_ || position >= dataEnd_ || position < heldStart) return std::nullopt;
+  const std::uint64_t b = alignDown(position);
+  // Whole units of the data only: held bytes may begin inside one.
+  const std::uint64_t lowest = heldStart <= dataStart_ ? dataStart_ : alignDown(heldStart + unitSize_ - 1);
+  const std::uint64_t heldEnd = std::min(alignDown(heldStart + held.size()), dataEnd_);
+  if (b < lowest || b + unitSize_ > heldEnd) return std::nullopt;
+  if (std::any_of(ring_.begin(), ring_.end(), [b](const LongLine& entry) {
+        return entry.valid && entry.extent.start <= b && b < entry.extent.nextStart;
+      })) {
+    return std::nullopt;
+  }
+  const auto order = linebreaks::unitOrderOf(encoding_);
+  const auto at = [&](std::uint64_t offset) { return held.data() + (offset - heldStart); };
+  if (isTerminator(linebreaks::unitAt(at(b), order))) return std::nullopt;
+  // The last line end before `b` in the window lineStartOf looks back over.
+  const std::uint64_t window = maxLineLength_ + kBackwardSlack;
+  const std::uint64_t from = b - dataStart_ > window ? alignDown(b - window) : dataStart_;
+  const std::uint64_t lower = std::max(from, lowest);
+  const std::size_t last = linebreaks::findLastTerminator(at(lower), b - lower, order);
+  std::uint64_t start = dataStart_;
+  if (last + unitSize_ <= b - lower) {
+    start = lower + last + unitSize_;
+  } else if (lower != dataStart_) {
+    return std::nullopt;  // the held bytes begin too late, or the line is cut into segments
+  }
+  if (b - start > maxLineLength_) return std::nullopt;
+  std::uint64_t end = std::min(dataEnd_, start + maxLineLength_);
+  if (end < dataEnd_) end += unitSize_;
+  const std::uint64_t reach = std::min(end, heldEnd);
+  const std::size_t found = linebreaks::findTerminator(at(b), reach - b, order);
+  if (found + unitSize_ > reach - b) {
+    if (reach == dataEnd_ && end == dataEnd_) return LineExtent{start, dataEnd_, dataEnd_};
+    return std::nullopt;
+  }
+  const std::uint64_t terminator = b + found;
+  std::uint64_t next = terminator + unitSize_;
+  if (linebreaks::unitAt(at(terminator), order) == kCr && next < dataEnd_) {
+    if (next + unitSize_ > heldEnd) return std::nullopt;
+    if (linebreaks::unitAt(at(next), order) == kLf) next += unitSize_;
+  }
+  return LineExtent{start, terminator, next};
+}
+
 // The line holding `b` is longer than the maximum: the start of its segment. A terminator exactly at a
 // split point belongs to the segment before it.
 Result<std::uint64_t> LineScanner::segmentStartHolding(std::uint64_t b, bool onTerminator,

@@ -79,6 +79,13 @@ class LineScanner {
   // [data start, data end).
   Result<CharacterRange> breakAt(std::uint64_t position, std::span<const std::uint8_t> held = {},
                                  std::uint64_t heldStart = 0);
+  // The line holding `position`, as lineStartOf and lineAt give it, when the caller's bytes `held` (the
+  // data from `heldStart` on) decide it alone: its start, its end and the break after it lie in them
+  // within the maximum line length. None otherwise (the caller asks those two), also where the unit at
+  // `position` is a line end or a remembered long line holds it. A finder's hit framed from the bytes it
+  // read spares a block read for every hit.
+  std::optional<LineExtent> heldLineHolding(std::uint64_t position, std::span<const std::uint8_t> held,
+                                            std::uint64_t heldStart) const;
   // The bytes of [start, end), the end clipped to the data end.
   Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes);
   // The bytes of [start, end), the end clipped to the data end, without a copy when they lie in one block:

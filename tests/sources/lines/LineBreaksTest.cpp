@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/VectorLevelCap.h"
+
 namespace qv::linebreaks {
 namespace {
 
@@ -137,29 +139,51 @@ TEST(LineBreaks, CountLineEndsAgreesWithAWalk) {
         std::uint64_t halves = countLineEnds(data.data(), split, order, state);
         halves += countLineEnds(data.data() + split, data.size() - split, order, state);
         EXPECT_EQ(halves, expected) << style.name << " split " << split << " round " << round;
+        // In pieces of a search's sizes, told whether the text showed a CR before (wrongly, at first, in
+        // every other round): the count is the same.
+        bool pieceState = crBefore;
+        bool textCr = round % 2 == 1;
+        std::uint64_t pieces = 0;
+        for (std::size_t at = 0; at < data.size();) {
+          const std::size_t length = std::min(data.size() - at, (2 + random() % 9000) / unit * unit);
+          pieces += countLineEnds(data.data() + at, length, order, pieceState, textCr);
+          at += length;
+        }
+        EXPECT_EQ(pieces, expected) << style.name << " in pieces, round " << round;
+        EXPECT_EQ(pieceState, walked) << style.name << " in pieces, round " << round;
       }
     }
   }
 }
 
 // A CR LF pair across any edge of the one-byte count's steps (its exact first chunks, its blocks of
-// sums) is one line end, and so is a CR whose LF comes first in the next call.
+// sums, the units after its last whole chunk) is one line end, and so is a CR whose LF comes first in the
+// next call.
 TEST(LineBreaks, CountLineEndsPairsACrLfAcrossItsSteps) {
-  constexpr std::size_t kEdges[] = {1, 63, 64, 65, 255, 256, 257, 256 + 127 * 64, 256 + 2 * 127 * 64, 19'999};
-  for (const std::size_t edge : kEdges) {
-    std::vector<std::uint8_t> data(20'000, 'a');
-    for (std::size_t at = 49; at < data.size(); at += 50) data[at] = '\n';
-    data[edge - 1] = '\r';
-    data[edge] = '\n';
-    bool walked = false;
-    const std::uint64_t expected = walkedLineEnds(data, UnitOrder::Byte, walked);
-    bool counted = false;
-    EXPECT_EQ(countLineEnds(data.data(), data.size(), UnitOrder::Byte, counted), expected) << "edge " << edge;
-    bool state = false;
-    std::uint64_t halves = countLineEnds(data.data(), edge, UnitOrder::Byte, state);
-    EXPECT_TRUE(state) << "edge " << edge;
-    halves += countLineEnds(data.data() + edge, data.size() - edge, UnitOrder::Byte, state);
-    EXPECT_EQ(halves, expected) << "edge " << edge;
+  constexpr std::size_t kEdges[] = {1,      63,    64, 65, 255, 256, 257, 256 + 127 * 64, 256 + 2 * 127 * 64,
+                                    19'968, 19'999};
+  // Each vector level's steps, and the narrow level's count of the last units' bits without the
+  // processor's bit count.
+  for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2, VectorLevel::Avx512}) {
+    const VectorLevel before = capVectorLevel(level);
+    SCOPED_TRACE(static_cast<int>(level));
+    for (const std::size_t edge : kEdges) {
+      std::vector<std::uint8_t> data(20'000, 'a');
+      for (std::size_t at = 49; at < data.size(); at += 50) data[at] = '\n';
+      data[edge - 1] = '\r';
+      data[edge] = '\n';
+      bool walked = false;
+      const std::uint64_t expected = walkedLineEnds(data, UnitOrder::Byte, walked);
+      bool counted = false;
+      EXPECT_EQ(countLineEnds(data.data(), data.size(), UnitOrder::Byte, counted), expected)
+          << "edge " << edge;
+      bool state = false;
+      std::uint64_t halves = countLineEnds(data.data(), edge, UnitOrder::Byte, state);
+      EXPECT_TRUE(state) << "edge " << edge;
+      halves += countLineEnds(data.data() + edge, data.size() - edge, UnitOrder::Byte, state);
+      EXPECT_EQ(halves, expected) << "edge " << edge;
+    }
+    capVectorLevel(before);
   }
 }
 

@@ -188,42 +188,55 @@ TEST(LineScanner, ByteOrderMarkMovesTheDataStart) {
   EXPECT_STREQ(empty.error().context, "LineScanner: no data");
 }
 
+// Random text of at least `length` units: every kind of line end and empty lines, or with `longLines`
+// runs of characters of one to four bytes long enough to be cut.
+std::u16string randomLinesText(std::mt19937& random, std::size_t length, bool longLines) {
+  const std::u16string pieces[] = {u"a", u"xyz", u"\u00E9", u"\u20AC", u"\U0001F600", u"\r", u"\n", u"\r\n"};
+  std::u16string text;
+  while (text.size() < length) {
+    const std::size_t pick = random() % (longLines ? 5 : 8);
+    const std::size_t repeat = pick < 5 && longLines ? 1 + random() % 30 : 1;
+    for (std::size_t k = 0; k < repeat; ++k) text += pieces[pick];
+  }
+  return text;
+}
+
+struct EncodedVariant {
+  TextEncoding encoding;
+  std::string bom;
+};
+const EncodedVariant kEncodedVariants[] = {
+    {kUtf8, ""},
+    {{EncodingKind::Utf8, 0, true}, "\xEF\xBB\xBF"},
+    {{EncodingKind::Utf16Le, 0, true}, "\xFF\xFE"},
+    {{EncodingKind::Utf16Be, 0, false}, ""},
+    {{EncodingKind::CodePage, 1252, false}, ""},
+};
+
+// The text's bytes in the variant's encoding, after its byte-order mark.
+std::string encodedText(std::u16string_view text, const EncodedVariant& v) {
+  std::string bytes = v.bom;
+  if (v.encoding.kind == EncodingKind::Utf8) bytes += toUtf8(text);
+  for (char16_t u : text) {
+    if (v.encoding.kind == EncodingKind::Utf16Le)
+      bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    if (v.encoding.kind == EncodingKind::Utf16Be)
+      bytes += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+    if (v.encoding.kind == EncodingKind::CodePage) bytes += static_cast<char>(u < 0x80 ? u : 0xE9);
+  }
+  return bytes;
+}
+
 // Random text with every kind of line end, empty lines, lines around the maximum length and characters
 // of several units; for every encoding. The forward walk is the reference: lineStartOf of every
 // position, and prevLineStart of every line's end, must agree with it.
 TEST(LineScanner, BackwardSearchesAgreeWithTheForwardWalk) {
   std::mt19937 random(11);
-  const std::u16string pieces[] = {u"a", u"xyz", u"\u00E9", u"\u20AC", u"\U0001F600", u"\r", u"\n", u"\r\n"};
-  struct Variant {
-    TextEncoding encoding;
-    std::string bom;
-  };
-  const Variant variants[] = {
-      {kUtf8, ""},
-      {{EncodingKind::Utf8, 0, true}, "\xEF\xBB\xBF"},
-      {{EncodingKind::Utf16Le, 0, true}, "\xFF\xFE"},
-      {{EncodingKind::Utf16Be, 0, false}, ""},
-      {{EncodingKind::CodePage, 1252, false}, ""},
-  };
   for (int round = 0; round < 60; ++round) {
-    std::u16string text;
     const std::size_t length = 20 + random() % 200;
-    const bool longLines = round % 3 == 0;
-    while (text.size() < length) {
-      const std::size_t pick = random() % (longLines ? 5 : 8);
-      const std::size_t repeat = pick < 5 && longLines ? 1 + random() % 30 : 1;
-      for (std::size_t k = 0; k < repeat; ++k) text += pieces[pick];
-    }
-    for (const Variant& v : variants) {
-      std::string bytes = v.bom;
-      if (v.encoding.kind == EncodingKind::Utf8) bytes += toUtf8(text);
-      for (char16_t u : text) {
-        if (v.encoding.kind == EncodingKind::Utf16Le)
-          bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-        if (v.encoding.kind == EncodingKind::Utf16Be)
-          bytes += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
-        if (v.encoding.kind == EncodingKind::CodePage) bytes += static_cast<char>(u < 0x80 ? u : 0xE9);
-      }
+    const std::u16string text = randomLinesText(random, length, round % 3 == 0);
+    for (const EncodedVariant& v : kEncodedVariants) {
+      const std::string bytes = encodedText(text, v);
       const std::uint64_t maxLine = 16 + 2 * (random() % 12);
       Fixture f(bytes, v.encoding, maxLine, 16 + 2 * (random() % 20));
       const std::vector<LineExtent> lines = forwardLines(f.scanner);
@@ -251,6 +264,53 @@ TEST(LineScanner, BackwardSearchesAgreeWithTheForwardWalk) {
       }
       for (const LineExtent& line : lines) {
         ASSERT_EQ(fresh.scanner.prevLineStart(line.nextStart).value(), line.start) << where;
+      }
+    }
+  }
+}
+
+// A line framed from a caller's bytes is the line the forward walk gives, or none; with every byte held
+// it is given wherever the line ends within the maximum and was not cut from the one before.
+TEST(LineScanner, AHeldLineIsTheWalksLineOrNone) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 24; ++round) {
+    const std::size_t length = 20 + random() % 120;
+    const std::u16string text = randomLinesText(random, length, round % 3 == 0);
+    for (const EncodedVariant& v : kEncodedVariants) {
+      const TextEncoding& encoding = v.encoding;
+      const std::string bytes = encodedText(text, v);
+      const std::uint64_t maxLine = 16 + 2 * (random() % 8);
+      Fixture walk(bytes, encoding, maxLine);
+      const std::vector<LineExtent> lines = forwardLines(walk.scanner);
+      Fixture f(bytes, encoding, maxLine);
+      const std::span<const std::uint8_t> all(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size());
+      const std::uint64_t end = f.scanner.dataEnd();
+      // The whole data, then windows of it that begin and end anywhere, inside a unit too.
+      std::vector<std::pair<std::uint64_t, std::uint64_t>> windows = {{0, bytes.size()}};
+      for (int w = 0; w < 40; ++w) {
+        const std::uint64_t from = random() % bytes.size();
+        windows.push_back({from, from + random() % (bytes.size() - from + 1)});
+      }
+      const std::string where = "round " + std::to_string(round) + " " +
+                                toUtf8(encodingDisplayName(encoding)) + " max " + std::to_string(maxLine);
+      for (const auto& [from, to] : windows) {
+        std::size_t index = 0;
+        for (std::uint64_t p = f.scanner.dataStart(); p < end; ++p) {
+          while (p >= lines[index].nextStart) ++index;
+          const LineExtent& line = lines[index];
+          const std::optional<LineExtent> held =
+              f.scanner.heldLineHolding(p, all.subspan(from, to - from), from);
+          const std::string at = where + " window " + std::to_string(from) + "-" + std::to_string(to) +
+                                 " position " + std::to_string(p);
+          if (held) {
+            ASSERT_EQ(*held, line) << at;
+            ASSERT_LT(p, line.contentEnd) << at;  // never on a line end
+          }
+          const bool afterBreak = index == 0 || lines[index - 1].nextStart > lines[index - 1].contentEnd;
+          const bool whole = afterBreak && (line.nextStart > line.contentEnd || line.nextStart == end);
+          if (from == 0 && to == bytes.size() && whole && p < line.contentEnd) ASSERT_TRUE(held) << at;
+        }
       }
     }
   }
