@@ -60,6 +60,11 @@ class GlyphTiles {
     return draw(painter, origin, std::span<const quint32>(glyphs.constData(), glyphs.size()),
                 std::span<const QPointF>(positions.constData(), positions.size()));
   }
+  // Makes the tiles still missing of up to `mostGlyphs` of the glyphs drawn so far, at every sub-pixel
+  // class: a glyph shown once comes back at other positions (a row that scrolls sideways, a value of
+  // another width), and a frame that has to make its tiles first waits for Qt to render each. A draw that
+  // made new tiles asks for this once the window's events left it some time; true while glyphs are left.
+  bool completeDrawnGlyphs(std::size_t mostGlyphs);
 
  private:
   // A glyph's coverage at one sub-pixel position, cut to its inked pixels; left and top are from the
@@ -107,6 +112,10 @@ class GlyphTiles {
   // Forgets the tiles of the font before and any look-up still waiting.
   void start(const QRawFont& font);
   bool drawsAsQt();
+  // Whether any sub-pixel class of the glyph has its tile made or being made.
+  bool hasAnyTile(quint32 glyph) const;
+  // Completes the glyphs drawn since, a few at a time, once the window's events left it some time.
+  void completeLater();
 
   QRawFont font_;
   std::unique_ptr<QObject> idle_;  // the context of the look-up that waits, made on first use
@@ -128,6 +137,9 @@ class GlyphTiles {
   std::vector<Placed> placed_;
   std::vector<Wanted> wanted_;
   std::vector<GlyphBlit> blits_;
+  // Glyphs whose first tile was made, whose other classes are not made yet.
+  std::vector<quint32> toComplete_;
+  bool completionAsked_ = false;
 };
 
 }  // namespace qv
