@@ -16,8 +16,12 @@ namespace {
 constexpr std::size_t kMostGrooves = 16;
 // Bars of each of those at a few slider places.
 constexpr std::size_t kMostBars = 16;
-// Rows of a band the slider is drawn in: a fill of one span a row stays below the thread pool's 96.
-constexpr int kBandRows = 90;
+// Rows of a band the slider is drawn in: the slider's outline is two spans a row and its fill a third,
+// and a draw of 96 spans or more is handed to the thread pool, whose wake-ups are as many chances for
+// another process to take the window thread's core.
+constexpr int kBandRows = 30;
+// Rows of a band the whole bar is copied in: one span a row.
+constexpr int kCopyRows = 90;
 // Rows the style may draw past a part's rectangle.
 constexpr int kOverhang = 4;
 
@@ -132,8 +136,8 @@ bool ScrollBarGrooves::draw(const QStyle& style, QStyle::ComplexControl control,
   const QImage& pixels = barFor(style, *bar, groove.pixels, widget);
   // Copied in bands too: a blit of a whole tall bar is handed off like a fill.
   const QRect& rect = bar->rect;
-  for (int top = 0; top < rect.height(); top += kBandRows) {
-    const QRect rows(0, top, rect.width(), std::min(kBandRows, rect.height() - top));
+  for (int top = 0; top < rect.height(); top += kCopyRows) {
+    const QRect rows(0, top, rect.width(), std::min(kCopyRows, rect.height() - top));
     painter->drawImage(rect.topLeft() + rows.topLeft(), pixels, rows);
   }
   return true;
