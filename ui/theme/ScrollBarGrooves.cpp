@@ -101,18 +101,20 @@ const QImage& ScrollBarGrooves::barFor(const QStyle& style, const QStyleOptionSl
   for (int top = 0; top < whole.height(); top += kBandRows) {
     const QRect rows(0, top, whole.width(), std::min(kBandRows, whole.height() - top));
     // Only the rows a part reaches, a few rows wider for what the style draws past it, differ from the
-    // groove.
-    const bool reached = std::any_of(parts.begin(), parts.end(), [&](const QRect& part) {
-      return !part.isNull() && part.adjusted(0, -kOverhang, 0, kOverhang).intersects(rows);
-    });
-    if (!reached) continue;
+    // groove, and only the parts that reach them are drawn there.
+    QStyleOptionSlider reaching = rest;
+    reaching.subControls = QStyle::SC_None;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (!parts[i].isNull() && parts[i].adjusted(0, -kOverhang, 0, kOverhang).intersects(rows))
+        reaching.subControls |= kParts[i];
+    if (reaching.subControls == QStyle::SC_None) continue;
     // A band of its own, so that none of the style's fills reaches the thread pool; an image, not a clip,
     // as Qt outlines a clipped rectangle other than a whole one.
     QImage band = pixels.copy(rows);
     {
       QPainter bandPainter(&band);
       bandPainter.translate(0, -top);
-      style.drawComplexControl(QStyle::CC_ScrollBar, &rest, &bandPainter, widget);
+      style.drawComplexControl(QStyle::CC_ScrollBar, &reaching, &bandPainter, widget);
     }
     for (int y = 0; y < band.height(); ++y)
       std::memcpy(pixels.scanLine(top + y), band.constScanLine(y),
