@@ -44,10 +44,8 @@ constexpr int kBatchWidth = 2048;
 constexpr int kMostCellPixels = 512;
 // A slot whose tile is being made in the current batch.
 constexpr std::uint32_t kWantedSlot = 0xffffffffU;
-// The glyphs drawn are completed this long after a draw made new tiles, a few at a time: a frame that
-// follows a key press at once has painted by then, and each step (some 80 tiles, a quarter of a
-// millisecond) is short beside the time between two key repeats.
-constexpr int kCompleteAfterMs = 30;
+// Glyphs completed a step: some 80 tiles, a quarter of a millisecond, which is as long as a key that
+// comes meanwhile waits.
 constexpr std::size_t kGlyphsCompletedAtOnce = 8;
 
 inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
@@ -218,6 +216,16 @@ void GlyphTiles::use(const QRawFont& font) {
   slotsPerGlyph_ = xSlots * static_cast<int>(ySlots_);
   usable_ = true;
   usable_ = drawsAsQt();
+  if (!usable_) return;
+  // The characters of most log text, made ahead before any frame shows them.
+  QString printable;
+  for (char16_t unit = 0x21; unit < 0x7f; ++unit) printable += QChar(unit);
+  // After the glyphs drawn: those are taken from the back.
+  std::vector<quint32> ahead;
+  for (const quint32 glyph : font_.glyphIndexesForString(printable))
+    if (glyph != 0 && !hasAnyTile(glyph)) ahead.push_back(glyph);
+  toComplete_.insert(toComplete_.begin(), ahead.begin(), ahead.end());
+  if (!toComplete_.empty()) completeLater();
 }
 
 bool GlyphTiles::renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile>& tiles) const {
@@ -454,15 +462,16 @@ bool GlyphTiles::hasAnyTile(quint32 glyph) const {
                      [](std::uint32_t tile) { return tile != 0; });
 }
 
-void GlyphTiles::completeLater() {
+void GlyphTiles::completeLater(int afterMs) {
   if (completionAsked_) return;
   completionAsked_ = true;
   if (!idle_) idle_ = std::make_unique<QObject>();
-  QTimer::singleShot(kCompleteAfterMs, idle_.get(), [this, asked = asked_] {
+  QTimer::singleShot(afterMs, idle_.get(), [this, asked = asked_] {
     // Another font since: its own draws ask again.
     if (asked != asked_) return;
     completionAsked_ = false;
-    if (completeDrawnGlyphs(kGlyphsCompletedAtOnce)) completeLater();
+    // The next step as soon as the events that came meanwhile are handled: a key waits for one step at most.
+    if (completeDrawnGlyphs(kGlyphsCompletedAtOnce)) completeLater(0);
   });
 }
 

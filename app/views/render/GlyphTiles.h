@@ -37,6 +37,10 @@ struct GlyphBlit {
 
 class GlyphTiles {
  public:
+  // How long after a draw that made new tiles the glyphs drawn start to be completed: a frame that
+  // follows a key press at once has painted by then.
+  static constexpr int kCompleteAfterMs = 30;
+
   GlyphTiles() = default;
   // The look-up waiting for the window's events holds on to this object.
   GlyphTiles(const GlyphTiles&) = delete;
@@ -60,10 +64,11 @@ class GlyphTiles {
     return draw(painter, origin, std::span<const quint32>(glyphs.constData(), glyphs.size()),
                 std::span<const QPointF>(positions.constData(), positions.size()));
   }
-  // Makes the tiles still missing of up to `mostGlyphs` of the glyphs drawn so far, at every sub-pixel
-  // class: a glyph shown once comes back at other positions (a row that scrolls sideways, a value of
-  // another width), and a frame that has to make its tiles first waits for Qt to render each. A draw that
-  // made new tiles asks for this once the window's events left it some time; true while glyphs are left.
+  // Makes the tiles still missing of up to `mostGlyphs` of the glyphs drawn so far and of the printable
+  // ASCII ones, at every sub-pixel class: a glyph shown once comes back at other positions (a row that
+  // scrolls sideways, a value of another width), and a frame that has to make its tiles first waits for
+  // Qt to render each. use() and a draw that made new tiles ask for this once the window's events left
+  // it some time; true while glyphs are left.
   bool completeDrawnGlyphs(std::size_t mostGlyphs);
 
  private:
@@ -115,7 +120,7 @@ class GlyphTiles {
   // Whether any sub-pixel class of the glyph has its tile made or being made.
   bool hasAnyTile(quint32 glyph) const;
   // Completes the glyphs drawn since, a few at a time, once the window's events left it some time.
-  void completeLater();
+  void completeLater(int afterMs = kCompleteAfterMs);
 
   QRawFont font_;
   std::unique_ptr<QObject> idle_;  // the context of the look-up that waits, made on first use
