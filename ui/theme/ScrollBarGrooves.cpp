@@ -16,8 +16,12 @@ namespace {
 constexpr std::size_t kMostGrooves = 16;
 // Bars of each of those at a few slider places.
 constexpr std::size_t kMostBars = 16;
-// Rows of a band the slider is drawn in: a fill of one span a row stays below the thread pool's 96.
-constexpr int kBandRows = 90;
+// Rows of a band the slider is drawn in: the slider's outline is two spans a row and its fill a third,
+// and a draw of 96 spans or more is handed to the thread pool, whose wake-ups are as many chances for
+// another process to take the window thread's core.
+constexpr int kBandRows = 30;
+// Rows of a band the whole bar is copied in: one span a row.
+constexpr int kCopyRows = 90;
 // Rows the style may draw past a part's rectangle.
 constexpr int kOverhang = 4;
 
@@ -97,18 +101,20 @@ const QImage& ScrollBarGrooves::barFor(const QStyle& style, const QStyleOptionSl
   for (int top = 0; top < whole.height(); top += kBandRows) {
     const QRect rows(0, top, whole.width(), std::min(kBandRows, whole.height() - top));
     // Only the rows a part reaches, a few rows wider for what the style draws past it, differ from the
-    // groove.
-    const bool reached = std::any_of(parts.begin(), parts.end(), [&](const QRect& part) {
-      return !part.isNull() && part.adjusted(0, -kOverhang, 0, kOverhang).intersects(rows);
-    });
-    if (!reached) continue;
+    // groove, and only the parts that reach them are drawn there.
+    QStyleOptionSlider reaching = rest;
+    reaching.subControls = QStyle::SC_None;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (!parts[i].isNull() && parts[i].adjusted(0, -kOverhang, 0, kOverhang).intersects(rows))
+        reaching.subControls |= kParts[i];
+    if (reaching.subControls == QStyle::SC_None) continue;
     // A band of its own, so that none of the style's fills reaches the thread pool; an image, not a clip,
     // as Qt outlines a clipped rectangle other than a whole one.
     QImage band = pixels.copy(rows);
     {
       QPainter bandPainter(&band);
       bandPainter.translate(0, -top);
-      style.drawComplexControl(QStyle::CC_ScrollBar, &rest, &bandPainter, widget);
+      style.drawComplexControl(QStyle::CC_ScrollBar, &reaching, &bandPainter, widget);
     }
     for (int y = 0; y < band.height(); ++y)
       std::memcpy(pixels.scanLine(top + y), band.constScanLine(y),
@@ -132,8 +138,8 @@ bool ScrollBarGrooves::draw(const QStyle& style, QStyle::ComplexControl control,
   const QImage& pixels = barFor(style, *bar, groove.pixels, widget);
   // Copied in bands too: a blit of a whole tall bar is handed off like a fill.
   const QRect& rect = bar->rect;
-  for (int top = 0; top < rect.height(); top += kBandRows) {
-    const QRect rows(0, top, rect.width(), std::min(kBandRows, rect.height() - top));
+  for (int top = 0; top < rect.height(); top += kCopyRows) {
+    const QRect rows(0, top, rect.width(), std::min(kCopyRows, rect.height() - top));
     painter->drawImage(rect.topLeft() + rows.topLeft(), pixels, rows);
   }
   return true;

@@ -44,6 +44,9 @@ constexpr int kBatchWidth = 2048;
 constexpr int kMostCellPixels = 512;
 // A slot whose tile is being made in the current batch.
 constexpr std::uint32_t kWantedSlot = 0xffffffffU;
+// Glyphs completed a step: some 80 tiles, a quarter of a millisecond, which is as long as a key that
+// comes meanwhile waits.
+constexpr std::size_t kGlyphsCompletedAtOnce = 8;
 
 inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
   std::uint32_t t = (x & 0xff00ffU) * a;
@@ -184,6 +187,8 @@ void GlyphTiles::start(const QRawFont& font) {
   font_ = font;
   tiles_.clear();
   slots_.clear();
+  toComplete_.clear();
+  completionAsked_ = false;
   usable_ = false;
 }
 
@@ -211,6 +216,16 @@ void GlyphTiles::use(const QRawFont& font) {
   slotsPerGlyph_ = xSlots * static_cast<int>(ySlots_);
   usable_ = true;
   usable_ = drawsAsQt();
+  if (!usable_) return;
+  // The characters of most log text, made ahead before any frame shows them.
+  QString printable;
+  for (char16_t unit = 0x21; unit < 0x7f; ++unit) printable += QChar(unit);
+  // After the glyphs drawn: those are taken from the back.
+  std::vector<quint32> ahead;
+  for (const quint32 glyph : font_.glyphIndexesForString(printable))
+    if (glyph != 0 && !hasAnyTile(glyph)) ahead.push_back(glyph);
+  toComplete_.insert(toComplete_.begin(), ahead.begin(), ahead.end());
+  if (!toComplete_.empty()) completeLater();
 }
 
 bool GlyphTiles::renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile>& tiles) const {
@@ -396,6 +411,7 @@ bool GlyphTiles::draw(QPainter& painter, QPointF origin, std::span<const quint32
     const std::size_t slot = slotOf(glyphs[i], xFraction, yFraction);
     if (slot >= slots_.size()) slots_.resize(slot + 1 + static_cast<std::size_t>(slotsPerGlyph_) * 64, 0);
     if (slots_[slot] == 0) {
+      if (!hasAnyTile(glyphs[i])) toComplete_.push_back(glyphs[i]);
       slots_[slot] = kWantedSlot;
       wanted_.push_back({glyphs[i], xClass_[static_cast<std::size_t>(xFraction)],
                          yClass_[static_cast<std::size_t>(yFraction)], slot});
@@ -403,6 +419,7 @@ bool GlyphTiles::draw(QPainter& painter, QPointF origin, std::span<const quint32
     placed_.push_back({slot, fixedX >> 6, fixedY >> 6});
   }
   if (!makeTiles()) return false;
+  if (!toComplete_.empty()) completeLater();
   auto* bits = const_cast<uchar*>(image->constBits());
   const qsizetype stride = image->bytesPerLine();
   blits_.clear();
@@ -434,6 +451,64 @@ bool GlyphTiles::draw(QPainter& painter, QPointF origin, std::span<const quint32
   }
   blendBlits(blits_, stride / static_cast<qsizetype>(sizeof(std::uint32_t)), colour);
   return true;
+}
+
+bool GlyphTiles::hasAnyTile(quint32 glyph) const {
+  const std::size_t first = static_cast<std::size_t>(glyph) * static_cast<std::size_t>(slotsPerGlyph_);
+  if (first >= slots_.size()) return false;
+  const std::size_t end = std::min(slots_.size(), first + static_cast<std::size_t>(slotsPerGlyph_));
+  return std::any_of(slots_.begin() + static_cast<std::ptrdiff_t>(first),
+                     slots_.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](std::uint32_t tile) { return tile != 0; });
+}
+
+void GlyphTiles::completeLater(int afterMs) {
+  if (completionAsked_) return;
+  completionAsked_ = true;
+  if (!idle_) idle_ = std::make_unique<QObject>();
+  QTimer::singleShot(afterMs, idle_.get(), [this, asked = asked_] {
+    // Another font since: its own draws ask again.
+    if (asked != asked_) return;
+    completionAsked_ = false;
+    // The next step as soon as the events that came meanwhile are handled: a key waits for one step at most.
+    if (completeDrawnGlyphs(kGlyphsCompletedAtOnce)) completeLater(0);
+  });
+}
+
+bool GlyphTiles::completeDrawnGlyphs(std::size_t mostGlyphs) {
+  if (!usable_) {
+    toComplete_.clear();
+    return false;
+  }
+  // The first fraction of each class is the one draw() makes a class's tile at.
+  std::vector<Wanted> wanted;
+  for (std::size_t taken = 0; taken < mostGlyphs && !toComplete_.empty(); ++taken) {
+    const quint32 glyph = toComplete_.back();
+    toComplete_.pop_back();
+    for (int x = 0; x < kFractions; ++x) {
+      if (xClass_[static_cast<std::size_t>(x)] != x) continue;
+      for (int y = 0; y < kFractions; ++y) {
+        if (yClass_[static_cast<std::size_t>(y)] != y) continue;
+        const std::size_t slot = slotOf(glyph, x, y);
+        if (slot >= slots_.size()) slots_.resize(slot + 1 + static_cast<std::size_t>(slotsPerGlyph_) * 64, 0);
+        if (slots_[slot] != 0) continue;
+        slots_[slot] = kWantedSlot;
+        wanted.push_back({glyph, x, y, slot});
+      }
+    }
+  }
+  std::vector<Tile> rendered;
+  if (!renderTiles(wanted, rendered)) {
+    // Left for draw() to make where it needs them, and to judge there: this is only work ahead.
+    for (const Wanted& tile : wanted) slots_[tile.slot] = 0;
+    toComplete_.clear();
+    return false;
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    tiles_.push_back(std::move(rendered[i]));
+    slots_[wanted[i].slot] = static_cast<std::uint32_t>(tiles_.size());
+  }
+  return !toComplete_.empty();
 }
 
 bool GlyphTiles::drawsAsQt() {

@@ -37,6 +37,10 @@ struct GlyphBlit {
 
 class GlyphTiles {
  public:
+  // How long after a draw that made new tiles the glyphs drawn start to be completed: a frame that
+  // follows a key press at once has painted by then.
+  static constexpr int kCompleteAfterMs = 30;
+
   GlyphTiles() = default;
   // The look-up waiting for the window's events holds on to this object.
   GlyphTiles(const GlyphTiles&) = delete;
@@ -60,6 +64,12 @@ class GlyphTiles {
     return draw(painter, origin, std::span<const quint32>(glyphs.constData(), glyphs.size()),
                 std::span<const QPointF>(positions.constData(), positions.size()));
   }
+  // Makes the tiles still missing of up to `mostGlyphs` of the glyphs drawn so far and of the printable
+  // ASCII ones, at every sub-pixel class: a glyph shown once comes back at other positions (a row that
+  // scrolls sideways, a value of another width), and a frame that has to make its tiles first waits for
+  // Qt to render each. use() and a draw that made new tiles ask for this once the window's events left
+  // it some time; true while glyphs are left.
+  bool completeDrawnGlyphs(std::size_t mostGlyphs);
 
  private:
   // A glyph's coverage at one sub-pixel position, cut to its inked pixels; left and top are from the
@@ -107,6 +117,10 @@ class GlyphTiles {
   // Forgets the tiles of the font before and any look-up still waiting.
   void start(const QRawFont& font);
   bool drawsAsQt();
+  // Whether any sub-pixel class of the glyph has its tile made or being made.
+  bool hasAnyTile(quint32 glyph) const;
+  // Completes the glyphs drawn since, a few at a time, once the window's events left it some time.
+  void completeLater(int afterMs = kCompleteAfterMs);
 
   QRawFont font_;
   std::unique_ptr<QObject> idle_;  // the context of the look-up that waits, made on first use
@@ -128,6 +142,9 @@ class GlyphTiles {
   std::vector<Placed> placed_;
   std::vector<Wanted> wanted_;
   std::vector<GlyphBlit> blits_;
+  // Glyphs whose first tile was made, whose other classes are not made yet.
+  std::vector<quint32> toComplete_;
+  bool completionAsked_ = false;
 };
 
 }  // namespace qv

@@ -171,6 +171,40 @@ TEST_F(GlyphTilesTest, AFirstDrawOfManyNewGlyphsGivesQtsPixels) {
   EXPECT_EQ(tiles, byQt(qt, setUp, QPointF(3, 14), run));
 }
 
+// The tiles made ahead, at every sub-pixel class of the glyphs drawn once, a few glyphs a step, are the
+// ones a draw at those positions would have made: later draws of the glyphs anywhere give Qt's pixels.
+TEST_F(GlyphTilesTest, TilesMadeAheadForDrawnGlyphsGiveQtsPixels) {
+  GlyphTiles fresh;
+  fresh.use(font_);
+  ASSERT_TRUE(fresh.usable());
+  const auto setUp = [](QPainter& p) { p.setPen(QColor(240, 220, 40)); };
+  {
+    QImage image = canvas(QImage::Format_RGB32);
+    QPainter painter(&image);
+    setUp(painter);
+    const SampleRun first = sampleRun(font_, 1);
+    ASSERT_TRUE(fresh.draw(painter, QPointF(4, 20), first.glyphs, first.positions));
+  }
+  int steps = 0;
+  while (fresh.completeDrawnGlyphs(3)) ++steps;
+  EXPECT_GT(steps, 3) << "the drawn glyphs were not left to complete a few at a time";
+  EXPECT_FALSE(fresh.completeDrawnGlyphs(3)) << "nothing is left once every drawn glyph is complete";
+  const QPointF origins[] = {{6.37, 33.5}, {-3.9, 47.26}, {11.015625, 60.99}, {2.75, 18.125}};
+  for (unsigned seed = 2; seed <= 6; ++seed) {
+    const SampleRun run = sampleRun(font_, seed);
+    for (const QPointF origin : origins) {
+      QImage tiles = canvas(QImage::Format_RGB32);
+      {
+        QPainter painter(&tiles);
+        setUp(painter);
+        EXPECT_TRUE(fresh.draw(painter, origin, run.glyphs, run.positions));
+      }
+      EXPECT_EQ(tiles, byQt(canvas(QImage::Format_RGB32), setUp, origin, run))
+          << "seed " << seed << " at " << origin.x() << ", " << origin.y();
+    }
+  }
+}
+
 TEST_F(GlyphTilesTest, LeavesToQtWhatItCannotDrawAlike) {
   ASSERT_TRUE(tiles_.usable());
   struct Case {
