@@ -40,6 +40,7 @@
 #include <time.h>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/searches/SearchesComponent.h"
@@ -273,7 +274,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   const std::filesystem::path log = window.writeLog();
   qv::app::CTailView* view = window.open(log);
   if (view == nullptr) return state.SkipWithError("the log did not open");
-  qv::app::CInspectorPanel* inspector = frame.inspector().inspectorPanel();
+  qv::app::CInspectorPanel* inspector = frame.components().inspector_->inspectorPanel();
   if (inspector == nullptr || inspector->view() == nullptr) return state.SkipWithError("no Inspector");
 
   QWidget* panel = nullptr;
@@ -282,7 +283,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   if (recordPane) {
     frame.dispatchCommand(kRecordViewCommand);
     QApplication::processEvents();
-    panel = frame.bottomPanel().lineView();
+    panel = frame.components().bottomPanel_->lineView();
     keys = view;
     view->setFocus();
     // Ctrl+Home, as the user goes there: the caret leaves the last line, where the open put it and where
@@ -294,7 +295,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
     const std::uint64_t session = window.addResults(log);
     frame.dispatchCommand(kSearchResultsCommand);
     QApplication::processEvents();
-    qv::app::CSearchResultsView* results = frame.searches().searchResultsView();
+    qv::app::CSearchResultsView* results = frame.components().searches_->searchResultsView();
     if (results == nullptr) return state.SkipWithError("no Search Results view");
     results->showSession(session);
     while (results->loading()) QApplication::processEvents();

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -124,7 +125,7 @@ void BM_SearchResultsMillionScroll(benchmark::State& state) {
   frame.dispatchCommand(40326);  // Search Results
   // The view is on screen before its results arrive, as it is from the search's start.
   QApplication::processEvents();
-  qv::app::CSearchResultsView* view = frame.searches().searchResultsView();
+  qv::app::CSearchResultsView* view = frame.components().searches_->searchResultsView();
   if (view == nullptr) {
     state.SkipWithError("no Search Results view");
     return;

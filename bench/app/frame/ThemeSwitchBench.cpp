@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "bench/support/BenchDataFolder.h"
@@ -85,7 +86,7 @@ void BM_ThemeSwitchRepaint(benchmark::State& state) {
   bool dark = false;
   for (auto _ : state) {
     dark = !dark;
-    frame.chrome().setTheme(dark ? qv::app::ThemeSetting::Dark : qv::app::ThemeSetting::Light);
+    frame.components().chrome_->setTheme(dark ? qv::app::ThemeSetting::Dark : qv::app::ThemeSetting::Light);
     QPixmap painted = frame.grab();
     benchmark::DoNotOptimize(painted);
   }
