@@ -309,7 +309,9 @@ TEST(LineScanner, AHeldLineIsTheWalksLineOrNone) {
           }
           const bool afterBreak = index == 0 || lines[index - 1].nextStart > lines[index - 1].contentEnd;
           const bool whole = afterBreak && (line.nextStart > line.contentEnd || line.nextStart == end);
-          if (from == 0 && to == bytes.size() && whole && p < line.contentEnd) ASSERT_TRUE(held) << at;
+          if (from == 0 && to == bytes.size() && whole && p < line.contentEnd) {
+            ASSERT_TRUE(held) << at;
+          }
         }
       }
     }
