@@ -288,7 +288,10 @@ TEST(AlertsComponentTest, AnUnreadableAlertFileIsAProblemUntilItGoesAndStaleRule
 
 TEST(AlertsComponentTest, TheEditorOffersManageAlertsMetricSetsAndACounterOnlyWhereCountersAreRead) {
   FakeAlertsWindow window;
-  window.metricSets = {MetricSet{.id = u"set-1", .name = u"Disk"}};
+  MetricSet disk;
+  disk.id = u"set-1";
+  disk.name = u"Disk";
+  window.metricSets = {disk};
   const std::unique_ptr<AlertsComponent> alerts = window.make(WindowRole::Main);
   const AlertEditorContext context = alerts->manageEditorContext();
   ASSERT_EQ(context.metricSets.size(), 1u);
