@@ -119,9 +119,9 @@ std::optional<ScanOutcome> FileScan::storeFoundHit(ScanContext& context, std::ui
       heldLine ? Result<std::uint64_t>(heldLine->start) : scanner_.lineStartOf(begin);
   if (!lineStart) return failRead(lineStart.error());
   if (*lineStart != hitLineStart_) {
-    std::span<const std::uint8_t> bytes;
+    std::span<const std::uint8_t> hitBytes;
     if (heldLine) {
-      bytes = held.subspan(heldLine->start - finder_->heldStart(), heldLine->contentEnd - heldLine->start);
+      hitBytes = held.subspan(heldLine->start - finder_->heldStart(), heldLine->contentEnd - heldLine->start);
     } else {
       auto extent = scanner_.lineAt(*lineStart);
       if (!extent) return failRead(extent.error());
@@ -129,11 +129,11 @@ std::optional<ScanOutcome> FileScan::storeFoundHit(ScanContext& context, std::ui
       if (auto read = scanner_.readBytes(*lineStart, contentEnd, lineBytes_); !read) {
         return failRead(read.error());
       }
-      bytes = lineBytes_;
+      hitBytes = lineBytes_;
     }
     lineText_.clear();
     offsets_.clear();
-    decodeLineBytes(scanner_.encoding(), bytes, lineText_, &offsets_);
+    decodeLineBytes(scanner_.encoding(), hitBytes, lineText_, &offsets_);
     offsetsOf_ = *lineStart;
     auto recordStart = recordStartBefore(*lineStart, lineText_);
     if (!recordStart) return failRead(recordStart.error());
