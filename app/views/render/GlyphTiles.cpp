@@ -217,14 +217,12 @@ void GlyphTiles::use(const QRawFont& font) {
   usable_ = true;
   usable_ = drawsAsQt();
   if (!usable_) return;
-  // The characters of most log text, made ahead before any frame shows them.
+  // The characters of most log text, made ahead before any frame shows them; start() left no tile and
+  // nothing to complete.
   QString printable;
   for (char16_t unit = 0x21; unit < 0x7f; ++unit) printable += QChar(unit);
-  // After the glyphs drawn: those are taken from the back.
-  std::vector<quint32> ahead;
   for (const quint32 glyph : font_.glyphIndexesForString(printable))
-    if (glyph != 0 && !hasAnyTile(glyph)) ahead.push_back(glyph);
-  toComplete_.insert(toComplete_.begin(), ahead.begin(), ahead.end());
+    if (glyph != 0) toComplete_.push_back(glyph);
   if (!toComplete_.empty()) completeLater();
 }
 
