@@ -188,6 +188,7 @@ bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
   bool exact = utf8;
   std::vector<std::uint8_t> raw;
   std::string line;
+  const bool secretFields = source.format && mayNameSecretFields(*source.format, *redactor);
   for (const auto& [start, end] : entry.ranges) {
     followRecordsBefore(*reader, start, *redactor);
     ManifestRange range;
@@ -215,7 +216,7 @@ bool EvidenceCaptureJob::writeOriginalText(PlanEntry& entry) {
       }
       std::u16string& text = record->text;
       std::size_t changed = redactTextBlock(text, *redactor);
-      if (source.format) changed += redactSecretFieldValues(text, *source.format, *redactor);
+      if (secretFields) changed += redactSecretFieldValues(text, *source.format, *redactor);
       replacements += changed;
       if (const Status read = reader->readBytes(position, record->end, raw); !read) {
         listed.state = u"partial";
@@ -273,6 +274,7 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
   if (!beginMember(packageMemberPath(entry.number, "records.jsonl"))) return false;
   std::uint64_t replacements = 0;
   ParsedRecord parsed;
+  const bool secretFields = source.format && mayNameSecretFields(*source.format, *redactor);
   for (const auto& [start, end] : entry.ranges) {
     followRecordsBefore(reader, start, *redactor);
     for (std::uint64_t position = start; position < end;) {
@@ -286,7 +288,7 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
       kept.time = reader.timeOf(record->text);
       // Redacted whole before it is cut: a secret the cut runs through is known only by its whole shape.
       replacements += redactTextBlock(record->text, *redactor);
-      if (source.format) replacements += redactSecretFieldValues(record->text, *source.format, *redactor);
+      if (secretFields) replacements += redactSecretFieldValues(record->text, *source.format, *redactor);
       kept.cut = record->textTruncated || record->text.size() > kRecordTextLimit;
       kept.text = record->text.substr(0, kRecordTextLimit);
       kept.hit = std::any_of(source.hits.begin(), source.hits.end(),

@@ -6,6 +6,8 @@
 
 #include "ai/redaction/RedactionSet.h"
 #include "ai/redaction/SecretNames.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/families/AppLogFamily.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -26,6 +28,13 @@ bool isMarkerOf(const RedactionSet& redactor, std::u16string_view value) {
 }
 
 }  // namespace
+
+bool mayNameSecretFields(const FormatContext& format, RedactionSet& redactor) {
+  if (format.kind != kFormatAppLog) return true;
+  const auto names = appLogFieldNames();
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::u16string_view name) { return redactor.namesSecretField(name); });
+}
 
 std::size_t redactSecretFieldValues(std::u16string& text, const FormatContext& format,
                                     RedactionSet& redactor) {

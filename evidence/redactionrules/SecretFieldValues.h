@@ -16,5 +16,9 @@ struct RedactionSet;
 // row, whose every value is its own name, is left as it is.
 std::size_t redactSecretFieldValues(std::u16string& text, const FormatContext& format,
                                     RedactionSet& redactor);
+// False when every field `format` can parse has a name `redactor` does not take for a secret's (an
+// application log's fixed fields): redactSecretFieldValues then replaces nothing in any record, and its
+// parse of each record is spared.
+bool mayNameSecretFields(const FormatContext& format, RedactionSet& redactor);
 
 }  // namespace qv

@@ -100,6 +100,7 @@ bool WholeFileMember::step(ZipWriter& writer, const std::atomic<bool>* cancel) {
   const std::uint64_t sliceFrom = position_;
   const std::uint64_t sliceEnd = std::min(position_ + kWholeFileSliceBytes, input_.lengthAtCapture);
   std::string line;
+  const bool secretFields = input_.format && mayNameSecretFields(*input_.format, redactor_);
   while (position_ < std::min(sliceEnd, input_.lengthAtCapture)) {
     if (cancel != nullptr && cancel->load()) return fail("cancelled", u"Cancelled - no package was saved");
     if (!nextLine(line)) return false;
@@ -114,7 +115,7 @@ bool WholeFileMember::step(ZipWriter& writer, const std::atomic<bool>* cancel) {
     if (textEnd > 0 && body[textEnd - 1] == '\r') --textEnd;
     std::u16string text = utf8ToUtf16(body.substr(0, textEnd));
     std::size_t replaced = redactor_.redactLine(text);
-    if (input_.format) replaced += redactSecretFieldValues(text, *input_.format, redactor_);
+    if (secretFields) replaced += redactSecretFieldValues(text, *input_.format, redactor_);
     ++lines_;
     if (replaced == 0) {
       if (!put(writer, line)) return false;

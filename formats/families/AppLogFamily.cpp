@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::size_t kMaxErrorCodeUnits = 18;
 
+// The head's fields (with its three contexts), the message, the exception and the trace's counts.
+constexpr std::u16string_view kFieldNames[] = {
+    u"timestamp", u"level",   u"component", u"thread",           u"context", u"context2",
+    u"context3",  u"message", u"exception", u"exceptionMessage", u"frames",  u"lines"};
+
 bool isWhiteUnit(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v';
 }
@@ -63,6 +68,10 @@ bool readExceptionLine(std::u16string_view text, TextSpan line, ParsedRecord& re
 }
 
 }  // namespace
+
+std::span<const std::u16string_view> appLogFieldNames() {
+  return kFieldNames;
+}
 
 bool parseAppLogRecord(const FormatContext& context, std::u16string_view text, RecordLines lines,
                        ParsedRecord& record, const LineHead* firstHead) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/text/utf/Utf.h"
+#include "formats/families/AppLogFamily.h"
 #include "formats/families/LayoutLearning.h"
 #include "formats/profile/ColumnSelection.h"
 #include "formats/profile/FormatContext.h"
@@ -472,6 +475,45 @@ TEST(LayoutLearningTest, BracketStepsAndGroupedIntegers) {
       {u"18446744073709551615", std::nullopt},  // refused before the last digit could overflow
   };
   for (const Case& c : cases) EXPECT_EQ(parseGroupedInteger(c.text), c.value) << toUtf8(c.text);
+}
+
+// Readers judge an application log's fields by this list alone (the evidence does not parse its records
+// for secret names when none of the list is one): every name a parse gives must be in it.
+TEST(AppLogHeadTest, FieldNamesHoldEveryNameAParseGives) {
+  FormatContext general = makeFormatContext(kFormatAppLog, {}, {});
+  FormatContext learnt;
+  learnt.kind = kFormatAppLog;
+  learnt.appLogLayout =
+      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed,
+                AppLogTokenKind::Bracketed, AppLogTokenKind::Bracketed},
+               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Context, AppLogSlot::Context,
+                AppLogSlot::Context});
+  const std::u16string_view records[] = {
+      u"2024-03-11T08:00:00.000Z WARN  [http-nio-8080-exec-13] o.a.kafka.Consumer - password=Hunter2Secret",
+      u"2024-05-01 10:00:00 ERROR com.acme.Svc - Request failed\n"
+      u"System.InvalidOperationException (0x80131509): Sequence contains no elements\n"
+      u"   at Foo.Bar()\n   at Foo.Baz()",
+      u"2024-05-01 10:00:00,123 ERROR [main] app.worker: failed\nTraceback (most recent call last):\n"
+      u"  File \"x.py\", line 1, in <module>\nValueError: token=abc",
+      u"2024-05-01 10:00:00 WARN [a] [b] [c] {\"secret\":\"s3cr3t-value\",\"user\":\"bob\"}",
+      u"no head at all: api_key=AKIA0123456789ABCDEF",
+      u"",
+  };
+  const auto names = appLogFieldNames();
+  std::set<std::u16string_view> seen;
+  ParsedRecord record;
+  for (const FormatContext* context : {&general, &learnt}) {
+    for (std::u16string_view text : records) {
+      context->parseLine(text, record);
+      for (const RecordField& field : record.fields) {
+        EXPECT_NE(std::find(names.begin(), names.end(), field.name), names.end())
+            << toUtf8(field.name) << " in " << toUtf8(text);
+        seen.insert(field.name);
+      }
+    }
+  }
+  // The records above give every name of the list, so none of it is left untried.
+  EXPECT_EQ(seen.size(), names.size());
 }
 
 }  // namespace
