@@ -508,6 +508,8 @@ TEST(AppLogHeadTest, FieldNamesHoldEveryNameAParseGives) {
       for (const RecordField& field : record.fields) {
         EXPECT_NE(std::find(names.begin(), names.end(), field.name), names.end())
             << toUtf8(field.name) << " in " << toUtf8(text);
+        // A secret name is also asked of an alias: the list would not cover one.
+        EXPECT_TRUE(field.alias.empty()) << toUtf8(field.alias) << " in " << toUtf8(text);
         seen.insert(field.name);
       }
     }
