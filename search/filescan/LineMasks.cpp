@@ -37,22 +37,31 @@ __attribute__((target("avx2"))) inline std::uint32_t terminatorBitsAvx2(__m256i 
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
 }
 
-__attribute__((target("avx2"))) inline BlockMasks blockMasksAvx2(const std::uint8_t* at) {
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-  BlockMasks masks;
-  masks.ends = terminatorBitsAvx2(low) | (static_cast<std::uint64_t>(terminatorBitsAvx2(high)) << 32);
-  masks.high = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
-  return masks;
+__attribute__((target("avx2"))) inline __m256i loadAvx2(const std::uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
+// The line ends of every block, and the bytes above 0x7F only where the blocks hold one: most text is
+// ASCII, and its sign bits, gathered into one register as the ends are made, rule them all out at once.
+// The masks' moves to general registers bound this loop, and the high bytes' would be half of them.
 __attribute__((target("avx2"))) void makeBlockMasksAvx2(const std::uint8_t* at, std::size_t blocks,
                                                         std::uint64_t* ends, std::uint64_t* high) {
+  __m256i signs = _mm256_setzero_si256();
   for (std::size_t i = 0; i < blocks; ++i) {
-    const BlockMasks masks = blockMasksAvx2(at + 64 * i);
-    ends[i] = masks.ends;
-    high[i] = masks.high;
+    const __m256i low = loadAvx2(at + 64 * i);
+    const __m256i upper = loadAvx2(at + 64 * i + 32);
+    ends[i] = terminatorBitsAvx2(low) | (static_cast<std::uint64_t>(terminatorBitsAvx2(upper)) << 32);
+    signs = _mm256_or_si256(signs, _mm256_or_si256(low, upper));
+  }
+  if (_mm256_movemask_epi8(signs) == 0) {
+    std::fill_n(high, blocks, std::uint64_t{0});
+    return;
+  }
+  for (std::size_t i = 0; i < blocks; ++i) {
+    high[i] = static_cast<std::uint32_t>(_mm256_movemask_epi8(loadAvx2(at + 64 * i))) |
+              (static_cast<std::uint64_t>(
+                   static_cast<std::uint32_t>(_mm256_movemask_epi8(loadAvx2(at + 64 * i + 32))))
+               << 32);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace qv::scan {
 namespace {
@@ -47,6 +48,35 @@ TEST(LineMasksTest, FindsWhatAPlainSearchFinds) {
         EXPECT_EQ(endAscii, wantAscii) << "round " << round << " from " << from;
       }
       from = got + 1 + random() % 3;
+    }
+  }
+}
+
+// The masks of a run of blocks without a byte above 0x7F are made without their sign bits: one such byte
+// at the edges of a run (its first and last byte, the first and last block), inside a line that spans runs
+// or ends right before it must still be seen by the line that holds it, and by no other line.
+TEST(LineMasksTest, SeesALoneHighByteWhereverItLies) {
+  constexpr std::size_t kRun = 64 * 64;  // the bytes of the blocks whose masks are made at once
+  std::string lines;
+  while (lines.size() < 3 * kRun + 100) lines += std::string(37 + lines.size() % 190, 'x') + '\n';
+  const std::vector<std::size_t> places = {
+      0, 1, 63, 64, kRun - 1, kRun, kRun + 1, 2 * kRun - 64, 2 * kRun - 1, 2 * kRun, 3 * kRun - 1, 3 * kRun};
+  for (const std::size_t place : places) {
+    for (const std::size_t shift : {0, 1, 5}) {
+      std::string data = lines;
+      const std::size_t at = std::min(place + shift, data.size() - 1);
+      if (data[at] == '\n') continue;
+      data[at] = '\xC3';
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+      LineMasks masks;
+      masks.reset(bytes, data.size());
+      for (std::size_t from = 0; from < data.size();) {
+        const std::size_t want = data.find('\n', from);
+        bool ascii = false;
+        ASSERT_EQ(masks.nextEnd(from, ascii), want) << "high byte at " << at << " from " << from;
+        EXPECT_EQ(ascii, at < from || at >= want) << "high byte at " << at << " from " << from;
+        from = want + 1;
+      }
     }
   }
 }
