@@ -270,9 +270,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<DocumentExportComponent>(
       services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)),
       *components_->ownTabCommands_));
-  components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
-      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->bottomPanel_));
+  components_->add(
+      std::make_unique<CopyComponent>(services, components_->keep(std::make_unique<FrameCopyHost>(*this)),
+                                      *components_->ownTabCommands_, *components_->bottomPanel_));
   components_->add(std::make_unique<FieldActionsComponent>(
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);

@@ -21,7 +21,6 @@ namespace qv::app {
 
 class FrameAiAccessHost;
 class FrameAlertsHost;
-class FrameCopyHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
@@ -154,8 +153,6 @@ class FrameComponents {
   std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
-  std::unique_ptr<FrameCopyHost> copyHost_;
-  std::unique_ptr<CopyComponent> copy_;
   std::unique_ptr<FrameTerminalHost> terminalHost_;
   std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
