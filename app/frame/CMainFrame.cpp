@@ -216,9 +216,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
-  components_->settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
-  components_->settingsSave_ = components_->made(std::make_unique<SettingsSaveComponent>(
-      services, *components_->settingsSaveHost_, *components_->recent_));
+  components_->add(std::make_unique<SettingsSaveComponent>(
+      services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)), *components_->recent_));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
   components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
       services, *components_->fileOpeningHost_, *components_->recent_, *components_->liveSources_));

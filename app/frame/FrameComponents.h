@@ -49,7 +49,6 @@ class FrameRecentHost;
 class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
-class FrameSettingsFileHost;
 class FrameSourceDropHost;
 class FrameStatusHost;
 class FrameTabDragHost;
@@ -127,8 +126,6 @@ class FrameComponents {
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
-  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
-  std::unique_ptr<SettingsSaveComponent> settingsSave_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
   std::unique_ptr<LiveSourcesComponent> liveSources_;
   std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
