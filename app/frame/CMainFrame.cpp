@@ -144,10 +144,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                         *components_->conditionalMonitoring_, *components_->problems_));
   components_->add(std::make_unique<AlertEventsComponent>(
       services, components_->keep(std::make_unique<FrameAlertEventsHost>(*this)), *components_->alerts_));
-  components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
-  components_->manageAlerts_ = components_->made(std::make_unique<ManageAlertsComponent>(
-      services, state_->role_, *components_->manageAlertsHost_, *components_->alerts_,
-      *components_->conditionalMonitoring_, *components_->help_));
+  components_->add(std::make_unique<ManageAlertsComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
+      *components_->alerts_, *components_->conditionalMonitoring_, *components_->help_));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));

@@ -37,7 +37,6 @@ class FrameInvestigationHost;
 class FrameJobsHost;
 class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
-class FrameManageAlertsHost;
 class FrameMcpCallsHost;
 class FrameMcpHttpHost;
 class FrameMetricsHost;
@@ -165,8 +164,6 @@ class FrameComponents {
   std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
-  std::unique_ptr<FrameManageAlertsHost> manageAlertsHost_;
-  std::unique_ptr<ManageAlertsComponent> manageAlerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;
