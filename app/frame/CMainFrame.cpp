@@ -193,9 +193,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
                                            .metricSets = *components_->metrics_}));
-  components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
-  components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
-      services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));
+  components_->add(std::make_unique<InvestigationComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameInvestigationHost>(*this)),
+      *components_->aiAccess_));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
   components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
       services,

@@ -33,7 +33,6 @@ class FrameConditionalMonitoringHost;
 class FrameHelpHost;
 class FrameIpcHost;
 class FrameInspectorHost;
-class FrameInvestigationHost;
 class FrameJobsHost;
 class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
@@ -175,8 +174,6 @@ class FrameComponents {
   std::unique_ptr<AiAccessComponent> aiAccess_;
   std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
   std::unique_ptr<McpCallsComponent> mcpCalls_;
-  std::unique_ptr<FrameInvestigationHost> investigationHost_;
-  std::unique_ptr<InvestigationComponent> investigation_;
   std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
   std::unique_ptr<McpHttpComponent> mcpHttp_;
 
