@@ -132,12 +132,10 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 }  // namespace
 
 EvidenceComponent::EvidenceComponent(const FrameServices& services, IEvidenceHost& host,
-                                     IToolViews& toolViews, IMetricSets& metricSets,
-                                     IEvidenceMetricSets& capturableSets, EvidenceSetup setup)
+                                     IToolViews& toolViews, IMetricSets& metricSets, EvidenceSetup setup)
     : host_(host),
       toolViews_(toolViews),
       metricSets_(metricSets),
-      capturableSets_(capturableSets),
       status_(services.status),
       problems_(services.problems),
       settings_(services.settings),
@@ -339,7 +337,8 @@ void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
   peers_.take({.forensic = peers.take<IMemoryOnlyRefusals>(),
                .incidents = peers.take<ILinkableIncidents>(),
                .node = peers.take<INodeIdentity>(),
-               .reveal = peers.take<IProblemsList>()});
+               .reveal = peers.take<IProblemsList>(),
+               .capturableSets = peers.take<IEvidenceMetricSets>()});
 }
 
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
@@ -562,7 +561,7 @@ void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
     if (EventLogSession* tab = host_.workspace()->findEntry(documentId);
         tab != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, u"Event log: " + eventLogSourceUri(tab->source()));
-  for (const MetricSet& set : capturableSets_.evidenceMetricSets())
+  for (const MetricSet& set : peers_->capturableSets.evidenceMetricSets())
     input.metricSets.emplace_back(set.id, set.name);
   const std::uint64_t count = results.empty() ? summary->stored : results.size();
   input.headline =

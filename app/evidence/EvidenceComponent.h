@@ -66,19 +66,21 @@ class EvidenceComponent : public IFrameComponent,
                           public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
-                    IMetricSets& metricSets, IEvidenceMetricSets& capturableSets, EvidenceSetup setup);
+                    IMetricSets& metricSets, EvidenceSetup setup);
   ~EvidenceComponent();
   EvidenceComponent(const EvidenceComponent&) = delete;
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
 
   // The forensic session, which refuses a package in a memory-only session, the incidents a package
-  // is linked to, the data node a capture records and the Problems list's reveal in the file manager:
-  // taken once it joined with the window's panes and let go of before any component is released.
+  // is linked to, the data node a capture records, the Problems list's reveal in the file manager and
+  // the Metric Sets a search's capture may take along: taken once it joined with the window's panes and
+  // let go of before any component is released.
   struct Peers {
     IMemoryOnlyRefusals& forensic;
     ILinkableIncidents& incidents;
     INodeIdentity& node;
     IProblemsList& reveal;
+    IEvidenceMetricSets& capturableSets;
   };
   void takePanePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -146,7 +148,6 @@ class EvidenceComponent : public IFrameComponent,
   IToolViews& toolViews_;
   IMetricSets& metricSets_;
   LaterPeers<Peers> peers_;
-  IEvidenceMetricSets& capturableSets_;
   IStatusSink& status_;
   IProblemSink& problems_;
   ISettingsSource& settings_;

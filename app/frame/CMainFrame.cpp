@@ -144,10 +144,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                         *components_->conditionalMonitoring_, *components_->problems_));
   components_->add(std::make_unique<AlertEventsComponent>(
       services, components_->keep(std::make_unique<FrameAlertEventsHost>(*this)), *components_->alerts_));
-  components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
-  components_->manageAlerts_ = components_->made(std::make_unique<ManageAlertsComponent>(
-      services, state_->role_, *components_->manageAlertsHost_, *components_->alerts_,
-      *components_->conditionalMonitoring_, *components_->help_));
+  components_->add(std::make_unique<ManageAlertsComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
+      *components_->alerts_, *components_->conditionalMonitoring_, *components_->help_));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
@@ -194,9 +193,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
                                            .metricSets = *components_->metrics_}));
-  components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
-  components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
-      services, state_->role_, *components_->investigationHost_, *components_->aiAccess_));
+  components_->add(std::make_unique<InvestigationComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameInvestigationHost>(*this)),
+      *components_->aiAccess_));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
   components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
       services,
@@ -216,9 +215,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
-  components_->settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
-  components_->settingsSave_ = components_->made(std::make_unique<SettingsSaveComponent>(
-      services, *components_->settingsSaveHost_, *components_->recent_));
+  components_->add(std::make_unique<SettingsSaveComponent>(
+      services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)), *components_->recent_));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
   components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
       services, *components_->fileOpeningHost_, *components_->recent_, *components_->liveSources_));
@@ -270,9 +268,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<DocumentExportComponent>(
       services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)),
       *components_->ownTabCommands_));
-  components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
-      services, *components_->copyHost_, *components_->ownTabCommands_, *components_->bottomPanel_));
+  components_->add(
+      std::make_unique<CopyComponent>(services, components_->keep(std::make_unique<FrameCopyHost>(*this)),
+                                      *components_->ownTabCommands_, *components_->bottomPanel_));
   components_->add(std::make_unique<FieldActionsComponent>(
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);

@@ -24,6 +24,7 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
@@ -31,7 +32,6 @@
 #include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
-#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -105,9 +105,9 @@ int CMainFrame::OnCreate() {
   state_->mainPipeName_ = InstanceCoordinator(state_->start_->productName).pipeName();
   // The first save compares with the settings as the window took them, an earlier version's roots
   // migrated: a text only the window makes.
-  components_->settingsSave_->setSettingsBaseline(state_->role_ == WindowRole::Linked
-                                                      ? writeSettingsText(state_->settings_)
-                                                      : migrateInvestigationRoots(state_->settings_));
+  components_->peers().take<ILinkedSettingsSaves>().setSettingsBaseline(
+      state_->role_ == WindowRole::Linked ? writeSettingsText(state_->settings_)
+                                          : migrateInvestigationRoots(state_->settings_));
   // The roots of an earlier version are written as access rules by the first save, made soon so that
   // the old list is not read again at the next start.
   if (state_->role_ != WindowRole::Linked && state_->settings_.mcp.legacyRootsRead) {

@@ -33,9 +33,9 @@ void CMainFrame::createEvidenceComponents() {
   setup.paths = state_->start_->paths;
   setup.build = state_->start_->build;
   setup.postServices = post;
-  components_->evidence_ = components_->made(std::make_unique<EvidenceComponent>(
-      services, *components_->evidenceHost_, *components_->bottomPanel_, *components_->metrics_,
-      *components_->manageAlerts_, std::move(setup)));
+  components_->evidence_ = components_->made(
+      std::make_unique<EvidenceComponent>(services, *components_->evidenceHost_, *components_->bottomPanel_,
+                                          *components_->metrics_, std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
   components_->evidence_->subscribe(state_->events_);
   components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(

@@ -20,7 +20,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/investigation/InvestigationComponent.h"
+#include "app/investigation/IInvestigationTraces.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
@@ -262,7 +262,7 @@ void CMainFrame::stopBackgroundWork() {
 void CMainFrame::shutdownServices() {
   // A window destroyed without its close (a failed start, a test) still ends its investigations; it
   // tells no peer, as windowClosing would.
-  components_->investigation_->endInvestigationTraces();
+  components_->peers().take<IInvestigationTraces>().endInvestigationTraces();
   stopBackgroundWork();
   state_->tailMonitor_.reset();
   // The sessions post to the executors; they go before them.

@@ -25,7 +25,7 @@
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
-#include "app/settingssave/SettingsSaveComponent.h"
+#include "app/settingssave/ISettingsSaves.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -176,11 +176,11 @@ void CMainFrame::openFiles(const IpcCommand& command) {
 }
 
 bool CMainFrame::saveSettings(bool force) {
-  return components_->settingsSave_->saveSettings(force);
+  return components_->peers().take<ISettingsSaves>().saveSettings(force);
 }
 
 Status CMainFrame::saveSettingsNow() {
-  return components_->settingsSave_->saveSettingsNow();
+  return components_->peers().take<ISettingsSaves>().saveSettingsNow();
 }
 
 }  // namespace qv::app

@@ -21,7 +21,6 @@ namespace qv::app {
 
 class FrameAiAccessHost;
 class FrameAlertsHost;
-class FrameCopyHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
@@ -34,11 +33,9 @@ class FrameConditionalMonitoringHost;
 class FrameHelpHost;
 class FrameIpcHost;
 class FrameInspectorHost;
-class FrameInvestigationHost;
 class FrameJobsHost;
 class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
-class FrameManageAlertsHost;
 class FrameMcpCallsHost;
 class FrameMcpHttpHost;
 class FrameMetricsHost;
@@ -50,7 +47,6 @@ class FrameRecentHost;
 class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
-class FrameSettingsFileHost;
 class FrameSourceDropHost;
 class FrameStatusHost;
 class FrameTabDragHost;
@@ -128,8 +124,6 @@ class FrameComponents {
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
-  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
-  std::unique_ptr<SettingsSaveComponent> settingsSave_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
   std::unique_ptr<LiveSourcesComponent> liveSources_;
   std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
@@ -154,8 +148,6 @@ class FrameComponents {
   std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
-  std::unique_ptr<FrameCopyHost> copyHost_;
-  std::unique_ptr<CopyComponent> copy_;
   std::unique_ptr<FrameTerminalHost> terminalHost_;
   std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
@@ -171,8 +163,6 @@ class FrameComponents {
   std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
-  std::unique_ptr<FrameManageAlertsHost> manageAlertsHost_;
-  std::unique_ptr<ManageAlertsComponent> manageAlerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;
@@ -184,8 +174,6 @@ class FrameComponents {
   std::unique_ptr<AiAccessComponent> aiAccess_;
   std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
   std::unique_ptr<McpCallsComponent> mcpCalls_;
-  std::unique_ptr<FrameInvestigationHost> investigationHost_;
-  std::unique_ptr<InvestigationComponent> investigation_;
   std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
   std::unique_ptr<McpHttpComponent> mcpHttp_;
 

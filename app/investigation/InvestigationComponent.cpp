@@ -75,6 +75,7 @@ void InvestigationComponent::takePanePeers(const PeerDirectory& peers) {
 void InvestigationComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ICallInvestigations>(*this);
   peers.offer<IReportedInvestigations>(*this);
+  peers.offer<IInvestigationTraces>(*this);
 }
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/investigation/IInvestigationHost.h"
+#include "app/investigation/IInvestigationTraces.h"
 #include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -43,6 +44,7 @@ struct WindowStartRequest;
 
 class InvestigationComponent : public IFrameComponent,
                                public ICallInvestigations,
+                               public IInvestigationTraces,
                                public IReportedInvestigations {
  public:
   InvestigationComponent(const FrameServices& services, WindowRole role, IInvestigationHost& host,
@@ -78,7 +80,7 @@ class InvestigationComponent : public IFrameComponent,
   void firstFrame() override { startInvestigationTrace(); }
   void followTraceRecordSetting();
   // At close: every open investigation ends and the journals are closed.
-  void endInvestigationTraces();
+  void endInvestigationTraces() override;
   void windowClosing() override { endInvestigationTraces(); }
   const std::shared_ptr<InvestigationTraceService>& investigationTrace() const override {
     return investigationTrace_;

@@ -116,6 +116,7 @@ void SettingsSaveComponent::takePeers(const PeerDirectory& peers) {
 
 void SettingsSaveComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ILinkedSettingsSaves>(*this);
+  peers.offer<ISettingsSaves>(*this);
 }
 
 }  // namespace qv::app

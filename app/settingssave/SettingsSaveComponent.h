@@ -12,6 +12,7 @@
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
+#include "app/settingssave/ISettingsSaves.h"
 #include "core/settings/SettingsSave.h"
 
 namespace qv::app {
@@ -25,7 +26,10 @@ class ISettingsFileHost;
 class ISettingsSource;
 class IStatusSink;
 
-class SettingsSaveComponent : public IFrameComponent, public ILinkedSettingsSaves, private ISettingsSaveHost {
+class SettingsSaveComponent : public IFrameComponent,
+                              public ILinkedSettingsSaves,
+                              public ISettingsSaves,
+                              private ISettingsSaveHost {
  public:
   SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host, IRecentEntries& recent);
   ~SettingsSaveComponent() override;
@@ -40,12 +44,9 @@ class SettingsSaveComponent : public IFrameComponent, public ILinkedSettingsSave
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
 
-  // Without the lock the change is kept and the save is tried again later; `force` only shortens the
-  // wait, it never writes without the lock. False when nothing was written. The recent lists follow
-  // every save that was not postponed.
-  bool saveSettings(bool force);
-  // The forced save for a sender that waits to hear whether its change is kept: why it is not.
-  Status saveSettingsNow();
+  // The recent lists follow every save that was not postponed.
+  bool saveSettings(bool force) override;
+  Status saveSettingsNow() override;
   // The text the settings file is taken to hold from now on; the next save merges against it.
   void setSettingsBaseline(std::string text) override;
   const std::string& settingsBaseline() const { return settingsBaseline_; }

@@ -105,7 +105,7 @@ class FakeEvidenceWindow : public IEvidenceHost,
     setup.safeMode = safeMode;
     setup.paths.dataFolder = std::move(dataFolder);
     setup.postServices = [this] { ++posts; };
-    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, *this, std::move(setup));
+    return EvidenceComponent(standIn_.servicesOf(*this), *this, *this, *this, std::move(setup));
   }
 
   std::u16string status;
@@ -146,8 +146,8 @@ TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvi
     FakeEvidenceWindow window;
     EvidenceComponent evidence = window.make(c.role, c.safeMode, folder.wide());
     evidence.takePanePeers(
-        test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
-            window, window, window, window));
+        test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList,
+                           IEvidenceMetricSets>(window, window, window, window, window));
     evidence.startEvidenceServices();
     evidence.onEvidenceServices();
     EXPECT_EQ(evidence.evidenceService() != nullptr, c.keeps);
@@ -172,8 +172,8 @@ TEST(EvidenceComponentTest, AStoreThatCannotOpenIsAProblemAndNoServiceStarts) {
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, notAFolder);
   evidence.takePanePeers(
-      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
-          window, window, window, window));
+      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList,
+                         IEvidenceMetricSets>(window, window, window, window, window));
   evidence.startEvidenceServices();
   evidence.onEvidenceServices();
   EXPECT_EQ(evidence.evidenceStore(), nullptr);
@@ -190,8 +190,8 @@ TEST(EvidenceComponentTest, TheEvidenceLibraryCommandShowsTheEvidenceTab) {
   FakeEvidenceWindow window;
   EvidenceComponent evidence = window.make(WindowRole::Main, false, u"");
   evidence.takePanePeers(
-      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList>(
-          window, window, window, window));
+      test::offeredPeers<IMemoryOnlyRefusals, ILinkableIncidents, INodeIdentity, IProblemsList,
+                         IEvidenceMetricSets>(window, window, window, window, window));
   CommandTable table;
   evidence.registerCommands(table);
   ASSERT_TRUE(table.state(kEvidenceLibraryCommand).has_value());

@@ -26,10 +26,11 @@
 #include "app/commands/CommandIds.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
@@ -62,12 +63,13 @@ class FrameInvestigationActivityTest : public ::testing::Test {
     coordinator = test::useMainWindowRole(start, folder, u"VarnekInvestigationActivityTest");
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(frame->components().investigation_->investigationTrace(), nullptr);
+    ASSERT_NE(test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace(), nullptr);
   }
 
   // Two calls of one stdio client, the second refused.
   std::u16string recordInvestigation() {
-    InvestigationTraceService& service = *frame->components().investigation_->investigationTrace();
+    InvestigationTraceService& service =
+        *test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace();
     TraceOrigin origin;
     origin.relayPid = 4242;
     const std::u16string id = service.findOrStartInvestigation(origin, false, u"disk full");
@@ -209,7 +211,8 @@ TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHas
     return batch && batch->state == FileHashService::BatchState::finished;
   }));
 
-  InvestigationTraceService& service = *frame->components().investigation_->investigationTrace();
+  InvestigationTraceService& service =
+      *test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace();
   TraceOrigin origin;
   origin.relayPid = 4242;
   origin.instanceId = frame->instanceId();
@@ -257,7 +260,8 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return frame->evidence().evidenceStore() && frame->evidence().evidenceStore()->isOpen(); }));
-  InvestigationTraceService& service = *frame->components().investigation_->investigationTrace();
+  InvestigationTraceService& service =
+      *test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace();
   TraceOrigin origin;
   origin.relayPid = 4242;
   TraceEvent event;
@@ -315,7 +319,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   test::useTestDataFolder(start, folder);
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 800, 500)));
-  ASSERT_NE(frame.components().investigation_->investigationTrace(), nullptr);
+  ASSERT_NE(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
 
   const mcp::ToolSpec* status = mcp::findTool("varnek_status");
   ASSERT_NE(status, nullptr);
@@ -329,12 +333,13 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   std::string answer;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
 
-  const auto investigations = frame.components().investigation_->investigationTrace()->investigations();
+  const auto investigations =
+      test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(investigations[0].origin.relayPid, 77u);
   EXPECT_EQ(investigations[0].events, 1u);
-  const auto events =
-      frame.components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events = test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->recentEvents(
+      investigations[0].id, 10);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].tool, u"varnek_status");
   EXPECT_EQ(events[0].operation, ActivityKind::status);
@@ -349,8 +354,8 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.answer = std::make_shared<IpcAnswer>();
   frame.mcpCalls().answerIpcQuery(call);
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
-  const auto searched =
-      frame.components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto searched = test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->recentEvents(
+      investigations[0].id, 10);
   ASSERT_EQ(searched.size(), 2u);
   const TraceEvent& search = searched[0].tool == u"varnek_search" ? searched[0] : searched[1];
   EXPECT_EQ(search.scope, u"open sources; folder /srv/logs (recursive)");

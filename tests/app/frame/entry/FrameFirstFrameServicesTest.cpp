@@ -11,13 +11,14 @@
 
 #include <filesystem>
 
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/frame/support/AnotherStart.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
@@ -59,7 +60,7 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
 
   // Not painted yet: the investigation trace is not there, and its commands are grayed.
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
-  EXPECT_EQ(frame.components().investigation_->investigationTrace(), nullptr);
+  EXPECT_EQ(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
   // A second start hands its file over at once; the window keeps it until its services run.
   ASSERT_TRUE(test::handOverFromAnotherStart(coordinator.pipeName(), openRequest(log)));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -67,7 +68,7 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
 
   frame.show();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame.components().investigation_->investigationTrace() != nullptr &&
+    return test::peerOf<app::IReportedInvestigations>(frame).investigationTrace() != nullptr &&
            frame.workspace()->fileDocumentIds().size() == 1;
   }));
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
@@ -86,7 +87,7 @@ TEST(FrameFirstFrameServices, AWindowNotAskedStartsItsServicesWhenCreated) {
   test::useTestDataFolder(start, folder);
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
-  EXPECT_NE(frame.components().investigation_->investigationTrace(), nullptr);
+  EXPECT_NE(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
   QCoreApplication::sendPostedEvents(&frame, frameEventType(FrameMessage::StartupContinue));
   ASSERT_EQ(frame.workspace()->fileDocumentIds().size(), 1u);
   EXPECT_FALSE(FirstPaintCall::pending(frame));

@@ -43,13 +43,14 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicSaveDlg.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/TabMenuChoice.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/settings/CSettingsDlg.h"
@@ -267,14 +268,14 @@ class ForensicTraceTest : public ::testing::Test {
     TraceEvent event;
     frame = std::make_unique<CMainFrame>(start);
     if (!frame->createWindow(QRect(0, 0, 900, 600)) ||
-        frame->components().investigation_->investigationTrace() == nullptr)
+        test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace() == nullptr)
       return event;
     frame->show();
     TraceOrigin origin;
     origin.relayPid = 4242;
     event.investigationId =
-        frame->components().investigation_->investigationTrace()->findOrStartInvestigation(origin, false,
-                                                                                           name);
+        test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace()->findOrStartInvestigation(
+            origin, false, name);
     return event;
   }
 
@@ -509,7 +510,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
   TraceEvent event = openWindowWithInvestigation(u"logons");
   ASSERT_FALSE(event.investigationId.empty());
-  InvestigationTraceService& trace = *frame->components().investigation_->investigationTrace();
+  InvestigationTraceService& trace = *test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace();
   event.tool = u"varnek_query_event_log";
   event.operation = ActivityKind::eventLog;
   for (const auto& [scope, decision] :
@@ -553,7 +554,7 @@ TEST_F(ForensicTraceTest, TheAiInvestigationReportIsSavedBelowTheRootWithoutADia
   coordinator = test::useMainWindowRole(start, folder, u"VarnekForensicAiReport");  // the AI commands' window
   TraceEvent event = openWindowWithInvestigation(u"disk full");
   ASSERT_FALSE(event.investigationId.empty());
-  InvestigationTraceService& trace = *frame->components().investigation_->investigationTrace();
+  InvestigationTraceService& trace = *test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace();
   event.tool = u"varnek_status";
   event.operation = ActivityKind::status;
   event.started = event.finished = preciseNow();

@@ -13,10 +13,11 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/commands/CommandIds.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "ipc/pipe/PipeClient.h"
 #include "support/window/OpenedMenuItem.h"
 
@@ -27,7 +28,7 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   test::McpWindow window(u"VarnekClosingTraceTest");
   ASSERT_TRUE(window.start());
   CMainFrame& frame = *window.frame;
-  ASSERT_NE(frame.components().investigation_->investigationTrace(), nullptr);
+  ASSERT_NE(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
   frame.settings().mcp.allowWindow = true;
 
   // An eight-second sampling of this process keeps the call waiting in the window.
@@ -38,12 +39,15 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   auto reply = std::async(std::launch::async,
                           [&] { return sendIpcQuery(window.coordinator.pipeName(), query, 15'000); });
   // The call is taken, its investigation begun and the sampling started in one turn of the window.
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return !frame.components().investigation_->investigationTrace()->investigations().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return !test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->investigations().empty();
+  }));
   EXPECT_TRUE(
-      (*frame.components().investigation_)
+      test::peerOf<app::IReportedInvestigations>(frame)
           .investigationTrace()
-          ->recentEvents(frame.components().investigation_->investigationTrace()->investigations()[0].id, 10)
+          ->recentEvents(
+              test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->investigations()[0].id,
+              10)
           .empty());
 
   QAction* exit = test::openedMenuItem(*frame.menuBar(), cmd::kExit);
@@ -55,7 +59,8 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   EXPECT_EQ(mcp::parseWindowAnswer(*answered).message, u"Varnek is closing.") << *answered;
 
   // The call is the investigation's one event, and it is counted neither as failed nor as denied.
-  const auto investigations = frame.components().investigation_->investigationTrace()->investigations();
+  const auto investigations =
+      test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(investigations[0].events, 1u);
   EXPECT_EQ(investigations[0].failed, 0u);

@@ -8,10 +8,11 @@
 #include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
 
@@ -31,7 +32,7 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   test::McpWindow window(u"VarnekRefusalTraceTest");
   ASSERT_TRUE(window.start());
   CMainFrame& frame = *window.frame;
-  ASSERT_NE(frame.components().investigation_->investigationTrace(), nullptr);
+  ASSERT_NE(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
   std::filesystem::create_directories(window.folder.path("logs/secret"));
   const std::string secret = window.folder.write("logs/secret/db.log", "password=hunter2\n");
   const std::string elsewhere = window.folder.write("other.log", "one\n");
@@ -53,10 +54,11 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   EXPECT_EQ(unlisted.category, "outside_investigation_access");
   EXPECT_NE(frame.components().status_->statusText(), u"");
 
-  const auto investigations = frame.components().investigation_->investigationTrace()->investigations();
+  const auto investigations =
+      test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
-  const auto events =
-      frame.components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events = test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->recentEvents(
+      investigations[0].id, 10);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].decision, AiAccessOutcome::ExplicitDeny);
   EXPECT_EQ(events[0].decisionDetail, u"root-2");

@@ -9,9 +9,10 @@
 
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "support/files/JournalFiles.h"
 #include "workspace/model/Workspace.h"
 
@@ -63,10 +64,11 @@ TEST(FrameMcpEventQuery, AJournalFileTheRulesAllowIsQueriedAndTheInvestigationRe
                      R"({"channel":")" + window.folder.path("other/app.journal") + "\"," + window_ + "}");
   EXPECT_EQ(outside.category, "outside_investigation_access");
 
-  const auto investigations = frame->components().investigation_->investigationTrace()->investigations();
+  const auto investigations =
+      test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
-  const auto events =
-      frame->components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events = test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace()->recentEvents(
+      investigations[0].id, 10);
   const auto read = std::find_if(events.begin(), events.end(), [](const TraceEvent& event) {
     return event.tool == u"varnek_query_event_log" && event.status == TraceStatus::completed;
   });

@@ -12,13 +12,13 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpSearchEvidence.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IIncidentStores.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
@@ -124,7 +124,8 @@ TEST_F(FrameMcpEvidenceTest, APinnedSearchsEvidenceNamesTheClientsInvestigationA
   EXPECT_EQ(memberAt(manifest, {u"reason"}), u"preserved when the search was pinned");
   EXPECT_EQ(memberAt(manifest, {u"context", u"recordsBefore"}), u"1");
   EXPECT_EQ(memberAt(manifest, {u"origin", u"instanceId"}), frame().instanceId());
-  const auto investigations = frame().components().investigation_->investigationTrace()->investigations();
+  const auto investigations =
+      test::peerOf<app::IReportedInvestigations>(frame()).investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(memberAt(manifest, {u"investigation", u"id"}), investigations[0].id);
   EXPECT_EQ(memberAt(manifest, {u"investigation", u"activityEmbedded"}), u"true");
@@ -216,11 +217,13 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
   EXPECT_EQ(memberAt(read.answer, {u"state"}), u"saved");
   EXPECT_EQ(memberAt(read.answer, {u"fragment", u"text"}), u"two ok\nthree error\nfour ok\n") << read.answer;
 
-  const auto investigations = frame().components().investigation_->investigationTrace()->investigations();
+  const auto investigations =
+      test::peerOf<app::IReportedInvestigations>(frame()).investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   std::vector<TraceEvent> saves;
   for (const TraceEvent& event :
-       frame().components().investigation_->investigationTrace()->recentEvents(investigations[0].id, 20))
+       test::peerOf<app::IReportedInvestigations>(frame()).investigationTrace()->recentEvents(
+           investigations[0].id, 20))
     if (event.tool == u"varnek_save_evidence") saves.push_back(event);
   ASSERT_EQ(saves.size(), 3u);
   EXPECT_EQ(saves[0].status, TraceStatus::denied);
