@@ -4,7 +4,9 @@
 // about 0.1 MiB and 10 of 10 MiB compressed with gzip, and warms the page cache); compare with
 // `rg -z -c ERR-QX7781 FOLDER`.
 // The counter `matches` must equal the sum of rg's counts; `first_hit_ms` is the time from the start to
-// the first hit the service has handed on (the slowest of the iterations), to within kPumpEvery.
+// the first hit the service has handed on (the slowest of the iterations), to within kPumpEvery;
+// `process_cpu_ms` is the CPU time of every thread of the process a search, against which the wall time
+// on N cores shows how much of them the search kept busy.
 // The bench pumps when the service's notifier says so and at most every kPumpEvery between: the search
 // then has the core to itself on one core, as under the window, which pumps only when told.
 
@@ -19,6 +21,8 @@
 #include <string>
 #include <utility>
 
+#include <sys/resource.h>
+
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -28,6 +32,14 @@
 namespace {
 
 constexpr std::chrono::milliseconds kPumpEvery{1};
+
+// User and system time of every thread of the process so far.
+double processCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // What the service's notifier tells the bench, from any thread.
 struct Notified {
@@ -62,6 +74,7 @@ void BM_FolderSearchRareLiteral(benchmark::State& state) {
   qv::SearchService& service = workspace.searchService();
   std::uint64_t matches = 0;
   std::chrono::steady_clock::duration firstHit{};
+  const double cpuAtStart = processCpuMs();
   for (auto _ : state) {
     qv::SearchDefinition definition;
     qv::SearchSource source;
@@ -93,6 +106,7 @@ void BM_FolderSearchRareLiteral(benchmark::State& state) {
     matches = session->totals.counters[qv::scan::Counter::matches];
   }
   state.counters["matches"] = static_cast<double>(matches);
+  state.counters["process_cpu_ms"] = (processCpuMs() - cpuAtStart) / static_cast<double>(state.iterations());
   state.counters["first_hit_ms"] = std::chrono::duration<double, std::milli>(firstHit).count();
 }
 BENCHMARK(BM_FolderSearchRareLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
