@@ -13,6 +13,7 @@
 #include "app/evidence/CSaveEvidenceDlg.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/EvidenceJobFeed.h"
+#include "app/evidence/McpEvidenceCapture.h"
 #include "app/forensic/ForensicSave.h"
 #include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/commandtable/CommandTable.h"
@@ -342,7 +343,12 @@ void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
                .reveal = peers.take<IProblemsList>()});
 }
 
+mcp::EvidenceStart EvidenceComponent::captureEvidenceForAi(const mcp::EvidenceAsk& ask) {
+  return captureSearchEvidenceForAi(*this, host_, ask);
+}
+
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAiEvidence>(*this);
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);

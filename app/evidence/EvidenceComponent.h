@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/evidence/EvidenceJobFeed.h"
+#include "app/evidence/IAiEvidence.h"
 #include "app/evidence/IEvidenceHost.h"
 #include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/components/IFrameComponent.h"
@@ -60,6 +61,7 @@ struct EvidenceSetup {
 };
 
 class EvidenceComponent : public IFrameComponent,
+                          public IAiEvidence,
                           public IReportedEvidence,
                           public IJobFeed,
                           public IIncidentEvidence,
@@ -115,7 +117,7 @@ class EvidenceComponent : public IFrameComponent,
   // and the notice of such a request (EvidenceComponentLibrary.cpp).
   void linkEvidenceToIncident(const std::u16string& packageId);
   void answerEvidenceDeletionRequest(const std::u16string& packageId);
-  void evidenceDeletionRequested(const std::u16string& packageId);
+  void evidenceDeletionRequested(const std::u16string& packageId) override;
   // The lines of the evidence packages linked to an incident, for the incident's details.
   std::u16string linkedEvidenceText(const std::u16string& incidentId) const override;
   // The Evidence view's commands on one package.
@@ -126,7 +128,7 @@ class EvidenceComponent : public IFrameComponent,
   void deleteEvidenceCommand(const std::u16string& id);
   std::u16string evidencePackageDetails(const std::u16string& id) const;
   // The view, the job list and the panel follow a change of the store or of a capture.
-  void evidenceChanged();
+  void evidenceChanged() override;
   // True when a capture's job-list entry was added, updated or ended.
   bool syncJobFeed() override;
   // The "evidence" tab of the bottom panel, wired to this component; the panel owns it.
@@ -135,8 +137,10 @@ class EvidenceComponent : public IFrameComponent,
 
   const std::shared_ptr<EvidenceStore>& evidenceStore() const override { return evidenceStore_; }
   // The store once it has opened; null before and without one.
-  std::shared_ptr<EvidenceStore> openedEvidenceStore() const;
-  const std::shared_ptr<EvidenceService>& evidenceService() const { return evidenceService_; }
+  std::shared_ptr<EvidenceStore> openedEvidenceStore() const override;
+  const std::shared_ptr<EvidenceService>& evidenceService() const override { return evidenceService_; }
+  // The results of a search an AI client pinned, captured as the user's Save as Evidence captures them.
+  mcp::EvidenceStart captureEvidenceForAi(const mcp::EvidenceAsk& ask) override;
   CEvidenceView* evidenceView() const { return evidenceView_; }
 
  private:
