@@ -343,6 +343,15 @@ void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
                .reveal = peers.take<IProblemsList>()});
 }
 
+bool EvidenceComponent::evidenceExists(const std::u16string& id) const {
+  if (evidenceStore_ && (evidenceStore_->find(id) || evidenceStore_->findFailure(id))) return true;
+  return evidenceService_ && evidenceService_->findJob(id).has_value();
+}
+
+void EvidenceComponent::showEvidence(const std::u16string& id) {
+  if (evidenceView_ != nullptr) evidenceView_->showRow(id);
+}
+
 mcp::EvidenceStart EvidenceComponent::captureEvidenceForAi(const mcp::EvidenceAsk& ask) {
   return captureSearchEvidenceForAi(*this, host_, ask);
 }
@@ -351,6 +360,7 @@ void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAiEvidence>(*this);
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
+  peers.offer<IJobEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);
   peers.offer<IReportedEvidence>(*this);
 }

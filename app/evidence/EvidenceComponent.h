@@ -19,6 +19,7 @@
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IJobFeed.h"
 #include "app/incidents/IIncidentEvidence.h"
+#include "app/jobsview/IJobEvidence.h"
 #include "app/toolpanel/IToolViewMaker.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
@@ -65,6 +66,7 @@ class EvidenceComponent : public IFrameComponent,
                           public IReportedEvidence,
                           public IJobFeed,
                           public IIncidentEvidence,
+                          public IJobEvidence,
                           public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
@@ -127,6 +129,9 @@ class EvidenceComponent : public IFrameComponent,
   void openEvidenceSourceLog(const std::u16string& id);
   void deleteEvidenceCommand(const std::u16string& id);
   std::u16string evidencePackageDetails(const std::u16string& id) const;
+  // Whether a job's reference to a package still leads to one, and the package shown in the view.
+  bool evidenceExists(const std::u16string& id) const override;
+  void showEvidence(const std::u16string& id) override;
   // The view, the job list and the panel follow a change of the store or of a capture.
   void evidenceChanged() override;
   // True when a capture's job-list entry was added, updated or ended.
