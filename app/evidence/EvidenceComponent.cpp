@@ -361,6 +361,7 @@ void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
   peers.offer<IJobEvidence>(*this);
+  peers.offer<ISearchEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);
   peers.offer<IReportedEvidence>(*this);
 }

@@ -20,6 +20,7 @@
 #include "app/framehost/peers/IJobFeed.h"
 #include "app/incidents/IIncidentEvidence.h"
 #include "app/jobsview/IJobEvidence.h"
+#include "app/searches/ISearchEvidence.h"
 #include "app/toolpanel/IToolViewMaker.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
@@ -67,6 +68,7 @@ class EvidenceComponent : public IFrameComponent,
                           public IJobFeed,
                           public IIncidentEvidence,
                           public IJobEvidence,
+                          public ISearchEvidence,
                           public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
@@ -104,7 +106,8 @@ class EvidenceComponent : public IFrameComponent,
   void beginEvidenceShutdown();
   void backgroundWorkStops() override { beginEvidenceShutdown(); }
   // An empty list keeps every stored result of the search.
-  void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
+  void saveSearchResultsAsEvidence(std::uint64_t searchId,
+                                   const std::vector<std::uint64_t>& results) override;
   void saveWholeFileAsEvidence(std::uint32_t documentId);
   // Checks the request against what is open and starts its capture; false when refused, with the
   // sentence in the status strip.
