@@ -393,12 +393,8 @@ class CMainFrame : public QMainWindow,
   AlertsComponent& alerts() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
   EventTabsComponent& eventTabs() const;
-  EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;
-  FileHashComponent& fileHashes() const;
   HelpComponent& help() const;
-  LiveSourcesComponent& liveSources() const;
-  McpCallsComponent& mcpCalls() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
   SourceDropComponent& sourceDrops() const;

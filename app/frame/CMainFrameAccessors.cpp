@@ -67,24 +67,12 @@ HelpComponent& CMainFrame::help() const {
   return *components_->help_;
 }
 
-LiveSourcesComponent& CMainFrame::liveSources() const {
-  return *components_->liveSources_;
-}
-
 MonitoringComponent& CMainFrame::monitoring() const {
   return *components_->monitoring_;
 }
 
 AlertsComponent& CMainFrame::alerts() const {
   return *components_->alerts_;
-}
-
-EvidenceComponent& CMainFrame::evidence() const {
-  return *components_->evidence_;
-}
-
-FileHashComponent& CMainFrame::fileHashes() const {
-  return *components_->fileHashes_;
 }
 
 ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
@@ -156,10 +144,6 @@ FrameServices CMainFrame::frameServices() {
                        .executors = *this,
                        .start = *state_->start_,
                        .window = *this};
-}
-
-McpCallsComponent& CMainFrame::mcpCalls() const {
-  return *components_->mcpCalls_;
 }
 
 }  // namespace qv::app

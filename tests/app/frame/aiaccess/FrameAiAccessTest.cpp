@@ -387,7 +387,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   const auto refused = loadAiProtectionRulesFrom(rulesFile);
   ASSERT_FALSE(refused);
   const std::u16string& reason = refused.problem();
-  frame->mcpCalls().reloadAiDataProtection();
+  frame->components().mcpCalls_->reloadAiDataProtection();
   const std::string target = data.path("report.txt");
   frame->components().aiAccess_->chooseAiReportFile = [&](const std::u16string&) {
     return std::optional<std::u16string>(utf8ToUtf16(target));
