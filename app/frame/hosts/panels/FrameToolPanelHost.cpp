@@ -5,10 +5,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
 #include "workspace/model/Workspace.h"
@@ -31,10 +28,6 @@ QObject* FrameToolPanelHost::window() {
   return &frame_;
 }
 
-void FrameToolPanelHost::addTerminalView() {
-  frame_.terminal().addTerminalView();
-}
-
 SystemInternals FrameToolPanelHost::systemInternals() {
   SystemInternals internals;
   if (const Workspace* workspace = frame_.state().workspace_.get()) {
@@ -44,11 +37,7 @@ SystemInternals FrameToolPanelHost::systemInternals() {
         internals.cacheBytes += document->lineIndexState().memoryBytes;
     }
   }
-  // Open in the background or waiting to appear.
-  internals.monitoredFiles = frame_.monitoring().backgroundMonitoredCount();
   internals.runningJobs = frame_.state().jobList_.activeCount();
-  if (frame_.terminal().terminalView() != nullptr)
-    internals.runningTerminals = frame_.terminal().terminalView()->runningSessionCount();
   return internals;
 }
 

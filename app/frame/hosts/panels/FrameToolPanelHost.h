@@ -16,7 +16,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   RenderContext* renderContext() const override;
   Workspace* workspace() const override;
   QObject* window() override;
-  void addTerminalView() override;
   SystemInternals systemInternals() override;
   const TabView* knownTailState(std::uint32_t viewId) const override;
   TabView& tailStateOf(std::uint32_t viewId) override;
