@@ -398,7 +398,6 @@ class CMainFrame : public QMainWindow,
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
   SourceDropComponent& sourceDrops() const;
-  TerminalComponent& terminal() const;
 
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:
   // the adapters in app/frame/hosts reach the window's members through them.

@@ -95,10 +95,6 @@ JobList& CMainFrame::jobList() {
   return state_->jobList_;
 }
 
-TerminalComponent& CMainFrame::terminal() const {
-  return *components_->terminal_;
-}
-
 ExplorerComponent& CMainFrame::explorer() const {
   return *components_->explorer_;
 }

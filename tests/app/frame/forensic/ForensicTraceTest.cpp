@@ -472,7 +472,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   if (::access("/bin/bash", X_OK) == 0) {
     ::setenv("SHELL", "/bin/bash", 1);
     chooseMenuItem(cmd::kNewTerminal);
-    CTerminalView* terminal = frame->terminal().terminalView();
+    CTerminalView* terminal = frame->components().terminal_->terminalView();
     ASSERT_NE(terminal, nullptr);
     ASSERT_NE(terminal->current(), nullptr);
     TerminalSession& shell = *terminal->current()->session;

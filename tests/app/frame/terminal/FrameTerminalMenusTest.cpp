@@ -94,7 +94,7 @@ class FrameTerminalMenusTest : public ::testing::Test {
     EXPECT_NE(item, nullptr);
     if (item == nullptr) return nullptr;
     item->trigger();
-    CTerminalView* view = frame->terminal().terminalView();
+    CTerminalView* view = frame->components().terminal_->terminalView();
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
   }
@@ -390,8 +390,8 @@ TEST_F(FrameTerminalMenusTest, TheTabStripOpensSelectsMovesAndClosesTerminals) {
 TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   const std::string logs = folder.path("logs");
   std::filesystem::create_directories(logs);
-  frame->terminal().openTerminalHere(utf8ToUtf16(logs));
-  CTerminalView* view = frame->terminal().terminalView();
+  frame->components().terminal_->openTerminalHere(utf8ToUtf16(logs));
+  CTerminalView* view = frame->components().terminal_->terminalView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
 
