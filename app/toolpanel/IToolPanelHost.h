@@ -45,8 +45,6 @@ class IToolPanelHost {
   virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
-  // The event selected in the active event-log tab, as the Record pane shows it.
-  virtual EventRecordDetails selectedEventDetails() = 0;
 
   // The workspace's views.
   virtual void focusActiveView() = 0;

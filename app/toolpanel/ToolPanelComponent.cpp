@@ -1,5 +1,6 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/docexport/IDocumentExports.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/components/FrameServices.h"
@@ -288,7 +289,7 @@ void ToolPanelComponent::refreshRecordPane() {
   peers_->formats.describeRecordSource();
   const ViewState* active = active_.activeView();
   if (active != nullptr && host_.workspace()->findEntry(active->documentId) != nullptr) {
-    lineView_->showEventRecord(host_.selectedEventDetails());
+    lineView_->showEventRecord(peers_->events.selectedEventDetails());
     return;
   }
   lineView_->refresh();
@@ -417,7 +418,8 @@ void ToolPanelComponent::takePeers(const PeerDirectory& peers) {
                .exports = peers.take<IDocumentExports>(),
                .formats = peers.take<IDocumentFormats>(),
                .terminals = peers.take<IPanelTerminals>(),
-               .monitoring = peers.take<IMonitoredFiles>()});
+               .monitoring = peers.take<IMonitoredFiles>(),
+               .events = peers.take<ISelectedEvent>()});
 }
 
 }  // namespace qv::app

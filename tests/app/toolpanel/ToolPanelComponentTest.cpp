@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/copy/IViewerCopy.h"
 #include "app/docexport/IDocumentExports.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/commandtable/CommandTable.h"
@@ -88,7 +89,8 @@ class FakePanelWindow : public IToolPanelHost,
                         public ISearchPanelViews,
                         public IJobsPanelView,
                         public IPanelTerminals,
-                        public IMonitoredFiles {
+                        public IMonitoredFiles,
+                        public ISelectedEvent {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -119,6 +121,7 @@ class FakePanelWindow : public IToolPanelHost,
   CurrentPosition currentPosition() override { return {}; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
   EventRecordDetails selectedEventDetails() override { return {}; }
+  std::optional<RecordTime> selectedEventTime() override { return std::nullopt; }
   void describeRecordSource() override { asked.push_back(u"record source"); }
   void wireRecordPaneActions(CLineView&) override { asked.push_back(u"record actions"); }
   void wireInspectorFieldActions(CInspectorView&) override {}
@@ -195,6 +198,7 @@ class ToolPanelComponentTest : public ::testing::Test {
     peers_.offer<IJobsPanelView>(window_);
     peers_.offer<IPanelTerminals>(window_);
     peers_.offer<IMonitoredFiles>(window_);
+    peers_.offer<ISelectedEvent>(window_);
     panel_.takePeers(peers_);
     peers_.offer<IToolViewMaker>(evidenceMaker_);
     panel_.registerCommands(table_);

@@ -1,8 +1,5 @@
 #include "app/frame/hosts/panels/FrameToolPanelHost.h"
 
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/evidence/CEvidenceView.h"
-#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/status/StatusComponent.h"
@@ -60,24 +57,6 @@ CurrentPosition FrameToolPanelHost::currentPosition() {
 
 std::shared_ptr<const CurrentRecord> FrameToolPanelHost::currentRecord() {
   return frame_.currentRecord();
-}
-
-EventRecordDetails FrameToolPanelHost::selectedEventDetails() {
-  EventTabsComponent& events = frame_.eventTabs();
-  const ViewState* active = frame_.activeView();
-  const EventTabsComponent::EventPaneText text = events.eventDetailsText();
-  EventRecordDetails details;
-  if (active != nullptr) {
-    details.logId = active->documentId;
-    details.channelId = active->viewId;
-  }
-  details.recordId = events.selectedEvent().row.recordId;
-  details.title = text.heading;
-  details.status = text.subheading;
-  details.message = text.body;
-  details.record = events.selectedEventRecord();
-  if (details.record) details.summary = details.record->summary;
-  return details;
 }
 
 void FrameToolPanelHost::focusActiveView() {

@@ -22,7 +22,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   void storeTailState(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
-  EventRecordDetails selectedEventDetails() override;
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void runCommand(std::uint16_t id) override;
