@@ -292,7 +292,12 @@ void ExplorerComponent::subscribe(FrameEvents& events) {
   });
 }
 
+void ExplorerComponent::applyExplorerTheme() {
+  if (explorerPanel_ != nullptr) explorerPanel_->applyTheme();
+}
+
 void ExplorerComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IExplorerTheme>(*this);
   peers.offer<IExplorerReveal>(*this);
   peers.offer<IAiBadges>(*this);
   peers.offer<IExplorerRequests>(*this);

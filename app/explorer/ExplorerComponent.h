@@ -10,6 +10,7 @@
 #include "app/aiaccess/IAiBadges.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/explorer/IExplorerTheme.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IExplorerReveal.h"
@@ -45,6 +46,7 @@ class IStatusSink;
 
 class ExplorerComponent : public IFrameComponent,
                           public IExplorerFolders,
+                          public IExplorerTheme,
                           public IExplorerReveal,
                           public IAiBadges,
                           public IHelpPanel,
@@ -90,6 +92,7 @@ class ExplorerComponent : public IFrameComponent,
   void destroyExplorerPanel();
   // Null before the shell layout made the panel.
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  void applyExplorerTheme() override;
   const QWidget* helpPanel() const override;
   std::u16string_view helpPanelTopic() const override { return u"explorer"; }
   // The panel's groups read again from the recent lists and favourites; nothing without a panel.

@@ -226,6 +226,10 @@ void TopChromeComponent::subscribe(FrameEvents& events) {
   });
 }
 
+void TopChromeComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.explorer = peers.take<IExplorerTheme>()});
+}
+
 void TopChromeComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IChromeState>(*this);
   peers.offer<ITitleSearchHistory>(*this);
