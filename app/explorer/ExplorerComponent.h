@@ -38,6 +38,7 @@ class IExplorerTerminals;
 class IFileHashes;
 class IAiAccessViews;
 class ISidePanels;
+class ISplitOpening;
 class IProblemsList;
 class IRecentEntries;
 class ISearchSessions;
@@ -72,6 +73,7 @@ class ExplorerComponent : public IFrameComponent,
     IFileHashes& fileHashes;
     ISidePanels& sidePanels;
     IAiAccessViews& aiAccess;
+    ISplitOpening& splits;
   };
   void takePanePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
