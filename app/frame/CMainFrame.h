@@ -393,11 +393,9 @@ class CMainFrame : public QMainWindow,
   AlertsComponent& alerts() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
   EventTabsComponent& eventTabs() const;
-  ExplorerComponent& explorer() const;
   HelpComponent& help() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
-  SourceDropComponent& sourceDrops() const;
 
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:
   // the adapters in app/frame/hosts reach the window's members through them.

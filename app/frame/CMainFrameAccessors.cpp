@@ -95,14 +95,6 @@ JobList& CMainFrame::jobList() {
   return state_->jobList_;
 }
 
-ExplorerComponent& CMainFrame::explorer() const {
-  return *components_->explorer_;
-}
-
-SourceDropComponent& CMainFrame::sourceDrops() const {
-  return *components_->sourceDrops_;
-}
-
 MetricsComponent& CMainFrame::metrics() const {
   return *components_->metrics_;
 }

@@ -214,7 +214,7 @@ TEST_F(FrameAiAccessTest, APatternNeverAllowsTheJournalAndARuleNamingItIsWarnedO
 TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   std::filesystem::create_directory(logs.path("app"));
   logs.write("app/one.log", "line\n");
-  CExplorerPanel* panel = frame->explorer().explorerPanel();
+  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return panel->controlsReady() && panel->tree()->topLevelItemCount() > 0; }));

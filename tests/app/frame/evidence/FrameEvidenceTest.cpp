@@ -897,7 +897,7 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
 // Ctrl+B, the folder, a right click on the file and Calculate SHA-256, as the user asks from the Explorer.
 TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
-  CExplorerPanel* panel = frame->explorer().explorerPanel();
+  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
   IpcCommand show;
   show.kind = IpcKind::ShowFolder;

@@ -365,7 +365,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   EXPECT_TRUE(revealEnabled);
   EXPECT_TRUE(fileManager.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
-  app::CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  app::CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   const std::u16string outFolder = folder.wide("out");
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == outFolder; }))

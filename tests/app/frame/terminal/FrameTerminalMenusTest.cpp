@@ -407,9 +407,9 @@ TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(logs));
 
   tabMenu(*view, 0, QStringLiteral("Reveal Start Folder in &Explorer"));
-  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
+  ASSERT_NE(frame->components().explorer_->explorerPanel(), nullptr);
   EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return frame->explorer().explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
+      [&] { return frame->components().explorer_->explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
 
   // Idle shells: Close Others asks nothing and keeps the tab that was right-clicked.
   int asked = 0;
