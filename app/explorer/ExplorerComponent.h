@@ -63,9 +63,9 @@ class ExplorerComponent : public IFrameComponent,
   void setWindowRole(WindowRole role) override { role_ = role; }
 
   // The peers its rows open, all released before it: the searches and the event tabs (made before it),
-  // the terminals (made after it) and the file hashes (made with the window's panes). It takes them once
-  // the file hashes are offered (takePanePeers), before the panel, and lets go of them (releasePeers)
-  // before the window releases any component.
+  // the terminals and the source drops' new split (made after it) and the file hashes (made with the
+  // window's panes). It takes them once the file hashes are offered (takePanePeers), before the panel,
+  // and lets go of them (releasePeers) before the window releases any component.
   struct Peers {
     ISearchSessions& searches;
     IEventTabs& eventTabs;
