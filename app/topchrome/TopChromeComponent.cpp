@@ -5,6 +5,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/explorer/IExplorerTheme.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
