@@ -21,6 +21,7 @@
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/conditionalmonitoring/IAlertEditorTargets.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/peers/IActiveViewSource.h"
@@ -106,7 +107,7 @@ AlertEditorContext AlertsComponent::alertEditorContext(std::u16string_view fileN
     for (const AlertDefinition& definition : alertStore_->definitions())
       if (definition.id != alertId)
         context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
-  host_.completeEditorContext(context);
+  peers_->editorTargets.addMonitoringTargets(context);
   if (const Workspace* workspace = host_.workspace(); workspace != nullptr && workspace->metricProvider())
     context.chooseCounter = [this](QWidget* owner) { return peers_->counters.pickCounterForAlert(owner); };
   for (const MetricSet& set : peers_->metricSets.evidenceMetricSets())

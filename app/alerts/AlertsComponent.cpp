@@ -35,6 +35,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/conditionalmonitoring/IAlertEditorTargets.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IActiveViewSource.h"
@@ -631,7 +632,8 @@ void AlertsComponent::takePeers(const PeerDirectory& peers) {
                .manageAlerts = peers.take<IManageAlertsWindow>(),
                .counters = peers.take<IAlertCounterPicker>(),
                .metricSets = peers.take<IEvidenceMetricSets>(),
-               .recent = peers.take<IRecentEntries>()});
+               .recent = peers.take<IRecentEntries>(),
+               .editorTargets = peers.take<IAlertEditorTargets>()});
 }
 
 }  // namespace qv::app

@@ -58,6 +58,7 @@ struct AlertEditorContext;
 class CommandTable;
 class IActiveViewSource;
 class IAlertActivations;
+class IAlertEditorTargets;
 class IAlertEventViews;
 class IAlertMonitoring;
 class IAlertIncidents;
@@ -114,6 +115,7 @@ class AlertsComponent : public IFrameComponent,
     IAlertCounterPicker& counters;
     IEvidenceMetricSets& metricSets;
     IRecentEntries& recent;
+    IAlertEditorTargets& editorTargets;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;

@@ -59,8 +59,6 @@ class IAlertsHost {
   // Files an alert names are watched without a tab, and counter conditions follow the running list.
   virtual void openMonitoredSources() = 0;
 
-  // The alert editor's monitors and time zones, after the alerts.
-  virtual void completeEditorContext(AlertEditorContext& context) = 0;
   virtual std::u16string mainPipeName() const = 0;
   // The Open dialog over `owner`, starting in `folder` (none: the dialog's own); none when cancelled.
   virtual std::optional<std::u16string> chooseFileToOpen(QWidget* owner, const std::u16string& folder) = 0;

@@ -17,6 +17,7 @@
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/activation/PrefixedId.h"
 #include "alerts/activation/ScheduleText.h"
+#include "app/alerteditor/AlertEditorContext.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/MonitorTick.h"
@@ -254,6 +255,17 @@ std::u16string ConditionalMonitoringComponent::activationText(ActivationTarget k
   const ActivationStatus status = activationService_->status(kind, id, now_());
   if (!status.blockedReason.empty()) return u"Dormant - " + status.blockedReason;
   return activationStateText(status, localText);
+}
+
+void ConditionalMonitoringComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAlertEditorTargets>(*this);
+}
+
+void ConditionalMonitoringComponent::addMonitoringTargets(AlertEditorContext& context) {
+  if (monitorStore_)
+    for (const MonitorDefinition& monitor : monitorStore_->monitors())
+      context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
+  context.timeZones = timeZoneRules();
 }
 
 std::u16string ConditionalMonitoringComponent::alertActivationText(std::u16string_view alertId) {

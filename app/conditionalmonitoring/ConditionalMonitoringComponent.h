@@ -23,6 +23,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAiMetricMonitoring.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/conditionalmonitoring/IAlertEditorTargets.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
@@ -49,6 +50,7 @@ class ITaskExecutors;
 
 class ConditionalMonitoringComponent : public IFrameComponent,
                                        public IAlertActivations,
+                                       public IAlertEditorTargets,
                                        public IManagedActivations,
                                        public IAiMetricMonitoring,
                                        public IIncidentActivations {
@@ -58,6 +60,8 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   ConditionalMonitoringComponent(const ConditionalMonitoringComponent&) = delete;
   ConditionalMonitoringComponent& operator=(const ConditionalMonitoringComponent&) = delete;
   ~ConditionalMonitoringComponent();
+  void offerPeers(PeerDirectory& peers) override;
+  void addMonitoringTargets(AlertEditorContext& context) override;
 
   // The peers the window makes after it: the alerts it activates, the Jobs view its AI monitorings show
   // in and the Metric Sets its monitors collect.

@@ -1,5 +1,6 @@
 #include "app/drop/SourceDropComponent.h"
 #include "app/framehost/components/FrameServices.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/metrics/IDroppedMetrics.h"
 
 #include <unistd.h>
@@ -247,6 +248,16 @@ void SourceDropComponent::onSourceDragEvent(QDropEvent& event, bool drop) {
     lastDragLabel_ = label;
     status_.setStatus(label, false);
   }
+}
+
+void SourceDropComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ISplitOpening>(*this);
+}
+
+void SourceDropComponent::openInNewSplit(const std::function<void()>& opener) {
+  const Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  openInTarget(workspace->activePaneId(), TabPlacement::RightOf, [&](std::uint32_t) { opener(); });
 }
 
 }  // namespace qv::app

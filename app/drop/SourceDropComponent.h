@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drop/ISplitOpening.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/views/drag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
@@ -24,12 +25,13 @@ class ISourceDropHost;
 class IStatusSink;
 class ITabDragHover;
 
-class SourceDropComponent : public IFrameComponent {
+class SourceDropComponent : public IFrameComponent, public ISplitOpening {
  public:
   SourceDropComponent(const FrameServices& services, ISourceDropHost& host, ITabDragHover& tabDrags,
                       IDroppedMetrics& metrics);
   SourceDropComponent(const SourceDropComponent&) = delete;
   SourceDropComponent& operator=(const SourceDropComponent&) = delete;
+  void offerPeers(PeerDirectory& peers) override;
 
   // What a drop would do, and the drop itself; files and event logs open in the pane under the pointer
   // or in a new split at its edge.
@@ -39,6 +41,7 @@ class SourceDropComponent : public IFrameComponent {
   // empty is removed again.
   void openInTarget(std::uint32_t paneId, TabPlacement zone,
                     const std::function<void(std::uint32_t)>& opener);
+  void openInNewSplit(const std::function<void()>& opener) override;
   // Opens dropped files, event-log channels and metrics into the active pane; the messages to show.
   std::u16string openDroppedSources(const std::vector<std::u16string>& files,
                                     const std::vector<std::u16string>& channels,

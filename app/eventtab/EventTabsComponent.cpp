@@ -585,6 +585,7 @@ void EventTabsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IEventSourceOpening>(*this);
   peers.offer<IEventSourceTabs>(*this);
   peers.offer<IEventTabs>(*this);
+  peers.offer<ISelectedEvent>(*this);
   peers.offer<IRestoredEvents>(*this);
   peers.offer<IHelpTab>(*this);
 }

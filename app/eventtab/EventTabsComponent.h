@@ -19,6 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventSourceOpening.h"
 #include "app/eventtab/IEventTabs.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/fileopening/IEventSourceTabs.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
@@ -61,6 +62,7 @@ class IStatusStrip;
 
 class EventTabsComponent : public IFrameComponent,
                            public IEventTabs,
+                           public ISelectedEvent,
                            public IHelpTab,
                            public IEventFilterEdit,
                            public IEventSourceOpening,
@@ -134,6 +136,8 @@ class EventTabsComponent : public IFrameComponent,
   // (SelectedEventRecord.cpp) The selected event's details as a record (indented XML and fields); null
   // while they are read.
   std::shared_ptr<const CurrentRecord> selectedEventRecord();
+  std::optional<RecordTime> selectedEventTime() override;
+  EventRecordDetails selectedEventDetails() override;
   // Copy Fields: one line per field, indented by its depth, name and value separated by a tab.
   std::u16string selectedEventFieldsText();
   // (EventTabInspector.cpp) The Inspector's content for the active event tab; nothing when the active

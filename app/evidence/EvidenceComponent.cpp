@@ -13,6 +13,7 @@
 #include "app/evidence/CSaveEvidenceDlg.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/evidence/EvidenceJobFeed.h"
+#include "app/evidence/McpEvidenceCapture.h"
 #include "app/forensic/ForensicSave.h"
 #include "app/forensic/IMemoryOnlyRefusals.h"
 #include "app/framehost/commandtable/CommandTable.h"
@@ -341,9 +342,25 @@ void EvidenceComponent::takePanePeers(const PeerDirectory& peers) {
                .capturableSets = peers.take<IEvidenceMetricSets>()});
 }
 
+bool EvidenceComponent::evidenceExists(const std::u16string& id) const {
+  if (evidenceStore_ && (evidenceStore_->find(id) || evidenceStore_->findFailure(id))) return true;
+  return evidenceService_ && evidenceService_->findJob(id).has_value();
+}
+
+void EvidenceComponent::showEvidence(const std::u16string& id) {
+  if (evidenceView_ != nullptr) evidenceView_->showRow(id);
+}
+
+mcp::EvidenceStart EvidenceComponent::captureEvidenceForAi(const mcp::EvidenceAsk& ask) {
+  return captureSearchEvidenceForAi(*this, host_, ask);
+}
+
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAiEvidence>(*this);
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
+  peers.offer<IJobEvidence>(*this);
+  peers.offer<ISearchEvidence>(*this);
   peers.offer<IToolViewMaker>(*this);
   peers.offer<IReportedEvidence>(*this);
 }

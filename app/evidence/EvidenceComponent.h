@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "app/evidence/EvidenceJobFeed.h"
+#include "app/evidence/IAiEvidence.h"
 #include "app/evidence/IEvidenceHost.h"
 #include "app/forensic/IReportedEvidence.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IJobFeed.h"
 #include "app/incidents/IIncidentEvidence.h"
+#include "app/jobsview/IJobEvidence.h"
+#include "app/searches/ISearchEvidence.h"
 #include "app/toolpanel/IToolViewMaker.h"
 #include "cli/run/DataPaths.h"
 #include "core/base/BuildIdentity.h"
@@ -60,9 +63,12 @@ struct EvidenceSetup {
 };
 
 class EvidenceComponent : public IFrameComponent,
+                          public IAiEvidence,
                           public IReportedEvidence,
                           public IJobFeed,
                           public IIncidentEvidence,
+                          public IJobEvidence,
+                          public ISearchEvidence,
                           public IToolViewMaker {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
@@ -102,7 +108,8 @@ class EvidenceComponent : public IFrameComponent,
   void beginEvidenceShutdown();
   void backgroundWorkStops() override { beginEvidenceShutdown(); }
   // An empty list keeps every stored result of the search.
-  void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
+  void saveSearchResultsAsEvidence(std::uint64_t searchId,
+                                   const std::vector<std::uint64_t>& results) override;
   void saveWholeFileAsEvidence(std::uint32_t documentId);
   // Checks the request against what is open and starts its capture; false when refused, with the
   // sentence in the status strip.
@@ -117,7 +124,7 @@ class EvidenceComponent : public IFrameComponent,
   // and the notice of such a request (EvidenceComponentLibrary.cpp).
   void linkEvidenceToIncident(const std::u16string& packageId);
   void answerEvidenceDeletionRequest(const std::u16string& packageId);
-  void evidenceDeletionRequested(const std::u16string& packageId);
+  void evidenceDeletionRequested(const std::u16string& packageId) override;
   // The lines of the evidence packages linked to an incident, for the incident's details.
   std::u16string linkedEvidenceText(const std::u16string& incidentId) const override;
   // The Evidence view's commands on one package.
@@ -127,8 +134,11 @@ class EvidenceComponent : public IFrameComponent,
   void openEvidenceSourceLog(const std::u16string& id);
   void deleteEvidenceCommand(const std::u16string& id);
   std::u16string evidencePackageDetails(const std::u16string& id) const;
+  // Whether a job's reference to a package still leads to one, and the package shown in the view.
+  bool evidenceExists(const std::u16string& id) const override;
+  void showEvidence(const std::u16string& id) override;
   // The view, the job list and the panel follow a change of the store or of a capture.
-  void evidenceChanged();
+  void evidenceChanged() override;
   // True when a capture's job-list entry was added, updated or ended.
   bool syncJobFeed() override;
   // The "evidence" tab of the bottom panel, wired to this component; the panel owns it.
@@ -137,8 +147,10 @@ class EvidenceComponent : public IFrameComponent,
 
   const std::shared_ptr<EvidenceStore>& evidenceStore() const override { return evidenceStore_; }
   // The store once it has opened; null before and without one.
-  std::shared_ptr<EvidenceStore> openedEvidenceStore() const;
-  const std::shared_ptr<EvidenceService>& evidenceService() const { return evidenceService_; }
+  std::shared_ptr<EvidenceStore> openedEvidenceStore() const override;
+  const std::shared_ptr<EvidenceService>& evidenceService() const override { return evidenceService_; }
+  // The results of a search an AI client pinned, captured as the user's Save as Evidence captures them.
+  mcp::EvidenceStart captureEvidenceForAi(const mcp::EvidenceAsk& ask) override;
   CEvidenceView* evidenceView() const { return evidenceView_; }
 
  private:

@@ -11,6 +11,7 @@
 
 #include "app/aiaccess/IAiAccessViews.h"
 #include "app/commands/CommandIds.h"
+#include "app/drop/ISplitOpening.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/IExplorerHost.h"
@@ -130,7 +131,7 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
     peers_->eventTabs.editEventFilter(source);
   };
   call.openEventLogInNewSplit = [this](const EventLogSource& source) {
-    host_.openInNewSplit([&] { openEventLog(source, EventOptions{}); });
+    peers_->splits.openInNewSplit([&] { openEventLog(source, EventOptions{}); });
   };
   call.showEventLogProperties = [this](const EventLogSource& source) {
     const std::u16string text = eventPropertiesText(readChannelProperties(source), source);
@@ -292,7 +293,12 @@ void ExplorerComponent::subscribe(FrameEvents& events) {
   });
 }
 
+void ExplorerComponent::applyExplorerTheme() {
+  if (explorerPanel_ != nullptr) explorerPanel_->applyTheme();
+}
+
 void ExplorerComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IExplorerTheme>(*this);
   peers.offer<IExplorerReveal>(*this);
   peers.offer<IAiBadges>(*this);
   peers.offer<IExplorerRequests>(*this);
@@ -305,7 +311,8 @@ void ExplorerComponent::takePanePeers(const PeerDirectory& peers) {
                .terminals = peers.take<IExplorerTerminals>(),
                .fileHashes = peers.take<IFileHashes>(),
                .sidePanels = peers.take<ISidePanels>(),
-               .aiAccess = peers.take<IAiAccessViews>()});
+               .aiAccess = peers.take<IAiAccessViews>(),
+               .splits = peers.take<ISplitOpening>()});
 }
 
 }  // namespace qv::app

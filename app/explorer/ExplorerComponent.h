@@ -10,6 +10,7 @@
 #include "app/aiaccess/IAiBadges.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/explorer/IExplorerTheme.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IExplorerReveal.h"
@@ -37,6 +38,7 @@ class IExplorerTerminals;
 class IFileHashes;
 class IAiAccessViews;
 class ISidePanels;
+class ISplitOpening;
 class IProblemsList;
 class IRecentEntries;
 class ISearchSessions;
@@ -45,6 +47,7 @@ class IStatusSink;
 
 class ExplorerComponent : public IFrameComponent,
                           public IExplorerFolders,
+                          public IExplorerTheme,
                           public IExplorerReveal,
                           public IAiBadges,
                           public IHelpPanel,
@@ -60,9 +63,9 @@ class ExplorerComponent : public IFrameComponent,
   void setWindowRole(WindowRole role) override { role_ = role; }
 
   // The peers its rows open, all released before it: the searches and the event tabs (made before it),
-  // the terminals (made after it) and the file hashes (made with the window's panes). It takes them once
-  // the file hashes are offered (takePanePeers), before the panel, and lets go of them (releasePeers)
-  // before the window releases any component.
+  // the terminals and the source drops' new split (made after it) and the file hashes (made with the
+  // window's panes). It takes them once the file hashes are offered (takePanePeers), before the panel,
+  // and lets go of them (releasePeers) before the window releases any component.
   struct Peers {
     ISearchSessions& searches;
     IEventTabs& eventTabs;
@@ -70,6 +73,7 @@ class ExplorerComponent : public IFrameComponent,
     IFileHashes& fileHashes;
     ISidePanels& sidePanels;
     IAiAccessViews& aiAccess;
+    ISplitOpening& splits;
   };
   void takePanePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -90,6 +94,7 @@ class ExplorerComponent : public IFrameComponent,
   void destroyExplorerPanel();
   // Null before the shell layout made the panel.
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  void applyExplorerTheme() override;
   const QWidget* helpPanel() const override;
   std::u16string_view helpPanelTopic() const override { return u"explorer"; }
   // The panel's groups read again from the recent lists and favourites; nothing without a panel.

@@ -29,8 +29,6 @@ class IExplorerHost {
   // The window the panel's message boxes and property dialogs belong to.
   virtual QWidget* dialogOwner() = 0;
   virtual bool isOpen(const std::u16string& path) const = 0;
-  // Runs `opener` in a new split to the right of the active pane; nothing without a workspace.
-  virtual void openInNewSplit(const std::function<void()>& opener) = 0;
 };
 
 }  // namespace qv::app

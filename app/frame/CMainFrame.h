@@ -389,16 +389,9 @@ class CMainFrame : public QMainWindow,
   AlertsComponent& alerts() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
   EventTabsComponent& eventTabs() const;
-  EvidenceComponent& evidence() const;
-  ExplorerComponent& explorer() const;
-  FileHashComponent& fileHashes() const;
   HelpComponent& help() const;
-  LiveSourcesComponent& liveSources() const;
-  McpCallsComponent& mcpCalls() const;
   MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
-  SourceDropComponent& sourceDrops() const;
-  TerminalComponent& terminal() const;
 
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:
   // the adapters in app/frame/hosts reach the window's members through them.

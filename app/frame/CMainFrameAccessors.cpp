@@ -67,24 +67,12 @@ HelpComponent& CMainFrame::help() const {
   return *components_->help_;
 }
 
-LiveSourcesComponent& CMainFrame::liveSources() const {
-  return *components_->liveSources_;
-}
-
 MonitoringComponent& CMainFrame::monitoring() const {
   return *components_->monitoring_;
 }
 
 AlertsComponent& CMainFrame::alerts() const {
   return *components_->alerts_;
-}
-
-EvidenceComponent& CMainFrame::evidence() const {
-  return *components_->evidence_;
-}
-
-FileHashComponent& CMainFrame::fileHashes() const {
-  return *components_->fileHashes_;
 }
 
 ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
@@ -105,18 +93,6 @@ const std::shared_ptr<std::atomic<bool>>& CMainFrame::aliveFlag() const {
 
 JobList& CMainFrame::jobList() {
   return state_->jobList_;
-}
-
-TerminalComponent& CMainFrame::terminal() const {
-  return *components_->terminal_;
-}
-
-ExplorerComponent& CMainFrame::explorer() const {
-  return *components_->explorer_;
-}
-
-SourceDropComponent& CMainFrame::sourceDrops() const {
-  return *components_->sourceDrops_;
 }
 
 MetricsComponent& CMainFrame::metrics() const {
@@ -156,10 +132,6 @@ FrameServices CMainFrame::frameServices() {
                        .executors = *this,
                        .start = *state_->start_,
                        .window = *this};
-}
-
-McpCallsComponent& CMainFrame::mcpCalls() const {
-  return *components_->mcpCalls_;
 }
 
 }  // namespace qv::app

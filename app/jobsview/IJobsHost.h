@@ -1,7 +1,6 @@
 #pragma once
 // The window as the jobs see it: the one job list and the line-index jobs, the bottom tool panel that
-// holds the Jobs view, and the places a job's reference leads to (searches, alerts, incidents,
-// evidence, tabs and files), which other parts of the window own.
+// holds the Jobs view, and the tabs a job's reference leads to.
 
 #include <cstdint>
 #include <memory>
@@ -35,10 +34,7 @@ class IJobsHost {
   // The jobs export the Jobs view runs.
   virtual void exportJobs(JobExportRequest request) = 0;
 
-  // Whether the object of a job's reference is still there.
-  virtual bool evidenceExists(const std::u16string& id) = 0;
-  // Where a job's reference leads: the object shown in its own view, once that view is in front.
-  virtual void showEvidence(const std::u16string& id) = 0;
+  // The tab a document's reference leads to, in front.
   virtual void activateDocument(std::uint32_t viewId) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/jobsview/IJobAlerts.h"
+#include "app/jobsview/IJobEvidence.h"
 #include "app/jobsview/IJobIncidents.h"
 
 #include <sys/stat.h>
@@ -336,7 +337,7 @@ bool JobsComponent::objectExists(const Job& job, const JobRef& ref) {
     case JobRefKind::Incident:
       return peers_->incidents.incidentExists(ref.id);
     case JobRefKind::Evidence:
-      return host_.evidenceExists(ref.id);
+      return panePeers_->evidence.evidenceExists(ref.id);
     case JobRefKind::Document:
       return documentOfJobRef(ref) != 0;
     case JobRefKind::File:
@@ -379,7 +380,7 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::Evidence:
       toolViews_.showToolView(u"evidence", true);
-      host_.showEvidence(ref.id);
+      panePeers_->evidence.showEvidence(ref.id);
       return;
     case JobRefKind::Document: {
       const std::vector<std::uint32_t> views = host_.workspace()->viewsOfDocument(documentOfJobRef(ref));
@@ -400,6 +401,10 @@ void JobsComponent::takePeers(const PeerDirectory& peers) {
                .explorer = peers.take<IExplorerReveal>(),
                .alerts = peers.take<IJobAlerts>(),
                .manageAlerts = peers.take<IManageAlertsWindow>()});
+}
+
+void JobsComponent::takePanePeers(const PeerDirectory& peers) {
+  panePeers_.take({.evidence = peers.take<IJobEvidence>()});
 }
 
 void JobsComponent::offerPeers(PeerDirectory& peers) {

@@ -37,6 +37,7 @@ class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
 class IJobIncidents;
+class IJobEvidence;
 class ISavedSearches;
 class ISearchSessions;
 struct WindowStartRequest;
@@ -66,7 +67,15 @@ class JobsComponent : public IFrameComponent,
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
-  void releasePeers() override { peers_.release(); }
+  // The evidence a job's reference leads to, made with the window's panes.
+  struct PanePeers {
+    IJobEvidence& evidence;
+  };
+  void takePanePeers(const PeerDirectory& peers) override;
+  void releasePeers() override {
+    peers_.release();
+    panePeers_.release();
+  }
 
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session) override;
@@ -107,6 +116,7 @@ class JobsComponent : public IFrameComponent,
   ISearchSessions& searches_;
   ISavedSearches& savedSearches_;
   LaterPeers<Peers> peers_;
+  LaterPeers<PanePeers> panePeers_;
   IStatusSink& status_;
   ISettingsSource& settings_;
   ITaskExecutors& executors_;

@@ -1,7 +1,7 @@
 #pragma once
 // What the tool calls of AI clients need of the window: its identity and state, the job list the calls
-// start jobs in, and the services and roads into the window that the tools' environment offers (formats,
-// evidence, opening files and event logs, watches).
+// start jobs in, and the roads into the window that the tools' environment offers (formats, opening files
+// and event logs, the tail monitor's watches).
 
 #include <cstdint>
 #include <functional>
@@ -14,9 +14,6 @@
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv {
-class EvidenceService;
-class EvidenceStore;
-class FileHashService;
 class JobList;
 class Workspace;
 struct IpcCommand;
@@ -44,21 +41,11 @@ class IMcpCallsHost {
   // Custom formats: read again after an AI client saved one.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
 
-  // Services the tools read; null where the window has none.
-  virtual std::shared_ptr<FileHashService> fileHashService() = 0;
-  virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
-  virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
-
-  // What the tools change and the window follows.
-  virtual void evidenceDeletionRequested(const std::u16string& packageId) = 0;
-  virtual void evidenceChanged() = 0;
-  virtual mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) = 0;
-
   // The roads of any request to open: files, and event logs.
   virtual void openFiles(const IpcCommand& command) = 0;
   virtual void openEventLog(const IpcCommand& command) = 0;
-  // The tail monitor's watch of a tab's document; none without one.
-  virtual std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) = 0;
+  // What the tail monitor sees of a watch; none without the monitor or the watch.
+  virtual std::optional<mcp::FileWatchProbe> watchProbe(std::uint64_t watchKey) = 0;
 };
 
 }  // namespace qv::app

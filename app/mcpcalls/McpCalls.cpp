@@ -5,6 +5,8 @@
 
 #include "ai/access/AiAccessState.h"
 #include "app/aiaccess/IAiAccessPolicy.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
@@ -13,6 +15,7 @@
 #include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/linkedwindows/ILinkedPeers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
@@ -210,7 +213,12 @@ void McpCallsComponent::takePeers(const PeerDirectory& peers) {
                .searches = peers.take<ISavedSearches>(),
                .jobs = peers.take<IJobHistory>(),
                .investigations = peers.take<ICallInvestigations>(),
-               .incidents = peers.take<IIncidentStores>()});
+               .incidents = peers.take<IIncidentStores>(),
+               .watches = peers.take<ISourceWatches>()});
+}
+
+void McpCallsComponent::takePanePeers(const PeerDirectory& peers) {
+  panePeers_.take({.evidence = peers.take<IAiEvidence>(), .fileHashes = peers.take<IFileHashes>()});
 }
 
 }  // namespace qv::app

@@ -40,11 +40,13 @@ namespace qv::app {
 struct FrameServices;
 
 class IAiAccessPolicy;
+class IAiEvidence;
 class IAiMetricMonitoring;
 class IAlertRecords;
 class IAlertRuntime;
 class ICallInvestigations;
 class IDocumentFormats;
+class IFileHashes;
 class IIncidentStores;
 class IJobHistory;
 class ISavedSearches;
@@ -53,6 +55,7 @@ class ISeriesRecords;
 class IMetricSets;
 class IMcpCallsHost;
 class ISettingsSource;
+class ISourceWatches;
 class IStatusSink;
 class ITaskExecutors;
 struct McpCallState;
@@ -90,7 +93,8 @@ class McpCallsComponent : public IFrameComponent,
 
   // The peers the window makes after it or releases before it: the linked windows the answers describe,
   // the formats of the documents an AI client gives another format, the saved searches the tools read
-  // and change, the job history the job list reports on, and the investigations a call is traced in.
+  // and change, the job history the job list reports on, the investigations a call is traced in, and the
+  // watches of the documents the tools probe.
   struct Peers {
     ILinkedPeers& linkedWindows;
     IDocumentFormats& formats;
@@ -98,10 +102,20 @@ class McpCallsComponent : public IFrameComponent,
     IJobHistory& jobs;
     ICallInvestigations& investigations;
     IIncidentStores& incidents;
+    const ISourceWatches& watches;
   };
   void takePeers(const PeerDirectory& peers) override;
+  // The evidence and the file hashes, made with the window's panes.
+  struct PanePeers {
+    IAiEvidence& evidence;
+    IFileHashes& fileHashes;
+  };
+  void takePanePeers(const PeerDirectory& peers) override;
   void offerPeers(PeerDirectory& peers) override;
-  void releasePeers() override { peers_.release(); }
+  void releasePeers() override {
+    peers_.release();
+    panePeers_.release();
+  }
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) override { role_ = role; }
@@ -167,6 +181,7 @@ class McpCallsComponent : public IFrameComponent,
   WindowRole role_;
   IMcpCallsHost& host_;
   LaterPeers<Peers> peers_;
+  LaterPeers<PanePeers> panePeers_;
   IAiAccessPolicy& access_;
   IAlertRecords& alerts_;
   IMetricSets& metricSets_;

@@ -11,6 +11,8 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/framehost/peers/ISettingsSource.h"
@@ -19,6 +21,7 @@
 #include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/linkedwindows/ILinkedPeers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -253,9 +256,10 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
     environment.jobHistoryProblem = history->lastErrorText();
     environment.jobHistoryPersisted = environment.jobHistoryProblem.empty();
   }
-  environment.fileHashes = host_.fileHashService();
-  environment.evidenceStore = host_.openedEvidenceStore();
-  environment.evidenceService = host_.evidenceService();
+  IAiEvidence& evidence = panePeers_->evidence;
+  environment.fileHashes = panePeers_->fileHashes.fileHashService();
+  environment.evidenceStore = evidence.openedEvidenceStore();
+  environment.evidenceService = evidence.evidenceService();
   environment.alertDefinitions = alerts_.alertStore();
   if (const std::shared_ptr<IncidentStore> store = peers_->incidents.incidentStore();
       store && store->isOpen())
@@ -292,15 +296,15 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
   };
 
   environment.evidenceDeletionRequested = [this, alive](std::u16string_view packageId) {
-    if (!alive.expired()) host_.evidenceDeletionRequested(std::u16string(packageId));
+    if (!alive.expired()) panePeers_->evidence.evidenceDeletionRequested(std::u16string(packageId));
   };
   environment.evidenceAdmitted = [this, alive] {
     if (!alive.expired())
-      host_.evidenceChanged();  // the capture gets its entry in the job list during the call
+      panePeers_->evidence.evidenceChanged();  // the capture gets its entry in the job list during the call
   };
-  if (host_.evidenceService()) {
+  if (evidence.evidenceService()) {
     environment.captureEvidence = [this, alive](const mcp::EvidenceAsk& ask) {
-      if (!alive.expired()) return host_.captureEvidence(ask);
+      if (!alive.expired()) return panePeers_->evidence.captureEvidenceForAi(ask);
       mcp::EvidenceStart closed;
       closed.problem = u"The Evidence Store is not available here.";
       return closed;
@@ -364,7 +368,9 @@ void McpCallsComponent::addOpeningRoads(mcp::InvestigationEnvironment& environme
   };
   environment.fileProbe = [this, alive](std::uint32_t documentId) -> std::optional<mcp::FileWatchProbe> {
     if (alive.expired()) return std::nullopt;
-    return host_.fileProbe(documentId);
+    const std::optional<std::uint64_t> watch = peers_->watches.watchKeyOf(documentId);
+    if (!watch) return std::nullopt;
+    return host_.watchProbe(*watch);
   };
 }
 

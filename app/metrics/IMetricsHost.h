@@ -36,7 +36,8 @@ class IMetricsHost {
   virtual void onViewActivated(std::uint32_t viewId) = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
 
-  // The time of the record at the active view's caret, or of the selected event of an event tab.
+  // The time of the record at the active text view's caret (an event tab's event the metrics take from
+  // the event tabs).
   virtual RecordTime caretRecordTime() = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/TextPromptDlg.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
@@ -526,7 +527,8 @@ void MetricsComponent::subscribe(FrameEvents& events) {
 void MetricsComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.workspaceSaves = peers.take<IWorkspaceSaves>(),
                .searches = peers.take<IMetricSearches>(),
-               .toolViews = peers.take<IToolViews>()});
+               .toolViews = peers.take<IToolViews>(),
+               .events = peers.take<ISelectedEvent>()});
 }
 
 void MetricsComponent::offerPeers(PeerDirectory& peers) {

@@ -46,6 +46,7 @@ class ISettingsSource;
 class IStatusSink;
 class IStatusStrip;
 class ITaskExecutors;
+class ISelectedEvent;
 class IToolViews;
 class IWindowTitle;
 class IMetricSearches;
@@ -72,6 +73,7 @@ class MetricsComponent : public IFrameComponent,
     IWorkspaceSaves& workspaceSaves;
     IMetricSearches& searches;
     IToolViews& toolViews;
+    ISelectedEvent& events;
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
@@ -235,7 +236,8 @@ void MetricsComponent::showMetricsAround() {
   if (!host_.workspace() || active == nullptr ||
       host_.workspace()->documentById(active->documentId) != nullptr)
     return;
-  const RecordTime time = host_.caretRecordTime();
+  const std::optional<RecordTime> eventTime = peers_->events.selectedEventTime();
+  const RecordTime time = eventTime ? *eventTime : host_.caretRecordTime();
   std::optional<std::int64_t> utc;
   if (time.kind == TimeKind::instant) utc = time.ticks;
   if (time.kind == TimeKind::local) utc = localTimeToUtcTicks(time.ticks);

@@ -122,6 +122,7 @@ void MonitoringComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAlertMonitoring>(*this);
   peers.offer<IBackgroundWatches>(*this);
   peers.offer<ILiveMonitoring>(*this);
+  peers.offer<IMonitoredFiles>(*this);
   peers.offer<ISeriesMonitoring>(*this);
 }
 

@@ -21,6 +21,7 @@
 #include "app/livesources/ILiveMonitoring.h"
 #include "app/monitoring/IAlertMonitoring.h"
 #include "app/series/ISeriesMonitoring.h"
+#include "app/toolpanel/IMonitoredFiles.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -65,7 +66,8 @@ class MonitoringComponent : public IFrameComponent,
                             public ISeriesMonitoring,
                             public IBackgroundWatches,
                             public ICaptureMonitoring,
-                            public ILiveMonitoring {
+                            public ILiveMonitoring,
+                            public IMonitoredFiles {
  public:
   // The window's own part, and the features monitoring works with: the running alerts, their
   // activations (conditional monitoring) and the dated series the window follows.

@@ -44,8 +44,6 @@ class ISearchesHost {
   virtual void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset,
                                     std::uint64_t length, bool wholeLine) = 0;
   virtual void exportTable(TableExportRequest request) = 0;
-  virtual void saveSearchResultsAsEvidence(std::uint64_t session,
-                                           const std::vector<std::uint64_t>& results) = 0;
 };
 
 }  // namespace qv::app

@@ -17,6 +17,7 @@
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/problems/IProblemsList.h"
+#include "app/searches/ISearchEvidence.h"
 #include "app/searches/ISearchJobViews.h"
 #include "app/searches/ISearchesHost.h"
 #include "app/searches/SearchesComponent.h"
@@ -180,7 +181,7 @@ void SearchesComponent::addSearchViews() {
   show.saveResults = [this](std::uint64_t session) { saveResults(session); };
   show.openSavedResults = [this] { openSavedResults(); };
   show.saveAsEvidence = [this](std::uint64_t session, const std::vector<std::uint64_t>& results) {
-    host_.saveSearchResultsAsEvidence(session, results);
+    panePeers_->evidence.saveSearchResultsAsEvidence(session, results);
   };
   toolPanel->addView(std::move(results));
 }
@@ -299,6 +300,10 @@ void SearchesComponent::takePeers(const PeerDirectory& peers) {
                .eventSources = peers.take<IEventSourceOpening>(),
                .explorer = peers.take<IExplorerReveal>(),
                .copies = peers.take<IResultCopies>()});
+}
+
+void SearchesComponent::takePanePeers(const PeerDirectory& peers) {
+  panePeers_.take({.evidence = peers.take<ISearchEvidence>()});
 }
 
 void SearchesComponent::offerPeers(PeerDirectory& peers) {

@@ -37,6 +37,7 @@ class IProblemsList;
 class ISearchJobViews;
 class ISearchesHost;
 class ISettingsSource;
+class ISearchEvidence;
 class IStatusSink;
 class ITaskExecutors;
 class IToolViews;
@@ -63,7 +64,15 @@ class SearchesComponent : public IFrameComponent,
   };
   void offerPeers(PeerDirectory& peers) override;
   void takePeers(const PeerDirectory& peers) override;
-  void releasePeers() override { peers_.release(); }
+  // The evidence a search's results are saved in, made with the window's panes.
+  struct PanePeers {
+    ISearchEvidence& evidence;
+  };
+  void takePanePeers(const PeerDirectory& peers) override;
+  void releasePeers() override {
+    peers_.release();
+    panePeers_.release();
+  }
 
   // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
   // (cmd::kSearchResultsView).
@@ -108,6 +117,7 @@ class SearchesComponent : public IFrameComponent,
  private:
   ISearchesHost& host_;
   LaterPeers<Peers> peers_;
+  LaterPeers<PanePeers> panePeers_;
   IToolViews& toolViews_;
   IProblemsList& reveal_;
   IStatusSink& status_;

@@ -63,6 +63,10 @@ void TerminalComponent::addTerminalView() {
   toolViews_.addToolView(std::move(view));
 }
 
+std::uint64_t TerminalComponent::runningTerminalCount() const {
+  return terminalView_ != nullptr ? terminalView_->runningSessionCount() : 0;
+}
+
 std::u16string TerminalComponent::terminalFolder() const {
   if (const DocumentSession* document = active_.activeDocument()) {
     std::u16string folder = folderOf(document->filePathOnDisk());
@@ -112,6 +116,7 @@ bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
 
 void TerminalComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IExplorerTerminals>(*this);
+  peers.offer<IPanelTerminals>(*this);
 }
 
 }  // namespace qv::app

@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerTerminals.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/toolpanel/IPanelTerminals.h"
 // The terminals of a window: the Terminal view of the bottom panel, the commands that show it and open
 // terminals (View > Terminal, New Terminal, Open Terminal in the File's Folder), and the folder a new
 // terminal starts in. The window makes it with what it needs of it and hands it the view's place.
@@ -23,7 +24,7 @@ class IExplorerFolders;
 class ITerminalHost;
 class IToolViews;
 
-class TerminalComponent : public IFrameComponent, public IExplorerTerminals {
+class TerminalComponent : public IFrameComponent, public IExplorerTerminals, public IPanelTerminals {
  public:
   TerminalComponent(const FrameServices& services, ITerminalHost& host, IToolViews& toolViews,
                     IExplorerFolders& explorer);
@@ -37,7 +38,8 @@ class TerminalComponent : public IFrameComponent, public IExplorerTerminals {
   bool dispatchTerminalCommand(std::uint16_t id);
 
   // Makes the Terminal view and adds it to the bottom panel, once, as the panel is made.
-  void addTerminalView();
+  void addTerminalView() override;
+  std::uint64_t runningTerminalCount() const override;
   // Null until the bottom panel made the view.
   CTerminalView* terminalView() const { return terminalView_; }
   // The folder of the active document, else the explorer panel's folder; empty when neither is usable.

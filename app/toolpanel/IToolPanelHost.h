@@ -34,10 +34,8 @@ class IToolPanelHost {
   // Lives as long as the window; the deferred refreshes are tied to it.
   virtual QObject* window() = 0;
 
-  // The terminal's view, added to the panel by the terminal in its place (the searches' and the jobs'
-  // the panel takes from its peers).
-  virtual void addTerminalView() = 0;
-  // What the System view shows of the window: documents, caches, monitored files, jobs, terminals.
+  // What the System view shows of the window: documents, caches and jobs (the monitored files and the
+  // terminals the panel takes from its peers).
   virtual SystemInternals systemInternals() = 0;
 
   // The text tab's caret and page as the window keeps them: the known one (null while none), the one
@@ -47,8 +45,6 @@ class IToolPanelHost {
   virtual void storeTailState(std::uint32_t viewId) = 0;
   virtual CurrentPosition currentPosition() = 0;
   virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
-  // The event selected in the active event-log tab, as the Record pane shows it.
-  virtual EventRecordDetails selectedEventDetails() = 0;
 
   // The workspace's views.
   virtual void focusActiveView() = 0;

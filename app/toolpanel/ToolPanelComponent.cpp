@@ -1,5 +1,6 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/docexport/IDocumentExports.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/components/FrameServices.h"
@@ -24,6 +25,8 @@
 #include "app/searches/ISearchPanelViews.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
+#include "app/toolpanel/IMonitoredFiles.h"
+#include "app/toolpanel/IPanelTerminals.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/toolpanel/IToolViewMaker.h"
 #include "app/views/recordpane/CLineView.h"
@@ -133,7 +136,7 @@ void ToolPanelComponent::ensureToolPanel() {
   // The offered views in the order their features were made: Alert Events, Incidents, Evidence.
   if (offered_ != nullptr)
     for (IToolViewMaker* maker : offered_->all<IToolViewMaker>()) toolPanel_->addView(maker->makeToolView());
-  host_.addTerminalView();
+  peers_->terminals.addTerminalView();
 
   auto system = std::make_unique<CSystemView>();
   system->copyText = [](const std::u16string& text, const std::u16string& what) {
@@ -141,7 +144,12 @@ void ToolPanelComponent::ensureToolPanel() {
   };
   // Its header's Metrics... is View > Metrics...: the counter picker.
   system->metricsCallback = [this] { host_.runCommand(cmd::kAddCounters); };
-  system->internalsCallback = [this] { return host_.systemInternals(); };
+  system->internalsCallback = [this] {
+    SystemInternals internals = host_.systemInternals();
+    internals.monitoredFiles = peers_->monitoring.backgroundMonitoredCount();
+    internals.runningTerminals = peers_->terminals.runningTerminalCount();
+    return internals;
+  };
   toolPanel_->addView(std::move(system));
 
   CToolPanel::Callbacks callbacks;
@@ -281,7 +289,7 @@ void ToolPanelComponent::refreshRecordPane() {
   peers_->formats.describeRecordSource();
   const ViewState* active = active_.activeView();
   if (active != nullptr && host_.workspace()->findEntry(active->documentId) != nullptr) {
-    lineView_->showEventRecord(host_.selectedEventDetails());
+    lineView_->showEventRecord(peers_->events.selectedEventDetails());
     return;
   }
   lineView_->refresh();
@@ -408,7 +416,10 @@ void ToolPanelComponent::takePeers(const PeerDirectory& peers) {
   offered_ = &peers;
   peers_.take({.fieldMenus = peers.take<IFieldMenus>(),
                .exports = peers.take<IDocumentExports>(),
-               .formats = peers.take<IDocumentFormats>()});
+               .formats = peers.take<IDocumentFormats>(),
+               .terminals = peers.take<IPanelTerminals>(),
+               .monitoring = peers.take<IMonitoredFiles>(),
+               .events = peers.take<ISelectedEvent>()});
 }
 
 }  // namespace qv::app

@@ -31,7 +31,10 @@ class IDocumentExports;
 class IDocumentFormats;
 class IFieldMenus;
 class IMetricsPanels;
+class IMonitoredFiles;
 class IOutputViews;
+class IPanelTerminals;
+class ISelectedEvent;
 class IProblemsList;
 class ISettingsSource;
 class IStatusStrip;
@@ -50,11 +53,16 @@ class ToolPanelComponent : public IFrameComponent,
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
   // The peers the window makes after it: the field menus the Record pane hands itself to, the export
-  // its Export... button opens and the formats behind its Format button.
+  // its Export... button opens, the formats behind its Format button, the terminals and background
+  // monitoring whose view and counts the panel shows, and the event tabs whose selected event the Record
+  // pane shows.
   struct Peers {
     IFieldMenus& fieldMenus;
     IDocumentExports& exports;
     IDocumentFormats& formats;
+    IPanelTerminals& terminals;
+    const IMonitoredFiles& monitoring;
+    ISelectedEvent& events;
   };
   // With them, the features that offer a view of their own (IToolViewMaker), read when the panel is
   // made: those made with the window's panes (the evidence) offer theirs after the handover.

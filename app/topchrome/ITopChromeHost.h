@@ -33,10 +33,11 @@ class ITopChromeHost {
   virtual bool hasWorkspace() const = 0;
   virtual SearchService::Started startSearch(SearchRequest request) = 0;
 
-  // The theme switched: the views, panes and side panels take its colours (the bottom panel takes them
-  // from the top chrome) and the menu bar its font; then, once the row and the lists took it, the status
-  // strip's fields and the layout are fitted again.
+  // The theme switched: the views and panes take its colours (the Explorer and the bottom panel take
+  // them from the top chrome), then the menu bar its font; then, once the row and the lists took it, the
+  // status strip's fields and the layout are fitted again.
   virtual void themeWindowParts(bool dark) = 0;
+  virtual void themeMenuBar() = 0;
   virtual void refitAfterTheme() = 0;
 };
 

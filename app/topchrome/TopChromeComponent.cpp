@@ -5,6 +5,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerFolders.h"
+#include "app/explorer/IExplorerTheme.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
@@ -224,6 +225,10 @@ void TopChromeComponent::subscribe(FrameEvents& events) {
   events.settingsApplied.subscribe([this](const SettingsChange& change) {
     if (change.before.appearance.theme != change.after.appearance.theme) applyTheme();
   });
+}
+
+void TopChromeComponent::takePeers(const PeerDirectory& peers) {
+  peers_.take({.explorer = peers.take<IExplorerTheme>()});
 }
 
 void TopChromeComponent::offerPeers(PeerDirectory& peers) {

@@ -2,6 +2,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/timers/FeatureTimer.h"
 #include "app/status/IChromeState.h"
 #include "app/topchrome/ITitleSearchHistory.h"
@@ -30,6 +31,7 @@ class CTopChrome;
 class CommandTable;
 class IActiveViewSource;
 class IExplorerFolders;
+class IExplorerTheme;
 class IFindQueries;
 class IJobViews;
 class ISearchSessions;
@@ -50,6 +52,12 @@ class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, p
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
   // The peers' interfaces it implements: IChromeState.
   void offerPeers(PeerDirectory& peers) override;
+  // The Explorer a theme switch reaches, taken once every component is made.
+  struct Peers {
+    IExplorerTheme& explorer;
+  };
+  void takePeers(const PeerDirectory& peers) override;
+  void releasePeers() override { peers_.release(); }
 
   // Find in All Open Files (cmd::kFindInAllOpenFiles), View > Toolbar (cmd::kToolbar) and the three themes
   // (cmd::kThemeFollowDesktop-cmd::kThemeDark).
@@ -89,6 +97,7 @@ class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, p
   ITopChromeHost& host_;
   IToolViews& toolViews_;
   const IExplorerFolders& explorer_;
+  LaterPeers<Peers> peers_;
   ISearchSessions& searches_;
   IJobViews& jobs_;
   IFindQueries& findQueries_;

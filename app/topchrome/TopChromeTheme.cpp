@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMenu>
 
+#include "app/explorer/IExplorerTheme.h"
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/IToolViews.h"
@@ -35,6 +36,8 @@ void TopChromeComponent::applyTheme() {
   const bool dark =
       theme == ThemeSetting::Dark || (theme == ThemeSetting::FollowDesktop && ui::systemAppsUseDarkTheme());
   host_.themeWindowParts(dark);
+  peers_->explorer.applyExplorerTheme();
+  host_.themeMenuBar();
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->applyTheme();
   studio_.applyStudioTheme();
   if (topChrome_ != nullptr) topChrome_->applyTheme();

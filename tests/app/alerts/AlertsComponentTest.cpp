@@ -21,6 +21,7 @@
 #include "app/alertsview/IAlertEventViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IAlertActivations.h"
+#include "app/conditionalmonitoring/IAlertEditorTargets.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
@@ -53,6 +54,7 @@ class FakeAlertsWindow : public IAlertsHost,
                          public IAlertEventViews,
                          public IAlertMonitoring,
                          public IAlertActivations,
+                         public IAlertEditorTargets,
                          public IStatusSink,
                          public IProblemSink,
                          public ISettingsSource,
@@ -133,7 +135,7 @@ class FakeAlertsWindow : public IAlertsHost,
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
   void openMonitoredSources() override {}
   void startMetricAlerts() override {}
-  void completeEditorContext(AlertEditorContext&) override {}
+  void addMonitoringTargets(AlertEditorContext&) override {}
   void showManageAlerts(QWidget*, const std::u16string&, const std::u16string&) override {
     ++manageAlertsShown;
   }
@@ -190,6 +192,7 @@ class FakeAlertsWindow : public IAlertsHost,
     peers.offer<IAlertCounterPicker>(*this);
     peers.offer<IEvidenceMetricSets>(*this);
     peers.offer<IRecentEntries>(*this);
+    peers.offer<IAlertEditorTargets>(*this);
     alerts->takePeers(peers);
     return alerts;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/aiaccess/IAiAccessViews.h"
+#include "app/drop/ISplitOpening.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
@@ -52,7 +53,8 @@ class FakeExplorerHost : public IExplorerHost,
                          public IFileHashes,
                          public ISearchSessions,
                          public ISidePanels,
-                         public IAiAccessViews {
+                         public IAiAccessViews,
+                         public ISplitOpening {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
 
@@ -118,7 +120,7 @@ class ExplorerComponentTest : public ::testing::Test {
   void SetUp() override {
     explorer_.takePanePeers(
         test::offeredPeers<ISearchSessions, IEventTabs, IExplorerTerminals, IFileHashes, ISidePanels,
-                           IAiAccessViews>(host_, host_, host_, host_, host_, host_));
+                           IAiAccessViews, ISplitOpening>(host_, host_, host_, host_, host_, host_, host_));
     explorer_.registerCommands(table_);
   }
   CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }

@@ -19,6 +19,7 @@
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobAlerts.h"
+#include "app/jobsview/IJobEvidence.h"
 #include "app/jobsview/IJobIncidents.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/jobsview/JobsComponent.h"
@@ -44,6 +45,7 @@ class FakeJobsHost : public IJobsHost,
                      public ISearchSessions,
                      public ISavedSearches,
                      public IJobIncidents,
+                     public IJobEvidence,
                      public IExplorerReveal,
                      public IJobAlerts,
                      public IManageAlertsWindow {
@@ -69,7 +71,7 @@ class FakeJobsHost : public IJobsHost,
   void savedSearchesChanged() override {}
   const std::vector<AlertDefinition>& alertDefinitions() const override { return definitions; }
   bool incidentExists(const std::u16string&) const override { return false; }
-  bool evidenceExists(const std::u16string&) override { return false; }
+  bool evidenceExists(const std::u16string&) const override { return false; }
   void searchFolder(const std::u16string&, bool, bool) override {}
   void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {}
   void showSearchSession(std::uint64_t number) override {
@@ -127,6 +129,9 @@ struct JobsWindow {
     peers.offer<IJobAlerts>(host);
     peers.offer<IManageAlertsWindow>(host);
     jobs.takePeers(peers);
+    PeerDirectory panePeers;
+    panePeers.offer<IJobEvidence>(host);
+    jobs.takePanePeers(panePeers);
     host.jobs.setSession(u"node", instance);
   }
   FakeJobsHost host;

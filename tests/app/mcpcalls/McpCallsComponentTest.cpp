@@ -16,6 +16,8 @@
 #include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/alertsview/IAlertRecords.h"
 #include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
@@ -24,6 +26,7 @@
 #include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/IJobHistory.h"
 #include "app/linkedwindows/ILinkedPeers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/mcpcalls/ICallInvestigations.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/metrics/IMetricSets.h"
@@ -52,6 +55,8 @@ namespace qv::app {
 namespace {
 
 constexpr std::u16string_view kInstance = u"0123456789abcdef0123456789abcdef";
+constexpr std::uint32_t kWatchedDocument = 7;
+constexpr std::uint64_t kWatch = 42;
 
 class FakeMcpWindow : public IMcpCallsHost,
                       public ISettingsSource,
@@ -68,7 +73,10 @@ class FakeMcpWindow : public IMcpCallsHost,
                       public IDocumentFormats,
                       public ISavedSearches,
                       public IJobHistory,
-                      public ICallInvestigations {
+                      public ICallInvestigations,
+                      public IAiEvidence,
+                      public IFileHashes,
+                      public ISourceWatches {
  public:
   Workspace* workspace() const override { return shown.get(); }
   bool exiting() const override { return false; }
@@ -112,9 +120,10 @@ class FakeMcpWindow : public IMcpCallsHost,
   const AiMetricMonitorings& aiMonitorings() const override { return monitorings; }
 
   MetricSetStore& metricSets() override { return sets; }
-  std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
-  std::shared_ptr<EvidenceStore> openedEvidenceStore() override { return nullptr; }
-  std::shared_ptr<EvidenceService> evidenceService() override { return nullptr; }
+  void requestFileHashes(const std::vector<std::u16string>&) override {}
+  const std::shared_ptr<FileHashService>& fileHashService() const override { return noHashes; }
+  std::shared_ptr<EvidenceStore> openedEvidenceStore() const override { return nullptr; }
+  const std::shared_ptr<EvidenceService>& evidenceService() const override { return noEvidence; }
   const std::shared_ptr<IncidentStore>& incidentStore() const override { return noIncidents; }
   IncidentService* incidentService() const override { return nullptr; }
   AlertEvaluator* alertEvaluator() const override { return nullptr; }
@@ -125,7 +134,7 @@ class FakeMcpWindow : public IMcpCallsHost,
   void openSavedSearch(const std::u16string&) override {}
   void evidenceDeletionRequested(const std::u16string&) override {}
   void evidenceChanged() override {}
-  mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk&) override { return {}; }
+  mcp::EvidenceStart captureEvidenceForAi(const mcp::EvidenceAsk&) override { return {}; }
 
   void openFiles(const IpcCommand&) override {}
   void openEventLog(const IpcCommand&) override {}
@@ -133,7 +142,17 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t) const override {
     return std::nullopt;
   }
-  std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
+  void refreshSource(std::uint32_t) override {}
+  void sourceClosed(std::uint32_t) override {}
+  void followWatchPath(std::uint32_t) override {}
+  void forgetPendingRead(std::uint32_t) override {}
+  std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override {
+    return documentId == kWatchedDocument ? std::optional<std::uint64_t>(kWatch) : std::nullopt;
+  }
+  std::optional<mcp::FileWatchProbe> watchProbe(std::uint64_t watchKey) override {
+    probedWatches.push_back(watchKey);
+    return mcp::FileWatchProbe{};
+  }
   const std::vector<LinkedPeer>& linkedPeers() const override { return peers; }
 
   const Settings& settings() const override { return record; }
@@ -156,6 +175,9 @@ class FakeMcpWindow : public IMcpCallsHost,
   int wakeUps = 0;
   AiMetricMonitorings monitorings;
   std::shared_ptr<IncidentStore> noIncidents;
+  std::shared_ptr<FileHashService> noHashes;
+  std::shared_ptr<EvidenceService> noEvidence;
+  std::vector<std::uint64_t> probedWatches;
   std::vector<LinkedPeer> peers;
   std::unique_ptr<SavedSearchStore> saved;   // none in safe mode
   std::unique_ptr<JobHistoryStore> history;  // none in safe mode
@@ -171,11 +193,13 @@ struct Calls {
     return McpCallsComponent(standIn.servicesOf(window), start, role,
                              {window, window, window, window, window, window, window});
   }
-  // As the window does once every component is made.
-  void handPeers(McpCallsComponent& calls) {
-    calls.takePeers(
-        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations,
-                           IIncidentStores>(window, window, window, window, window, window));
+  // As the window does once every component is made, and once the evidence is made with the panes.
+  void handPeers(McpCallsComponent& calls) { handPeersOf(calls, window); }
+  static void handPeersOf(McpCallsComponent& calls, FakeMcpWindow& window) {
+    calls.takePeers(test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory,
+                                       ICallInvestigations, IIncidentStores, ISourceWatches>(
+        window, window, window, window, window, window, window));
+    calls.takePanePeers(test::offeredPeers<IAiEvidence, IFileHashes>(window, window));
   }
 };
 
@@ -355,6 +379,11 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     ASSERT_TRUE(environment.wakePendingTools);
     environment.wakePendingTools();
     EXPECT_EQ(s.window.wakeUps, 1);
+    // A document's probe asks the tail monitor of the document's watch; an unwatched one has none.
+    ASSERT_TRUE(environment.fileProbe);
+    EXPECT_TRUE(environment.fileProbe(kWatchedDocument).has_value());
+    EXPECT_FALSE(environment.fileProbe(kWatchedDocument + 1).has_value());
+    EXPECT_EQ(s.window.probedWatches, std::vector<std::uint64_t>{kWatch});
     // An alert an AI client changed: the running alerts follow the store, and the status says where.
     ASSERT_TRUE(environment.alertsChanged);
     environment.alertsChanged(u"Alert 'disk' was saved.");
@@ -365,9 +394,7 @@ TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole)
     FakeMcpWindow other;
     McpCallsComponent again(s.standIn.servicesOf(other), s.start, c.role,
                             {other, other, other, other, other, other, other});
-    again.takePeers(
-        test::offeredPeers<ILinkedPeers, IDocumentFormats, ISavedSearches, IJobHistory, ICallInvestigations,
-                           IIncidentStores>(other, other, other, other, other, other));
+    Calls::handPeersOf(again, other);
     EXPECT_EQ(again.nodeId(), node);
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/peers/IActiveViewSource.h"
@@ -35,7 +36,8 @@ class FakeMetricsHost : public IMetricsHost,
                         public IWindowTitle,
                         public IWorkspaceSaves,
                         public IMetricSearches,
-                        public IToolViews {
+                        public IToolViews,
+                        public ISelectedEvent {
  public:
   Workspace* workspace() const override { return nullptr; }
   CWorkspaceView* workspaceView() const override { return nullptr; }
@@ -56,6 +58,8 @@ class FakeMetricsHost : public IMetricsHost,
   void updateWindowTitle() override {}
   void scheduleWorkspaceSave() override {}
   RecordTime caretRecordTime() override { return {}; }
+  std::optional<RecordTime> selectedEventTime() override { return std::nullopt; }
+  EventRecordDetails selectedEventDetails() override { return {}; }
   void showSearchRequest(const SearchRequest&, const std::u16string&) override {}
 
   QWidget widget;
@@ -90,7 +94,8 @@ class MetricsFakeWindow : public IStatusSink,
 class MetricsComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    metrics_.takePeers(test::offeredPeers<IWorkspaceSaves, IMetricSearches, IToolViews>(host_, host_, host_));
+    metrics_.takePeers(test::offeredPeers<IWorkspaceSaves, IMetricSearches, IToolViews, ISelectedEvent>(
+        host_, host_, host_, host_));
     metrics_.registerCommands(table_);
   }
 

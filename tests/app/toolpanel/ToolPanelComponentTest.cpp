@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/copy/IViewerCopy.h"
 #include "app/docexport/IDocumentExports.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/commandtable/CommandTable.h"
@@ -30,11 +31,14 @@
 #include "app/problems/IProblemsList.h"
 #include "app/searches/ISearchPanelViews.h"
 #include "app/toolpanel/CCenterPane.h"
+#include "app/toolpanel/IMonitoredFiles.h"
+#include "app/toolpanel/IPanelTerminals.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/toolpanel/IToolViewMaker.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/views/state/TabView.h"
+#include "app/views/system/CSystemView.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/utf/Utf.h"
@@ -83,7 +87,10 @@ class FakePanelWindow : public IToolPanelHost,
                         public IViewerCopy,
                         public IInspectorRefresh,
                         public ISearchPanelViews,
-                        public IJobsPanelView {
+                        public IJobsPanelView,
+                        public IPanelTerminals,
+                        public IMonitoredFiles,
+                        public ISelectedEvent {
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
@@ -101,13 +108,20 @@ class FakePanelWindow : public IToolPanelHost,
   void addMetricsPanel() override { add(u"metrics"); }
   void addJobsView() override { add(u"jobs"); }
   void addTerminalView() override { add(u"terminal"); }
-  SystemInternals systemInternals() override { return {}; }
+  std::uint64_t runningTerminalCount() const override { return 2; }
+  std::uint64_t backgroundMonitoredCount() const override { return 3; }
+  SystemInternals systemInternals() override {
+    SystemInternals internals;
+    internals.runningJobs = 1;
+    return internals;
+  }
   const TabView* knownTailState(std::uint32_t) const override { return nullptr; }
   TabView& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
   void storeTailState(std::uint32_t) override {}
   CurrentPosition currentPosition() override { return {}; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
   EventRecordDetails selectedEventDetails() override { return {}; }
+  std::optional<RecordTime> selectedEventTime() override { return std::nullopt; }
   void describeRecordSource() override { asked.push_back(u"record source"); }
   void wireRecordPaneActions(CLineView&) override { asked.push_back(u"record actions"); }
   void wireInspectorFieldActions(CInspectorView&) override {}
@@ -182,6 +196,9 @@ class ToolPanelComponentTest : public ::testing::Test {
     peers_.offer<IInspectorRefresh>(window_);
     peers_.offer<ISearchPanelViews>(window_);
     peers_.offer<IJobsPanelView>(window_);
+    peers_.offer<IPanelTerminals>(window_);
+    peers_.offer<IMonitoredFiles>(window_);
+    peers_.offer<ISelectedEvent>(window_);
     panel_.takePeers(peers_);
     peers_.offer<IToolViewMaker>(evidenceMaker_);
     panel_.registerCommands(table_);
@@ -217,6 +234,13 @@ TEST_F(ToolPanelComponentTest, ThePanelIsMadeOnceWithItsViewsInTheirOrder) {
   EXPECT_EQ(panel->viewAt(0)->toolKey(), u"line");
   EXPECT_EQ(panel->viewAt(10)->toolKey(), u"system");
   EXPECT_EQ(panel->currentKey(), u"problems");
+  // The System view counts the window's jobs with the terminals and the monitored files of its peers.
+  auto* system = dynamic_cast<CSystemView*>(panel->viewAt(10));
+  ASSERT_NE(system, nullptr);
+  const SystemInternals internals = system->internalsCallback();
+  EXPECT_EQ(internals.runningJobs, 1u);
+  EXPECT_EQ(internals.runningTerminals, 2u);
+  EXPECT_EQ(internals.monitoredFiles, 3u);
 
   panel_.ensureToolPanel();
   EXPECT_EQ(panel_.toolPanel(), panel);

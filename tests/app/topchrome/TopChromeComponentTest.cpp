@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/explorer/IExplorerFolders.h"
+#include "app/explorer/IExplorerTheme.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/commandtable/CommandTable.h"
@@ -25,6 +26,7 @@
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/OfferedPeers.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"
@@ -64,6 +66,7 @@ class FakeChromeWindow : public ITopChromeHost,
                          public ISettingsSource,
                          public IToolViews,
                          public IExplorerFolders,
+                         public IExplorerTheme,
                          public ISearchSessions,
                          public IJobViews,
                          public IFindQueries,
@@ -98,6 +101,8 @@ class FakeChromeWindow : public ITopChromeHost,
   void refreshJobViews() override { calls.push_back("jobs"); }
   void onIndexJobProgress(DocumentSession&) override {}
   void themeWindowParts(bool dark) override { calls.push_back(dark ? "parts dark" : "parts light"); }
+  void themeMenuBar() override { calls.push_back("menu bar"); }
+  void applyExplorerTheme() override { calls.push_back("explorer"); }
   void refitAfterTheme() override { calls.push_back("refit"); }
   void updateStatusStrip() override { calls.push_back("strip"); }
   void requestStatusStripRefresh() override {}
@@ -131,7 +136,10 @@ class FakeChromeWindow : public ITopChromeHost,
 
 class TopChromeComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override { chrome_.registerCommands(table_); }
+  void SetUp() override {
+    chrome_.takePeers(test::offeredPeers<IExplorerTheme>(window_));
+    chrome_.registerCommands(table_);
+  }
 
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
@@ -175,8 +183,9 @@ TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReach
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Dark);
   ASSERT_TRUE(table_.run(kThemeFollow + 1));
   EXPECT_EQ(themeSettingOf(window_.settings_.appearance.theme), ThemeSetting::Light);
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "panel", "studio", "refit", "strip",
-                                                     "parts light", "panel", "studio", "refit", "strip"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"parts dark", "explorer", "menu bar", "panel", "studio",
+                                                     "refit", "strip", "parts light", "explorer", "menu bar",
+                                                     "panel", "studio", "refit", "strip"}));
   EXPECT_EQ(window_.saves, 2);
 }
 

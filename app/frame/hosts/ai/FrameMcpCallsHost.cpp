@@ -4,15 +4,9 @@
 
 #include <QPointer>
 
-#include "app/evidence/EvidenceComponent.h"
-#include "app/evidence/McpEvidenceCapture.h"
-#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -47,26 +41,6 @@ void FrameMcpCallsHost::reloadCustomFormats(bool onlyWhenChanged) {
   frame_.reloadCustomFormats(onlyWhenChanged);
 }
 
-std::shared_ptr<FileHashService> FrameMcpCallsHost::fileHashService() {
-  return frame_.fileHashes().fileHashService();
-}
-std::shared_ptr<EvidenceStore> FrameMcpCallsHost::openedEvidenceStore() {
-  return frame_.evidence().openedEvidenceStore();
-}
-std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
-  return frame_.evidence().evidenceService();
-}
-
-void FrameMcpCallsHost::evidenceDeletionRequested(const std::u16string& packageId) {
-  frame_.evidence().evidenceDeletionRequested(packageId);
-}
-void FrameMcpCallsHost::evidenceChanged() {
-  frame_.evidence().evidenceChanged();
-}
-mcp::EvidenceStart FrameMcpCallsHost::captureEvidence(const mcp::EvidenceAsk& ask) {
-  return captureSearchEvidenceForAi(frame_.evidence(), *frame_.components().evidenceHost_, ask);
-}
-
 void FrameMcpCallsHost::openFiles(const IpcCommand& command) {
   frame_.openFiles(command);
 }
@@ -74,11 +48,9 @@ void FrameMcpCallsHost::openEventLog(const IpcCommand& command) {
   frame_.openEventLog(command);
 }
 
-std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {
+std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::watchProbe(std::uint64_t watchKey) {
   if (!frame_.state().tailMonitor_) return std::nullopt;
-  const std::optional<std::uint64_t> watch = frame_.liveSources().watchKeyOf(documentId);
-  if (!watch) return std::nullopt;
-  const std::optional<TailWatchStatus> status = frame_.state().tailMonitor_->status(*watch);
+  const std::optional<TailWatchStatus> status = frame_.state().tailMonitor_->status(watchKey);
   if (!status) return std::nullopt;
   return mcp::fileWatchProbeOf(*status);
 }

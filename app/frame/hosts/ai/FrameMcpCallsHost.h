@@ -1,6 +1,5 @@
 #pragma once
-// The window as the tool calls of AI clients see it: each request goes to the window's own member, or to
-// the component that keeps what the tools ask for.
+// The window as the tool calls of AI clients see it: each request goes to the window's own member.
 
 #include "app/mcpcalls/IMcpCallsHost.h"
 
@@ -23,17 +22,9 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
 
   void reloadCustomFormats(bool onlyWhenChanged) override;
 
-  std::shared_ptr<FileHashService> fileHashService() override;
-  std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
-  std::shared_ptr<EvidenceService> evidenceService() override;
-
-  void evidenceDeletionRequested(const std::u16string& packageId) override;
-  void evidenceChanged() override;
-  mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) override;
-
   void openFiles(const IpcCommand& command) override;
   void openEventLog(const IpcCommand& command) override;
-  std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) override;
+  std::optional<mcp::FileWatchProbe> watchProbe(std::uint64_t watchKey) override;
 
  private:
   CMainFrame& frame_;

@@ -2,10 +2,7 @@
 
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
 
-#include "alerts/activation/MonitorStore.h"
-#include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
@@ -77,14 +74,6 @@ void FrameAlertsHost::confirmClose(bool explicitExit) {
 
 void FrameAlertsHost::openMonitoredSources() {
   frame_.openMonitoredSources();
-}
-
-void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
-  ConditionalMonitoringComponent& monitoring = frame_.conditionalMonitoring();
-  if (monitoring.monitorStore())
-    for (const MonitorDefinition& monitor : monitoring.monitorStore()->monitors())
-      context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
-  context.timeZones = monitoring.timeZoneRules();
 }
 
 std::u16string FrameAlertsHost::mainPipeName() const {

@@ -34,7 +34,6 @@ class FrameAlertsHost final : public IAlertsHost {
 
   void openMonitoredSources() override;
 
-  void completeEditorContext(AlertEditorContext& context) override;
   std::u16string mainPipeName() const override;
   std::optional<std::u16string> chooseFileToOpen(QWidget* owner, const std::u16string& folder) override;
 

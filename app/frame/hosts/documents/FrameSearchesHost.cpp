@@ -1,8 +1,6 @@
 #include "app/frame/hosts/documents/FrameSearchesHost.h"
 
-#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/tableexport/ExportService.h"
 #include "core/forensic/ForensicSession.h"
@@ -62,11 +60,6 @@ void FrameSearchesHost::copyResultFromMember(const CompressedMemberRef& member, 
 
 void FrameSearchesHost::exportTable(TableExportRequest request) {
   frame_.tableExport().exportTable(std::move(request));
-}
-
-void FrameSearchesHost::saveSearchResultsAsEvidence(std::uint64_t session,
-                                                    const std::vector<std::uint64_t>& results) {
-  frame_.components().evidence_->saveSearchResultsAsEvidence(session, results);
 }
 
 }  // namespace qv::app

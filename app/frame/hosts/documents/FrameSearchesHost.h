@@ -22,7 +22,6 @@ class FrameSearchesHost final : public ISearchesHost {
   void copyResultFromMember(const CompressedMemberRef& member, std::uint64_t offset, std::uint64_t length,
                             bool wholeLine) override;
   void exportTable(TableExportRequest request) override;
-  void saveSearchResultsAsEvidence(std::uint64_t session, const std::vector<std::uint64_t>& results) override;
 
  private:
   CMainFrame& frame_;

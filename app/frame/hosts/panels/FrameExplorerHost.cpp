@@ -1,6 +1,5 @@
 #include "app/frame/hosts/panels/FrameExplorerHost.h"
 
-#include "app/drop/SourceDropComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "workspace/model/Workspace.h"
@@ -17,12 +16,6 @@ QWidget* FrameExplorerHost::dialogOwner() {
 
 bool FrameExplorerHost::isOpen(const std::u16string& path) const {
   return frame_.state().workspace_ && frame_.state().workspace_->sessionByPath(path) != nullptr;
-}
-
-void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
-  if (!frame_.state().workspace_) return;
-  frame_.sourceDrops().openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
-                                    [&](std::uint32_t) { opener(); });
 }
 
 }  // namespace qv::app

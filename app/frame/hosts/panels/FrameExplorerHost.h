@@ -1,6 +1,5 @@
 #pragma once
-// The window as the Explorer panel sees it: each request goes to the window's own member or to the
-// component that owns what the panel's menus lead to.
+// The window as the Explorer panel sees it: each request goes to the window's own member.
 
 #include "app/explorer/IExplorerHost.h"
 
@@ -15,7 +14,6 @@ class FrameExplorerHost final : public IExplorerHost {
   void handleIpcCommand(const IpcCommand& command) override;
   QWidget* dialogOwner() override;
   bool isOpen(const std::u16string& path) const override;
-  void openInNewSplit(const std::function<void()>& opener) override;
 
  private:
   CMainFrame& frame_;

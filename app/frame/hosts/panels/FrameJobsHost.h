@@ -1,6 +1,5 @@
 #pragma once
-// The window as the jobs see it: each request goes to the window's own member or to the component
-// that owns the object a job's reference names.
+// The window as the jobs see it: each request goes to the window's own member.
 
 #include "app/jobsview/IJobsHost.h"
 
@@ -17,8 +16,6 @@ class FrameJobsHost final : public IJobsHost {
   Workspace* workspace() const override;
   void refreshJobProgress() override;
   void exportJobs(JobExportRequest request) override;
-  bool evidenceExists(const std::u16string& id) override;
-  void showEvidence(const std::u16string& id) override;
   void activateDocument(std::uint32_t viewId) override;
 
  private:

@@ -1,6 +1,5 @@
 #include "app/frame/hosts/panels/FrameMetricsHost.h"
 
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "documents/current/CurrentRecord.h"
@@ -49,19 +48,8 @@ void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
 }
 
 RecordTime FrameMetricsHost::caretRecordTime() {
-  const ViewState* active = frame_.activeView();
-  const bool eventTab = active != nullptr && frame_.state().workspace_ &&
-                        frame_.state().workspace_->findEntry(active->documentId) != nullptr;
-  const std::shared_ptr<const CurrentRecord> record =
-      eventTab ? frame_.eventTabs().selectedEventRecord() : frame_.currentRecord();
-  RecordTime time = record != nullptr ? record->time : RecordTime{};
-  if (eventTab && time.kind == TimeKind::none) {
-    // The event's details may still be on their way; its row already carries its time.
-    const EventTabsComponent::SelectedEvent selected = frame_.eventTabs().selectedEvent();
-    if (selected.valid && selected.row.isEvent() && selected.row.timeCreated != 0)
-      time = RecordTime{TimeKind::instant, selected.row.timeCreated};
-  }
-  return time;
+  const std::shared_ptr<const CurrentRecord> record = frame_.currentRecord();
+  return record != nullptr ? record->time : RecordTime{};
 }
 
 }  // namespace qv::app

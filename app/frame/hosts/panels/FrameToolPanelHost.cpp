@@ -1,14 +1,8 @@
 #include "app/frame/hosts/panels/FrameToolPanelHost.h"
 
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/evidence/CEvidenceView.h"
-#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
 #include "workspace/model/Workspace.h"
@@ -31,10 +25,6 @@ QObject* FrameToolPanelHost::window() {
   return &frame_;
 }
 
-void FrameToolPanelHost::addTerminalView() {
-  frame_.terminal().addTerminalView();
-}
-
 SystemInternals FrameToolPanelHost::systemInternals() {
   SystemInternals internals;
   if (const Workspace* workspace = frame_.state().workspace_.get()) {
@@ -44,11 +34,7 @@ SystemInternals FrameToolPanelHost::systemInternals() {
         internals.cacheBytes += document->lineIndexState().memoryBytes;
     }
   }
-  // Open in the background or waiting to appear.
-  internals.monitoredFiles = frame_.monitoring().backgroundMonitoredCount();
   internals.runningJobs = frame_.state().jobList_.activeCount();
-  if (frame_.terminal().terminalView() != nullptr)
-    internals.runningTerminals = frame_.terminal().terminalView()->runningSessionCount();
   return internals;
 }
 
@@ -71,24 +57,6 @@ CurrentPosition FrameToolPanelHost::currentPosition() {
 
 std::shared_ptr<const CurrentRecord> FrameToolPanelHost::currentRecord() {
   return frame_.currentRecord();
-}
-
-EventRecordDetails FrameToolPanelHost::selectedEventDetails() {
-  EventTabsComponent& events = frame_.eventTabs();
-  const ViewState* active = frame_.activeView();
-  const EventTabsComponent::EventPaneText text = events.eventDetailsText();
-  EventRecordDetails details;
-  if (active != nullptr) {
-    details.logId = active->documentId;
-    details.channelId = active->viewId;
-  }
-  details.recordId = events.selectedEvent().row.recordId;
-  details.title = text.heading;
-  details.status = text.subheading;
-  details.message = text.body;
-  details.record = events.selectedEventRecord();
-  if (details.record) details.summary = details.record->summary;
-  return details;
 }
 
 void FrameToolPanelHost::focusActiveView() {

@@ -16,14 +16,12 @@ class FrameToolPanelHost final : public IToolPanelHost {
   RenderContext* renderContext() const override;
   Workspace* workspace() const override;
   QObject* window() override;
-  void addTerminalView() override;
   SystemInternals systemInternals() override;
   const TabView* knownTailState(std::uint32_t viewId) const override;
   TabView& tailStateOf(std::uint32_t viewId) override;
   void storeTailState(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;
   std::shared_ptr<const CurrentRecord> currentRecord() override;
-  EventRecordDetails selectedEventDetails() override;
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void runCommand(std::uint16_t id) override;

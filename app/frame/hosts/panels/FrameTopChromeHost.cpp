@@ -2,8 +2,6 @@
 
 #include <QMenuBar>
 
-#include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/shell/CShellLayout.h"
@@ -77,7 +75,9 @@ void FrameTopChromeHost::themeWindowParts(bool dark) {
     for (CTabGroupView* group : frame_.state().workspaceView_->findChildren<CTabGroupView*>())
       group->refreshAppearance();
   }
-  if (frame_.explorer().explorerPanel() != nullptr) frame_.explorer().explorerPanel()->applyTheme();
+}
+
+void FrameTopChromeHost::themeMenuBar() {
   // The menu bar takes the (possibly new) font.
   if (frame_.state().menuBar_ != nullptr) ui::themeMenuBarFont(*frame_.state().menuBar_);
 }

@@ -21,6 +21,7 @@ class FrameTopChromeHost final : public ITopChromeHost {
   bool hasWorkspace() const override;
   SearchService::Started startSearch(SearchRequest request) override;
   void themeWindowParts(bool dark) override;
+  void themeMenuBar() override;
   void refitAfterTheme() override;
 
  private:

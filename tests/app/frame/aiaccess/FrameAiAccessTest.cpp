@@ -214,7 +214,7 @@ TEST_F(FrameAiAccessTest, APatternNeverAllowsTheJournalAndARuleNamingItIsWarnedO
 TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   std::filesystem::create_directory(logs.path("app"));
   logs.write("app/one.log", "line\n");
-  CExplorerPanel* panel = frame->explorer().explorerPanel();
+  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return panel->controlsReady() && panel->tree()->topLevelItemCount() > 0; }));
@@ -387,7 +387,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   const auto refused = loadAiProtectionRulesFrom(rulesFile);
   ASSERT_FALSE(refused);
   const std::u16string& reason = refused.problem();
-  frame->mcpCalls().reloadAiDataProtection();
+  frame->components().mcpCalls_->reloadAiDataProtection();
   const std::string target = data.path("report.txt");
   frame->components().aiAccess_->chooseAiReportFile = [&](const std::u16string&) {
     return std::optional<std::u16string>(utf8ToUtf16(target));

@@ -200,7 +200,7 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
 // The report is written with what the window knows now: the access policy that holds now when it differs
 // from the investigation's, and what became of each SHA-256 request the investigation made.
 TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHashRequestsState) {
-  FileHashService* hashes = frame->fileHashes().fileHashService().get();
+  FileHashService* hashes = frame->components().fileHashes_->fileHashService().get();
   ASSERT_NE(hashes, nullptr);
   FileHashRequest request;
   request.paths = {utf8ToUtf16(folder.write("hashed.log", "one line\n"))};
@@ -258,8 +258,10 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   const auto coordinator = test::useMainWindowRole(start, folder, u"VarnekInvestigationEvidenceTest");
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->evidence().evidenceStore() && frame->evidence().evidenceStore()->isOpen(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->components().evidence_->evidenceStore() &&
+           frame->components().evidence_->evidenceStore()->isOpen();
+  }));
   InvestigationTraceService& service =
       *test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace();
   TraceOrigin origin;
@@ -329,7 +331,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.queryArguments = "{}";
   call.clientProcessId = 77;
   call.answer = std::make_shared<IpcAnswer>();
-  frame.mcpCalls().answerIpcQuery(call);
+  frame.components().mcpCalls_->answerIpcQuery(call);
   std::string answer;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
 
@@ -352,7 +354,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.queryArguments = R"({"definition":{"sources":[{"kind":"open"},{"kind":"folder","path":"/srv/logs",)"
                         R"("recursive":true}],"predicate":{"text":"x"}},"waitMs":0})";
   call.answer = std::make_shared<IpcAnswer>();
-  frame.mcpCalls().answerIpcQuery(call);
+  frame.components().mcpCalls_->answerIpcQuery(call);
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
   const auto searched = test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->recentEvents(
       investigations[0].id, 10);

@@ -40,6 +40,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -394,7 +395,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
-  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   EXPECT_TRUE(frame->settings().explorer.visible);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));

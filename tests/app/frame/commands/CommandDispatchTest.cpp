@@ -83,9 +83,9 @@ TEST_F(CommandDispatchTest, TabCommandsCloseStepAndSplit) {
 TEST_F(CommandDispatchTest, CloseAllTakesTheWatchesDown) {
   openDispatchLog("watched.log", "one\n");
   const std::uint32_t documentId = frame->workspace()->activeView()->documentId;
-  ASSERT_TRUE(frame->liveSources().watchKeyOf(documentId).has_value());
+  ASSERT_TRUE(frame->components().liveSources_->watchKeyOf(documentId).has_value());
   frame->dispatchCommand(cmd::kCloseAll);
-  EXPECT_FALSE(frame->liveSources().watchKeyOf(documentId).has_value());
+  EXPECT_FALSE(frame->components().liveSources_->watchKeyOf(documentId).has_value());
 }
 
 TEST_F(CommandDispatchTest, LiveCommandsPauseAndFollowTheActiveView) {

@@ -106,9 +106,9 @@ TEST_F(FrameSettingsKeyTest, CtrlCommaOpensSettingsFromEveryView) {
       {"Explorer",
        [this] {
          frame->dispatchCommand(cmd::kExplorer);
-         if (CExplorerPanel* explorer = frame->explorer().explorerPanel()) explorer->focusList();
+         if (CExplorerPanel* explorer = frame->components().explorer_->explorerPanel()) explorer->focusList();
        },
-       [this] { return static_cast<QWidget*>(frame->explorer().explorerPanel()); }},
+       [this] { return static_cast<QWidget*>(frame->components().explorer_->explorerPanel()); }},
       {"Inspector",
        [this] {
          frame->dispatchCommand(cmd::kInspector);

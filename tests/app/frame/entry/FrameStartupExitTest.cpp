@@ -121,10 +121,11 @@ TEST_F(FrameStartupExitTest, TheExitSavesEvenWhileAnotherVarnekHoldsTheConfigura
 TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecentFolders) {
   start.settings.explorer.visible = true;
   create();
-  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
-  ASSERT_NE(frame->explorer().explorerPanel()->tree(), nullptr);
+  ASSERT_NE(frame->components().explorer_->explorerPanel(), nullptr);
+  ASSERT_NE(frame->components().explorer_->explorerPanel()->tree(), nullptr);
   const auto shown = [&](const QString& text) {
-    for (QTreeWidgetItemIterator item(frame->explorer().explorerPanel()->tree()); *item != nullptr; ++item)
+    for (QTreeWidgetItemIterator item(frame->components().explorer_->explorerPanel()->tree());
+         *item != nullptr; ++item)
       if ((*item)->text(0) == text) return true;
     return false;
   };

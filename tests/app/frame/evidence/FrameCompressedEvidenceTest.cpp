@@ -85,7 +85,8 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     logs = folder.path("logs");
     std::filesystem::create_directories(logs);
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   }
 
   // Every kind of compressed or archived log the folder search reads where it lies; the decoded size of
@@ -113,7 +114,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
 
   SearchService& searches() { return frame->workspace()->searchService(); }
   CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
-  EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
+  EvidenceStore& store() { return *frame->components().evidence_->evidenceStore(); }
 
   // The folder search typed as the user types it; then waits until every row is listed.
   std::uint64_t searchFolder(const char* query) {

@@ -45,7 +45,8 @@ class FrameCompressedWholeFileTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   }
 
   DocumentSession* openTab(const std::u16string& key) { return test::openArchiveTab(*frame, key); }
@@ -59,14 +60,14 @@ class FrameCompressedWholeFileTest : public ::testing::Test {
     }});
     test::chooseInTabMenu(*frame, tab, QStringLiteral("Save Whole File as E&vidence..."));
     test::waitForEvidenceOutcome(*frame);
-    EvidenceStore& store = *frame->evidence().evidenceStore();
+    EvidenceStore& store = *frame->components().evidence_->evidenceStore();
     for (const EvidenceEntry& entry : store.list(0, 100).entries)
       if (seen.insert(entry.id).second) return entry;
     return std::nullopt;
   }
 
   std::string packagePath(const EvidenceEntry& entry) {
-    return toUtf8(frame->evidence().evidenceStore()->packagePath(entry.id));
+    return toUtf8(frame->components().evidence_->evidenceStore()->packagePath(entry.id));
   }
 
   // The whole-file member's bytes, NUL bytes included.
@@ -122,7 +123,8 @@ TEST_F(FrameCompressedWholeFileTest, AWholeCompressedLogIsKeptDecompressedToItsE
     ASSERT_NE(openTab(key), nullptr);
     const std::optional<EvidenceEntry> entry = saveWholeFile(tab++);
     ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
-    EXPECT_EQ(frame->evidence().evidenceStore()->verify(entry->id)->verdict, EvidenceVerdict::valid);
+    EXPECT_EQ(frame->components().evidence_->evidenceStore()->verify(entry->id)->verdict,
+              EvidenceVerdict::valid);
     const std::string kept = memberOf(*entry, c.member);
     EXPECT_TRUE(kept.starts_with(body)) << kept.substr(0, 80);
     EXPECT_TRUE(kept.ends_with(" connected\n"))
@@ -177,7 +179,8 @@ TEST_F(FrameCompressedWholeFileTest, ACutCompressedLogIsKeptToTheCutAndSaidToBeP
     ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
     EXPECT_TRUE(frame->components().status_->statusText().ends_with(u" (with limitations - see Output)"))
         << toUtf8(frame->components().status_->statusText());
-    EXPECT_EQ(frame->evidence().evidenceStore()->verify(entry->id)->verdict, EvidenceVerdict::valid);
+    EXPECT_EQ(frame->components().evidence_->evidenceStore()->verify(entry->id)->verdict,
+              EvidenceVerdict::valid);
     const std::string kept = memberOf(*entry, c.member);
     EXPECT_EQ(kept.size(), shown);
     EXPECT_TRUE(kept == c.content.substr(0, shown));
@@ -216,15 +219,15 @@ TEST_F(FrameCompressedWholeFileTest, TheFingerprintOfACompressedTabIsThatOfItsFi
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(answers.unanswered(), 0u);
-    const auto batches = frame->fileHashes().fileHashService()->batches();
+    const auto batches = frame->components().fileHashes_->fileHashService()->batches();
     ASSERT_FALSE(batches.empty());
     ASSERT_TRUE(test::waitForQtCondition([&] {
-      const auto batch = frame->fileHashes().fileHashService()->snapshot(batches.front().id);
+      const auto batch = frame->components().fileHashes_->fileHashService()->snapshot(batches.front().id);
       return batch && !batch->results.empty() && batch->results.front().status != FileHashStatus::pending &&
              batch->results.front().status != FileHashStatus::hashing;
     }));
     const FileHashResult result =
-        frame->fileHashes().fileHashService()->snapshot(batches.front().id)->results.front();
+        frame->components().fileHashes_->fileHashService()->snapshot(batches.front().id)->results.front();
     EXPECT_EQ(result.path, utf8ToUtf16(c.archive));
     EXPECT_EQ(result.status, FileHashStatus::completed) << toUtf8(result.errorMessage);
     EXPECT_EQ(toUtf8(result.sha256Hex()), test::commandOutput("sha256sum '" + c.archive + "'").substr(0, 64));

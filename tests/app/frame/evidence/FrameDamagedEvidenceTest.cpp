@@ -70,8 +70,9 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
   for (int i = 0; i < 400; ++i)
     text += "2026-03-01 08:00:00 INFO line " + std::to_string(i) + " of the log\n";
   test::openFileInFrame(*frame, folder.write("app.log", text));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
-  EvidenceStore& store = *frame->evidence().evidenceStore();
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  EvidenceStore& store = *frame->components().evidence_->evidenceStore();
 
   test::ModalAnswers answers({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -87,7 +88,7 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
   ASSERT_TRUE(damageMember(package, "sources/"));
 
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   QTreeWidget* list = view->list();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();

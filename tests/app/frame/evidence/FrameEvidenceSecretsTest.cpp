@@ -53,7 +53,8 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
                                      bool withContext = true) {
     test::openFileInFrame(*frame, folder.write(name, content));
     EXPECT_NE(frame->activeDocument(), nullptr);
-    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+    EXPECT_TRUE(test::waitForQtCondition(
+        [&] { return frame->components().evidence_->evidenceService() != nullptr; }));
     SearchService& searches = frame->workspace()->searchService();
     SearchRequest request;
     request.scope = SearchRequest::Scope::openSources;
@@ -92,7 +93,7 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
   // Every member of the one package the store lists once its capture has ended, as one text; the member
   // `expected` must be among them.
   std::string savedPackageText(const std::string& expected) {
-    EvidenceStore& store = *frame->evidence().evidenceStore();
+    EvidenceStore& store = *frame->components().evidence_->evidenceStore();
     EXPECT_TRUE(
         test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
         << toUtf8(frame->components().status_->statusText());
@@ -190,7 +191,8 @@ TEST_F(FrameEvidenceSecretsTest, AValueInACsvColumnNamedPasswordIsRedacted) {
 TEST_F(FrameEvidenceSecretsTest, AValueInACsvColumnNamedPasswordIsRedactedInAWholeFile) {
   test::openFileInFrame(*frame, folder.write("accounts.csv", kAccountsCsv));
   ASSERT_NE(frame->activeDocument(), nullptr);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   test::ModalAnswers answers({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
@@ -220,7 +222,8 @@ TEST_F(FrameEvidenceSecretsTest, ATokenWhereAnEventsKeptMessageEndsIsNotKeptInPa
     const EventLogSession* tab = shown ? frame->workspace()->findEntry(shown->documentId) : nullptr;
     return tab != nullptr && tab->state() == EventLogState::History;
   }));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   SearchService& searches = frame->workspace()->searchService();
   SearchRequest request;
   request.query.text = u"NEEDLE";
@@ -234,7 +237,7 @@ TEST_F(FrameEvidenceSecretsTest, ATokenWhereAnEventsKeptMessageEndsIsNotKeptInPa
   test::ModalAnswers answers({[](QWidget& dialog) {
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->evidence().saveSearchResultsAsEvidence(started.session, {});
+  frame->components().evidence_->saveSearchResultsAsEvidence(started.session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   const std::string members = savedPackageText("events.jsonl");
   ASSERT_NE(members.find("NEEDLE push with token "), std::string::npos) << members.substr(0, 400);

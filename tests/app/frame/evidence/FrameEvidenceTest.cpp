@@ -29,6 +29,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
@@ -100,11 +101,12 @@ class FrameEvidenceTest : public ::testing::Test {
     log = folder.write("app.log", kPlantedLog);
     test::openFileInFrame(*frame, log);
     ASSERT_NE(frame->activeDocument(), nullptr);
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
-        << toUtf8(frame->components().status_->statusText());
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      return frame->components().evidence_->evidenceService() != nullptr;
+    })) << toUtf8(frame->components().status_->statusText());
   }
 
-  EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
+  EvidenceStore& store() { return *frame->components().evidence_->evidenceStore(); }
 
   // The one package the store lists once its capture has ended.
   EvidenceEntry savedPackage() {
@@ -251,7 +253,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowEvidence);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   ASSERT_TRUE(view->active());
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -372,7 +374,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   EXPECT_TRUE(
       status.ends_with(u" - fix or remove the redaction rules file; no package is saved without its rules."))
       << toUtf8(status);
-  EXPECT_TRUE(frame->evidence().evidenceService()->statuses().empty());
+  EXPECT_TRUE(frame->components().evidence_->evidenceService()->statuses().empty());
 }
 
 // The dialog lists the stored Metric Sets; the checked one is kept for the hits' time.
@@ -398,7 +400,7 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
     EXPECT_EQ(chosen->checkState(), Qt::Checked);
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->evidence().saveSearchResultsAsEvidence(session, {});
+  frame->components().evidence_->saveSearchResultsAsEvidence(session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(listed.contains(QStringLiteral("Evidence load")));
 
@@ -451,7 +453,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     const Job* job = evidenceJob();
     return job != nullptr && job->status == JobStatus::Completed;
   }));
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   frame->components().bottomPanel_->showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
   frame->components().bottomPanel_->showToolView(u"jobs", true);
@@ -504,7 +506,7 @@ TEST_F(FrameEvidenceTest, TheSourceLogOfARotatedGenerationKeepsItsFileAtTheNextR
       [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
 
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
     return view->list()->topLevelItemCount() == 1;
@@ -535,7 +537,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
     return true;
   });
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
     return view->list()->topLevelItemCount() == 1;
@@ -656,7 +658,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
     QTest::mouseClick(others->viewport(), Qt::LeftButton, {}, others->visualItemRect(found[0]).center());
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->evidence().saveSearchResultsAsEvidence(started.session, {});
+  frame->components().evidence_->saveSearchResultsAsEvidence(started.session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(offered.size(), 2u);  // app.log and b.log; a.log holds the hit
 
@@ -697,7 +699,7 @@ TEST_F(FrameEvidenceTest, EventHitsOfAClosedSavedLogAreReadFromItsFile) {
   test::ModalAnswers answers({[](QWidget& dialog) {
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->evidence().saveSearchResultsAsEvidence(session, {});
+  frame->components().evidence_->saveSearchResultsAsEvidence(session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   const EvidenceEntry entry = savedPackage();
   EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
@@ -739,10 +741,10 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
-  frame->evidence().saveWholeFileAsEvidence(frame->activeDocument()->id());
+  frame->components().evidence_->saveWholeFileAsEvidence(frame->activeDocument()->id());
   const EvidenceEntry entry = savedPackage();
 
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   frame->components().bottomPanel_->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -788,15 +790,15 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
-  frame->evidence().saveWholeFileAsEvidence(frame->activeDocument()->id());
+  frame->components().evidence_->saveWholeFileAsEvidence(frame->activeDocument()->id());
   const EvidenceEntry entry = savedPackage();
   ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
-  frame->evidence().evidenceDeletionRequested(entry.id);
+  frame->components().evidence_->evidenceDeletionRequested(entry.id);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"An AI client asked to delete the evidence package " + entry.id +
                 u" - confirm or reject it in the Evidence Library.");
 
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   frame->components().bottomPanel_->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -895,7 +897,7 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
 // Ctrl+B, the folder, a right click on the file and Calculate SHA-256, as the user asks from the Explorer.
 TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
-  CExplorerPanel* panel = frame->explorer().explorerPanel();
+  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
   IpcCommand show;
   show.kind = IpcKind::ShowFolder;

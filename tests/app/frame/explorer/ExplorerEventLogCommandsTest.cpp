@@ -7,6 +7,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "eventlog/session/EventLogSession.h"
 #include "workspace/model/Workspace.h"
@@ -29,7 +30,7 @@ class ExplorerEventLogCommandsTest : public test::OpenFrameFixture {
 
 TEST_F(ExplorerEventLogCommandsTest, OpenInNewSplitPutsTheLogInANewPaneBesideTheActiveOne) {
   openLogInFrame("app.log", "a line\n");
-  CExplorerPanel* panel = frame->explorer().explorerPanel();
+  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->callbacks.openEventLogInNewSplit);
   const std::uint32_t before = frame->workspace()->activePaneId();
@@ -43,7 +44,7 @@ TEST_F(ExplorerEventLogCommandsTest, OpenInNewSplitPutsTheLogInANewPaneBesideThe
 }
 
 TEST_F(ExplorerEventLogCommandsTest, OpenWithFilterOpensTheLogWithTheChosenFilterOrNothingWhenCancelled) {
-  CExplorerPanel* panel = frame->explorer().explorerPanel();
+  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   ASSERT_NE(panel, nullptr);
   std::optional<EventFilter> answer;
   frame->eventTabs().setEventFilterDialogRunner(

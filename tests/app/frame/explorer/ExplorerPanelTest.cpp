@@ -63,7 +63,7 @@ class ExplorerPanelTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
-    panel = frame->explorer().explorerPanel();
+    panel = frame->components().explorer_->explorerPanel();
     ASSERT_NE(panel, nullptr);
   }
 
@@ -128,7 +128,7 @@ TEST(ExplorerSortColumnTest, AnUnknownStoredColumnSortsByName) {
     auto frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);  // the panel makes its controls
-    CExplorerPanel* panel = frame->explorer().explorerPanel();
+    CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
     ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
     EXPECT_EQ(panel->list()->header()->sortIndicatorSection(), static_cast<int>(column)) << stored;
   }

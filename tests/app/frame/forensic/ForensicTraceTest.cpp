@@ -399,8 +399,9 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   EXPECT_FALSE(fs::is_empty(folder.path("case/Reports")));
 
   // The tab menu's Save Whole File as Evidence: the package is kept in the root's Evidence folder.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
-      << utf16ToUtf8(frame->components().status_->statusText());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->components().evidence_->evidenceService() != nullptr;
+  })) << utf16ToUtf8(frame->components().status_->statusText());
   {
     const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
     const auto plain = std::find_if(tabs.begin(), tabs.end(),
@@ -414,7 +415,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
                           QStringLiteral("Save Whole File as E&vidence..."));
     EXPECT_EQ(answers.unanswered(), 0u);
   }
-  EvidenceStore& store = *frame->evidence().evidenceStore();
+  EvidenceStore& store = *frame->components().evidence_->evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
       << utf16ToUtf8(frame->components().status_->statusText());
@@ -425,7 +426,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   // The Evidence view opens its text below the root and makes the shareable copy there, in a folder
   // named in the program's own window.
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->evidence().evidenceView();
+  CEvidenceView* view = frame->components().evidence_->evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
     return view->selectRow(entry.id) && view->selectedRow()->isPackage();
@@ -472,7 +473,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   if (::access("/bin/bash", X_OK) == 0) {
     ::setenv("SHELL", "/bin/bash", 1);
     chooseMenuItem(cmd::kNewTerminal);
-    CTerminalView* terminal = frame->terminal().terminalView();
+    CTerminalView* terminal = frame->components().terminal_->terminalView();
     ASSERT_NE(terminal, nullptr);
     ASSERT_NE(terminal->current(), nullptr);
     TerminalSession& shell = *terminal->current()->session;
@@ -600,7 +601,7 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
-  EXPECT_EQ(frame->evidence().evidenceStore(), nullptr);
+  EXPECT_EQ(frame->components().evidence_->evidenceStore(), nullptr);
 }
 
 // A memory-only session where the user changes what Varnek would keep: an alert that fires, a saved

@@ -37,6 +37,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
@@ -585,7 +586,8 @@ class FrameDataFolderPrivacyTest : public FrameIncidentsTest {
 
 TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   finishedIncident();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   {
     test::ModalAnswers answers({[](QWidget& dialog) {
       for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -594,7 +596,7 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
     test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
     EXPECT_EQ(answers.unanswered(), 0u);
   }
-  EvidenceStore& evidence = *frame->evidence().evidenceStore();
+  EvidenceStore& evidence = *frame->components().evidence_->evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return evidence.list(0, 10).total == 1; }, std::chrono::seconds(120)))
       << utf16ToUtf8(frame->components().status_->statusText());
@@ -629,9 +631,9 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   QAction* library = test::openedMenuItem(*frame->menuBar(), cmd::kEvidenceView);
   ASSERT_NE(library, nullptr);
   library->trigger();
-  QTreeWidget* packages = frame->evidence().evidenceView()->list();
+  QTreeWidget* packages = frame->components().evidence_->evidenceView()->list();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    frame->evidence().evidenceView()->refresh();
+    frame->components().evidence_->evidenceView()->refresh();
     return packages->topLevelItemCount() == 1;
   }));
   packages->setCurrentItem(packages->topLevelItem(0));

@@ -24,6 +24,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -110,7 +111,7 @@ class FrameJobsViewTest : public ::testing::Test {
   // Waits for the hash service alone, without running the window's events, so that nothing but the
   // step under test brings the batch's end into the job list.
   bool hashesEnded() {
-    const FileHashService* service = frame->fileHashes().fileHashService().get();
+    const FileHashService* service = frame->components().fileHashes_->fileHashService().get();
     for (int i = 0; service != nullptr && i < 3000; ++i) {
       const std::vector<FileHashService::Batch> batches = service->batches();
       if (!batches.empty() && std::all_of(batches.begin(), batches.end(), [](const auto& batch) {
@@ -192,7 +193,7 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
       QStringLiteral("Outcome:      "),
       QStringLiteral("Job number:   "),
       QStringLiteral("Session:      "),
-      QStringLiteral("Node:         ") + ui::toQString(frame->mcpCalls().nodeId()),
+      QStringLiteral("Node:         ") + ui::toQString(frame->components().mcpCalls_->nodeId()),
       QStringLiteral("Instance:     "),
       QStringLiteral("Durable id:   ")};
   int at = 1;
@@ -210,7 +211,7 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   running.type = JobType::Export;
   running.title = u"long export";
   frame->jobList().add(std::move(running), preciseNow());
-  const std::string node = utf16ToUtf8(frame->mcpCalls().nodeId());
+  const std::string node = utf16ToUtf8(frame->components().mcpCalls_->nodeId());
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/jobs.jsonl.lock")));
   // Every job kept names the data folder's node.
@@ -364,7 +365,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   EXPECT_TRUE(revealEnabled);
   EXPECT_TRUE(fileManager.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
-  app::CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  app::CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   const std::u16string outFolder = folder.wide("out");
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == outFolder; }))

@@ -147,9 +147,9 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->settings().appearance.theme, 0);
   // The AI access rules are the main window's: this Explorer has no AI Access menu to offer.
-  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
-  EXPECT_FALSE(frame->explorer().explorerPanel()->callbacks.aiAccessView);
-  EXPECT_FALSE(frame->explorer().explorerPanel()->callbacks.aiAccessAction);
+  ASSERT_NE(frame->components().explorer_->explorerPanel(), nullptr);
+  EXPECT_FALSE(frame->components().explorer_->explorerPanel()->callbacks.aiAccessView);
+  EXPECT_FALSE(frame->components().explorer_->explorerPanel()->callbacks.aiAccessAction);
 
   // The main window saved a dark theme, a longer rotation history and MCP over HTTP turned on.
   Settings saved = frame->settings();

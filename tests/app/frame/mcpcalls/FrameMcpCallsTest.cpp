@@ -77,7 +77,7 @@ TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
   const mcp::ToolOutcome unknown = callOverSocket(coordinator, u"tool_of_another_version");
   EXPECT_EQ(unknown.category, "invalid_arguments");
   EXPECT_EQ(unknown.message, u"Varnek does not answer that question (a tool of another version).");
-  EXPECT_EQ(frame->mcpCalls().pendingToolCount(), 0u);
+  EXPECT_EQ(frame->components().mcpCalls_->pendingToolCount(), 0u);
 }
 
 TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
@@ -106,7 +106,7 @@ TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
   EXPECT_EQ(memberAt(found.answer, {u"returnedCount"}), u"2");
   const std::u16string number = memberAt(found.answer, {u"searchId"});
   ASSERT_TRUE(frame->workspace()->searchService().findSession(std::stoull(utf16ToUtf8(number))));
-  EXPECT_EQ(frame->mcpCalls().pendingToolCount(), 0u);
+  EXPECT_EQ(frame->components().mcpCalls_->pendingToolCount(), 0u);
 }
 
 TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
@@ -119,7 +119,7 @@ TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
   call.kind = IpcKind::ToolCall;
   call.queryName = u"status";
   call.answer = std::make_shared<IpcAnswer>();
-  frame->mcpCalls().answerIpcQuery(call);
+  frame->components().mcpCalls_->answerIpcQuery(call);
   std::string text;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(0), text));
   const mcp::ToolOutcome refused = mcp::parseWindowAnswer(text);

@@ -14,6 +14,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpSearchEvidence.h"
 #include "app/frame/support/McpWindow.h"
@@ -45,7 +46,8 @@ class FrameMcpEvidenceTest : public ::testing::Test {
     frame().settings().mcp.allowEvidenceSave = true;
     test::openFileInFrame(frame(),
                           window.folder.write("app.log", "one error\ntwo ok\nthree error\nfour ok\n"));
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame().evidence().evidenceService() != nullptr; }));
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return frame().components().evidence_->evidenceService() != nullptr; }));
     // A client asks for lines by number: they are there once the log is indexed, which a slow run may
     // not have done yet.
     ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -99,7 +101,7 @@ class FrameMcpEvidenceTest : public ::testing::Test {
 
   // The member of the saved package, once its capture has ended.
   std::string packageMember(const std::u16string& packageId, const std::string& member) {
-    EvidenceStore& store = *frame().evidence().evidenceStore();
+    EvidenceStore& store = *frame().components().evidence_->evidenceStore();
     EXPECT_TRUE(test::waitForQtCondition([&] { return store.find(packageId).has_value(); }))
         << toUtf8(frame().components().status_->statusText());
     return test::commandOutput("unzip -p '" + toUtf8(store.packagePath(packageId)) + "' " + member +
@@ -151,7 +153,7 @@ TEST_F(FrameMcpEvidenceTest, WithoutTheUsersLeaveThePackageNamesTheInvestigation
       test::callOverSocket(window.coordinator, u"search_pin", R"({"searchId":)" + searchForErrors() + "}");
   ASSERT_FALSE(plain.isError()) << toUtf8(plain.message);
   EXPECT_EQ(plain.answer.find("preservation"), std::string::npos);
-  EXPECT_EQ(frame().evidence().evidenceStore()->list(0, 10).total, 1u);
+  EXPECT_EQ(frame().components().evidence_->evidenceStore()->list(0, 10).total, 1u);
 }
 
 // The pin's capture goes through the evidence service's checks: a redaction rules file that cannot be read
@@ -165,7 +167,7 @@ TEST_F(FrameMcpEvidenceTest, APreservationRefusedByTheRequestChecksSaysWhy) {
   EXPECT_EQ(memberAt(pinned.answer, {u"preservation", u"state"}), u"notStarted");
   const std::u16string reason = memberAt(pinned.answer, {u"preservation", u"reason"});
   EXPECT_EQ(reason.rfind(u"Capture failed due to a redaction error: ", 0), 0u) << toUtf8(reason);
-  EXPECT_TRUE(frame().evidence().evidenceService()->statuses().empty());
+  EXPECT_TRUE(frame().components().evidence_->evidenceService()->statuses().empty());
 }
 
 }  // namespace
@@ -208,7 +210,7 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
   EXPECT_TRUE(evidenceJob());  // listed while the call ran, as the client's
 
   EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return frame().evidence().evidenceStore()->find(packageId).has_value(); }));
+      [&] { return frame().components().evidence_->evidenceStore()->find(packageId).has_value(); }));
   const std::string artifact = "sources/source-001/original.txt";
   const mcp::ToolOutcome read =
       test::callOverSocket(window.coordinator, u"evidence_get",

@@ -13,6 +13,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/McpSearchEvidence.h"
 #include "app/frame/support/McpWindow.h"
 #include "core/text/utf/Utf.h"
@@ -112,11 +113,13 @@ TEST_F(FrameMcpUntestedRecordTest, ASearchAndItsEvidenceSayTheSourceWasNotSearch
             std::u16string::npos)
       << status;
 
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame().evidence().evidenceService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame().components().evidence_->evidenceService() != nullptr; }));
   const std::u16string packageId = test::evidenceSavedOf(window, memberAt(status, {u"searchId"}));
   ASSERT_FALSE(packageId.empty());
   const std::string manifest = test::commandOutput(
-      "unzip -p '" + toUtf8(frame().evidence().evidenceStore()->packagePath(packageId)) + "' manifest.json");
+      "unzip -p '" + toUtf8(frame().components().evidence_->evidenceStore()->packagePath(packageId)) +
+      "' manifest.json");
   EXPECT_EQ(memberAt(manifest, {u"scope", u"search", u"state"}), u"incomplete") << manifest;
   EXPECT_EQ(memberAt(manifest, {u"scope", u"search", u"message"}), utf8ToUtf16(kTooLarge)) << manifest;
   EXPECT_EQ(memberAt(manifest, {u"scope", u"sources", u"incomplete"}), u"1") << manifest;

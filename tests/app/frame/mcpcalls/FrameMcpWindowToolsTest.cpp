@@ -9,6 +9,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
@@ -123,8 +124,9 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
   EXPECT_EQ(memberAt(jobs.answer, {u"history", u"instanceId"}),
             memberAt(sources.answer, {u"source", u"instanceId"}));
   // Every job names the data folder's node.
-  ASSERT_EQ(frame.mcpCalls().nodeId().size(), 32u);
-  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.mcpCalls().nodeId()) + "\""), std::string::npos)
+  ASSERT_EQ(frame.components().mcpCalls_->nodeId().size(), 32u);
+  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.components().mcpCalls_->nodeId()) + "\""),
+            std::string::npos)
       << jobs.answer;
   // A run whose every file was read ends completed, its outcome the counts in words.
   ASSERT_TRUE(test::waitForQtCondition([&] {

@@ -91,12 +91,14 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   }));
 
   // Kept as evidence from Search Results, however far the tab has decoded by then.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
-  const auto listing = frame->evidence().evidenceStore()->list(0, 10);
+  const auto listing = frame->components().evidence_->evidenceStore()->list(0, 10);
   ASSERT_EQ(listing.entries.size(), 1u) << toUtf8(frame->components().status_->statusText());
-  const std::string zip = toUtf8(frame->evidence().evidenceStore()->packagePath(listing.entries.front().id));
+  const std::string zip =
+      toUtf8(frame->components().evidence_->evidenceStore()->packagePath(listing.entries.front().id));
   const auto manifest =
       parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
   ASSERT_TRUE(manifest) << toUtf8(manifest.problem());
@@ -168,7 +170,8 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   }));
   // Save as Evidence is offered for the ended search, and its outcome is said as what it is: a package
   // that says the search was incomplete, or why none was saved.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   frame->components().bottomPanel_->toolPanel()->refreshActiveView();
   QWidget* save = test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(),
                                        CSearchResultsView::kActionSaveAsEvidence);
@@ -176,13 +179,14 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   EXPECT_TRUE(save->isEnabled());
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
-  const auto listing = frame->evidence().evidenceStore()->list(0, 10);
+  const auto listing = frame->components().evidence_->evidenceStore()->list(0, 10);
   if (listing.entries.empty()) {
     EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Evidence not saved: "))
         << toUtf8(frame->components().status_->statusText());
     return;
   }
-  const std::string zip = toUtf8(frame->evidence().evidenceStore()->packagePath(listing.entries.front().id));
+  const std::string zip =
+      toUtf8(frame->components().evidence_->evidenceStore()->packagePath(listing.entries.front().id));
   const auto manifest =
       parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
   ASSERT_TRUE(manifest) << toUtf8(manifest.problem());

@@ -193,7 +193,7 @@ TEST_F(FrameSearchResultsCommandsTest, RevealInExplorerShowsTheFileSelectedInIts
   searchFolder("needle");
   ASSERT_EQ(results()->model().rowCount(), 2);
   menuCommand(0, CSearchResultsView::kMenuRevealInExplorer);
-  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   EXPECT_TRUE(frame->settings().explorer.visible);
   EXPECT_EQ(toUtf8(explorer->currentFolder()), logs);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));

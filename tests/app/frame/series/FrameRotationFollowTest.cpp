@@ -169,7 +169,7 @@ TEST_F(FrameRotationFollowTest, ARenameRotationFollowsTheOriginalOrTheNewFileByT
   EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
   EXPECT_EQ(session->identity(), fileIdentityOf(utf8ToUtf16(path)).identity);
   EXPECT_EQ(session->size(), 26u);
-  EXPECT_TRUE(frame->liveSources().watchKeyOf(id).has_value());
+  EXPECT_TRUE(frame->components().liveSources_->watchKeyOf(id).has_value());
 }
 
 // The Inspector's Refresh row: its link opens the refresh menu with the document's mode

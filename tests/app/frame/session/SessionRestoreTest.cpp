@@ -22,6 +22,7 @@
 
 #include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -165,8 +166,8 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
   EXPECT_EQ(views[2]->documentId, views[0]->documentId);
   EXPECT_EQ(views[2]->paused, FollowState::Live);
   // The restored documents are live again.
-  EXPECT_TRUE(restored->liveSources().watchKeyOf(views[0]->documentId).has_value());
-  EXPECT_TRUE(restored->liveSources().watchKeyOf(views[1]->documentId).has_value());
+  EXPECT_TRUE(restored->components().liveSources_->watchKeyOf(views[0]->documentId).has_value());
+  EXPECT_TRUE(restored->components().liveSources_->watchKeyOf(views[1]->documentId).has_value());
   EXPECT_EQ(restored->components().status_->statusText(), u"Workspace restored: 3 tabs");
   EXPECT_FALSE(restored->components().status_->statusIsProblem());
 }

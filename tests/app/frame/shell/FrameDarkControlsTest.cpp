@@ -22,6 +22,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
@@ -131,7 +132,7 @@ TEST_P(FrameDarkControlsTest, GroupLinesTakeTheBorderColourAndTheDefaultButtonIt
 }
 
 TEST_P(FrameDarkControlsTest, TheExplorerLiesOnTheWindowColourWithALineThroughItsBand) {
-  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->list() != nullptr && explorer->list()->isVisible(); }));

@@ -47,7 +47,7 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
   ASSERT_TRUE(theme.uiFont);
   const int pixels = theme.uiFont->pixelSize();
   EXPECT_EQ(frame->frameFont().pixelSize(), pixels);
-  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));
@@ -73,7 +73,7 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
 // A window moved to a screen of another DPI makes its fonts again: the find bar and the Explorer's
 // controls take the new size, not the one they were made with.
 TEST_P(FrameFontScaleTest, ADpiChangeGivesTheExplorerAndTheFindBarTheNewFont) {
-  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));

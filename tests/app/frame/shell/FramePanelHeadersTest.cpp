@@ -81,7 +81,7 @@ TEST_F(FramePanelHeadersTest, CollapsingAHiddenInspectorShowsItExpanded) {
 }
 
 TEST_F(FramePanelHeadersTest, TheExplorerHeaderCollapsesAndHides) {
-  CExplorerPanel* panel = frame->explorer().explorerPanel();
+  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   ASSERT_NE(panel, nullptr);
   auto* header = static_cast<ui::CPanelHeader*>(
       panel->findChild<QWidget*>(QString::fromLatin1(ui::CPanelHeader::kWindowClass)));

@@ -22,6 +22,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/frame/support/ForcedDpiFrame.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
@@ -100,7 +101,7 @@ TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
   expectNothingCut(*incidents, "Incidents");
 
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* evidence = frame->evidence().evidenceView();
+  CEvidenceView* evidence = frame->components().evidence_->evidenceView();
   ASSERT_NE(evidence, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidence->isVisible(); }));
   EXPECT_TRUE(evidence->list()->emptyText().startsWith(QStringLiteral("No evidence packages yet")));

@@ -60,7 +60,7 @@ class FrameTerminalInputTest : public ::testing::Test {
     QAction* item = test::openedMenuItem(*frame->menuBar(), app::cmd::kNewTerminal);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    view = frame->terminal().terminalView();
+    view = frame->components().terminal_->terminalView();
     ASSERT_NE(view, nullptr);
     surface = view->surface();
     ASSERT_TRUE(test::waitForQtCondition([this] { return surface->hasFocus(); }));

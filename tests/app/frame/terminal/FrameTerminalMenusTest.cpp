@@ -94,7 +94,7 @@ class FrameTerminalMenusTest : public ::testing::Test {
     EXPECT_NE(item, nullptr);
     if (item == nullptr) return nullptr;
     item->trigger();
-    CTerminalView* view = frame->terminal().terminalView();
+    CTerminalView* view = frame->components().terminal_->terminalView();
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
   }
@@ -390,8 +390,8 @@ TEST_F(FrameTerminalMenusTest, TheTabStripOpensSelectsMovesAndClosesTerminals) {
 TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   const std::string logs = folder.path("logs");
   std::filesystem::create_directories(logs);
-  frame->terminal().openTerminalHere(utf8ToUtf16(logs));
-  CTerminalView* view = frame->terminal().terminalView();
+  frame->components().terminal_->openTerminalHere(utf8ToUtf16(logs));
+  CTerminalView* view = frame->components().terminal_->terminalView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
 
@@ -407,9 +407,9 @@ TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(logs));
 
   tabMenu(*view, 0, QStringLiteral("Reveal Start Folder in &Explorer"));
-  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
+  ASSERT_NE(frame->components().explorer_->explorerPanel(), nullptr);
   EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return frame->explorer().explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
+      [&] { return frame->components().explorer_->explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
 
   // Idle shells: Close Others asks nothing and keeps the tab that was right-clicked.
   int asked = 0;

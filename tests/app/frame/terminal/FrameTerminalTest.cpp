@@ -70,7 +70,7 @@ class FrameTerminalTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    CTerminalView* view = frame->terminal().terminalView();
+    CTerminalView* view = frame->components().terminal_->terminalView();
     // What the user types next goes to the new terminal.
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
@@ -302,17 +302,17 @@ TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
   const std::string logs = folder.path("logs here");
   std::filesystem::create_directories(logs);
   test::openFileInFrame(*frame, folder.write("logs here/app.log", "one line\n"));
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->terminal().terminalFolder() == utf8ToUtf16(logs); }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().terminal_->terminalFolder() == utf8ToUtf16(logs); }));
   frame->dispatchCommand(40345);  // the tab menu's and the Inspector's Open Terminal Here
-  CTerminalView* view = frame->terminal().terminalView();
+  CTerminalView* view = frame->components().terminal_->terminalView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
   EXPECT_EQ(view->current()->startFolder, utf8ToUtf16(logs));
   type(*view, QStringLiteral("pwd"));
   EXPECT_TRUE(shows(*view, logs));
 
-  frame->terminal().openTerminalHere(u"/nonexistent/folder");
+  frame->components().terminal_->openTerminalHere(u"/nonexistent/folder");
   EXPECT_EQ(view->entries().size(), 1U);
 
   // The file's folder went away while its tab stayed: the tab menu's Open Terminal Here names it and opens

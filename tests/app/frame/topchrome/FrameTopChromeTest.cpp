@@ -137,7 +137,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   // Once the Explorer shows a folder, the box names it the next time it takes the focus.
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x\n");
-  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));
@@ -156,7 +156,7 @@ TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRememb
   frame->applySettings(settings);
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x needle\n");
-  CExplorerPanel* explorer = frame->explorer().explorerPanel();
+  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));

@@ -272,7 +272,8 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   });
   CDocTabStrip& strip = stripOf(panes[0]);
   // Saving evidence waits for the Evidence Store, which opens in the background.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
   const std::uint64_t since = lastLogSequence();
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));
