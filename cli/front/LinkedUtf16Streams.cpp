@@ -33,12 +33,7 @@ int __real_libuna_unicode_character_copy_from_utf16(std::uint32_t* character, co
 int __wrap_libuna_utf16_string_size_from_utf16_stream(const std::uint8_t* stream, std::size_t streamSize,
                                                       int byteOrder, std::size_t* stringSize,
                                                       std::intptr_t** error) {
-  if (stringSize != nullptr) {
-    if (const auto units = qv::plainUtf16StringUnits(stream, streamSize, byteOrder)) {
-      *stringSize = *units;
-      return 1;
-    }
-  }
+  if (qv::sizePlainUtf16String(stringSize, stream, streamSize, byteOrder)) return 1;
   return __real_libuna_utf16_string_size_from_utf16_stream(stream, streamSize, byteOrder, stringSize, error);
 }
 

@@ -32,12 +32,7 @@ extern "C" {
 int libuna_utf16_string_size_from_utf16_stream(const std::uint8_t* stream, std::size_t streamSize,
                                                int byteOrder, std::size_t* stringSize,
                                                std::intptr_t** error) {
-  if (stringSize != nullptr) {
-    if (const auto units = qv::plainUtf16StringUnits(stream, streamSize, byteOrder)) {
-      *stringSize = *units;
-      return 1;
-    }
-  }
+  if (qv::sizePlainUtf16String(stringSize, stream, streamSize, byteOrder)) return 1;
   return stringSizeOfLibuna(stream, streamSize, byteOrder, stringSize, error);
 }
 

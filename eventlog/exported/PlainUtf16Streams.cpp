@@ -41,6 +41,15 @@ std::optional<std::size_t> plainUtf16StringUnits(const std::uint8_t* stream, std
   return *units + (endsInNul(stream, streamSize) ? 0 : 1);
 }
 
+bool sizePlainUtf16String(std::size_t* stringSize, const std::uint8_t* stream, std::size_t streamSize,
+                          int byteOrder) {
+  if (stringSize == nullptr) return false;
+  const auto units = plainUtf16StringUnits(stream, streamSize, byteOrder);
+  if (!units) return false;
+  *stringSize = *units;
+  return true;
+}
+
 bool copyPlainUtf16String(std::uint16_t* string, std::size_t stringUnits, std::size_t* index,
                           const std::uint8_t* stream, std::size_t streamSize, int byteOrder) {
   if (string == nullptr || index == nullptr || *index > stringUnits) return false;

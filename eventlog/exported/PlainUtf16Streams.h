@@ -17,6 +17,11 @@ namespace qv {
 std::optional<std::size_t> plainUtf16StringUnits(const std::uint8_t* stream, std::size_t streamSize,
                                                  int byteOrder);
 
+// Sets `*stringSize` to those units, as libuna's size call does; false, with nothing set, where the stream
+// is not plain or `stringSize` is missing.
+bool sizePlainUtf16String(std::size_t* stringSize, const std::uint8_t* stream, std::size_t streamSize,
+                          int byteOrder);
+
 // Writes the string of a plain `stream` at `*index` of `string` and moves `*index` past its NUL, as libuna
 // does; false, with nothing written, where the stream is not plain or the string has no room for it.
 bool copyPlainUtf16String(std::uint16_t* string, std::size_t stringUnits, std::size_t* index,
