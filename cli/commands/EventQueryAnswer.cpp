@@ -30,15 +30,19 @@ class EventXmlReads {
                 const EventLogSource& source)
       : parsed_(parsed), out_(out), channel_(channel), source_(source) {}
 
-  std::optional<std::u16string> xmlOf(const ChannelEvent& event) {
-    if (!event.xml.empty()) return event.xml;
+  // The kept XML, else the one read again into `read`; null where that read failed.
+  const std::u16string* xmlOf(const ChannelEvent& event, std::u16string& read) {
+    if (!event.xml.empty()) return &event.xml;
     auto details = channel_.renderEvent(event.row.recordId);
-    if (details) return std::move(details->xml);
+    if (details) {
+      read = std::move(details->xml);
+      return &read;
+    }
     ++failed_;
     if (!first_) first_ = details.error();
     out_.warning(parsed_, format(u"record {}: its XML could not be read: {}", event.row.recordId,
                                  describeEventLogError(details.error(), &source_)));
-    return std::nullopt;
+    return nullptr;
   }
 
   // The closing line and the exit code: Success when every event's XML was read.
@@ -77,7 +81,9 @@ CliRecord eventRecord(const ChannelEvent& event, bool textMode, EventXmlReads* x
        (row.flags & kEventProcessIdGiven) != 0 ? CliValue(std::uint64_t{row.processId}) : CliValue()},
       {"message", std::move(message)}};
   if (xmlFrom != nullptr) {
-    record.push_back({"xml", xmlFrom->xmlOf(event).value_or(std::u16string())});
+    std::u16string read;
+    const std::u16string* xml = xmlFrom->xmlOf(event, read);
+    record.push_back({"xml", xml != nullptr ? *xml : std::u16string()});
   }
   return record;
 }
@@ -156,9 +162,16 @@ int answerEventQuery(const cli::ParsedCommandLine& parsed, const cli::EventLogRe
   EventXmlReads xmlReads(parsed, out, channel, source);
   if (textMode && request.xml) {
     std::u16string text;
+    std::size_t units = 0;
+    for (const ChannelEvent& event : collected) units += event.xml.size() + 1;
+    text.reserve(units);
+    std::u16string read;
     for (const ChannelEvent& event : collected) {
       // An event whose XML could not be read has its warning, not an empty line that looks like one.
-      if (const auto xml = xmlReads.xmlOf(event)) text += *xml + u"\n";
+      if (const std::u16string* xml = xmlReads.xmlOf(event, read)) {
+        text += *xml;
+        text += u'\n';
+      }
     }
     out.writeOut(text);
     return xmlReads.finish(collected.size());

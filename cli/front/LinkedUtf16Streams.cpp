@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/front/PlainUtf16Streams.h"
 #include "eventlog/evtx/Utf16SurrogatePairs.h"
+#include "eventlog/exported/PlainUtf16Streams.h"
 
 // The names are the linker's: --wrap sends the calls to __wrap_, and __real_ to the library's own.
 // NOLINTBEGIN(bugprone-reserved-identifier)
@@ -33,12 +33,7 @@ int __real_libuna_unicode_character_copy_from_utf16(std::uint32_t* character, co
 int __wrap_libuna_utf16_string_size_from_utf16_stream(const std::uint8_t* stream, std::size_t streamSize,
                                                       int byteOrder, std::size_t* stringSize,
                                                       std::intptr_t** error) {
-  if (stringSize != nullptr) {
-    if (const auto units = qv::app::plainUtf16StringUnits(stream, streamSize, byteOrder)) {
-      *stringSize = *units;
-      return 1;
-    }
-  }
+  if (qv::sizePlainUtf16String(stringSize, stream, streamSize, byteOrder)) return 1;
   return __real_libuna_utf16_string_size_from_utf16_stream(stream, streamSize, byteOrder, stringSize, error);
 }
 
@@ -47,7 +42,7 @@ int __wrap_libuna_utf16_string_with_index_copy_from_utf16_stream(std::uint16_t* 
                                                                  const std::uint8_t* stream,
                                                                  std::size_t streamSize, int byteOrder,
                                                                  std::intptr_t** error) {
-  if (qv::app::copyPlainUtf16String(string, stringSize, index, stream, streamSize, byteOrder)) return 1;
+  if (qv::copyPlainUtf16String(string, stringSize, index, stream, streamSize, byteOrder)) return 1;
   return __real_libuna_utf16_string_with_index_copy_from_utf16_stream(string, stringSize, index, stream,
                                                                       streamSize, byteOrder, error);
 }

@@ -51,6 +51,10 @@ std::u16string cliFieldsToJson(const CliRecord& record, bool withSchema);
 // anything. Line feeds stay when `keepLineFeeds`, where they lay out a text of several lines.
 std::u16string consoleText(std::u16string_view text, bool keepLineFeeds);
 
+// Writes `bytes`, UTF-8 text, to the descriptor as StdCliOutput writes its text: whole, or silently cut
+// where a write fails.
+void writeUtf8To(int fd, std::string_view bytes);
+
 // Standard output and standard error of the process, UTF-8.
 class StdCliOutput final : public CliOutput {
  public:

@@ -10,10 +10,10 @@ namespace {
 
 constexpr std::size_t kMaxWriteBytes = 1'048'576;
 
+}  // namespace
+
 // A failed or empty write ends the text silently: output never changes a command's exit code.
-void writeAll(int fd, std::u16string_view text) {
-  if (text.empty()) return;
-  const std::string bytes = utf16ToUtf8(text);
+void writeUtf8To(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::size_t chunk = std::min(kMaxWriteBytes, bytes.size() - done);
@@ -22,6 +22,13 @@ void writeAll(int fd, std::u16string_view text) {
     if (written <= 0) return;
     done += static_cast<std::size_t>(written);
   }
+}
+
+namespace {
+
+void writeAll(int fd, std::u16string_view text) {
+  if (text.empty()) return;
+  writeUtf8To(fd, utf16ToUtf8(text));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,24 +79,19 @@ std::optional<std::uint32_t> lastCount(std::string_view text) {
   return count;
 }
 
-// The answer's text in the order it was written, for standard output and standard error.
+// The answer's text in the order it was written, for standard output and standard error: kept as the
+// UTF-8 it is printed as, which is half the size of its UTF-16.
 class KeptCliOutput final : public CliOutput {
  public:
-  void writeOut(std::u16string_view text) override { pieces_.emplace_back(true, std::u16string(text)); }
-  void writeErr(std::u16string_view text) override { pieces_.emplace_back(false, std::u16string(text)); }
+  void writeOut(std::u16string_view text) override { pieces_.emplace_back(STDOUT_FILENO, utf16ToUtf8(text)); }
+  void writeErr(std::u16string_view text) override { pieces_.emplace_back(STDERR_FILENO, utf16ToUtf8(text)); }
 
-  void print() {
-    StdCliOutput out;
-    for (const auto& [standardOutput, text] : pieces_) {
-      if (standardOutput)
-        out.writeOut(text);
-      else
-        out.writeErr(text);
-    }
+  void print() const {
+    for (const auto& [descriptor, bytes] : pieces_) writeUtf8To(descriptor, bytes);
   }
 
  private:
-  std::vector<std::pair<bool, std::u16string>> pieces_;
+  std::vector<std::pair<int, std::string>> pieces_;
 };
 
 }  // namespace

@@ -294,7 +294,6 @@ class EvtxChannel final : public IEventChannel {
     if (match != nullptr && !match->matches(doc_)) return false;
     fillEventRow(fields_, event);
     event.row.recordId = eventId;
-    if (keepXml_) event.xml = xml_;
     event.readTime = preciseNow();
     if (formatMessages_) {
       const std::int64_t messageStart = steadyNowNs();
@@ -305,6 +304,9 @@ class EvtxChannel final : public IEventChannel {
     } else {
       event.row.flags |= kEventMessagePending;
     }
+    // Last: the parsed fields read the text, which the event takes without a copy. The next record's
+    // text is parsed anew.
+    if (keepXml_) event.xml = std::move(xml_);
     return true;
   }
 

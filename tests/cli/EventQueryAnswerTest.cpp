@@ -10,7 +10,8 @@
 namespace qv {
 namespace {
 
-// Three events, newest first; the second read of record 2 fails as a reader that was killed does.
+// Three events, newest first; record 3 keeps the XML it was read from, the others are read again, and
+// the second read of record 2 fails as a reader that was killed does.
 class SecondReadFails final : public IEventChannel {
  public:
   bool isLiveChannel() const override { return false; }
@@ -26,6 +27,7 @@ class SecondReadFails final : public IEventChannel {
       event.row.recordId = left_;
       event.row.message = format(u"message {}", left_);
       event.provider = u"p";
+      if (left_ == 3) event.xml = u"<Event>3 kept</Event>";
       events.push_back(std::move(event));
     }
     return given;
@@ -52,7 +54,8 @@ class SecondReadFails final : public IEventChannel {
 };
 
 // An event whose XML cannot be read again is said by its record and cause, counted at the close, and
-// the exit code is the failure's, in text and in jsonl; the other events are printed whole.
+// the exit code is the failure's, in text and in jsonl; the other events are printed whole, each with
+// its own XML, kept or read again.
 TEST(EventQueryAnswerTest, AnEventWhoseXmlCannotBeReadIsSaidCountedAndFailsTheCommand) {
   cli::EventLogRequest request;
   request.source.kind = EventLogSourceKind::LogFile;
@@ -70,11 +73,12 @@ TEST(EventQueryAnswerTest, AnEventWhoseXmlCannotBeReadIsSaidCountedAndFailsTheCo
     EXPECT_EQ(answerEventQuery(parsed, request, channel, {}, out), cli::OperationFailed);
     EXPECT_EQ(out.err, warning);
     if (mode == cli::OutputFormat::Text) {
-      EXPECT_EQ(out.out, "<Event>1</Event>\n<Event>3</Event>\n");  // no empty line for record 2
+      EXPECT_EQ(out.out, "<Event>1</Event>\n<Event>3 kept</Event>\n");  // no empty line for record 2
     } else {
       EXPECT_NE(out.out.find("\"recordId\":2,\"message\":\"message 2\",\"xml\":\"\""), std::string::npos)
           << out.out;
-      EXPECT_NE(out.out.find("\"xml\":\"<Event>3</Event>\""), std::string::npos) << out.out;
+      EXPECT_NE(out.out.find("\"xml\":\"<Event>1</Event>\""), std::string::npos) << out.out;
+      EXPECT_NE(out.out.find("\"xml\":\"<Event>3 kept</Event>\""), std::string::npos) << out.out;
     }
   }
 }

@@ -1,8 +1,10 @@
-#include "cli/front/PlainUtf16Streams.h"
+#include "eventlog/exported/PlainUtf16Streams.h"
 
 #include <cstring>
 
-namespace qv::app {
+#include "eventlog/evtx/Utf16SurrogatePairs.h"
+
+namespace qv {
 namespace {
 
 // Not 0 for a surrogate or a byte-order mark; without branches, so that the loop over a stream runs a
@@ -13,7 +15,7 @@ std::uint16_t notPlain(std::uint16_t unit) {
 
 // The stream's units, where it is plain (and not empty, which libuna refuses to copy).
 std::optional<std::size_t> plainUnits(const std::uint8_t* stream, std::size_t streamSize, int byteOrder) {
-  if (stream == nullptr || byteOrder != kLittleEndianStream || streamSize == 0 || streamSize % 2 != 0)
+  if (stream == nullptr || byteOrder != kUtf16LittleEndianStream || streamSize == 0 || streamSize % 2 != 0)
     return std::nullopt;
   const std::size_t units = streamSize / 2;
   std::uint16_t found = 0;
@@ -39,6 +41,15 @@ std::optional<std::size_t> plainUtf16StringUnits(const std::uint8_t* stream, std
   return *units + (endsInNul(stream, streamSize) ? 0 : 1);
 }
 
+bool sizePlainUtf16String(std::size_t* stringSize, const std::uint8_t* stream, std::size_t streamSize,
+                          int byteOrder) {
+  if (stringSize == nullptr) return false;
+  const auto units = plainUtf16StringUnits(stream, streamSize, byteOrder);
+  if (!units) return false;
+  *stringSize = *units;
+  return true;
+}
+
 bool copyPlainUtf16String(std::uint16_t* string, std::size_t stringUnits, std::size_t* index,
                           const std::uint8_t* stream, std::size_t streamSize, int byteOrder) {
   if (string == nullptr || index == nullptr || *index > stringUnits) return false;
@@ -52,4 +63,4 @@ bool copyPlainUtf16String(std::uint16_t* string, std::size_t stringUnits, std::s
   return true;
 }
 
-}  // namespace qv::app
+}  // namespace qv

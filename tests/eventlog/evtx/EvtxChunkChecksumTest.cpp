@@ -1,4 +1,4 @@
-#include "cli/front/LinkedEvtxChecksum.h"
+#include "eventlog/exported/EvtxChunkChecksum.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ Checksum librarysOwn() {
 
 // Every length the folding takes apart (below, at and past its 16- and 128-byte steps, a chunk's header
 // and records), from an aligned and an unaligned start, carried on from the values chunks carry.
-TEST(LinkedEvtxChecksum, EqualsTheLibrarysOwn) {
+TEST(EvtxChunkChecksum, EqualsTheLibrarysOwn) {
   const Checksum own = librarysOwn();
   if (own == nullptr) GTEST_SKIP() << qv::kEvtxLibraryName << " cannot be loaded";
   std::vector<std::uint8_t> bytes((64 << 10) + 8);
@@ -46,7 +46,7 @@ TEST(LinkedEvtxChecksum, EqualsTheLibrarysOwn) {
   }
 }
 
-TEST(LinkedEvtxChecksum, FailsWhereTheLibrarysOwnFails) {
+TEST(EvtxChunkChecksum, FailsWhereTheLibrarysOwnFails) {
   const std::uint8_t byte = 7;
   std::uint32_t crc = 5;
   EXPECT_EQ(libevtx_checksum_calculate_little_endian_crc32(&crc, nullptr, 1, 0, nullptr), -1);

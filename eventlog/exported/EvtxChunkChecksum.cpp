@@ -1,4 +1,4 @@
-#include "cli/front/LinkedEvtxChecksum.h"
+#include "eventlog/exported/EvtxChunkChecksum.h"
 
 #include <array>
 #include <climits>
