@@ -1,7 +1,8 @@
 // The byte needle and the masks of line ends against plain searches of arbitrary bytes: every occurrence of
-// the needle from every start, with and without case, every line end and whether the line is ASCII, and the
-// count of line ends; on each vector level this processor has (SSE2, AVX2, AVX-512).
-// Input: a flag byte (bit 0: ignore case), the needle's length byte, the needle, the text.
+// the needle from every start, with and without case (also by the search that counts the line feeds it
+// passes), every line end and whether the line is ASCII, and the count of line ends; on each vector level
+// this processor has (SSE2, AVX2, AVX-512). Input: a flag byte (bit 0: ignore case), the needle's length
+// byte, the needle, the text.
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +25,7 @@ void checkLevel(bool ignoreCase, std::span<const std::uint8_t> needleBytes,
                 std::span<const std::uint8_t> text) {
   const std::size_t length = needleBytes.size();
   const qv::Needle needle(needleBytes, ignoreCase);
+  qv::Needle::Misses misses;
   for (std::size_t from = 0; from <= text.size() + 1; ++from) {
     std::optional<std::size_t> expected;
     for (std::size_t at = from; length > 0 && at + length <= text.size() && !expected; ++at) {
@@ -35,6 +37,22 @@ void checkLevel(bool ignoreCase, std::span<const std::uint8_t> needleBytes,
       if (equal) expected = at;
     }
     if (needle.find(text, from) != expected) std::abort();
+    // The search that counts the line feeds it passes: the same hit, and exactly the LFs and CRs of the
+    // bytes it says it passed, never past the hit or the count's end.
+    const std::size_t countEnd = text.size() - std::min(text.size(), from % 3);
+    qv::Needle::LineFeeds feeds;
+    if (needle.find(text, from, misses, countEnd, feeds) != expected) std::abort();
+    if (from <= text.size()) {
+      if (feeds.end < from ||
+          feeds.end > std::max(from, std::min(countEnd, expected.value_or(text.size())))) {
+        std::abort();
+      }
+      const auto passed = text.subspan(from, feeds.end - from);
+      if (feeds.count != static_cast<std::uint64_t>(std::count(passed.begin(), passed.end(), '\n')) ||
+          feeds.sawCr != (std::count(passed.begin(), passed.end(), '\r') > 0)) {
+        std::abort();
+      }
+    }
   }
   qv::scan::LineMasks masks;
   masks.reset(text.data(), text.size());

@@ -63,6 +63,8 @@ FinderState LineFinder::prepare() {
       carriageReturn_ = encodeSearchText(u"\r", params_.encoding).value_or(std::vector<std::uint8_t>());
       countedLineEnd_ = countedTo_ = params_.start;
       lastWasCr_ = false;
+      byteLineEnds_ = scanner_.unitSize() == 1 && lineFeed_.size() == 1 && lineFeed_[0] == linebreaks::kLf &&
+                      carriageReturn_.size() == 1 && carriageReturn_[0] == linebreaks::kCr;
     }
   }
   if (!byteMode_) {
@@ -135,10 +137,7 @@ FinderState LineFinder::step(std::uint64_t budget, const std::atomic<bool>* canc
 }
 
 bool LineFinder::handLineEnds(LineEndSink sink) {
-  const bool byteUnits = scanner_.unitSize() == 1 && lineFeed_.size() == 1 &&
-                         lineFeed_[0] == linebreaks::kLf && carriageReturn_.size() == 1 &&
-                         carriageReturn_[0] == linebreaks::kCr;
-  if (!byteMode_ || !byteUnits || params_.query.wrap || params_.direction != SearchDirection::next)
+  if (!byteMode_ || !byteLineEnds_ || params_.query.wrap || params_.direction != SearchDirection::next)
     return false;
   lineEndSink_ = std::move(sink);
   return true;
@@ -230,12 +229,26 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
     }
     const std::uint64_t candidatesEnd = std::min(searchable, windowEnd);
     for (; at < candidatesEnd;) {
+      // Text without a CR so far has its line feeds summed by the search itself, in the bytes it loads:
+      // a count of its own would read every piece again, and the search goes on to the end of what it
+      // may search at once.
+      const bool fused = byteLineEnds_ && !textCr_ && !wrapped_ && Needle::countsLineFeeds();
       // A piece ends on a code unit's boundary, so that the count of the next one starts on a whole unit.
-      std::uint64_t pieceEnd = at + kSearchPieceBytes;
+      std::uint64_t pieceEnd = fused ? candidatesEnd : at + kSearchPieceBytes;
       pieceEnd -= (pieceEnd - scanner_.dataStart()) % unit;
       pieceEnd = std::min(pieceEnd, candidatesEnd);
       const std::uint64_t bytesEnd = std::min(heldEnd, pieceEnd + overlap);
       const std::span<const std::uint8_t> bytes(aheadData_ + (at - aheadStart_), bytesEnd - at);
+      if (fused) {
+        Needle::LineFeeds feeds;
+        const std::optional<std::size_t> found = needle.find(bytes, 0, misses_, pieceEnd - at, feeds);
+        const std::optional<std::uint64_t> hit =
+            found && at + *found < pieceEnd ? std::optional<std::uint64_t>(at + *found) : std::nullopt;
+        countLineEnds(at, hit.value_or(pieceEnd), {at, at + feeds.end, feeds.count, feeds.sawCr});
+        if (hit) return hit;
+        at = pieceEnd;
+        continue;
+      }
       const std::optional<std::uint64_t> hit = alignedHit(needle, bytes, at, pieceEnd, false);
       countLineEnds(at, hit.value_or(pieceEnd));
       if (hit) return hit;
@@ -579,7 +592,7 @@ std::uint64_t LineFinder::byteOfUnit(const Line& line, std::uint64_t unit) const
   return unit < lineOffsets_.size() ? line.extent.start + lineOffsets_[unit] : line.extent.contentEnd;
 }
 
-void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
+void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to, const FedLineFeeds& fed) {
   const std::size_t unit = scanner_.unitSize();
   // A window read again after a busy source passes bytes already counted; a search gone on after a
   // match counts the match's bytes, still held, so that the count runs on unbroken.
@@ -599,8 +612,19 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
     const std::size_t length = to - from;
     if (!goesOn) lastWasCr_ = false;
     const bool afterCr = lastWasCr_;
-    const std::uint64_t lineEnds =
-        linebreaks::countLineEnds(begin, length, linebreaks::UnitOrder::Byte, lastWasCr_, textCr_);
+    const auto counted = [&](std::uint64_t a, std::uint64_t b) {
+      return linebreaks::countLineEnds(aheadData_ + (a - aheadStart_), b - a, linebreaks::UnitOrder::Byte,
+                                       lastWasCr_, textCr_);
+    };
+    std::uint64_t lineEnds = 0;
+    if (!fed.sawCr && fed.from >= from && fed.to <= to && fed.from < fed.to) {
+      // Counted before them: the bytes of a match the search went on after. An LF first in the fed bytes
+      // would end no line after a CR just before them: they are counted again then.
+      lineEnds = counted(from, fed.from);
+      lineEnds += lastWasCr_ ? counted(fed.from, to) : fed.count + counted(fed.to, to);
+    } else {
+      lineEnds = counted(from, to);
+    }
     linesTested_ += lineEnds;
     const std::size_t last = linebreaks::findLastTerminator(begin, length, linebreaks::UnitOrder::Byte);
     if (last < length) countedLineEnd_ = std::max(countedLineEnd_, from + last + 1);

@@ -143,7 +143,16 @@ class LineFinder {
   std::uint64_t byteOfUnit(const Line& line, std::uint64_t unit) const;
   bool endsLine(const LineExtent& extent) const;
   // Byte mode forward: the lines whose ends lie in [from, to) of the bytes held are counted as tested.
-  void countLineEnds(std::uint64_t from, std::uint64_t to);
+  // `fed` are the LFs the needle's search counted of [fed.from, fed.to) inside them, taken as those
+  // bytes' line ends where they held no CR.
+  struct FedLineFeeds {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::uint64_t count = 0;
+    bool sawCr = true;
+  };
+  void countLineEnds(std::uint64_t from, std::uint64_t to) { countLineEnds(from, to, FedLineFeeds{}); }
+  void countLineEnds(std::uint64_t from, std::uint64_t to, const FedLineFeeds& fed);
   void charge(const Line& line, std::uint64_t& budget);
   void foundInLine(const Line& line, const TextMatch& match);
   void fail(const Error& error);
@@ -186,6 +195,8 @@ class LineFinder {
   // piece counted then skips its own look for one).
   bool lastWasCr_ = false;
   bool textCr_ = false;
+  // One-byte text whose line ends are the bytes LF and CR: the needle's search counts the LFs it passes.
+  bool byteLineEnds_ = false;
   LineEndSink lineEndSink_;
   std::u16string errorText_;
   bool regexLimitHit_ = false;

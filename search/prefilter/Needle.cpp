@@ -123,6 +123,111 @@ std::uint32_t nextWideCandidates(bool fold, int probeCount, const std::uint8_t* 
   });
 }
 
+// Steps of four batches between two sums of the line feeds' byte lanes: each step adds at most four to a
+// lane, which holds 255.
+constexpr std::size_t kCountedSteps = 63;
+
+__attribute__((target("avx2"))) inline std::uint64_t laneSum(__m256i sums) {
+  const __m256i wide = _mm256_sad_epu8(sums, _mm256_setzero_si256());
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+}
+
+// As nextWideCandidates, its batches of four only, that also sums the LFs of the bytes it passes and looks
+// for a CR among them, while they load from the first-level cache, so that a count of the searched lines
+// does not read them again: `feeds` ends at `at` when it gives. `limit` bounds every probe load's end
+// (less the furthest probe) and every byte counted.
+template <bool Fold, int Probes>
+__attribute__((target("avx2"))) std::uint32_t nextCountedCandidates(const std::uint8_t* data,
+                                                                    std::size_t limit, std::size_t& at,
+                                                                    const NeedleProbe (&probes)[3],
+                                                                    Needle::LineFeeds& feeds) {
+  WideProbes wide;
+  for (int i = 0; i < 3; ++i) {
+    wide.at[i] = data + probes[i].at;
+    wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
+    wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
+  }
+  const __m256i lf = _mm256_set1_epi8(0x0A);
+  const __m256i cr = _mm256_set1_epi8(0x0D);
+  // A matching lane is all ones, minus one: subtracting it adds one.
+  __m256i sums = _mm256_setzero_si256();
+  __m256i crs = _mm256_setzero_si256();
+  std::uint64_t count = 0;
+  std::size_t steps = 0;
+  std::uint32_t found = 0;
+  std::size_t pos = at;
+  for (; pos + 4 * kNeedleWideLanes <= limit; pos += 4 * kNeedleWideLanes) {
+    const __m256i first = wideCandidates<Fold, Probes>(wide, pos);
+    const __m256i second = wideCandidates<Fold, Probes>(wide, pos + kNeedleWideLanes);
+    const __m256i third = wideCandidates<Fold, Probes>(wide, pos + 2 * kNeedleWideLanes);
+    const __m256i fourth = wideCandidates<Fold, Probes>(wide, pos + 3 * kNeedleWideLanes);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(first, second), _mm256_or_si256(third, fourth));
+    if (!_mm256_testz_si256(any, any)) {
+      // The batches before the first with a candidate are passed, and counted; made again here, so that
+      // the loop keeps no batch's vectors past its test.
+      for (;; pos += kNeedleWideLanes) {
+        const __m256i batch = wideCandidates<Fold, Probes>(wide, pos);
+        if (!_mm256_testz_si256(batch, batch)) {
+          found = static_cast<std::uint32_t>(_mm256_movemask_epi8(batch));
+          break;
+        }
+        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+        sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(lanes, lf));
+        crs = _mm256_or_si256(crs, _mm256_cmpeq_epi8(lanes, cr));
+      }
+      break;
+    }
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + kNeedleWideLanes));
+    const __m256i v2 =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + 2 * kNeedleWideLanes));
+    const __m256i v3 =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + 3 * kNeedleWideLanes));
+    sums = _mm256_sub_epi8(
+        sums, _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf)),
+                              _mm256_add_epi8(_mm256_cmpeq_epi8(v2, lf), _mm256_cmpeq_epi8(v3, lf))));
+    crs = _mm256_or_si256(
+        crs, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)),
+                             _mm256_or_si256(_mm256_cmpeq_epi8(v2, cr), _mm256_cmpeq_epi8(v3, cr))));
+    if (++steps == kCountedSteps) {
+      count += laneSum(sums);
+      sums = _mm256_setzero_si256();
+      steps = 0;
+    }
+  }
+  at = pos;
+  feeds.end = pos;
+  feeds.count += count + laneSum(sums);
+  feeds.sawCr = feeds.sawCr || !_mm256_testz_si256(crs, crs);
+  return found;
+}
+
+std::uint32_t nextCountedCandidates(bool fold, int probeCount, const std::uint8_t* data, std::size_t limit,
+                                    std::size_t& at, const NeedleProbe (&probes)[3],
+                                    Needle::LineFeeds& feeds) {
+  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
+    return nextCountedCandidates<decltype(folds)::value, decltype(count)::value>(data, limit, at, probes,
+                                                                                 feeds);
+  });
+}
+
+// Counts the LFs of the first `length` bytes of the batch at `from` (at most one batch) into `feeds`, which
+// then ends after them.
+__attribute__((target("avx2,popcnt"))) void countBatchLineFeeds(const std::uint8_t* from, std::size_t length,
+                                                                Needle::LineFeeds& feeds) {
+  const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const std::uint32_t inside = length >= kNeedleWideLanes ? ~0u : (1u << length) - 1;
+  const auto lineFeeds =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(0x0A))));
+  const auto crs =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(0x0D))));
+  feeds.count += static_cast<std::uint64_t>(__builtin_popcount(lineFeeds & inside));
+  feeds.sawCr = feeds.sawCr || (crs & inside) != 0;
+  feeds.end += length;
+}
+
 constexpr std::size_t kNeedleWidestLanes = 64;
 
 // Bit i set when the byte at `from` + i, ORed with `fold` unless `Fold` is false, equals `byte`.
@@ -262,6 +367,21 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
 
 std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std::size_t from,
                                         Misses& misses) const {
+  return search(bytes, from, misses, 0, nullptr);
+}
+
+std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std::size_t from, Misses& misses,
+                                        std::size_t countEnd, LineFeeds& feeds) const {
+  feeds = LineFeeds{from, 0, false};
+  return search(bytes, from, misses, countEnd, &feeds);
+}
+
+bool Needle::countsLineFeeds() {
+  return vectorLevel() == VectorLevel::Avx2;
+}
+
+std::optional<std::size_t> Needle::search(std::span<const std::uint8_t> bytes, std::size_t from,
+                                          Misses& misses, std::size_t countEnd, LineFeeds* feeds) const {
   const std::size_t length = bytes_.size();
   if (length == 0 || bytes.size() < length || from > bytes.size() - length) return std::nullopt;
   const std::uint8_t* data = bytes.data();
@@ -303,6 +423,20 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
       const std::optional<std::size_t> hit = firstVerified(candidates);
       if (ended) return hit;
       at += kNeedleWidestLanes;
+    }
+  }
+  // Where AVX-512 is the widest loop passes bytes before this one could count them.
+  if (feeds != nullptr && countsLineFeeds()) {
+    const std::size_t limit = std::min(bytes.size() - lastProbe_, countEnd);
+    while (const std::uint32_t candidates =
+               nextCountedCandidates(fold, probeCount(), data, limit, at, wideProbes(), *feeds)) {
+      const std::optional<std::size_t> hit = firstVerified(candidates);
+      if (ended) {
+        if (hit) countBatchLineFeeds(data + at, *hit - at, *feeds);
+        return hit;
+      }
+      countBatchLineFeeds(data + at, kNeedleWideLanes, *feeds);
+      at += kNeedleWideLanes;
     }
   }
   if (level >= VectorLevel::Avx2) {

@@ -35,11 +35,27 @@ class Needle {
     std::uint8_t fold = 0;
   };
 
+  // The line feeds of the bytes a search passed on its way, for a caller that counts the lines of what
+  // it searches: the LFs of [from, end), and whether a CR was among those bytes (the LFs are then not
+  // the line ends, and the caller counts them itself).
+  struct LineFeeds {
+    std::size_t end = 0;
+    std::uint64_t count = 0;
+    bool sawCr = false;
+  };
+
   // The first occurrence at or after `from`; none for an empty needle or too short a range.
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from = 0) const;
   // As find, counting the false candidates into `misses`, which later searches of the same text pass again.
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from,
                                   Misses& misses) const;
+  // As find with misses, counting the line feeds of the bytes it passes before `countEnd` and before
+  // the occurrence into `feeds`, in the same pass as the probes where the processor has AVX2 (and not
+  // AVX-512); elsewhere `feeds` ends at `from`, nothing counted.
+  std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from, Misses& misses,
+                                  std::size_t countEnd, LineFeeds& feeds) const;
+  // Whether that find counts on this processor (else a caller counts in pieces that stay in the cache).
+  static bool countsLineFeeds();
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }  // letters lowered with ignoreCase
   std::size_t size() const { return bytes_.size(); }
@@ -54,6 +70,8 @@ class Needle {
  private:
   static constexpr std::size_t kShortNeedle = 16;
 
+  std::optional<std::size_t> search(std::span<const std::uint8_t> bytes, std::size_t from, Misses& misses,
+                                    std::size_t countEnd, LineFeeds* feeds) const;
   // Whether the needle lies at `at`; `end` bounds what may be read.
   bool verify(const std::uint8_t* at, const std::uint8_t* end) const;
 

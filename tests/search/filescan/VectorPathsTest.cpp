@@ -25,14 +25,6 @@
 namespace qv {
 namespace {
 
-std::vector<VectorLevel> levelsOfThisProcessor() {
-  std::vector<VectorLevel> levels;
-  for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2, VectorLevel::Avx512}) {
-    if (level <= cpuVectorLevel()) levels.push_back(level);
-  }
-  return levels;
-}
-
 const char* nameOf(VectorLevel level) {
   switch (level) {
     case VectorLevel::Sse2:
@@ -44,18 +36,6 @@ const char* nameOf(VectorLevel level) {
   }
   return "?";
 }
-
-// The process's level lowered for one scope.
-class LevelCap {
- public:
-  explicit LevelCap(VectorLevel level) : before_(capVectorLevel(level)) {}
-  ~LevelCap() { capVectorLevel(before_); }
-  LevelCap(const LevelCap&) = delete;
-  LevelCap& operator=(const LevelCap&) = delete;
-
- private:
-  VectorLevel before_;
-};
 
 // Bytes whose last one is the last of a mapped page, the next page unmapped.
 class GuardedBytes {
@@ -270,6 +250,69 @@ TEST(VectorPaths, NeedleAgreesWithAPlainSearchOnEveryLevel) {
                   << nameOf(level) << " '" << c.needle << "' at " << place << " of " << length << " from "
                   << from << (ignoreCase ? " ignoring case" : "");
             }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The line feeds a search counts on its way: every hit as the plain search finds it, one after another with
+// the misses carried, and each search's count exactly the LFs (and its CR flag exactly the CRs) of the bytes
+// it says it passed, never past the hit or the count's end. With AVX2 the search counts up to a step
+// short of that end; the other levels count nothing.
+TEST(VectorPaths, NeedleCountsTheLineFeedsItPassesOnEveryLevel) {
+  const std::string needleText = "quokka";
+  const std::span<const std::uint8_t> needleBytes(reinterpret_cast<const std::uint8_t*>(needleText.data()),
+                                                  needleText.size());
+  std::vector<std::string> texts = lineTexts();
+  // Long texts of LF lines, with near misses or without, the needle planted (its case changed) on either
+  // side of the four-batch steps and at the end, and the same with one CR late in them.
+  for (const std::size_t length : {std::size_t{9000}, std::size_t{20'000}}) {
+    std::string text;
+    while (text.size() < length) text += length < 10'000 ? "a quo kka okk line\n" : "some line of text\n";
+    text.resize(length);
+    for (const std::size_t place : {std::size_t{127}, std::size_t{128}, std::size_t{1000}, std::size_t{4095},
+                                    std::size_t{5000}, length - 6}) {
+      text.replace(place, 6, place % 2 == 0 ? "QuOkKa" : "quokka");
+    }
+    texts.push_back(text);
+    text[length - 300] = '\r';
+    texts.push_back(text);
+  }
+  for (const VectorLevel level : levelsOfThisProcessor()) {
+    const LevelCap cap(level);
+    for (const bool ignoreCase : {false, true}) {
+      const Needle needle(needleBytes, ignoreCase);
+      for (const std::string& text : texts) {
+        const GuardedBytes guarded(text);
+        const std::span<const std::uint8_t> bytes = guarded.bytes();
+        for (const std::size_t countEnd : {bytes.size(), bytes.size() / 2 + 1}) {
+          const std::string what = std::string(nameOf(level)) + ", " + std::to_string(text.size()) +
+                                   " bytes, counted to " + std::to_string(countEnd) +
+                                   (ignoreCase ? ", ignoring case" : "");
+          Needle::Misses misses;
+          std::size_t searches = 0;
+          for (std::size_t from = 0; from <= bytes.size() && searches < 100; ++searches) {
+            Needle::LineFeeds feeds;
+            const std::optional<std::size_t> hit = needle.find(bytes, from, misses, countEnd, feeds);
+            ASSERT_EQ(hit, plainFind(text, needleText, ignoreCase, from)) << what << " from " << from;
+            const std::size_t bound = std::min(countEnd, hit.value_or(bytes.size()));
+            ASSERT_GE(feeds.end, from) << what << " from " << from;
+            ASSERT_LE(feeds.end, std::max(from, bound)) << what << " from " << from;
+            const auto passed = bytes.subspan(from, feeds.end - from);
+            EXPECT_EQ(feeds.count, static_cast<std::uint64_t>(std::count(passed.begin(), passed.end(), '\n')))
+                << what << " from " << from;
+            EXPECT_EQ(feeds.sawCr, std::count(passed.begin(), passed.end(), '\r') > 0)
+                << what << " from " << from;
+            if (level != VectorLevel::Avx2) {
+              EXPECT_EQ(feeds.end, from) << what << " from " << from;
+            } else if (!hit && from + 200 < countEnd) {
+              // A step of four batches and the furthest probe at most are left to the caller.
+              EXPECT_GE(feeds.end + 4 * 32 + needleText.size(), countEnd) << what << " from " << from;
+            }
+            if (!hit) break;
+            from = *hit + 1;
           }
         }
       }

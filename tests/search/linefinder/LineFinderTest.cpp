@@ -15,6 +15,7 @@
 #include "formats/profile/FormatContext.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/file/HeldPrefixSource.h"
+#include "support/VectorLevelCap.h"
 #include "support/search/PieceEdgeLines.h"
 #include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
@@ -464,6 +465,79 @@ TEST(LineFinderTest, ByteModeFindsAndCountsAcrossItsPiecesEdges) {
       EXPECT_EQ(walk(bytes, false, encoding), walk(bytes, true, encoding))
           << "'" << c.before << "|" << c.after << "'" << (utf16 ? " UTF-16" : "");
     }
+  }
+}
+
+// Text whose lines end in LF alone has its line feeds counted by the byte search as it seeks; once a CR
+// shows, the rest is counted exactly. Needles side by side, across and at the end of a read, right after
+// a CR, and a lone CR or CR LF lines turning up late: hits and lines as the line test finds and counts
+// them, with and without case, on every vector level; the counts handed on run on unbroken and add up to
+// the lines. A needle ending in a CR, whose LF comes next, ends one line there, not two.
+TEST(LineFinderTest, ByteModeCountsWhileItSeeksOnEveryLevel) {
+  constexpr std::size_t kRead = 256 << 10;
+  const auto textOf = [](int variant) {
+    std::string text;
+    for (int i = 0; text.size() < 600'000; ++i) {
+      const bool late = text.size() > 300'000;
+      text += "line " + std::to_string(i) + " quo kka okk";
+      text += variant == 1 && late && i % 1000 == 0 ? "\r" : variant == 2 && late ? "\r\n" : "\n";
+    }
+    for (const std::size_t place : {std::size_t{100}, std::size_t{131}, std::size_t{137}, std::size_t{4093},
+                                    kRead - 3, kRead - 12, kRead + 40, 2 * kRead - 1, text.size() - 7}) {
+      text.replace(place, 6, variant == 3 ? "QUOKKA" : "quokka");
+    }
+    if (variant == 1) text[kRead - 13] = '\r';  // just before a needle
+    return text;
+  };
+  struct Walk {
+    std::string found;
+    std::uint64_t lines = 0;
+    std::uint64_t handed = 0;
+    bool unbroken = true;
+  };
+  const auto walk = [](const std::string& bytes, std::u16string_view needle, bool regex, bool matchCase) {
+    MemorySource source(bytes);
+    LineFinder finder(source, paramsOf({needle, regex, matchCase, false}, bytes.size()));
+    finder.prepare();
+    Walk walked;
+    std::uint64_t handedTo = 0;
+    if (!regex) {
+      EXPECT_TRUE(finder.handLineEnds([&](const LineFinder::LineEndCount& count) {
+        walked.unbroken = walked.unbroken && count.from == handedTo;
+        handedTo = count.to;
+        walked.handed += count.lineEnds;
+      }));
+    }
+    for (int steps = 0; steps < 10'000 && finder.state() != FinderState::exhausted; ++steps) {
+      if (finder.step(64 << 10) != FinderState::found) continue;
+      walked.found += std::to_string(finder.matchBegin()) + " ";
+      finder.continueAfterMatch();
+    }
+    walked.lines = finder.linesTested();
+    return walked;
+  };
+  for (const VectorLevel level : levelsOfThisProcessor()) {
+    const LevelCap cap(level);
+    for (int variant = 0; variant < 4; ++variant) {
+      const std::string text = textOf(variant);
+      for (const bool matchCase : {true, false}) {
+        const Walk bytes = walk(text, u"quokka", false, matchCase);
+        const Walk lines = walk(text, u"quokka", true, matchCase);
+        const std::string what = "level " + std::to_string(static_cast<int>(level)) + ", text " +
+                                 std::to_string(variant) + (matchCase ? "" : ", ignoring case");
+        EXPECT_EQ(bytes.found, lines.found) << what;
+        EXPECT_EQ(bytes.lines, lines.lines) << what;
+        EXPECT_EQ(bytes.handed, bytes.lines) << what;
+        EXPECT_TRUE(bytes.unbroken) << what;
+      }
+    }
+    // "x\r" then an LF: one line end.
+    std::string crNeedle;
+    for (int i = 0; i < 20'000; ++i) crNeedle += i % 997 == 0 ? "ab x\r\n" : "ab c\n";
+    const Walk walked = walk(crNeedle, u"x\r", false, true);
+    EXPECT_EQ(walked.lines, 20'000u) << static_cast<int>(level);
+    EXPECT_EQ(walked.handed, 20'000u) << static_cast<int>(level);
+    EXPECT_EQ(std::count(walked.found.begin(), walked.found.end(), ' '), 21) << static_cast<int>(level);
   }
 }
 
