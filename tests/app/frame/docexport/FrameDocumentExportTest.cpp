@@ -32,6 +32,7 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/QtWaitForProgress.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -96,7 +97,21 @@ class FrameDocumentExportTest : public ::testing::Test {
   }
 
   std::string exported() {
-    EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+    // Bounded by a stall, not a time: a 40 MiB compressed log exports slowly through a sanitizer build.
+    // The export writes a temporary beside its target, so the folder's bytes say it moves.
+    EXPECT_TRUE(test::waitForQtProgress([&] { return !frame->tableExport().running(); },
+                                        [&] {
+                                          std::uintmax_t bytes = 0;
+                                          std::error_code error;
+                                          const auto parent = std::filesystem::path(target).parent_path();
+                                          for (const auto& entry :
+                                               std::filesystem::directory_iterator(parent, error))
+                                            if (entry.is_regular_file(error)) {
+                                              const std::uintmax_t size = entry.file_size(error);
+                                              if (!error) bytes += size;
+                                            }
+                                          return bytes;
+                                        }));
     QFile file(QString::fromStdString(target));
     if (!file.open(QIODevice::ReadOnly)) return "<missing>";
     return file.readAll().toStdString();
