@@ -163,7 +163,10 @@ Status collectText(LineScanner& scanner, const Frame& frame, std::uint64_t budge
   std::u16string text;
   bool breakBefore = false;
   for (std::uint64_t at = frame.first.start; at < frame.last.nextStart;) {
-    auto line = scanner.lineAt(at);
+    // The walks found the first and last lines already: most records are one line, found once.
+    auto line = at == frame.first.start  ? Result<LineExtent>(frame.first)
+                : at == frame.last.start ? Result<LineExtent>(frame.last)
+                                         : scanner.lineAt(at);
     if (!line) return line.error();
     if (auto decoded = decodeLine(scanner, *line, scratch, text); !decoded) return decoded;
     const std::size_t needed = text.size() + (breakBefore ? 1 : 0);

@@ -146,6 +146,13 @@ RecordTime RecordFileReader::timeOf(std::u16string_view recordText) {
     case kFormatText:
       return {};
     case kFormatAppLog: {
+      // A line that starts a record has its time read without the rest of its head; any other line
+      // takes the whole head's reading.
+      if (const AppLogLineTime timed = appLogLineTime(*format_, line); !timed.continues) {
+        if (!timed.hasTimestamp || timed.timestamp.empty()) return {};
+        return format_->readTime(
+            line.substr(timed.timestamp.begin, timed.timestamp.end - timed.timestamp.begin));
+      }
       const LineHead head = format_->lineHead(line);
       if (!head.hasTimestamp || head.timestamp.empty()) return {};
       return format_->readTime(line.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
