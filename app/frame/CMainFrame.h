@@ -388,9 +388,7 @@ class CMainFrame : public QMainWindow,
   // The components, one per feature; each is declared in its own folder (app/<feature>/...Component.h).
   AlertsComponent& alerts() const;
   ConditionalMonitoringComponent& conditionalMonitoring() const;
-  EventTabsComponent& eventTabs() const;
   HelpComponent& help() const;
-  MetricsComponent& metrics() const;
   MonitoringComponent& monitoring() const;
 
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:

@@ -95,20 +95,12 @@ JobList& CMainFrame::jobList() {
   return state_->jobList_;
 }
 
-MetricsComponent& CMainFrame::metrics() const {
-  return *components_->metrics_;
-}
-
 CCenterPane* CMainFrame::centerPane() const {
   return state_->centerPane_;
 }
 
 CShellLayout* CMainFrame::shellLayout() const {
   return state_->shellLayout_;
-}
-
-EventTabsComponent& CMainFrame::eventTabs() const {
-  return *components_->eventTabs_;
 }
 
 CWorkspaceView* CMainFrame::workspaceView() const {

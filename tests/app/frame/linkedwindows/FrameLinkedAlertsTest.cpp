@@ -133,8 +133,8 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
     EXPECT_EQ(problem.description.find(u"Alert incidents"), std::u16string::npos)
         << utf16ToUtf8(problem.description);
   linked->components().bottomPanel_->showToolView(u"metrics", false);
-  ASSERT_NE(linked->metrics().metricsPanel(), nullptr);
-  EXPECT_EQ(linked->metrics().metricsPanel()->statusLine(),
+  ASSERT_NE(linked->components().metrics_->metricsPanel(), nullptr);
+  EXPECT_EQ(linked->components().metrics_->metricsPanel()->statusLine(),
             u"The main window collects this list - Open in Metrics View shows it here.");
 
   for (int i = 0; i < kLinkedAlertRotations; ++i) {

@@ -150,7 +150,7 @@ TEST(FrameMcpWindowTools, AClientSavesAMetricSetTheWindowKeepsAndReadsItBack) {
   const mcp::ToolOutcome saved = callOverSocket(window.coordinator, u"metric_set_save", save);
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
   const std::u16string id = memberAt(saved.answer, {u"metricSetId"});
-  ASSERT_TRUE(frame.metrics().metricSets().find(id)) << "the window's store keeps it";
+  ASSERT_TRUE(frame.components().metrics_->metricSets().find(id)) << "the window's store keeps it";
 
   const mcp::ToolOutcome read =
       callOverSocket(window.coordinator, u"metric_set", "{\"id\":\"" + toUtf8(id) + "\"}");
