@@ -63,22 +63,6 @@ CommandTable& CMainFrame::commandTable() {
   return state_->commandTable_;
 }
 
-HelpComponent& CMainFrame::help() const {
-  return *components_->help_;
-}
-
-MonitoringComponent& CMainFrame::monitoring() const {
-  return *components_->monitoring_;
-}
-
-AlertsComponent& CMainFrame::alerts() const {
-  return *components_->alerts_;
-}
-
-ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
-  return *components_->conditionalMonitoring_;
-}
-
 ArchiveMemberJobs* CMainFrame::archiveJobs() const {
   return state_->archiveJobs_.get();
 }

@@ -60,8 +60,8 @@ TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
   CMainFrame& frame = *window.frame;
   frame.settings().mcp.allowWindow = true;
   frame.settings().mcp.allowAlertManage = true;
-  ASSERT_NE(frame.alerts().alertStore(), nullptr);
-  const Checked<AlertDefinition> saved = frame.alerts().alertStore()->save(
+  ASSERT_NE(frame.components().alerts_->alertStore(), nullptr);
+  const Checked<AlertDefinition> saved = frame.components().alerts_->alertStore()->save(
       test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
   ASSERT_TRUE(saved);
   const mcp::ToolOutcome changed =
