@@ -260,7 +260,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
   components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
       services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));
-  components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
+  components_->ownTabCommands_ =
+      std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
       services, *components_->goToHost_, *components_->ownTabCommands_, *components_->fileOpening_,

@@ -385,14 +385,6 @@ class CMainFrame : public QMainWindow,
   // is maximised, and the screen's DPI.
   void takeWindowPlacement();
 
-  // The components, one per feature; each is declared in its own folder (app/<feature>/...Component.h).
-  AlertsComponent& alerts() const;
-  ConditionalMonitoringComponent& conditionalMonitoring() const;
-  EventTabsComponent& eventTabs() const;
-  HelpComponent& help() const;
-  MetricsComponent& metrics() const;
-  MonitoringComponent& monitoring() const;
-
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:
   // the adapters in app/frame/hosts reach the window's members through them.
   FrameState& state() const { return *state_; }

@@ -63,22 +63,6 @@ CommandTable& CMainFrame::commandTable() {
   return state_->commandTable_;
 }
 
-HelpComponent& CMainFrame::help() const {
-  return *components_->help_;
-}
-
-MonitoringComponent& CMainFrame::monitoring() const {
-  return *components_->monitoring_;
-}
-
-AlertsComponent& CMainFrame::alerts() const {
-  return *components_->alerts_;
-}
-
-ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
-  return *components_->conditionalMonitoring_;
-}
-
 ArchiveMemberJobs* CMainFrame::archiveJobs() const {
   return state_->archiveJobs_.get();
 }
@@ -95,20 +79,12 @@ JobList& CMainFrame::jobList() {
   return state_->jobList_;
 }
 
-MetricsComponent& CMainFrame::metrics() const {
-  return *components_->metrics_;
-}
-
 CCenterPane* CMainFrame::centerPane() const {
   return state_->centerPane_;
 }
 
 CShellLayout* CMainFrame::shellLayout() const {
   return state_->shellLayout_;
-}
-
-EventTabsComponent& CMainFrame::eventTabs() const {
-  return *components_->eventTabs_;
 }
 
 CWorkspaceView* CMainFrame::workspaceView() const {

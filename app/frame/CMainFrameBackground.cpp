@@ -50,7 +50,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   components_->goTo_->onTimeJobProgress(*session);
   components_->fileOpening_->onLineIndexProgress(*session);
   components_->session_->onDocumentGrown(*session);
-  alerts().takeAlertMatches(documentId);
+  components_->alerts_->takeAlertMatches(documentId);
   if (!changed) return;
   components_->jobs_->onIndexJobProgress(*session);
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshViewsOfDocument(documentId);

@@ -113,15 +113,16 @@ RunningWork CMainFrame::runningWork() const {
   }
   work.monitoredFiles = paths.size();
   // A linked window's alerts are the main window's.
-  if (alerts().alertEngine() && state_->role_ != WindowRole::Linked)
-    work.alertRules = alerts().alertEngine()->liveRuleCount();
+  if (components_->alerts_->alertEngine() && state_->role_ != WindowRole::Linked)
+    work.alertRules = components_->alerts_->alertEngine()->liveRuleCount();
   // Only this session's jobs stop with the window; the history's are long gone.
   for (const Job& job : state_->jobList_.jobs()) {
     if (!job.active() || job.instance != state_->jobList_.instance()) continue;
     ++work.runningJobs;
     if (job.type == JobType::Export) ++work.runningExports;
   }
-  work.notificationIcon = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
+  work.notificationIcon = components_->alerts_->trayNotifier() && components_->alerts_->keepsTrayIcon() &&
+                          TrayNotifier::available();
   if (const CTerminalView* terminal = components_->terminal_->terminalView())
     work.terminalSessions = terminal->runningSessionCount();
   // A studio draft counts while its window is open.
@@ -271,7 +272,7 @@ void CMainFrame::shutdownServices() {
   state_->searchExecutor_.reset();
   state_->normalExecutor_.reset();
   state_->backgroundExecutor_.reset();
-  conditionalMonitoring().stopMonitoring();
+  components_->conditionalMonitoring_->stopMonitoring();
 }
 
 }  // namespace qv::app

@@ -60,7 +60,7 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   if (type == QEvent::KeyPress && widget->window() != this && ownsDialogOf(widget)) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-      help().OnHelp(widget);
+      components_->help_->OnHelp(widget);
       return true;
     }
   }

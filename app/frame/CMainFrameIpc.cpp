@@ -131,7 +131,7 @@ void CMainFrame::showOpenFolderDialog() {
 
 void CMainFrame::updateTrayIcon() {
   // The icon and its tooltip live with the alerts (CMainFrameAlerts.cpp).
-  alerts().refreshTrayIcon();
+  components_->alerts_->refreshTrayIcon();
 }
 
 bool CMainFrame::sendToTray() {
@@ -139,7 +139,8 @@ bool CMainFrame::sendToTray() {
 }
 
 bool CMainFrame::hideToNotificationArea() {
-  if (!alerts().trayNotifier() || !alerts().keepsTrayIcon() || !TrayNotifier::available()) {
+  if (!components_->alerts_->trayNotifier() || !components_->alerts_->keepsTrayIcon() ||
+      !TrayNotifier::available()) {
     showMinimized();
     // Only a request from outside gets here (the menu item is grayed, closing exits instead): it is told
     // why the window did not go where it was sent.

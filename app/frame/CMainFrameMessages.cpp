@@ -180,7 +180,8 @@ void CMainFrame::OnSize(int sizeType) {
                                                      !panel.collapsed);
   }
   if (sizeType == 1 && isVisible() && state_->settings_.general.minimizeToTray && !state_->exiting_ &&
-      alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available()) {
+      components_->alerts_->trayNotifier() && components_->alerts_->keepsTrayIcon() &&
+      TrayNotifier::available()) {
     hideToNotificationArea();
     return;
   }

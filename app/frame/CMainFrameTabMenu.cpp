@@ -12,7 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/monitoring/MonitoringComponent.h"
+#include "app/monitoring/IAlertMonitoring.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"
@@ -96,7 +96,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
   addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
           (components_->evidence_->evidenceService() != nullptr || memoryOnly) &&
-              monitoring().findAnySession(documentId) != nullptr);
+              components_->peers().take<IAlertMonitoring>().findAnySession(documentId) != nullptr);
   // AI access rules name files on disk, and the main window keeps them: an archive member has no path a
   // rule could name, and a linked window leaves the rules to the main window.
   const DocumentSession* document = activeDocument();

@@ -250,8 +250,8 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
   // Monitored: the tab's file is an enabled background source of the settings. Alert: a new alert
   // event of the engine belongs to the tab's document.
   markers[0] = components_->monitoring_->isMonitoredInBackground(session->path()) ? 1 : 0;
-  if (alerts().alertEngine()) {
-    const auto& recent = alerts().alertEngine()->recentEvents();
+  if (components_->alerts_->alertEngine()) {
+    const auto& recent = components_->alerts_->alertEngine()->recentEvents();
     markers[1] = std::any_of(recent.begin(), recent.end(),
                              [&](const AlertEvent& event) {
                                return event.unread && event.location.docId == session->id();

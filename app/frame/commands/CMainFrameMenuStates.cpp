@@ -138,7 +138,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case cmd::kHideToTray:
         // Only where the desktop has a notification area can the window hide behind an icon there.
-        state.enabled = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
+        state.enabled = components_->alerts_->trayNotifier() && components_->alerts_->keepsTrayIcon() &&
+                        TrayNotifier::available();
         return state;
       case cmd::kCloseAll:
         state.enabled = state_->workspace_ && (!state_->workspace_->fileDocumentIds().empty() ||

@@ -15,7 +15,7 @@ bool FrameOwnTabCommands::eventTabActive() const {
 }
 
 bool FrameOwnTabCommands::runInMetricsOrEventTab(std::uint16_t id) {
-  return frame_.metrics().onMetricsCommand(id) || frame_.eventTabs().eventLogCommand(id);
+  return metrics_.onMetricsCommand(id) || eventTabs_.eventLogCommand(id);
 }
 
 }  // namespace qv::app

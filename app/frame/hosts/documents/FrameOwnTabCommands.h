@@ -7,16 +7,22 @@
 namespace qv::app {
 
 class CMainFrame;
+class EventTabsComponent;
+class MetricsComponent;
 
 class FrameOwnTabCommands final : public IOwnTabCommands {
  public:
-  explicit FrameOwnTabCommands(CMainFrame& frame) : frame_(frame) {}
+  // Both tabs' components are made before it and released after it.
+  FrameOwnTabCommands(CMainFrame& frame, MetricsComponent& metrics, EventTabsComponent& eventTabs)
+      : frame_(frame), metrics_(metrics), eventTabs_(eventTabs) {}
 
   bool eventTabActive() const override;
   bool runInMetricsOrEventTab(std::uint16_t id) override;
 
  private:
   CMainFrame& frame_;
+  MetricsComponent& metrics_;
+  EventTabsComponent& eventTabs_;
 };
 
 }  // namespace qv::app

@@ -67,7 +67,7 @@ class FrameAlertEditorTest : public ::testing::Test {
   void makeFrame() {
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([this](const NotificationRequest& request) {
+    frame->components().alerts_->alertNotifier().setSink([this](const NotificationRequest& request) {
       notifications.push_back(request);
       return true;
     });
@@ -122,7 +122,7 @@ TEST_F(FrameAlertEditorTest, CtrlShiftAWithASelectionAddsAnAlertThatFiresOnTheNe
   EXPECT_EQ(shownName, u"overheat");
   EXPECT_EQ(shownSummary, u"Keeps: 10 records before and 10 after in app.log");
 
-  const std::vector<AlertDefinition> stored = frame->alerts().alertStore()->definitions();
+  const std::vector<AlertDefinition> stored = frame->components().alerts_->alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, u"overheat");
   EXPECT_EQ(frame->components().status_->statusText(),
@@ -152,7 +152,7 @@ TEST_F(FrameAlertEditorTest, TheActivationButtonEditsWhenTheAlertRunsAndOkKeepsI
   QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(activationShown);
-  const std::vector<AlertDefinition> stored = frame->alerts().alertStore()->definitions();
+  const std::vector<AlertDefinition> stored = frame->components().alerts_->alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].activation.base, ActivationBase::whenActivated);
 }
@@ -181,7 +181,7 @@ TEST_F(FrameAlertEditorTest, BadInputIsRefusedInTheEditorWithItsReasonAndNothing
   EXPECT_EQ(messages[0], u"\u26a0 Enter the text, regular expression or field condition to watch for.");
   EXPECT_EQ(messages[1].rfind(u"\u26a0 The pattern is not valid: ", 0), 0u) << utf16ToUtf8(messages[1]);
   EXPECT_EQ(focusInWatchFor, (std::vector<bool>{true, true}));
-  EXPECT_TRUE(frame->alerts().alertStore()->entries().empty());
+  EXPECT_TRUE(frame->components().alerts_->alertStore()->entries().empty());
 }
 
 TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore) {
@@ -193,8 +193,8 @@ TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore)
     ASSERT_TRUE(store.save(alert));
   }
   makeFrame();
-  const std::u16string id = frame->alerts().alertStore()->definitions().front().id;
-  const auto stored = [&] { return frame->alerts().alertStore()->find(id); };
+  const std::u16string id = frame->components().alerts_->alertStore()->definitions().front().id;
+  const auto stored = [&] { return frame->components().alerts_->alertStore()->find(id); };
 
   // A dialog opened from within an answer is answered by answers of its own: a step's timer does not
   // run again until the step returns.
@@ -266,7 +266,7 @@ TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore)
   EXPECT_FALSE(stored());
   // An alert added now marks how far the new lines were read: a deleted alert that still ran would
   // fire on the line before the marker's.
-  const AlertEngine& engine = *frame->alerts().alertEngine();
+  const AlertEngine& engine = *frame->components().alerts_->alertEngine();
   const std::uint64_t lastSeen = engine.recentEvents().empty() ? 0 : engine.recentEvents().back().sequence;
   select(kOverheat, kOverheat + 8);
   test::ModalAnswers marker(
@@ -291,7 +291,7 @@ TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore)
 TEST_F(FrameAlertEditorTest, InSafeModeAnAddedAlertRunsForTheSessionOnly) {
   start.global.safeMode = true;
   makeFrame();
-  ASSERT_EQ(frame->alerts().alertStore(), nullptr);
+  ASSERT_EQ(frame->components().alerts_->alertStore(), nullptr);
   select(kOverheat, kOverheat + 8);
   test::ModalAnswers answers(
       {[](QWidget& dialog) { QTest::mouseClick(editor(dialog).okButton(), Qt::LeftButton); }});
@@ -321,12 +321,12 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
     ASSERT_TRUE(store.save(alert));
   }
   makeFrame();
-  const AlertDefinition before = frame->alerts().alertStore()->definitions().front();
-  ASSERT_TRUE(frame->alerts().setAlertEnabled(before.id, false));
-  EXPECT_EQ(frame->alerts().alertStore()->find(before.id)->provenance.author, u"ai")
+  const AlertDefinition before = frame->components().alerts_->alertStore()->definitions().front();
+  ASSERT_TRUE(frame->components().alerts_->setAlertEnabled(before.id, false));
+  EXPECT_EQ(frame->components().alerts_->alertStore()->find(before.id)->provenance.author, u"ai")
       << "disabling keeps the author";
-  ASSERT_TRUE(frame->alerts().setAlertEnabled(before.id, true));
-  const AlertDefinition after = *frame->alerts().alertStore()->find(before.id);
+  ASSERT_TRUE(frame->components().alerts_->setAlertEnabled(before.id, true));
+  const AlertDefinition after = *frame->components().alerts_->alertStore()->find(before.id);
   EXPECT_TRUE(after.enabled);
   EXPECT_TRUE(after.provenance.author.empty());
   EXPECT_TRUE(after.provenance.roots.empty());
@@ -340,7 +340,7 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
       if (label->text().startsWith("Delete the alert")) asked = ui::fromQString(label->text());
     QTest::mouseClick(ask->button(1001), Qt::LeftButton);
   }});
-  EXPECT_FALSE(frame->alerts().deleteAlert(frame.get(), u"a00000000000dead"));
+  EXPECT_FALSE(frame->components().alerts_->deleteAlert(frame.get(), u"a00000000000dead"));
   EXPECT_EQ(asked, u"Delete the alert \"a00000000000dead\"?");
   EXPECT_EQ(frame->components().status_->statusText(),
             u"The alert could not be deleted: The alert no longer exists");
@@ -376,7 +376,8 @@ TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(fieldChecked);
   EXPECT_EQ(watchFor, u"level = ERROR");
-  EXPECT_TRUE(frame->alerts().alertStore()->entries().empty()) << "a cancelled editor saves nothing";
+  EXPECT_TRUE(frame->components().alerts_->alertStore()->entries().empty())
+      << "a cancelled editor saves nothing";
 }
 
 }  // namespace

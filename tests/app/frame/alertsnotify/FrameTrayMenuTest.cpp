@@ -43,7 +43,7 @@ class FrameTrayMenuTest : public ::testing::Test {
     ASSERT_TRUE(store.save(test::diskFullAlert(1, utf8ToUtf16(logPath))));
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(logPath));
@@ -59,14 +59,14 @@ class FrameTrayMenuTest : public ::testing::Test {
   };
   std::vector<Item> items() {
     std::vector<Item> shown;
-    for (QAction* action : frame->alerts().alertNotifier().contextMenu().actions())
+    for (QAction* action : frame->components().alerts_->alertNotifier().contextMenu().actions())
       if (!action->isSeparator())
         shown.push_back({ui::fromQString(action->text()), action->isEnabled(), action->isChecked()});
     return shown;
   }
 
   void trigger(std::uint32_t command) {
-    QMenu& menu = frame->alerts().alertNotifier().contextMenu();
+    QMenu& menu = frame->components().alerts_->alertNotifier().contextMenu();
     for (QAction* action : menu.actions())
       if (commandIdOf(action) == command) return action->trigger();
     ADD_FAILURE() << "no item " << command;
@@ -81,29 +81,30 @@ class FrameTrayMenuTest : public ::testing::Test {
 TEST_F(FrameTrayMenuTest, TheMenuSaysWhatIsWatchedAndItsItemsDoTheirWork) {
   std::vector<Item> shown = items();
   ASSERT_GE(shown.size(), 7u);
-  EXPECT_EQ(frame->alerts().alertNotifier().contextMenu().defaultAction()->text(),
+  EXPECT_EQ(frame->components().alerts_->alertNotifier().contextMenu().defaultAction()->text(),
             QStringLiteral("&Open Varnek"));
   EXPECT_EQ(shown[1], (Item{u"Monitoring 1 file", false, false}));
   EXPECT_EQ(shown[2], (Item{u"&Pause All Monitoring", true, false}));  // no unread alert line yet
   EXPECT_EQ(shown.back(), (Item{u"E&xit Varnek", true, false}));
-  EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::normal);
+  EXPECT_EQ(frame->components().alerts_->alertNotifier().image(), TrayImage::normal);
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   EXPECT_EQ(items()[2], (Item{u"1 unread alert...", true, false}));
-  EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::unread);
+  EXPECT_EQ(frame->components().alerts_->alertNotifier().image(), TrayImage::unread);
 
   // Pausing from the icon: the paused picture wins over unread alerts, and the menu says so.
   trigger(cmd::kPauseAllMonitoring);
   EXPECT_EQ(frame->components().status_->statusText(), u"All monitoring paused");
-  EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::paused);
-  EXPECT_EQ(frame->alerts().alertNotifier().toolTip(), u"Varnek\nMonitoring paused\n1 unread alert");
+  EXPECT_EQ(frame->components().alerts_->alertNotifier().image(), TrayImage::paused);
+  EXPECT_EQ(frame->components().alerts_->alertNotifier().toolTip(),
+            u"Varnek\nMonitoring paused\n1 unread alert");
   shown = items();
   EXPECT_EQ(shown[1].text, u"Monitoring paused");
   EXPECT_EQ(shown[3], (Item{u"&Pause All Monitoring", true, true}));
   trigger(cmd::kPauseAllMonitoring);
   EXPECT_EQ(frame->components().status_->statusText(), u"Monitoring resumed");
-  EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::unread);
+  EXPECT_EQ(frame->components().alerts_->alertNotifier().image(), TrayImage::unread);
 
   // The unread line brings the window back with the alert events in front.
   frame->hide();

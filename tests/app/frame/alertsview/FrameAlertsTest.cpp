@@ -67,7 +67,7 @@ class FrameAlertsTest : public ::testing::Test {
   void makeFrame() {
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([this](const NotificationRequest& request) {
+    frame->components().alerts_->alertNotifier().setSink([this](const NotificationRequest& request) {
       notifications.push_back(request);
       return true;
     });
@@ -85,7 +85,7 @@ class FrameAlertsTest : public ::testing::Test {
   }
 
   std::string historyText() {
-    frame->alerts().alertHistory()->waitIdle();
+    frame->components().alerts_->alertHistory()->waitIdle();
     std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
@@ -119,14 +119,15 @@ class FrameAlertsTest : public ::testing::Test {
 };
 
 TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
-  ASSERT_NE(frame->alerts().alertHistory(), nullptr);
+  ASSERT_NE(frame->components().alerts_->alertHistory(), nullptr);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
 
   append("ok\nDISK FULL on /var\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
   EXPECT_EQ(frame->components().status_->statusText(), u"Alert: Disk full \u2014 app.log");
-  EXPECT_NE(frame->alerts().alertNotifier().toolTip().find(u"\n1 unread alert"), std::u16string::npos);
+  EXPECT_NE(frame->components().alerts_->alertNotifier().toolTip().find(u"\n1 unread alert"),
+            std::u16string::npos);
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].title.find(u"Disk full"), std::u16string::npos);
   EXPECT_NE(notifications[0].text.find(u"DISK FULL on /var"), std::u16string::npos);
@@ -144,7 +145,7 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   const ViewState* view = frame->workspace()->activeView();
   EXPECT_EQ(std::min(view->caret, view->anchor), match);
   EXPECT_EQ(std::max(view->caret, view->anchor), match + 9);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 0u);
   QTest::keyClick(frame.get(), Qt::Key_F8);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"No next alert in this file (the last one is before the caret).");
@@ -158,7 +159,7 @@ TEST_F(FrameAlertsTest, TheHistoryPreviewKeepsTheMatchedTextOrNothingAsSet) {
   start.settings.alerts.historyPreview = 1;
   makeFrame();
   append("ok\nDISK FULL on /var\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   std::string history = historyText();
   EXPECT_NE(history.find("\"preview\":\"DISK FULL\""), std::string::npos) << history;
   EXPECT_EQ(history.find("on /var"), std::string::npos) << history;
@@ -167,7 +168,7 @@ TEST_F(FrameAlertsTest, TheHistoryPreviewKeepsTheMatchedTextOrNothingAsSet) {
   start.settings.alerts.historyPreview = 2;
   makeFrame();
   append("disk full on /srv\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 2; }));
   history = historyText();
   EXPECT_EQ(history.find("on /srv"), std::string::npos) << history;
   EXPECT_NE(history.find("\"line\":5"), std::string::npos) << history;
@@ -225,7 +226,7 @@ TEST_F(FrameAlertsTest, AFieldConditionFiresOnAHugeJsonRecord) {
   std::ofstream(path, std::ios::binary | std::ios::app)
       << malloryRecord(1'100'000, "10:00:01") << R"({"ts":"2026-12-30T10:00:02Z","user":"bob","msg":"done"})"
       << "\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
 }
 
 // A record past the framing cannot be read as fields: the alert cannot test it, and that is an event of
@@ -237,7 +238,7 @@ TEST_F(FrameAlertsTest, ARecordPastTheFramingIsAnUntestedEventWhileTheNextOneFir
       AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
   std::ofstream(path, std::ios::binary | std::ios::app)
       << malloryRecord(5 * 1024 * 1024, "10:00:01") << malloryRecord(4, "10:00:02");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 2; }));
   const std::string note = "1 record too large to test: line 2,001, 5.0 MiB";
   const std::string history = historyText();
   EXPECT_NE(history.find("10:00:02"), std::string::npos) << history.substr(0, 2'000);
@@ -247,7 +248,7 @@ TEST_F(FrameAlertsTest, ARecordPastTheFramingIsAnUntestedEventWhileTheNextOneFir
   EXPECT_TRUE(std::any_of(logged.entries.begin(), logged.entries.end(), [&](const LogEntry& entry) {
     return entry.text == u"Alert \"Mallory\" on huge.jsonl: " + utf8ToUtf16(note);
   }));
-  const std::vector<AlertRuntimeStatus> statuses = frame->monitoring().alertRuntimeStatuses();
+  const std::vector<AlertRuntimeStatus> statuses = frame->components().monitoring_->alertRuntimeStatuses();
   const auto mallory = std::find_if(statuses.begin(), statuses.end(),
                                     [](const AlertRuntimeStatus& status) { return status.number == 2; });
   ASSERT_NE(mallory, statuses.end());
@@ -267,24 +268,25 @@ TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kMarkAlertsRead));
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kAddAlert)) << "a log is in front";
   append("disk full on /srv\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   append("disk full on /srv again\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 2; }));
   QAction* markRead = test::openedMenuItem(*frame->menuBar(), cmd::kMarkAlertsRead);
   ASSERT_NE(markRead, nullptr);
   ASSERT_TRUE(markRead->isEnabled());
 
   markRead->trigger();
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 0u);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kMarkAlertsRead));
-  EXPECT_EQ(frame->alerts().alertNotifier().toolTip(), u"Varnek\nMonitoring 1 file\n1 alert rule active");
+  EXPECT_EQ(frame->components().alerts_->alertNotifier().toolTip(),
+            u"Varnek\nMonitoring 1 file\n1 alert rule active");
 
   frame.reset();
   notifications.clear();
   makeFrame();
-  ASSERT_NE(frame->alerts().alertHistory(), nullptr);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
+  ASSERT_NE(frame->components().alerts_->alertHistory(), nullptr);
+  EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 0u);
   // The old events are still there for stepping, and no line was matched twice.
   QTest::keyClick(frame.get(), Qt::Key_F8);
   QTest::keyClick(frame.get(), Qt::Key_F8);
@@ -308,8 +310,8 @@ TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
   // Written at once, so that the two later matches fall in the first one's interval however slowly the
   // machine reads them: the first fires at once, the other two wait for the summary.
   append("disk full one\ndisk full two\ndisk full three\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() >= 1; }));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() >= 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 2; }));
   EXPECT_NE(frame->components().status_->statusText().find(u"(2 matches)"), std::u16string::npos)
       << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_NE(historyText().find("\"agg\":true"), std::string::npos);
@@ -345,7 +347,8 @@ TEST_F(FrameAlertForegroundTest, TheAlertsTabComesForwardWithTheMatchSelected) {
 
   append("disk full now\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->activeView()->viewId == alertView; }))
-      << frame->alerts().unreadAlertCount() << utf16ToUtf8(frame->components().status_->statusText());
+      << frame->components().alerts_->unreadAlertCount()
+      << utf16ToUtf8(frame->components().status_->statusText());
   const ViewState* view = frame->workspace()->activeView();
   EXPECT_EQ(std::min(view->caret, view->anchor), kLogStart.size());
   EXPECT_EQ(std::max(view->caret, view->anchor), kLogStart.size() + 9);

@@ -94,7 +94,7 @@ class FrameAlertsViewTest : public ::testing::Test {
     ASSERT_TRUE(store.save(alert));
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
   }
@@ -129,7 +129,7 @@ class FrameAlertsViewTest : public ::testing::Test {
     EXPECT_EQ(std::rename(logPath.c_str(), folder.path("app.log.1").c_str()), 0);
     folder.write("app.log", "a new file\n");
     EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
-    AlertHistory* history = frame->alerts().alertHistory();
+    AlertHistory* history = frame->components().alerts_->alertHistory();
     EXPECT_NE(history, nullptr);
     if (history != nullptr) history->waitIdle();
     return original;
@@ -188,7 +188,7 @@ class FrameAlertsViewTest : public ::testing::Test {
     EXPECT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
     folder.write("app.log", "a new file\n");
     EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
-    AlertHistory* history = frame->alerts().alertHistory();
+    AlertHistory* history = frame->components().alerts_->alertHistory();
     EXPECT_NE(history, nullptr);
     if (history == nullptr) return nullptr;
     EXPECT_TRUE(
@@ -243,7 +243,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
   const ViewState* active = frame->workspace()->activeView();
   EXPECT_EQ(std::min(active->caret, active->anchor), firstMatch);
   EXPECT_EQ(std::max(active->caret, active->anchor), firstMatch + 9);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
+  EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 1u);
   EXPECT_EQ(cell(1, 5), u"Read");
   EXPECT_EQ(view->badge(), u"1");
   EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
@@ -254,7 +254,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
       test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(), CAlertsView::kActionMarkAllRead);
   ASSERT_NE(markAll, nullptr);
   QTest::mouseClick(markAll, Qt::LeftButton);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 0u);
   EXPECT_EQ(cell(0, 5), u"Read");
   EXPECT_EQ(view->badge(), u"");
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
@@ -371,8 +371,8 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
     EXPECT_EQ(rename.unanswered(), 0u);
   }
   EXPECT_EQ(frame->components().status_->statusText(), u"Alert \"Disk full here\" saved");
-  ASSERT_TRUE(frame->alerts().alertStore()->findByNumber(1).has_value());
-  EXPECT_EQ(frame->alerts().alertStore()->findByNumber(1)->name, u"Disk full here");
+  ASSERT_TRUE(frame->components().alerts_->alertStore()->findByNumber(1).has_value());
+  EXPECT_EQ(frame->components().alerts_->alertStore()->findByNumber(1)->name, u"Disk full here");
 
   // The event started an incident: View Incident selects it in the Incidents view.
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -387,7 +387,8 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
             test::peerOf<IAlertEventActions>(*frame).alertEventLinks(view->visibleRows()[0]).incidentId);
 
   // Once the alert is deleted, editing it from its event says which alert is gone.
-  ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(1)->id));
+  ASSERT_TRUE(frame->components().alerts_->alertStore()->remove(
+      frame->components().alerts_->alertStore()->findByNumber(1)->id));
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
@@ -511,7 +512,7 @@ TEST_F(FrameAlertsViewTest, AnEventOfACopiedAndTruncatedLogOpensTheCopyNotTheNew
   ASSERT_NE(view, nullptr);
   append("disk full on /var\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
-  frame->alerts().alertHistory()->waitIdle();
+  frame->components().alerts_->alertHistory()->waitIdle();
 
   const std::uint64_t generation = session->generation();
   const std::string copy = folder.path("app.log.1");
@@ -562,7 +563,7 @@ TEST_F(FrameAlertsViewTest, AnEventReadFromTheRenamedFileOpensItsCompressedCopyL
   frame->dispatchCommand(cmd::kPauseAllMonitoring);
   ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
-  frame->alerts().alertHistory()->waitIdle();
+  frame->components().alerts_->alertHistory()->waitIdle();
 
   std::stringstream content;
   content << std::ifstream(renamed, std::ios::binary).rdbuf();
@@ -587,7 +588,7 @@ TEST_F(FrameAlertsViewTest, AnEventOfALogRenamedAndCompressedAtOnceFindsTheCompr
   ASSERT_NE(view, nullptr);
   append("disk full on /var\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
-  frame->alerts().alertHistory()->waitIdle();
+  frame->components().alerts_->alertHistory()->waitIdle();
   frame->dispatchCommand(cmd::kPauseAllMonitoring);
   std::stringstream content;
   content << std::ifstream(logPath, std::ios::binary).rdbuf();
@@ -631,7 +632,8 @@ TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
   ASSERT_NE(view, nullptr);
   append("disk full\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
-  ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(1)->id));
+  ASSERT_TRUE(frame->components().alerts_->alertStore()->remove(
+      frame->components().alerts_->alertStore()->findByNumber(1)->id));
   {
     test::ModalAnswers add({[&](QWidget& dialog) {
       auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
@@ -645,8 +647,8 @@ TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
     item->trigger();
     EXPECT_EQ(add.unanswered(), 0u);
   }
-  ASSERT_EQ(frame->alerts().alertStore()->definitions().size(), 1u);
-  EXPECT_EQ(frame->alerts().alertStore()->definitions()[0].number, 2u);
+  ASSERT_EQ(frame->components().alerts_->alertStore()->definitions().size(), 1u);
+  EXPECT_EQ(frame->components().alerts_->alertStore()->definitions()[0].number, 2u);
 
   view->selectRow(0);
   // An editor that opens is the wrong alert's: it is named and closed.
@@ -662,7 +664,8 @@ TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
             u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
 
   // The folder remembers it: a store that reads it afresh, once the new alert is gone too, goes on at 3.
-  ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(2)->id));
+  ASSERT_TRUE(frame->components().alerts_->alertStore()->remove(
+      frame->components().alerts_->alertStore()->findByNumber(2)->id));
   AlertDefinitionStore reloaded(folder.wide("data/Alerts"));
   reloaded.load();
   EXPECT_TRUE(reloaded.definitions().empty());
@@ -684,7 +687,7 @@ class FrameAlertsViewNoHistoryTest : public ::testing::Test {
     ASSERT_TRUE(store.save(alert));
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     test::openFileInFrame(*frame, logPath);
   }
 
@@ -755,7 +758,7 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
   const std::string logPath = folder.write("app.log", kViewLogStart);
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
   {
     test::ModalAnswers add({[&](QWidget& dialog) {
@@ -787,7 +790,7 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
 TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
   CAlertsView* view = showAlerts();
   ASSERT_NE(view, nullptr);
-  frame->alerts().alertHistory()->waitIdle();
+  frame->components().alerts_->alertHistory()->waitIdle();
   std::filesystem::remove(folder.path("data/alerts.jsonl"));
   std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
   append("disk full\n");

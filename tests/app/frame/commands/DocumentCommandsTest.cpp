@@ -331,7 +331,7 @@ TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) 
   ASSERT_NE(openIndexed("ahead.log", "2099-01-01T00:00:00Z ERROR from a clock far ahead\n"), nullptr);
   select(3);
   frame->dispatchCommand(40652);  // Show Metrics Around This Time
-  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr)
+  ASSERT_NE(frame->components().metrics_->activeMetricsView(), nullptr)
       << toUtf8(frame->components().status_->statusText());
   EXPECT_NE(frame->components().status_->statusText().find(u"is later than now"), std::u16string::npos)
       << toUtf8(frame->components().status_->statusText());
@@ -353,7 +353,7 @@ TEST_F(DocumentCommandsTest, MetricsAroundMovesAShownMetricsViewInsteadOfOpening
   const std::uint32_t firstPane = frame->workspace()->activePaneId();
   select(3);
   frame->dispatchCommand(40652);  // Show Metrics Around This Time
-  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr)
+  ASSERT_NE(frame->components().metrics_->activeMetricsView(), nullptr)
       << toUtf8(frame->components().status_->statusText());
   const std::uint32_t metricsView = frame->activeView()->viewId;
   // The log goes to a pane of its own, so that the Metrics View stays in front of the first one.

@@ -100,7 +100,7 @@ class FrameActivationsTest : public ::testing::Test {
 
   // Whether the alert engine runs the alert now (a dormant alert is handed to it disabled).
   bool runsInEngine(std::uint32_t number) const {
-    const AlertEngine* engine = frame->alerts().alertEngine();
+    const AlertEngine* engine = frame->components().alerts_->alertEngine();
     const AlertDefinition* definition = engine != nullptr ? engine->findDefinition(number) : nullptr;
     return definition != nullptr && definition->enabled;
   }
@@ -172,7 +172,7 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
         QStringLiteral("Triggered by: no alert activates it (an alert's Activation... can).")));
     monitors->startButton()->click();
     nowAfterStart = monitors->list()->topLevelItem(0)->text(2);
-    EXPECT_TRUE(frame->conditionalMonitoring().activeMonitorFiles() ==
+    EXPECT_TRUE(frame->components().conditionalMonitoring_->activeMonitorFiles() ==
                 std::vector<std::u16string>{utf8ToUtf16(watched)});
     monitors->stopButton()->click();
     nowAfterStop = monitors->list()->topLevelItem(0)->text(2);
@@ -192,7 +192,7 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
   EXPECT_TRUE(
       history.contains(QStringLiteral("leaseRevoked  monitor \"Watched log\" (stopped by the user)")));
   EXPECT_EQ(rowsAfterRemove, 0);
-  EXPECT_TRUE(frame->conditionalMonitoring().activeMonitorFiles().empty());
+  EXPECT_TRUE(frame->components().conditionalMonitoring_->activeMonitorFiles().empty());
 
   const auto stored = readMonitorsFile(utf8ToUtf16(frameDataText(folder.path("data/monitors.json"))));
   ASSERT_TRUE(stored);
@@ -283,7 +283,7 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   ASSERT_TRUE(store.save(witness));
   makeFrame();
   std::vector<NotificationRequest> notifications;
-  frame->alerts().alertNotifier().setSink([&](const NotificationRequest& request) {
+  frame->components().alerts_->alertNotifier().setSink([&](const NotificationRequest& request) {
     notifications.push_back(request);
     return true;
   });
@@ -293,14 +293,14 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   for (const AlertDefinition& definition : store.definitions())
     if (definition.name == u"Disk full") scheduled = definition;
   ASSERT_TRUE(scheduled.has_value());
-  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(*scheduled));
-  EXPECT_TRUE(frame->conditionalMonitoring()
-                  .activationText(ActivationTarget::alert, scheduled->id)
+  EXPECT_FALSE(frame->components().conditionalMonitoring_->alertActiveNow(*scheduled));
+  EXPECT_TRUE(frame->components()
+                  .conditionalMonitoring_->activationText(ActivationTarget::alert, scheduled->id)
                   .starts_with(u"Dormant - next window "));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL before its window\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
-  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(*scheduled));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
+  EXPECT_FALSE(frame->components().conditionalMonitoring_->alertActiveNow(*scheduled));
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].text.find(u"before its window"), std::u16string::npos);
 
@@ -309,13 +309,14 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   const std::u16string entered = u"windowEntered  alert \"Disk full\"";
   ASSERT_TRUE(test::waitForQtCondition(
       [&] {
-        return frame->conditionalMonitoring().sessionActivationsText().find(entered) != std::u16string::npos;
+        return frame->components().conditionalMonitoring_->sessionActivationsText().find(entered) !=
+               std::u16string::npos;
       },
       std::chrono::seconds(20)));
-  EXPECT_TRUE(frame->conditionalMonitoring().alertActiveNow(*scheduled));
+  EXPECT_TRUE(frame->components().conditionalMonitoring_->alertActiveNow(*scheduled));
   ASSERT_TRUE(test::waitForQtCondition([&] { return runsInEngine(scheduled->number); }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL inside its window\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 2; }));
   ASSERT_EQ(notifications.size(), 2u);
   EXPECT_NE(notifications[1].text.find(u"inside its window"), std::u16string::npos);
 }
@@ -344,14 +345,14 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   // Read in one pass: the overheat line is evaluated before the disk alert fires on the next line, so
   // once that has fired the dormant alert has had its chance at it.
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat before\ndisk full\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() >= 1; }));
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->conditionalMonitoring().alertActiveNow(overheat); }));
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() >= 1; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().conditionalMonitoring_->alertActiveNow(overheat); }));
+  EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 1u);
   // The window hands the activated alert to the engine on its next turn; from then on it matches.
   ASSERT_TRUE(test::waitForQtCondition([&] { return runsInEngine(overheat.number); }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat after\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 2; }));
 
   // Manage Alerts' Stop Activation ends what the other alert started, and the alert is dormant again.
   bool stopped = false;
@@ -380,7 +381,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   }});
   frame->dispatchCommand(40131);
   EXPECT_TRUE(stopped);
-  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(overheat));
+  EXPECT_FALSE(frame->components().conditionalMonitoring_->alertActiveNow(overheat));
 }
 
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.

@@ -83,7 +83,8 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   makeFrame();
   std::vector<MetricMonitoringInfo> started;
   for (int i = 0; i < 3; ++i) {
-    AiMonitoringOutcome outcome = frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest());
+    AiMonitoringOutcome outcome =
+        frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest());
     ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(outcome))
         << utf16ToUtf8(std::get<AiMonitoringRefusal>(outcome).message);
     started.push_back(std::get<MetricMonitoringInfo>(outcome));
@@ -91,24 +92,26 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   const MetricMonitoringInfo& first = started.front();
   EXPECT_EQ(first.monitor.name, u"AI: Host Basics");
   EXPECT_EQ(first.metrics.size(), 4u);
-  EXPECT_TRUE(frame->conditionalMonitoring().isAiMonitoring(first.monitor.id));
-  EXPECT_FALSE(frame->conditionalMonitoring().isAiMonitoring(u"m0000000000000000"));
-  EXPECT_TRUE(frame->conditionalMonitoring().isActivationActive(ActivationTarget::monitor, first.monitor.id,
-                                                                preciseNow()));
-  EXPECT_TRUE(frame->conditionalMonitoring()
-                  .aiMonitoringText(first.monitor.id)
+  EXPECT_TRUE(frame->components().conditionalMonitoring_->isAiMonitoring(first.monitor.id));
+  EXPECT_FALSE(frame->components().conditionalMonitoring_->isAiMonitoring(u"m0000000000000000"));
+  EXPECT_TRUE(frame->components().conditionalMonitoring_->isActivationActive(ActivationTarget::monitor,
+                                                                             first.monitor.id, preciseNow()));
+  EXPECT_TRUE(frame->components()
+                  .conditionalMonitoring_->aiMonitoringText(first.monitor.id)
                   .starts_with(u"Started by an AI client (MCP HTTP) at "));
   ASSERT_NE(jobOf(first), nullptr);
   EXPECT_EQ(jobOf(first)->status, JobStatus::Running);
 
-  const AiMonitoringOutcome fourth = frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest());
+  const AiMonitoringOutcome fourth =
+      frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest());
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(fourth));
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).category, u"resource_budget_denied");
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).details,
             u"{\"bound\":\"concurrentAiMonitorings\",\"limit\":3}");
   MetricMonitoringRequest unknown = hostRequest();
   unknown.setId = u"set-none";
-  const AiMonitoringOutcome missing = frame->conditionalMonitoring().startAiMetricMonitoring(unknown);
+  const AiMonitoringOutcome missing =
+      frame->components().conditionalMonitoring_->startAiMetricMonitoring(unknown);
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(missing));
   EXPECT_EQ(std::get<AiMonitoringRefusal>(missing).category, u"not_found");
 
@@ -125,7 +128,8 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   }});
   frame->dispatchCommand(kConditionalMonitoringCommand);
   EXPECT_EQ(answers.unanswered(), 0u);
-  const MetricMonitoringInfo* stopped = frame->conditionalMonitoring().aiMonitorings().find(first.monitor.id);
+  const MetricMonitoringInfo* stopped =
+      frame->components().conditionalMonitoring_->aiMonitorings().find(first.monitor.id);
   ASSERT_NE(stopped, nullptr);
   EXPECT_EQ(stopped->state, AiMonitoringState::stopped);
   EXPECT_EQ(stopped->endedBy, u"stopped by the user");
@@ -133,8 +137,8 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
 
   // One place is free again.
   EXPECT_TRUE(std::holds_alternative<MetricMonitoringInfo>(
-      frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest())));
-  const AiMonitoringOutcome byClient = frame->conditionalMonitoring().stopAiMetricMonitoring(
+      frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest())));
+  const AiMonitoringOutcome byClient = frame->components().conditionalMonitoring_->stopAiMetricMonitoring(
       started[1].monitor.id, u"stopped by the AI client");
   ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(byClient));
   EXPECT_EQ(std::get<MetricMonitoringInfo>(byClient).endedBy, u"stopped by the AI client");
@@ -143,15 +147,16 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
 TEST_F(FrameAiMonitoringsTest, AMonitoringWhoseTimeIsUpEndsByItselfWithItsJobCompleted) {
   makeFrame();
   const AiMonitoringOutcome outcome =
-      frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest(300));
+      frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest(300));
   ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(outcome));
   const std::u16string id = std::get<MetricMonitoringInfo>(outcome).monitor.id;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->conditionalMonitoring().aiMonitorings().find(id)->state == AiMonitoringState::expired;
+    return frame->components().conditionalMonitoring_->aiMonitorings().find(id)->state ==
+           AiMonitoringState::expired;
   }));
-  EXPECT_FALSE(
-      frame->conditionalMonitoring().isActivationActive(ActivationTarget::monitor, id, preciseNow()));
-  const Job* job = jobOf(*frame->conditionalMonitoring().aiMonitorings().find(id));
+  EXPECT_FALSE(frame->components().conditionalMonitoring_->isActivationActive(ActivationTarget::monitor, id,
+                                                                              preciseNow()));
+  const Job* job = jobOf(*frame->components().conditionalMonitoring_->aiMonitorings().find(id));
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->status, JobStatus::Completed);
 }
@@ -173,7 +178,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertIsDisabledWhenTheUserRemovesTheRuleItRea
     ASSERT_TRUE(store.save(alert));
   }
   makeFrame();
-  ASSERT_TRUE(frame->alerts().alertStore()->findByNumber(1)->enabled);
+  ASSERT_TRUE(frame->components().alerts_->alertStore()->findByNumber(1)->enabled);
 
   test::ModalAnswers answers({[&](QWidget& dialog) {
     ASSERT_EQ(dialog.windowTitle(), QStringLiteral("AI Access Rules"));
@@ -190,7 +195,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertIsDisabledWhenTheUserRemovesTheRuleItRea
   item->trigger();
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(frame->settings().mcp.accessRules.empty());
-  EXPECT_FALSE(frame->alerts().alertStore()->findByNumber(1)->enabled);
+  EXPECT_FALSE(frame->components().alerts_->alertStore()->findByNumber(1)->enabled);
   EXPECT_NE(frame->components().problems_->problems().find(u"alertscope|1"), nullptr);
 }
 
@@ -216,11 +221,11 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
     ASSERT_TRUE(store.save(rootless));
   }
   makeFrame();
-  const std::vector<AlertDefinition> alerts = frame->alerts().alertStore()->definitions();
+  const std::vector<AlertDefinition> alerts = frame->components().alerts_->alertStore()->definitions();
   ASSERT_EQ(alerts.size(), 3u);
-  EXPECT_TRUE(frame->alerts().alertStore()->findByNumber(1)->enabled);
-  EXPECT_FALSE(frame->alerts().alertStore()->findByNumber(2)->enabled);
-  EXPECT_TRUE(frame->alerts().alertStore()->findByNumber(3)->enabled)
+  EXPECT_TRUE(frame->components().alerts_->alertStore()->findByNumber(1)->enabled);
+  EXPECT_FALSE(frame->components().alerts_->alertStore()->findByNumber(2)->enabled);
+  EXPECT_TRUE(frame->components().alerts_->alertStore()->findByNumber(3)->enabled)
       << "an AI alert without roots is never disabled";
   const Problem* problem = frame->components().problems_->problems().find(u"alertscope|2");
   ASSERT_NE(problem, nullptr);

@@ -170,9 +170,9 @@ TEST_F(FrameStartupExitTest, AlertRulesOfAnEarlierVersionBecomeAlertDefinitionsO
   ASSERT_EQ(start.settings.alertRules.size(), 2u);
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
   create();
-  ASSERT_NE(frame->alerts().alertStore(), nullptr);
+  ASSERT_NE(frame->components().alerts_->alertStore(), nullptr);
   std::vector<std::u16string> names;
-  for (const AlertDefinition& definition : frame->alerts().alertStore()->definitions())
+  for (const AlertDefinition& definition : frame->components().alerts_->alertStore()->definitions())
     names.push_back(definition.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Old one", u"Old two"}));
@@ -190,7 +190,7 @@ TEST_F(FrameStartupExitTest, AlertRulesOfAnEarlierVersionBecomeAlertDefinitionsO
   frame.reset();
   start.settings = readSettings(folder.read("data/settings.ini"), nullptr);
   create();
-  EXPECT_EQ(frame->alerts().alertStore()->definitions().size(), 2u);
+  EXPECT_EQ(frame->components().alerts_->alertStore()->definitions().size(), 2u);
 }
 
 TEST_F(FrameStartupExitTest, PinnedSearchesOfTheLastRunAreReopenedAndCountedInTheLog) {

@@ -88,7 +88,7 @@ TEST(WindowRoleTest, TheStartOptionsDecideHowTheWindowFirstAppears) {
     const bool toTray = c.tray && !c.linked;
     if (toTray && TrayNotifier::available()) {
       EXPECT_FALSE(frame.isVisible());
-      EXPECT_TRUE(frame.alerts().alertNotifier().shown());
+      EXPECT_TRUE(frame.components().alerts_->alertNotifier().shown());
       continue;
     }
     EXPECT_TRUE(frame.windowState().testFlag(c.state)) << c.tray << c.minimized << c.linked;

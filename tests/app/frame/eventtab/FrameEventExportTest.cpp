@@ -127,7 +127,7 @@ TEST_F(FrameEventExportTest, ShowMetricsAroundAnEventOpensAMetricsViewAtItsTime)
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
   // The saved log's events are far older than the metrics kept in memory: the view opens there and says so.
-  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr)
+  ASSERT_NE(frame->components().metrics_->activeMetricsView(), nullptr)
       << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_NE(frame->components().status_->statusText().find(u"is older than the"), std::u16string::npos)
       << utf16ToUtf8(frame->components().status_->statusText());

@@ -77,7 +77,8 @@ class FrameEventTabTest : public test::OpenFrameFixture {
   CEventLogView* viewOf(std::uint32_t viewId) const { return frame->workspaceView()->findEventView(viewId); }
   // Until the selected event's details have been read.
   bool detailsRead() {
-    return test::waitForQtCondition([&] { return frame->eventTabs().selectedEvent().details.has_value(); });
+    return test::waitForQtCondition(
+        [&] { return frame->components().eventTabs_->selectedEvent().details.has_value(); });
   }
 };
 
@@ -124,13 +125,13 @@ TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {
   frame->dispatchCommand(40024);
   EXPECT_EQ(stateOf(viewId).eventAnchor, 0);
   EXPECT_EQ(stateOf(viewId).selectedRow, 49);
-  EXPECT_EQ(frame->eventTabs().selectedEvent().selectedCount, 50u);
-  const EventTabsComponent::EventPaneText pane = frame->eventTabs().eventDetailsText();
+  EXPECT_EQ(frame->components().eventTabs_->selectedEvent().selectedCount, 50u);
+  const EventTabsComponent::EventPaneText pane = frame->components().eventTabs_->eventDetailsText();
   EXPECT_NE(utf16ToUtf8(pane.subheading).find("  \u00b7  50 selected"), std::string::npos)
       << utf16ToUtf8(pane.subheading);
 
   ASSERT_TRUE(detailsRead());
-  const std::uint16_t eventId = frame->eventTabs().selectedEvent().row.eventId;
+  const std::uint16_t eventId = frame->components().eventTabs_->selectedEvent().row.eventId;
   frame->dispatchCommand(40159);
   EventLogSession& session = *sessionOf(viewId);
   EXPECT_EQ(session.options().filter.eventIds, utf8ToUtf16(std::to_string(eventId)));
@@ -155,12 +156,12 @@ TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
   FindSettings query;
   query.text = format(u"Synthetic event {}:", rows.row(30).recordId);
   query.matchCase = true;
-  frame->eventTabs().runEventFind(viewId, query, SearchDirection::next);
+  frame->components().eventTabs_->runEventFind(viewId, query, SearchDirection::next);
   ASSERT_TRUE(test::waitForQtCondition([&] { return stateOf(viewId).findState != FindState::Searching; }));
   EXPECT_EQ(stateOf(viewId).findState, FindState::Found) << utf16ToUtf8(stateOf(viewId).findStatus);
   EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
   EXPECT_EQ(view->caretRow(), 30u);
-  EXPECT_EQ(frame->eventTabs().selectedEvent().row.recordId, rows.row(30).recordId);
+  EXPECT_EQ(frame->components().eventTabs_->selectedEvent().row.recordId, rows.row(30).recordId);
   // The found row is painted.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->viewport()->grab();
@@ -178,7 +179,7 @@ TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
 
   // A field condition fails at once and posts no step.
   query.structured = true;
-  frame->eventTabs().runEventFind(viewId, query, SearchDirection::next);
+  frame->components().eventTabs_->runEventFind(viewId, query, SearchDirection::next);
   EXPECT_EQ(stateOf(viewId).findState, FindState::Failed);
   EXPECT_FALSE(frame->workspace()->hasEventFinds());
 }
@@ -197,21 +198,22 @@ TEST_F(FrameEventTabTest, TheMainMenuServesTheEventTab) {
 TEST_F(FrameEventTabTest, PartsOfTheSelectedEventAreCopied) {
   const std::uint32_t viewId = openChannel();
   ASSERT_TRUE(viewOf(viewId)->goToRow(10));
-  const EventTabsComponent::SelectedEvent selected = frame->eventTabs().selectedEvent();
+  const EventTabsComponent::SelectedEvent selected = frame->components().eventTabs_->selectedEvent();
   ASSERT_TRUE(selected.valid);
   EXPECT_EQ(selected.row.sequence, 10u);
-  frame->eventTabs().copyEventPart(40154);
+  frame->components().eventTabs_->copyEventPart(40154);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), std::to_string(selected.row.eventId));
-  frame->eventTabs().copyEventPart(40155);
+  frame->components().eventTabs_->copyEventPart(40155);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), selected.provider);
 
   ASSERT_TRUE(detailsRead());
-  frame->eventTabs().copyEventPart(40153);
+  frame->components().eventTabs_->copyEventPart(40153);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(),
-            frame->eventTabs().selectedEvent().details->xml);
-  frame->eventTabs().copyEventPart(40150);
+            frame->components().eventTabs_->selectedEvent().details->xml);
+  frame->components().eventTabs_->copyEventPart(40150);
   EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), frame->eventTabs().selectedEvent().text);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(),
+            frame->components().eventTabs_->selectedEvent().text);
 
   // Copy takes the selected rows whole, one line each.
   viewOf(viewId)->setCaret(12, true);
@@ -219,7 +221,7 @@ TEST_F(FrameEventTabTest, PartsOfTheSelectedEventAreCopied) {
   const std::u16string expected = eventRangeCopyText(*sessionOf(viewId)->rows(), 10, 12);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), expected);
 
-  const EventTabsComponent::EventPaneText pane = frame->eventTabs().eventDetailsText();
+  const EventTabsComponent::EventPaneText pane = frame->components().eventTabs_->eventDetailsText();
   EXPECT_EQ(utf16ToUtf8(pane.heading).rfind("Event \u2014 ", 0), 0u);
   EXPECT_NE(utf16ToUtf8(pane.subheading).find("  \u00b7  record "), std::string::npos);
 }
@@ -242,10 +244,10 @@ TEST_F(FrameEventTabTest, CopyMessageOfTheFirstRightClickCopiesOnceTheEventIsRea
     }
     menu.close();
   });
-  frame->eventTabs().eventLogMenu(viewId, frame->mapToGlobal(QPoint(100, 100)));
+  frame->components().eventTabs_->eventLogMenu(viewId, frame->mapToGlobal(QPoint(100, 100)));
   EXPECT_TRUE(offered);
   ASSERT_TRUE(detailsRead());
-  const std::u16string message = frame->eventTabs().selectedEvent().text;
+  const std::u16string message = frame->components().eventTabs_->selectedEvent().text;
   ASSERT_FALSE(message.empty());
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return QGuiApplication::clipboard()->text().toStdU16String() == message;
@@ -257,7 +259,7 @@ TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) 
   EventLogSession& session = *sessionOf(viewId);
   std::optional<EventFilter> answer = session.options().filter;
   std::vector<std::u16string> offered;
-  frame->eventTabs().setEventFilterDialogRunner(
+  frame->components().eventTabs_->setEventFilterDialogRunner(
       [&](const EventLogSource&, const EventFilter&, const std::vector<std::u16string>& providers) {
         offered = providers;
         return answer;
@@ -277,7 +279,7 @@ TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) 
   // Without a tab of the source, the filter opens one.
   EventLogSource other;
   other.channel = u"Varnek-Synthetic/history=5/rate=0";
-  frame->eventTabs().editEventFilter(other);
+  frame->components().eventTabs_->editEventFilter(other);
   const ViewState* opened = frame->workspace()->activeView();
   ASSERT_NE(opened, nullptr);
   ASSERT_NE(opened->viewId, viewId);
@@ -289,17 +291,17 @@ TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
   const EventRowsShared& rows = *sessionOf(viewId)->rows();
   const std::uint64_t recordId = rows.row(20).recordId;
   const std::u16string uri = eventLogSourceUri(sessionOf(viewId)->source());
-  frame->eventTabs().openEventSource(uri, recordId);
+  frame->components().eventTabs_->openEventSource(uri, recordId);
   EXPECT_EQ(stateOf(viewId).selectedRow, 20);
   EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
 
-  frame->eventTabs().openEventSource(uri, 999'999'999);
+  frame->components().eventTabs_->openEventSource(uri, 999'999'999);
   EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText())
                 .rfind("Event record 999999999 is no longer in the ", 0),
             0u)
       << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(stateOf(viewId).selectedRow, 20) << "no other row is selected in its place";
-  frame->eventTabs().openEventSource(u"not a source", 1);
+  frame->components().eventTabs_->openEventSource(u"not a source", 1);
   EXPECT_EQ(frame->components().status_->statusText(), u"Cannot open the event's source: not a source");
 }
 

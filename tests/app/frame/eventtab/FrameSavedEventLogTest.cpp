@@ -125,13 +125,14 @@ TEST_F(FrameSavedEventLogTest, EverySavedLogShowsEachEventsMessage) {
       const std::uint64_t recordId = rows.row(i).recordId;
       ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + i));
       ASSERT_TRUE(test::waitForQtCondition([&] {
-        const auto selected = frame->eventTabs().selectedEvent();
+        const auto selected = frame->components().eventTabs_->selectedEvent();
         return selected.row.recordId == recordId && !selected.reading &&
-               frame->eventTabs().selectedEventRecord() != nullptr;
+               frame->components().eventTabs_->selectedEventRecord() != nullptr;
       })) << "record "
           << recordId;
-      EXPECT_TRUE(frame->eventTabs().selectedEvent().details.has_value()) << "record " << recordId;
-      EXPECT_EQ(frame->eventTabs().selectedEventRecord()->record.text.rfind(u"<Event ", 0), 0u)
+      EXPECT_TRUE(frame->components().eventTabs_->selectedEvent().details.has_value())
+          << "record " << recordId;
+      EXPECT_EQ(frame->components().eventTabs_->selectedEventRecord()->record.text.rfind(u"<Event ", 0), 0u)
           << "record " << recordId;
     }
     frame->dispatchCommand(cmd::kClose);
@@ -182,8 +183,9 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   EXPECT_EQ(session->rows()->count(), 358u);
   EXPECT_EQ(session->stateText(), u"");
   ASSERT_TRUE(shown()->goToRow(5));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
-  const std::shared_ptr<const CurrentRecord> record = frame->eventTabs().selectedEventRecord();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().eventTabs_->selectedEventRecord() != nullptr; }));
+  const std::shared_ptr<const CurrentRecord> record = frame->components().eventTabs_->selectedEventRecord();
   EXPECT_EQ(record->record.text.rfind(u"<Event ", 0), 0u);
   EXPECT_NE(record->record.text.find(u"\n  <System>\n"), std::u16string::npos) << "the XML is indented";
   const RecordField* provider = record->parsed.fieldByName(u"Provider");
@@ -221,9 +223,9 @@ TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(shown()->goToRow(0));
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->eventTabs().selectedEvent().details.has_value(); }));
-  const std::uint16_t eventId = frame->eventTabs().selectedEvent().row.eventId;
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().eventTabs_->selectedEvent().details.has_value(); }));
+  const std::uint16_t eventId = frame->components().eventTabs_->selectedEvent().row.eventId;
   std::uint64_t expected = 0;
   const EventRowsShared& all = *session->rows();
   for (std::uint64_t i = 0; i < all.count(); ++i) expected += all.row(i).eventId == eventId ? 1 : 0;
@@ -423,8 +425,8 @@ TEST_F(FrameSavedEventLogTest, AJournalFolderIsFollowedLive) {
   })) << utf16ToUtf8(eventMessageCell(rows.row(rows.count() - 1)));
   ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + rows.count() - 1));
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->eventTabs().eventDetailsText().body == u"job ran";
-  })) << utf16ToUtf8(frame->eventTabs().eventDetailsText().body);
+    return frame->components().eventTabs_->eventDetailsText().body == u"job ran";
+  })) << utf16ToUtf8(frame->components().eventTabs_->eventDetailsText().body);
 }
 
 // The Record pane's Fields list gives the values the room the pane has: every value that fits beside the
@@ -435,7 +437,8 @@ TEST_F(FrameSavedEventLogTest, TheFieldValuesFollowTheRecordPanesWidth) {
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(shown()->goToRow(5));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().eventTabs_->selectedEventRecord() != nullptr; }));
   frame->dispatchCommand(40332);
   CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);

@@ -380,7 +380,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
 // The dialog lists the stored Metric Sets; the checked one is kept for the hits' time.
 TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
   const auto added =
-      frame->metrics().metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {});
+      frame->components().metrics_->metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {});
   ASSERT_TRUE(added.hasValue()) << toUtf8(added.problem());
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
 

@@ -47,7 +47,7 @@ TEST_F(ExplorerEventLogCommandsTest, OpenWithFilterOpensTheLogWithTheChosenFilte
   CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
   ASSERT_NE(panel, nullptr);
   std::optional<EventFilter> answer;
-  frame->eventTabs().setEventFilterDialogRunner(
+  frame->components().eventTabs_->setEventFilterDialogRunner(
       [&](const EventLogSource&, const EventFilter&, const std::vector<std::u16string>&) { return answer; });
   panel->callbacks.openEventLogWithFilter(channel());
   EXPECT_EQ(activeSession(), nullptr);

@@ -651,7 +651,7 @@ TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
     QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(answers.unanswered(), 0u);
   }
-  ASSERT_EQ(frame->alerts().alertStore()->definitions().size(), 1u);
+  ASSERT_EQ(frame->components().alerts_->alertStore()->definitions().size(), 1u);
   std::ofstream(plain, std::ios::binary | std::ios::app) << "fan overheat again\n";
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->components().status_->statusText().starts_with(u"Alert: overheat");

@@ -116,7 +116,7 @@ TEST_F(FrameHelpTest, MenuItemsOpenTheirPagesBesideTheExecutable) {
 
 TEST_F(FrameHelpTest, AHelpFolderBesideTheExecutablesFolderIsFoundAndUnknownTopicsOpenTheIndex) {
   const std::u16string index = writePage("varnek", "index");
-  frame->help().openHelpTopic(u"no-such-topic");
+  frame->components().help_->openHelpTopic(u"no-such-topic");
   EXPECT_EQ(lastOpened(), index);
   EXPECT_EQ(frame->components().status_->statusText(), u"Varnek Help opened in your browser.");
 }
@@ -125,7 +125,7 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
   setProductWebAddresses(u"https://help.example/varnek", u"");
   const std::u16string page = writePage("varnek/bin", "search");
   failure = Refusal{u"no program could be started to open it (xdg-open)"};
-  frame->help().openHelpTopic(u"search");
+  frame->components().help_->openHelpTopic(u"search");
   EXPECT_EQ(opened, std::vector<std::u16string>{page});
   EXPECT_EQ(
       frame->components().status_->statusText(),
@@ -135,7 +135,7 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
 
 TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   setProductWebAddresses(u"https://help.example/varnek/", u"");
-  frame->help().openHelpTopic(u"metrics");
+  frame->components().help_->openHelpTopic(u"metrics");
   EXPECT_EQ(lastOpened(), u"https://help.example/varnek/metrics.html");
   EXPECT_EQ(frame->components().status_->statusText(),
             u"Varnek Help is not beside varnek - the online Help opened in your browser.");
@@ -143,7 +143,7 @@ TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   // A build without an online address has nothing to fall back to.
   setProductWebAddresses(u"", u"");
   opened.clear();
-  frame->help().openHelpTopic(u"metrics");
+  frame->components().help_->openHelpTopic(u"metrics");
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(frame->components().status_->statusIsProblem());
   EXPECT_EQ(frame->components().status_->statusText().rfind(u"Varnek Help could not be opened: ", 0), 0u)
@@ -350,9 +350,9 @@ using FrameHelpDeathTest = FrameHelpTest;
 
 TEST_F(FrameHelpDeathTest, HelpReachesNoPeerOnceTheWindowTookThemBack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EQ(frame->help().contextHelpTopic(), u"index");
+  EXPECT_EQ(frame->components().help_->contextHelpTopic(), u"index");
   frame->components().peersGone();
-  EXPECT_DEATH((void)frame->help().contextHelpTopic(), "");
+  EXPECT_DEATH((void)frame->components().help_->contextHelpTopic(), "");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   }
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));

@@ -91,7 +91,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   }
   frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
@@ -118,8 +118,8 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   EXPECT_NE(diskTrace.find(u"  activated: alert \"Overheat\" until "), std::u16string::npos);
 
   // The activated alert ran because of the lease the first incident started.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->conditionalMonitoring().alertActiveNow(overheat); }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().conditionalMonitoring_->alertActiveNow(overheat); }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat\n";
   const std::optional<AlertOccurrence> fan = incidentOf(overheat.number);
   ASSERT_TRUE(fan);

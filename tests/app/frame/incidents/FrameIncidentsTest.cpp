@@ -102,7 +102,7 @@ class FrameIncidentsTest : public ::testing::Test {
 
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition(
@@ -201,7 +201,7 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
   EXPECT_NE(alertsTooltip().find(u"New incidents: 1 (1 Warning)"), std::u16string::npos)
       << utf16ToUtf8(alertsTooltip());
   // The notification-area icon names the highest severity of the new incidents.
-  const TrayNotifier& tray = frame->alerts().alertNotifier();
+  const TrayNotifier& tray = frame->components().alerts_->alertNotifier();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return tray.toolTip().find(u" (highest: Warning)") != std::u16string::npos;
   })) << utf16ToUtf8(tray.toolTip());
@@ -458,14 +458,14 @@ TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
 
 TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   std::uint64_t notified = 0;
-  frame->alerts().alertNotifier().setSink([&](const NotificationRequest& request) {
+  frame->components().alerts_->alertNotifier().setSink([&](const NotificationRequest& request) {
     notified = request.target;
     return true;
   });
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_NE(notified, 0u);
   frame->components().bottomPanel_->showToolView(u"alerts", true);
-  frame->alerts().alertNotifier().messageClicked(notified);
+  frame->components().alerts_->alertNotifier().messageClicked(notified);
   CIncidentsView* view = test::toolViewOf<CIncidentsView>(*frame);
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->active());
@@ -479,7 +479,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   severity->setCurrentIndex(3);
   ASSERT_EQ(view->list()->topLevelItemCount(), 0);
 
-  frame->alerts().alertNotifier().messageClicked(notified);
+  frame->components().alerts_->alertNotifier().messageClicked(notified);
   EXPECT_EQ(view->selectedIncidentId(), summary.id);
   EXPECT_EQ(severity->currentIndex(), 0);
   EXPECT_EQ(view->filterBox()->text(), QStringLiteral("DISK"));
@@ -487,7 +487,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   // A filter text that hides it goes too: the incident asked for is always shown.
   view->filterBox()->setText(QStringLiteral("no such alert"));
   ASSERT_EQ(view->list()->topLevelItemCount(), 0);
-  frame->alerts().alertNotifier().messageClicked(notified);
+  frame->components().alerts_->alertNotifier().messageClicked(notified);
   EXPECT_EQ(view->selectedIncidentId(), summary.id);
   EXPECT_TRUE(view->filterBox()->text().isEmpty());
 }

@@ -55,7 +55,7 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   }
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return test::peerOf<IIncidentStores>(*frame).incidentService() != nullptr; }));
   const std::shared_ptr<IncidentStore>& store = test::peerOf<IIncidentStores>(*frame).incidentStore();
@@ -142,8 +142,9 @@ TEST(FrameMetricIncidentTest, AnAlertThatFiresWhileTheStoreOpensGetsItsIncident)
   LetThrough letThrough{opener};
   frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->alerts().alertHistory()->query({}).empty(); }));
+  frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return !frame->components().alerts_->alertHistory()->query({}).empty(); }));
   EXPECT_EQ(test::peerOf<IIncidentStores>(*frame).incidentService(), nullptr)
       << "the store opened before the alert fired";
 

@@ -58,13 +58,13 @@ struct RotationWindow {
     EXPECT_TRUE(store.save(alert));
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     if (frame == nullptr) return;
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     if (inTab) {
       test::openFileInFrame(*frame, logPath);
       session = frame->activeDocument();
     } else {
       const std::u16string path = utf8ToUtf16(logPath);
-      BackgroundDocuments& background = frame->monitoring().backgroundDocuments();
+      BackgroundDocuments& background = frame->components().monitoring_->backgroundDocuments();
       EXPECT_TRUE(test::waitForQtCondition([&] { return background.hasDocument(path); }));
       if (background.hasDocument(path)) session = background.documents().at(path).session.get();
     }
@@ -251,7 +251,7 @@ TEST(FrameRotationIncidentTest, ADatedSeriesGivesTheRecordsAroundATriggerFromThe
     ASSERT_TRUE(store.save(alert));
     std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     test::openFileInFrame(*frame, oldDay);
     ASSERT_NE(frame->activeView(), nullptr);

@@ -62,7 +62,7 @@ class FrameInspectorFactsTest : public ::testing::Test {
     ASSERT_TRUE(store.save(test::diskFullAlert(3, folder.wide("other.log"))));
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
   }
@@ -91,14 +91,14 @@ TEST_F(FrameInspectorFactsTest, TheInspectorListsTheFileRulesAndItsLastAlert) {
   EXPECT_EQ(frame->tabMarkers(view)[1], 0);
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return rowValue(inspector(), InspectorSectionId::Alerts, u"Unread") == u"1"; }));
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
   // The window was in front when it fired: the engine's event is seen at once and the tab is not marked.
   EXPECT_EQ(frame->tabMarkers(view)[1], 0);
 
-  frame->alerts().markAlertsRead();
+  frame->components().alerts_->markAlertsRead();
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Unread"), u"0");
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
 }
@@ -155,7 +155,7 @@ TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInsp
   };
 
   chooseMonitor(false);
-  ASSERT_TRUE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
+  ASSERT_TRUE(frame->components().monitoring_->isMonitoredInBackground(utf8ToUtf16(logPath)));
   EXPECT_EQ(frame->tabMarkers(view)[0], 1);
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Monitoring, u"Background"),
             u"Yes - also without a tab");
@@ -163,11 +163,11 @@ TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInsp
 
   // The Inspector's own link switches it back off.
   frame->components().inspector_->onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
-  EXPECT_FALSE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
+  EXPECT_FALSE(frame->components().monitoring_->isMonitoredInBackground(utf8ToUtf16(logPath)));
   EXPECT_EQ(frame->tabMarkers(view)[0], 0);
   chooseMonitor(false);
   chooseMonitor(true);
-  EXPECT_FALSE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
+  EXPECT_FALSE(frame->components().monitoring_->isMonitoredInBackground(utf8ToUtf16(logPath)));
 }
 
 }  // namespace

@@ -412,10 +412,10 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   EXPECT_EQ(test::toolViewOf<app::CIncidentsView>(*frame)->selectedIncidentId(), incident.id);
 
   const Checked<AlertDefinition> savedAlert =
-      frame->alerts().alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
+      frame->components().alerts_->alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
   ASSERT_TRUE(savedAlert);
   const AlertDefinition& alert = *savedAlert;
-  frame->alerts().reevaluateAlerts();
+  frame->components().alerts_->reevaluateAlerts();
   bool managed = false;
   test::ModalAnswers answers({[&](QWidget& dialog) {
     managed = dialog.windowTitle() == QStringLiteral("Manage Alerts");
@@ -428,8 +428,8 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
 
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
-    ASSERT_TRUE(frame->alerts().alertStore()->remove(alert.id));
-    frame->alerts().reevaluateAlerts();
+    ASSERT_TRUE(frame->components().alerts_->alertStore()->remove(alert.id));
+    frame->components().alerts_->reevaluateAlerts();
   }));
   EXPECT_EQ(frame->components().status_->statusText(),
             u"Alert \"Disk full\" no longer exists - the job keeps the reference as history.");

@@ -76,7 +76,7 @@ class FrameLinkedAlertsTest : public ::testing::Test {
   void append(const std::string& text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
 
   std::uint64_t firedInHistory() {
-    main->alerts().alertHistory()->waitIdle();
+    main->components().alerts_->alertHistory()->waitIdle();
     std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::uint64_t count = 0;
@@ -123,18 +123,19 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
   // Both windows through their start-up: the main window runs its alert on the log and keeps the
   // history and the incidents.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const AlertEngine* engine = main->alerts().alertEngine();
-    return engine != nullptr && engine->liveRuleCount() > 0 && main->alerts().alertHistory() != nullptr &&
+    const AlertEngine* engine = main->components().alerts_->alertEngine();
+    return engine != nullptr && engine->liveRuleCount() > 0 &&
+           main->components().alerts_->alertHistory() != nullptr &&
            test::peerOf<IIncidentStores>(*main).incidentService() != nullptr;
   }));
-  EXPECT_NE(main->alerts().alertHistory(), nullptr);
-  EXPECT_EQ(linked->alerts().alertHistory(), nullptr);
+  EXPECT_NE(main->components().alerts_->alertHistory(), nullptr);
+  EXPECT_EQ(linked->components().alerts_->alertHistory(), nullptr);
   for (const Problem& problem : linked->components().problems_->problems().entries())
     EXPECT_EQ(problem.description.find(u"Alert incidents"), std::u16string::npos)
         << utf16ToUtf8(problem.description);
   linked->components().bottomPanel_->showToolView(u"metrics", false);
-  ASSERT_NE(linked->metrics().metricsPanel(), nullptr);
-  EXPECT_EQ(linked->metrics().metricsPanel()->statusLine(),
+  ASSERT_NE(linked->components().metrics_->metricsPanel(), nullptr);
+  EXPECT_EQ(linked->components().metrics_->metricsPanel()->statusLine(),
             u"The main window collects this list - Open in Metrics View shows it here.");
 
   for (int i = 0; i < kLinkedAlertRotations; ++i) {

@@ -244,12 +244,14 @@ TEST_F(FrameLinkedWindowsTest, TheWindowThatBecameTheMainWindowMonitorsTheSavedS
       if (command.kind == IpcKind::LinkedWindowReport) return true;
     return false;
   }));
-  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 0u) << "the main window monitors them";
+  EXPECT_EQ(frame->components().monitoring_->backgroundMonitoredCount(), 0u)
+      << "the main window monitors them";
 
   main.reset();
   test::openFileInFrame(*frame, folder.write("b.log", "two\n"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->windowRole() == WindowRole::Main; }));
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->monitoring().backgroundMonitoredCount() == 1; }));
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return frame->components().monitoring_->backgroundMonitoredCount() == 1; }));
 }
 
 // A source the linked window was asked to open but cannot is named in its status bar with the reason.

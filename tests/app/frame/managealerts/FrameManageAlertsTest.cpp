@@ -62,7 +62,7 @@ class FrameManageAlertsTest : public ::testing::Test {
   void makeFrame() {
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   }
 
   // Closes the dialog when a step ends early on a failed assertion, so that the command returns.
@@ -204,7 +204,7 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
   frame->dispatchCommand(cmd::kManageAlerts);
   EXPECT_EQ(answers.unanswered() + nestedLeft, 0u);
 
-  const std::vector<AlertDefinition> stored = frame->alerts().alertStore()->definitions();
+  const std::vector<AlertDefinition> stored = frame->components().alerts_->alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   const AlertDefinition& alert = stored.front();
   ASSERT_EQ(alert.condition.sources.size(), 1u);
@@ -213,10 +213,10 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
   ASSERT_EQ(alert.capture.size(), 1u);
   EXPECT_EQ(alert.capture[0].set, u"builtin:host");
   EXPECT_EQ(alert.capture[0].beforeMs, 300'000);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   EXPECT_EQ(frame->components().status_->statusText().rfind(u"Alert: Memory left", 0), 0u)
       << utf16ToUtf8(frame->components().status_->statusText());
-  const std::vector<AlertRuntimeStatus> runtime = frame->monitoring().alertRuntimeStatuses();
+  const std::vector<AlertRuntimeStatus> runtime = frame->components().monitoring_->alertRuntimeStatuses();
   ASSERT_EQ(runtime.size(), 1u);
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::collecting);
   EXPECT_TRUE(runtime[0].watches.empty());

@@ -254,10 +254,11 @@ TEST(FrameRecordTools, TheSelectedSeriesIsTheOneTheUserClickedInTheChart) {
   std::unique_ptr<CMainFrame>& frame = window.frame;
   frame->settings().mcp.allowWindow = true;
   const MetricSet host = hostBasicsSet();
-  frame->metrics().openMetricsViewFor(host.name, host.metrics, 1000);
+  frame->components().metrics_->openMetricsViewFor(host.name, host.metrics, 1000);
   CMetricsView* chart = nullptr;
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return (chart = frame->metrics().activeMetricsView()) != nullptr && chart->isVisible(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return (chart = frame->components().metrics_->activeMetricsView()) != nullptr && chart->isVisible();
+  }));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     (void)chart->grab();
     return chart->lanes().size() >= 2;

@@ -75,7 +75,8 @@ class FrameMcpUntestedRecordTest : public ::testing::Test {
 TEST_F(FrameMcpUntestedRecordTest, ALiveAlertsAnswersNameTheRecordItCouldNotTest) {
   std::ofstream(path, std::ios::binary | std::ios::app)
       << userRecord("mallory", 5 * 1024 * 1024, "10:00:01") << userRecord("mallory", 4, "10:00:02");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame().alerts().unreadAlertCount() == 2; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame().components().alerts_->unreadAlertCount() == 2; }));
   const std::string note = "1 record too large to test: line 2,001, 5.0 MiB";
 
   const mcp::ToolOutcome alerts = test::callOverSocket(window.coordinator, u"alerts", "{}");

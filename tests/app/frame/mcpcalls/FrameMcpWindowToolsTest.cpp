@@ -60,8 +60,8 @@ TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
   CMainFrame& frame = *window.frame;
   frame.settings().mcp.allowWindow = true;
   frame.settings().mcp.allowAlertManage = true;
-  ASSERT_NE(frame.alerts().alertStore(), nullptr);
-  const Checked<AlertDefinition> saved = frame.alerts().alertStore()->save(
+  ASSERT_NE(frame.components().alerts_->alertStore(), nullptr);
+  const Checked<AlertDefinition> saved = frame.components().alerts_->alertStore()->save(
       test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
   ASSERT_TRUE(saved);
   const mcp::ToolOutcome changed =
@@ -150,7 +150,7 @@ TEST(FrameMcpWindowTools, AClientSavesAMetricSetTheWindowKeepsAndReadsItBack) {
   const mcp::ToolOutcome saved = callOverSocket(window.coordinator, u"metric_set_save", save);
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
   const std::u16string id = memberAt(saved.answer, {u"metricSetId"});
-  ASSERT_TRUE(frame.metrics().metricSets().find(id)) << "the window's store keeps it";
+  ASSERT_TRUE(frame.components().metrics_->metricSets().find(id)) << "the window's store keeps it";
 
   const mcp::ToolOutcome read =
       callOverSocket(window.coordinator, u"metric_set", "{\"id\":\"" + toUtf8(id) + "\"}");

@@ -352,8 +352,8 @@ class FrameMenuWalkTest : public ::testing::Test {
   }
   void openMetrics() {
     frame->dispatchCommand(40650);  // Open Metrics: Host Basics
-    ASSERT_TRUE(
-        test::waitForQtCondition([&] { return frame->metrics().activeMetricsView() != nullptr; }, 10s));
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return frame->components().metrics_->activeMetricsView() != nullptr; }, 10s));
   }
   // Shift+End in the focused log view, as typed.
   void selectToLineEnd() {

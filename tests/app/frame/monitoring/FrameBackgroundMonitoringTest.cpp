@@ -68,7 +68,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   CMainFrame& makeFrame() {
     frame = std::make_unique<CMainFrame>(start);
     EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     return *frame;
   }
@@ -81,7 +81,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   }
 
   bool inBackground(const std::u16string& path) {
-    return frame->monitoring().backgroundDocuments().hasDocument(path);
+    return frame->components().monitoring_->backgroundDocuments().hasDocument(path);
   }
 
   const Problem* problemOf(const std::u16string& path) const {
@@ -97,7 +97,7 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   const std::u16string path = folder.wide("later.log");
   saveAlertOn(path);
   makeFrame();
-  ASSERT_NE(frame->alerts().alertHistory(), nullptr);
+  ASSERT_NE(frame->components().alerts_->alertHistory(), nullptr);
 
   // Waiting: one problem that says so, and the file counts as watched.
   const Problem* waiting = problemOf(path);
@@ -105,27 +105,27 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   EXPECT_EQ(waiting->description.rfind(kNotYetText, 0), 0u) << utf16ToUtf8(waiting->description);
   EXPECT_EQ(waiting->source, static_cast<std::uint8_t>(ProblemSource::Monitoring));
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundMonitoredCount(), 1u);
 
   folder.write("later.log", "service started\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
   EXPECT_EQ(problemOf(path), nullptr);
-  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundMonitoredCount(), 1u);
 
   // The history gives the match's line only as far as the line index has come: the match is written
   // once the index knows where line 3 starts.
   std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "ok\n";
   const auto session = [&]() -> DocumentSession& {
-    return *frame->monitoring().backgroundDocuments().documents().at(path).session;
+    return *frame->components().monitoring_->backgroundDocuments().documents().at(path).session;
   };
   const std::uint64_t lineThree = std::string("service started\nok\n").size();
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return session().size() == lineThree && session().lineNumberAt(lineThree) == 3u; }));
   std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
   EXPECT_EQ(frame->components().status_->statusText(), u"Alert: Disk full \u2014 later.log");
-  frame->alerts().alertHistory()->waitIdle();
+  frame->components().alerts_->alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
@@ -141,14 +141,14 @@ TEST_F(FrameBackgroundMonitoringTest, AFullDiskLeavesTheAlertHistoryEndingWithIt
   saveAlertOn(path);
   makeFrame();
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
-  AlertHistory& history = *frame->alerts().alertHistory();
+  AlertHistory& history = *frame->components().alerts_->alertHistory();
   const auto historyText = [&] {
     history.waitIdle();
     std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
     return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   };
   std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL one\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   const std::string before = historyText();
   ASSERT_FALSE(before.empty());
   ASSERT_EQ(before.back(), '\n');
@@ -179,7 +179,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundFileFiresTheLineBeforeEachRotat
   makeFrame();
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
   const auto session = [&]() -> DocumentSession& {
-    return *frame->monitoring().backgroundDocuments().documents().at(path).session;
+    return *frame->components().monitoring_->backgroundDocuments().documents().at(path).session;
   };
   constexpr int kBackgroundRotations = 30;
   for (int i = 0; i < kBackgroundRotations; ++i) {
@@ -201,7 +201,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundFileFiresTheLineBeforeEachRotat
   // Evaluated after every line before it: a line counted twice shows by then.
   std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL at the end\n";
   const auto fired = [&] {
-    frame->alerts().alertHistory()->waitIdle();
+    frame->components().alerts_->alertHistory()->waitIdle();
     std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::uint64_t count = 0;
@@ -220,28 +220,29 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   const std::u16string path = folder.wide("bg.log");
   saveAlertOn(path, {AlertActionKind::notify, AlertActionKind::foreground});
   makeFrame();
-  std::vector<AlertRuntimeStatus> runtime = frame->monitoring().alertRuntimeStatuses();
+  std::vector<AlertRuntimeStatus> runtime = frame->components().monitoring_->alertRuntimeStatuses();
   ASSERT_EQ(runtime.size(), 1u);
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::waitingForFile);
   EXPECT_EQ(runtime[0].path, path);
   EXPECT_TRUE(runtime[0].reason.starts_with(u"its file is not there")) << utf16ToUtf8(runtime[0].reason);
-  const AlertDefinition alert = frame->alerts().alertStore()->definitions().front();
-  EXPECT_TRUE(frame->alerts().alertEvaluationText(alert).starts_with(u"Waiting - its file is not there"));
+  const AlertDefinition alert = frame->components().alerts_->alertStore()->definitions().front();
+  EXPECT_TRUE(frame->components().alerts_->alertEvaluationText(alert).starts_with(
+      u"Waiting - its file is not there"));
 
   const std::string start = "service started\nok\n";
   folder.write("bg.log", start);
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
-  runtime = frame->monitoring().alertRuntimeStatuses();
+  runtime = frame->components().monitoring_->alertRuntimeStatuses();
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::watching);
   ASSERT_EQ(runtime[0].watches.size(), 1u);
   EXPECT_EQ(runtime[0].watches[0].via, u"background");
   EXPECT_EQ(runtime[0].watches[0].fileState, u"ok");
   EXPECT_FALSE(runtime[0].watches[0].fileIdentity.empty());
-  EXPECT_EQ(frame->alerts().alertEvaluationText(alert), u"Yes - bg.log (no tab)");
+  EXPECT_EQ(frame->components().alerts_->alertEvaluationText(alert), u"Yes - bg.log (no tab)");
   ASSERT_TRUE(frame->workspace()->fileDocumentIds().empty());
   // The background watch says when the monitor last checked the file.
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const std::vector<AlertRuntimeStatus> now = frame->monitoring().alertRuntimeStatuses();
+    const std::vector<AlertRuntimeStatus> now = frame->components().monitoring_->alertRuntimeStatuses();
     return now[0].watches.size() == 1 && now[0].watches[0].lastCheckAt > 0;
   }));
 
@@ -253,19 +254,19 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   EXPECT_EQ(std::max(view->caret, view->anchor), start.size() + 9);
   // The history keeps a fingerprint of the bytes around the match: all 19 before it, the 9 of the match
   // and the 9 after it, up to the end of the file.
-  frame->alerts().alertHistory()->waitIdle();
+  frame->components().alerts_->alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(history.find("\"fpb\":19,\"fpm\":9,\"fpa\":9"), std::string::npos) << history;
   // Open in a tab now: the alert reads it there first.
-  runtime = frame->monitoring().alertRuntimeStatuses();
+  runtime = frame->components().monitoring_->alertRuntimeStatuses();
   ASSERT_FALSE(runtime[0].watches.empty());
   EXPECT_EQ(runtime[0].watches[0].via, u"tab");
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::watching);
   // A tab's file is checked by the monitor too, and its new lines are counted.
   std::ofstream(folder.path("bg.log"), std::ios::binary | std::ios::app) << "ok\nok\n";
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const AlertWatchedFile tab = frame->monitoring().alertRuntimeStatuses()[0].watches[0];
+    const AlertWatchedFile tab = frame->components().monitoring_->alertRuntimeStatuses()[0].watches[0];
     return tab.lastCheckAt > 0 && tab.linesEvaluated >= 2;
   }));
 }
@@ -287,16 +288,16 @@ TEST_F(FrameBackgroundMonitoringTest, AMonitoredFileMovesBetweenATabAndTheBackgr
 
   request(IpcKind::UnmonitorFiles, path);
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 0u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundMonitoredCount(), 0u);
 
   // A missing file waits, and stops waiting (its problem with it) when it is no longer monitored.
   const std::u16string missing = folder.wide("missing.log");
   request(IpcKind::MonitorFiles, missing);
   ASSERT_NE(problemOf(missing), nullptr);
-  EXPECT_EQ(frame->monitoring().backgroundDocuments().waiting().count(missing), 1u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundDocuments().waiting().count(missing), 1u);
   request(IpcKind::UnmonitorFiles, missing);
   EXPECT_EQ(problemOf(missing), nullptr);
-  EXPECT_TRUE(frame->monitoring().backgroundDocuments().waiting().empty());
+  EXPECT_TRUE(frame->components().monitoring_->backgroundDocuments().waiting().empty());
 }
 
 TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotWatched) {
@@ -316,7 +317,7 @@ TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotW
     EXPECT_EQ(refused->severity, kProblemError);
     EXPECT_EQ(refused->description, u"Monitored path is not a regular file - Varnek does not monitor it");
     EXPECT_FALSE(inBackground(path));
-    EXPECT_EQ(frame->monitoring().backgroundDocuments().waiting().count(path), 0u);
+    EXPECT_EQ(frame->components().monitoring_->backgroundDocuments().waiting().count(path), 0u);
     // Asking again reports nothing new.
     frame->openMonitoredSources();
     EXPECT_EQ(problemOf(path)->count, 1u);
@@ -340,10 +341,10 @@ TEST_F(FrameBackgroundMonitoringTest, AFileOnAShareThatAnswersLateWaitsWithoutHo
   setSlowIoSimulation(folder.wide("share"), 1000);
   request(IpcKind::MonitorFiles, path);
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->monitoring().backgroundDocuments().waiting().count(path), 1u);
-  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundDocuments().waiting().count(path), 1u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundMonitoredCount(), 1u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
-  EXPECT_TRUE(frame->monitoring().backgroundDocuments().waiting().empty());
+  EXPECT_TRUE(frame->components().monitoring_->backgroundDocuments().waiting().empty());
   EXPECT_EQ(problemOf(path), nullptr);
 }
 
@@ -357,7 +358,11 @@ TEST_F(FrameBackgroundMonitoringTest, AReloadedCustomFormatReachesAFileMonitored
   makeFrame();
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
   const auto format = [&] {
-    return frame->monitoring().backgroundDocuments().documents().at(path).session->formatReference();
+    return frame->components()
+        .monitoring_->backgroundDocuments()
+        .documents()
+        .at(path)
+        .session->formatReference();
   };
   ASSERT_NE(format().kind, kFormatCustom);
 
@@ -381,7 +386,7 @@ TEST_F(FrameBackgroundMonitoringTest, SafeModeMonitorsNothingInTheBackground) {
   start.global.safeMode = true;
   makeFrame();
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 0u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundMonitoredCount(), 0u);
   EXPECT_EQ(problemOf(path), nullptr);
 }
 

@@ -45,22 +45,22 @@ TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
   }
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
-  frame.alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  ASSERT_NE(frame.monitoring().alertEvaluator(), nullptr);
-  EXPECT_TRUE(frame.monitoring().alertEvaluator()->collects(number));
+  frame.components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  ASSERT_NE(frame.components().monitoring_->alertEvaluator(), nullptr);
+  EXPECT_TRUE(frame.components().monitoring_->alertEvaluator()->collects(number));
 
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.components().alerts_->unreadAlertCount() == 1; }));
   EXPECT_EQ(frame.components().status_->statusText(), u"Alert: Memory left \u2014 Available memory");
-  ASSERT_EQ(frame.monitoring().alertEvaluator()->statuses().size(), 1u);
-  EXPECT_EQ(frame.monitoring().alertEvaluator()->statuses()[0].result, kConditionTrue);
+  ASSERT_EQ(frame.components().monitoring_->alertEvaluator()->statuses().size(), 1u);
+  EXPECT_EQ(frame.components().monitoring_->alertEvaluator()->statuses()[0].result, kConditionTrue);
 
   // Later samples that still hold fire nothing more.
-  const std::int64_t decided = frame.monitoring().alertEvaluator()->statuses()[0].time;
+  const std::int64_t decided = frame.components().monitoring_->alertEvaluator()->statuses()[0].time;
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame.monitoring().alertEvaluator()->statuses()[0].time > decided; }));
-  EXPECT_EQ(frame.alerts().unreadAlertCount(), 1u);
+      [&] { return frame.components().monitoring_->alertEvaluator()->statuses()[0].time > decided; }));
+  EXPECT_EQ(frame.components().alerts_->unreadAlertCount(), 1u);
 
-  frame.alerts().alertHistory()->waitIdle();
+  frame.components().alerts_->alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(history.find("Memory left"), std::string::npos) << history;

@@ -66,23 +66,24 @@ class FrameMonitorSeriesRotationTest : public ::testing::Test {
     ASSERT_TRUE(store.save(alert));
     frame = std::make_unique<CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     // The clock says it is the day after the watched file's date.
     frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
   bool inBackground(const std::string& name) {
-    return frame->monitoring().backgroundDocuments().hasDocument(folder.wide(name));
+    return frame->components().monitoring_->backgroundDocuments().hasDocument(folder.wide(name));
   }
 
   // A line read twice would fire again before a line written after it: when that marker's alert comes,
   // it must be the only one more.
   void expectOnlyTheMarkerNext(const std::string& name, std::uint64_t before) {
     appendLine(folder.path(name), "DISK FULL marker\n");
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() > before; }));
+    ASSERT_TRUE(
+        test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() > before; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame->alerts().unreadAlertCount(), before + 1);
+    EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), before + 1);
   }
 
   test::TempFolder folder;
@@ -140,7 +141,8 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
       }));
     }
     appendLine(folder.path(c.logName), "DISK FULL before the rotation\n");
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+    ASSERT_TRUE(
+        test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
 
     c.rotate(folder);
     const std::uint64_t expected = dated ? 3 : 2;
@@ -148,8 +150,9 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
       ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(c.currentName); }));
     }
     appendLine(folder.path(c.currentName), "DISK FULL just after the rotation\n");
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == expected; }))
-        << frame->alerts().unreadAlertCount();
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      return frame->components().alerts_->unreadAlertCount() == expected;
+    })) << frame->components().alerts_->unreadAlertCount();
     expectOnlyTheMarkerNext(c.currentName, expected);
     EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
     if (dated) {
@@ -158,8 +161,8 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
           test::waitForQtCondition([&] { return !inBackground(c.logName); }, std::chrono::seconds(10)));
       EXPECT_TRUE(inBackground(c.currentName));
       appendLine(folder.path(c.currentName), "DISK FULL later on\n");
-      ASSERT_TRUE(
-          test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == expected + 2; }));
+      ASSERT_TRUE(test::waitForQtCondition(
+          [&] { return frame->components().alerts_->unreadAlertCount() == expected + 2; }));
     }
   }
 }
@@ -184,7 +187,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AMonitoredDatedFileMovesToTheNextDaysFile
   EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return !inBackground("app-2026-12-15.log"); },
                                        std::chrono::seconds(10)));
-  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->components().monitoring_->backgroundMonitoredCount(), 1u);
 }
 
 // The log moved on to the next day's file while Varnek was not running: at the start the monitored
@@ -203,9 +206,9 @@ TEST_F(FrameMonitorSeriesRotationTest, ADatedFileThatRotatedWhileVarnekWasNotRun
   ASSERT_TRUE(test::waitForQtCondition([&] { return !inBackground("app-2026-12-15.log"); },
                                        std::chrono::seconds(10)));
   EXPECT_FALSE(inBackground("app-2026-12-14.log"));
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 0u);
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
   expectOnlyTheMarkerNext("app-2026-12-16.log", 1);
 }
 
@@ -259,8 +262,8 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
   EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }))
-      << frame->alerts().unreadAlertCount();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }))
+      << frame->components().alerts_->unreadAlertCount();
   expectOnlyTheMarkerNext("app-2026-12-16.log", 1);
 }
 

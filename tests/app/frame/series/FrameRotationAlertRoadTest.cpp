@@ -52,7 +52,7 @@ class FrameRotationAlertRoadTest : public ::testing::Test {
     ASSERT_TRUE(store.save(alert));
     frame = std::make_unique<CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
@@ -68,7 +68,7 @@ class FrameRotationAlertRoadTest : public ::testing::Test {
 
   // Every event the history keeps, read or not.
   std::uint64_t fired() {
-    AlertHistory* history = frame->alerts().alertHistory();
+    AlertHistory* history = frame->components().alerts_->alertHistory();
     return history != nullptr ? history->query(AlertHistoryFilter{}).size() : 0;
   }
 
@@ -85,7 +85,7 @@ class FrameRotationAlertRoadTest : public ::testing::Test {
   // The history's records, oldest first.
   std::vector<AlertHistoryRecord> historyRecords() {
     std::vector<AlertHistoryRecord> records;
-    AlertHistory* history = frame->alerts().alertHistory();
+    AlertHistory* history = frame->components().alerts_->alertHistory();
     if (history == nullptr) return records;
     history->waitIdle();
     for (const AlertHistoryEntry& entry : history->query(AlertHistoryFilter{}))

@@ -281,7 +281,7 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
   EXPECT_EQ(textOf(*strip(), kFieldFormat), u"All events");
   EXPECT_EQ(fieldOf(*strip(), kFieldEncoding), nullptr) << "an event log has no encoding";
   int filterAsked = 0;
-  frame->eventTabs().setEventFilterDialogRunner(
+  frame->components().eventTabs_->setEventFilterDialogRunner(
       [&](const EventLogSource&, const EventFilter&,
           const std::vector<std::u16string>&) -> std::optional<EventFilter> {
         ++filterAsked;
