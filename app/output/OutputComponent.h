@@ -34,12 +34,8 @@ class OutputComponent : public IFrameComponent, public IOutputViews, public IApp
   // already, Forensic Mode, a data folder that cannot be written, a file that cannot be opened).
   // Unless `quiet`, a failure is listed as a problem and a success starts the trace session.
   bool startAppLogFile(bool quiet) override;
-  // The current application log file; empty while none is open.
-  const std::u16string& appLogFilePath() const { return appLogFilePath_; }
   // The data folder's "logs" folder.
   std::u16string logsFolder() const;
-  // With VARNEK_TRACE set, the trace events go to the trace file in the logs folder from now on.
-  void startTraceSession();
 
   // Adds the Output view to the host's panel and has the log announce its new entries to the window.
   void addOutputView() override;
@@ -59,6 +55,8 @@ class OutputComponent : public IFrameComponent, public IOutputViews, public IApp
   COutputView* outputView() const { return outputView_; }
 
  private:
+  // With VARNEK_TRACE set, the trace events go to the trace file in the logs folder from now on.
+  void startTraceSession();
   void reportLogProblem(const std::u16string& text, const std::u16string& path);
   // Null until the panel is made.
   CToolPanel* shownPanel() const;

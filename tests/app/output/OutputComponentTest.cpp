@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -25,6 +26,15 @@
 
 namespace qv::app {
 namespace {
+
+// The files the log wrote in its folder: none until it is attached.
+std::vector<std::filesystem::path> logFilesIn(const std::u16string& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder), error))
+    if (entry.is_regular_file(error)) files.push_back(entry.path());
+  return files;
+}
 
 class FakeOutputWindow : public IOutputHost,
                          public ISettingsSource,
@@ -122,7 +132,7 @@ TEST_F(OutputComponentTest, ALogFileThatCannotBeStartedIsAProblemOnlyWhenNotQuie
     EXPECT_EQ(problem.target.text, paths_.dataFolder);
     // A later report of the same failure leaves the entry the user may have seen as it is.
     EXPECT_TRUE(window.onlyIfAbsentFlags.front());
-    EXPECT_TRUE(output.appLogFilePath().empty());
+    EXPECT_TRUE(logFilesIn(output.logsFolder()).empty());
   }
 }
 
@@ -132,11 +142,11 @@ TEST_F(OutputComponentTest, TheLogFileIsAttachedOnceInTheLogsFolderAndWithdrawsT
   EXPECT_EQ(output.logsFolder(), paths_.dataFolder + u"/logs");
 
   ASSERT_TRUE(output.startAppLogFile(true));
-  const std::u16string path = output.appLogFilePath();
-  EXPECT_EQ(path.substr(0, output.logsFolder().size() + 1), output.logsFolder() + u"/");
+  const std::vector<std::filesystem::path> files = logFilesIn(output.logsFolder());
+  EXPECT_EQ(files.size(), 1u);
   EXPECT_EQ(window_.cleared, std::vector<std::u16string>{u"app-log"});
   EXPECT_FALSE(output.startAppLogFile(false));
-  EXPECT_EQ(output.appLogFilePath(), path);
+  EXPECT_EQ(logFilesIn(output.logsFolder()), files);
   EXPECT_TRUE(window_.problems.empty());
 }
 

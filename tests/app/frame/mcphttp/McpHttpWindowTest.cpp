@@ -181,8 +181,8 @@ TEST_F(McpHttpWindowTest, IdleAndHalfSentConnectionsDoNotShutTheEndpoint) {
 TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirTraceTexts) {
   ::setenv("VARNEK_TRACE", "5", 1);
   makeMainWindow();
-  std::filesystem::create_directories(folder.path("data/logs"));
-  frame->components().output_->startTraceSession();  // as the window does once its log file is open
+  // The window starts the trace session once its log file is open, shortly after it opens.
+  ASSERT_TRUE(test::waitForQtCondition([] { return traceEventsEnabled(); }));
   ::unsetenv("VARNEK_TRACE");
   ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
       << toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text);

@@ -104,11 +104,10 @@ TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutp
 
 TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   makeFrame();
-  // The log file is started shortly after the window opens.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return !frame->components().output_->appLogFilePath().empty(); }));
   COutputView* view = showOutput();
   ASSERT_NE(view, nullptr);
+  // The log file is started shortly after the window opens; the view names it once it is.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !view->logFilePath().empty(); }));
   EXPECT_EQ(view->statusLabel()->text(),
             QStringLiteral("Saved to varnek.log - Info and above, without paths"));
 
@@ -149,16 +148,15 @@ TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   ASSERT_NE(active, nullptr);
   const DocumentSession* session = frame->workspace()->findEntryById(active->documentId);
   ASSERT_NE(session, nullptr);
-  EXPECT_EQ(session->path(), frame->components().output_->appLogFilePath());
+  EXPECT_EQ(session->path(), view->logFilePath());
 }
 
 TEST_F(FrameOutputTest, AnAskedForTraceSessionWritesItsEventsBesideTheLog) {
   ::setenv("VARNEK_TRACE", "5", 1);
   makeFrame();
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return !frame->components().output_->appLogFilePath().empty(); }));
+  // The trace session starts with the log file, shortly after the window opens.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return traceEventsEnabled(); }));
   ::unsetenv("VARNEK_TRACE");
-  EXPECT_TRUE(traceEventsEnabled());
   traceEvidenceSlice(12, false);
   disableTraceSession();
   EXPECT_NE(folder.read("data/logs/varnek-trace.jsonl").find("\"EvidenceSlice\""), std::string::npos);
