@@ -179,7 +179,7 @@ void EvidenceComponent::onEvidenceServices() {
 void EvidenceComponent::evidenceStoreOpened() {
   if (evidenceStoreOpening_ && evidenceStore_) {
     if (const std::optional<Checked<void>> outcome = evidenceStoreOpening_->outcome()) {
-      const Checked<void> opened = *outcome;
+      const Checked<void>& opened = *outcome;
       evidenceStoreOpening_.reset();
       const std::u16string folder = evidenceStore_->config().root;
       if (!opened) {

@@ -103,8 +103,6 @@ bool CMainFrame::event(QEvent* event) {
   if (event->type() == QEvent::Show) markAsMainFrame(*this);
   switch (event->type()) {
     case QEvent::WindowStateChange:
-      OnSize(isMinimized() ? 1 : isMaximized() ? 2 : 0);
-      break;
     case QEvent::Show:
     case QEvent::Hide:
       OnSize(isMinimized() ? 1 : isMaximized() ? 2 : 0);

@@ -222,7 +222,7 @@ bool MonitoringComponent::refuseIrregularFile(const std::u16string& path, const 
 
 bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::uint64_t watch,
                                                const MonitoredSource* source,
-                                               std::optional<std::u16string> seriesTag,
+                                               const std::optional<std::u16string>& seriesTag,
                                                std::optional<FormatReference> format) {
   if (!host_.workspace() || !host_.tailMonitor() || host_.exiting()) return false;
   if (source == nullptr) source = findMonitoredSource(path);

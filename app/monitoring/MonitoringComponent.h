@@ -97,7 +97,7 @@ class MonitoringComponent : public IFrameComponent,
   // Without `source` the settings' entry or the alert watch list's is looked up. False when it did not
   // open: a first failure is reported once, a retry is silent.
   bool openBackgroundSource(const std::u16string& path, std::uint64_t watch, const MonitoredSource* source,
-                            std::optional<std::u16string> seriesTag = std::nullopt,
+                            const std::optional<std::u16string>& seriesTag = std::nullopt,
                             std::optional<FormatReference> format = std::nullopt);
   // The settings' monitored source of the absolute path, else the alert watch list's entry, else null.
   const MonitoredSource* findMonitoredSource(const std::u16string& path) const;

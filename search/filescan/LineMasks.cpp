@@ -19,7 +19,7 @@ struct BlockMasks {
 
 BlockMasks blockMasksSse2(const std::uint8_t* at) {
   BlockMasks masks;
-  for (int part = 0; part < 4; ++part) {
+  for (std::size_t part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
     masks.ends |= static_cast<std::uint64_t>(terminatorBits16(at + 16 * part)) << (16 * part);
     masks.high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << (16 * part);
