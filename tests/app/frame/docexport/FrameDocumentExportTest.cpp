@@ -29,6 +29,9 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/utf/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "jobs/joblist/Job.h"
+#include "jobs/joblist/JobList.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/QtWaitFor.h"
@@ -98,32 +101,51 @@ class FrameDocumentExportTest : public ::testing::Test {
 
   std::string exported() {
     // Bounded by a stall, not a time: a 40 MiB compressed log exports slowly through a sanitizer build.
-    // The export writes a temporary beside its target, so the folder's bytes say it moves.
+    // The export writes a temporary beside its target, so the folder's bytes say it moves; an export of
+    // matching lines may write nothing until its end, so the share its job has read counts too, and the
+    // tab's own decoding, which an export of a compressed log can wait on.
     EXPECT_TRUE(test::waitForQtProgress([&] { return !frame->tableExport().running(); },
-                                        [&] {
-                                          std::uintmax_t bytes = 0;
-                                          std::error_code error;
-                                          const auto parent = std::filesystem::path(target).parent_path();
-                                          for (const auto& entry :
-                                               std::filesystem::directory_iterator(parent, error))
-                                            if (entry.is_regular_file(error)) {
-                                              const std::uintmax_t size = entry.file_size(error);
-                                              if (!error) bytes += size;
-                                            }
-                                          return bytes;
-                                        }));
+                                        [&] { return folderBytes() + readShare() + decodedBytes(); }));
     QFile file(QString::fromStdString(target));
     if (!file.open(QIODevice::ReadOnly)) return "<missing>";
     return file.readAll().toStdString();
   }
 
-  test::TempFolder folder;
-  WindowStartRequest start;
-  std::unique_ptr<CMainFrame> frame;
-  std::uint32_t viewId = 0;
-  std::string target = folder.path("out.txt");
-  std::vector<ExportFileQuestion> asked;
-  std::optional<ExportChoice> answer;
+  std::uint64_t folderBytes() const {
+    std::uintmax_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(target).parent_path(), error))
+      if (entry.is_regular_file(error)) {
+        const std::uintmax_t size = entry.file_size(error);
+        if (!error) bytes += size;
+      }
+    return bytes;
+  }
+  // In millionths, summed over the jobs that are still running.
+  std::uint64_t readShare() const {
+    double share = 0;
+    for (const Job& job : frame->jobList().jobs())
+      if (job.active() && job.progress > 0) share += job.progress;
+    return static_cast<std::uint64_t>(share * 1e6);
+  }
+  std::uint64_t decodedBytes() const {
+    const DocumentSession* document = frame->activeDocument();
+    return document == nullptr ? 0 : document->size();
+  }
+
+  QFile file(QString::fromStdString(target));
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll().toStdString();
+}
+
+test::TempFolder folder;
+WindowStartRequest start;
+std::unique_ptr<CMainFrame> frame;
+std::uint32_t viewId = 0;
+std::string target = folder.path("out.txt");
+std::vector<ExportFileQuestion> asked;
+std::optional<ExportChoice> answer;
 };
 
 TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChosen) {
