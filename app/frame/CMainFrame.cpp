@@ -151,9 +151,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
   createEventTabs();
-  components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
-  components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
-      services, state_->role_, *components_->aiAccessHost_, *components_->alerts_));
+  components_->add(std::make_unique<AiAccessComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameAiAccessHost>(*this)),
+      *components_->alerts_));
   components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
   components_->mcpHttp_ = components_->made(
       std::make_unique<McpHttpComponent>(services, state_->role_, *components_->mcpHttpHost_));
@@ -195,7 +195,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .metricSets = *components_->metrics_}));
   components_->add(std::make_unique<InvestigationComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameInvestigationHost>(*this)),
-      *components_->aiAccess_));
+      components_->peers().take<IAiAccessPolicy>()));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
   components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
       services,
@@ -203,7 +203,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                services.start.build},
       state_->role_,
       McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
-                               .access = *components_->aiAccess_,
+                               .access = components_->peers().take<IAiAccessPolicy>(),
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,

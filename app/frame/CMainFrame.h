@@ -65,7 +65,6 @@ struct CurrentPosition;
 class ExportService;
 class FrameComponents;
 struct FrameState;
-class AiAccessComponent;
 class AlertsComponent;
 class CCenterPane;
 class CShellLayout;

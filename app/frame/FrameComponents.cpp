@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/drop/SourceDropComponent.h"
@@ -14,7 +13,6 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/formatstudio/FormatStudioComponent.h"
-#include "app/frame/hosts/ai/FrameAiAccessHost.h"
 #include "app/frame/hosts/ai/FrameMcpCallsHost.h"
 #include "app/frame/hosts/ai/FrameMcpHttpHost.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"

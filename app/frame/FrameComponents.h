@@ -19,7 +19,6 @@ struct IpcRequestHandlers;
 
 namespace qv::app {
 
-class FrameAiAccessHost;
 class FrameAlertsHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
@@ -170,8 +169,6 @@ class FrameComponents {
   std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;
   std::unique_ptr<MonitoringComponent> monitoring_;
-  std::unique_ptr<FrameAiAccessHost> aiAccessHost_;
-  std::unique_ptr<AiAccessComponent> aiAccess_;
   std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
   std::unique_ptr<McpCallsComponent> mcpCalls_;
   std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;

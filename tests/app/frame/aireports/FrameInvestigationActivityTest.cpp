@@ -20,7 +20,7 @@
 #include "ai/access/AiAccessState.h"
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aiaccess/AiAccessComponent.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
@@ -235,7 +235,7 @@ TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHas
   runCommand(kExportReportCommand);
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   const std::string report = folder.read("report.txt");
-  const std::string now = toUtf8(aiAccessPolicyId(frame->components().aiAccess_->aiAccessStateNow()));
+  const std::string now = toUtf8(aiAccessPolicyId(test::peerOf<IAiAccessPolicy>(*frame).aiAccessStateNow()));
   ASSERT_EQ(now.size(), 19u);
   EXPECT_NE(report.find("Access policy:   ap-0000000000000000 at the start; " + now + " now (it changed)"),
             std::string::npos)
