@@ -154,9 +154,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<AiAccessComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameAiAccessHost>(*this)),
       *components_->alerts_));
-  components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
-  components_->mcpHttp_ = components_->made(
-      std::make_unique<McpHttpComponent>(services, state_->role_, *components_->mcpHttpHost_));
+  components_->add(std::make_unique<McpHttpComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameMcpHttpHost>(*this))));
   // Its services post the window's services message, taken in when it arrives.
   IncidentsSetup incidents;
   incidents.safeMode = state_->start_->global.safeMode;

@@ -87,7 +87,6 @@ class JobsComponent;
 class LinkedWindowsComponent;
 class LiveSourcesComponent;
 class McpCallsComponent;
-class McpHttpComponent;
 class MetricsComponent;
 class MonitoringComponent;
 class OutputComponent;

@@ -26,7 +26,6 @@
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/recent/RecentComponent.h"
@@ -158,8 +157,6 @@ int CMainFrame::OnCreate() {
     perfMark(u"first-frame services");
     if (!deferred) return;
     showIcon();
-    // Only when the services waited for the first frame; else at the start-up continuation.
-    components_->mcpHttp_->applyMcpHttp();
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
     components_->status_->updateStatusStrip();

@@ -36,7 +36,6 @@ class FrameJobsHost;
 class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
 class FrameMcpCallsHost;
-class FrameMcpHttpHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameOutputHost;
@@ -171,8 +170,6 @@ class FrameComponents {
   std::unique_ptr<MonitoringComponent> monitoring_;
   std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
   std::unique_ptr<McpCallsComponent> mcpCalls_;
-  std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
-  std::unique_ptr<McpHttpComponent> mcpHttp_;
 
  private:
   void join(IFrameComponent& component) {
