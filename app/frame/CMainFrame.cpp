@@ -195,13 +195,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<InvestigationComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameInvestigationHost>(*this)),
       components_->peers().take<IAiAccessPolicy>()));
-  components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
-  components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
+  components_->add(std::make_unique<McpCallsComponent>(
       services,
       McpCallsComponent::Start{services.start.paths.dataFolder, services.start.global.safeMode,
                                services.start.build},
       state_->role_,
-      McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
+      McpCallsComponent::Hosts{.window = components_->keep(std::make_unique<FrameMcpCallsHost>(*this)),
                                .access = components_->peers().take<IAiAccessPolicy>(),
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,

@@ -86,7 +86,6 @@ class InspectorComponent;
 class JobsComponent;
 class LinkedWindowsComponent;
 class LiveSourcesComponent;
-class McpCallsComponent;
 class MetricsComponent;
 class MonitoringComponent;
 class OutputComponent;

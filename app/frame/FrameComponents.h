@@ -35,7 +35,6 @@ class FrameInspectorHost;
 class FrameJobsHost;
 class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
-class FrameMcpCallsHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameOutputHost;
@@ -168,8 +167,6 @@ class FrameComponents {
   std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;
   std::unique_ptr<MonitoringComponent> monitoring_;
-  std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
-  std::unique_ptr<McpCallsComponent> mcpCalls_;
 
  private:
   void join(IFrameComponent& component) {

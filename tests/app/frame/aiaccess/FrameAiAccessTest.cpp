@@ -35,6 +35,7 @@
 #include "ai/protection/AiProtectionRulesFile.h"
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/aiaccess/IAiAccessViews.h"
+#include "app/aiaccess/IAiCallProtection.h"
 #include "app/aiprotection/CAiProtectionDlg.h"
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -43,7 +44,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
@@ -401,7 +401,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   const auto refused = loadAiProtectionRulesFrom(rulesFile);
   ASSERT_FALSE(refused);
   const std::u16string& reason = refused.problem();
-  frame->components().mcpCalls_->reloadAiDataProtection();
+  test::peerOf<IAiCallProtection>(*frame).reloadAiDataProtection();
   const std::string target = data.path("report.txt");
   saveAccessReport(target);
   const std::string report = data.read("report.txt");
