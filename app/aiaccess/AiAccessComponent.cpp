@@ -361,6 +361,7 @@ void AiAccessComponent::takePeers(const PeerDirectory& peers) {
 }
 
 void AiAccessComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAiAccessPolicy>(*this);
   peers.offer<IAiAccessRulesEditor>(*this);
   peers.offer<IAiAccessViews>(*this);
 }

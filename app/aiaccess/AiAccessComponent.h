@@ -4,7 +4,6 @@
 // the AI data protection rules and the AI Access Report. Only the user changes them, here.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,8 +89,6 @@ class AiAccessComponent : public IFrameComponent,
   // data protection and the forensic session, as the given environment of the moment has them.
   void readMcpPermissions(const mcp::InvestigationEnvironment& environment, AiAccessState& state);
   void saveAiAccessReport();
-  // Picks the report's file in place of the save dialog; tests set it. Nothing: cancelled.
-  std::function<std::optional<std::u16string>(const std::u16string& proposed)> chooseAiReportFile;
 
  private:
   Settings& settings();

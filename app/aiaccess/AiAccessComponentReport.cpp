@@ -187,14 +187,8 @@ void AiAccessComponent::saveAiAccessReport() {
       return;
     }
   } else {
-    std::optional<std::u16string> chosen;
-    if (chooseAiReportFile) {
-      chosen = chooseAiReportFile(name);
-    } else {
-      chosen = pickTextFileToSave(host_.dialogOwner(), name);
-    }
-    if (!chosen || chosen->empty()) return;
-    path = *chosen;
+    path = pickTextFileToSave(host_.dialogOwner(), name);
+    if (path.empty()) return;
   }
   if (const auto admitted = checkForensicOutput(path); !admitted) {
     setStatus(u"The AI Access Report was not saved: " + admitted.problem(), true);

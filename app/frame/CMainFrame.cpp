@@ -151,12 +151,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
   createEventTabs();
-  components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
-  components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
-      services, state_->role_, *components_->aiAccessHost_, *components_->alerts_));
-  components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
-  components_->mcpHttp_ = components_->made(
-      std::make_unique<McpHttpComponent>(services, state_->role_, *components_->mcpHttpHost_));
+  components_->add(std::make_unique<AiAccessComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameAiAccessHost>(*this)),
+      *components_->alerts_));
+  components_->add(std::make_unique<McpHttpComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameMcpHttpHost>(*this))));
   // Its services post the window's services message, taken in when it arrives.
   IncidentsSetup incidents;
   incidents.safeMode = state_->start_->global.safeMode;
@@ -195,15 +194,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                            .metricSets = *components_->metrics_}));
   components_->add(std::make_unique<InvestigationComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameInvestigationHost>(*this)),
-      *components_->aiAccess_));
-  components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
-  components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
+      components_->peers().take<IAiAccessPolicy>()));
+  components_->add(std::make_unique<McpCallsComponent>(
       services,
       McpCallsComponent::Start{services.start.paths.dataFolder, services.start.global.safeMode,
                                services.start.build},
       state_->role_,
-      McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
-                               .access = *components_->aiAccess_,
+      McpCallsComponent::Hosts{.window = components_->keep(std::make_unique<FrameMcpCallsHost>(*this)),
+                               .access = components_->peers().take<IAiAccessPolicy>(),
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,

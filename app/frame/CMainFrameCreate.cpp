@@ -24,9 +24,8 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
-#include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/recent/RecentComponent.h"
@@ -158,8 +157,6 @@ int CMainFrame::OnCreate() {
     perfMark(u"first-frame services");
     if (!deferred) return;
     showIcon();
-    // Only when the services waited for the first frame; else at the start-up continuation.
-    components_->mcpHttp_->applyMcpHttp();
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
     components_->status_->updateStatusStrip();
@@ -215,7 +212,7 @@ int CMainFrame::OnCreate() {
 void CMainFrame::createServices() {
   // Jobs name the data folder's node and this window, in jobs.jsonl, the Jobs export and MCP; the node
   // id, read here first, is the one the answers to AI clients carry.
-  state_->jobList_.setSession(components_->mcpCalls_->nodeId(), state_->windowId_);
+  state_->jobList_.setSession(components_->peers().take<INodeIdentity>().nodeId(), state_->windowId_);
   state_->backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
   state_->normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
 

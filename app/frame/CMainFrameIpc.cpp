@@ -18,7 +18,6 @@
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/recent/RecentComponent.h"

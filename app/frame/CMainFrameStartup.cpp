@@ -11,7 +11,6 @@
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
 #include "app/session/SessionComponent.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
@@ -116,8 +115,6 @@ void CMainFrame::OnStartupContinue() {
   perfMark(u"startup: command-line files opened");
 
   components_->forEach([](IFrameComponent& component) { component.startupContinued(); });
-  // Here only when the services start with the window; else after its first frame (OnCreate).
-  if (!FirstPaintCall::askedFor(*this)) components_->mcpHttp_->applyMcpHttp();
 
   const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())

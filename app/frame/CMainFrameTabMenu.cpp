@@ -3,8 +3,8 @@
 
 #include <QMenu>
 
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/aiaccess/AiAccessContextMenu.h"
+#include "app/aiaccess/IAiAccessViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -103,7 +103,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   const bool onDisk = document != nullptr && !document->options().archiveMember;
   const std::u16string filePath = onDisk ? document->path() : std::u16string();
   if (!filePath.empty() && state_->role_ != WindowRole::Linked) {
-    const AiAccessView access = components_->aiAccess_->aiAccessView(filePath, false);
+    const AiAccessView access = components_->peers().take<IAiAccessViews>().aiAccessView(filePath, false);
     QMenu* ai = menu.addMenu(QStringLiteral("AI Access"));
     ai->addAction(ui::toQString(ui::escapeMenuText(access.stateLine)))->setEnabled(false);
     ai->addSeparator();
@@ -119,7 +119,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
   if (chosen == kSaveWholeFileAsEvidence) return components_->evidence_->saveWholeFileAsEvidence(documentId);
   if (const auto action = aiAccessActionOfCommand(chosen))
-    return components_->aiAccess_->onAiAccessAction(*action, {filePath}, false, u"tab");
+    return components_->peers().take<IAiAccessViews>().onAiAccessAction(*action, {filePath}, false, u"tab");
   for (const auto& [entry, paneId] : paneEntries) {
     if (entry != chosen) continue;
     moveTabToPane(viewId, paneId);

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/drop/SourceDropComponent.h"
@@ -14,9 +13,6 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/formatstudio/FormatStudioComponent.h"
-#include "app/frame/hosts/ai/FrameAiAccessHost.h"
-#include "app/frame/hosts/ai/FrameMcpCallsHost.h"
-#include "app/frame/hosts/ai/FrameMcpHttpHost.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
 #include "app/frame/hosts/alerts/FrameConditionalMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
@@ -56,8 +52,6 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"

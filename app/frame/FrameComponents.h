@@ -19,7 +19,6 @@ struct IpcRequestHandlers;
 
 namespace qv::app {
 
-class FrameAiAccessHost;
 class FrameAlertsHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
@@ -36,8 +35,6 @@ class FrameInspectorHost;
 class FrameJobsHost;
 class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
-class FrameMcpCallsHost;
-class FrameMcpHttpHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameOutputHost;
@@ -170,12 +167,6 @@ class FrameComponents {
   std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;
   std::unique_ptr<MonitoringComponent> monitoring_;
-  std::unique_ptr<FrameAiAccessHost> aiAccessHost_;
-  std::unique_ptr<AiAccessComponent> aiAccess_;
-  std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
-  std::unique_ptr<McpCallsComponent> mcpCalls_;
-  std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
-  std::unique_ptr<McpHttpComponent> mcpHttp_;
 
  private:
   void join(IFrameComponent& component) {

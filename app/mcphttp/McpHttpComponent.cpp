@@ -117,6 +117,14 @@ void McpHttpComponent::applyMcpHttp() {
                 network ? u"every network interface - plain HTTP" : u"this computer only"));
 }
 
+void McpHttpComponent::firstFrame() {
+  if (host_.servicesAwaitFirstFrame()) applyMcpHttp();
+}
+
+void McpHttpComponent::startupContinued() {
+  if (!host_.servicesAwaitFirstFrame()) applyMcpHttp();
+}
+
 void McpHttpComponent::setWindowRole(WindowRole role) {
   role_ = role;
   if (mcpHttp_ && mcpHttp_->bridge) mcpHttp_->bridge->setRoleName(instanceRoleName(role_));

@@ -43,23 +43,27 @@ class McpHttpComponent : public IFrameComponent, public IMcpHttpAccess, public I
   // A listening bridge's answers name the new role at once.
   void setWindowRole(WindowRole role) override;
 
-  // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
-  // settings under mcp. are applied.
+  // The listener starts with the services the first frame does not need: after the first paint when
+  // they wait for it, else at the start-up continuation, once the window's panes exist.
+  void firstFrame() override;
+  void startupContinued() override;
+  // Brings the listener in line with the mcp.http settings: at the start and whenever settings under
+  // mcp. are applied.
   void applyMcpHttp() override;
-  // Answers every waiting call, then stops the listener; nothing when it does not run.
-  void stopMcpHttp();
   // Every AI client still waiting over HTTP gets its answer before the services go.
   void exitBegins() override { stopMcpHttp(); }
-  // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
-  void OnMcpHttpActivity();
   // Makes and stores a new token the listener takes at once; a refusal keeps the old one in use.
   Checked<void> regenerateMcpHttpToken() override;
-  std::u16string mcpHttpAddress();
   // Read or made once, then kept; nothing when it could not be (the output log says why).
   std::optional<std::string> mcpHttpToken() override;
   const McpHttpStatus& mcpHttpStatus() override;
 
  private:
+  // Answers every waiting call, then stops the listener; nothing when it does not run.
+  void stopMcpHttp();
+  // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
+  void OnMcpHttpActivity();
+  std::u16string mcpHttpAddress();
   McpHttpRuntime& mcpHttpRuntime();
   // The window's source, with this window's role, for the answers over HTTP.
   void describeSource(McpHttpBridge& bridge);

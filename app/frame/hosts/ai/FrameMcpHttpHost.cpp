@@ -2,6 +2,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
+#include "app/frame/messages/FirstPaintCall.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -12,6 +13,10 @@ QObject* FrameMcpHttpHost::messageTarget() {
 
 bool FrameMcpHttpHost::closing() const {
   return frame_.state().exiting_ || !frame_.state().workspace_;
+}
+
+bool FrameMcpHttpHost::servicesAwaitFirstFrame() const {
+  return FirstPaintCall::askedFor(frame_);
 }
 
 }  // namespace qv::app

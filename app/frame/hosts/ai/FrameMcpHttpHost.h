@@ -13,6 +13,7 @@ class FrameMcpHttpHost final : public IMcpHttpHost {
 
   QObject* messageTarget() override;
   bool closing() const override;
+  bool servicesAwaitFirstFrame() const override;
 
  private:
   CMainFrame& frame_;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -32,22 +33,24 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/protection/AiProtectionRulesFile.h"
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/aiaccess/AiAccessContextMenu.h"
+#include "app/aiaccess/IAiAccessViews.h"
+#include "app/aiaccess/IAiCallProtection.h"
 #include "app/aiprotection/CAiProtectionDlg.h"
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/records/StoredAiAccessRule.h"
 #include "core/text/utf/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FileDialogAnswer.h"
 #include "support/window/MainWindowRole.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
@@ -61,6 +64,7 @@ namespace {
 constexpr std::uint32_t kAllowAiAccess = 40743;
 constexpr std::uint32_t kAiAccessRules = 40755;
 constexpr std::uint32_t kAiDataProtection = 40869;
+constexpr std::uint32_t kAiAccessReport = 40870;
 
 QPushButton* buttonNamed(QWidget& dialog, const QString& text) {
   for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -102,6 +106,26 @@ class FrameAiAccessTest : public ::testing::Test {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
+  }
+
+  // Generate AI Access Report... with its Save As answered as a user does: the path typed into the name
+  // box, or Cancel when there is none. Gives the name the dialog proposed.
+  QString saveAccessReport(const std::string& target) {
+    QString proposed;
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      auto* files = qobject_cast<QFileDialog*>(&dialog);
+      ASSERT_NE(files, nullptr);
+      const auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      proposed = name->text();
+      if (target.empty())
+        files->reject();
+      else
+        test::pickFileIn(*files, QString::fromStdString(target));
+    }});
+    runToolsCommand(kAiAccessReport);
+    EXPECT_EQ(answers.unanswered(), 0u);
+    return proposed;
   }
 
   test::TempFolder data;
@@ -308,7 +332,7 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   QString after;
   chooseInTreeMenu(std::nullopt, after);
   EXPECT_EQ(after, QStringLiteral("AI access: whole folder (with subfolders)"));
-  EXPECT_EQ(frame->components().aiAccess_->aiAccessView(logs.wide("app/one.log"), false).stateLine,
+  EXPECT_EQ(test::peerOf<IAiAccessViews>(*frame).aiAccessView(logs.wide("app/one.log"), false).stateLine,
             u"AI access through " + logs.wide("app"));
 }
 
@@ -352,16 +376,9 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   allow.label = u"case logs";
   frame->settings().mcp.accessRules.push_back(allow);
   frame->settings().mcp.allowWindow = true;
-  std::optional<std::u16string> proposed;
   const std::string target = data.path("report.txt");
-  frame->components().aiAccess_->chooseAiReportFile =
-      [&](const std::u16string& name) -> std::optional<std::u16string> {
-    proposed = name;
-    return utf8ToUtf16(target);
-  };
-  runToolsCommand(40870);
-  ASSERT_TRUE(proposed.has_value());
-  EXPECT_EQ(proposed->rfind(u"Varnek-AI-Access-", 0), 0u);
+  const QString proposed = saveAccessReport(target);
+  EXPECT_TRUE(proposed.startsWith(QStringLiteral("Varnek-AI-Access-"))) << proposed.toStdString();
   const std::string report = data.read("report.txt");
   EXPECT_EQ(report.rfind("Varnek - AI Access Report\r\n", 0), 0u);
   EXPECT_NE(report.find("Allow AI Access (MCP):      ON"), std::string::npos);
@@ -372,11 +389,8 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   EXPECT_TRUE(applicationLogHas(u"AI Access Report generated: " + utf8ToUtf16(target)));
 
   // Cancelled: nothing is written.
-  frame->components().aiAccess_->chooseAiReportFile = [](const std::u16string&) {
-    return std::optional<std::u16string>();
-  };
   std::filesystem::remove(target);
-  runToolsCommand(40870);
+  saveAccessReport({});
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
@@ -387,12 +401,9 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   const auto refused = loadAiProtectionRulesFrom(rulesFile);
   ASSERT_FALSE(refused);
   const std::u16string& reason = refused.problem();
-  frame->components().mcpCalls_->reloadAiDataProtection();
+  test::peerOf<IAiCallProtection>(*frame).reloadAiDataProtection();
   const std::string target = data.path("report.txt");
-  frame->components().aiAccess_->chooseAiReportFile = [&](const std::u16string&) {
-    return std::optional<std::u16string>(utf8ToUtf16(target));
-  };
-  runToolsCommand(40870);
+  saveAccessReport(target);
   const std::string report = data.read("report.txt");
   EXPECT_NE(report.find("The user's rules cannot be used: " + toUtf8(reason) + "\r\n"), std::string::npos)
       << report;

@@ -20,7 +20,7 @@
 #include "ai/access/AiAccessState.h"
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aiaccess/AiAccessComponent.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
@@ -31,12 +31,12 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
 #include "evidence/store/EvidenceStore.h"
+#include "ipc/dispatch/IToolCallRequests.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/message/IpcAnswer.h"
 #include "mcp/tools/ToolSpec.h"
@@ -235,7 +235,7 @@ TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHas
   runCommand(kExportReportCommand);
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   const std::string report = folder.read("report.txt");
-  const std::string now = toUtf8(aiAccessPolicyId(frame->components().aiAccess_->aiAccessStateNow()));
+  const std::string now = toUtf8(aiAccessPolicyId(test::peerOf<IAiAccessPolicy>(*frame).aiAccessStateNow()));
   ASSERT_EQ(now.size(), 19u);
   EXPECT_NE(report.find("Access policy:   ap-0000000000000000 at the start; " + now + " now (it changed)"),
             std::string::npos)
@@ -331,7 +331,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.queryArguments = "{}";
   call.clientProcessId = 77;
   call.answer = std::make_shared<IpcAnswer>();
-  frame.components().mcpCalls_->answerIpcQuery(call);
+  test::peerOf<IToolCallRequests>(frame).answerIpcQuery(call);
   std::string answer;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
 
@@ -354,7 +354,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.queryArguments = R"({"definition":{"sources":[{"kind":"open"},{"kind":"folder","path":"/srv/logs",)"
                         R"("recursive":true}],"predicate":{"text":"x"}},"waitMs":0})";
   call.answer = std::make_shared<IpcAnswer>();
-  frame.components().mcpCalls_->answerIpcQuery(call);
+  test::peerOf<IToolCallRequests>(frame).answerIpcQuery(call);
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
   const auto searched = test::peerOf<app::IReportedInvestigations>(frame).investigationTrace()->recentEvents(
       investigations[0].id, 10);

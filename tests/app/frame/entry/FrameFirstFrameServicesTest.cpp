@@ -1,6 +1,8 @@
 // A window started by the window role keeps the services its first frame does not need until that
-// frame is painted: until then their commands are grayed and a second start's files wait, accepted;
-// once the frame is painted the services run, the commands are enabled and the files open.
+// frame is painted: until then their commands are grayed, MCP over HTTP does not listen and a second
+// start's files wait, accepted; once the frame is painted the services run, the commands are enabled
+// and the files open. A window made without the request starts them as it is created, MCP over HTTP
+// with its start-up continuation.
 
 #include <sys/stat.h>
 
@@ -19,10 +21,12 @@
 #include "app/frame/support/FramePeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/framehost/events/FrameMessages.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "support/files/TempFolder.h"
+#include "support/protocol/FreePort.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -52,6 +56,8 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
   WindowStartRequest start;
   start.coordinator = &coordinator;
   start.restoreSession = false;
+  start.settings.mcp.httpEnabled = true;
+  start.settings.mcp.httpPort = test::freeLoopbackPort();
   test::useTestDataFolder(start, folder);
   CMainFrame frame(start);
   FirstPaintCall::askFor(frame);
@@ -61,6 +67,7 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
   // Not painted yet: the investigation trace is not there, and its commands are grayed.
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
   EXPECT_EQ(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
+  EXPECT_EQ(test::peerOf<IMcpHttpAccess>(frame).mcpHttpStatus().state, McpHttpStatus::Off);
   // A second start hands its file over at once; the window keeps it until its services run.
   ASSERT_TRUE(test::handOverFromAnotherStart(coordinator.pipeName(), openRequest(log)));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -75,6 +82,8 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kCalculateSha256)) << "a log is in front";
   EXPECT_FALSE(FirstPaintCall::pending(frame));
   EXPECT_FALSE(frame.windowIcon().isNull());
+  EXPECT_EQ(test::peerOf<IMcpHttpAccess>(frame).mcpHttpStatus().state, McpHttpStatus::Listening)
+      << toUtf8(test::peerOf<IMcpHttpAccess>(frame).mcpHttpStatus().text);
 }
 
 // Without the request (a window made directly), everything starts as the window is created.
@@ -84,11 +93,16 @@ TEST(FrameFirstFrameServices, AWindowNotAskedStartsItsServicesWhenCreated) {
   WindowStartRequest start;
   start.restoreSession = false;
   start.requests.push_back(openRequest(folder.write("first.log", "start\n")));
+  start.settings.mcp.httpEnabled = true;
   test::useTestDataFolder(start, folder);
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
   EXPECT_NE(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
+  // Created, but the start-up continuation has not run: MCP over HTTP has not looked at its settings.
+  EXPECT_EQ(test::peerOf<IMcpHttpAccess>(frame).mcpHttpStatus().state, McpHttpStatus::Off);
   QCoreApplication::sendPostedEvents(&frame, frameEventType(FrameMessage::StartupContinue));
+  // A window of no group is not the main one: it says why it does not listen.
+  EXPECT_EQ(test::peerOf<IMcpHttpAccess>(frame).mcpHttpStatus().state, McpHttpStatus::NotAllowed);
   ASSERT_EQ(frame.workspace()->fileDocumentIds().size(), 1u);
   EXPECT_FALSE(FirstPaintCall::pending(frame));
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kCalculateSha256));

@@ -5,9 +5,10 @@
 
 #include <filesystem>
 
+#include "ai/access/AiAccessRuleList.h"
 #include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aiaccess/AiAccessComponent.h"
+#include "app/aiaccess/IAiAccessPolicy.h"
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -30,17 +31,17 @@ AiAccessRule accessRule(std::u16string id, std::u16string path, bool deny, bool 
 
 TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   test::McpWindow window(u"VarnekRefusalTraceTest");
-  ASSERT_TRUE(window.start());
-  CMainFrame& frame = *window.frame;
-  ASSERT_NE(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
   std::filesystem::create_directories(window.folder.path("logs/secret"));
   const std::string secret = window.folder.write("logs/secret/db.log", "password=hunter2\n");
   const std::string elsewhere = window.folder.write("other.log", "one\n");
+  // The user's rules, as the settings file gives them to the window.
+  storeAiAccessRules(window.request.settings, {accessRule(u"root-1", window.folder.wide("logs"), false),
+                                               accessRule(u"root-2", window.folder.wide("logs/secret"), true),
+                                               accessRule(u"root-3", u"Security", true, true)});
+  ASSERT_TRUE(window.start());
+  CMainFrame& frame = *window.frame;
+  ASSERT_NE(test::peerOf<app::IReportedInvestigations>(frame).investigationTrace(), nullptr);
   frame.settings().mcp.allowWindow = true;
-  frame.components().aiAccess_->applyAiAccessRules(
-      {accessRule(u"root-1", window.folder.wide("logs"), false),
-       accessRule(u"root-2", window.folder.wide("logs/secret"), true),
-       accessRule(u"root-3", u"Security", true, true)});
 
   const mcp::ToolOutcome excluded =
       test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + secret + "\"}");
@@ -70,10 +71,11 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
 
   // A bare name is an event-log channel, judged by the channel rules only.
   const std::optional<AiAccessRule> channelRule =
-      frame.components().aiAccess_->decidingDenyRule({u"Security"});
+      test::peerOf<IAiAccessPolicy>(frame).decidingDenyRule({u"Security"});
   ASSERT_TRUE(channelRule);
   EXPECT_EQ(channelRule->id, u"root-3");
-  EXPECT_FALSE(frame.components().aiAccess_->decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
+  EXPECT_FALSE(
+      test::peerOf<IAiAccessPolicy>(frame).decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
 }
 
 }  // namespace

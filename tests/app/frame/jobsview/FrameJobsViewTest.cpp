@@ -27,12 +27,12 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
@@ -193,7 +193,7 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
       QStringLiteral("Outcome:      "),
       QStringLiteral("Job number:   "),
       QStringLiteral("Session:      "),
-      QStringLiteral("Node:         ") + ui::toQString(frame->components().mcpCalls_->nodeId()),
+      QStringLiteral("Node:         ") + ui::toQString(test::peerOf<app::INodeIdentity>(*frame).nodeId()),
       QStringLiteral("Instance:     "),
       QStringLiteral("Durable id:   ")};
   int at = 1;
@@ -211,7 +211,7 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   running.type = JobType::Export;
   running.title = u"long export";
   frame->jobList().add(std::move(running), preciseNow());
-  const std::string node = utf16ToUtf8(frame->components().mcpCalls_->nodeId());
+  const std::string node = utf16ToUtf8(test::peerOf<app::INodeIdentity>(*frame).nodeId());
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/jobs.jsonl.lock")));
   // Every job kept names the data folder's node.

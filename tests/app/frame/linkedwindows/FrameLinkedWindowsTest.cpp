@@ -23,12 +23,13 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
@@ -185,8 +186,8 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
     adopted = adopted || entry.text == u"Settings adopted from the main window: 3 changed";
   EXPECT_TRUE(adopted);
   // Only the main window listens: the linked window says why it does not.
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().text,
+  EXPECT_EQ(test::peerOf<IMcpHttpAccess>(*frame).mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(test::peerOf<IMcpHttpAccess>(*frame).mcpHttpStatus().text,
             u"The main Varnek window listens for AI clients.");
   main.stop();
 }

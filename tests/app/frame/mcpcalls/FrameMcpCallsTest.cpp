@@ -11,10 +11,10 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/components/WindowStartRequest.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -24,6 +24,7 @@
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
+#include "ipc/dispatch/IToolCallRequests.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"
@@ -77,7 +78,6 @@ TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
   const mcp::ToolOutcome unknown = callOverSocket(coordinator, u"tool_of_another_version");
   EXPECT_EQ(unknown.category, "invalid_arguments");
   EXPECT_EQ(unknown.message, u"Varnek does not answer that question (a tool of another version).");
-  EXPECT_EQ(frame->components().mcpCalls_->pendingToolCount(), 0u);
 }
 
 TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
@@ -106,7 +106,6 @@ TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
   EXPECT_EQ(memberAt(found.answer, {u"returnedCount"}), u"2");
   const std::u16string number = memberAt(found.answer, {u"searchId"});
   ASSERT_TRUE(frame->workspace()->searchService().findSession(std::stoull(utf16ToUtf8(number))));
-  EXPECT_EQ(frame->components().mcpCalls_->pendingToolCount(), 0u);
 }
 
 TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
@@ -119,7 +118,7 @@ TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
   call.kind = IpcKind::ToolCall;
   call.queryName = u"status";
   call.answer = std::make_shared<IpcAnswer>();
-  frame->components().mcpCalls_->answerIpcQuery(call);
+  test::peerOf<IToolCallRequests>(*frame).answerIpcQuery(call);
   std::string text;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(0), text));
   const mcp::ToolOutcome refused = mcp::parseWindowAnswer(text);

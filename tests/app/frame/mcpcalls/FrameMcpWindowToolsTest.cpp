@@ -13,9 +13,9 @@
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/framehost/peers/INodeIdentity.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IIncidentStores.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
@@ -124,8 +124,8 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
   EXPECT_EQ(memberAt(jobs.answer, {u"history", u"instanceId"}),
             memberAt(sources.answer, {u"source", u"instanceId"}));
   // Every job names the data folder's node.
-  ASSERT_EQ(frame.components().mcpCalls_->nodeId().size(), 32u);
-  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.components().mcpCalls_->nodeId()) + "\""),
+  ASSERT_EQ(test::peerOf<INodeIdentity>(frame).nodeId().size(), 32u);
+  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(test::peerOf<INodeIdentity>(frame).nodeId()) + "\""),
             std::string::npos)
       << jobs.answer;
   // A run whose every file was read ends completed, its outcome the counts in words.

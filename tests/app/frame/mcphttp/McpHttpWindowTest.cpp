@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/mcphttp/McpHttpComponent.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
+#include "app/mcphttp/IMcpHttpListener.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/output/OutputComponent.h"
 #include "core/diagnostics/TraceProvider.h"
@@ -29,6 +30,7 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
+#include "support/protocol/FreePort.h"
 #include "support/protocol/HttpTestClient.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/QtWaitFor.h"
@@ -46,18 +48,6 @@ class HeldWakeUps : public QObject {
   }
   int count = 0;
 };
-
-std::uint16_t freePort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
 
 std::string mcpPost(std::uint16_t port, const std::string& token, const std::string& body,
                     const std::string& session = {}) {
@@ -87,7 +77,7 @@ class McpHttpWindowTest : public ::testing::Test {
     test::useTestDataFolder(start, folder);
     start.restoreSession = false;
     start.settings.mcp.httpEnabled = true;
-    start.settings.mcp.httpPort = freePort();
+    start.settings.mcp.httpPort = test::freeLoopbackPort();
     start.settings.mcp.allowWindow = true;
   }
   void makeMainWindow() {
@@ -99,6 +89,8 @@ class McpHttpWindowTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
   }
   std::uint16_t port() const { return static_cast<std::uint16_t>(start.settings.mcp.httpPort); }
+  // MCP over HTTP as the settings window reads and changes it.
+  IMcpHttpAccess& http() const { return test::peerOf<IMcpHttpAccess>(*frame); }
 
   // Sends one request from another thread while the window's event loop runs.
   test::RawResponse exchange(const std::string& request, std::uint16_t onPort = 0) {
@@ -122,14 +114,12 @@ class McpHttpWindowTest : public ::testing::Test {
 
 TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnItsThread) {
   makeMainWindow();
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
-      << toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text);
-  EXPECT_EQ(toUtf8(frame->components().mcpHttp_->mcpHttpAddress()),
-            "http://127.0.0.1:" + std::to_string(port()) + "/mcp");
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(http().mcpHttpStatus().text);
+  EXPECT_EQ(toUtf8(http().mcpHttpStatus().text), "http://127.0.0.1:" + std::to_string(port()) + "/mcp");
   struct stat facts {};
   ASSERT_EQ(::stat(folder.path("data/mcp-http.token").c_str(), &facts), 0);
   EXPECT_EQ(facts.st_mode & 0777, 0600u);
-  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
+  const std::string token = *http().mcpHttpToken();
 
   EXPECT_EQ(exchange(mcpPost(port(), "vnk_wrong", kInitialize)).status, 401);
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
@@ -142,18 +132,18 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
   EXPECT_NE(status.body.find(R"("source":{"nodeId")"), std::string::npos) << status.body;
 
   // A new token refuses the old one at once.
-  EXPECT_TRUE(frame->components().mcpHttp_->regenerateMcpHttpToken());
-  const std::string renewed = *frame->components().mcpHttp_->mcpHttpToken();
+  EXPECT_TRUE(http().regenerateMcpHttpToken());
+  const std::string renewed = *http().mcpHttpToken();
   EXPECT_NE(renewed, token);
   EXPECT_EQ(exchange(mcpPost(port(), token, kStatusCall, session)).status, 401);
 
   // A token that cannot be stored is refused, and the one in use stays in use.
   std::filesystem::remove(folder.path("data/mcp-http.token"));
   std::filesystem::create_directories(folder.path("data/mcp-http.token/held"));
-  const Checked<void> unstored = frame->components().mcpHttp_->regenerateMcpHttpToken();
+  const Checked<void> unstored = http().regenerateMcpHttpToken();
   ASSERT_FALSE(unstored);
   EXPECT_TRUE(unstored.problem().starts_with(u"The token could not be made: ")) << toUtf8(unstored.problem());
-  EXPECT_EQ(*frame->components().mcpHttp_->mcpHttpToken(), renewed);
+  EXPECT_EQ(*http().mcpHttpToken(), renewed);
   EXPECT_EQ(exchange(mcpPost(port(), renewed, kInitialize)).status, 200);
 }
 
@@ -161,8 +151,8 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
 // window's AI clients out.
 TEST_F(McpHttpWindowTest, IdleAndHalfSentConnectionsDoNotShutTheEndpoint) {
   makeMainWindow();
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
-  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::string token = *http().mcpHttpToken();
   std::vector<std::unique_ptr<test::HttpTestClient>> holders;
   for (int i = 0; i < 80; ++i) {
     holders.push_back(std::make_unique<test::HttpTestClient>(port()));
@@ -184,10 +174,9 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
   // The window starts the trace session once its log file is open, shortly after it opens.
   ASSERT_TRUE(test::waitForQtCondition([] { return traceEventsEnabled(); }));
   ::unsetenv("VARNEK_TRACE");
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
-      << toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text);
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(http().mcpHttpStatus().text);
   ASSERT_TRUE(traceEventsEnabled());
-  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
+  const std::string token = *http().mcpHttpToken();
   std::string request = mcpPost(port(), token, kInitialize);
   request.insert(request.find("\r\n") + 2, "X-Qv-Trace: case-4711\r\n");
   EXPECT_EQ(exchange(request).status, 200);
@@ -214,8 +203,8 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
 
 TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
   makeMainWindow();
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
-  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::string token = *http().mcpHttpToken();
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
   const std::string session = sessionOf(opened);
 
@@ -231,7 +220,9 @@ TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
       waiting = connection.readResponse(20'000);
   });
   const bool queued = test::waitForQtCondition([&] { return held.count > 0; });
-  frame->components().mcpHttp_->stopMcpHttp();
+  Settings off = frame->settings();
+  off.mcp.httpEnabled = false;
+  EXPECT_GT(frame->applySettings(off), 0u);
   frame->removeEventFilter(&held);
   ASSERT_TRUE(queued);
   client.join();
@@ -244,40 +235,40 @@ TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
 
 TEST_F(McpHttpWindowTest, ANewPortRestartsTheListenerAndAHeldPortFailsWithItsText) {
   makeMainWindow();
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening);
   const std::uint16_t first = port();
-  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
+  const std::string token = *http().mcpHttpToken();
 
   // Another program holds the next port.
-  const std::uint16_t held = freePort();
+  const std::uint16_t held = test::freeLoopbackPort();
   os::HttpListener other;
   os::HttpListener::Options options;
   options.port = held;
   ASSERT_TRUE(other.start(options, [](const HttpRequest&) { return HttpResponse{}; }));
   frame->settings().mcp.httpPort = held;
-  frame->components().mcpHttp_->applyMcpHttp();
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Failed);
-  EXPECT_EQ(toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text),
+  test::peerOf<IMcpHttpListener>(*frame).applyMcpHttp();
+  EXPECT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Failed);
+  EXPECT_EQ(toUtf8(http().mcpHttpStatus().text),
             "port " + std::to_string(held) + " is already in use by another program");
   test::HttpTestClient gone(first);
   EXPECT_FALSE(gone.connected());
 
-  const std::uint16_t moved = freePort();
+  const std::uint16_t moved = test::freeLoopbackPort();
   frame->settings().mcp.httpPort = moved;
-  frame->components().mcpHttp_->applyMcpHttp();
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
+  test::peerOf<IMcpHttpListener>(*frame).applyMcpHttp();
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening);
   EXPECT_EQ(exchange(mcpPost(moved, token, kInitialize), moved).status, 200);
 
   frame->settings().mcp.httpEnabled = false;
-  frame->components().mcpHttp_->applyMcpHttp();
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
+  test::peerOf<IMcpHttpListener>(*frame).applyMcpHttp();
+  EXPECT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Off);
 }
 
 // Settings applied to the running window (as the settings window and a linked window's adoption do)
 // take effect on the listener at once; a change of no "mcp." key leaves it as it is.
 TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   makeMainWindow();
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening);
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening);
   const std::uint16_t first = port();
 
   Settings changed = frame->settings();
@@ -288,29 +279,25 @@ TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   changed = frame->settings();
   changed.mcp.httpEnabled = false;
   ASSERT_GT(frame->applySettings(changed), 0u);
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
+  EXPECT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Off);
   EXPECT_FALSE(test::HttpTestClient(first).connected());
 
-  const std::uint16_t moved = freePort();
+  const std::uint16_t moved = test::freeLoopbackPort();
   changed = frame->settings();
   changed.mcp.httpEnabled = true;
   changed.mcp.httpPort = moved;
   ASSERT_GT(frame->applySettings(changed), 0u);
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
-      << toUtf8(frame->components().mcpHttp_->mcpHttpStatus().text);
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().port, moved);
-  EXPECT_EQ(
-      exchange(mcpPost(moved, *frame->components().mcpHttp_->mcpHttpToken(), kInitialize), moved).status,
-      200);
+  ASSERT_EQ(http().mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(http().mcpHttpStatus().text);
+  EXPECT_EQ(http().mcpHttpStatus().port, moved);
+  EXPECT_EQ(exchange(mcpPost(moved, *http().mcpHttpToken(), kInitialize), moved).status, 200);
 }
 
 TEST_F(McpHttpWindowTest, AWindowThatIsNotTheMainOneDoesNotListen) {
   frame = std::make_unique<CMainFrame>(start);  // no coordinator: a standalone window
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().text,
-            u"The main Varnek window listens for AI clients.");
+  EXPECT_EQ(http().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(http().mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
   test::HttpTestClient refused(port());
   EXPECT_FALSE(refused.connected());
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/mcp-http.token")));
@@ -329,15 +316,15 @@ TEST_F(McpHttpWindowTest, AWindowThatBecameTheMainOneAnswersAsThePrimaryInstance
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
   ASSERT_EQ(frame->windowRole(), WindowRole::Linked);
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(http().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
 
   main.reset();  // its lock and its socket go with it; the next report finds no main window
   test::openFileInFrame(*frame, folder.write("a.log", "one\n"));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->windowRole() == WindowRole::Main &&
-           frame->components().mcpHttp_->mcpHttpStatus().state == McpHttpStatus::Listening;
+           http().mcpHttpStatus().state == McpHttpStatus::Listening;
   }));
-  const std::string token = *frame->components().mcpHttp_->mcpHttpToken();
+  const std::string token = *http().mcpHttpToken();
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
   ASSERT_EQ(opened.status, 200) << opened.body;
   const test::RawResponse status = exchange(mcpPost(port(), token, kStatusCall, sessionOf(opened)));

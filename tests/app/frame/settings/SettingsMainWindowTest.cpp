@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,9 +18,9 @@
 #include <memory>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/mcphttp/McpHttpComponent.h"
+#include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/CSettingsDlg.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -31,6 +28,7 @@
 #include "ipc/instance/ObjectNames.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
+#include "support/protocol/FreePort.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
@@ -39,18 +37,6 @@ namespace qv::app {
 namespace {
 
 constexpr char16_t kSettingsWindowScope[] = u"VarnekSettingsWindowTest";
-
-std::uint16_t unusedLoopbackPort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
 
 void typeIntoRow(QLineEdit* edit, const QString& text) {
   edit->setFocus();
@@ -105,8 +91,8 @@ class SettingsMainWindowTest : public ::testing::Test {
 };
 
 TEST_F(SettingsMainWindowTest, McpOverHttpStartsOnApplyAndTheAiPageSaysWhere) {
-  const std::uint16_t port = unusedLoopbackPort();
-  ASSERT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
+  const std::uint16_t port = test::freeLoopbackPort();
+  ASSERT_EQ(test::peerOf<IMcpHttpAccess>(*frame).mcpHttpStatus().state, McpHttpStatus::Off);
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
     dialog.pageList()->setCurrentRow(8);
     EXPECT_EQ(dialog.rowOf({}, 25)->label->text(),
@@ -114,9 +100,9 @@ TEST_F(SettingsMainWindowTest, McpOverHttpStartsOnApplyAndTheAiPageSaysWhere) {
     typeIntoRow(qobject_cast<QLineEdit*>(dialog.rowOf(u"mcp.http.port")->control), QString::number(port));
     qobject_cast<QCheckBox*>(dialog.rowOf(u"mcp.http.enabled")->control)->click();
     QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
-    EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Listening)
-        << frame->components().mcpHttp_->mcpHttpStatus().text.size();
-    EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().port, port);
+    EXPECT_EQ(test::peerOf<IMcpHttpAccess>(*frame).mcpHttpStatus().state, McpHttpStatus::Listening)
+        << test::peerOf<IMcpHttpAccess>(*frame).mcpHttpStatus().text.size();
+    EXPECT_EQ(test::peerOf<IMcpHttpAccess>(*frame).mcpHttpStatus().port, port);
     EXPECT_EQ(
         dialog.rowOf({}, 25)->label->text(),
         QStringLiteral("Listening on this computer only (127.0.0.1 and ::1), port %1. Every request needs "
@@ -128,7 +114,7 @@ TEST_F(SettingsMainWindowTest, McpOverHttpStartsOnApplyAndTheAiPageSaysWhere) {
     qobject_cast<QCheckBox*>(dialog.rowOf(u"mcp.http.enabled")->control)->click();
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
   }));
-  EXPECT_EQ(frame->components().mcpHttp_->mcpHttpStatus().state, McpHttpStatus::Off);
+  EXPECT_EQ(test::peerOf<IMcpHttpAccess>(*frame).mcpHttpStatus().state, McpHttpStatus::Off);
 }
 
 TEST_F(SettingsMainWindowTest, ALinkedWindowTakesASettingChangedInTheMainWindow) {
