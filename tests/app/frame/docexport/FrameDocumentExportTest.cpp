@@ -134,18 +134,13 @@ class FrameDocumentExportTest : public ::testing::Test {
     return document == nullptr ? 0 : document->size();
   }
 
-  QFile file(QString::fromStdString(target));
-  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-  return file.readAll().toStdString();
-}
-
-test::TempFolder folder;
-WindowStartRequest start;
-std::unique_ptr<CMainFrame> frame;
-std::uint32_t viewId = 0;
-std::string target = folder.path("out.txt");
-std::vector<ExportFileQuestion> asked;
-std::optional<ExportChoice> answer;
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  std::uint32_t viewId = 0;
+  std::string target = folder.path("out.txt");
+  std::vector<ExportFileQuestion> asked;
+  std::optional<ExportChoice> answer;
 };
 
 TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChosen) {
