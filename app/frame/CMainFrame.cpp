@@ -243,9 +243,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<FolderConfigComponent>(
       services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)), *components_->formats_,
       *components_->problems_));
-  components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
-  components_->formatStudio_ =
-      components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
+  components_->add(std::make_unique<FormatStudioComponent>(
+      services, components_->keep(std::make_unique<FrameFormatStudioHost>(*this))));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
       services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_,
@@ -277,7 +276,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
       services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,
-      *components_->searches_, *components_->jobs_, *components_->findBar_, *components_->formatStudio_));
+      *components_->searches_, *components_->jobs_, *components_->findBar_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(

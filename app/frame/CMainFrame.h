@@ -79,7 +79,6 @@ class ExplorerComponent;
 class FileHashComponent;
 class FileOpeningComponent;
 class FindBarComponent;
-class FormatStudioComponent;
 class FormatsComponent;
 class GoToComponent;
 class HelpComponent;

@@ -14,9 +14,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
+#include "app/closing/IRunningWork.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -125,9 +124,8 @@ RunningWork CMainFrame::runningWork() const {
                           TrayNotifier::available();
   if (const CTerminalView* terminal = components_->terminal_->terminalView())
     work.terminalSessions = terminal->runningSessionCount();
-  // A studio draft counts while its window is open.
-  const CFormatStudio* studio = components_->formatStudio_->formatStudio();
-  work.unsavedDraft = studio != nullptr && studio->windowOpen() && studio->dirty() ? 1 : 0;
+  // A studio draft not saved.
+  for (const IRunningWork* part : components_->peers().all<IRunningWork>()) part->addRunningWork(work);
   return work;
 }
 

@@ -7,14 +7,15 @@
 #include <QDialog>
 #include <QKeyEvent>
 
+#include <vector>
+
 #include "app/commands/MessageFilterKeys.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/framehost/peers/IOwnedWindows.h"
 #include "app/help/HelpComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
@@ -39,12 +40,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 bool CMainFrame::ownsDialogOf(const QWidget* widget) const {
   const QWidget* top = widget->window();
-  // The studio is a window of its own without a parent; it and its dialogs are still this window's.
-  const QWidget* studio = components_->formatStudio_->formatStudio();
-  if (studio != nullptr && top == studio) return true;
+  // Windows of their own without a parent (the Format Studio) and their dialogs are still this window's.
+  const std::vector<IOwnedWindows*> owned = components_->peers().all<IOwnedWindows>();
+  const auto ownWindow = [&owned](const QWidget* window) {
+    for (const IOwnedWindows* part : owned)
+      if (part->ownsWindow(window)) return true;
+    return false;
+  };
+  if (ownWindow(top)) return true;
   if (qobject_cast<const QDialog*>(top) == nullptr) return false;
   for (const QWidget* owner = top->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
-    if (owner == this || (studio != nullptr && owner == studio)) return true;
+    if (owner == this || ownWindow(owner)) return true;
   }
   return false;
 }

@@ -26,7 +26,6 @@ class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
 class FrameFindBarHost;
-class FrameFormatStudioHost;
 class FrameFormatsHost;
 class FrameGoToHost;
 class FrameConditionalMonitoringHost;
@@ -118,8 +117,6 @@ class FrameComponents {
   std::unique_ptr<TabTransferComponent> tabTransfer_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
-  std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
-  std::unique_ptr<FormatStudioComponent> formatStudio_;
   std::unique_ptr<FrameFormatsHost> formatsHost_;
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;

@@ -46,7 +46,6 @@
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -80,6 +79,7 @@
 #include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TopLevelWindow.h"
 #include "terminal/session/TerminalSession.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -859,8 +859,8 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
     }});
     chooseMenuItem(cmd::kCreateFormatForLog);
   }
-  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
-  CFormatStudio& studio = *frame->components().formatStudio_->formatStudio();
+  ASSERT_NE(test::topLevelWindowOf<CFormatStudio>(), nullptr);
+  CFormatStudio& studio = *test::topLevelWindowOf<CFormatStudio>();
   ASSERT_TRUE(test::waitForQtCondition([&] { return studio.isVisible(); }));
   EXPECT_TRUE(studio.windowTitle().endsWith(QStringLiteral(" - Custom Format Studio (Session Only)")))
       << studio.windowTitle().toStdString();

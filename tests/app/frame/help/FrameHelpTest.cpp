@@ -20,7 +20,6 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
@@ -41,6 +40,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TopLevelWindow.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/OpenDialogTraces.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -235,7 +235,7 @@ TEST_F(FrameHelpTest, F1InTheFormatStudioOpensTheCustomFormatsPage) {
     }});
     ASSERT_TRUE(chooseMenuItem(cmd::kNewCustomFormat));
   }
-  CFormatStudio* studio = frame->components().formatStudio_->formatStudio();
+  CFormatStudio* studio = test::topLevelWindowOf<CFormatStudio>();
   ASSERT_NE(studio, nullptr);
   ASSERT_TRUE(studio->windowOpen());
   QWidget* inside = studio->focusWidget() != nullptr ? studio->focusWidget() : studio;
