@@ -256,9 +256,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
       services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
       *components_->liveSources_, *components_->eventTabs_, *components_->bottomPanel_));
-  components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
-      services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));
+  components_->add(std::make_unique<TerminalComponent>(
+      services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
+      *components_->explorer_));
   components_->ownTabCommands_ =
       std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);

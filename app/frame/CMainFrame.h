@@ -100,7 +100,6 @@ class SourceDropComponent;
 class StatusComponent;
 class TabDragComponent;
 class TabTransferComponent;
-class TerminalComponent;
 class ToolPanelComponent;
 class TopChromeComponent;
 

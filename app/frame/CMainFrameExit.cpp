@@ -26,8 +26,6 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/session/SessionComponent.h"
-#include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/start/DataFolder.h"
 #include "cli/trace/LiveTraceFile.h"
@@ -122,9 +120,7 @@ RunningWork CMainFrame::runningWork() const {
   }
   work.notificationIcon = components_->alerts_->trayNotifier() && components_->alerts_->keepsTrayIcon() &&
                           TrayNotifier::available();
-  if (const CTerminalView* terminal = components_->terminal_->terminalView())
-    work.terminalSessions = terminal->runningSessionCount();
-  // A studio draft not saved.
+  // The terminals still running and a studio draft not saved.
   for (const IRunningWork* part : components_->peers().all<IRunningWork>()) part->addRunningWork(work);
   return work;
 }

@@ -15,10 +15,9 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/framehost/peers/IFocusedKeys.h"
 #include "app/framehost/peers/IOwnedWindows.h"
 #include "app/help/HelpComponent.h"
-#include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
 
@@ -88,11 +87,12 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
     key.accept();
     return false;
   }
-  // While a terminal has the focus, every key but its few application keys belongs to the shell.
-  if (CTerminalView* terminal = components_->terminal_->terminalView();
-      terminal != nullptr && terminal->claimsKey(widget, key)) {
-    key.accept();
-    return false;
+  // The parts that keep keys while they have the focus: a terminal's shell takes all but a few.
+  for (const IFocusedKeys* part : components_->peers().all<IFocusedKeys>()) {
+    if (part->claimsFocusedKey(widget, key)) {
+      key.accept();
+      return false;
+    }
   }
   const QKeyCombination combination = acceleratorKeyOf(key);
   if (isEditControl(widget) && isEditControlKey(combination)) {

@@ -50,7 +50,6 @@ class FrameSourceDropHost;
 class FrameStatusHost;
 class FrameTabDragHost;
 class FrameTabTransferHost;
-class FrameTerminalHost;
 class FrameToolPanelHost;
 class FrameTopChromeHost;
 
@@ -145,8 +144,6 @@ class FrameComponents {
   std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
-  std::unique_ptr<FrameTerminalHost> terminalHost_;
-  std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
   std::unique_ptr<FrameInspectorHost> inspectorHost_;

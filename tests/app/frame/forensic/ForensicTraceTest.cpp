@@ -59,7 +59,6 @@
 #include "app/tableexport/ExportService.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/state/TabView.h"
 #include "core/forensic/ForensicOutputRoot.h"
@@ -473,7 +472,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   if (::access("/bin/bash", X_OK) == 0) {
     ::setenv("SHELL", "/bin/bash", 1);
     chooseMenuItem(cmd::kNewTerminal);
-    CTerminalView* terminal = frame->components().terminal_->terminalView();
+    CTerminalView* terminal = test::toolViewOf<CTerminalView>(*frame);
     ASSERT_NE(terminal, nullptr);
     ASSERT_NE(terminal->current(), nullptr);
     TerminalSession& shell = *terminal->current()->session;
