@@ -132,8 +132,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->problems_ =
       components_->made(std::make_unique<ProblemsComponent>(services, *components_->problemsHost_));
   // Help before the parts whose dialogs open its pages.
-  components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
-  components_->help_ = components_->made(std::make_unique<HelpComponent>(services, *components_->helpHost_));
+  components_->add(
+      std::make_unique<HelpComponent>(services, components_->keep(std::make_unique<FrameHelpHost>(*this))));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
@@ -146,7 +146,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameAlertEventsHost>(*this)), *components_->alerts_));
   components_->add(std::make_unique<ManageAlertsComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
-      *components_->alerts_, *components_->conditionalMonitoring_, *components_->help_));
+      *components_->alerts_, *components_->conditionalMonitoring_, components_->peers().take<IHelpTopics>()));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
@@ -233,7 +233,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                             .group = *components_->linkedWindows_,
                                             .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
-      services, components_->keep(std::make_unique<FrameForensicHost>(*this)), *components_->help_));
+      services, components_->keep(std::make_unique<FrameForensicHost>(*this)),
+      components_->peers().take<IHelpTopics>()));
   components_->add(std::make_unique<SettingsWindowComponent>(
       services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)), *components_->recent_,
       *components_->linkedWindows_));

@@ -81,7 +81,6 @@ class FileOpeningComponent;
 class FindBarComponent;
 class FormatsComponent;
 class GoToComponent;
-class HelpComponent;
 class InspectorComponent;
 class JobsComponent;
 class LinkedWindowsComponent;

@@ -17,7 +17,7 @@
 #include "app/frame/FrameState.h"
 #include "app/framehost/peers/IFocusedKeys.h"
 #include "app/framehost/peers/IOwnedWindows.h"
-#include "app/help/HelpComponent.h"
+#include "app/help/IDialogHelp.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
 
@@ -65,7 +65,7 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   if (type == QEvent::KeyPress && widget->window() != this && ownsDialogOf(widget)) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-      components_->help_->OnHelp(widget);
+      components_->peers().take<IDialogHelp>().OnHelp(widget);
       return true;
     }
   }

@@ -29,7 +29,6 @@ class FrameFindBarHost;
 class FrameFormatsHost;
 class FrameGoToHost;
 class FrameConditionalMonitoringHost;
-class FrameHelpHost;
 class FrameIpcHost;
 class FrameInspectorHost;
 class FrameJobsHost;
@@ -108,8 +107,6 @@ class FrameComponents {
   // Every other component may report to the Problems list up to its end.
   std::unique_ptr<FrameProblemsHost> problemsHost_;
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
-  std::unique_ptr<FrameHelpHost> helpHost_;
-  std::unique_ptr<HelpComponent> help_;
   std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
   std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
