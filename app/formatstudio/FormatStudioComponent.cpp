@@ -146,6 +146,14 @@ void FormatStudioComponent::applyStudioTheme() {
   if (formatStudio_) formatStudio_->applyTheme();
 }
 
+bool FormatStudioComponent::ownsWindow(const QWidget* window) const {
+  return formatStudio_ != nullptr && window == formatStudio_.get();
+}
+
+void FormatStudioComponent::addRunningWork(RunningWork& work) const {
+  if (formatStudio_ != nullptr && formatStudio_->windowOpen() && formatStudio_->dirty()) ++work.unsavedDraft;
+}
+
 void FormatStudioComponent::createFormatStudio() {
   FormatStudioCallbacks callbacks;
   callbacks.saveDefinition = [this](const FormatDefinition& definition) -> Result<std::u16string> {
@@ -329,6 +337,8 @@ void FormatStudioComponent::takePeers(const PeerDirectory& peers) {
 
 void FormatStudioComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IFormatStudio>(*this);
+  peers.offer<IOwnedWindows>(*this);
+  peers.offer<IRunningWork>(*this);
 }
 
 }  // namespace qv::app

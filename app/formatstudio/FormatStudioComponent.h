@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "app/closing/IRunningWork.h"
 #include "app/formatstudio/IFormatStudio.h"
 #include "app/formatstudio/StudioOpen.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/IOwnedWindows.h"
 #include "formats/samples/FormatSample.h"
 
 namespace qv::app {
@@ -26,7 +28,10 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FormatStudioComponent : public IFrameComponent, public IFormatStudio {
+class FormatStudioComponent : public IFrameComponent,
+                              public IFormatStudio,
+                              public IOwnedWindows,
+                              public IRunningWork {
  public:
   FormatStudioComponent(const FrameServices& services, IFormatStudioHost& host);
   ~FormatStudioComponent();
@@ -46,9 +51,11 @@ class FormatStudioComponent : public IFrameComponent, public IFormatStudio {
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override;
   // The line, record or selection at the active view's caret as a sample; none without one.
   std::optional<FormatSample> currentSample(SampleSource source);
-  // Null until the studio is first opened.
-  CFormatStudio* formatStudio() const { return formatStudio_.get(); }
   void applyStudioTheme() override;
+  // The studio's window, made on first use, is the main window's though it has no parent.
+  bool ownsWindow(const QWidget* window) const override;
+  // A draft not saved counts while the studio's window is open.
+  void addRunningWork(RunningWork& work) const override;
 
  private:
   void createFormatStudio();

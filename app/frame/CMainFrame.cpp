@@ -132,8 +132,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->problems_ =
       components_->made(std::make_unique<ProblemsComponent>(services, *components_->problemsHost_));
   // Help before the parts whose dialogs open its pages.
-  components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
-  components_->help_ = components_->made(std::make_unique<HelpComponent>(services, *components_->helpHost_));
+  components_->add(
+      std::make_unique<HelpComponent>(services, components_->keep(std::make_unique<FrameHelpHost>(*this))));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
@@ -146,7 +146,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameAlertEventsHost>(*this)), *components_->alerts_));
   components_->add(std::make_unique<ManageAlertsComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
-      *components_->alerts_, *components_->conditionalMonitoring_, *components_->help_));
+      *components_->alerts_, *components_->conditionalMonitoring_, components_->peers().take<IHelpTopics>()));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
@@ -231,7 +231,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                             .group = *components_->linkedWindows_,
                                             .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
-      services, components_->keep(std::make_unique<FrameForensicHost>(*this)), *components_->help_));
+      services, components_->keep(std::make_unique<FrameForensicHost>(*this)),
+      components_->peers().take<IHelpTopics>()));
   components_->add(std::make_unique<SettingsWindowComponent>(
       services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)), *components_->recent_,
       *components_->linkedWindows_));
@@ -241,9 +242,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<FolderConfigComponent>(
       services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)), *components_->formats_,
       *components_->problems_));
-  components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
-  components_->formatStudio_ =
-      components_->made(std::make_unique<FormatStudioComponent>(services, *components_->formatStudioHost_));
+  components_->add(std::make_unique<FormatStudioComponent>(
+      services, components_->keep(std::make_unique<FrameFormatStudioHost>(*this))));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
       services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_,
@@ -255,9 +255,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
       services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
       *components_->liveSources_, *components_->eventTabs_, *components_->bottomPanel_));
-  components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
-      services, *components_->terminalHost_, *components_->bottomPanel_, *components_->explorer_));
+  components_->add(std::make_unique<TerminalComponent>(
+      services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
+      *components_->explorer_));
   components_->ownTabCommands_ =
       std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
@@ -275,7 +275,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
       services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,
-      *components_->searches_, *components_->jobs_, *components_->findBar_, *components_->formatStudio_));
+      *components_->searches_, *components_->jobs_, *components_->findBar_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(

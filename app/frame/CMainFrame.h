@@ -78,10 +78,8 @@ class ExplorerComponent;
 class FileHashComponent;
 class FileOpeningComponent;
 class FindBarComponent;
-class FormatStudioComponent;
 class FormatsComponent;
 class GoToComponent;
-class HelpComponent;
 class InspectorComponent;
 class JobsComponent;
 class LinkedWindowsComponent;
@@ -98,7 +96,6 @@ class SourceDropComponent;
 class StatusComponent;
 class TabDragComponent;
 class TabTransferComponent;
-class TerminalComponent;
 class ToolPanelComponent;
 class TopChromeComponent;
 

@@ -14,9 +14,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
+#include "app/closing/IRunningWork.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -27,8 +26,6 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/session/SessionComponent.h"
-#include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/start/DataFolder.h"
 #include "cli/trace/LiveTraceFile.h"
@@ -123,11 +120,8 @@ RunningWork CMainFrame::runningWork() const {
   }
   work.notificationIcon = components_->alerts_->trayNotifier() && components_->alerts_->keepsTrayIcon() &&
                           TrayNotifier::available();
-  if (const CTerminalView* terminal = components_->terminal_->terminalView())
-    work.terminalSessions = terminal->runningSessionCount();
-  // A studio draft counts while its window is open.
-  const CFormatStudio* studio = components_->formatStudio_->formatStudio();
-  work.unsavedDraft = studio != nullptr && studio->windowOpen() && studio->dirty() ? 1 : 0;
+  // The terminals still running and a studio draft not saved.
+  for (const IRunningWork* part : components_->peers().all<IRunningWork>()) part->addRunningWork(work);
   return work;
 }
 

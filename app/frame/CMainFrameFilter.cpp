@@ -7,17 +7,17 @@
 #include <QDialog>
 #include <QKeyEvent>
 
+#include <vector>
+
 #include "app/commands/MessageFilterKeys.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/help/HelpComponent.h"
-#include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
+#include "app/framehost/peers/IFocusedKeys.h"
+#include "app/framehost/peers/IOwnedWindows.h"
+#include "app/help/IDialogHelp.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
 
@@ -39,12 +39,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 bool CMainFrame::ownsDialogOf(const QWidget* widget) const {
   const QWidget* top = widget->window();
-  // The studio is a window of its own without a parent; it and its dialogs are still this window's.
-  const QWidget* studio = components_->formatStudio_->formatStudio();
-  if (studio != nullptr && top == studio) return true;
+  // Windows of their own without a parent (the Format Studio) and their dialogs are still this window's.
+  const std::vector<IOwnedWindows*> owned = components_->peers().all<IOwnedWindows>();
+  const auto ownWindow = [&owned](const QWidget* window) {
+    for (const IOwnedWindows* part : owned)
+      if (part->ownsWindow(window)) return true;
+    return false;
+  };
+  if (ownWindow(top)) return true;
   if (qobject_cast<const QDialog*>(top) == nullptr) return false;
   for (const QWidget* owner = top->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
-    if (owner == this || (studio != nullptr && owner == studio)) return true;
+    if (owner == this || ownWindow(owner)) return true;
   }
   return false;
 }
@@ -60,7 +65,7 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   if (type == QEvent::KeyPress && widget->window() != this && ownsDialogOf(widget)) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-      components_->help_->OnHelp(widget);
+      components_->peers().take<IDialogHelp>().OnHelp(widget);
       return true;
     }
   }
@@ -82,11 +87,12 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
     key.accept();
     return false;
   }
-  // While a terminal has the focus, every key but its few application keys belongs to the shell.
-  if (CTerminalView* terminal = components_->terminal_->terminalView();
-      terminal != nullptr && terminal->claimsKey(widget, key)) {
-    key.accept();
-    return false;
+  // The parts that keep keys while they have the focus: a terminal's shell takes all but a few.
+  for (const IFocusedKeys* part : components_->peers().all<IFocusedKeys>()) {
+    if (part->claimsFocusedKey(widget, key)) {
+      key.accept();
+      return false;
+    }
   }
   const QKeyCombination combination = acceleratorKeyOf(key);
   if (isEditControl(widget) && isEditControlKey(combination)) {

@@ -25,11 +25,9 @@ class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
 class FrameFindBarHost;
-class FrameFormatStudioHost;
 class FrameFormatsHost;
 class FrameGoToHost;
 class FrameConditionalMonitoringHost;
-class FrameHelpHost;
 class FrameIpcHost;
 class FrameInspectorHost;
 class FrameJobsHost;
@@ -48,7 +46,6 @@ class FrameSourceDropHost;
 class FrameStatusHost;
 class FrameTabDragHost;
 class FrameTabTransferHost;
-class FrameTerminalHost;
 class FrameToolPanelHost;
 class FrameTopChromeHost;
 
@@ -107,16 +104,12 @@ class FrameComponents {
   // Every other component may report to the Problems list up to its end.
   std::unique_ptr<FrameProblemsHost> problemsHost_;
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
-  std::unique_ptr<FrameHelpHost> helpHost_;
-  std::unique_ptr<HelpComponent> help_;
   std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
   std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
   std::unique_ptr<TabTransferComponent> tabTransfer_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
-  std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
-  std::unique_ptr<FormatStudioComponent> formatStudio_;
   std::unique_ptr<FrameFormatsHost> formatsHost_;
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
@@ -145,8 +138,6 @@ class FrameComponents {
   std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
-  std::unique_ptr<FrameTerminalHost> terminalHost_;
-  std::unique_ptr<TerminalComponent> terminal_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
   std::unique_ptr<FrameInspectorHost> inspectorHost_;

@@ -152,6 +152,7 @@ void HelpComponent::OnHelp(const QWidget* requester) {
 
 void HelpComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IHelpTopics>(*this);
+  peers.offer<IDialogHelp>(*this);
 }
 
 void HelpComponent::takePeers(const PeerDirectory& peers) {

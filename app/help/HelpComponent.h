@@ -10,6 +10,7 @@
 
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
+#include "app/help/IDialogHelp.h"
 #include "app/help/IHelpTopics.h"
 
 class QWidget;
@@ -26,7 +27,7 @@ class IHelpTab;
 class IHelpToolPanel;
 class IStatusSink;
 
-class HelpComponent : public IFrameComponent, public IHelpTopics {
+class HelpComponent : public IFrameComponent, public IHelpTopics, public IDialogHelp {
  public:
   HelpComponent(const FrameServices& services, IHelpHost& host);
   HelpComponent(const HelpComponent&) = delete;
@@ -55,13 +56,14 @@ class HelpComponent : public IFrameComponent, public IHelpTopics {
   void openHelpTopic(std::u16string_view topic) override;
   // The online help's home (true) or the product's website (false) in the browser.
   void openWebsite(bool onlineHelp);
-  // The topic of the part of the window that has the keyboard focus.
-  std::u16string contextHelpTopic() const;
   // F1: a dialog of this window asks for the topic its title names, the window itself for the focused
   // part's.
-  void OnHelp(const QWidget* requester);
+  void OnHelp(const QWidget* requester) override;
 
  private:
+  // The topic of the part of the window that has the keyboard focus.
+  std::u16string contextHelpTopic() const;
+
   IHelpHost& host_;
   LaterPeers<Peers> peers_;
   IStatusSink& status_;

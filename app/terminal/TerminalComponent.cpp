@@ -67,6 +67,14 @@ std::uint64_t TerminalComponent::runningTerminalCount() const {
   return terminalView_ != nullptr ? terminalView_->runningSessionCount() : 0;
 }
 
+bool TerminalComponent::claimsFocusedKey(const QWidget* focus, const QKeyEvent& key) const {
+  return terminalView_ != nullptr && terminalView_->claimsKey(focus, key);
+}
+
+void TerminalComponent::addRunningWork(RunningWork& work) const {
+  work.terminalSessions += runningTerminalCount();
+}
+
 std::u16string TerminalComponent::terminalFolder() const {
   if (const DocumentSession* document = active_.activeDocument()) {
     std::u16string folder = folderOf(document->filePathOnDisk());
@@ -117,6 +125,8 @@ bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
 void TerminalComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IExplorerTerminals>(*this);
   peers.offer<IPanelTerminals>(*this);
+  peers.offer<IFocusedKeys>(*this);
+  peers.offer<IRunningWork>(*this);
 }
 
 }  // namespace qv::app

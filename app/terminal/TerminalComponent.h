@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/closing/IRunningWork.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/IExplorerTerminals.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/peers/IFocusedKeys.h"
 #include "app/toolpanel/IPanelTerminals.h"
 // The terminals of a window: the Terminal view of the bottom panel, the commands that show it and open
 // terminals (View > Terminal, New Terminal, Open Terminal in the File's Folder), and the folder a new
@@ -24,7 +26,11 @@ class IExplorerFolders;
 class ITerminalHost;
 class IToolViews;
 
-class TerminalComponent : public IFrameComponent, public IExplorerTerminals, public IPanelTerminals {
+class TerminalComponent : public IFrameComponent,
+                          public IExplorerTerminals,
+                          public IPanelTerminals,
+                          public IFocusedKeys,
+                          public IRunningWork {
  public:
   TerminalComponent(const FrameServices& services, ITerminalHost& host, IToolViews& toolViews,
                     IExplorerFolders& explorer);
@@ -40,8 +46,10 @@ class TerminalComponent : public IFrameComponent, public IExplorerTerminals, pub
   // Makes the Terminal view and adds it to the bottom panel, once, as the panel is made.
   void addTerminalView() override;
   std::uint64_t runningTerminalCount() const override;
-  // Null until the bottom panel made the view.
-  CTerminalView* terminalView() const { return terminalView_; }
+  // While the terminal has the focus, every key but its few application keys belongs to the shell.
+  bool claimsFocusedKey(const QWidget* focus, const QKeyEvent& key) const override;
+  // The terminals still running, which closing the window would end.
+  void addRunningWork(RunningWork& work) const override;
   // The folder of the active document, else the explorer panel's folder; empty when neither is usable.
   std::u16string terminalFolder() const;
   // Opens a terminal in the folder in the bottom panel, or says why the folder cannot be used.

@@ -7,6 +7,7 @@
 #include "app/explorer/IExplorerFolders.h"
 #include "app/explorer/IExplorerTheme.h"
 #include "app/findbar/IFindQueries.h"
+#include "app/formatstudio/IFormatStudio.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/components/FrameServices.h"
 #include "app/framehost/components/PeerDirectory.h"
@@ -38,8 +39,7 @@ constexpr std::u16string_view kNoFolderForSearch =
 
 TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host,
                                        IToolViews& toolViews, const IExplorerFolders& explorer,
-                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries,
-                                       IFormatStudio& studio)
+                                       ISearchSessions& searches, IJobViews& jobs, IFindQueries& findQueries)
     : host_(host),
       toolViews_(toolViews),
       explorer_(explorer),
@@ -48,7 +48,6 @@ TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChrome
       findQueries_(findQueries),
       status_(services.status),
       strip_(services.strip),
-      studio_(studio),
       active_(services.activeView),
       settings_(services.settings) {}
 
@@ -228,7 +227,7 @@ void TopChromeComponent::subscribe(FrameEvents& events) {
 }
 
 void TopChromeComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.explorer = peers.take<IExplorerTheme>()});
+  peers_.take({.explorer = peers.take<IExplorerTheme>(), .studio = peers.take<IFormatStudio>()});
 }
 
 void TopChromeComponent::offerPeers(PeerDirectory& peers) {

@@ -47,14 +47,15 @@ class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, p
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
                      const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
-                     IFindQueries& findQueries, IFormatStudio& studio);
+                     IFindQueries& findQueries);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
   // The peers' interfaces it implements: IChromeState.
   void offerPeers(PeerDirectory& peers) override;
-  // The Explorer a theme switch reaches, taken once every component is made.
+  // The Explorer and the Format Studio a theme switch reaches, taken once every component is made.
   struct Peers {
     IExplorerTheme& explorer;
+    IFormatStudio& studio;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -103,7 +104,6 @@ class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, p
   IFindQueries& findQueries_;
   IStatusSink& status_;
   IStatusStrip& strip_;
-  IFormatStudio& studio_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CTopChrome* topChrome_ = nullptr;  // owned by its Qt parent

@@ -39,7 +39,7 @@ void TopChromeComponent::applyTheme() {
   peers_->explorer.applyExplorerTheme();
   host_.themeMenuBar();
   if (CToolPanel* panel = toolViews_.toolPanel()) panel->applyTheme();
-  studio_.applyStudioTheme();
+  peers_->studio.applyStudioTheme();
   if (topChrome_ != nullptr) topChrome_->applyTheme();
   themeAllControls();
   host_.refitAfterTheme();

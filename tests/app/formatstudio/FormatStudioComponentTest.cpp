@@ -28,6 +28,7 @@
 #include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OfferedPeers.h"
+#include "support/window/TopLevelWindow.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
@@ -85,7 +86,7 @@ class FormatStudioComponentTest : public ::testing::Test {
     window.store = std::make_unique<CustomFormatStore>(temp.wide("formats"));
   }
   void TearDown() override {
-    if (CFormatStudio* studio = component.formatStudio()) studio->close();
+    if (CFormatStudio* studio = test::topLevelWindowOf<CFormatStudio>()) studio->close();
   }
 
   // Answers the template question with the button of `caption`, or cancels it with an empty one.
@@ -112,7 +113,7 @@ TEST_F(FormatStudioComponentTest, NothingOpensInSafeModeOrWithoutTheCustomFormat
   window.safe = false;
   window.store.reset();
   component.openFormatStudio(StudioOpen::NewProfile, {});
-  EXPECT_EQ(component.formatStudio(), nullptr);
+  EXPECT_EQ(test::topLevelWindowOf<CFormatStudio>(), nullptr);
 }
 
 TEST_F(FormatStudioComponentTest, ANewProfileWithoutATabIsMyFormatFromTheTemplateChosen) {
@@ -121,16 +122,16 @@ TEST_F(FormatStudioComponentTest, ANewProfileWithoutATabIsMyFormatFromTheTemplat
     component.openFormatStudio(StudioOpen::NewProfile, {});
     EXPECT_EQ(cancelled.unanswered(), 0u);
   }
-  ASSERT_NE(component.formatStudio(), nullptr) << "the studio is made before the question";
-  EXPECT_FALSE(component.formatStudio()->windowOpen());
+  ASSERT_NE(test::topLevelWindowOf<CFormatStudio>(), nullptr) << "the studio is made before the question";
+  EXPECT_FALSE(test::topLevelWindowOf<CFormatStudio>()->windowOpen());
 
   test::ModalAnswers answers = answerTemplate(
       QString::fromStdU16String(std::u16string(formatTemplateCaption(FormatTemplate::LineBased))));
   component.openFormatStudio(StudioOpen::Auto, {});
   EXPECT_EQ(answers.unanswered(), 0u);
-  ASSERT_TRUE(component.formatStudio()->windowOpen());
-  EXPECT_EQ(component.formatStudio()->draft().id, u"my-format");
-  EXPECT_EQ(component.formatStudio()->draft().name, u"My format");
+  ASSERT_TRUE(test::topLevelWindowOf<CFormatStudio>()->windowOpen());
+  EXPECT_EQ(test::topLevelWindowOf<CFormatStudio>()->draft().id, u"my-format");
+  EXPECT_EQ(test::topLevelWindowOf<CFormatStudio>()->draft().name, u"My format");
   EXPECT_EQ(component.currentSample(SampleSource::Line), std::nullopt) << "no tab, no sample";
 }
 
@@ -138,10 +139,10 @@ TEST_F(FormatStudioComponentTest, ASavedProfileNamedByItsIdOpensWithoutTheTempla
   ASSERT_TRUE(window.store->save(templateDefinition(FormatTemplate::LineBased, u"jobs", u"Jobs")));
   ASSERT_NE(window.store->entryById(u"jobs"), nullptr);
   component.openFormatStudio(StudioOpen::NewProfile, u"jobs");
-  ASSERT_NE(component.formatStudio(), nullptr);
-  ASSERT_TRUE(component.formatStudio()->windowOpen());
-  EXPECT_EQ(component.formatStudio()->draft().id, u"jobs");
-  EXPECT_EQ(component.formatStudio()->draft().name, u"Jobs");
+  ASSERT_NE(test::topLevelWindowOf<CFormatStudio>(), nullptr);
+  ASSERT_TRUE(test::topLevelWindowOf<CFormatStudio>()->windowOpen());
+  EXPECT_EQ(test::topLevelWindowOf<CFormatStudio>()->draft().id, u"jobs");
+  EXPECT_EQ(test::topLevelWindowOf<CFormatStudio>()->draft().name, u"Jobs");
 }
 
 }  // namespace

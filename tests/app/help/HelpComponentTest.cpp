@@ -158,24 +158,31 @@ TEST_F(HelpComponentTest, OnlineHelpAndWebsiteAreGreyedAndRefusedWithoutAnAddres
   EXPECT_EQ(window.status, u"The Varnek website opened in your browser (https://varnek.example/).");
 }
 
+// Help (F1 in the window) opens the page of the focused part, else of the active tab's kind.
 TEST_F(HelpComponentTest, TheTopicFollowsTheFocusedPartAndTheActiveTab) {
+  for (const char* topic : {"inspector", "viewing-logs", "metrics", "windows-event-log"}) writePage(topic);
+  const auto helpOpens = [this]() -> std::string {
+    opened.clear();
+    if (!table.run(cmd::kHelp) || opened.empty()) return {};
+    return std::filesystem::path(toUtf8(opened.back())).stem().string();
+  };
   QLineEdit inInspector(&window.inspector);
   window.window_.show();
   window.window_.activateWindow();
   QApplication::processEvents();
   inInspector.setFocus();
   ASSERT_EQ(QApplication::focusWidget(), &inInspector);
-  EXPECT_EQ(help.contextHelpTopic(), u"inspector");
+  EXPECT_EQ(helpOpens(), "inspector");
 
   inInspector.clearFocus();
   ViewState view;
   view.viewId = 7;
   window.active = &view;
-  EXPECT_EQ(help.contextHelpTopic(), u"viewing-logs");
+  EXPECT_EQ(helpOpens(), "viewing-logs");
   window.metricsTab.shown = true;
-  EXPECT_EQ(help.contextHelpTopic(), u"metrics");
+  EXPECT_EQ(helpOpens(), "metrics");
   window.eventTab.shown = true;
-  EXPECT_EQ(help.contextHelpTopic(), u"windows-event-log");
+  EXPECT_EQ(helpOpens(), "windows-event-log");
 }
 
 TEST_F(HelpComponentTest, F1InADialogOpensThePageItNamesOrItsTitleNames) {

@@ -114,9 +114,8 @@ TEST_F(TerminalComponentTest, AFolderThatCannotHoldATerminalIsSaidSoAndNothingOp
 TEST_F(TerminalComponentTest, TheViewGoesToTheBottomPanelAndReportsThroughTheWindow) {
   terminal_.addTerminalView();
   ASSERT_EQ(host_.views.size(), 1u);
-  CTerminalView* view = terminal_.terminalView();
+  auto* view = dynamic_cast<CTerminalView*>(host_.views[0].get());
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(static_cast<IToolView*>(view), host_.views[0].get());
   view->revealFolder(u"/var/log");
   EXPECT_EQ(host_.revealed, std::vector<std::u16string>{u"/var/log"});
   view->status(u"shell ended", true);

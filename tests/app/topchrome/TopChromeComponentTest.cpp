@@ -137,14 +137,14 @@ class FakeChromeWindow : public ITopChromeHost,
 class TopChromeComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    chrome_.takePeers(test::offeredPeers<IExplorerTheme>(window_));
+    chrome_.takePeers(test::offeredPeers<IExplorerTheme, IFormatStudio>(window_, window_));
     chrome_.registerCommands(table_);
   }
 
   FakeChromeWindow window_;
   test::FrameServicesStandIn standIn_;
   TopChromeComponent chrome_{
-      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_, window_};
+      standIn_.servicesOf(window_), window_, window_, window_, window_, window_, window_};
   CommandTable table_;
 };
 

@@ -46,7 +46,6 @@
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -60,7 +59,6 @@
 #include "app/tableexport/ExportService.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/state/TabView.h"
 #include "core/forensic/ForensicOutputRoot.h"
@@ -80,6 +78,7 @@
 #include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TopLevelWindow.h"
 #include "terminal/session/TerminalSession.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -473,7 +472,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   if (::access("/bin/bash", X_OK) == 0) {
     ::setenv("SHELL", "/bin/bash", 1);
     chooseMenuItem(cmd::kNewTerminal);
-    CTerminalView* terminal = frame->components().terminal_->terminalView();
+    CTerminalView* terminal = test::toolViewOf<CTerminalView>(*frame);
     ASSERT_NE(terminal, nullptr);
     ASSERT_NE(terminal->current(), nullptr);
     TerminalSession& shell = *terminal->current()->session;
@@ -859,8 +858,8 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
     }});
     chooseMenuItem(cmd::kCreateFormatForLog);
   }
-  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
-  CFormatStudio& studio = *frame->components().formatStudio_->formatStudio();
+  ASSERT_NE(test::topLevelWindowOf<CFormatStudio>(), nullptr);
+  CFormatStudio& studio = *test::topLevelWindowOf<CFormatStudio>();
   ASSERT_TRUE(test::waitForQtCondition([&] { return studio.isVisible(); }));
   EXPECT_TRUE(studio.windowTitle().endsWith(QStringLiteral(" - Custom Format Studio (Session Only)")))
       << studio.windowTitle().toStdString();

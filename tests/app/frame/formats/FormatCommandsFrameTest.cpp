@@ -19,7 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatCommands.h"
 #include "app/formats/FormatsComponent.h"
-#include "app/formatstudio/FormatStudioComponent.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
@@ -33,6 +33,7 @@
 #include "support/records/FormatProfileText.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TopLevelWindow.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -347,7 +348,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   }
   // The studio is never opened in safe mode, whatever road the command takes.
   frame->dispatchCommand(cmd::kCreateFormatForLog);
-  EXPECT_EQ(frame->components().formatStudio_->formatStudio(), nullptr);
+  EXPECT_EQ(test::topLevelWindowOf<CFormatStudio>(), nullptr);
   frame->dispatchCommand(cmd::kOpenCustomFormatsFolder);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Formats")));
 }

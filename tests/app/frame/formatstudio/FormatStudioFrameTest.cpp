@@ -24,7 +24,6 @@
 #include "app/formats/FormatMenu.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
@@ -50,6 +49,7 @@
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/SavedSettings.h"
+#include "support/window/TopLevelWindow.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/TextRole.h"
@@ -72,7 +72,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   ASSERT_EQ(document.formatReference().kind, kFormatText);
 
   chooseMenuItem(cmd::kCreateFormatForLog);
-  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
+  ASSERT_NE(test::topLevelWindowOf<CFormatStudio>(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"jobs");
   EXPECT_EQ(studio().draft().name, u"jobs format");
@@ -82,10 +82,12 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   EXPECT_EQ(studio().samples()[0].name, u"3 records from line 1");
   EXPECT_EQ(studio().samples()[0].fileName, u"jobs.log");
   EXPECT_EQ(studio().windowTitle(), QStringLiteral("jobs format - Custom Format Studio"));
+  EXPECT_EQ(frame->runningWork().unsavedDraft, 0u);
 
   defineJobsFormat();
   EXPECT_TRUE(studio().dirty());
   EXPECT_TRUE(studio().windowTitle().startsWith(QStringLiteral("\u25CF ")));
+  EXPECT_EQ(frame->runningWork().unsavedDraft, 1u) << "the close question names the draft";
   ASSERT_TRUE(waitForPreviewOf([](const FormatPreview& preview) {
     return preview.record.fields.size() == 2 && !hasErrorDiagnostic(preview.diagnostics);
   }));
@@ -101,6 +103,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   EXPECT_EQ(studio().statusLine()->property("Varnek.TextRole").toInt(),
             static_cast<int>(ui::TextRole::Muted));
   EXPECT_FALSE(studio().dirty());
+  EXPECT_EQ(frame->runningWork().unsavedDraft, 0u);
   EXPECT_TRUE(std::filesystem::exists(folder.path("data/Formats/jobs.vnkformat.json")));
   EXPECT_NE(runCli({"formats", "custom", "list"}).find("jobs"), std::string::npos);
 
@@ -424,7 +427,7 @@ TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfile
     manage->trigger();
   }
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"custom:web-log"}));
-  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
+  ASSERT_NE(test::topLevelWindowOf<CFormatStudio>(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"web-log");
 

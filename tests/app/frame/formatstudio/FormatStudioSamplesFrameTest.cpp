@@ -26,7 +26,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/folderconfig/FolderConfigComponent.h"
 #include "app/formatpick/CLocalRuleDlg.h"
-#include "app/formatstudio/FormatStudioComponent.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
@@ -36,6 +36,7 @@
 #include "formats/profile/ProfileWriter.h"
 #include "formats/samples/SamplesFile.h"
 #include "support/window/FileDialogAnswer.h"
+#include "support/window/TopLevelWindow.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/ViewState.h"
@@ -529,10 +530,10 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   }));
   open.line = 2;
   frame->openFiles(open);
-  const std::optional<FormatSample> current =
-      frame->components().formatStudio_->currentSample(SampleSource::Line);
-  ASSERT_TRUE(current.has_value());
-  ASSERT_TRUE(current->text.ends_with(u"\n2026-01-02 10:00:00,INFO,start")) << toUtf8(current->text);
+  // The caret is on the first data line, where the studio takes its sample from.
+  const Result<std::optional<std::uint64_t>> firstData = frame->activeDocument()->offsetOfLine(2);
+  ASSERT_TRUE(firstData && firstData->has_value());
+  ASSERT_EQ(frame->tailStateOf(frame->activeView()->viewId).caret, **firstData);
   int proposed = 0;
   QAction* action = openedMenuItem(*frame->menuBar(), cmd::kCreateFormatForLog);
   ASSERT_NE(action, nullptr);
@@ -545,7 +546,7 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   }});
   action->trigger();
   EXPECT_EQ(proposed, 1004);
-  ASSERT_NE(frame->components().formatStudio_->formatStudio(), nullptr);
+  ASSERT_NE(test::topLevelWindowOf<CFormatStudio>(), nullptr);
   EXPECT_TRUE(studio().samples()[0].text.starts_with(u"time,level,message\n2026-01-02 10:00:00,INFO,start\n"))
       << toUtf8(studio().samples()[0].text);
   // A data line taken from the log view gets the header line in front.

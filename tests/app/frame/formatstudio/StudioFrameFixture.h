@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/CaretAtStart.h"
@@ -32,6 +31,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TopLevelWindow.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::test {
@@ -83,7 +83,7 @@ class StudioFrameFixture : public ::testing::Test {
     action->trigger();
   }
 
-  CFormatStudio& studio() { return *frame->components().formatStudio_->formatStudio(); }
+  CFormatStudio& studio() { return *topLevelWindowOf<CFormatStudio>(); }
 
   QPushButton* studioButton(const char* text) {
     for (QPushButton* button : studio().findChildren<QPushButton*>())

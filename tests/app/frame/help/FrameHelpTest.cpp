@@ -20,11 +20,12 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/help/HelpComponent.h"
+#include "app/help/IDialogHelp.h"
+#include "app/help/IHelpTopics.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/status/StatusComponent.h"
@@ -41,6 +42,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TopLevelWindow.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/OpenDialogTraces.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -116,7 +118,7 @@ TEST_F(FrameHelpTest, MenuItemsOpenTheirPagesBesideTheExecutable) {
 
 TEST_F(FrameHelpTest, AHelpFolderBesideTheExecutablesFolderIsFoundAndUnknownTopicsOpenTheIndex) {
   const std::u16string index = writePage("varnek", "index");
-  frame->components().help_->openHelpTopic(u"no-such-topic");
+  test::peerOf<IHelpTopics>(*frame).openHelpTopic(u"no-such-topic");
   EXPECT_EQ(lastOpened(), index);
   EXPECT_EQ(frame->components().status_->statusText(), u"Varnek Help opened in your browser.");
 }
@@ -125,7 +127,7 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
   setProductWebAddresses(u"https://help.example/varnek", u"");
   const std::u16string page = writePage("varnek/bin", "search");
   failure = Refusal{u"no program could be started to open it (xdg-open)"};
-  frame->components().help_->openHelpTopic(u"search");
+  test::peerOf<IHelpTopics>(*frame).openHelpTopic(u"search");
   EXPECT_EQ(opened, std::vector<std::u16string>{page});
   EXPECT_EQ(
       frame->components().status_->statusText(),
@@ -135,7 +137,7 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
 
 TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   setProductWebAddresses(u"https://help.example/varnek/", u"");
-  frame->components().help_->openHelpTopic(u"metrics");
+  test::peerOf<IHelpTopics>(*frame).openHelpTopic(u"metrics");
   EXPECT_EQ(lastOpened(), u"https://help.example/varnek/metrics.html");
   EXPECT_EQ(frame->components().status_->statusText(),
             u"Varnek Help is not beside varnek - the online Help opened in your browser.");
@@ -143,7 +145,7 @@ TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   // A build without an online address has nothing to fall back to.
   setProductWebAddresses(u"", u"");
   opened.clear();
-  frame->components().help_->openHelpTopic(u"metrics");
+  test::peerOf<IHelpTopics>(*frame).openHelpTopic(u"metrics");
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(frame->components().status_->statusIsProblem());
   EXPECT_EQ(frame->components().status_->statusText().rfind(u"Varnek Help could not be opened: ", 0), 0u)
@@ -235,7 +237,7 @@ TEST_F(FrameHelpTest, F1InTheFormatStudioOpensTheCustomFormatsPage) {
     }});
     ASSERT_TRUE(chooseMenuItem(cmd::kNewCustomFormat));
   }
-  CFormatStudio* studio = frame->components().formatStudio_->formatStudio();
+  CFormatStudio* studio = test::topLevelWindowOf<CFormatStudio>();
   ASSERT_NE(studio, nullptr);
   ASSERT_TRUE(studio->windowOpen());
   QWidget* inside = studio->focusWidget() != nullptr ? studio->focusWidget() : studio;
@@ -350,9 +352,13 @@ using FrameHelpDeathTest = FrameHelpTest;
 
 TEST_F(FrameHelpDeathTest, HelpReachesNoPeerOnceTheWindowTookThemBack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EQ(frame->components().help_->contextHelpTopic(), u"index");
+  // The window itself asks for the page of its focused part, which Help finds among its peers.
+  const std::u16string index = writePage("varnek/bin", "index");
+  IDialogHelp& help = test::peerOf<IDialogHelp>(*frame);
+  help.OnHelp(frame.get());
+  EXPECT_EQ(lastOpened(), index);
   frame->components().peersGone();
-  EXPECT_DEATH((void)frame->components().help_->contextHelpTopic(), "");
+  EXPECT_DEATH(help.OnHelp(frame.get()), "");
 }
 
 }  // namespace

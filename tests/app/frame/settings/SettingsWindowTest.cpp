@@ -32,7 +32,6 @@
 #include "app/datafolder/DataFolderChoice.h"
 #include "app/datafolder/DataFolderMove.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/WindowRole.h"
@@ -62,6 +61,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TopLevelWindow.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 
@@ -630,14 +630,14 @@ TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteForma
     studio->click();
     // The studio opens beside the settings window, which stays open.
     EXPECT_TRUE(test::waitForQtCondition([&] {
-      return frame->components().formatStudio_->formatStudio() != nullptr &&
-             frame->components().formatStudio_->formatStudio()->windowOpen();
+      return test::topLevelWindowOf<CFormatStudio>() != nullptr &&
+             test::topLevelWindowOf<CFormatStudio>()->windowOpen();
     }));
     EXPECT_TRUE(dialog.isVisible());
   }));
   EXPECT_EQ(readSettings(settingsFile(), nullptr).favoriteFormats,
             std::vector<std::u16string>{u"builtin:json"});
-  frame->components().formatStudio_->formatStudio()->close();
+  test::topLevelWindowOf<CFormatStudio>()->close();
 }
 
 TEST_F(SettingsWindowTest, ApplyAfterClearingTheSearchHistoryKeepsItCleared) {

@@ -15,11 +15,11 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "core/text/utf/Utf.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
@@ -60,7 +60,7 @@ class FrameTerminalInputTest : public ::testing::Test {
     QAction* item = test::openedMenuItem(*frame->menuBar(), app::cmd::kNewTerminal);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    view = frame->components().terminal_->terminalView();
+    view = test::toolViewOf<CTerminalView>(*frame);
     ASSERT_NE(view, nullptr);
     surface = view->surface();
     ASSERT_TRUE(test::waitForQtCondition([this] { return surface->hasFocus(); }));

@@ -20,14 +20,15 @@
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
+#include "app/explorer/IExplorerTerminals.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalFindBar.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "core/text/utf/Utf.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
@@ -94,7 +95,7 @@ class FrameTerminalMenusTest : public ::testing::Test {
     EXPECT_NE(item, nullptr);
     if (item == nullptr) return nullptr;
     item->trigger();
-    CTerminalView* view = frame->components().terminal_->terminalView();
+    CTerminalView* view = test::toolViewOf<CTerminalView>(*frame);
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
   }
@@ -390,8 +391,8 @@ TEST_F(FrameTerminalMenusTest, TheTabStripOpensSelectsMovesAndClosesTerminals) {
 TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   const std::string logs = folder.path("logs");
   std::filesystem::create_directories(logs);
-  frame->components().terminal_->openTerminalHere(utf8ToUtf16(logs));
-  CTerminalView* view = frame->components().terminal_->terminalView();
+  test::peerOf<app::IExplorerTerminals>(*frame).openTerminalHere(utf8ToUtf16(logs));
+  CTerminalView* view = test::toolViewOf<CTerminalView>(*frame);
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
 

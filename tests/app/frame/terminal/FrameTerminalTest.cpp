@@ -9,14 +9,15 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
+#include "app/explorer/IExplorerTerminals.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
-#include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "core/base/Format.h"
 #include "core/text/numbers/NumberText.h"
@@ -70,7 +71,7 @@ class FrameTerminalTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    CTerminalView* view = frame->components().terminal_->terminalView();
+    CTerminalView* view = test::toolViewOf<CTerminalView>(*frame);
     // What the user types next goes to the new terminal.
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
@@ -302,17 +303,16 @@ TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
   const std::string logs = folder.path("logs here");
   std::filesystem::create_directories(logs);
   test::openFileInFrame(*frame, folder.write("logs here/app.log", "one line\n"));
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->components().terminal_->terminalFolder() == utf8ToUtf16(logs); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
   frame->dispatchCommand(40345);  // the tab menu's and the Inspector's Open Terminal Here
-  CTerminalView* view = frame->components().terminal_->terminalView();
+  CTerminalView* view = test::toolViewOf<CTerminalView>(*frame);
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
   EXPECT_EQ(view->current()->startFolder, utf8ToUtf16(logs));
   type(*view, QStringLiteral("pwd"));
   EXPECT_TRUE(shows(*view, logs));
 
-  frame->components().terminal_->openTerminalHere(u"/nonexistent/folder");
+  test::peerOf<app::IExplorerTerminals>(*frame).openTerminalHere(u"/nonexistent/folder");
   EXPECT_EQ(view->entries().size(), 1U);
 
   // The file's folder went away while its tab stayed: the tab menu's Open Terminal Here names it and opens
@@ -339,6 +339,40 @@ TEST_F(FrameTerminalTest, AShellThatEndsAtOnceShowsItsEndAndRestartsWithEnter) {
   EXPECT_EQ(view->surface()->frame().cursorCol, -1);
   QTest::keyClick(view->surface(), Qt::Key_Return);
   EXPECT_EQ(session(*view).state(), TerminalSession::State::running);
+}
+
+// While the terminal has the focus the window's accelerators are the shell's (Ctrl+B toggles the Explorer
+// elsewhere); the terminal's few application keys still reach the window (Ctrl+J toggles the panel).
+TEST_F(FrameTerminalTest, TheShellTakesTheWindowsAcceleratorsButNotItsApplicationKeys) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  const auto explorerShown = [&] {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), app::cmd::kExplorer);
+    return item != nullptr && item->isChecked();
+  };
+  const bool explorer = explorerShown();
+  QTest::keyClick(view->surface(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(explorerShown(), explorer);
+  EXPECT_TRUE(view->surface()->hasFocus());
+  QTest::keyClick(view->surface(), Qt::Key_J, Qt::ControlModifier);
+  EXPECT_FALSE(view->surface()->isVisible());
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_NE(explorerShown(), explorer);
+}
+
+// The close question counts the shells still running; one that ended is no work to lose.
+TEST_F(FrameTerminalTest, TheCloseQuestionCountsTheShellsStillRunning) {
+  EXPECT_EQ(frame->runningWork().terminalSessions, 0U);
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(session(*view).state(), TerminalSession::State::running);
+  EXPECT_EQ(frame->runningWork().terminalSessions, 1U);
+  type(*view, QStringLiteral("exit"));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return session(*view).state() == TerminalSession::State::exited; }));
+  EXPECT_EQ(frame->runningWork().terminalSessions, 0U);
 }
 
 }  // namespace
