@@ -47,9 +47,7 @@ class FrameRecentHost;
 class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
-class FrameSourceDropHost;
 class FrameStatusHost;
-class FrameTabDragHost;
 class FrameTabTransferHost;
 class FrameTerminalHost;
 class FrameToolPanelHost;
@@ -136,16 +134,12 @@ class FrameComponents {
   std::unique_ptr<OutputComponent> output_;  // app/output/
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
-  std::unique_ptr<FrameTabDragHost> tabDragsHost_;
-  std::unique_ptr<TabDragComponent> tabDrags_;  // app/tabdrag/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
   std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
-  std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
-  std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameTerminalHost> terminalHost_;
