@@ -274,10 +274,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                       *components_->ownTabCommands_, *components_->bottomPanel_));
   components_->add(std::make_unique<FieldActionsComponent>(
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
-  components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
-      services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,
-      *components_->searches_, *components_->jobs_, *components_->findBar_, *components_->formatStudio_));
+  components_->add(std::make_unique<TopChromeComponent>(
+      services, components_->keep(std::make_unique<FrameTopChromeHost>(*this)), *components_->bottomPanel_,
+      *components_->explorer_, *components_->searches_, *components_->jobs_, *components_->findBar_,
+      *components_->formatStudio_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   // Tabs before sources: the window hands a drag to the first of them that takes its kind.
   components_->add(std::make_unique<TabDragComponent>(

@@ -101,7 +101,6 @@ class StatusComponent;
 class TabTransferComponent;
 class TerminalComponent;
 class ToolPanelComponent;
-class TopChromeComponent;
 
 class CMainFrame : public QMainWindow,
                    public IViewHost,

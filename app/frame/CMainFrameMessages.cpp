@@ -29,8 +29,6 @@
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/utf/Utf.h"
@@ -199,11 +197,7 @@ void CMainFrame::OnActivate(bool active) {
 }
 
 void CMainFrame::OnSettingChange(const std::u16string& name) {
-  // Only a window that follows the desktop's colours takes the new scheme.
-  if (name != u"ImmersiveColorSet" ||
-      themeSettingOf(state_->settings_.appearance.theme) != ThemeSetting::FollowDesktop)
-    return;
-  components_->chrome_->applyTheme();
+  if (name == u"ImmersiveColorSet") state_->events_.desktopThemeChanged.notify();
 }
 
 void CMainFrame::recreateFrameFonts() {

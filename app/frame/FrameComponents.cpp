@@ -42,7 +42,6 @@
 #include "app/frame/hosts/panels/FrameStatusHost.h"
 #include "app/frame/hosts/panels/FrameTerminalHost.h"
 #include "app/frame/hosts/panels/FrameToolPanelHost.h"
-#include "app/frame/hosts/panels/FrameTopChromeHost.h"
 #include "app/frame/hosts/windows/FrameHelpHost.h"
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
@@ -66,7 +65,6 @@
 #include "app/status/StatusComponent.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 

@@ -51,7 +51,6 @@ class FrameStatusHost;
 class FrameTabTransferHost;
 class FrameTerminalHost;
 class FrameToolPanelHost;
-class FrameTopChromeHost;
 
 class FrameComponents {
   // Declared first, so released after every component: the adapters of the components joined by add().
@@ -153,8 +152,6 @@ class FrameComponents {
   std::unique_ptr<GoToComponent> goTo_;
   std::unique_ptr<FrameFindBarHost> findBarHost_;
   std::unique_ptr<FindBarComponent> findBar_;
-  std::unique_ptr<FrameTopChromeHost> chromeHost_;
-  std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;
