@@ -218,7 +218,11 @@ void SourceDropComponent::openInTarget(std::uint32_t paneId, TabPlacement zone,
   host_.refreshWorkspaceView();
 }
 
-void SourceDropComponent::onSourceDragEvent(QDropEvent& event, bool drop) {
+bool SourceDropComponent::takesDrag(const QMimeData* data) const {
+  return carriesSourceDrag(data);
+}
+
+void SourceDropComponent::answerDrag(QDropEvent& event, bool drop) {
   const QPoint screen = host_.window().mapToGlobal(event.position().toPoint());
   const std::optional<DragRequest> request =
       event.mimeData() != nullptr
@@ -251,6 +255,7 @@ void SourceDropComponent::onSourceDragEvent(QDropEvent& event, bool drop) {
 }
 
 void SourceDropComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IDropTarget>(*this);
   peers.offer<ISplitOpening>(*this);
 }
 

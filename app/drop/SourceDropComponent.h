@@ -1,7 +1,7 @@
 #pragma once
 // Files, folders, event logs and metrics dragged onto the window: they open in the pane under the
 // pointer, or in a new split at one of its edges; a folder is shown in the Explorer; metrics dropped on a
-// Metrics View join it. The window hands over its drag events.
+// Metrics View join it. The window hands over the drags that carry sources.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "app/drop/ISplitOpening.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/peers/IDropTarget.h"
 #include "app/views/drag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -25,7 +26,7 @@ class ISourceDropHost;
 class IStatusSink;
 class ITabDragHover;
 
-class SourceDropComponent : public IFrameComponent, public ISplitOpening {
+class SourceDropComponent : public IFrameComponent, public IDropTarget, public ISplitOpening {
  public:
   SourceDropComponent(const FrameServices& services, ISourceDropHost& host, ITabDragHover& tabDrags,
                       IDroppedMetrics& metrics);
@@ -46,10 +47,12 @@ class SourceDropComponent : public IFrameComponent, public ISplitOpening {
   std::u16string openDroppedSources(const std::vector<std::u16string>& files,
                                     const std::vector<std::u16string>& channels,
                                     const std::vector<std::u16string>& metricKeys);
+  // A drag that carries files, folders, event-log channels or metrics.
+  bool takesDrag(const QMimeData* data) const override;
   // Dragged sources over this window: the answer, its highlight and label; on a drop, the sources open.
-  void onSourceDragEvent(QDropEvent& event, bool drop);
+  void answerDrag(QDropEvent& event, bool drop) override;
   // The drag left the window: its label is shown again when it comes back.
-  void endSourceDragHover() { lastDragLabel_.clear(); }
+  void dragLeft() override { lastDragLabel_.clear(); }
 
  private:
   ISourceDropHost& host_;

@@ -272,17 +272,16 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                       *components_->ownTabCommands_, *components_->bottomPanel_));
   components_->add(std::make_unique<FieldActionsComponent>(
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
-  components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
-      services, *components_->chromeHost_, *components_->bottomPanel_, *components_->explorer_,
-      *components_->searches_, *components_->jobs_, *components_->findBar_));
+  components_->add(std::make_unique<TopChromeComponent>(
+      services, components_->keep(std::make_unique<FrameTopChromeHost>(*this)), *components_->bottomPanel_,
+      *components_->explorer_, *components_->searches_, *components_->jobs_, *components_->findBar_));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
-  components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
-  components_->tabDrags_ = components_->made(
-      std::make_unique<TabDragComponent>(services, *components_->tabDragsHost_, *components_->tabTransfer_));
-  components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
-  components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
-      services, *components_->sourceDropsHost_, *components_->tabDrags_, *components_->metrics_));
+  // Tabs before sources: the window hands a drag to the first of them that takes its kind.
+  components_->add(std::make_unique<TabDragComponent>(
+      services, components_->keep(std::make_unique<FrameTabDragHost>(*this)), *components_->tabTransfer_));
+  components_->add(std::make_unique<SourceDropComponent>(
+      services, components_->keep(std::make_unique<FrameSourceDropHost>(*this)),
+      components_->peers().take<ITabDragHover>(), *components_->metrics_));
   components_->peersReady();
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {

@@ -92,12 +92,9 @@ class RecentComponent;
 class SearchesComponent;
 class SeriesComponent;
 class SessionComponent;
-class SourceDropComponent;
 class StatusComponent;
-class TabDragComponent;
 class TabTransferComponent;
 class ToolPanelComponent;
-class TopChromeComponent;
 
 class CMainFrame : public QMainWindow,
                    public IViewHost,

@@ -33,7 +33,7 @@
 #include "app/session/SessionComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
-#include "app/topchrome/TopChromeComponent.h"
+#include "app/topchrome/ITopChromeRow.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/commands/PlacesCommands.h"
@@ -172,8 +172,7 @@ int CMainFrame::OnCreate() {
   };
   perfMark(u"  menu, accelerators, status bar");
 
-  // Before any pane exists: only the palette and the chrome's theme take the choice.
-  components_->chrome_->applyTheme();
+  components_->forEach([](IFrameComponent& component) { component.beforePanes(); });
   ui::uiPoster().notify = [this, alive = state_->alive_](const std::u16string& text, bool warning) {
     if (alive->load()) setStatus(text, warning);
   };
@@ -310,7 +309,7 @@ void CMainFrame::createPanes() {
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(components_->chrome_->createTopChrome(central), 0);
+  column->addWidget(components_->peers().take<ITopChromeRow>().createTopChrome(central), 0);
   perfMark(u"  top chrome (menu bar)");
   QWidget* shell = createShellLayout(central);
   state_->workspaceView_->onDpiChanged(state_->dpi_);

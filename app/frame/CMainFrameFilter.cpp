@@ -18,8 +18,7 @@
 #include "app/framehost/peers/IFocusedKeys.h"
 #include "app/framehost/peers/IOwnedWindows.h"
 #include "app/help/IDialogHelp.h"
-#include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
+#include "app/topchrome/ITopChromeRow.h"
 
 namespace qv::app {
 
@@ -32,7 +31,9 @@ void CMainFrame::removeMessageFilter() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  components_->chrome_->themeNewControl(watched, *event);
+  if (event->type() == QEvent::Show || event->type() == QEvent::Polish) {
+    if (auto* widget = qobject_cast<QWidget*>(watched)) state_->events_.widgetAppears.notify(*widget, *event);
+  }
   if (PreTranslateMessage(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
@@ -76,8 +77,7 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
 
   auto& key = static_cast<QKeyEvent&>(*event);
   // Enter and Esc in the toolbar's search box are the box's, whatever the accelerators say.
-  if (const CTopChrome* topChrome = components_->chrome_->topChrome();
-      topChrome != nullptr && topChrome->claimsSearchKey(widget, key)) {
+  if (components_->peers().take<ITopChromeRow>().claimsSearchKey(widget, key)) {
     key.accept();
     return false;
   }

@@ -17,20 +17,18 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
-#include "app/drop/SourceDropComponent.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameFonts.h"
+#include "app/framehost/peers/IDropTarget.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
-#include "app/tabdrag/TabDragComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/utf/Utf.h"
@@ -47,6 +45,21 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
+namespace {
+
+// The first drop target whose kind the drag carries answers it (a dragged tab before dragged sources,
+// the order they were made in); false when none takes drags of its kind.
+bool answerDrag(const PeerDirectory& peers, QDropEvent& event, bool drop) {
+  for (IDropTarget* target : peers.all<IDropTarget>()) {
+    if (target->takesDrag(event.mimeData())) {
+      target->answerDrag(event, drop);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool CMainFrame::event(QEvent* event) {
   if (const int number = frameMessageNumber(event->type()); number != 0) {
@@ -66,12 +79,7 @@ bool CMainFrame::event(QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      const bool ours = carriesViewDrag(drag->mimeData()) || carriesSourceDrag(drag->mimeData());
-      if (carriesViewDrag(drag->mimeData())) {
-        components_->tabDrags_->onViewDragEvent(*drag, false);
-      } else if (carriesSourceDrag(drag->mimeData())) {
-        components_->sourceDrops_->onSourceDragEvent(*drag, false);
-      }
+      const bool ours = answerDrag(components_->peers(), *drag, false);
       // Qt sends a drag's moves only to the widget that took its enter: a drag that comes in where
       // nothing can be dropped (the menu bar, a side panel) is taken with no action, so that its moves
       // still reach the panes while the pointer shows that it cannot be dropped here.
@@ -82,18 +90,11 @@ bool CMainFrame::event(QEvent* event) {
       return true;
     }
     case QEvent::DragLeave:
-      components_->tabDrags_->endViewDragHover();
-      components_->sourceDrops_->endSourceDragHover();
+      for (IDropTarget* target : components_->peers().all<IDropTarget>()) target->dragLeft();
       return true;
-    case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(event);
-      if (carriesViewDrag(drop->mimeData())) {
-        components_->tabDrags_->onViewDragEvent(*drop, true);
-      } else if (carriesSourceDrag(drop->mimeData())) {
-        components_->sourceDrops_->onSourceDragEvent(*drop, true);
-      }
+    case QEvent::Drop:
+      answerDrag(components_->peers(), *static_cast<QDropEvent*>(event), true);
       return true;
-    }
     default:
       break;
   }
@@ -196,11 +197,7 @@ void CMainFrame::OnActivate(bool active) {
 }
 
 void CMainFrame::OnSettingChange(const std::u16string& name) {
-  // Only a window that follows the desktop's colours takes the new scheme.
-  if (name != u"ImmersiveColorSet" ||
-      themeSettingOf(state_->settings_.appearance.theme) != ThemeSetting::FollowDesktop)
-    return;
-  components_->chrome_->applyTheme();
+  if (name == u"ImmersiveColorSet") state_->events_.desktopThemeChanged.notify();
 }
 
 void CMainFrame::recreateFrameFonts() {

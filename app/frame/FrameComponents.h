@@ -42,12 +42,9 @@ class FrameRecentHost;
 class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
-class FrameSourceDropHost;
 class FrameStatusHost;
-class FrameTabDragHost;
 class FrameTabTransferHost;
 class FrameToolPanelHost;
-class FrameTopChromeHost;
 
 class FrameComponents {
   // Declared first, so released after every component: the adapters of the components joined by add().
@@ -126,16 +123,12 @@ class FrameComponents {
   std::unique_ptr<OutputComponent> output_;  // app/output/
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
-  std::unique_ptr<FrameTabDragHost> tabDragsHost_;
-  std::unique_ptr<TabDragComponent> tabDrags_;  // app/tabdrag/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
   std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
-  std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
-  std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
@@ -147,8 +140,6 @@ class FrameComponents {
   std::unique_ptr<GoToComponent> goTo_;
   std::unique_ptr<FrameFindBarHost> findBarHost_;
   std::unique_ptr<FindBarComponent> findBar_;
-  std::unique_ptr<FrameTopChromeHost> chromeHost_;
-  std::unique_ptr<TopChromeComponent> chrome_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;

@@ -36,7 +36,7 @@ std::uint32_t ownProcess() {
 
 TabDragComponent::TabDragComponent(const FrameServices& services, ITabDragHost& host,
                                    ITabDragTransfer& transfer)
-    : host_(host), transfer_(transfer), status_(services.status) {}
+    : host_(host), transfer_(transfer), status_(services.status), dragLoop_(services.start.tabDragLoop) {}
 
 void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
   if (!host_.workspace() || host_.exiting() || tabDragActive_ ||
@@ -62,12 +62,12 @@ void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
   tabDragCaption_ = ticket.caption;
   bool dropped = false;
   QWidget& window = host_.window();
-  // The drag's cursors are set by the feedback while it runs, also under the tests' runner.
+  // The drag's cursors are set by the feedback while it runs, also in the start request's loop.
   auto* drag = new QDrag(&window);
   tabDrag_ = drag;
   tabDragOwnCursor_ = false;
-  if (viewDragRunner_) {
-    dropped = viewDragRunner_(makeViewDragData(ticket, dragId));
+  if (dragLoop_) {
+    dropped = dragLoop_(makeViewDragData(ticket, dragId));
     tabDrag_ = nullptr;
     delete drag;  // never run: no drag loop took it
   } else {
@@ -169,7 +169,11 @@ DragAnswer TabDragComponent::answerViewDrag(const DragRequest& request) {
   return answer;
 }
 
-void TabDragComponent::onViewDragEvent(QDropEvent& event, bool drop) {
+bool TabDragComponent::takesDrag(const QMimeData* data) const {
+  return carriesViewDrag(data);
+}
+
+void TabDragComponent::answerDrag(QDropEvent& event, bool drop) {
   const QPoint screen = host_.window().mapToGlobal(event.position().toPoint());
   const std::optional<DragRequest> request =
       event.mimeData() != nullptr ? viewDragRequestOf(*event.mimeData(), screen) : std::nullopt;
@@ -233,6 +237,8 @@ void TabDragComponent::subscribe(FrameEvents& events) {
 }
 
 void TabDragComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IDropTarget>(*this);
+  peers.offer<ITabDragHover>(*this);
   peers.offer<ITabDragFeedback>(*this);
 }
 

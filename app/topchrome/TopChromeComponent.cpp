@@ -111,6 +111,10 @@ void TopChromeComponent::createTopChromeSearchBox() {
                                                                : std::vector<std::u16string>());
 }
 
+bool TopChromeComponent::claimsSearchKey(const QWidget* target, const QKeyEvent& key) const {
+  return topChrome_ != nullptr && topChrome_->claimsSearchKey(target, key);
+}
+
 void TopChromeComponent::setSearchHistory(const std::vector<std::u16string>& history) {
   if (topChrome_ != nullptr) topChrome_->setSearchHistory(history);
 }
@@ -224,6 +228,12 @@ void TopChromeComponent::subscribe(FrameEvents& events) {
   events.settingsApplied.subscribe([this](const SettingsChange& change) {
     if (change.before.appearance.theme != change.after.appearance.theme) applyTheme();
   });
+  // Only a window that follows the desktop's colours takes its new scheme.
+  events.desktopThemeChanged.subscribe([this] {
+    if (themeSettingOf(settings_.settings().appearance.theme) == ThemeSetting::FollowDesktop) applyTheme();
+  });
+  events.widgetAppears.subscribe(
+      [this](QWidget& widget, const QEvent& event) { themeNewControl(widget, event); });
 }
 
 void TopChromeComponent::takePeers(const PeerDirectory& peers) {
@@ -231,6 +241,7 @@ void TopChromeComponent::takePeers(const PeerDirectory& peers) {
 }
 
 void TopChromeComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<ITopChromeRow>(*this);
   peers.offer<IChromeState>(*this);
   peers.offer<ITitleSearchHistory>(*this);
 }

@@ -6,17 +6,19 @@
 #include "app/framehost/timers/FeatureTimer.h"
 #include "app/status/IChromeState.h"
 #include "app/topchrome/ITitleSearchHistory.h"
+#include "app/topchrome/ITopChromeRow.h"
 #include "app/topchrome/ThemeSetting.h"
 // The toolbar row under the menu bar and the window's theme: the row's creation, the state its buttons
 // show, the search its search box starts, Find in All Open Files and View > Toolbar; the light, dark
-// or desktop theme, and the lists, dialogs and menus of the window in its colours. The window makes
-// it, places the row and routes the commands, timer 10 and its list and dialog events here.
+// or desktop theme, and the lists, dialogs and menus of the window in its colours. The window places
+// the row it makes (ITopChromeRow); the theme follows the settings, the desktop's scheme and the
+// widgets that appear (FrameEvents).
 
 #include <cstdint>
 #include <string>
 
 class QEvent;
-class QObject;
+class QKeyEvent;
 class QWidget;
 
 namespace qv {
@@ -43,14 +45,17 @@ class IToolViews;
 class ITopChromeHost;
 enum class TitleSearchScope : int;
 
-class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, public IChromeState {
+class TopChromeComponent : public IFrameComponent,
+                           public ITopChromeRow,
+                           public ITitleSearchHistory,
+                           public IChromeState {
  public:
   TopChromeComponent(const FrameServices& services, ITopChromeHost& host, IToolViews& toolViews,
                      const IExplorerFolders& explorer, ISearchSessions& searches, IJobViews& jobs,
                      IFindQueries& findQueries);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
-  // The peers' interfaces it implements: IChromeState.
+  // The peers' interfaces it implements: ITopChromeRow, ITitleSearchHistory, IChromeState.
   void offerPeers(PeerDirectory& peers) override;
   // The Explorer and the Format Studio a theme switch reaches, taken once every component is made.
   struct Peers {
@@ -63,18 +68,20 @@ class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, p
   // Find in All Open Files (cmd::kFindInAllOpenFiles), View > Toolbar (cmd::kToolbar) and the three themes
   // (cmd::kThemeFollowDesktop-cmd::kThemeDark).
   void registerCommands(CommandTable& table) override;
-  // What it does when the window's tab, layout, dpi, activation or settings change.
+  // The theme again for a new dpi, a changed setting, a new desktop scheme it follows; each widget
+  // that appears in the window in the theme's colours.
   void subscribe(FrameEvents& events) override;
+  // Before any pane exists: only the palette and the chrome's theme take the choice.
+  void beforePanes() override { applyTheme(); }
   // Find in All Open Files and View > Toolbar; false for any other id.
   bool dispatchChromeCommand(std::uint16_t id);
   static bool isChromeCommand(std::uint32_t id);
 
   // The toolbar row, and its search box once the window is up (timer 10).
-  QWidget* createTopChrome(QWidget* parent);
+  QWidget* createTopChrome(QWidget* parent) override;
   void createTopChromeSearchBox();
   void shutdown() override { searchBoxTimer_.stop(); }
-  // Null before the window is created.
-  CTopChrome* topChrome() const { return topChrome_; }
+  bool claimsSearchKey(const QWidget* target, const QKeyEvent& key) const override;
   void setSearchHistory(const std::vector<std::u16string>& history) override;
   // The buttons' switched-on and enabled states from the panels and the active tab.
   void updateChromeState() override;
@@ -83,16 +90,15 @@ class TopChromeComponent : public IFrameComponent, public ITitleSearchHistory, p
   // Hands the request to the search service and shows its results, or its refusal as an error status.
   void startSearchRequest(SearchRequest request);
 
+ private:
   // (TopChromeTheme.cpp) Stores the choice, applies it and schedules the settings save.
   void setTheme(ThemeSetting theme);
   // Light or dark from the setting (and the desktop's choice when it follows it), for every part.
   void applyTheme();
   // Lists and trees of the window in the theme's colours: each one as it is first shown, all of them
   // after a switch; dialogs and context menus over the window as they open.
-  void themeNewControl(QObject* watched, const QEvent& event);
+  void themeNewControl(QWidget& widget, const QEvent& event);
   void themeAllControls();
-
- private:
   std::u16string folderSearchFolder() const;
 
   ITopChromeHost& host_;

@@ -46,22 +46,21 @@ void TopChromeComponent::applyTheme() {
   strip_.updateStatusStrip();  // its fields were fitted to the new fonts
 }
 
-void TopChromeComponent::themeNewControl(QObject* watched, const QEvent& event) {
+void TopChromeComponent::themeNewControl(QWidget& widget, const QEvent& event) {
   // Dialogs over this window are windows of their own: they take the theme when they are shown.
   // So are the context menus a view or the frame opens itself: they are themed as they open.
   if (event.type() == QEvent::Show) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    const QWidget* owner = widget != nullptr ? widget->parentWidget() : nullptr;
+    const QWidget* owner = widget.parentWidget();
     if (owner == nullptr || owner->window() != &host_.window()) return;
-    if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+    if (auto* dialog = qobject_cast<QDialog*>(&widget)) {
       ui::prepareDialog(dialog, false);
-    } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
+    } else if (auto* menu = qobject_cast<QMenu*>(&widget)) {
       ui::prepareMenuForTheme(menu);
     }
     return;
   }
   if (event.type() != QEvent::Polish) return;
-  auto* view = qobject_cast<QAbstractItemView*>(watched);
+  auto* view = qobject_cast<QAbstractItemView*>(&widget);
   if (view == nullptr || view->window() != &host_.window()) return;
   ui::applyControlTheme(ui::currentTheme(), view, ui::ControlKind::ListView);
 }

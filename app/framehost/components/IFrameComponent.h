@@ -35,6 +35,9 @@ class IFrameComponent {
   // The window's engine services exist (workspace, executors, stores; the tail monitor comes after): the
   // component starts its own on them.
   virtual void servicesStarted() {}
+  // The window's menu bar and status strip exist and its panes are made next: what the panes take
+  // from their start (the theme's colours and fonts) is set now.
+  virtual void beforePanes() {}
   // The window's panes and chrome exist.
   virtual void windowCreated() {}
   // The window painted its first frame: the services the first frame does not need start now.

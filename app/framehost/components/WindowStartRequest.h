@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "core/settings/Settings.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 #include "ipc/message/IpcCommand.h"
+
+class QMimeData;
 
 namespace qv {
 class InstanceCoordinator;
@@ -42,6 +45,9 @@ struct WindowStartRequest {
   bool restoreSession = true;
   // The clock the activation schedules are read on (preciseNow's units); empty: the system's.
   std::function<std::int64_t()> scheduleClock;
+  // The loop a tab dragged out of its strip runs in, handed the drag's data; true when the tab was
+  // dropped. Empty: the platform's drag loop.
+  std::function<bool(std::unique_ptr<QMimeData>)> tabDragLoop;
 };
 
 }  // namespace qv::app

@@ -10,6 +10,9 @@
 #include "app/framehost/events/PostedMessages.h"
 #include "core/settings/Settings.h"
 
+class QEvent;
+class QWidget;
+
 namespace qv::app {
 
 struct DragAnswer;
@@ -32,6 +35,11 @@ struct FrameEvents {
   // The window's dpi changed to the value given; its fonts were made again for it.
   FrameEvent<std::uint32_t> dpiChanged;
   FrameEvent<const SettingsChange&> settingsApplied;
+  // The desktop's colour scheme changed.
+  FrameEvent<> desktopThemeChanged;
+  // A widget of the program is shown (QEvent::Show) or polished before it is first shown
+  // (QEvent::Polish), whichever window it belongs to.
+  FrameEvent<QWidget&, const QEvent&> widgetAppears;
   // Panes or tabs were added, removed or moved: the workspace's layout is new.
   FrameEvent<> layoutChanged;
   // A drag over the window (a tab or files) was answered: where it would land, if anywhere.

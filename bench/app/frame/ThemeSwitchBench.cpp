@@ -16,10 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
 #include "app/framehost/components/WindowStartRequest.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "bench/support/BenchDataFolder.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -86,7 +85,7 @@ void BM_ThemeSwitchRepaint(benchmark::State& state) {
   bool dark = false;
   for (auto _ : state) {
     dark = !dark;
-    frame.components().chrome_->setTheme(dark ? qv::app::ThemeSetting::Dark : qv::app::ThemeSetting::Light);
+    frame.dispatchCommand(dark ? qv::app::cmd::kThemeDark : qv::app::cmd::kThemeLight);
     QPixmap painted = frame.grab();
     benchmark::DoNotOptimize(painted);
   }

@@ -187,13 +187,13 @@ TEST_F(SourceDropComponentTest, TheHoverLabelIsShownOnceUntilTheDragLeaves) {
       makeSourceDragData(static_cast<std::uint32_t>(::getpid()), {DragItem{DragItemKind::File, file}});
   const auto hover = [&] {
     QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    drops_.onSourceDragEvent(move, false);
+    drops_.answerDrag(move, false);
     return move.isAccepted();
   };
   EXPECT_TRUE(hover());
   EXPECT_TRUE(hover());
   EXPECT_EQ(window_.statuses, std::vector<std::u16string>{u"Open a.log here"});
-  drops_.endSourceDragHover();
+  drops_.dragLeft();
   hover();
   EXPECT_EQ(window_.statuses.size(), 2u);
   EXPECT_TRUE(window_.opened.empty());
@@ -201,7 +201,7 @@ TEST_F(SourceDropComponentTest, TheHoverLabelIsShownOnceUntilTheDragLeaves) {
 
   // The drop itself ends any tab drag's hover as well, and opens the file.
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  drops_.onSourceDragEvent(drop, true);
+  drops_.answerDrag(drop, true);
   EXPECT_EQ(window_.tabHoversEnded, 1);
   EXPECT_EQ(window_.opened, std::vector<std::u16string>{file});
 }

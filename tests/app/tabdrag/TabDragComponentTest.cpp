@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +89,7 @@ class FakeDragWindow : public ITabDragHost, public ITabDragTransfer, public ISta
 
 class TabDragComponentTest : public ::testing::Test {
  protected:
-  TabDragComponentTest() : drags_(standIn_.servicesOf(window_), window_, window_) {
+  TabDragComponentTest() : drags_(standIn_.servicesOf(window_, &start_), window_, window_) {
     const std::u16string path = utf8ToUtf16(folder_.write("a.log", "a line\n"));
     view_ = window_.workspace()->openDocument(path, OpenOptions{}).value().viewId;
     firstPane_ = window_.workspace()->activePaneId();
@@ -104,16 +106,23 @@ class TabDragComponentTest : public ::testing::Test {
     return drop;
   }
 
-  // The drag of the tab, dropped on this window by the stand-in for the platform's loop; what the
-  // window was asked to move while the drag still ran.
+  // The window's start, whose drag loop stands in for the platform's and plays `duringDrag_`.
+  static WindowStartRequest startPlaying(const std::function<bool(QMimeData&)>& duringDrag) {
+    WindowStartRequest start;
+    start.tabDragLoop = [&duringDrag](std::unique_ptr<QMimeData> data) { return duringDrag(*data); };
+    return start;
+  }
+
+  // The drag of the tab, dropped on this window in the start's loop; what the window was asked to
+  // move while the drag still ran.
   std::size_t dragAndDrop() {
     std::size_t movesDuringDrag = 0;
-    drags_.setViewDragRunner([&](std::unique_ptr<QMimeData> data) {
-      QDropEvent dropped(QPointF(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-      drags_.onViewDragEvent(dropped, true);
+    duringDrag_ = [&](QMimeData& data) {
+      QDropEvent dropped(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+      drags_.answerDrag(dropped, true);
       movesDuringDrag = window_.moves.size();
       return dropped.isAccepted();
-    });
+    };
     drags_.OnTabDrag(view_);
     return movesDuringDrag;
   }
@@ -131,6 +140,8 @@ class TabDragComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   FakeDragWindow window_;
   test::FrameServicesStandIn standIn_;
+  std::function<bool(QMimeData&)> duringDrag_;
+  WindowStartRequest start_ = startPlaying(duringDrag_);
   TabDragComponent drags_;
   std::uint32_t view_ = 0;
   std::uint32_t firstPane_ = 0;
@@ -144,7 +155,8 @@ TEST_F(TabDragComponentTest, ADropOnAnotherPaneIsRecordedAndMovedWhenTheDragEnds
   EXPECT_EQ(window_.moves[0], std::make_pair(view_, otherPane_));
   EXPECT_EQ(window_.tailsStored, std::vector<std::uint32_t>{view_});
   EXPECT_FALSE(drags_.tabDragActive());
-  EXPECT_EQ(drags_.tabDrag(), nullptr);
+  // The drag the loop ran is gone with it.
+  EXPECT_EQ(window_.window().findChild<QDrag*>(), nullptr);
   EXPECT_TRUE(window_.transfers.empty());
 }
 

@@ -162,19 +162,20 @@ TEST_F(TopChromeComponentTest, TheToolbarAndThemeItemsShowTheSettings) {
   EXPECT_TRUE(*table_.available(kFindAllOpenFiles));
 
   // View > Toolbar hides the row's buttons, and the choice is saved.
-  QWidget* row = chrome_.createTopChrome(&window_.widget);
-  ASSERT_EQ(row, chrome_.topChrome());
+  auto* row = qobject_cast<CTopChrome*>(chrome_.createTopChrome(&window_.widget));
+  ASSERT_NE(row, nullptr);
   ASSERT_TRUE(table_.run(kToolbarCommand));
   EXPECT_FALSE(window_.settings_.window.toolbar);
-  EXPECT_FALSE(chrome_.topChrome()->toolbarShown());
+  EXPECT_FALSE(row->toolbarShown());
   EXPECT_EQ(window_.saves, 1);
 }
 
 TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReachesEveryPart) {
-  chrome_.createTopChrome(&window_.widget);
-  EXPECT_FALSE(chrome_.topChrome()->searchBoxCreated());
+  auto* row = qobject_cast<CTopChrome*>(chrome_.createTopChrome(&window_.widget));
+  ASSERT_NE(row, nullptr);
+  EXPECT_FALSE(row->searchBoxCreated());
   // The box comes once the event loop runs, without anyone asking again.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return chrome_.topChrome()->searchBoxCreated(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return row->searchBoxCreated(); }));
 
   window_.panel = std::make_unique<CToolPanel>();
   window_.panel->addView(std::make_unique<ThemedView>(window_.calls));

@@ -34,7 +34,6 @@
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/state/TabView.h"
@@ -348,7 +347,7 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
 
 TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
   makeFrame();
-  const ToolbarButtons& buttons = frame->components().chrome_->topChrome()->buttons();
+  const ToolbarButtons& buttons = frame->findChild<CTopChrome*>()->buttons();
   const auto addAlert = std::find_if(buttons.begin(), buttons.end(), [](const ToolbarButton& button) {
     return button.command == cmd::kAddAlert;
   });

@@ -24,7 +24,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -110,7 +109,7 @@ TEST_F(FrameShortcutKeysTest, EveryKeyOfTheTableReachesItsCommandFromALogView) {
 }
 
 TEST_F(FrameShortcutKeysTest, EnterInTheToolbarSearchBoxRunsTheSearch) {
-  CTopChrome* chrome = frame->components().chrome_->topChrome();
+  CTopChrome* chrome = frame->findChild<CTopChrome*>();
   ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
   QLineEdit* edit = chrome->textCombo()->lineEdit();
   QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());

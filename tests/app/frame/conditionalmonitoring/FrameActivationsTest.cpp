@@ -31,6 +31,7 @@
 #include "app/activationdialog/CActivationDlg.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorDlg.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -38,7 +39,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -387,7 +387,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.
 TEST_F(FrameActivationsTest, TheMonitoringDialogsShowTheirListsInTheTheme) {
   makeFrame();
-  frame->components().chrome_->setTheme(ThemeSetting::Dark);
+  frame->dispatchCommand(cmd::kThemeDark);
   QCoreApplication::processEvents();
   const QColor list = ui::currentTheme().list;
   QColor monitorsBase, windowsBase;

@@ -24,7 +24,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
@@ -195,7 +194,7 @@ class DialogPlacementFrameTest : public ::testing::Test {
 // Each dialog opens centred on the window, in the window's theme.
 TEST_F(DialogPlacementFrameTest, DialogsOpenCentredOnTheWindowInItsTheme) {
   test::openFileInFrame(*frame, folder.write("app.log", "first line\nsecond line\n"));
-  frame->components().chrome_->setTheme(ThemeSetting::Dark);
+  frame->dispatchCommand(cmd::kThemeDark);
   QCoreApplication::processEvents();
   const QColor dark = ui::currentTheme().window;
   struct Case {

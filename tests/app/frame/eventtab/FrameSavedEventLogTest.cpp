@@ -32,7 +32,6 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ToolbarButtons.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -165,7 +164,7 @@ TEST_F(FrameSavedEventLogTest, TheToolbarDoesNotCallASavedLogLive) {
   ASSERT_NE(openSaved("sysmon.evtx"), nullptr);
   frame->components().status_->updateStatusStrip();
   QCoreApplication::processEvents();
-  CTopChrome* chrome = frame->components().chrome_->topChrome();
+  CTopChrome* chrome = frame->findChild<CTopChrome*>();
   ASSERT_NE(chrome, nullptr);
   const ToolbarButton& live = chrome->buttons()[kLiveButtonIndex];
   EXPECT_EQ(live.label, u"PAUSED");

@@ -29,6 +29,7 @@
 #include <functional>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -37,7 +38,6 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/settings/Settings.h"
 #include "core/text/utf/Utf.h"
@@ -203,9 +203,9 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->statusText() == u"3 files"; }));
   QLabel* status = panel->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
   ASSERT_NE(status, nullptr);
-  for (const ThemeSetting theme : {ThemeSetting::Light, ThemeSetting::Dark}) {
-    SCOPED_TRACE(theme == ThemeSetting::Dark ? "dark" : "light");
-    frame->components().chrome_->setTheme(theme);
+  for (const CommandId theme : {cmd::kThemeLight, cmd::kThemeDark}) {
+    SCOPED_TRACE(theme == cmd::kThemeDark ? "dark" : "light");
+    frame->dispatchCommand(theme);
     QCoreApplication::processEvents();
     const QImage shot = panel->grab(status->geometry()).toImage();
     QColor darkest = Qt::white;
@@ -220,7 +220,7 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
     EXPECT_GE(ui::contrastRatio(darkest, lightest), 4.5)
         << darkest.name().toStdString() << " on " << lightest.name().toStdString();
   }
-  frame->components().chrome_->setTheme(ThemeSetting::Light);
+  frame->dispatchCommand(cmd::kThemeLight);
 }
 
 // Links are listed as what they lead to: a link to a folder is no file of the list, and a link to a

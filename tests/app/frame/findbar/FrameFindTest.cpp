@@ -24,7 +24,6 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -385,13 +384,13 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
 TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
   openLogInFrame("all.log", kLog);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().chrome_->topChrome()->textCombo() != nullptr &&
-           frame->components().chrome_->topChrome()->textCombo()->isVisible();
+    return frame->findChild<CTopChrome*>()->textCombo() != nullptr &&
+           frame->findChild<CTopChrome*>()->textCombo()->isVisible();
   }));
   CTailView* tail = activeTailView();
   selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(frame->components().chrome_->topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
+  EXPECT_EQ(frame->findChild<CTopChrome*>()->textCombo()->currentText(), QStringLiteral("needle"));
 
   SearchService& searches = frame->workspace()->searchService();
   const auto searchedFor = [&]() -> std::u16string {
@@ -399,7 +398,7 @@ TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
     return sessions.empty() ? u"(none)" : sessions.back().request.query.text;
   };
   frame->dispatchCommand(40330);  // View > Toolbar: hidden
-  ASSERT_FALSE(frame->components().chrome_->topChrome()->isVisible());
+  ASSERT_FALSE(frame->findChild<CTopChrome*>()->isVisible());
   tail->setFocus();
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->components().status_->statusText());

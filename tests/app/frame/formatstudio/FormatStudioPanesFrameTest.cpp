@@ -21,7 +21,6 @@
 #include "app/formatstudio/StudioSource.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/linesurface/CLineSurface.h"
 #include "app/views/summary/CSummaryView.h"
 #include "core/forensic/ForensicSession.h"
@@ -116,9 +115,9 @@ TEST_F(FormatStudioPanesFrameTest, TheFieldsListShowsEachFieldsOriginRoleTypeAnd
   const QColor lightWarning = ui::currentTheme().warning;
   struct LightAgain {
     CMainFrame& frame;
-    ~LightAgain() { frame.components().chrome_->setTheme(ThemeSetting::Light); }
+    ~LightAgain() { frame.dispatchCommand(cmd::kThemeLight); }
   } lightAgain{*frame};
-  frame->components().chrome_->setTheme(ThemeSetting::Dark);
+  frame->dispatchCommand(cmd::kThemeDark);
   ASSERT_TRUE(ui::currentTheme().dark);
   EXPECT_NE(ui::currentTheme().warning, lightWarning);
   EXPECT_EQ(fields->topLevelItem(4)->foreground(3).color(), ui::currentTheme().warning);

@@ -44,7 +44,6 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -369,7 +368,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   }
   // Types the text into the toolbar's search box and presses Enter there.
   void searchFromTheToolbar(const QString& text) {
-    CTopChrome* chrome = frame->components().chrome_->topChrome();
+    CTopChrome* chrome = frame->findChild<CTopChrome*>();
     ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
     chrome->textCombo()->setFocus(Qt::ShortcutFocusReason);
     ASSERT_TRUE(test::waitForQtCondition([&] { return QApplication::focusWidget() != nullptr; }));
@@ -781,7 +780,7 @@ TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
   for (const QAction* action : frame->findChildren<QAction*>())
     texts << action->text() << action->toolTip() << action->statusTip();
   for (int button = 0; button <= 8; ++button)
-    texts << ui::toQString(frame->components().chrome_->topChrome()->tooltipText(button));
+    texts << ui::toQString(frame->findChild<CTopChrome*>()->tooltipText(button));
   const CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_GT(panel->viewCount(), 5u);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -25,7 +26,6 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/base/Format.h"
@@ -190,12 +190,12 @@ TEST_F(FrameStatusTest, ALiveLogsPositionIsItsLastLineAndFollowsTheEnd) {
 TEST_F(FrameStatusTest, FieldsThatFitAreWholeInTheColoursOfEitherTheme) {
   create();
   ASSERT_NE(openTimedLog(), nullptr);
-  for (const ThemeSetting theme : {ThemeSetting::Light, ThemeSetting::Dark}) {
-    SCOPED_TRACE(theme == ThemeSetting::Dark ? "dark" : "light");
-    frame->components().chrome_->setTheme(theme);
+  for (const CommandId theme : {cmd::kThemeLight, cmd::kThemeDark}) {
+    SCOPED_TRACE(theme == cmd::kThemeDark ? "dark" : "light");
+    frame->dispatchCommand(theme);
     QCoreApplication::processEvents();
     const ui::Theme& colours = ui::currentTheme();
-    ASSERT_EQ(colours.dark, theme == ThemeSetting::Dark);
+    ASSERT_EQ(colours.dark, theme == cmd::kThemeDark);
     expectNothingThatFitsIsCut();
     ASSERT_TRUE(strip()->fieldRect(kFieldLive).has_value());
     EXPECT_EQ(strip()->paintedText(1), u"● LIVE");

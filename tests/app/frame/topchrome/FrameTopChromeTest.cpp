@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -31,7 +33,6 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
@@ -54,7 +55,7 @@ class FrameTopChromeTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    chrome = frame->components().chrome_->topChrome();
+    chrome = frame->findChild<CTopChrome*>();
     ASSERT_NE(chrome, nullptr);
     ASSERT_TRUE(test::waitForQtCondition([this] { return chrome->searchBoxCreated(); }));
   }
@@ -261,7 +262,7 @@ TEST_F(FrameTopChromeTest, RecordViewHeaderButtonsShowTheirSymbols) {
 TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   openLog("dark.log", "2026-12-14 10:00:00 INFO first\n");
   frame->dispatchCommand(kRecordViewCommand);
-  frame->components().chrome_->setTheme(ThemeSetting::Dark);
+  frame->dispatchCommand(cmd::kThemeDark);
   QCoreApplication::processEvents();
   const ui::ThemeColors light = ui::buildThemeColors(false);
   const ui::ThemeColors dark = ui::buildThemeColors(true);
@@ -302,10 +303,34 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   EXPECT_EQ(context.palette().color(QPalette::Window), dark.menu);
   context.close();
 
-  frame->components().chrome_->setTheme(ThemeSetting::Light);
+  frame->dispatchCommand(cmd::kThemeLight);
   Q_EMIT popup->aboutToShow();
   EXPECT_NE(popup->palette().color(QPalette::Window), dark.menu);
   EXPECT_EQ(chrome->grab().toImage().pixel(2, 4), light.toolbar.rgb());
+}
+
+// A window that follows the desktop takes its new colour scheme when the desktop switches; one whose
+// theme was chosen keeps it.
+TEST_F(FrameTopChromeTest, ADesktopSwitchReachesTheThemeOnlyWhileItFollowsTheDesktop) {
+  const QPalette desktopBefore = QGuiApplication::palette();
+  struct DesktopAgain {
+    const QPalette& palette;
+    ~DesktopAgain() { QGuiApplication::setPalette(palette); }
+  } desktopAgain{desktopBefore};
+  frame->dispatchCommand(cmd::kThemeFollowDesktop);
+  ASSERT_FALSE(ui::currentTheme().dark);
+  QPalette dark = desktopBefore;
+  dark.setColor(QPalette::Window, Qt::black);
+  dark.setColor(QPalette::WindowText, Qt::white);
+  QGuiApplication::setPalette(dark);
+  QEvent switched(QEvent::ThemeChange);
+  QCoreApplication::sendEvent(frame.get(), &switched);
+  EXPECT_TRUE(ui::currentTheme().dark);
+
+  frame->dispatchCommand(cmd::kThemeLight);
+  ASSERT_FALSE(ui::currentTheme().dark);
+  QCoreApplication::sendEvent(frame.get(), &switched);
+  EXPECT_FALSE(ui::currentTheme().dark);
 }
 
 }  // namespace

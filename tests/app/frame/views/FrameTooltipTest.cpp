@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/topchrome/TopChromeComponent.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/theme/Theme.h"
 
@@ -78,10 +78,10 @@ TEST_F(FrameTooltipTest, TipsWaitHalfASecondAndWrapAtFourHundredEightyPixels) {
 }
 
 TEST_F(FrameTooltipTest, TipsTakeTheDarkThemesColours) {
-  frame->components().chrome_->setTheme(ThemeSetting::Dark);
+  frame->dispatchCommand(cmd::kThemeDark);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), ui::currentTheme().panel);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), ui::currentTheme().text);
-  frame->components().chrome_->setTheme(ThemeSetting::Light);
+  frame->dispatchCommand(cmd::kThemeLight);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase),
             QApplication::palette().color(QPalette::ToolTipBase));
 }

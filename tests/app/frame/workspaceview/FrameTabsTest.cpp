@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -25,8 +26,8 @@
 #include "app/frame/FrameState.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/tabdrag/TabDragComponent.h"
 #include "app/transfer/TabTransferComponent.h"
+#include "app/views/drag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
 #include "core/text/utf/Utf.h"
@@ -52,6 +53,8 @@ class FrameTabsTest : public ::testing::Test {
                                                         Result<std::u16string>(folder.wide("run")));
     start.coordinator = coordinator.get();
     test::useTestDataFolder(start, folder);
+    // The tab drags run in this loop in place of the platform's: it plays `duringDrag`.
+    start.tabDragLoop = [this](std::unique_ptr<QMimeData> data) { return duringDrag(*data); };
     frame = std::make_unique<CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
     frame->show();
@@ -88,17 +91,17 @@ class FrameTabsTest : public ::testing::Test {
 
   // Drags tab `index` of the pane out of its strip with the mouse; the drag loop then drops it at `screen`.
   void dragOutAndDrop(std::uint32_t paneId, int index, QPoint screen) {
-    frame->components().tabDrags_->setViewDragRunner([this, screen](std::unique_ptr<QMimeData> data) {
+    duringDrag = [this, screen](const QMimeData& data) {
       const QPoint at = frame->mapFromGlobal(screen);
-      QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+      QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(frame.get(), &enter);
-      QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+      QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(frame.get(), &move);
       if (!move.isAccepted()) return false;
-      QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+      QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(frame.get(), &drop);
       return drop.isAccepted();
-    });
+    };
     CDocTabStrip& strip = stripOf(paneId);
     const QPoint from = strip.tabRects()[static_cast<std::size_t>(index)].center();
     QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
@@ -132,6 +135,7 @@ class FrameTabsTest : public ::testing::Test {
 
   test::TempFolder folder;
   std::unique_ptr<InstanceCoordinator> coordinator;
+  std::function<bool(const QMimeData&)> duringDrag;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
 };
@@ -228,20 +232,37 @@ TEST_F(FrameTabsTest, AClickIntoTheOtherHalfOfASplitTellsEveryoneOfTheActiveView
   EXPECT_EQ(heard.front(), std::make_pair(leftView, rightView));
 }
 
-TEST_F(FrameTabsTest, AnotherWindowsTabIsRefusedWithTheReason) {
+// A drag over the window is answered by what it carries: a tab before the files beside it, and a tab of
+// a window outside the group is refused with the reason.
+TEST_F(FrameTabsTest, ADraggedTabIsAnsweredBeforeItsFilesAndAnotherWindowsIsRefused) {
   open("a.log");
-  ViewDragTicket foreign;
+  const QPoint middle = frame->workspaceView()->mapTo(frame.get(), frame->workspaceView()->rect().center());
+  ViewDragTicket own;
+  own.group = frame->groupId();
+  own.instance = frame->instanceId();
+  own.process = static_cast<std::uint32_t>(::getpid());
+  own.view = frame->workspace()->activeView()->viewId;
+  own.caption = u"a.log";
+  const std::unique_ptr<QMimeData> tabAndFile = makeViewDragData(own);
+  tabAndFile->setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.write("x.log", "x\n")))});
+  QDragEnterEvent over(middle, Qt::MoveAction, tabAndFile.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &over);
+  EXPECT_TRUE(over.isAccepted());
+  EXPECT_EQ(frame->components().status_->statusText(), u"a.log stays where it is");
+  QDropEvent drop(QPointF(middle), Qt::MoveAction, tabAndFile.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &drop);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(captionsOf(frame->workspace()->activePaneId()), (std::vector<std::u16string>{u"a.log"}));
+
+  ViewDragTicket foreign = own;
   foreign.group = std::u16string(32, u'a');
   foreign.instance = std::u16string(32, u'b');
   foreign.process = 1;
-  foreign.view = frame->workspace()->activeView()->viewId;
-  foreign.caption = u"a.log";
-  DragRequest request;
-  request.view = foreign;
-  request.point = frame->workspaceView()->mapToGlobal(frame->workspaceView()->rect().center());
-  const DragAnswer answer = frame->components().tabDrags_->answerViewDrag(request);
-  EXPECT_FALSE(answer.accepts);
-  EXPECT_EQ(answer.label,
+  const std::unique_ptr<QMimeData> foreignTab = makeViewDragData(foreign);
+  QDragEnterEvent overForeign(middle, Qt::MoveAction, foreignTab.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &overForeign);
+  EXPECT_EQ(overForeign.dropAction(), Qt::IgnoreAction);
+  EXPECT_EQ(frame->components().status_->statusText(),
             u"This Varnek window is not linked to the one the tab comes from - it cannot move here.");
 }
 
@@ -364,10 +385,9 @@ class TabDropAnswerTest : public FrameTabsTest {
     return text;
   }
 
-  // Drags the only tab out of its strip; `duringDrag` plays the other window while the drag runs.
-  void dragTheTab(const std::function<bool(const QMimeData&)>& duringDrag) {
-    frame->components().tabDrags_->setViewDragRunner(
-        [&](std::unique_ptr<QMimeData> data) { return duringDrag(*data); });
+  // Drags the only tab out of its strip; `otherWindow` plays the other window while the drag runs.
+  void dragTheTab(const std::function<bool(const QMimeData&)>& otherWindow) {
+    duringDrag = otherWindow;
     CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
     const QPoint from = strip.tabRects()[0].center();
     QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
@@ -422,32 +442,32 @@ TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEver
   Cursors overWindow, beyondWindows, backOverWindow;
   dragTheTab([&](const QMimeData&) {
     frame->components().tabTransfer_->tabDragFeedback(frame->geometry().center(), true);
-    DragGhost* ghost = frame->components().tabDrags_->dragGhost();
-    if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" ||
-        frame->components().tabDrags_->tabDrag() == nullptr)
+    const DragGhost* ghost = frame->findChild<DragGhost*>();
+    const QDrag* drag = frame->findChild<QDrag*>();
+    if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" || drag == nullptr)
       return false;
     inside = ghost->secondLine();
-    overWindow = cursorsOf(*frame->components().tabDrags_->tabDrag());
+    overWindow = cursorsOf(*drag);
     const QPoint beyond = frame->frameGeometry().bottomRight() + QPoint(300, 300);
     hintGiven = frame->components().tabTransfer_->tabDragFeedback(beyond, false);
     outside = ghost->secondLine();
     shownAt = ghost->pos() - beyond;
-    beyondWindows = cursorsOf(*frame->components().tabDrags_->tabDrag());
+    beyondWindows = cursorsOf(*drag);
     frame->components().tabTransfer_->tabDragFeedback(frame->geometry().center(), true);
-    backOverWindow = cursorsOf(*frame->components().tabDrags_->tabDrag());
+    backOverWindow = cursorsOf(*drag);
     return true;
   });
   EXPECT_EQ(inside, u"");
   EXPECT_TRUE(hintGiven);
   EXPECT_EQ(outside, u"Release: in a new window");
   EXPECT_EQ(shownAt, QPoint(14, 18));
-  ASSERT_NE(frame->components().tabDrags_->dragGhost(), nullptr);
-  EXPECT_FALSE(frame->components().tabDrags_->dragGhost()->isVisible());
+  ASSERT_NE(frame->findChild<DragGhost*>(), nullptr);
+  EXPECT_FALSE(frame->findChild<DragGhost*>()->isVisible());
   EXPECT_FALSE(overWindow.refused || overWindow.move || overWindow.copy);
   EXPECT_TRUE(beyondWindows.refused);
   EXPECT_FALSE(beyondWindows.move || beyondWindows.copy);
   EXPECT_FALSE(backOverWindow.refused || backOverWindow.move || backOverWindow.copy);
-  EXPECT_EQ(frame->components().tabDrags_->tabDrag(), nullptr);
+  EXPECT_EQ(frame->findChild<QDrag*>(), nullptr);
 }
 
 }  // namespace
