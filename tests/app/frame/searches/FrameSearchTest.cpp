@@ -195,6 +195,10 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
       if (field.id == kFieldPosition) return field.text;
     return std::u16string();
   };
+  // Until the tab has counted its lines the field says "Ln ?", and the count landing between the two
+  // readings below would change it on its own.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return positionField().find(u'?') == std::u16string::npos; }))
+      << toUtf8(positionField());
   IpcCommand again;
   again.kind = IpcKind::OpenFiles;
   again.paths.push_back(utf8ToUtf16(logs + "/plain.log"));
