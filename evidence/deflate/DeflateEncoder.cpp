@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/base/CpuFeatures.h"
 #include "evidence/deflate/HuffmanLengths.h"
 #include "sources/inflateengine/DeflateTables.h"
 
@@ -202,6 +203,41 @@ void linkPosition(std::uint16_t* heads, std::uint16_t* links, int position, std:
   heads[hash] = static_cast<std::uint16_t>(position);
 }
 
+// The slide's rebase of each stored position: one in the half that moves out, and none, become none;
+// the rest move down by the half. As 16-bit signed words, v + 0x8001 is above 0 exactly for the
+// positions that stay, one more than their new value: max(v + 0x8001, 0) - 1 is the new value, or all
+// one bits. Three operations a vector, where the compares and selects took six; every slide rebases
+// 160K positions, and the encoder slides every 32 KiB of input.
+std::uint16_t rebased(std::uint16_t value) {
+  const auto shifted = static_cast<std::int16_t>(static_cast<std::uint16_t>(value + 0x8001u));
+  return static_cast<std::uint16_t>(std::max<std::int16_t>(shifted, 0) - 1);
+}
+
+void rebaseLoop(std::uint16_t* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) values[i] = rebased(values[i]);
+}
+
+#if defined(__x86_64__)
+// The same loop, which the compiler makes vector code of at each width.
+__attribute__((target("avx2"), flatten)) void rebaseAvx2(std::uint16_t* values, std::size_t count) {
+  rebaseLoop(values, count);
+}
+
+__attribute__((target("avx512f,avx512bw"), flatten)) void rebaseAvx512(std::uint16_t* values,
+                                                                       std::size_t count) {
+  rebaseLoop(values, count);
+}
+#endif
+
+void rebaseAll(std::uint16_t* values, std::size_t count) {
+#if defined(__x86_64__)
+  const VectorLevel level = vectorLevel();
+  if (level == VectorLevel::Avx512) return rebaseAvx512(values, count);
+  if (level == VectorLevel::Avx2) return rebaseAvx2(values, count);
+#endif
+  rebaseLoop(values, count);
+}
+
 }  // namespace
 
 DeflateEncoder::DeflateEncoder()
@@ -276,11 +312,9 @@ void DeflateEncoder::slide(std::vector<std::uint8_t>& out) {
   fill_ -= kHalfWindow;
   position_ -= kHalfWindow;
   blockStart_ -= kHalfWindow;
-  const auto rebase = [](std::uint16_t& value) {
-    value = value < kHalfWindow || value == kNone ? kNone : static_cast<std::uint16_t>(value - kHalfWindow);
-  };
-  std::for_each(heads_.get(), heads_.get() + kHashSize, rebase);
-  std::for_each(links_.get(), links_.get() + kLinksAhead * kHalfWindow, rebase);
+  static_assert(kHalfWindow == 0x8000 && kNone == 0xFFFF, "rebased() moves positions down by 0x8000");
+  rebaseAll(heads_.get(), kHashSize);
+  rebaseAll(links_.get(), kLinksAhead * kHalfWindow);
 }
 
 void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out) {

@@ -1,6 +1,6 @@
 #pragma once
 // The vector fast path shared by the byte decoders: most log text is ASCII, and a run of it is widened
-// sixteen bytes at a time.
+// sixteen bytes at a time (sixty-four with AVX-512, where no offsets are asked for).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,41 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "core/base/CpuFeatures.h"
+#endif
 
 namespace qv {
+
+#if defined(__x86_64__)
+namespace detail {
+
+// widenAsciiRun without offsets, sixty-four bytes a step; the last step is read and written through a
+// mask, so nothing past `size` is touched and no byte-by-byte tail is left.
+__attribute__((target("avx512f,avx512bw"))) inline std::size_t widenAsciiRunAvx512(const std::uint8_t* bytes,
+                                                                                   std::size_t size,
+                                                                                   char16_t* out) {
+  for (std::size_t i = 0; i < size; i += 64) {
+    const std::size_t left = size - i;
+    const __mmask64 inRun = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    const __m512i v = _mm512_maskz_loadu_epi8(inRun, bytes + i);
+    // Quadwords in the order 0 4 1 5 2 6 3 7: each lane's low half then widens to the first 32 bytes,
+    // its high half to the last 32 (the unpacks work lane by lane).
+    const __m512i paired = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0), v);
+    const __m512i zero = _mm512_setzero_si512();
+    _mm512_mask_storeu_epi16(out + i, static_cast<__mmask32>(inRun), _mm512_unpacklo_epi8(paired, zero));
+    _mm512_mask_storeu_epi16(out + i + 32, static_cast<__mmask32>(inRun >> 32),
+                             _mm512_unpackhi_epi8(paired, zero));
+    if (const __mmask64 high = _mm512_movepi8_mask(v) & inRun; high != 0)
+      return i + static_cast<std::size_t>(__builtin_ctzll(high));
+  }
+  return size;
+}
+
+}  // namespace detail
+#endif
 
 // Widens the ASCII bytes at the start of [bytes, bytes + size) into `out` and, when `offsets` is given,
 // writes `firstOffset` + k for the k-th of them; gives how many bytes that was. Both outputs must have
@@ -17,6 +50,10 @@ namespace qv {
 // caller's next entries overwrite the excess.
 inline std::size_t widenAsciiRun(const std::uint8_t* bytes, std::size_t size, char16_t* out,
                                  std::uint32_t* offsets, std::uint32_t firstOffset) {
+#if defined(__x86_64__)
+  if (offsets == nullptr && size >= 32 && vectorLevel() == VectorLevel::Avx512)
+    return detail::widenAsciiRunAvx512(bytes, size, out);
+#endif
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();

@@ -6,6 +6,7 @@
 
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/deflate/ReferenceDeflate.h"
+#include "support/VectorLevelCap.h"
 #include "support/inflate/DeflateSamples.h"
 #include "support/inflate/InflateAll.h"
 
@@ -96,17 +97,35 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> referenceInputs()
     mixed.insert(mixed.end(), 5000, static_cast<std::uint8_t>(turn));
   }
   inputs.push_back({"mixed", std::move(mixed)});
+  // A random block of a prime size in copies, every other one with a byte changed every 61: the newest
+  // candidate of each position is a short match, the one its link leads to a long one. Random bytes
+  // fill the hash table, so after each slide a head or a link moved wrong loses the long match.
+  const auto block = randomBytes(7919, 40);
+  std::vector<std::uint8_t> copies;
+  for (std::size_t copy = 0; copy < 40; ++copy) {
+    const std::size_t at = copies.size();
+    copies.insert(copies.end(), block.begin(), block.end());
+    if (copy % 2 == 1)
+      for (std::size_t i = copy % 61; i < block.size(); i += 61) copies[at + i] ^= 0x5A;
+  }
+  inputs.push_back({"better matches behind worse", std::move(copies)});
   return inputs;
 }
 
+// At every vector level the slide's rebase can take: a position moved wrong loses or invents a
+// candidate, and the matches after the first slide differ from the reference's.
 TEST(DeflateTest, WritesTheReferenceEncodersBytes) {
-  for (const auto& [name, input] : referenceInputs()) {
-    SCOPED_TRACE(name);
-    const auto ours = deflateBytes(input);
-    ASSERT_EQ(ours, test::ReferenceDeflate::of(input));
-    auto back = inflateAll(ours, input.size());
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->bytes, input);
+  const auto inputs = referenceInputs();
+  for (const VectorLevel level : levelsOfThisProcessor()) {
+    const LevelCap cap(level);
+    for (const auto& [name, input] : inputs) {
+      SCOPED_TRACE(fmt::format("{} at level {}", name, static_cast<int>(level)));
+      const auto ours = deflateBytes(input);
+      ASSERT_EQ(ours, test::ReferenceDeflate::of(input));
+      auto back = inflateAll(ours, input.size());
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->bytes, input);
+    }
   }
 }
 

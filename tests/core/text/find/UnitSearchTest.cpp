@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/VectorLevelCap.h"
+
 namespace qv {
 namespace {
 
@@ -27,6 +29,31 @@ TEST(UnitSearchTest, TheFirstUnitsAndWordsAreThoseTheStandardSearchFinds) {
         std::u16string_view(text).find_first_of(u"x" + std::u16string(1, c.word[0]), c.from);
     EXPECT_EQ(firstOfUnits(text, c.from, units),
               expected == std::u16string_view::npos ? text.size() : expected);
+  }
+}
+
+// At every vector level: a unit at each place of texts around the widths of 8, 16 and 32 units, looked
+// for from before it, at it and after it, with a second one later and a NUL (which the widest search's
+// masked tail reads as a unit past the end would be) among the units looked for.
+TEST(UnitSearchTest, EveryVectorLevelFindsTheFirstUnitAtEachPlace) {
+  const std::array<char16_t, 2> units = {u'\n', u'\0'};
+  for (const VectorLevel level : levelsOfThisProcessor()) {
+    const LevelCap cap(level);
+    for (const std::size_t size : {15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100}) {
+      for (std::size_t place = 0; place < size; ++place) {
+        std::u16string text(size, u'a');
+        text[place] = place % 2 == 0 ? u'\n' : u'\0';
+        if (place + 20 < size) text[place + 20] = u'\n';
+        for (const std::size_t from : {std::size_t{0}, place, place + 1}) {
+          const std::size_t expected =
+              std::u16string_view(text).find_first_of(std::u16string_view(u"\n\0", 2), from);
+          EXPECT_EQ(firstOfUnits(text, from, units), expected == std::u16string_view::npos ? size : expected)
+              << "level " << static_cast<int>(level) << ", " << size << " units, at " << place << " from "
+              << from;
+        }
+      }
+      EXPECT_EQ(firstOfUnits(std::u16string(size, u'a'), 0, units), size);
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/VectorLevelCap.h"
+
 namespace qv {
 namespace {
 
@@ -30,7 +32,7 @@ Decoded decodeWith(DecodeFunction decode, const std::vector<std::uint8_t>& bytes
 
 // Runs of ASCII of every length around the vector width, broken by pieces that are valid, truncated,
 // overlong or not UTF-8 at all, so that a sequence lands at every position of a block.
-std::vector<std::uint8_t> randomText(std::mt19937& random) {
+std::vector<std::uint8_t> randomText(std::mt19937& random, std::size_t longestAscii = 40) {
   static const std::vector<std::vector<std::uint8_t>> kPieces = {
       {0xC3, 0xA9},
       {0xD0, 0xBF},
@@ -56,7 +58,7 @@ std::vector<std::uint8_t> randomText(std::mt19937& random) {
   std::vector<std::uint8_t> bytes;
   const std::size_t pieces = random() % 12;
   for (std::size_t p = 0; p < pieces; ++p) {
-    const std::size_t ascii = random() % 40;
+    const std::size_t ascii = random() % longestAscii;
     for (std::size_t k = 0; k < ascii; ++k)
       bytes.push_back(static_cast<std::uint8_t>(0x20 + random() % 0x5F));
     if (random() % 4 == 0) {
@@ -84,6 +86,29 @@ TEST(Utf8DecoderTest, VectorPathMatchesScalarReferenceOnRandomInput) {
           const Decoded reference = decodeWith(&decodeUtf8Scalar, input, recovery, withOffsets);
           ASSERT_EQ(fast.text, reference.text) << "round " << round;
           ASSERT_EQ(fast.offsets, reference.offsets) << "round " << round;
+        }
+      }
+    }
+  }
+}
+
+// At every vector level, with runs of ASCII long enough for whole steps of 64 and a last step of any
+// length.
+TEST(Utf8DecoderTest, EveryVectorLevelMatchesTheScalarReference) {
+  for (const VectorLevel level : levelsOfThisProcessor()) {
+    const LevelCap cap(level);
+    std::mt19937 random(20270101);
+    for (int round = 0; round < 1000; ++round) {
+      const std::vector<std::uint8_t> bytes = randomText(random, 200);
+      const std::size_t cut = bytes.empty() ? 0 : random() % (bytes.size() + 1);
+      for (const auto& input : {bytes, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut)}) {
+        for (const bool withOffsets : {false, true}) {
+          const Decoded fast = decodeWith(&decodeUtf8, input, Utf8Recovery::MaximalSubpart, withOffsets);
+          const Decoded reference =
+              decodeWith(&decodeUtf8Scalar, input, Utf8Recovery::MaximalSubpart, withOffsets);
+          ASSERT_EQ(fast.text, reference.text) << "level " << static_cast<int>(level) << ", round " << round;
+          ASSERT_EQ(fast.offsets, reference.offsets)
+              << "level " << static_cast<int>(level) << ", round " << round;
         }
       }
     }
