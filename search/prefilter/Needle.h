@@ -50,8 +50,8 @@ class Needle {
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from,
                                   Misses& misses) const;
   // As find with misses, counting the line feeds of the bytes it passes before `countEnd` and before
-  // the occurrence into `feeds`, in the same pass as the probes where the processor has AVX2 (and not
-  // AVX-512); elsewhere `feeds` ends at `from`, nothing counted.
+  // the occurrence into `feeds`, in the same pass as the probes where the processor has AVX2 or AVX-512;
+  // elsewhere `feeds` ends at `from`, nothing counted.
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from, Misses& misses,
                                   std::size_t countEnd, LineFeeds& feeds) const;
   // Whether that find counts on this processor (else a caller counts in pieces that stay in the cache).
