@@ -245,6 +245,17 @@ struct WidestProbes {
   __m512i byte[3];
 };
 
+__attribute__((target("avx512f,avx512bw"))) inline WidestProbes widestProbesOf(
+    const std::uint8_t* data, const NeedleProbe (&probes)[3]) {
+  WidestProbes widest;
+  for (int i = 0; i < 3; ++i) {
+    widest.at[i] = data + probes[i].at;
+    widest.fold[i] = _mm512_set1_epi8(static_cast<char>(probes[i].fold));
+    widest.byte[i] = _mm512_set1_epi8(static_cast<char>(probes[i].byte));
+  }
+  return widest;
+}
+
 template <bool Fold, int Probes>
 __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestCandidates(const WidestProbes& probes,
                                                                                   std::size_t at) {
@@ -261,12 +272,7 @@ template <bool Fold, int Probes>
 __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
     const std::uint8_t* data, std::size_t size, std::size_t& at, std::size_t lastProbe,
     const NeedleProbe (&probes)[3]) {
-  WidestProbes widest;
-  for (int i = 0; i < 3; ++i) {
-    widest.at[i] = data + probes[i].at;
-    widest.fold[i] = _mm512_set1_epi8(static_cast<char>(probes[i].fold));
-    widest.byte[i] = _mm512_set1_epi8(static_cast<char>(probes[i].byte));
-  }
+  const WidestProbes widest = widestProbesOf(data, probes);
   std::size_t pos = at;
   for (; pos + lastProbe + 2 * kNeedleWidestLanes <= size; pos += 2 * kNeedleWidestLanes) {
     const std::uint64_t first = widestCandidates<Fold, Probes>(widest, pos);
@@ -291,6 +297,91 @@ std::uint64_t nextWidestCandidates(bool fold, int probeCount, const std::uint8_t
     return nextWidestCandidates<decltype(folds)::value, decltype(count)::value>(data, size, at, lastProbe,
                                                                                 probes);
   });
+}
+
+// Steps of two batches between two sums of the widest loop's line-feed lanes: two accumulators, one
+// batch each, add at most one a step to a lane, which holds 255.
+constexpr std::size_t kWidestCountedSteps = 255;
+
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestLaneSum(__m512i sums) {
+  // Summed through memory: GCC 12 warns of its own undefined lanes in the reduce intrinsic.
+  alignas(64) std::uint64_t lanes[8];
+  _mm512_store_si512(lanes, _mm512_sad_epu8(sums, _mm512_setzero_si512()));
+  std::uint64_t total = 0;
+  for (const std::uint64_t lane : lanes) total += lane;
+  return total;
+}
+
+// As nextCountedCandidates, 64 starts at a time into a mask (two batches per test): each batch's LFs are
+// added in byte lanes under their compare's mask, its CRs only looked for.
+template <bool Fold, int Probes>
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCountedCandidates(
+    const std::uint8_t* data, std::size_t limit, std::size_t& at, const NeedleProbe (&probes)[3],
+    Needle::LineFeeds& feeds) {
+  const WidestProbes widest = widestProbesOf(data, probes);
+  const __m512i lf = _mm512_set1_epi8(0x0A);
+  const __m512i cr = _mm512_set1_epi8(0x0D);
+  const __m512i one = _mm512_set1_epi8(1);
+  __m512i even = _mm512_setzero_si512();
+  __m512i odd = _mm512_setzero_si512();
+  std::uint64_t crs = 0;
+  std::uint64_t count = 0;
+  std::size_t steps = 0;
+  std::uint64_t found = 0;
+  std::size_t pos = at;
+  for (; pos + 2 * kNeedleWidestLanes <= limit; pos += 2 * kNeedleWidestLanes) {
+    const std::uint64_t first = widestCandidates<Fold, Probes>(widest, pos);
+    const std::uint64_t second = widestCandidates<Fold, Probes>(widest, pos + kNeedleWidestLanes);
+    const __m512i v0 = _mm512_loadu_si512(data + pos);
+    if ((first | second) != 0) {
+      // The first batch is passed, and counted, where the candidate is in the second.
+      if (first == 0) {
+        even = _mm512_mask_add_epi8(even, _mm512_cmpeq_epi8_mask(v0, lf), even, one);
+        crs |= _mm512_cmpeq_epi8_mask(v0, cr);
+        pos += kNeedleWidestLanes;
+      }
+      found = first != 0 ? first : second;
+      break;
+    }
+    const __m512i v1 = _mm512_loadu_si512(data + pos + kNeedleWidestLanes);
+    even = _mm512_mask_add_epi8(even, _mm512_cmpeq_epi8_mask(v0, lf), even, one);
+    odd = _mm512_mask_add_epi8(odd, _mm512_cmpeq_epi8_mask(v1, lf), odd, one);
+    crs |= _mm512_cmpeq_epi8_mask(v0, cr) | _mm512_cmpeq_epi8_mask(v1, cr);
+    if (++steps == kWidestCountedSteps) {
+      count += widestLaneSum(even) + widestLaneSum(odd);
+      even = _mm512_setzero_si512();
+      odd = _mm512_setzero_si512();
+      steps = 0;
+    }
+  }
+  at = pos;
+  feeds.end = pos;
+  feeds.count += count + widestLaneSum(even) + widestLaneSum(odd);
+  feeds.sawCr = feeds.sawCr || crs != 0;
+  return found;
+}
+
+std::uint64_t nextWidestCountedCandidates(bool fold, int probeCount, const std::uint8_t* data,
+                                          std::size_t limit, std::size_t& at, const NeedleProbe (&probes)[3],
+                                          Needle::LineFeeds& feeds) {
+  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
+    return nextWidestCountedCandidates<decltype(folds)::value, decltype(count)::value>(data, limit, at,
+                                                                                       probes, feeds);
+  });
+}
+
+// As countBatchLineFeeds, of a batch of the widest loop (`length` at most 64).
+__attribute__((target("avx512f,avx512bw,popcnt"))) void countWidestBatchLineFeeds(const std::uint8_t* from,
+                                                                                  std::size_t length,
+                                                                                  Needle::LineFeeds& feeds) {
+  const __mmask64 inside =
+      length >= kNeedleWidestLanes ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+  const __m512i lanes = _mm512_maskz_loadu_epi8(inside, from);
+  const std::uint64_t lineFeeds = _mm512_mask_cmpeq_epi8_mask(inside, lanes, _mm512_set1_epi8(0x0A));
+  const std::uint64_t crs = _mm512_mask_cmpeq_epi8_mask(inside, lanes, _mm512_set1_epi8(0x0D));
+  feeds.count += static_cast<std::uint64_t>(__builtin_popcountll(lineFeeds));
+  feeds.sawCr = feeds.sawCr || crs != 0;
+  feeds.end += length;
 }
 
 }  // namespace
@@ -377,7 +468,7 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
 }
 
 bool Needle::countsLineFeeds() {
-  return vectorLevel() == VectorLevel::Avx2;
+  return vectorLevel() >= VectorLevel::Avx2;
 }
 
 std::optional<std::size_t> Needle::search(std::span<const std::uint8_t> bytes, std::size_t from,
@@ -402,49 +493,75 @@ std::optional<std::size_t> Needle::search(std::span<const std::uint8_t> bytes, s
   const auto wideProbes = [&]() -> const NeedleProbe(&)[3] {
     return misses.oneProbe >= kOneProbeMisses && alone() ? otherFirst : probes;
   };
+  // Which probes the wide loops compare: the first alone, the other alone, two, three.
+  const auto probeStage = [&] {
+    return misses.oneProbe < kOneProbeMisses ? 0 : alone() ? 1 : misses.twoProbe < kTwoProbeMisses ? 2 : 3;
+  };
   // The candidates of a wide batch (bit i: the start `at` + i) in order: `ended` once one passes the last
-  // start or is the needle, which it gives; each that fails counts as a miss of the probes compared.
+  // start or is the needle, which it gives; each that fails counts as a miss of the probes compared. A
+  // miss that brings in other probes ends the batch there, `resume` just after it, so that the misses a
+  // text counts do not depend on the batch's width; else `resume` is the batch's end.
   bool ended = false;
-  const auto firstVerified = [&](std::uint64_t candidates) -> std::optional<std::size_t> {
+  std::size_t resume = 0;
+  const auto firstVerified = [&](std::uint64_t candidates, std::size_t lanes) -> std::optional<std::size_t> {
+    const int stage = probeStage();
+    resume = at + lanes;
     for (; candidates != 0; candidates &= candidates - 1) {
       const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctzll(candidates));
       ended = candidate > lastStart || verify(data + candidate, end);
       if (ended) return candidate > lastStart ? std::nullopt : std::optional<std::size_t>(candidate);
       ++(alone() ? misses.oneProbe : misses.twoProbe);
+      if (probeStage() != stage) {
+        resume = candidate + 1;
+        break;
+      }
     }
     return std::nullopt;
   };
   // Every probe load of a batch must lie inside the range; what is left goes on in the narrower loops.
   // One rare probe passes most text with half the compares of two; where probes agree too often (a
   // layout's brackets on every line) the next joins them for the rest of the text.
+  // A count of the line feeds passed ends a step short of `countEnd` at most; the bytes after it are
+  // searched on without one.
+  const std::size_t countLimit = std::min(bytes.size() - lastProbe_, countEnd);
   if (level == VectorLevel::Avx512) {
+    while (feeds != nullptr) {
+      const std::uint64_t candidates =
+          nextWidestCountedCandidates(fold, probeCount(), data, countLimit, at, wideProbes(), *feeds);
+      if (candidates == 0) break;
+      const std::optional<std::size_t> hit = firstVerified(candidates, kNeedleWidestLanes);
+      if (ended) {
+        if (hit) countWidestBatchLineFeeds(data + at, *hit - at, *feeds);
+        return hit;
+      }
+      countWidestBatchLineFeeds(data + at, resume - at, *feeds);
+      at = resume;
+    }
     while (const std::uint64_t candidates =
                nextWidestCandidates(fold, probeCount(), data, bytes.size(), at, lastProbe_, wideProbes())) {
-      const std::optional<std::size_t> hit = firstVerified(candidates);
+      const std::optional<std::size_t> hit = firstVerified(candidates, kNeedleWidestLanes);
       if (ended) return hit;
-      at += kNeedleWidestLanes;
+      at = resume;
     }
   }
-  // Where AVX-512 is the widest loop passes bytes before this one could count them.
-  if (feeds != nullptr && countsLineFeeds()) {
-    const std::size_t limit = std::min(bytes.size() - lastProbe_, countEnd);
+  if (feeds != nullptr && level == VectorLevel::Avx2) {
     while (const std::uint32_t candidates =
-               nextCountedCandidates(fold, probeCount(), data, limit, at, wideProbes(), *feeds)) {
-      const std::optional<std::size_t> hit = firstVerified(candidates);
+               nextCountedCandidates(fold, probeCount(), data, countLimit, at, wideProbes(), *feeds)) {
+      const std::optional<std::size_t> hit = firstVerified(candidates, kNeedleWideLanes);
       if (ended) {
         if (hit) countBatchLineFeeds(data + at, *hit - at, *feeds);
         return hit;
       }
-      countBatchLineFeeds(data + at, kNeedleWideLanes, *feeds);
-      at += kNeedleWideLanes;
+      countBatchLineFeeds(data + at, resume - at, *feeds);
+      at = resume;
     }
   }
   if (level >= VectorLevel::Avx2) {
     while (const std::uint32_t candidates =
                nextWideCandidates(fold, probeCount(), data, bytes.size(), at, lastProbe_, wideProbes())) {
-      const std::optional<std::size_t> hit = firstVerified(candidates);
+      const std::optional<std::size_t> hit = firstVerified(candidates, kNeedleWideLanes);
       if (ended) return hit;
-      at += kNeedleWideLanes;
+      at = resume;
     }
   }
   for (; at + lastProbe_ + kNeedleNarrowLanes <= bytes.size(); at += kNeedleNarrowLanes) {

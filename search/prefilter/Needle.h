@@ -1,9 +1,9 @@
 #pragma once
 // A literal byte string found in raw bytes: three probe bytes chosen by rarity are compared 16 candidate
-// positions at a time (32 where the processor has AVX2, first the rarest alone, then with the second
-// rarest, each until they give too many false candidates), and only candidates where they agree are
-// verified. Without case a letter probe is one compare of the byte with its case bit set. The byte
-// prefilter and the line finder's byte mode search with it.
+// positions at a time (32 where the processor has AVX2, 64 where it has AVX-512; first the rarest alone,
+// then with the second rarest, each until they give too many false candidates), and only candidates where
+// they agree are verified. Without case a letter probe is one compare of the byte with its case bit set. The
+// byte prefilter and the line finder's byte mode search with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +50,8 @@ class Needle {
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from,
                                   Misses& misses) const;
   // As find with misses, counting the line feeds of the bytes it passes before `countEnd` and before
-  // the occurrence into `feeds`, in the same pass as the probes where the processor has AVX2 (and not
-  // AVX-512); elsewhere `feeds` ends at `from`, nothing counted.
+  // the occurrence into `feeds`, in the same pass as the probes where the processor has AVX2 or AVX-512;
+  // elsewhere `feeds` ends at `from`, nothing counted.
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from, Misses& misses,
                                   std::size_t countEnd, LineFeeds& feeds) const;
   // Whether that find counts on this processor (else a caller counts in pieces that stay in the cache).

@@ -259,8 +259,8 @@ TEST(VectorPaths, NeedleAgreesWithAPlainSearchOnEveryLevel) {
 
 // The line feeds a search counts on its way: every hit as the plain search finds it, one after another with
 // the misses carried, and each search's count exactly the LFs (and its CR flag exactly the CRs) of the bytes
-// it says it passed, never past the hit or the count's end. With AVX2 the search counts up to a step
-// short of that end; the other levels count nothing.
+// it says it passed, never past the hit or the count's end. With AVX2 and AVX-512 the search counts up to
+// a step short of that end; SSE2 counts nothing.
 TEST(VectorPaths, NeedleCountsTheLineFeedsItPassesOnEveryLevel) {
   const std::string needleText = "quokka";
   const std::span<const std::uint8_t> needleBytes(reinterpret_cast<const std::uint8_t*>(needleText.data()),
@@ -280,6 +280,18 @@ TEST(VectorPaths, NeedleCountsTheLineFeedsItPassesOnEveryLevel) {
     text[length - 300] = '\r';
     texts.push_back(text);
   }
+  // Needles of every spacing, two of three with a CR at every distance before them: inside or before the
+  // batch the hit is in, in the first or the second batch of a step.
+  std::string spaced;
+  for (std::size_t i = 0; spaced.size() < 30'000; ++i) {
+    std::string unit(120 + (i * 53) % 200, 'x');
+    for (std::size_t at = 19; at < unit.size(); at += 20) unit[at] = '\n';
+    if (i % 3 != 0) unit[unit.size() - 1 - (i * 37) % unit.size()] = '\r';
+    spaced += unit + (i % 2 == 0 ? "quokka" : "QUOKKA");
+  }
+  texts.push_back(spaced);
+  // Empty lines past what a byte lane of the sums holds, with a needle after them.
+  texts.push_back(std::string(40'000, '\n') + "quokka\n");
   for (const VectorLevel level : levelsOfThisProcessor()) {
     const LevelCap cap(level);
     for (const bool ignoreCase : {false, true}) {
@@ -305,11 +317,13 @@ TEST(VectorPaths, NeedleCountsTheLineFeedsItPassesOnEveryLevel) {
                 << what << " from " << from;
             EXPECT_EQ(feeds.sawCr, std::count(passed.begin(), passed.end(), '\r') > 0)
                 << what << " from " << from;
-            if (level != VectorLevel::Avx2) {
+            if (level == VectorLevel::Sse2) {
               EXPECT_EQ(feeds.end, from) << what << " from " << from;
-            } else if (!hit && from + 200 < countEnd) {
-              // A step of four batches and the furthest probe at most are left to the caller.
-              EXPECT_GE(feeds.end + 4 * 32 + needleText.size(), countEnd) << what << " from " << from;
+            } else if (from + 200 < std::min(countEnd, hit.value_or(bytes.size()))) {
+              // A step of four (AVX2) or two (AVX-512) batches and the furthest probe at most are left to
+              // the caller; a hit's bytes before it are counted.
+              EXPECT_GE(feeds.end + 128 + needleText.size(), std::min(countEnd, hit.value_or(countEnd)))
+                  << what << " from " << from;
             }
             if (!hit) break;
             from = *hit + 1;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/VectorLevelCap.h"
+
 namespace qv {
 namespace {
 
@@ -104,7 +106,8 @@ TEST(NeedleTest, SearchesThatKeepTheirMissesFindEveryOccurrence) {
 
 // Texts where the probes of "ERR-QX7781" (Q, X, then the last 1) agree where the needle is not, searched
 // with the misses kept: each rare probe alone, then the two, then all three, and every occurrence found in
-// each, as a plain search finds them.
+// each, as a plain search finds them; the same misses with batches of 32 and of 64 starts (the narrow
+// loop alone keeps no count).
 TEST(NeedleTest, TheProbesJoinOneByOneAsTheyMissAndFindEveryOccurrence) {
   struct Case {
     const char* name;
@@ -119,24 +122,29 @@ TEST(NeedleTest, TheProbesJoinOneByOneAsTheyMissAndFindEveryOccurrence) {
       {"both side by side", "ERR-QX7780 QX9 ", 32, true},
   };
   const Needle needle(bytesOf("ERR-QX7781"), false);
-  for (const Case& c : kCases) {
-    std::string text;
-    for (int i = 0; text.size() < 40'000; ++i) {
-      for (int k = 0; k < 1 + i % 37; ++k) text += c.filler;
-      text += "ERR-QX7781";
+  for (const VectorLevel level : levelsOfThisProcessor()) {
+    if (level == VectorLevel::Sse2) continue;
+    const LevelCap cap(level);
+    for (const Case& c : kCases) {
+      std::string text;
+      for (int i = 0; text.size() < 40'000; ++i) {
+        for (int k = 0; k < 1 + i % 37; ++k) text += c.filler;
+        text += "ERR-QX7781";
+      }
+      std::vector<std::size_t> expected;
+      for (std::size_t at = text.find("ERR-QX7781"); at != std::string::npos;
+           at = text.find("ERR-QX7781", at + 1))
+        expected.push_back(at);
+      std::vector<std::size_t> found;
+      Needle::Misses misses;
+      for (std::optional<std::size_t> hit = needle.find(bytesOf(text), 0, misses); hit;
+           hit = needle.find(bytesOf(text), *hit + 1, misses))
+        found.push_back(*hit);
+      const std::string what = std::string(c.name) + ", level " + std::to_string(static_cast<int>(level));
+      EXPECT_EQ(found, expected) << what;
+      EXPECT_EQ(misses.oneProbe, c.oneProbe) << what;
+      EXPECT_EQ(misses.twoProbe >= 16, c.threeProbes) << what;
     }
-    std::vector<std::size_t> expected;
-    for (std::size_t at = text.find("ERR-QX7781"); at != std::string::npos;
-         at = text.find("ERR-QX7781", at + 1))
-      expected.push_back(at);
-    std::vector<std::size_t> found;
-    Needle::Misses misses;
-    for (std::optional<std::size_t> hit = needle.find(bytesOf(text), 0, misses); hit;
-         hit = needle.find(bytesOf(text), *hit + 1, misses))
-      found.push_back(*hit);
-    EXPECT_EQ(found, expected) << c.name;
-    EXPECT_EQ(misses.oneProbe, c.oneProbe) << c.name;
-    EXPECT_EQ(misses.twoProbe >= 16, c.threeProbes) << c.name;
   }
 }
 
