@@ -24,7 +24,6 @@ class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
-class FrameFindBarHost;
 class FrameFormatsHost;
 class FrameGoToHost;
 class FrameConditionalMonitoringHost;
@@ -138,8 +137,6 @@ class FrameComponents {
   std::unique_ptr<FrameOwnTabCommands> ownTabCommands_;
   std::unique_ptr<FrameGoToHost> goToHost_;
   std::unique_ptr<GoToComponent> goTo_;
-  std::unique_ptr<FrameFindBarHost> findBarHost_;
-  std::unique_ptr<FindBarComponent> findBar_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;
