@@ -260,18 +260,17 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       *components_->explorer_));
-  components_->ownTabCommands_ =
-      std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_);
+  IOwnTabCommands& ownTabCommands = components_->keep(
+      std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_));
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
-      services, *components_->goToHost_, *components_->ownTabCommands_, *components_->fileOpening_,
-      *components_->jobs_, *components_->inspector_));
+      services, *components_->goToHost_, ownTabCommands, *components_->fileOpening_, *components_->jobs_,
+      *components_->inspector_));
   components_->add(std::make_unique<DocumentExportComponent>(
-      services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)),
-      *components_->ownTabCommands_));
-  components_->add(
-      std::make_unique<CopyComponent>(services, components_->keep(std::make_unique<FrameCopyHost>(*this)),
-                                      *components_->ownTabCommands_, *components_->bottomPanel_));
+      services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)), ownTabCommands));
+  components_->add(std::make_unique<CopyComponent>(services,
+                                                   components_->keep(std::make_unique<FrameCopyHost>(*this)),
+                                                   ownTabCommands, *components_->bottomPanel_));
   components_->add(std::make_unique<FieldActionsComponent>(
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->add(std::make_unique<TopChromeComponent>(

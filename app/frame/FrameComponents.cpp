@@ -20,7 +20,6 @@
 #include "app/frame/hosts/documents/FrameFileOpeningHost.h"
 #include "app/frame/hosts/documents/FrameGoToHost.h"
 #include "app/frame/hosts/documents/FrameLiveSourcesHost.h"
-#include "app/frame/hosts/documents/FrameOwnTabCommands.h"
 #include "app/frame/hosts/documents/FrameRecentHost.h"
 #include "app/frame/hosts/documents/FrameSearchesHost.h"
 #include "app/frame/hosts/documents/FrameSessionHost.h"
