@@ -11,12 +11,14 @@
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/drop/SourceDropComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabs.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/findbar/FindBarComponent.h"
+#include "app/findbar/IFindQueries.h"
 #include "app/folderconfig/FolderConfigComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/formats/FormatsComponent.h"
@@ -171,9 +173,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
       services, *components_->metricsHost_, state_->role_, *components_->status_));
-  components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
-  components_->findBar_ = components_->made(
-      std::make_unique<FindBarComponent>(services, *components_->findBarHost_, *components_->eventTabs_));
+  components_->add(std::make_unique<FindBarComponent>(
+      services, components_->keep(std::make_unique<FrameFindBarHost>(*this)),
+      components_->peers().take<IEventTabs>()));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
   components_->output_ = components_->made(
       std::make_unique<OutputComponent>(services, *components_->outputHost_, *components_->problems_));
@@ -258,23 +260,23 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       *components_->explorer_));
-  components_->ownTabCommands_ =
-      std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_);
+  IOwnTabCommands& ownTabCommands = components_->keep(
+      std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_));
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
-      services, *components_->goToHost_, *components_->ownTabCommands_, *components_->fileOpening_,
-      *components_->jobs_, *components_->inspector_));
+      services, *components_->goToHost_, ownTabCommands, *components_->fileOpening_, *components_->jobs_,
+      *components_->inspector_));
   components_->add(std::make_unique<DocumentExportComponent>(
-      services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)),
-      *components_->ownTabCommands_));
-  components_->add(
-      std::make_unique<CopyComponent>(services, components_->keep(std::make_unique<FrameCopyHost>(*this)),
-                                      *components_->ownTabCommands_, *components_->bottomPanel_));
+      services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)), ownTabCommands));
+  components_->add(std::make_unique<CopyComponent>(services,
+                                                   components_->keep(std::make_unique<FrameCopyHost>(*this)),
+                                                   ownTabCommands, *components_->bottomPanel_));
   components_->add(std::make_unique<FieldActionsComponent>(
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->add(std::make_unique<TopChromeComponent>(
       services, components_->keep(std::make_unique<FrameTopChromeHost>(*this)), *components_->bottomPanel_,
-      *components_->explorer_, *components_->searches_, *components_->jobs_, *components_->findBar_));
+      *components_->explorer_, *components_->searches_, *components_->jobs_,
+      components_->peers().take<IFindQueries>()));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   // Tabs before sources: the window hands a drag to the first of them that takes its kind.
   components_->add(std::make_unique<TabDragComponent>(

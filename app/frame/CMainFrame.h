@@ -77,7 +77,6 @@ class EvidenceComponent;
 class ExplorerComponent;
 class FileHashComponent;
 class FileOpeningComponent;
-class FindBarComponent;
 class FormatsComponent;
 class GoToComponent;
 class InspectorComponent;

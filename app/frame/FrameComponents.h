@@ -24,7 +24,6 @@ class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
-class FrameFindBarHost;
 class FrameFormatsHost;
 class FrameGoToHost;
 class FrameConditionalMonitoringHost;
@@ -36,7 +35,6 @@ class FrameLiveSourcesHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameOutputHost;
-class FrameOwnTabCommands;
 class FrameProblemsHost;
 class FrameRecentHost;
 class FrameSearchesHost;
@@ -69,7 +67,8 @@ class FrameComponents {
     join(*component);
     owned_.push_back(std::move(component));
   }
-  // The adapter of a component joined by add(), kept until every component is released.
+  // An adapter that components reach the window through, kept until every component is released: that
+  // of a component joined by add(), or one that several components share.
   template <class Host>
   Host& keep(std::unique_ptr<Host> host) {
     Host& kept = *host;
@@ -135,11 +134,8 @@ class FrameComponents {
   std::unique_ptr<EventTabsComponent> eventTabs_;
   std::unique_ptr<FrameInspectorHost> inspectorHost_;
   std::unique_ptr<InspectorComponent> inspector_;
-  std::unique_ptr<FrameOwnTabCommands> ownTabCommands_;
   std::unique_ptr<FrameGoToHost> goToHost_;
   std::unique_ptr<GoToComponent> goTo_;
-  std::unique_ptr<FrameFindBarHost> findBarHost_;
-  std::unique_ptr<FindBarComponent> findBar_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;

@@ -1,7 +1,11 @@
 // The find bar component with a stand-in window that has no workspace: its commands through the command
 // table, and what Find, Find Next and a find from the bar do where there is no tab to search.
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,13 @@ class FakeFindBarHost : public IFindBarHost, public IEventTabs {
   int eventFinds = 0;
 };
 
+// Without a pane to host it the bar has no parent: it is among the application's top-level widgets.
+CSearchBar* unhostedBar() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* bar = qobject_cast<CSearchBar*>(widget)) return bar;
+  return nullptr;
+}
+
 class FindBarComponentTest : public ::testing::Test {
  protected:
   void SetUp() override { findBar_.registerCommands(table_); }
@@ -69,13 +80,13 @@ TEST_F(FindBarComponentTest,
        FindWithoutATabOpensTheBarWithTheSavedTogglesAndAFindSaysThereIsNothingToSearch) {
   // F3 without a tab neither opens the bar nor searches.
   ASSERT_TRUE(table_.run(cmd::kFindNext));
-  EXPECT_EQ(findBar_.findBar(), nullptr);
+  EXPECT_EQ(unhostedBar(), nullptr);
 
   window_.settings_.search.matchCase = true;
   window_.settings_.search.regex = true;
   window_.settings_.search.wrap = false;
   ASSERT_TRUE(table_.run(cmd::kFind));
-  CSearchBar* bar = findBar_.findBar();
+  CSearchBar* bar = unhostedBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->isOpen());
   const FindSettings shown = bar->currentQuery();
@@ -88,9 +99,8 @@ TEST_F(FindBarComponentTest,
   EXPECT_TRUE(findBar_.openQueryOf(0).has_value());
   EXPECT_FALSE(findBar_.openQueryOf(7).has_value());
 
-  FindSettings query = shown;
-  query.text = u"needle";
-  findBar_.runFind(query, SearchDirection::next);
+  QTest::keyClicks(bar->queryBox()->lineEdit(), QStringLiteral("needle"));
+  QTest::keyClick(bar->queryBox()->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(bar->statusText(), u"Open a file to search");
   EXPECT_TRUE(bar->statusIsError());
   EXPECT_EQ(host_.eventFinds, 0);

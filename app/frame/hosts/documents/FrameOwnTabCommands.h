@@ -12,7 +12,7 @@ class MetricsComponent;
 
 class FrameOwnTabCommands final : public IOwnTabCommands {
  public:
-  // Both tabs' components are made before it and released after it.
+  // Both tabs' components are made before it, and every component that calls it is released before them.
   FrameOwnTabCommands(CMainFrame& frame, MetricsComponent& metrics, EventTabsComponent& eventTabs)
       : frame_(frame), metrics_(metrics), eventTabs_(eventTabs) {}
 

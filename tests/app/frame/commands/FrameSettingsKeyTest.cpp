@@ -15,9 +15,9 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/CSearchBar.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/settings/CSettingsDlg.h"
@@ -93,8 +93,7 @@ TEST_F(FrameSettingsKeyTest, CtrlCommaOpensSettingsFromEveryView) {
   const auto inPanel = [this](std::u16string_view key) { return [this, key] { return panelView(key); }; };
   const Place places[] = {
       {"log view", [this] { logView()->setFocus(Qt::OtherFocusReason); }, [this] { return logView(); }},
-      {"find bar", command(cmd::kFind),
-       [this] { return static_cast<QWidget*>(frame->components().findBar_->findBar()); }},
+      {"find bar", command(cmd::kFind), [this] { return static_cast<QWidget*>(test::findBarOf(*frame)); }},
       {"Search Results", command(cmd::kSearchResultsView), inPanel(u"search")},
       // The command shows the pane and leaves the focus in the log: the pane is given it, as a click would.
       {"Record pane",

@@ -19,9 +19,9 @@
 #include "app/commands/Accelerators.h"
 #include "app/commands/CommandIds.h"
 #include "app/findbar/CSearchBar.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
@@ -149,8 +149,8 @@ TEST_F(FrameShortcutKeysTest, CtrlHomeAndCtrlEndMoveTheCaretAndShowItsPage) {
 
 TEST_F(FrameShortcutKeysTest, CtrlFAndF3FindFromTheTab) {
   press(Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
-  ASSERT_TRUE(frame->components().findBar_->findBar()->isVisible());
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
+  ASSERT_TRUE(test::findBarOf(*frame)->isVisible());
   QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("needle"));
   press(Qt::Key_Return);
   const std::size_t first = log.find("needle");

@@ -23,9 +23,9 @@
 #include "app/entry/WindowRequests.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/CSearchBar.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
@@ -249,9 +249,9 @@ TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
-  ASSERT_TRUE(frame->components().findBar_->findBar()->isOpen());
-  QLineEdit* box = frame->components().findBar_->findBar()->queryBox()->lineEdit();
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
+  ASSERT_TRUE(test::findBarOf(*frame)->isOpen());
+  QLineEdit* box = test::findBarOf(*frame)->queryBox()->lineEdit();
   QTest::keyClicks(box,
                    QString::fromStdU16String(std::u16string(session->providerName(session->rows()->row(0)))));
   QTest::keyClick(box, Qt::Key_Return);

@@ -20,9 +20,9 @@
 #include "app/commands/CommandIds.h"
 #include "app/fieldactions/FieldCondition.h"
 #include "app/findbar/CSearchBar.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
@@ -132,8 +132,8 @@ TEST_F(FrameFieldActionsTest, FindFieldEqualsValueFindsTheNextRecordWithIt) {
     EXPECT_EQ(findPaneMenuItem(menu, kCmdFieldActionBase + action)->enabled, action != 3) << action;
   EXPECT_TRUE(findPaneMenuItem(menu, kCmdExportFields)->enabled);
 
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
-  const FindSettings query = frame->components().findBar_->findBar()->currentQuery();
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
+  const FindSettings query = test::findBarOf(*frame)->currentQuery();
   EXPECT_EQ(query.text, u"level = info");
   EXPECT_TRUE(query.structured);
   // The find starts in the caret's record; Find Next goes on to the third, the next one at that level.
@@ -165,8 +165,8 @@ TEST_F(FrameFieldActionsTest, FindValueAndFindFieldFindTheirRecords) {
     moveCaretTo(kSecondLine);
     ASSERT_TRUE(test::waitForQtCondition([&] { return cell(rowOf(u"user"), 1) == u"ann"; }));
     chooseFromRowMenu(rowOf(u"user"), kCmdFieldActionBase + c.action);
-    EXPECT_EQ(frame->components().findBar_->findBar()->currentQuery().text, c.query);
-    EXPECT_EQ(frame->components().findBar_->findBar()->currentQuery().structured, c.fieldQuery);
+    EXPECT_EQ(test::findBarOf(*frame)->currentQuery().text, c.query);
+    EXPECT_EQ(test::findBarOf(*frame)->currentQuery().structured, c.fieldQuery);
     EXPECT_TRUE(test::waitForQtCondition([&] {
       const ViewState* view = frame->workspace()->findView(viewId);
       return view != nullptr && view->findState != FindState::Searching;
@@ -249,9 +249,9 @@ TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
                             {QStringLiteral("Create Alert for This V&alue..."), true},
                             {QStringLiteral("Create Alert for Field = Val&ue..."), true},
                         }));
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
-  EXPECT_EQ(frame->components().findBar_->findBar()->currentQuery().text, u"user = ann");
-  EXPECT_TRUE(frame->components().findBar_->findBar()->currentQuery().structured);
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
+  EXPECT_EQ(test::findBarOf(*frame)->currentQuery().text, u"user = ann");
+  EXPECT_TRUE(test::findBarOf(*frame)->currentQuery().structured);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     const TabView* tail = frame->currentDocument(viewId).view;
     return std::min(tail->caret, tail->anchor) == kSecondLine + 16 &&

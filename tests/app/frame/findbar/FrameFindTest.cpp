@@ -16,10 +16,10 @@
 #include "app/commands/CommandIds.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarButton.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/CaretAtStart.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -70,7 +70,7 @@ class FrameFindTest : public test::OpenFrameFixture {
     return pane == nullptr ? nullptr : pane->tailView();
   }
   const ViewState& active() { return *frame->workspace()->activeView(); }
-  QLineEdit* box() { return frame->components().findBar_->findBar()->queryBox()->lineEdit(); }
+  QLineEdit* box() { return test::findBarOf(*frame)->queryBox()->lineEdit(); }
 
   // The focused view with "needle" of line 2 selected, as the keyboard selects it.
   static void selectTheFirstNeedle(CTailView* tail) {
@@ -88,21 +88,20 @@ class FrameFindTest : public test::OpenFrameFixture {
     ASSERT_NE(view, nullptr);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
-    ASSERT_TRUE(frame->components().findBar_->findBar()->isOpen());
-    ASSERT_TRUE(frame->components().findBar_->findBar()->isVisible());
+    ASSERT_NE(test::findBarOf(*frame), nullptr);
+    ASSERT_TRUE(test::findBarOf(*frame)->isOpen());
+    ASSERT_TRUE(test::findBarOf(*frame)->isVisible());
     ASSERT_TRUE(box()->hasFocus());
     QTest::keyClicks(box(), text);
   }
 
   // Waits for the bar to read `text`; false (with what it read) when it never does.
   ::testing::AssertionResult statusBecomes(const std::u16string& text) {
-    if (test::waitForQtCondition(
-            [&] { return frame->components().findBar_->findBar()->statusText() == text; }))
+    if (test::waitForQtCondition([&] { return test::findBarOf(*frame)->statusText() == text; }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "the bar reads '" << utf16ToUtf8(frame->components().findBar_->findBar()->statusText())
-           << "', not '" << utf16ToUtf8(text) << "'";
+           << "the bar reads '" << utf16ToUtf8(test::findBarOf(*frame)->statusText()) << "', not '"
+           << utf16ToUtf8(text) << "'";
   }
 
   std::u16string caretField() {
@@ -121,7 +120,7 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
   EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 3"));
-  EXPECT_FALSE(frame->components().findBar_->findBar()->statusIsError());
+  EXPECT_FALSE(test::findBarOf(*frame)->statusIsError());
   EXPECT_EQ(active().anchor, 13u);
   EXPECT_EQ(active().caret, 19u);
   EXPECT_TRUE(test::waitForQtCondition([&] { return caretField().rfind(u"Ln 2,", 0) == 0; }))
@@ -145,7 +144,7 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
 
   // Closed, F3 on the tab goes on with the tab's query.
   QTest::keyClick(box(), Qt::Key_Escape);
-  EXPECT_FALSE(frame->components().findBar_->findBar()->isVisible());
+  EXPECT_FALSE(test::findBarOf(*frame)->isVisible());
   CTailView* view = activeTailView();
   EXPECT_TRUE(view->hasFocus());
   QTest::keyClick(view, Qt::Key_F3);
@@ -167,7 +166,7 @@ TEST_F(FrameFindTest, TheBarShowsTheFindOfTheTabInFront) {
 
   frame->onViewActivated(other);
   openBarAndType(QString());
-  EXPECT_EQ(frame->components().findBar_->findBar()->statusText(), u"");
+  EXPECT_EQ(test::findBarOf(*frame)->statusText(), u"");
   frame->onViewActivated(searched);
   EXPECT_TRUE(statusBecomes(u"1 / 3"));
 }
@@ -179,7 +178,7 @@ TEST_F(FrameFindTest, CtrlFOpensTheTabsOwnQueryNotTheOneKeptFromTheTabBefore) {
   const std::uint32_t other = active().viewId;
   openLogInFrame("find.log", kLog);
   openBarAndType(QStringLiteral("level = ERROR"));
-  CSearchBar& bar = *frame->components().findBar_->findBar();
+  CSearchBar& bar = *test::findBarOf(*frame);
   QTest::mouseClick(bar.button(CSearchBar::kFieldCondition), Qt::LeftButton);
   ASSERT_TRUE(bar.button(CSearchBar::kFieldCondition)->isChecked());
 
@@ -243,35 +242,35 @@ TEST_F(FrameFindTest, WithoutWrapTheEndIsNoMatch) {
   openLogInFrame("nowrap.log", kLog);
   ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QStringLiteral("last"));
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kWrap), Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kWrap), Qt::LeftButton);
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
+  EXPECT_TRUE(test::findBarOf(*frame)->statusIsError());
 }
 
 TEST_F(FrameFindTest, EmptyInvalidAndMissingQueriesSaySoInTheBar) {
   openLogInFrame("errors.log", kLog);
   openBarAndType(QString());
   QTest::keyClick(box(), Qt::Key_Return);
-  EXPECT_EQ(frame->components().findBar_->findBar()->statusText(), u"Type something to find");
-  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
+  EXPECT_EQ(test::findBarOf(*frame)->statusText(), u"Type something to find");
+  EXPECT_TRUE(test::findBarOf(*frame)->statusIsError());
 
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kRegex), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("(unclosed"));
   QTest::keyClick(box(), Qt::Key_Return);
   EXPECT_EQ(active().findState, FindState::Failed);
-  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
-  EXPECT_FALSE(frame->components().findBar_->findBar()->statusText().empty());
-  EXPECT_NE(frame->components().findBar_->findBar()->statusText(), u"Searching...");
+  EXPECT_TRUE(test::findBarOf(*frame)->statusIsError());
+  EXPECT_FALSE(test::findBarOf(*frame)->statusText().empty());
+  EXPECT_NE(test::findBarOf(*frame)->statusText(), u"Searching...");
 
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kRegex), Qt::LeftButton);
   box()->clear();
   QTest::keyClicks(box(), QStringLiteral("absent"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
+  EXPECT_TRUE(test::findBarOf(*frame)->statusIsError());
   EXPECT_EQ(active().caret, active().anchor) << "nothing is selected";
 }
 
@@ -281,8 +280,8 @@ TEST_F(FrameFindTest, ARegexWithALiteralInsideFindsItsMatches) {
   openLogInFrame("regex.log", kLog);
   ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QString());
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kMatchCase), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("[a-z] needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 2"));
@@ -303,8 +302,8 @@ TEST_F(FrameFindTest, ARegexMatchesALongLineAsOneLine) {
   openLogInFrame("long.log", "head\n" + line + "\ntail\n");
   ASSERT_TRUE(test::putCaretAtStart(*frame));
   openBarAndType(QString());
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kMatchCase), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("a$"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
@@ -333,7 +332,7 @@ TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
                                        std::chrono::seconds(120)));
   EXPECT_NE(active().findState, FindState::Failed) << utf16ToUtf8(active().findStatus);
-  EXPECT_NE(frame->components().findBar_->findBar()->statusText(), u"Searching...");
+  EXPECT_NE(test::findBarOf(*frame)->statusText(), u"Searching...");
 
   std::string binary;
   for (int i = 0; i < 200'000; ++i) binary.push_back(static_cast<char>((i * 37) & 0xFF));
@@ -344,7 +343,7 @@ TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
                                        std::chrono::seconds(60)));
-  EXPECT_NE(frame->components().findBar_->findBar()->statusText(), u"Searching...");
+  EXPECT_NE(test::findBarOf(*frame)->statusText(), u"Searching...");
 }
 
 TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
@@ -353,15 +352,15 @@ TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
     EXPECT_FALSE(test::openedMenuItemEnabled(bar, id)) << id;
   // Without a tab the commands do nothing at all.
   frame->dispatchCommand(cmd::kFindNext);
-  EXPECT_EQ(frame->components().findBar_->findBar(), nullptr);
+  EXPECT_EQ(test::findBarOf(*frame), nullptr);
   EXPECT_NE(frame->components().status_->statusText(), u"This command is not available yet.");
   openLogInFrame("menu.log", kLog);
   for (const std::uint32_t id : {40025u, 40026u, 40027u})
     EXPECT_TRUE(test::openedMenuItemEnabled(bar, id)) << id;
   // F3 with nothing to find yet opens the bar.
   frame->dispatchCommand(cmd::kFindNext);
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
-  EXPECT_TRUE(frame->components().findBar_->findBar()->isOpen());
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
+  EXPECT_TRUE(test::findBarOf(*frame)->isOpen());
 }
 
 TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
@@ -369,14 +368,14 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
   CTailView* tail = activeTailView();
   selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"needle");
+  EXPECT_EQ(ui::fromQString(test::findBarOf(*frame)->queryBox()->currentText()), u"needle");
   EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
 
   // A selection over a line break is no find text.
   QTest::keyClick(box(), Qt::Key_Escape);
   tail->moveCaret(CaretMovement::LineDown, true);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"");
+  EXPECT_EQ(ui::fromQString(test::findBarOf(*frame)->queryBox()->currentText()), u"");
 }
 
 // Ctrl+Shift+F takes a one-line selection to the toolbar's box, or, with the toolbar hidden, searches
@@ -421,7 +420,7 @@ TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
   const Result<IpcCommand> received = decodeIpcCommand(encodeIpcCommand(open));
   ASSERT_TRUE(received);
   frame->handleIpcCommand(*received);
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
   ASSERT_TRUE(statusBecomes(u"No matches")) << "case-sensitive";
 
   open.flags = IpcFlag::Regex;
@@ -429,8 +428,7 @@ TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
   frame->handleIpcCommand(*decodeIpcCommand(encodeIpcCommand(open)));
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
   EXPECT_EQ(active().anchor, 33u);
-  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()),
-            u"n[e]+dle a");
+  EXPECT_EQ(ui::fromQString(test::findBarOf(*frame)->queryBox()->currentText()), u"n[e]+dle a");
 }
 
 TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
@@ -449,21 +447,20 @@ TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
-  ASSERT_TRUE(frame->components().findBar_->findBar()->isVisible());
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
+  ASSERT_TRUE(test::findBarOf(*frame)->isVisible());
   QTest::keyClicks(box(), QStringLiteral("Synthetic event"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"Found in the message"));
   EXPECT_EQ(active().findState, FindState::Found);
 
   // A field condition is for record files: it fails at once and says where events are filtered.
-  QTest::mouseClick(frame->components().findBar_->findBar()->button(CSearchBar::kFieldCondition),
-                    Qt::LeftButton);
+  QTest::mouseClick(test::findBarOf(*frame)->button(CSearchBar::kFieldCondition), Qt::LeftButton);
   QTest::keyClick(box(), Qt::Key_Return);
   EXPECT_EQ(active().findState, FindState::Failed);
-  EXPECT_TRUE(frame->components().findBar_->findBar()->statusIsError());
+  EXPECT_TRUE(test::findBarOf(*frame)->statusIsError());
   EXPECT_EQ(
-      frame->components().findBar_->findBar()->statusText(),
+      test::findBarOf(*frame)->statusText(),
       u"Field conditions search log records - for events use Filter Events (levels, providers, IDs, XPath)");
 }
 
@@ -509,14 +506,14 @@ TEST_F(FrameFindTest, AFindInACompressedTabWaitsForAReaderAndThenLandsOnItsLine)
   openBarAndType(QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy)));
-  EXPECT_FALSE(frame->components().findBar_->findBar()->statusIsError());
+  EXPECT_FALSE(test::findBarOf(*frame)->statusIsError());
   EXPECT_EQ(active().findState, FindState::Searching);
 
   busyReaders.pop_back();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().findBar_->findBar()->statusText().ends_with(u"1 / 1");
-  })) << utf16ToUtf8(frame->components().findBar_->findBar()->statusText());
-  EXPECT_FALSE(frame->components().findBar_->findBar()->statusIsError());
+    return test::findBarOf(*frame)->statusText().ends_with(u"1 / 1");
+  })) << utf16ToUtf8(test::findBarOf(*frame)->statusText());
+  EXPECT_FALSE(test::findBarOf(*frame)->statusIsError());
   EXPECT_EQ(active().findState, FindState::Found);
   EXPECT_EQ(active().anchor, needleLine + 4);
   EXPECT_EQ(active().caret, needleLine + 10);

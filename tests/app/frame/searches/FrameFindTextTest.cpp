@@ -1,5 +1,5 @@
 // Finding a given text in the active tab: a plain, case-insensitive find that wraps, whatever the last
-// find's switches were, reached by a search text given with an open.
+// find's switches were, reached by a search text given with an open of the file in front.
 
 #include <QComboBox>
 #include <QTest>
@@ -9,9 +9,8 @@
 #include <string>
 
 #include "app/findbar/CSearchBar.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "core/text/utf/Utf.h"
 #include "ipc/message/IpcCodec.h"
@@ -27,11 +26,10 @@ const std::string kNeedles = "first line\na needle here\nnothing\nneedle again\n
 class FrameFindTextTest : public test::OpenFrameFixture {
  protected:
   ::testing::AssertionResult statusBecomes(const std::u16string& text) {
-    if (test::waitForQtCondition(
-            [&] { return frame->components().findBar_->findBar()->statusText() == text; }))
+    if (test::waitForQtCondition([&] { return test::findBarOf(*frame)->statusText() == text; }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "the bar reads '" << utf16ToUtf8(frame->components().findBar_->findBar()->statusText()) << "'";
+           << "the bar reads '" << utf16ToUtf8(test::findBarOf(*frame)->statusText()) << "'";
   }
 
   void openWithSearch(const std::u16string& text, std::uint32_t flags) {
@@ -45,27 +43,26 @@ class FrameFindTextTest : public test::OpenFrameFixture {
 };
 
 TEST_F(FrameFindTextTest, APlainTextIsFoundLiterallyAndWithoutCaseAfterARegularExpression) {
-  frame->components().findBar_->findText(u"needle");
-  EXPECT_EQ(frame->components().findBar_->findBar(), nullptr) << "nothing to find in without a tab";
-
+  EXPECT_EQ(test::findBarOf(*frame), nullptr) << "no bar before the first find";
   openWithSearch(u"n[e]+dle a", IpcFlag::Regex);
-  ASSERT_NE(frame->components().findBar_->findBar(), nullptr);
+  ASSERT_NE(test::findBarOf(*frame), nullptr);
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
 
   // The same file given again with a plain text: its dots are dots.
   openWithSearch(u"ne.dle", 0);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"ne.dle");
-  EXPECT_FALSE(frame->components().findBar_->findBar()->currentQuery().regex);
+  EXPECT_EQ(ui::fromQString(test::findBarOf(*frame)->queryBox()->currentText()), u"ne.dle");
+  EXPECT_FALSE(test::findBarOf(*frame)->currentQuery().regex);
 
-  frame->components().findBar_->findText(u"NEEDLE");
+  // The file in front given again with a plain text in capitals: found without case, from the top.
+  openWithSearch(u"NEEDLE", 0);
   ASSERT_TRUE(statusBecomes(u"1 / 3"));
   EXPECT_EQ(frame->workspace()->activeView()->anchor, 13u);
-  EXPECT_TRUE(frame->components().findBar_->findBar()->currentQuery().wrap);
-  EXPECT_FALSE(frame->components().findBar_->findBar()->currentQuery().matchCase);
+  EXPECT_TRUE(test::findBarOf(*frame)->currentQuery().wrap);
+  EXPECT_FALSE(test::findBarOf(*frame)->currentQuery().matchCase);
 
-  frame->components().findBar_->findText(u"");
-  EXPECT_EQ(ui::fromQString(frame->components().findBar_->findBar()->queryBox()->currentText()), u"NEEDLE")
+  openWithSearch(u"", 0);
+  EXPECT_EQ(ui::fromQString(test::findBarOf(*frame)->queryBox()->currentText()), u"NEEDLE")
       << "an empty text changes nothing";
 }
 

@@ -17,9 +17,9 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarButton.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/views/logview/CTailView.h"
@@ -78,7 +78,7 @@ TEST_F(FrameSearchTypingTest, AConditionTypedAsTextInTheFindBarSaysSoAndTheFunne
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  CSearchBar* bar = frame->components().findBar_->findBar();
+  CSearchBar* bar = test::findBarOf(*frame);
   ASSERT_NE(bar, nullptr);
   QLineEdit* box = bar->queryBox()->lineEdit();
   ASSERT_TRUE(box->hasFocus());

@@ -19,9 +19,9 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/CSearchBar.h"
-#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/ForcedDpiFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "support/files/TempFolder.h"
@@ -64,7 +64,7 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
   ASSERT_NE(frame->activeDocument(), nullptr);
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F, Qt::ControlModifier);
-  CSearchBar* find = frame->components().findBar_->findBar();
+  CSearchBar* find = test::findBarOf(*frame);
   ASSERT_NE(find, nullptr);
   ASSERT_TRUE(find->isOpen());
   EXPECT_EQ(find->font().pixelSize(), pixels);
@@ -81,7 +81,7 @@ TEST_P(FrameFontScaleTest, ADpiChangeGivesTheExplorerAndTheFindBarTheNewFont) {
   test::openFileInFrame(*frame, folder.write("app.log", "first line\n"));
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F, Qt::ControlModifier);
-  CSearchBar* find = frame->components().findBar_->findBar();
+  CSearchBar* find = test::findBarOf(*frame);
   ASSERT_NE(find, nullptr);
   const int before = frame->frameFont().pixelSize();
 
