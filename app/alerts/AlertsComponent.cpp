@@ -594,6 +594,8 @@ void AlertsComponent::rescheduleSummaries() {
 }
 
 void AlertsComponent::subscribe(FrameEvents& events) {
+  events.documentChanged.subscribe(
+      [this](const DocumentSession& session, bool) { takeAlertMatches(session.id()); });
   // The user looks at the window again: the alert events that fired meanwhile are no longer new, so
   // their tabs, the icon and the status strip stop saying so.
   events.windowActivated.subscribe([this] {

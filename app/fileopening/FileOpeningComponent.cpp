@@ -399,6 +399,8 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
 
 void FileOpeningComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::PathProbeResults, [this](std::uint64_t) { OnPathProbeResults(); });
+  events.documentChanged.subscribe(
+      [this](const DocumentSession& session, bool) { onLineIndexProgress(session); });
 }
 
 void FileOpeningComponent::takePeers(const PeerDirectory& peers) {

@@ -65,7 +65,7 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   // thread with the observation once the probe ends (WM_APP + 21).
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback) override;
-  // The messages posted for its work (FrameEvents::messages).
+  // The messages posted for its work (FrameEvents::messages) and the documents' progress.
   void subscribe(FrameEvents& events) override;
   // WM_APP + 21: the finished probes, each handed to its waiting callback.
   void OnPathProbeResults();
@@ -77,11 +77,12 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   // A line the line index has not reached yet is gone to once it has; only an index that has read the
   // whole file and not found the line says so.
   void goToLine(std::uint32_t viewId, const IpcCommand& command) override;
-  // The document's line index moved on: the lines its views wait for are tried again.
-  void onLineIndexProgress(const DocumentSession& session);
   std::uint32_t lastOpenedView() const { return lastOpenedView_; }
 
  private:
+  // The document's line index moved on (FrameEvents::documentChanged): the lines its views wait for are
+  // tried again.
+  void onLineIndexProgress(const DocumentSession& session);
   OpenOptions openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const;
   void openAfterProbe(const IpcCommand& command, const std::u16string& path, const PathObservation& seen);
   // One Problems row and status text for the files a request could not open at the tab limit.

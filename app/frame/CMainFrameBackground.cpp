@@ -1,21 +1,15 @@
 // Results that background work posted to the window: a document's job progress and new metric
 // samples, shown in their views.
 
-#include "app/alerts/AlertsComponent.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/gotodialog/GoToComponent.h"
-#include "app/jobsview/JobsComponent.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
-#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
@@ -44,15 +38,8 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   if (session == nullptr) return;
   // The job's flags are cleared so that the next change posts again.
   const bool changed = session->takeChanges();
-  // An archive entry is not watched: its change is applied without an observation.
-  if (session->options().archiveMember)
-    components_->liveSources_->applyDocumentChange(documentId, std::nullopt);
-  components_->goTo_->onTimeJobProgress(*session);
-  components_->fileOpening_->onLineIndexProgress(*session);
-  components_->session_->onDocumentGrown(*session);
-  components_->alerts_->takeAlertMatches(documentId);
+  state_->events_.documentChanged.notify(*session, changed);
   if (!changed) return;
-  components_->jobs_->onIndexJobProgress(*session);
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshViewsOfDocument(documentId);
   const ViewState* active = state_->workspace_->activeView();
   if (active != nullptr && active->documentId == documentId)

@@ -6,6 +6,7 @@
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/commandtable/IOwnTabCommands.h"
 #include "app/framehost/components/PeerDirectory.h"
+#include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/reports/IStatusSink.h"
@@ -84,6 +85,10 @@ void GoToComponent::registerCommands(CommandTable& table) {
       always);
   table.add(
       cmd::kRegexWorkbench, run, [](std::uint16_t) { return CommandItemState{}; }, always);
+}
+
+void GoToComponent::subscribe(FrameEvents& events) {
+  events.documentChanged.subscribe([this](DocumentSession& session, bool) { onTimeJobProgress(session); });
 }
 
 void GoToComponent::setGoToDialogRunner(GoToDialogRunner run) {

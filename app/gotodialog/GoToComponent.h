@@ -1,9 +1,9 @@
 #pragma once
 // Moving through the active document: the Go To dialog (a line, an offset or a time), Go To Time with
 // its answer from the document's time job, Previous and Next Record, the two background indexes a user
-// can ask for (every line, the file's times), and the Regular Expression Tester's opening. The window
-// makes it with what these need of it, routes the commands here and hands on each change report of a
-// document.
+// can ask for (every line, the file's times), and the Regular Expression Tester's opening. It answers
+// its commands and follows the documents' change reports (FrameEvents::documentChanged) for a pending
+// Go To Time.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,7 @@ class DocumentSession;
 
 namespace qv::app {
 
+struct FrameEvents;
 struct FrameServices;
 
 class CommandTable;
@@ -42,6 +43,7 @@ class GoToComponent : public IFrameComponent, public IRestoredTimes {
   // Go To Line and Time, Previous and Next Record, Build Full Line Index, Read File Times and the
   // Regular Expression Tester.
   void registerCommands(CommandTable& table) override;
+  void subscribe(FrameEvents& events) override;
 
   // Answers the Go To dialog in place of the window; tests set it.
   using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;
@@ -49,16 +51,17 @@ class GoToComponent : public IFrameComponent, public IRestoredTimes {
   void showGoToDialog(bool startWithTime);
   // Tools > Regular Expression Tester: the tester over the window, starting from the last pattern.
   void showRegexWorkbench();
-  // Starts Go To Time on the active document; the answer comes through onTimeJobProgress.
+  // Starts Go To Time on the active document; the answer comes with the document's change reports.
   void goToTime(const RecordTime& typed) override;
-  // After a change report of the document: finishes a pending Go To Time or shows its progress.
-  void onTimeJobProgress(DocumentSession& session);
   // Previous (false) or Next (true) Record of the active view.
   void stepRecord(bool forward);
   // The navigation commands; false for any other id.
   bool dispatchNavigationCommand(std::uint16_t id);
 
  private:
+  // After a change report of the document: finishes a pending Go To Time or shows its progress.
+  void onTimeJobProgress(DocumentSession& session);
+
   // The one Go To Time waiting for its answer from a document's time job.
   struct PendingGoToTime {
     bool active = false;

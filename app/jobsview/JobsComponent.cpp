@@ -209,6 +209,9 @@ void JobsComponent::subscribe(FrameEvents& events) {
     reportJobHistoryHealth();
     host_.refreshJobProgress();
   });
+  events.documentChanged.subscribe([this](DocumentSession& session, bool changed) {
+    if (changed) onIndexJobProgress(session);
+  });
 }
 
 void JobsComponent::reportJobHistoryHealth() {

@@ -264,6 +264,10 @@ void LiveSourcesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::MonitorResults,
                             [this](std::uint64_t watchKey) { OnBackgroundMonitorResults(watchKey); });
   events.shownSecondTicked.subscribe([this] { updateWatchVisibility(); });
+  // An archive entry is not watched: its change is applied without an observation.
+  events.documentChanged.subscribe([this](const DocumentSession& session, bool) {
+    if (session.options().archiveMember) applyDocumentChange(session.id(), std::nullopt);
+  });
 }
 
 void LiveSourcesComponent::offerPeers(PeerDirectory& peers) {

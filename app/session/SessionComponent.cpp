@@ -802,6 +802,8 @@ void SessionComponent::subscribe(FrameEvents& events) {
     scheduleWorkspaceSave();
   });
   events.layoutChanged.subscribe([this] { scheduleWorkspaceSave(); });
+  events.documentChanged.subscribe(
+      [this](const DocumentSession& session, bool) { onDocumentGrown(session); });
 }
 
 void SessionComponent::takePeers(const PeerDirectory& peers) {

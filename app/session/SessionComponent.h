@@ -72,8 +72,6 @@ class SessionComponent : public IFrameComponent, public ITransferredViews, publi
                                                const ViewTransferDescriptor& tab) override;
   void reportNotRestored(const NotRestoredTab& tab);
   bool applyTransferredPosition(ViewState& view, const FileViewState& saved) override;
-  // A document grew or its decoder ended: a restored tab whose paused place it now holds goes there.
-  void onDocumentGrown(const DocumentSession& session);
   // A view became active: a restored view still waiting for its saved time goes to it now.
   void onRestoredViewActivated(std::uint32_t viewId);
   const std::map<std::uint32_t, TimePosition>& pendingTimePositions() const { return pendingTimePositions_; }
@@ -102,6 +100,9 @@ class SessionComponent : public IFrameComponent, public ITransferredViews, publi
   void shutdown() override;
 
  private:
+  // A document grew or its decoder ended (FrameEvents::documentChanged): a restored tab whose paused
+  // place it now holds goes there.
+  void onDocumentGrown(const DocumentSession& session);
   // The restore's opening step for one saved tab, and a late answer of the network share of a
   // deferred one.
   RestoreOpened openSavedView(std::uint32_t paneId, const ViewTransferDescriptor& tab);

@@ -13,6 +13,10 @@
 class QEvent;
 class QWidget;
 
+namespace qv {
+class DocumentSession;
+}  // namespace qv
+
 namespace qv::app {
 
 struct DragAnswer;
@@ -40,6 +44,10 @@ struct FrameEvents {
   // A widget of the program is shown (QEvent::Show) or polished before it is first shown
   // (QEvent::Polish), whichever window it belongs to.
   FrameEvent<QWidget&, const QEvent&> widgetAppears;
+  // A document of the workspace reported that its background work moved on (its data read further, an
+  // index grown, a time lookup answered, live alert matches found): the document, and whether its data,
+  // indexes or times changed since its last report. Told before the window repaints its views.
+  FrameEvent<DocumentSession&, bool> documentChanged;
   // Panes or tabs were added, removed or moved: the workspace's layout is new.
   FrameEvent<> layoutChanged;
   // A drag over the window (a tab or files) was answered: where it would land, if anywhere.

@@ -20,6 +20,7 @@
 #include "app/fileopening/IEventSourceTabs.h"
 #include "app/fileopening/IFileOpeningHost.h"
 #include "app/fileopening/IOpenSearches.h"
+#include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IExplorerReveal.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
@@ -249,7 +250,7 @@ TEST_F(FileOpeningComponentTest, ALineAskedBeforeItIsCountedIsReachedOnceTheInde
   const ViewState* active = window_.workspace()->activeView();
   ASSERT_NE(active, nullptr);
   const std::uint32_t viewId = active->viewId;
-  const DocumentSession* session = window_.workspace()->findEntryById(active->documentId);
+  DocumentSession* session = window_.workspace()->findEntryById(active->documentId);
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(window_.status, u"Opened app.log");
   EXPECT_FALSE(window_.tails[viewId].paused);
@@ -261,7 +262,10 @@ TEST_F(FileOpeningComponentTest, ALineAskedBeforeItIsCountedIsReachedOnceTheInde
     if (!counted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(counted);
-  opening_.onLineIndexProgress(*session);
+  // The window tells of the index's progress.
+  FrameEvents events;
+  opening_.subscribe(events);
+  events.documentChanged.notify(*session, true);
   EXPECT_TRUE(window_.tails[viewId].paused);
   EXPECT_EQ(window_.tails[viewId].caret, 6u);
 
