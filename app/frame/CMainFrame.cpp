@@ -17,6 +17,7 @@
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/findbar/IFindQueries.h"
 #include "app/folderconfig/FolderConfigComponent.h"
@@ -72,11 +73,13 @@
 #include "app/frame/hosts/windows/FrameTabDragHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
 #include "app/framehost/events/FrameMessages.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/investigation/InvestigationComponent.h"
+#include "app/jobsview/IJobViews.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -262,10 +265,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       *components_->explorer_));
   IOwnTabCommands& ownTabCommands = components_->keep(
       std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_));
-  components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
-  components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
-      services, *components_->goToHost_, ownTabCommands, *components_->fileOpening_, *components_->jobs_,
-      *components_->inspector_));
+  components_->add(std::make_unique<GoToComponent>(
+      services, components_->keep(std::make_unique<FrameGoToHost>(*this)), ownTabCommands,
+      components_->peers().take<IFileOpening>(), components_->peers().take<IJobViews>(),
+      components_->peers().take<IInspectorRefresh>()));
   components_->add(std::make_unique<DocumentExportComponent>(
       services, components_->keep(std::make_unique<FrameDocumentExportHost>(*this)), ownTabCommands));
   components_->add(std::make_unique<CopyComponent>(services,

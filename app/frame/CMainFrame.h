@@ -78,7 +78,6 @@ class ExplorerComponent;
 class FileHashComponent;
 class FileOpeningComponent;
 class FormatsComponent;
-class GoToComponent;
 class InspectorComponent;
 class JobsComponent;
 class LinkedWindowsComponent;

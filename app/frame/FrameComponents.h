@@ -25,7 +25,6 @@ class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
 class FrameFormatsHost;
-class FrameGoToHost;
 class FrameConditionalMonitoringHost;
 class FrameIpcHost;
 class FrameInspectorHost;
@@ -134,8 +133,6 @@ class FrameComponents {
   std::unique_ptr<EventTabsComponent> eventTabs_;
   std::unique_ptr<FrameInspectorHost> inspectorHost_;
   std::unique_ptr<InspectorComponent> inspector_;
-  std::unique_ptr<FrameGoToHost> goToHost_;
-  std::unique_ptr<GoToComponent> goTo_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;

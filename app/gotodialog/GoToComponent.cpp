@@ -91,10 +91,6 @@ void GoToComponent::subscribe(FrameEvents& events) {
   events.documentChanged.subscribe([this](DocumentSession& session, bool) { onTimeJobProgress(session); });
 }
 
-void GoToComponent::setGoToDialogRunner(GoToDialogRunner run) {
-  goToDialogRunner_ = std::move(run);
-}
-
 void GoToComponent::showGoToDialog(bool startWithTime) {
   const ViewState* active = active_.activeView();
   DocumentSession* session = active_.activeDocument();
@@ -119,8 +115,7 @@ void GoToComponent::showGoToDialog(bool startWithTime) {
   state.defaultTime = defaultGoToTime(recordTime, span);
   state.startWithTime = startWithTime;
 
-  const std::optional<GoToResult> chosen =
-      goToDialogRunner_ ? goToDialogRunner_(state) : runGoToDialog(state, host_.dialogOwner());
+  const std::optional<GoToResult> chosen = runGoToDialog(state, host_.dialogOwner());
   // The dialog may have outlived the tab.
   if (!chosen || host_.findView(viewId) == nullptr) return;
   if (chosen->timeChosen) return goToTime(chosen->time);

@@ -6,12 +6,10 @@
 // Go To Time.
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/session/IRestoredTimes.h"
-#include "documents/goto/GoToDialogModel.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 class DocumentSession;
@@ -44,23 +42,19 @@ class GoToComponent : public IFrameComponent, public IRestoredTimes {
   // Regular Expression Tester.
   void registerCommands(CommandTable& table) override;
   void subscribe(FrameEvents& events) override;
+  // Starts Go To Time on the active document; the answer comes with the document's change reports.
+  void goToTime(const RecordTime& typed) override;
 
-  // Answers the Go To dialog in place of the window; tests set it.
-  using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;
-  void setGoToDialogRunner(GoToDialogRunner run);
+ private:
   void showGoToDialog(bool startWithTime);
   // Tools > Regular Expression Tester: the tester over the window, starting from the last pattern.
   void showRegexWorkbench();
-  // Starts Go To Time on the active document; the answer comes with the document's change reports.
-  void goToTime(const RecordTime& typed) override;
+  // After a change report of the document: finishes a pending Go To Time or shows its progress.
+  void onTimeJobProgress(DocumentSession& session);
   // Previous (false) or Next (true) Record of the active view.
   void stepRecord(bool forward);
   // The navigation commands; false for any other id.
   bool dispatchNavigationCommand(std::uint16_t id);
-
- private:
-  // After a change report of the document: finishes a pending Go To Time or shows its progress.
-  void onTimeJobProgress(DocumentSession& session);
 
   // The one Go To Time waiting for its answer from a document's time job.
   struct PendingGoToTime {
@@ -79,7 +73,6 @@ class GoToComponent : public IFrameComponent, public IRestoredTimes {
   IStatusSink& status_;
   IActiveViewSource& active_;
   PendingGoToTime pendingGoToTime_;
-  GoToDialogRunner goToDialogRunner_;
 };
 
 }  // namespace qv::app

@@ -1,6 +1,11 @@
 // Go To and the record steps with a stand-in window over a real document: the commands' states, what the
 // dialog is told and what its answer moves, and the commands an event tab keeps for itself.
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +21,7 @@
 #include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/framehost/reports/IStatusStrip.h"
+#include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
 #include "app/jobsview/IJobViews.h"
@@ -27,6 +33,8 @@
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameServicesStandIn.h"
+#include "support/window/GoToAnswer.h"
+#include "support/window/ModalAnswers.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -135,15 +143,11 @@ TEST_F(GoToComponentTest, TheCommandsAreGrayedWithoutADocumentYetAlwaysReachThei
     EXPECT_TRUE(*table_.available(id));
     EXPECT_EQ(table_.state(id)->enabled, id == cmd::kRegexWorkbench);
   }
-  // Without a tab nothing is asked and nothing moves.
-  bool asked = false;
-  goTo_.setGoToDialogRunner([&](const GoToDialogState&) {
-    asked = true;
-    return std::optional<GoToResult>();
-  });
+  // Without a tab no dialog opens and nothing moves.
+  test::ModalAnswers answers({test::answerGoTo(std::nullopt, std::nullopt)});
   for (const std::uint16_t id : {cmd::kGoToLine, cmd::kNextRecord, cmd::kBuildFullLineIndex})
     ASSERT_TRUE(table_.run(id));
-  EXPECT_FALSE(asked);
+  EXPECT_EQ(answers.unanswered(), 1u);
   EXPECT_TRUE(host_.placed.empty());
   EXPECT_TRUE(host_.statuses.empty());
 }
@@ -158,41 +162,55 @@ TEST_F(GoToComponentTest, AnEventTabStepsThroughItsOwnRecords) {
   EXPECT_TRUE(host_.carets.empty());
 }
 
-TEST_F(GoToComponentTest, TheDialogIsToldWhereTheCaretStandsAndItsAnswerPlacesTheTab) {
+// The dialog opens on the caret's line with the file's line count, or on its byte offset with the
+// file's size; what is typed places the tab, unless the tab was closed while the dialog was open.
+TEST_F(GoToComponentTest, TheDialogShowsWhereTheCaretStandsAndWhatIsTypedPlacesTheTab) {
   ASSERT_NO_FATAL_FAILURE(openLog());
   for (const std::uint16_t id : kNavigationCommands) EXPECT_TRUE(table_.state(id)->enabled) << id;
 
-  GoToDialogState told;
-  GoToResult answer;
-  answer.value = 3;
-  goTo_.setGoToDialogRunner([&](const GoToDialogState& state) {
-    told = state;
-    return std::optional<GoToResult>(answer);
+  struct Shown {
+    QString title;
+    bool onLine = false;
+    QString box;
+    QString hint;
+  };
+  Shown line;
+  Shown offset;
+  test::ModalAnswers answers({
+      test::answerGoTo(std::nullopt, QStringLiteral("3"),
+                       [&](const CGoToDlg& dialog) {
+                         line = {dialog.windowTitle(), dialog.choiceButton(GoToChoice::line)->isChecked(),
+                                 dialog.box()->text(), dialog.hintLine()->text()};
+                       }),
+      [&](QWidget& modal) {
+        CGoToDlg* dialog = test::goToDialogOf(modal);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->choiceButton(GoToChoice::offset), Qt::LeftButton);
+        offset = {dialog->windowTitle(), false, dialog->box()->text(), dialog->hintLine()->text()};
+        test::typeIntoGoTo(*dialog, std::nullopt, QStringLiteral("12"));
+      },
+      test::answerGoTo(std::nullopt, QStringLiteral("3"), [&](CGoToDlg&) { host_.view = nullptr; }),
   });
+
   ASSERT_TRUE(table_.run(cmd::kGoToLine));
-  EXPECT_EQ(told.caretLine, 2u);
-  EXPECT_EQ(told.lineCount, 3u);
-  EXPECT_EQ(told.caretOffset, 6u);
-  EXPECT_EQ(told.dataSize, 17u);
-  EXPECT_FALSE(told.preferOffset);
-  EXPECT_FALSE(told.startWithTime);
+  EXPECT_EQ(line.title, QStringLiteral("Go To"));
+  EXPECT_TRUE(line.onLine);
+  EXPECT_EQ(line.box, QStringLiteral("2"));
+  EXPECT_EQ(line.hint, QStringLiteral("1 - 3."));
   ASSERT_EQ(host_.placed.size(), 1u);
   EXPECT_EQ(host_.placed[0].viewId, kGoToView);
   EXPECT_EQ(host_.placed[0].line, 3u);
   EXPECT_EQ(host_.stripUpdates, 1);
 
-  // An offset; then an answer for a tab closed while the dialog was open moves nothing.
-  answer.isOffset = true;
-  answer.value = 12;
   ASSERT_TRUE(table_.run(cmd::kGoToTime));
-  EXPECT_TRUE(told.startWithTime);
+  EXPECT_EQ(offset.title, QStringLiteral("Go To Time"));
+  EXPECT_EQ(offset.box, QStringLiteral("6"));
+  EXPECT_TRUE(offset.hint.startsWith(QStringLiteral("0 - 17 bytes."))) << offset.hint.toStdString();
   ASSERT_EQ(host_.placed.size(), 2u);
   EXPECT_EQ(host_.placed[1].offset, 12u);
-  goTo_.setGoToDialogRunner([&](const GoToDialogState&) {
-    host_.view = nullptr;
-    return std::optional<GoToResult>(answer);
-  });
+
   ASSERT_TRUE(table_.run(cmd::kGoToLine));
+  EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(host_.placed.size(), 2u);
 }
 

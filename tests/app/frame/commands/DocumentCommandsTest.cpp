@@ -26,7 +26,6 @@
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/CGoToDlg.h"
-#include "app/gotodialog/GoToComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
@@ -41,6 +40,7 @@
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "support/files/TimedLog.h"
+#include "support/window/GoToAnswer.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -183,48 +183,38 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   EXPECT_EQ(clipboardText(), u"before");
 }
 
-TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
+// Go To Line goes to the start of the line typed and pauses the tab there; Go To Time on a plain-text
+// file takes a byte offset; a line past the file's end is refused in the dialog, and Escape changes
+// nothing.
+TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetTypedInIt) {
   ASSERT_NE(openIndexed("goto.log", kFourLines), nullptr);
   select(14);
-  std::optional<GoToDialogState> shown;
-  GoToResult answer;
-  frame->components().goTo_->setGoToDialogRunner([&](const GoToDialogState& state) {
-    shown = state;
-    return std::optional<GoToResult>(answer);
+  QString title;
+  QString refusal;
+  test::ModalAnswers answers({
+      test::answerGoTo(std::nullopt, QStringLiteral("3")),
+      test::answerGoTo(GoToChoice::offset, QStringLiteral("36"),
+                       [&](const CGoToDlg& dialog) { title = dialog.windowTitle(); }),
+      [&](QWidget& modal) {
+        CGoToDlg* dialog = test::goToDialogOf(modal);
+        ASSERT_NE(dialog, nullptr);
+        test::typeIntoGoTo(*dialog, std::nullopt, QStringLiteral("2000000"));
+        refusal = dialog->hintLine()->text();
+        QTest::keyClick(dialog->box(), Qt::Key_Escape);
+      },
   });
 
-  answer.value = 3;
   frame->dispatchCommand(cmd::kGoToLine);
-  ASSERT_TRUE(shown.has_value());
-  EXPECT_EQ(shown->caretLine, 2u);
-  EXPECT_EQ(shown->caretOffset, 14u);
-  // The last line has no line break and still counts.
-  EXPECT_EQ(shown->lineCount, 4u);
-  EXPECT_EQ(shown->dataSize, 40u);
-  EXPECT_FALSE(shown->startWithTime);
   EXPECT_EQ(caret(), 23u);
   EXPECT_EQ(frame->activeView()->paused, FollowState::Paused);
 
-  answer.isOffset = true;
-  answer.value = 36;
   frame->dispatchCommand(cmd::kGoToTime);
-  EXPECT_TRUE(shown->startWithTime);
+  EXPECT_EQ(title, QStringLiteral("Go To Time"));
   EXPECT_EQ(caret(), 36u);
 
-  // A line the index does not have is refused with a warning; the caret stays.
-  answer = GoToResult{};
-  answer.value = 2'000'000;
   frame->dispatchCommand(cmd::kGoToLine);
-  EXPECT_EQ(caret(), 36u);
-  EXPECT_EQ(frame->components().status_->statusText(),
-            u"Line 2,000,000 is not available yet (the line index is still being built, or the file is "
-            u"shorter).");
-  EXPECT_TRUE(frame->components().status_->statusIsProblem());
-
-  // Cancel changes nothing.
-  frame->components().goTo_->setGoToDialogRunner(
-      [](const GoToDialogState&) { return std::optional<GoToResult>(); });
-  frame->dispatchCommand(cmd::kGoToLine);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(refusal, QStringLiteral("\u26A0 Line number must be between 1 and 4."));
   EXPECT_EQ(caret(), 36u);
 }
 
@@ -432,12 +422,9 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   const std::string log = test::timedLog({base, base + 80'000'000, base + 111'064'000, base + 300'000'000});
   ASSERT_NE(openIndexed("times.log", log), nullptr);
   select(0);
-  GoToResult answer;
-  answer.timeChosen = true;
-  answer.time = RecordTime{TimeKind::instant, base + 100'000'000};  // 04:49:10
-  frame->components().goTo_->setGoToDialogRunner(
-      [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+  test::ModalAnswers answers({test::answerGoTo(std::nullopt, QStringLiteral("2026-10-06 04:49:10Z"))});
   frame->dispatchCommand(cmd::kGoToTime);
+  EXPECT_EQ(answers.unanswered(), 0u);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; }))
       << toUtf8(frame->components().status_->statusText());
@@ -507,12 +494,9 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     session->timeLookups().setInteractiveExecutor(worker.get());
     Gate before, after;
     worker->post(before.task());
-    GoToResult answer;
-    answer.timeChosen = true;
-    answer.time = RecordTime{TimeKind::instant, base + 6 * second};
-    frame->components().goTo_->setGoToDialogRunner(
-        [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+    test::ModalAnswers answers({test::answerGoTo(std::nullopt, QStringLiteral("2026-10-06 04:49:06Z"))});
     frame->dispatchCommand(cmd::kGoToTime);
+    EXPECT_EQ(answers.unanswered(), 0u);
     worker->post(after.task());
     before.open();
 

@@ -15,7 +15,7 @@
 #include "app/formats/FormatMenu.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/gotodialog/GoToComponent.h"
+#include "app/gotodialog/CGoToDlg.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
@@ -23,6 +23,8 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "documents/inspector/InspectorModel.h"
+#include "support/window/GoToAnswer.h"
+#include "support/window/ModalAnswers.h"
 #include "ui/MenuDriver.h"
 
 namespace qv::app {
@@ -82,19 +84,20 @@ TEST_F(FrameClickTest, TheFormatFieldOpensTheFormatMenuAtTheField) {
 }
 
 TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu) {
-  int asked = 0;
-  frame->components().goTo_->setGoToDialogRunner([&](const GoToDialogState&) {
-    ++asked;
-    return std::optional<GoToResult>();
-  });
+  QString title;
+  // The second answer is there for a dialog the right click must not open.
+  test::ModalAnswers answers({test::answerGoTo(std::nullopt, std::nullopt,
+                                               [&](const CGoToDlg& dialog) { title = dialog.windowTitle(); }),
+                              test::answerGoTo(std::nullopt, std::nullopt)});
   clickField(kFieldPosition);
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(answers.unanswered(), 1u);
+  EXPECT_EQ(title, QStringLiteral("Go To"));
 
   watchNextMenu();
   clickField(kFieldPosition, Qt::RightButton);
   ASSERT_TRUE(popup.has_value());
   EXPECT_EQ(popup->firstCommand, std::uint32_t(cmd::kGoToLine));
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(answers.unanswered(), 1u);
 }
 
 TEST_F(FrameClickTest, TheInspectorsFormatRowOpensTheFormatMenuAtTheClick) {
