@@ -179,13 +179,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<FindBarComponent>(
       services, components_->keep(std::make_unique<FrameFindBarHost>(*this)),
       components_->peers().take<IEventTabs>()));
-  components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
-  components_->output_ = components_->made(
-      std::make_unique<OutputComponent>(services, *components_->outputHost_, *components_->problems_));
+  components_->add(std::make_unique<OutputComponent>(
+      services, components_->keep(std::make_unique<FrameOutputHost>(*this)), *components_->problems_));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
-  components_->bottomPanel_ = components_->made(
-      std::make_unique<ToolPanelComponent>(services, *components_->bottomPanelHost_, *components_->output_,
-                                           *components_->problems_, *components_->metrics_));
+  components_->bottomPanel_ = components_->made(std::make_unique<ToolPanelComponent>(
+      services, *components_->bottomPanelHost_, *components_->problems_, *components_->metrics_));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   components_->searches_ = components_->made(std::make_unique<SearchesComponent>(
       services, *components_->searchesHost_, *components_->bottomPanel_, *components_->problems_));

@@ -84,7 +84,6 @@ class LinkedWindowsComponent;
 class LiveSourcesComponent;
 class MetricsComponent;
 class MonitoringComponent;
-class OutputComponent;
 class ProblemsComponent;
 class RecentComponent;
 class SearchesComponent;

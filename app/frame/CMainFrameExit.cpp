@@ -24,7 +24,7 @@
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/output/OutputComponent.h"
+#include "app/output/IAppLogFile.h"
 #include "app/session/SessionComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/start/DataFolder.h"
@@ -214,7 +214,7 @@ void CMainFrame::OnDestroy() {
   stopBackgroundWork();
   state_->tailMonitor_.reset();
   // Last, so that a log file attached only now is there for every line of the close.
-  if (state_->role_ != WindowRole::Linked) components_->output_->startAppLogFile(true);
+  if (state_->role_ != WindowRole::Linked) components_->peers().take<IAppLogFile>().startAppLogFile(true);
   // Ends the event loop of the window role. With no loop running there is nothing to end, and an exit
   // then would make every later loop of the process (menus, dialogs) return at once.
   if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);

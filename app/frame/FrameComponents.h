@@ -33,7 +33,6 @@ class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
-class FrameOutputHost;
 class FrameProblemsHost;
 class FrameRecentHost;
 class FrameSearchesHost;
@@ -117,8 +116,6 @@ class FrameComponents {
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
-  std::unique_ptr<FrameOutputHost> outputHost_;
-  std::unique_ptr<OutputComponent> output_;  // app/output/
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
   std::unique_ptr<FrameSearchesHost> searchesHost_;

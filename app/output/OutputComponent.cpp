@@ -140,6 +140,7 @@ void OutputComponent::subscribe(FrameEvents& events) {
 
 void OutputComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAppLogFile>(*this);
+  peers.offer<IOutputViews>(*this);
 }
 
 }  // namespace qv::app

@@ -34,8 +34,6 @@ class OutputComponent : public IFrameComponent, public IOutputViews, public IApp
   // already, Forensic Mode, a data folder that cannot be written, a file that cannot be opened).
   // Unless `quiet`, a failure is listed as a problem and a success starts the trace session.
   bool startAppLogFile(bool quiet) override;
-  // The data folder's "logs" folder.
-  std::u16string logsFolder() const;
 
   // Adds the Output view to the host's panel and has the log announce its new entries to the window.
   void addOutputView() override;
@@ -51,10 +49,10 @@ class OutputComponent : public IFrameComponent, public IOutputViews, public IApp
   void shutdown() override { appLogFileTimer_.stop(); }
   // WM_APP + 11: the application log took new entries; the Output view reads them while it is shown.
   void OnAppLogLines();
-  // Null until the panel is made.
-  COutputView* outputView() const { return outputView_; }
 
  private:
+  // The data folder's "logs" folder.
+  std::u16string logsFolder() const;
   // With VARNEK_TRACE set, the trace events go to the trace file in the logs folder from now on.
   void startTraceSession();
   void reportLogProblem(const std::u16string& text, const std::u16string& path);

@@ -79,9 +79,8 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
 }
 
 ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host,
-                                       IOutputViews& output, IProblemsList& problems, IMetricsPanels& metrics)
+                                       IProblemsList& problems, IMetricsPanels& metrics)
     : host_(host),
-      output_(output),
       problems_(problems),
       metrics_(metrics),
       strip_(services.strip),
@@ -128,8 +127,10 @@ void ToolPanelComponent::ensureToolPanel() {
   toolPanel_->addView(std::move(line));
   // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
   // Events, Incidents, System.
-  if (offered_ != nullptr) offered_->take<ISearchPanelViews>().addSearchViews();
-  output_.addOutputView();
+  if (offered_ != nullptr) {
+    offered_->take<ISearchPanelViews>().addSearchViews();
+    offered_->take<IOutputViews>().addOutputView();
+  }
   problems_.addProblemsView();
   metrics_.addMetricsPanel();
   if (offered_ != nullptr) offered_->take<IJobsPanelView>().addJobsView();

@@ -32,7 +32,6 @@ class IDocumentFormats;
 class IFieldMenus;
 class IMetricsPanels;
 class IMonitoredFiles;
-class IOutputViews;
 class IPanelTerminals;
 class ISelectedEvent;
 class IProblemsList;
@@ -47,8 +46,8 @@ class ToolPanelComponent : public IFrameComponent,
                            public IRecordPaneStep,
                            public IRecordPaneView {
  public:
-  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IOutputViews& output,
-                     IProblemsList& problems, IMetricsPanels& metrics);
+  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IProblemsList& problems,
+                     IMetricsPanels& metrics);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
@@ -111,7 +110,6 @@ class ToolPanelComponent : public IFrameComponent,
   void wireLineView(CLineView& view);
 
   IToolPanelHost& host_;
-  IOutputViews& output_;
   IProblemsList& problems_;
   IMetricsPanels& metrics_;
   IStatusStrip& strip_;

@@ -127,26 +127,26 @@ TEST_F(OutputComponentTest, ALogFileThatCannotBeStartedIsAProblemOnlyWhenNotQuie
     const FrameProblem& problem = window.problems.front();
     EXPECT_EQ(problem.key, u"app-log");
     EXPECT_EQ(problem.title.substr(0, c.text.size()), c.text);
-    EXPECT_EQ(problem.path, c.writable ? output.logsFolder() : paths_.dataFolder);
+    EXPECT_EQ(problem.path, c.writable ? paths_.dataFolder + u"/logs" : paths_.dataFolder);
     EXPECT_EQ(problem.target.kind, ProblemTargetKind::Reveal);
     EXPECT_EQ(problem.target.text, paths_.dataFolder);
     // A later report of the same failure leaves the entry the user may have seen as it is.
     EXPECT_TRUE(window.onlyIfAbsentFlags.front());
-    EXPECT_TRUE(logFilesIn(output.logsFolder()).empty());
+    EXPECT_TRUE(logFilesIn(paths_.dataFolder + u"/logs").empty());
   }
 }
 
 TEST_F(OutputComponentTest, TheLogFileIsAttachedOnceInTheLogsFolderAndWithdrawsTheProblem) {
   paths_.dataFolder = folder_.wide();
   OutputComponent output(standIn_.servicesOf(window_, &start_), window_, window_);
-  EXPECT_EQ(output.logsFolder(), paths_.dataFolder + u"/logs");
+  const std::u16string logs = paths_.dataFolder + u"/logs";
 
   ASSERT_TRUE(output.startAppLogFile(true));
-  const std::vector<std::filesystem::path> files = logFilesIn(output.logsFolder());
+  const std::vector<std::filesystem::path> files = logFilesIn(logs);
   EXPECT_EQ(files.size(), 1u);
   EXPECT_EQ(window_.cleared, std::vector<std::u16string>{u"app-log"});
   EXPECT_FALSE(output.startAppLogFile(false));
-  EXPECT_EQ(logFilesIn(output.logsFolder()), files);
+  EXPECT_EQ(logFilesIn(logs), files);
   EXPECT_TRUE(window_.problems.empty());
 }
 
@@ -156,13 +156,12 @@ TEST_F(OutputComponentTest, TheViewJoinsThePanelAndItsButtonsAndTheLogReachTheWi
   peers.offer<IToolViews>(window_);
   output.takePeers(peers);
   output.addOutputView();  // without a panel there is nothing to add it to
-  EXPECT_EQ(output.outputView(), nullptr);
 
   window_.panel = std::make_unique<CToolPanel>(nullptr);
   output.addOutputView();
-  COutputView* view = output.outputView();
+  ASSERT_EQ(window_.panel->viewCount(), 1u);
+  auto* view = dynamic_cast<COutputView*>(window_.panel->viewAt(0));
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(window_.panel->viewCount(), 1u);
 
   view->onOpenFile(u"/logs/a.log");
   EXPECT_EQ(window_.opened, std::vector<std::u16string>{u"/logs/a.log"});
@@ -172,7 +171,7 @@ TEST_F(OutputComponentTest, TheViewJoinsThePanelAndItsButtonsAndTheLogReachTheWi
   EXPECT_EQ(window_.exports, 1);
   view->onSettingsChanged();
   EXPECT_EQ(window_.saves, 1);
-  EXPECT_EQ(view->logFolder(), output.logsFolder());
+  EXPECT_EQ(view->logFolder(), paths_.dataFolder + u"/logs");
   EXPECT_TRUE(view->logFilePath().empty());
 
   // A hidden view reads nothing; the window only hears that there are new entries.

@@ -195,6 +195,7 @@ class ToolPanelComponentTest : public ::testing::Test {
     peers_.offer<IViewerCopy>(window_);
     peers_.offer<IInspectorRefresh>(window_);
     peers_.offer<ISearchPanelViews>(window_);
+    peers_.offer<IOutputViews>(window_);
     peers_.offer<IJobsPanelView>(window_);
     peers_.offer<IPanelTerminals>(window_);
     peers_.offer<IMonitoredFiles>(window_);
@@ -211,7 +212,7 @@ class ToolPanelComponentTest : public ::testing::Test {
   StandInViewMaker evidenceMaker_{u"evidence", window_.asked};
   PeerDirectory peers_;
   test::FrameServicesStandIn standIn_;
-  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_, window_};
+  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_};
   CommandTable table_;
 };
 

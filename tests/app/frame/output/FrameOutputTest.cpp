@@ -20,9 +20,9 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/output/COutputView.h"
-#include "app/output/OutputComponent.h"
 #include "app/output/OutputModel.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
@@ -64,7 +64,7 @@ class FrameOutputTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    return frame->components().output_->outputView();
+    return test::toolViewOf<COutputView>(*frame);
   }
 
   test::TempFolder folder;
