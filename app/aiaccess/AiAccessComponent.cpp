@@ -45,7 +45,8 @@ std::uint64_t nowForRule() {
   return static_cast<std::uint64_t>(preciseNow());
 }
 
-void showAiAccessMessage(QWidget* owner, std::u16string heading, std::u16string text, std::uint8_t icon) {
+void showAiAccessMessage(QWidget* owner, const std::u16string& heading, const std::u16string& text,
+                         std::uint8_t icon) {
   ui::showOkMessage(owner, kAiAccessTitle, heading, text, icon);
 }
 
@@ -261,7 +262,7 @@ void AiAccessComponent::onAiAccessAction(AiAccessAction action, const std::vecto
       text += u"\n\nNo AI access rule allows it: AI clients do not read it from disk, list it or count it.";
     }
     text += u"\n\n" + aiAccessNotice();
-    return showAiAccessMessage(host_.dialogOwner(), first, std::move(text), 1);
+    return showAiAccessMessage(host_.dialogOwner(), first, text, 1);
   }
   const bool folderRule =
       action == AiAccessAction::AllowFolder || action == AiAccessAction::AllowFolderFiltered ||
@@ -353,7 +354,7 @@ void AiAccessComponent::onAiAccessAction(AiAccessAction action, const std::vecto
   showAiAccessMessage(host_.dialogOwner(),
                       removed.empty() ? u"No rule names exactly this - it is allowed through a rule above it"
                                       : u"The rule was removed, but AI clients may still read it",
-                      std::move(text), 2);
+                      text, 2);
 }
 
 void AiAccessComponent::takePeers(const PeerDirectory& peers) {

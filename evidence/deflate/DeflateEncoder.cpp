@@ -410,7 +410,8 @@ void DeflateEncoder::writeBlock(bool final, std::vector<std::uint8_t>& out) {
   std::array<std::uint8_t, kLiteralLengthCodes + kDistanceCodes> lengths{};
   std::copy_n(literalLengths.begin(), hlit, lengths.begin());
   std::copy_n(distanceLengths.begin(), hdist, lengths.begin() + hlit);
-  const auto items = runLengthItems(std::span(lengths).first(static_cast<std::size_t>(hlit + hdist)));
+  const auto items = runLengthItems(
+      std::span(lengths).first(static_cast<std::size_t>(hlit) + static_cast<std::size_t>(hdist)));
 
   std::array<std::uint32_t, kCodeLengthCodes> runFreq{};
   for (const auto& item : items) ++runFreq[item.code];
