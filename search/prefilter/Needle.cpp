@@ -58,6 +58,18 @@ __attribute__((target("avx2"))) inline __m256i wideCandidates(const WideProbes& 
   return _mm256_and_si256(two, wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
 }
 
+// The probes' places and bytes, set up once for a wide loop.
+__attribute__((target("avx2"))) inline WideProbes wideProbesOf(const std::uint8_t* data,
+                                                               const NeedleProbe (&probes)[3]) {
+  WideProbes wide;
+  for (int i = 0; i < 3; ++i) {
+    wide.at[i] = data + probes[i].at;
+    wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
+    wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
+  }
+  return wide;
+}
+
 // The mask of the batch at `batch`, where the search stops.
 __attribute__((target("avx2"))) inline std::uint32_t foundBatch(std::size_t& at, std::size_t batch,
                                                                 __m256i candidates) {
@@ -74,12 +86,7 @@ template <bool Fold, int Probes>
 __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint8_t* data, std::size_t size,
                                                                  std::size_t& at, std::size_t lastProbe,
                                                                  const NeedleProbe (&probes)[3]) {
-  WideProbes wide;
-  for (int i = 0; i < 3; ++i) {
-    wide.at[i] = data + probes[i].at;
-    wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
-    wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
-  }
+  const WideProbes wide = wideProbesOf(data, probes);
   // A local position: stored through `at` on each step it would be written back to memory every time, as
   // the data's bytes may alias it.
   std::size_t pos = at;
@@ -143,12 +150,7 @@ __attribute__((target("avx2"))) std::uint32_t nextCountedCandidates(const std::u
                                                                     std::size_t limit, std::size_t& at,
                                                                     const NeedleProbe (&probes)[3],
                                                                     Needle::LineFeeds& feeds) {
-  WideProbes wide;
-  for (int i = 0; i < 3; ++i) {
-    wide.at[i] = data + probes[i].at;
-    wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
-    wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
-  }
+  const WideProbes wide = wideProbesOf(data, probes);
   const __m256i lf = _mm256_set1_epi8(0x0A);
   const __m256i cr = _mm256_set1_epi8(0x0D);
   // A matching lane is all ones, minus one: subtracting it adds one.
