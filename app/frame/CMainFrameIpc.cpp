@@ -8,8 +8,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/dialogs/OpenDialog.h"
-#include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
+#include "app/explorer/IExplorerFolders.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -17,7 +16,6 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/recent/RecentComponent.h"
@@ -76,7 +74,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
     if (document.session) document.session->onCustomFormatsChanged(state_->customFormats_);
   checkCustomFormats();
   components_->status_->updateStatusStrip();
-  components_->inspector_->scheduleInspectorRefresh();
+  state_->events_.customFormatsReloaded.notify();
 }
 
 void CMainFrame::bringToFront() {
@@ -94,7 +92,7 @@ void CMainFrame::bringToFront() {
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   if (command.paths.empty()) return;
   const std::u16string& folder = command.paths.front();
-  components_->explorer_->showFolderInExplorer(folder);
+  components_->peers().take<IExplorerFolders>().showFolderInExplorer(folder);
   // `varnek folder DIR --search-files TEXT` or `--search-content TEXT`: Advanced Search prefilled for the
   // folder (an empty text only focuses its box); --recursive turns its subfolders on.
   if (command.filePattern || command.contentText) {

@@ -6,7 +6,6 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/formats/FormatsComponent.h"
@@ -23,8 +22,6 @@
 #include "app/frame/hosts/documents/FrameSearchesHost.h"
 #include "app/frame/hosts/documents/FrameSessionHost.h"
 #include "app/frame/hosts/formats/FrameFormatsHost.h"
-#include "app/frame/hosts/panels/FrameExplorerHost.h"
-#include "app/frame/hosts/panels/FrameInspectorHost.h"
 #include "app/frame/hosts/panels/FrameJobsHost.h"
 #include "app/frame/hosts/panels/FrameMetricsHost.h"
 #include "app/frame/hosts/panels/FrameProblemsHost.h"
@@ -33,7 +30,6 @@
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -47,6 +43,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/transfer/TabTransferComponent.h"
+#include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 
 namespace qv::app {
