@@ -82,6 +82,7 @@
 #include "app/jobsview/IJobViews.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -210,20 +211,22 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .alertRuntime = *components_->monitoring_,
                                .series = *components_->series_,
                                .monitoring = *components_->conditionalMonitoring_}));
-  components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
-  components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
-      services, *components_->liveSourcesHost_, *components_->series_, *components_->problems_));
+  components_->add(std::make_unique<LiveSourcesComponent>(
+      services, components_->keep(std::make_unique<FrameLiveSourcesHost>(*this)), *components_->series_,
+      *components_->problems_));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
   components_->add(std::make_unique<SettingsSaveComponent>(
       services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)), *components_->recent_));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
-  components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
-      services, *components_->fileOpeningHost_, *components_->recent_, *components_->liveSources_));
+  components_->fileOpening_ = components_->made(
+      std::make_unique<FileOpeningComponent>(services, *components_->fileOpeningHost_, *components_->recent_,
+                                             components_->peers().take<ISourceWatches>()));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
-  components_->session_ = components_->made(std::make_unique<SessionComponent>(
-      services, *components_->sessionHost_, *components_->fileOpening_, *components_->liveSources_));
+  components_->session_ = components_->made(
+      std::make_unique<SessionComponent>(services, *components_->sessionHost_, *components_->fileOpening_,
+                                         components_->peers().take<ISourceWatches>()));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
@@ -257,7 +260,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
       services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
-      *components_->liveSources_, *components_->eventTabs_, *components_->bottomPanel_));
+      components_->peers().take<ISourceWatches>(), *components_->eventTabs_, *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       *components_->explorer_));

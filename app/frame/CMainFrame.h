@@ -81,7 +81,6 @@ class FormatsComponent;
 class InspectorComponent;
 class JobsComponent;
 class LinkedWindowsComponent;
-class LiveSourcesComponent;
 class MetricsComponent;
 class MonitoringComponent;
 class ProblemsComponent;

@@ -30,7 +30,6 @@ class FrameIpcHost;
 class FrameInspectorHost;
 class FrameJobsHost;
 class FrameLinkedWindowsHost;
-class FrameLiveSourcesHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
@@ -108,8 +107,6 @@ class FrameComponents {
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
-  std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
-  std::unique_ptr<LiveSourcesComponent> liveSources_;
   std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
   std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameSessionHost> sessionHost_;
