@@ -219,14 +219,13 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
   components_->add(std::make_unique<SettingsSaveComponent>(
       services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)), *components_->recent_));
-  components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
-  components_->fileOpening_ = components_->made(
-      std::make_unique<FileOpeningComponent>(services, *components_->fileOpeningHost_, *components_->recent_,
-                                             components_->peers().take<ISourceWatches>()));
+  components_->add(std::make_unique<FileOpeningComponent>(
+      services, components_->keep(std::make_unique<FrameFileOpeningHost>(*this)), *components_->recent_,
+      components_->peers().take<ISourceWatches>()));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
-  components_->session_ = components_->made(
-      std::make_unique<SessionComponent>(services, *components_->sessionHost_, *components_->fileOpening_,
-                                         components_->peers().take<ISourceWatches>()));
+  components_->session_ = components_->made(std::make_unique<SessionComponent>(
+      services, *components_->sessionHost_, components_->peers().take<IFileOpening>(),
+      components_->peers().take<ISourceWatches>()));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,

@@ -76,7 +76,6 @@ class EventTabsComponent;
 class EvidenceComponent;
 class ExplorerComponent;
 class FileHashComponent;
-class FileOpeningComponent;
 class FormatsComponent;
 class InspectorComponent;
 class JobsComponent;

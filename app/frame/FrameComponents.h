@@ -23,7 +23,6 @@ class FrameAlertsHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
-class FrameFileOpeningHost;
 class FrameFormatsHost;
 class FrameConditionalMonitoringHost;
 class FrameIpcHost;
@@ -107,8 +106,6 @@ class FrameComponents {
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
-  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
-  std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameSessionHost> sessionHost_;
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
