@@ -100,15 +100,13 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   // Queues the pending activation writes on the background executor.
   void flushActivationSoon();
   // At exit, after the background executor is gone: the collections end, pending writes are made here.
-  void stopMonitoring();
+  void servicesReleased() override;
   // Tools > Conditional Monitoring...: the window over `selectId`, or a message where it cannot run.
   void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId) override;
   std::u16string activationText(ActivationTarget kind, std::u16string_view id);
   std::u16string alertActivationText(std::u16string_view alertId) override;
   std::u16string sessionActivationsText() const;
   TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) override;
-  // The files of the file monitors that run now, for background monitoring.
-  std::vector<std::u16string> activeMonitorFiles();
   ActivationService* activationService() override { return activationService_.get(); }
   MonitorStore* monitorStore() override { return monitorStore_.get(); }
   bool hasActivationService() const override { return activationService_ != nullptr; }

@@ -6,6 +6,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/copy/CopyComponent.h"
 #include "app/docexport/DocumentExportComponent.h"
 #include "app/dragfeedback/DropFeedbackComponent.h"
@@ -76,6 +78,7 @@
 #include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
+#include "app/incidents/IIncidentActivations.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/investigation/InvestigationComponent.h"
@@ -84,6 +87,7 @@
 #include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/livesources/ISourceWatches.h"
 #include "app/livesources/LiveSourcesComponent.h"
+#include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -141,18 +145,18 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(
       std::make_unique<HelpComponent>(services, components_->keep(std::make_unique<FrameHelpHost>(*this))));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
-  components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
-  components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
-      services, state_->role_, *components_->conditionalMonitoringHost_));
+  components_->add(std::make_unique<ConditionalMonitoringComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameConditionalMonitoringHost>(*this))));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  components_->alerts_ = components_->made(
-      std::make_unique<AlertsComponent>(services, state_->role_, *components_->alertsHost_,
-                                        *components_->conditionalMonitoring_, *components_->problems_));
+  components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
+      services, state_->role_, *components_->alertsHost_, components_->peers().take<IAlertActivations>(),
+      *components_->problems_));
   components_->add(std::make_unique<AlertEventsComponent>(
       services, components_->keep(std::make_unique<FrameAlertEventsHost>(*this)), *components_->alerts_));
   components_->add(std::make_unique<ManageAlertsComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
-      *components_->alerts_, *components_->conditionalMonitoring_, components_->peers().take<IHelpTopics>()));
+      *components_->alerts_, components_->peers().take<IManagedActivations>(),
+      components_->peers().take<IHelpTopics>()));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ =
       components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
@@ -173,7 +177,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<IncidentsComponent>(
       services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
       components_->peers().take<IAlertEventActions>(), *components_->series_,
-      *components_->conditionalMonitoring_, std::move(incidents)));
+      components_->peers().take<IIncidentActivations>(), std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
       services, *components_->metricsHost_, state_->role_, *components_->status_));
@@ -192,7 +196,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
                                            .alerts = *components_->alerts_,
-                                           .activations = *components_->conditionalMonitoring_,
+                                           .activations = components_->peers().take<IAlertActivations>(),
                                            .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
                                            .metricSets = *components_->metrics_}));
@@ -210,7 +214,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
                                .series = *components_->series_,
-                               .monitoring = *components_->conditionalMonitoring_}));
+                               .monitoring = components_->peers().take<IAiMetricMonitoring>()}));
   components_->add(std::make_unique<LiveSourcesComponent>(
       services, components_->keep(std::make_unique<FrameLiveSourcesHost>(*this)), *components_->series_,
       *components_->problems_));

@@ -71,7 +71,6 @@ class CShellLayout;
 class CStatusStrip;
 class CTailView;
 class CWorkspaceView;
-class ConditionalMonitoringComponent;
 class EventTabsComponent;
 class EvidenceComponent;
 class ExplorerComponent;

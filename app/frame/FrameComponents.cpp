@@ -3,14 +3,12 @@
 #include <utility>
 
 #include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
-#include "app/frame/hosts/alerts/FrameConditionalMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/frame/hosts/alerts/FrameMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameSeriesHost.h"

@@ -24,7 +24,6 @@ class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFormatsHost;
-class FrameConditionalMonitoringHost;
 class FrameIpcHost;
 class FrameInspectorHost;
 class FrameJobsHost;
@@ -129,8 +128,6 @@ class FrameComponents {
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;
-  std::unique_ptr<FrameConditionalMonitoringHost> conditionalMonitoringHost_;
-  std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;
   std::unique_ptr<MonitoringComponent> monitoring_;
 
