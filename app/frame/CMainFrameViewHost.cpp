@@ -12,7 +12,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -201,7 +200,7 @@ void CMainFrame::closeView(std::uint32_t viewId) {
   const std::uint32_t documentId = state_->workspace_->findView(viewId)->documentId;
   state_->workspace_->closeView(viewId);
   if (state_->workspace_->findEntryById(documentId) == nullptr)
-    components_->liveSources_->sourceClosed(documentId);
+    state_->events_.documentClosed.notify(documentId);
   state_->tailStates_.erase(viewId);
   if (state_->lastActivatedView_ == viewId) state_->lastActivatedView_ = 0;
   // A message of the closed tab goes with it, as it would at a tab switch.

@@ -22,13 +22,10 @@ namespace qv::app {
 class FrameAlertsHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
-class FrameFileOpeningHost;
 class FrameFormatsHost;
-class FrameConditionalMonitoringHost;
 class FrameIpcHost;
 class FrameJobsHost;
 class FrameLinkedWindowsHost;
-class FrameLiveSourcesHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
@@ -106,10 +103,6 @@ class FrameComponents {
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
   std::unique_ptr<RecentComponent> recent_;
-  std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
-  std::unique_ptr<LiveSourcesComponent> liveSources_;
-  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
-  std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameSessionHost> sessionHost_;
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
@@ -129,8 +122,6 @@ class FrameComponents {
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;
-  std::unique_ptr<FrameConditionalMonitoringHost> conditionalMonitoringHost_;
-  std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;
   std::unique_ptr<MonitoringComponent> monitoring_;
 

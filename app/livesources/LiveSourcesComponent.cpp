@@ -264,6 +264,9 @@ void LiveSourcesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::MonitorResults,
                             [this](std::uint64_t watchKey) { OnBackgroundMonitorResults(watchKey); });
   events.shownSecondTicked.subscribe([this] { updateWatchVisibility(); });
+  events.windowStateChanged.subscribe([this] { updateWatchVisibility(); });
+  events.documentClosed.subscribe([this](std::uint32_t documentId) { sourceClosed(documentId); });
+  events.everyDocumentClosing.subscribe([this] { closeEverySource(); });
   // An archive entry is not watched: its change is applied without an observation.
   events.documentChanged.subscribe([this](const DocumentSession& session, bool) {
     if (session.options().archiveMember) applyDocumentChange(session.id(), std::nullopt);
