@@ -228,11 +228,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
                                               .views = *components_->session_}));
-  components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
-  components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
-      services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
-                                            .group = *components_->linkedWindows_,
-                                            .views = *components_->session_}));
+  components_->add(std::make_unique<TabTransferComponent>(
+      services,
+      TabTransferComponent::Hosts{.window = components_->keep(std::make_unique<FrameTabTransferHost>(*this)),
+                                  .group = *components_->linkedWindows_,
+                                  .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
       services, components_->keep(std::make_unique<FrameForensicHost>(*this)),
       components_->peers().take<IHelpTopics>()));
@@ -281,7 +281,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   // Tabs before sources: the window hands a drag to the first of them that takes its kind.
   components_->add(std::make_unique<TabDragComponent>(
-      services, components_->keep(std::make_unique<FrameTabDragHost>(*this)), *components_->tabTransfer_));
+      services, components_->keep(std::make_unique<FrameTabDragHost>(*this)),
+      components_->peers().take<ITabDragTransfer>()));
   components_->add(std::make_unique<SourceDropComponent>(
       services, components_->keep(std::make_unique<FrameSourceDropHost>(*this)),
       components_->peers().take<ITabDragHover>(), *components_->metrics_));

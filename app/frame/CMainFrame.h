@@ -90,7 +90,6 @@ class SearchesComponent;
 class SeriesComponent;
 class SessionComponent;
 class StatusComponent;
-class TabTransferComponent;
 class ToolPanelComponent;
 
 class CMainFrame : public QMainWindow,

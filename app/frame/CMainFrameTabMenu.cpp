@@ -12,11 +12,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/framehost/peers/ITabMenuItems.h"
 #include "app/monitoring/IAlertMonitoring.h"
-#include "app/transfer/TabTransferComponent.h"
-#include "app/transfer/TransferRefusal.h"
-#include "app/transfer/TransferTargets.h"
-#include "app/transfer/WindowMenuIds.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -125,7 +122,8 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
     moveTabToPane(viewId, paneId);
     return;
   }
-  if (components_->tabTransfer_->onMoveTabCommand(chosen, viewId)) return;
+  for (ITabMenuItems* items : components_->peers().all<ITabMenuItems>())
+    if (items->takeTabMenuCommand(chosen, viewId)) return;
   if (chosen < kFirstPaneEntry) dispatchCommand(static_cast<std::uint16_t>(chosen));
 }
 
@@ -158,14 +156,8 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   }
   panes->setEnabled(!entries.empty());
 
-  const bool movable = checkTabTransfer(*state_->workspace_, viewId).hasValue();
-  addItem(menu, u"Move to New &Window", kMoveToNewWindow, state_->role_ != WindowRole::Standalone && movable);
-  QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
-  const std::vector<TransferWindow> targets = components_->tabTransfer_->transferTargets();
-  for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
-    ui::addMenuCommand(*windows, kFirstWindowEntry + static_cast<int>(i),
-                       escapeMenuAmpersands(components_->tabTransfer_->transferTargetTitle(targets[i])));
-  windows->setEnabled(!targets.empty() && movable);
+  for (ITabMenuItems* items : components_->peers().all<ITabMenuItems>())
+    items->addTabMenuItems(menu, TabMenuPlace::Moves, viewId);
   return entries;
 }
 

@@ -32,7 +32,6 @@
 #include "app/frame/hosts/panels/FrameToolPanelHost.h"
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
-#include "app/frame/hosts/windows/FrameTabTransferHost.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
@@ -46,7 +45,6 @@
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "app/transfer/TabTransferComponent.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 
 namespace qv::app {

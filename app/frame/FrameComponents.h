@@ -39,7 +39,6 @@ class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
 class FrameStatusHost;
-class FrameTabTransferHost;
 class FrameToolPanelHost;
 
 class FrameComponents {
@@ -100,8 +99,6 @@ class FrameComponents {
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
-  std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
-  std::unique_ptr<TabTransferComponent> tabTransfer_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::unique_ptr<FrameFormatsHost> formatsHost_;
