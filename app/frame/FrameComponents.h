@@ -21,7 +21,6 @@ namespace qv::app {
 
 class FrameAlertsHost;
 class FrameEventTabsHost;
-class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
 class FrameFormatsHost;
@@ -129,9 +128,6 @@ class FrameComponents {
   std::unique_ptr<InspectorComponent> inspector_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
-  std::unique_ptr<FrameEvidenceHost> evidenceHost_;
-  std::unique_ptr<EvidenceComponent> evidence_;
-  std::unique_ptr<FileHashComponent> fileHashes_;
   std::unique_ptr<FrameConditionalMonitoringHost> conditionalMonitoringHost_;
   std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;

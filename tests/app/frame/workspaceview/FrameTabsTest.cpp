@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/dragout/DragGhost.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -294,8 +294,8 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   });
   CDocTabStrip& strip = stripOf(panes[0]);
   // Saving evidence waits for the Evidence Store, which opens in the background.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   const std::uint64_t since = lastLogSequence();
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));
