@@ -152,9 +152,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<ManageAlertsComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
       *components_->alerts_, *components_->conditionalMonitoring_, components_->peers().take<IHelpTopics>()));
-  components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
-  components_->series_ =
-      components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
+  components_->add(std::make_unique<SeriesComponent>(
+      services, components_->keep(std::make_unique<FrameSeriesHost>(*this))));
   createEventTabs();
   components_->add(std::make_unique<AiAccessComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameAiAccessHost>(*this)),
@@ -171,7 +170,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   };
   components_->add(std::make_unique<IncidentsComponent>(
       services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
-      components_->peers().take<IAlertEventActions>(), *components_->series_,
+      components_->peers().take<IAlertEventActions>(), components_->peers().take<ISeriesRecords>(),
       *components_->conditionalMonitoring_, std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
@@ -192,7 +191,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
                                            .alerts = *components_->alerts_,
                                            .activations = *components_->conditionalMonitoring_,
-                                           .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
                                            .metricSets = *components_->metrics_}));
   components_->add(std::make_unique<InvestigationComponent>(
@@ -208,11 +206,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
-                               .series = *components_->series_,
+                               .series = components_->peers().take<ISeriesRecords>(),
                                .monitoring = *components_->conditionalMonitoring_}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
-      services, *components_->liveSourcesHost_, *components_->series_, *components_->problems_));
+      services, *components_->liveSourcesHost_, *components_->problems_));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
@@ -256,8 +254,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, *components_->explorerHost_, state_->role_, *components_->problems_, *components_->recent_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
-      services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
-      *components_->liveSources_, *components_->eventTabs_, *components_->bottomPanel_));
+      services, *components_->inspectorHost_, *components_->formats_, *components_->liveSources_,
+      *components_->eventTabs_, *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       *components_->explorer_));

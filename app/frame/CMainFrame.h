@@ -85,7 +85,6 @@ class MonitoringComponent;
 class ProblemsComponent;
 class RecentComponent;
 class SearchesComponent;
-class SeriesComponent;
 class SessionComponent;
 class StatusComponent;
 class ToolPanelComponent;

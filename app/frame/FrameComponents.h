@@ -35,7 +35,6 @@ class FrameMonitoringHost;
 class FrameProblemsHost;
 class FrameRecentHost;
 class FrameSearchesHost;
-class FrameSeriesHost;
 class FrameSessionHost;
 class FrameStatusHost;
 class FrameToolPanelHost;
@@ -98,8 +97,6 @@ class FrameComponents {
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
-  std::unique_ptr<FrameSeriesHost> seriesHost_;
-  std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::unique_ptr<FrameFormatsHost> formatsHost_;
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;

@@ -131,13 +131,13 @@ class FakeLiveWindow : public ILiveSourcesHost,
 class LiveSourcesComponentTest : public ::testing::Test {
  protected:
   LiveSourcesComponentTest() {
-    live_.takePeers(
-        test::offeredPeers<ILiveMonitoring, ILiveAlerts, IGrowthMeters>(window_, window_, window_));
+    live_.takePeers(test::offeredPeers<ILiveMonitoring, ILiveAlerts, IGrowthMeters, ILiveSeries>(
+        window_, window_, window_, window_));
   }
   test::TempFolder folder_;
   FakeLiveWindow window_;
   test::FrameServicesStandIn standIn_;
-  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_, window_};
+  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_};
 };
 
 TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab) {
