@@ -157,9 +157,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
       *components_->alerts_, components_->peers().take<IManagedActivations>(),
       components_->peers().take<IHelpTopics>()));
-  components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
-  components_->series_ =
-      components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
+  components_->add(std::make_unique<SeriesComponent>(
+      services, components_->keep(std::make_unique<FrameSeriesHost>(*this))));
   createEventTabs();
   components_->add(std::make_unique<AiAccessComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameAiAccessHost>(*this)),
@@ -176,7 +175,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   };
   components_->add(std::make_unique<IncidentsComponent>(
       services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
-      components_->peers().take<IAlertEventActions>(), *components_->series_,
+      components_->peers().take<IAlertEventActions>(), components_->peers().take<ISeriesRecords>(),
       components_->peers().take<IIncidentActivations>(), std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
@@ -197,7 +196,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
                                            .alerts = *components_->alerts_,
                                            .activations = components_->peers().take<IAlertActivations>(),
-                                           .series = *components_->series_,
                                            .sourceProblems = *components_->problems_,
                                            .metricSets = *components_->metrics_}));
   components_->add(std::make_unique<InvestigationComponent>(
@@ -213,11 +211,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
-                               .series = *components_->series_,
+                               .series = components_->peers().take<ISeriesRecords>(),
                                .monitoring = components_->peers().take<IAiMetricMonitoring>()}));
   components_->add(std::make_unique<LiveSourcesComponent>(
-      services, components_->keep(std::make_unique<FrameLiveSourcesHost>(*this)), *components_->series_,
-      *components_->problems_));
+      services, components_->keep(std::make_unique<FrameLiveSourcesHost>(*this)), *components_->problems_));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
   components_->recent_ =
       components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
@@ -234,11 +231,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
                                               .views = *components_->session_}));
-  components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
-  components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
-      services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
-                                            .group = *components_->linkedWindows_,
-                                            .views = *components_->session_}));
+  components_->add(std::make_unique<TabTransferComponent>(
+      services,
+      TabTransferComponent::Hosts{.window = components_->keep(std::make_unique<FrameTabTransferHost>(*this)),
+                                  .group = *components_->linkedWindows_,
+                                  .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
       services, components_->keep(std::make_unique<FrameForensicHost>(*this)),
       components_->peers().take<IHelpTopics>()));
@@ -261,9 +258,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameExplorerHost>(*this)), state_->role_,
       *components_->problems_, *components_->recent_));
   components_->add(std::make_unique<InspectorComponent>(
-      services, components_->keep(std::make_unique<FrameInspectorHost>(*this)), *components_->series_,
-      *components_->formats_, components_->peers().take<ISourceWatches>(), *components_->eventTabs_,
-      *components_->bottomPanel_));
+      services, components_->keep(std::make_unique<FrameInspectorHost>(*this)), *components_->formats_,
+      components_->peers().take<ISourceWatches>(), *components_->eventTabs_, *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       components_->peers().take<IExplorerFolders>()));
@@ -287,7 +283,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   // Tabs before sources: the window hands a drag to the first of them that takes its kind.
   components_->add(std::make_unique<TabDragComponent>(
-      services, components_->keep(std::make_unique<FrameTabDragHost>(*this)), *components_->tabTransfer_));
+      services, components_->keep(std::make_unique<FrameTabDragHost>(*this)),
+      components_->peers().take<ITabDragTransfer>()));
   components_->add(std::make_unique<SourceDropComponent>(
       services, components_->keep(std::make_unique<FrameSourceDropHost>(*this)),
       components_->peers().take<ITabDragHover>(), *components_->metrics_));

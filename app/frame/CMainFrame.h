@@ -72,8 +72,6 @@ class CStatusStrip;
 class CTailView;
 class CWorkspaceView;
 class EventTabsComponent;
-class EvidenceComponent;
-class FileHashComponent;
 class FormatsComponent;
 class JobsComponent;
 class LinkedWindowsComponent;
@@ -82,10 +80,8 @@ class MonitoringComponent;
 class ProblemsComponent;
 class RecentComponent;
 class SearchesComponent;
-class SeriesComponent;
 class SessionComponent;
 class StatusComponent;
-class TabTransferComponent;
 class ToolPanelComponent;
 
 class CMainFrame : public QMainWindow,

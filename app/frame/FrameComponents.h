@@ -21,7 +21,6 @@ namespace qv::app {
 
 class FrameAlertsHost;
 class FrameEventTabsHost;
-class FrameEvidenceHost;
 class FrameFormatsHost;
 class FrameIpcHost;
 class FrameJobsHost;
@@ -31,10 +30,8 @@ class FrameMonitoringHost;
 class FrameProblemsHost;
 class FrameRecentHost;
 class FrameSearchesHost;
-class FrameSeriesHost;
 class FrameSessionHost;
 class FrameStatusHost;
-class FrameTabTransferHost;
 class FrameToolPanelHost;
 
 class FrameComponents {
@@ -95,10 +92,6 @@ class FrameComponents {
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
   std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
   std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
-  std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
-  std::unique_ptr<TabTransferComponent> tabTransfer_;
-  std::unique_ptr<FrameSeriesHost> seriesHost_;
-  std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::unique_ptr<FrameFormatsHost> formatsHost_;
   std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameRecentHost> recentHost_;
@@ -119,9 +112,6 @@ class FrameComponents {
   std::unique_ptr<EventTabsComponent> eventTabs_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
-  std::unique_ptr<FrameEvidenceHost> evidenceHost_;
-  std::unique_ptr<EvidenceComponent> evidence_;
-  std::unique_ptr<FileHashComponent> fileHashes_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;
   std::unique_ptr<MonitoringComponent> monitoring_;
 

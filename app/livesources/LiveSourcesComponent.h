@@ -35,8 +35,7 @@ class IStatusStrip;
 
 class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
  public:
-  LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, ILiveSeries& series,
-                       IProblemsList& problems);
+  LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, IProblemsList& problems);
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
   LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
 
@@ -46,6 +45,7 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
     ILiveMonitoring& monitoring;
     ILiveAlerts& alerts;
     IGrowthMeters& growth;
+    ILiveSeries& series;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -80,7 +80,6 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   ILiveSourcesHost& host_;
   LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
-  ILiveSeries& series_;
   IProblemsList& problems_;
   ISettingsSource& settings_;
   // Each open document's watch both ways, the path it was attached for and, when it moved, where it

@@ -132,15 +132,15 @@ class FakeLiveWindow : public ILiveSourcesHost,
 class LiveSourcesComponentTest : public ::testing::Test {
  protected:
   LiveSourcesComponentTest() {
-    live_.takePeers(
-        test::offeredPeers<ILiveMonitoring, ILiveAlerts, IGrowthMeters>(window_, window_, window_));
+    live_.takePeers(test::offeredPeers<ILiveMonitoring, ILiveAlerts, IGrowthMeters, ILiveSeries>(
+        window_, window_, window_, window_));
     live_.subscribe(events_);
   }
   test::TempFolder folder_;
   FrameEvents events_;
   FakeLiveWindow window_;
   test::FrameServicesStandIn standIn_;
-  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_, window_};
+  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_};
 };
 
 TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab) {
