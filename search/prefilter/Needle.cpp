@@ -232,18 +232,8 @@ __attribute__((target("avx2,popcnt"))) void countBatchLineFeeds(const std::uint8
 
 constexpr std::size_t kNeedleWidestLanes = 64;
 
-// Bit i set when the byte at `from` + i, ORed with `fold` unless `Fold` is false, equals `byte`.
-template <bool Fold>
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestProbeAgrees(const std::uint8_t* from,
-                                                                                   __m512i fold,
-                                                                                   __m512i byte) {
-  const __m512i lanes = _mm512_loadu_si512(from);
-  return _mm512_cmpeq_epi8_mask(Fold ? _mm512_or_si512(lanes, fold) : lanes, byte);
-}
-
 struct WidestProbes {
   const std::uint8_t* at[3];
-  __m512i fold[3];
   __m512i byte[3];
 };
 
@@ -252,39 +242,95 @@ __attribute__((target("avx512f,avx512bw"))) inline WidestProbes widestProbesOf(
   WidestProbes widest;
   for (int i = 0; i < 3; ++i) {
     widest.at[i] = data + probes[i].at;
-    widest.fold[i] = _mm512_set1_epi8(static_cast<char>(probes[i].fold));
     widest.byte[i] = _mm512_set1_epi8(static_cast<char>(probes[i].byte));
   }
   return widest;
 }
 
-template <bool Fold, int Probes>
+// Bit i set when the start `at` + i agrees with the first `Probes` probes; bit p of `Letters` set when
+// probe p is a letter without case. The letters' differences from their bytes are ORed together (one
+// operation a probe after the first) and tested once with the case bit left out; each other probe is a
+// compare under the mask so far.
+template <unsigned Letters, int Probes>
 __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestCandidates(const WidestProbes& probes,
                                                                                   std::size_t at) {
-  const std::uint64_t rarest = widestProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]);
-  if constexpr (Probes == 1) return rarest;
-  const std::uint64_t two =
-      rarest & widestProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1]);
-  if constexpr (Probes == 2) return two;
-  return two & widestProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]);
+  constexpr unsigned kLetters = Letters & ((1u << Probes) - 1);
+  std::uint64_t agree = ~std::uint64_t{0};
+  if constexpr (kLetters != 0) {
+    __m512i differ = _mm512_setzero_si512();
+    bool first = true;
+    for (int p = 0; p < Probes; ++p) {
+      if ((kLetters & (1u << p)) == 0) continue;
+      // 0xF6: the first operand ORed with the second XOR the third.
+      const __m512i lanes = _mm512_loadu_si512(probes.at[p] + at);
+      differ = first ? _mm512_xor_si512(lanes, probes.byte[p])
+                     : _mm512_ternarylogic_epi32(differ, lanes, probes.byte[p], 0xF6);
+      first = false;
+    }
+    agree = _mm512_testn_epi8_mask(differ, _mm512_set1_epi8(static_cast<char>(~kCaseBit)));
+  }
+  for (int p = 0; p < Probes; ++p) {
+    if ((kLetters & (1u << p)) != 0) continue;
+    agree = _mm512_mask_cmpeq_epi8_mask(agree, _mm512_loadu_si512(probes.at[p] + at), probes.byte[p]);
+  }
+  return agree;
+}
+
+// Calls `loop` with which of the probes compared are letters without case and how many are compared as
+// constants.
+template <typename Loop>
+auto withWidestProbeConstants(unsigned letters, int probeCount, Loop loop) {
+  const auto withLetters = [&](auto count) {
+    constexpr int kCount = decltype(count)::value;
+    switch (letters & ((1u << kCount) - 1)) {
+      case 0:
+        return loop(std::integral_constant<unsigned, 0>{}, count);
+      case 1:
+        return loop(std::integral_constant<unsigned, 1>{}, count);
+      case 2:
+        return loop(std::integral_constant < unsigned, kCount >= 2 ? 2 : 0 > {}, count);
+      case 3:
+        return loop(std::integral_constant < unsigned, kCount >= 2 ? 3 : 0 > {}, count);
+      case 4:
+        return loop(std::integral_constant < unsigned, kCount >= 3 ? 4 : 0 > {}, count);
+      case 5:
+        return loop(std::integral_constant < unsigned, kCount >= 3 ? 5 : 0 > {}, count);
+      case 6:
+        return loop(std::integral_constant < unsigned, kCount >= 3 ? 6 : 0 > {}, count);
+      default:
+        return loop(std::integral_constant < unsigned, kCount >= 3 ? 7 : 0 > {}, count);
+    }
+  };
+  if (probeCount == 1) return withLetters(std::integral_constant<int, 1>{});
+  if (probeCount == 2) return withLetters(std::integral_constant<int, 2>{});
+  return withLetters(std::integral_constant<int, 3>{});
+}
+
+// Bit p set when probe p folds case.
+unsigned lettersOf(const NeedleProbe (&probes)[3]) {
+  unsigned letters = 0;
+  for (unsigned p = 0; p < 3; ++p) {
+    if (probes[p].fold != 0) letters |= 1u << p;
+  }
+  return letters;
 }
 
 // As nextWideCandidates, 64 starts at a time into a mask (two batches per test while they fit).
-template <bool Fold, int Probes>
+template <unsigned Letters, int Probes>
 __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
     const std::uint8_t* data, std::size_t size, std::size_t& at, std::size_t lastProbe,
     const NeedleProbe (&probes)[3]) {
   const WidestProbes widest = widestProbesOf(data, probes);
   std::size_t pos = at;
   for (; pos + lastProbe + 2 * kNeedleWidestLanes <= size; pos += 2 * kNeedleWidestLanes) {
-    const std::uint64_t first = widestCandidates<Fold, Probes>(widest, pos);
-    const std::uint64_t second = widestCandidates<Fold, Probes>(widest, pos + kNeedleWidestLanes);
+    const std::uint64_t first = widestCandidates<Letters, Probes>(widest, pos);
+    const std::uint64_t second = widestCandidates<Letters, Probes>(widest, pos + kNeedleWidestLanes);
     if ((first | second) == 0) continue;
     at = first != 0 ? pos : pos + kNeedleWidestLanes;
     return first != 0 ? first : second;
   }
   for (; pos + lastProbe + kNeedleWidestLanes <= size; pos += kNeedleWidestLanes) {
-    if (const std::uint64_t candidates = widestCandidates<Fold, Probes>(widest, pos); candidates != 0) {
+    if (const std::uint64_t candidates = widestCandidates<Letters, Probes>(widest, pos); candidates != 0) {
       at = pos;
       return candidates;
     }
@@ -293,11 +339,11 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCandidates(
   return 0;
 }
 
-std::uint64_t nextWidestCandidates(bool fold, int probeCount, const std::uint8_t* data, std::size_t size,
+std::uint64_t nextWidestCandidates(int probeCount, const std::uint8_t* data, std::size_t size,
                                    std::size_t& at, std::size_t lastProbe, const NeedleProbe (&probes)[3]) {
-  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
-    return nextWidestCandidates<decltype(folds)::value, decltype(count)::value>(data, size, at, lastProbe,
-                                                                                probes);
+  return withWidestProbeConstants(lettersOf(probes), probeCount, [&](auto letters, auto count) {
+    return nextWidestCandidates<decltype(letters)::value, decltype(count)::value>(data, size, at, lastProbe,
+                                                                                  probes);
   });
 }
 
@@ -305,10 +351,12 @@ std::uint64_t nextWidestCandidates(bool fold, int probeCount, const std::uint8_t
 // batch each, add at most one a step to a lane, which holds 255.
 constexpr std::size_t kWidestCountedSteps = 255;
 
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestLaneSum(__m512i sums) {
+// The byte lanes of both accumulators summed, in one reduction.
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestLaneSum(__m512i even, __m512i odd) {
   // Summed through memory: GCC 12 warns of its own undefined lanes in the reduce intrinsic.
   alignas(64) std::uint64_t lanes[8];
-  _mm512_store_si512(lanes, _mm512_sad_epu8(sums, _mm512_setzero_si512()));
+  _mm512_store_si512(lanes, _mm512_add_epi64(_mm512_sad_epu8(even, _mm512_setzero_si512()),
+                                             _mm512_sad_epu8(odd, _mm512_setzero_si512())));
   std::uint64_t total = 0;
   for (const std::uint64_t lane : lanes) total += lane;
   return total;
@@ -316,8 +364,8 @@ __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t widestLaneSum(_
 
 // As nextCountedCandidates, 64 starts at a time into a mask (two batches per test): each batch's LFs are
 // added in byte lanes under their compare's mask, its CRs only looked for.
-template <bool Fold, int Probes>
-__attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCountedCandidates(
+template <unsigned Letters, int Probes>
+__attribute__((target("avx512f,avx512bw,popcnt"))) std::uint64_t nextWidestCountedCandidates(
     const std::uint8_t* data, std::size_t limit, std::size_t& at, const NeedleProbe (&probes)[3],
     Needle::LineFeeds& feeds) {
   const WidestProbes widest = widestProbesOf(data, probes);
@@ -332,13 +380,13 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCountedCandi
   std::uint64_t found = 0;
   std::size_t pos = at;
   for (; pos + 2 * kNeedleWidestLanes <= limit; pos += 2 * kNeedleWidestLanes) {
-    const std::uint64_t first = widestCandidates<Fold, Probes>(widest, pos);
-    const std::uint64_t second = widestCandidates<Fold, Probes>(widest, pos + kNeedleWidestLanes);
+    const std::uint64_t first = widestCandidates<Letters, Probes>(widest, pos);
+    const std::uint64_t second = widestCandidates<Letters, Probes>(widest, pos + kNeedleWidestLanes);
     const __m512i v0 = _mm512_loadu_si512(data + pos);
     if ((first | second) != 0) {
       // The first batch is passed, and counted, where the candidate is in the second.
       if (first == 0) {
-        even = _mm512_mask_add_epi8(even, _mm512_cmpeq_epi8_mask(v0, lf), even, one);
+        count += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(v0, lf)));
         crs |= _mm512_cmpeq_epi8_mask(v0, cr);
         pos += kNeedleWidestLanes;
       }
@@ -350,7 +398,7 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCountedCandi
     odd = _mm512_mask_add_epi8(odd, _mm512_cmpeq_epi8_mask(v1, lf), odd, one);
     crs |= _mm512_cmpeq_epi8_mask(v0, cr) | _mm512_cmpeq_epi8_mask(v1, cr);
     if (++steps == kWidestCountedSteps) {
-      count += widestLaneSum(even) + widestLaneSum(odd);
+      count += widestLaneSum(even, odd);
       even = _mm512_setzero_si512();
       odd = _mm512_setzero_si512();
       steps = 0;
@@ -358,17 +406,17 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t nextWidestCountedCandi
   }
   at = pos;
   feeds.end = pos;
-  feeds.count += count + widestLaneSum(even) + widestLaneSum(odd);
+  feeds.count += count + widestLaneSum(even, odd);
   feeds.sawCr = feeds.sawCr || crs != 0;
   return found;
 }
 
-std::uint64_t nextWidestCountedCandidates(bool fold, int probeCount, const std::uint8_t* data,
-                                          std::size_t limit, std::size_t& at, const NeedleProbe (&probes)[3],
+std::uint64_t nextWidestCountedCandidates(int probeCount, const std::uint8_t* data, std::size_t limit,
+                                          std::size_t& at, const NeedleProbe (&probes)[3],
                                           Needle::LineFeeds& feeds) {
-  return withProbeConstants(fold, probeCount, [&](auto folds, auto count) {
-    return nextWidestCountedCandidates<decltype(folds)::value, decltype(count)::value>(data, limit, at,
-                                                                                       probes, feeds);
+  return withWidestProbeConstants(lettersOf(probes), probeCount, [&](auto letters, auto count) {
+    return nextWidestCountedCandidates<decltype(letters)::value, decltype(count)::value>(data, limit, at,
+                                                                                         probes, feeds);
   });
 }
 
@@ -529,7 +577,7 @@ std::optional<std::size_t> Needle::search(std::span<const std::uint8_t> bytes, s
   if (level == VectorLevel::Avx512) {
     while (feeds != nullptr) {
       const std::uint64_t candidates =
-          nextWidestCountedCandidates(fold, probeCount(), data, countLimit, at, wideProbes(), *feeds);
+          nextWidestCountedCandidates(probeCount(), data, countLimit, at, wideProbes(), *feeds);
       if (candidates == 0) break;
       const std::optional<std::size_t> hit = firstVerified(candidates, kNeedleWidestLanes);
       if (ended) {
@@ -540,7 +588,7 @@ std::optional<std::size_t> Needle::search(std::span<const std::uint8_t> bytes, s
       at = resume;
     }
     while (const std::uint64_t candidates =
-               nextWidestCandidates(fold, probeCount(), data, bytes.size(), at, lastProbe_, wideProbes())) {
+               nextWidestCandidates(probeCount(), data, bytes.size(), at, lastProbe_, wideProbes())) {
       const std::optional<std::size_t> hit = firstVerified(candidates, kNeedleWidestLanes);
       if (ended) return hit;
       at = resume;

@@ -2,8 +2,9 @@
 // A literal byte string found in raw bytes: three probe bytes chosen by rarity are compared 16 candidate
 // positions at a time (32 where the processor has AVX2, 64 where it has AVX-512; first the rarest alone,
 // then with the second rarest, each until they give too many false candidates), and only candidates where
-// they agree are verified. Without case a letter probe is one compare of the byte with its case bit set. The
-// byte prefilter and the line finder's byte mode search with it.
+// they agree are verified. Without case a letter probe is one compare of the byte with its case bit set;
+// with AVX-512 the letter probes' differences from their bytes are ORed together and tested once, the case
+// bit left out. The byte prefilter and the line finder's byte mode search with it.
 
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -255,6 +256,80 @@ TEST(VectorPaths, NeedleAgreesWithAPlainSearchOnEveryLevel) {
       }
     }
   }
+}
+
+// Searches of one text with the misses carried, as a count goes from hit to hit, so that the probes join
+// one by one: needles whose probes are letters and other bytes in every pattern, among near misses (each
+// byte of the needle in turn with its case bit flipped, which is the needle again for a letter without
+// case but a miss for '@' and '`', '[' and '{', a digit or a high byte, or replaced outright). Every hit
+// of both searches is the plain search's, and the counting one's LFs and CRs are those it passed.
+TEST(VectorPaths, NeedleFindsEveryHitAsItsProbesJoinOnEveryLevel) {
+  const std::string kNeedles[] = {
+      "quokka",      // letters only
+      "ERR-QX7781",  // two letters, then the last digit
+      "x@q1",        // a letter first, then '@' and a digit
+      "@`q",         // '@', then the letter, then '`'
+      "a[b{",        // brackets, then a letter
+      "[@1",         // no letter
+      "@qz",         // a byte with no case, then two letters
+      "qz@",         // a letter, '@', a letter
+      "\xE9z\xC9",   // high bytes that differ by the case bit, and a letter
+  };
+  std::set<std::string> patterns;
+  for (const VectorLevel level : levelsOfThisProcessor()) {
+    const LevelCap cap(level);
+    for (const std::string& needleText : kNeedles) {
+      std::mt19937 random(7);
+      std::string text;
+      while (text.size() < 12'000) {
+        std::string near = needleText;
+        const std::size_t at = random() % near.size();
+        const unsigned roll = random() % 8;
+        near[at] = roll < 5 ? static_cast<char>(near[at] ^ 0x20) : roll < 7 ? '#' : near[at];
+        text += near;
+        text += "  \n\r"[random() % 4];
+      }
+      const std::span<const std::uint8_t> needleBytes(
+          reinterpret_cast<const std::uint8_t*>(needleText.data()), needleText.size());
+      const GuardedBytes guarded(text);
+      const std::span<const std::uint8_t> bytes = guarded.bytes();
+      for (const bool ignoreCase : {false, true}) {
+        const Needle needle(needleBytes, ignoreCase);
+        std::string pattern;
+        for (const std::size_t probe : {needle.probe1(), needle.probe2(), needle.probe3()}) {
+          pattern += ignoreCase && std::isalpha(static_cast<unsigned char>(needleText[probe])) ? 'L' : '-';
+        }
+        patterns.insert(pattern);
+        const std::string what =
+            std::string(nameOf(level)) + " '" + needleText + "'" + (ignoreCase ? " ignoring case" : "");
+        Needle::Misses misses;
+        Needle::Misses countedMisses;
+        std::size_t hits = 0;
+        for (std::size_t from = 0; from <= bytes.size(); ++hits) {
+          const std::optional<std::size_t> expected = plainFind(text, needleText, ignoreCase, from);
+          ASSERT_EQ(needle.find(bytes, from, misses), expected) << what << " from " << from;
+          Needle::LineFeeds feeds;
+          ASSERT_EQ(needle.find(bytes, from, countedMisses, bytes.size(), feeds), expected)
+              << what << " from " << from << ", counting";
+          const auto passed = bytes.subspan(from, feeds.end - from);
+          EXPECT_EQ(feeds.count, static_cast<std::uint64_t>(std::count(passed.begin(), passed.end(), '\n')))
+              << what << " from " << from;
+          EXPECT_EQ(feeds.sawCr, std::count(passed.begin(), passed.end(), '\r') > 0)
+              << what << " from " << from;
+          if (!expected) break;
+          from = *expected + 1;
+        }
+        EXPECT_GT(hits, 100u) << what;
+        // The near misses brought in the third probe, in the wide loops and the narrow one alike.
+        if (level != VectorLevel::Sse2) {
+          EXPECT_GE(misses.twoProbe, 16u) << what;
+          EXPECT_GE(countedMisses.twoProbe, 16u) << what;
+        }
+      }
+    }
+  }
+  // Every mix of letters and other bytes among the three probes was searched.
+  EXPECT_EQ(patterns.size(), 8u);
 }
 
 // The line feeds a search counts on its way: every hit as the plain search finds it, one after another with
