@@ -129,8 +129,9 @@ void FormatsComponent::manageFavoriteFormats() {
   if (formatCommands_) formatCommands_->manageFavoriteFormats();
 }
 
-void FormatsComponent::prepareMenu(QMenu& popup) {
+bool FormatsComponent::fillOwnMenu(QMenu& popup) {
   if (formatCommands_) formatCommands_->prepareMenu(popup);
+  return false;
 }
 
 void FormatsComponent::documentFormatChanged(std::uint32_t documentId) {
@@ -180,6 +181,7 @@ void FormatsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IFormatMenu>(*this);
   peers.offer<IDocumentFormats>(*this);
   peers.offer<IFavoriteFormats>(*this);
+  peers.offer<IOwnMenus>(*this);
 }
 
 void FormatsComponent::takePeers(const PeerDirectory& peers) {

@@ -213,32 +213,33 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
   components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
       services, *components_->liveSourcesHost_, *components_->series_, *components_->problems_));
-  components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
-  components_->recent_ =
-      components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
+  components_->add(std::make_unique<RecentComponent>(
+      services, components_->keep(std::make_unique<FrameRecentHost>(*this))));
   components_->add(std::make_unique<SettingsSaveComponent>(
-      services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)), *components_->recent_));
+      services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)),
+      components_->peers().take<IRecentEntries>()));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
   components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
-      services, *components_->fileOpeningHost_, *components_->recent_, *components_->liveSources_));
+      services, *components_->fileOpeningHost_, components_->peers().take<IRecentEntries>(),
+      *components_->liveSources_));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
   components_->session_ = components_->made(std::make_unique<SessionComponent>(
       services, *components_->sessionHost_, *components_->fileOpening_, *components_->liveSources_));
-  components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
-  components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
-      services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
-                                              .views = *components_->session_}));
+  components_->add(std::make_unique<LinkedWindowsComponent>(
+      services, LinkedWindowsComponent::Hosts{
+                    .window = components_->keep(std::make_unique<FrameLinkedWindowsHost>(*this)),
+                    .views = *components_->session_}));
   components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
   components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
       services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
-                                            .group = *components_->linkedWindows_,
+                                            .group = components_->peers().take<ITransferGroup>(),
                                             .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
       services, components_->keep(std::make_unique<FrameForensicHost>(*this)),
       components_->peers().take<IHelpTopics>()));
   components_->add(std::make_unique<SettingsWindowComponent>(
-      services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)), *components_->recent_,
-      *components_->linkedWindows_));
+      services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)),
+      components_->peers().take<IRecentEntries>(), components_->peers().take<IPrimaryWindow>()));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
   components_->formats_ = components_->made(
       std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));
@@ -253,7 +254,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       *components_->searches_));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
   components_->explorer_ = components_->made(std::make_unique<ExplorerComponent>(
-      services, *components_->explorerHost_, state_->role_, *components_->problems_, *components_->recent_));
+      services, *components_->explorerHost_, state_->role_, *components_->problems_,
+      components_->peers().take<IRecentEntries>()));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
       services, *components_->inspectorHost_, *components_->series_, *components_->formats_,

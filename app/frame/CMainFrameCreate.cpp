@@ -28,7 +28,6 @@
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/menus/MainMenu.h"
 #include "app/metrics/MetricsComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -163,8 +162,6 @@ int CMainFrame::OnCreate() {
     if (!components_->session_->sessionRestorePending()) runHeldRequests();
   };
   if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
-  // Before the panes: the Explorer's Recent Folders group shows the list as it is made.
-  components_->recent_->readRecentList();
   installMenuAndAccelerators();
   state_->statusStrip_ = new CStatusStrip;
   state_->statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {

@@ -20,7 +20,7 @@
 #include "app/inspector/InspectorComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/recent/RecentComponent.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
@@ -28,6 +28,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/settings/RecentLists.h"
 #include "core/text/paths/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
@@ -116,7 +117,8 @@ void CMainFrame::prefillFolderSearch(const std::u16string& folder, bool contents
 void CMainFrame::showOpenFilesDialog() {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  const std::vector<RecentItem>& folders = components_->recent_->recentLists().current.folders.items();
+  const std::vector<RecentItem>& folders =
+      components_->peers().take<IRecentEntries>().recentFolders().items();
   open.paths = showOpenDialog(this, false, folders.empty() ? std::u16string() : folders.front().path);
   if (!open.paths.empty()) openFiles(open);
 }

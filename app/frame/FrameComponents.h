@@ -29,12 +29,10 @@ class FrameConditionalMonitoringHost;
 class FrameIpcHost;
 class FrameInspectorHost;
 class FrameJobsHost;
-class FrameLinkedWindowsHost;
 class FrameLiveSourcesHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
-class FrameRecentHost;
 class FrameSearchesHost;
 class FrameSeriesHost;
 class FrameSessionHost;
@@ -98,16 +96,12 @@ class FrameComponents {
   // Every other component may report to the Problems list up to its end.
   std::unique_ptr<FrameProblemsHost> problemsHost_;
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
-  std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
-  std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
   std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
   std::unique_ptr<TabTransferComponent> tabTransfer_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::unique_ptr<FrameFormatsHost> formatsHost_;
   std::unique_ptr<FormatsComponent> formats_;
-  std::unique_ptr<FrameRecentHost> recentHost_;
-  std::unique_ptr<RecentComponent> recent_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
   std::unique_ptr<LiveSourcesComponent> liveSources_;
   std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;

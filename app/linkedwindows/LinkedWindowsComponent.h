@@ -16,6 +16,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/IOwnMenus.h"
 #include "app/framehost/timers/FeatureTimer.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
@@ -64,7 +65,8 @@ class LinkedWindowsComponent : public IFrameComponent,
                                public IPrimaryWindow,
                                public ILinkedPeers,
                                public ILinkedSettings,
-                               public ILinkedWindowRequests {
+                               public ILinkedWindowRequests,
+                               public IOwnMenus {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -97,7 +99,8 @@ class LinkedWindowsComponent : public IFrameComponent,
   void releasePeers() override { peers_.release(); }
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
-  // The peers' interfaces it implements: ILinkedTitle.
+  // The peers' interfaces it implements: ILinkedTitle, ITransferGroup, IPrimaryWindow, ILinkedPeers,
+  // ILinkedSettings, ILinkedWindowRequests and IOwnMenus.
   void offerPeers(PeerDirectory& peers) override;
 
   // New Linked Window (cmd::kNewLinkedWindow), Open a Copy in New Window (cmd::kOpenCopyInNewWindow) and the
@@ -126,13 +129,16 @@ class LinkedWindowsComponent : public IFrameComponent,
   void startLinkedRole();
   // A linked window starts its part in the group once its panes exist.
   void windowCreated() override;
+  // A linked window opens the sources it was started with beside the start requests, and tells the
+  // main window what it shows.
+  void startRequestsRun() override;
   void keepPositionsAfterChange();
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
   void openCopyInNewWindow(std::uint32_t viewId) override;
   void newLinkedWindow();
 
-  // File > Linked Windows.
-  void fillLinkedWindowsMenu(QMenu& menu);
+  // File > Linked Windows, filled with the group's windows as it opens.
+  bool fillOwnMenu(QMenu& popup) override;
   void activateLinkedWindow(std::uint64_t index);
 
   // The group's talk: a linked window's report, the main window's list, the
@@ -140,7 +146,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   void scheduleLinkedRefresh() override;
   void reportToPrimary();
   void OnLinkedDoorbell(std::uint64_t value);
-  // The doorbell's message (FrameEvents::messages).
+  // The doorbell's message (FrameEvents::messages); a new layout is reported to the main window.
   void subscribe(FrameEvents& events) override;
   void linkedCommand(const IpcCommand& command) override;
   void schedulePeersPush();
@@ -161,6 +167,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   // Exiting the main window with linked windows open (a timer polls their closing).
   void sweepEndedLinkedWindows();
   bool decideExitWithLinkedWindows(bool interactive);
+  bool exitMayBegin(bool interactive) override { return decideExitWithLinkedWindows(interactive); }
   void closeLinkedWindows();
   void exitWithLinkedWindows();
 
@@ -175,6 +182,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   void shutdown() override;
 
  private:
+  void fillLinkedWindowsMenu(QMenu& menu);
   LinkedWindowState& linkedState();
   const LinkedWindowState* linkedStateIfAny() const { return linkedState_.get(); }
   bool newLinkedWindowEnabled() const;

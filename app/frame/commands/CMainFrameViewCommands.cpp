@@ -13,7 +13,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -225,7 +224,6 @@ TabMoveResult CMainFrame::moveTabInWindow(std::uint32_t viewId, const WorkspaceT
     view->setFocus();
   else if (state_->workspaceView_ != nullptr)
     state_->workspaceView_->focusActiveView();
-  components_->linkedWindows_->scheduleLinkedRefresh();
   appLogDebug(LogCategory::Application,
               format(u"Tab moved: layout {} us, panes realised {} us: {}", layoutMicros,
                      qpcMicrosSince(realising), state_->workspace_->layout().describe()));

@@ -181,7 +181,8 @@ class LinkedWindowsComponentTest : public ::testing::Test {
   }
   std::vector<std::string> menuTexts() {
     QMenu menu;
-    linked_.fillLinkedWindowsMenu(menu);
+    menu.menuAction()->setData(static_cast<std::uint32_t>(kLinkedWindowBand.first));
+    EXPECT_TRUE(linked_.fillOwnMenu(menu));
     std::vector<std::string> texts;
     for (const QAction* action : menu.actions())
       texts.push_back((action->isEnabled() ? "" : "(grayed) ") + action->text().toStdString());
