@@ -109,6 +109,10 @@ void FormatsComponent::subscribe(FrameEvents& events) {
     if (change.before.format.customPattern != change.after.format.customPattern)
       customPatternChanged(change.after.format.customPattern);
   });
+  events.customFormatsReloaded.subscribe([this] {
+    if (Workspace* workspace = host_.workspace())
+      for (const std::uint32_t documentId : workspace->fileDocumentIds()) documentFormatChanged(documentId);
+  });
 }
 
 void FormatsComponent::customPatternChanged(const std::u16string& pattern) {
@@ -120,7 +124,7 @@ void FormatsComponent::customPatternChanged(const std::u16string& pattern) {
   }
 }
 
-void FormatsComponent::createFormatCommands() {
+void FormatsComponent::servicesStarted() {
   formatHost_ = std::make_unique<CommandHost>(*this);
   formatCommands_ = std::make_unique<FormatCommands>(*formatHost_);
 }

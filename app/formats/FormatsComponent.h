@@ -61,12 +61,11 @@ class FormatsComponent : public IFrameComponent,
   // Every id FormatCommands carries out; each stays available while its item is grayed, since the
   // command itself says why it does nothing.
   void registerCommands(CommandTable& table) override;
-  // A new format.customPattern reaches the open documents read as the pattern format.
+  // A new format.customPattern reaches the open documents read as the pattern format; the views of
+  // every document follow a reload of the custom formats.
   void subscribe(FrameEvents& events) override;
-  // Made with the menu bar; the commands do nothing before.
-  void createFormatCommands();
-  // The format commands and the state of their menu items; null until made.
-  FormatCommands* formatCommands() const { return formatCommands_.get(); }
+  // The format commands are made with the window's services; they do nothing before.
+  void servicesStarted() override;
   bool favoriteFormatsEditable() const override { return formatCommands_ != nullptr; }
   void manageFavoriteFormats() override;
   // A menu that is about to open: the format submenus are filled again from the current entries; their

@@ -240,12 +240,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<SettingsWindowComponent>(
       services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)),
       components_->peers().take<IRecentEntries>(), components_->peers().take<IPrimaryWindow>()));
-  components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  components_->formats_ = components_->made(
-      std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));
+  components_->add(std::make_unique<FormatsComponent>(
+      services, components_->keep(std::make_unique<FrameFormatsHost>(*this)), *components_->problems_));
   components_->add(std::make_unique<FolderConfigComponent>(
-      services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)), *components_->formats_,
-      *components_->problems_));
+      services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)),
+      components_->peers().take<IDocumentFormats>(), *components_->problems_));
   components_->add(std::make_unique<FormatStudioComponent>(
       services, components_->keep(std::make_unique<FrameFormatStudioHost>(*this))));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
@@ -258,8 +257,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->peers().take<IRecentEntries>()));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
-      services, *components_->inspectorHost_, *components_->series_, *components_->formats_,
-      *components_->liveSources_, *components_->eventTabs_, *components_->bottomPanel_));
+      services, *components_->inspectorHost_, *components_->series_,
+      components_->peers().take<IDocumentFormats>(), *components_->liveSources_, *components_->eventTabs_,
+      *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       *components_->explorer_));

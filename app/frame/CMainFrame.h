@@ -77,7 +77,6 @@ class EvidenceComponent;
 class ExplorerComponent;
 class FileHashComponent;
 class FileOpeningComponent;
-class FormatsComponent;
 class InspectorComponent;
 class JobsComponent;
 class LiveSourcesComponent;

@@ -18,7 +18,6 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/formats/FormatMenu.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -279,7 +278,6 @@ void CMainFrame::installMenuAndAccelerators() {
   MainMenuOptions options;
   options.forensicActive = forensicSession().active;
   options.commandAvailable = [this](std::uint32_t id) { return commandAvailable(id); };
-  components_->formats_->createFormatCommands();
   options.formatPopup = buildFormatMenu(nullptr);
   state_->menuBar_ = buildMainMenu(options).release();
   setMenuBar(state_->menuBar_);

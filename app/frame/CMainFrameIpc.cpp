@@ -11,7 +11,6 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/fileopening/FileOpeningComponent.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -66,12 +65,10 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   }
   state_->workspace_->setCustomFormats(state_->customFormats_);
   // The sessions share the store; each chooses again with the new set where it may change its format.
-  for (const std::uint32_t documentId : state_->workspace_->fileDocumentIds()) {
-    if (DocumentSession* session = state_->workspace_->findEntryById(documentId)) {
+  for (const std::uint32_t documentId : state_->workspace_->fileDocumentIds())
+    if (DocumentSession* session = state_->workspace_->findEntryById(documentId))
       session->onCustomFormatsChanged(state_->customFormats_);
-      components_->formats_->documentFormatChanged(documentId);
-    }
-  }
+  state_->events_.customFormatsReloaded.notify();
   // Files monitored without a tab take the new set too: their alerts read records of the format.
   for (const auto& [path, document] : components_->monitoring_->backgroundDocuments().documents())
     if (document.session) document.session->onCustomFormatsChanged(state_->customFormats_);

@@ -24,7 +24,6 @@ class FrameEventTabsHost;
 class FrameEvidenceHost;
 class FrameExplorerHost;
 class FrameFileOpeningHost;
-class FrameFormatsHost;
 class FrameConditionalMonitoringHost;
 class FrameIpcHost;
 class FrameInspectorHost;
@@ -100,8 +99,6 @@ class FrameComponents {
   std::unique_ptr<TabTransferComponent> tabTransfer_;
   std::unique_ptr<FrameSeriesHost> seriesHost_;
   std::unique_ptr<SeriesComponent> series_;  // app/series/
-  std::unique_ptr<FrameFormatsHost> formatsHost_;
-  std::unique_ptr<FormatsComponent> formats_;
   std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
   std::unique_ptr<LiveSourcesComponent> liveSources_;
   std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
