@@ -132,7 +132,6 @@ class LinkedWindowsComponent : public IFrameComponent,
   // A linked window opens the sources it was started with beside the start requests, and tells the
   // main window what it shows.
   void startRequestsRun() override;
-  void keepPositionsAfterChange();
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
   void openCopyInNewWindow(std::uint32_t viewId) override;
   void newLinkedWindow();
@@ -144,7 +143,6 @@ class LinkedWindowsComponent : public IFrameComponent,
   // The group's talk: a linked window's report, the main window's list, the
   // doorbell (WM_APP + 17: the low byte says what happened, the rest carries its value).
   void scheduleLinkedRefresh() override;
-  void reportToPrimary();
   void OnLinkedDoorbell(std::uint64_t value);
   // The doorbell's message (FrameEvents::messages); a new layout is reported to the main window.
   void subscribe(FrameEvents& events) override;
@@ -166,8 +164,9 @@ class LinkedWindowsComponent : public IFrameComponent,
 
   // Exiting the main window with linked windows open (a timer polls their closing).
   void sweepEndedLinkedWindows();
-  bool decideExitWithLinkedWindows(bool interactive);
-  bool exitMayBegin(bool interactive) override { return decideExitWithLinkedWindows(interactive); }
+  // The main window's exit with linked windows open closes them, leaves them running or asks, as the
+  // settings say; false when the question was cancelled or the windows are closing first.
+  bool exitMayBegin(bool interactive) override;
   void closeLinkedWindows();
   void exitWithLinkedWindows();
 
@@ -182,6 +181,8 @@ class LinkedWindowsComponent : public IFrameComponent,
   void shutdown() override;
 
  private:
+  void keepPositionsAfterChange();
+  void reportToPrimary();
   void fillLinkedWindowsMenu(QMenu& menu);
   LinkedWindowState& linkedState();
   const LinkedWindowState* linkedStateIfAny() const { return linkedState_.get(); }

@@ -1,7 +1,8 @@
 #pragma once
-// A part of the window whose commands fill a menu of the menu bar as it opens: the recent files and
-// folders, the linked windows, the format submenus. The window asks each part that offers it, in the
-// order they joined, before it sets the grayed and checked state of the menu's items.
+// A part of the window whose commands fill a menu of the window as it opens (in the menu bar or shown
+// elsewhere with the bar's states): the recent files and folders, the linked windows, the format
+// submenus. The window asks each part that offers it, in the order they joined, before it sets the
+// grayed and checked state of the menu's items.
 
 class QMenu;
 
