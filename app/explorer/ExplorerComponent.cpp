@@ -101,7 +101,7 @@ bool ExplorerComponent::isExplorerCommand(std::uint32_t id) {
          id == cmd::kFocusExplorer || id == cmd::kOpenContainingFolder || id == cmd::kFileProperties;
 }
 
-CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
+QWidget* ExplorerComponent::createSidePanel(QWidget* parent) {
   Settings& settings = settings_.settings();
   explorerPanel_ = new CExplorerPanel(settings, recent_.recentFolders(), parent);
   perfMark(u"  explorer panel");
@@ -162,9 +162,14 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   return explorerPanel_;
 }
 
-void ExplorerComponent::destroyExplorerPanel() {
+void ExplorerComponent::servicesReleasing() {
   delete explorerPanel_;
   explorerPanel_ = nullptr;
+}
+
+bool ExplorerComponent::claimsFocusedKey(const QWidget* /*focus*/, const QKeyEvent& key) const {
+  // The panel asks the application's focus itself: a focus inside its tree or list is its.
+  return explorerPanel_ != nullptr && explorerPanel_->claimsKey(key);
 }
 
 void ExplorerComponent::openEventLog(const EventLogSource& source, EventOptions query) {
@@ -298,11 +303,14 @@ void ExplorerComponent::applyExplorerTheme() {
 }
 
 void ExplorerComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IExplorerFolders>(*this);
   peers.offer<IExplorerTheme>(*this);
   peers.offer<IExplorerReveal>(*this);
   peers.offer<IAiBadges>(*this);
   peers.offer<IExplorerRequests>(*this);
   peers.offer<IHelpPanel>(*this);
+  peers.offer<IShellSidePanel>(*this);
+  peers.offer<IFocusedKeys>(*this);
 }
 
 void ExplorerComponent::takePanePeers(const PeerDirectory& peers) {

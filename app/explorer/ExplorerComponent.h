@@ -14,6 +14,8 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IExplorerReveal.h"
+#include "app/framehost/peers/IFocusedKeys.h"
+#include "app/framehost/peers/IShellSidePanel.h"
 #include "app/help/IHelpPanel.h"
 #include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -51,14 +53,17 @@ class ExplorerComponent : public IFrameComponent,
                           public IExplorerReveal,
                           public IAiBadges,
                           public IHelpPanel,
-                          public IExplorerRequests {
+                          public IExplorerRequests,
+                          public IShellSidePanel,
+                          public IFocusedKeys {
  public:
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
   ExplorerComponent(const FrameServices& services, IExplorerHost& host, WindowRole role,
                     IProblemsList& reveal, IRecentEntries& recent);
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
-  // The peers' interfaces it implements: IExplorerReveal.
+  // The peers' interfaces it implements: IExplorerFolders, IExplorerReveal, the left side panel and its
+  // keys among others.
   void offerPeers(PeerDirectory& peers) override;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
@@ -88,12 +93,13 @@ class ExplorerComponent : public IFrameComponent,
   // False for any other id, and before the panel exists.
   bool dispatchExplorerCommand(std::uint16_t id);
 
-  // Makes the panel once, as the shell layout is made; `parent` turns its commands into the window's.
-  CExplorerPanel* createExplorerPanel(QWidget* parent);
-  // The panel goes before the services: its rows ask whether their file is open while Qt lays them out.
-  void destroyExplorerPanel();
-  // Null before the shell layout made the panel.
-  CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  PanelSide panelSide() const override { return PanelSide::Left; }
+  // Makes the panel once, as the shell layout is made; `layout` turns its commands into the window's.
+  QWidget* createSidePanel(QWidget* layout) override;
+  // The panel goes before the workspace: its rows ask whether their file is open while Qt lays them out.
+  void servicesReleasing() override;
+  // The Explorer's own keys (F5, Ctrl+C, Alt+Up ...) while the focus is in its panel.
+  bool claimsFocusedKey(const QWidget* focus, const QKeyEvent& key) const override;
   void applyExplorerTheme() override;
   const QWidget* helpPanel() const override;
   std::u16string_view helpPanelTopic() const override { return u"explorer"; }
@@ -123,7 +129,7 @@ class ExplorerComponent : public IFrameComponent,
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   WindowRole role_;
-  CExplorerPanel* explorerPanel_ = nullptr;  // owned by the shell layout until destroyExplorerPanel
+  CExplorerPanel* explorerPanel_ = nullptr;  // owned by the shell layout until servicesReleasing
 };
 
 }  // namespace qv::app

@@ -251,18 +251,16 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
       services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_,
       *components_->searches_));
-  components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
-  components_->explorer_ = components_->made(std::make_unique<ExplorerComponent>(
-      services, *components_->explorerHost_, state_->role_, *components_->problems_,
-      components_->peers().take<IRecentEntries>()));
-  components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
-  components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
-      services, *components_->inspectorHost_, *components_->series_,
+  components_->add(std::make_unique<ExplorerComponent>(
+      services, components_->keep(std::make_unique<FrameExplorerHost>(*this)), state_->role_,
+      *components_->problems_, components_->peers().take<IRecentEntries>()));
+  components_->add(std::make_unique<InspectorComponent>(
+      services, components_->keep(std::make_unique<FrameInspectorHost>(*this)), *components_->series_,
       components_->peers().take<IDocumentFormats>(), *components_->liveSources_, *components_->eventTabs_,
       *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
-      *components_->explorer_));
+      components_->peers().take<IExplorerFolders>()));
   IOwnTabCommands& ownTabCommands = components_->keep(
       std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_));
   components_->add(std::make_unique<GoToComponent>(
@@ -278,7 +276,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->add(std::make_unique<TopChromeComponent>(
       services, components_->keep(std::make_unique<FrameTopChromeHost>(*this)), *components_->bottomPanel_,
-      *components_->explorer_, *components_->searches_, *components_->jobs_,
+      components_->peers().take<IExplorerFolders>(), *components_->searches_, *components_->jobs_,
       components_->peers().take<IFindQueries>()));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   // Tabs before sources: the window hands a drag to the first of them that takes its kind.
@@ -298,11 +296,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
 CMainFrame::~CMainFrame() {
   removeMessageFilter();
   ui::uiPoster().notify = nullptr;
-  // Views and panes refer to the workspace through the host: they go first. So does the Explorer,
-  // whose rows ask the frame whether their file is open while Qt lays them out on the way down.
+  // Views and panes refer to the workspace through the host: they go first.
   delete state_->workspaceView_;
   state_->workspaceView_ = nullptr;
-  components_->explorer_->destroyExplorerPanel();
   shutdownServices();
 }
 

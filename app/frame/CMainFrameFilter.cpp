@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "app/commands/MessageFilterKeys.h"
-#include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -81,13 +79,8 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
     key.accept();
     return false;
   }
-  // The Explorer's own keys (F5, Ctrl+C, Alt+Up ...) go to it while it has the focus.
-  if (CExplorerPanel* explorer = components_->explorer_->explorerPanel();
-      explorer != nullptr && explorer->claimsKey(key)) {
-    key.accept();
-    return false;
-  }
-  // The parts that keep keys while they have the focus: a terminal's shell takes all but a few.
+  // The parts that keep keys while they have the focus: the Explorer its own (F5, Ctrl+C, Alt+Up ...),
+  // a terminal's shell all but a few.
   for (const IFocusedKeys* part : components_->peers().all<IFocusedKeys>()) {
     if (part->claimsFocusedKey(widget, key)) {
       key.accept();

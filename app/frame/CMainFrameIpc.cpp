@@ -8,15 +8,13 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/dialogs/OpenDialog.h"
-#include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
+#include "app/explorer/IExplorerFolders.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/recent/IRecentEntries.h"
@@ -68,13 +66,12 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   for (const std::uint32_t documentId : state_->workspace_->fileDocumentIds())
     if (DocumentSession* session = state_->workspace_->findEntryById(documentId))
       session->onCustomFormatsChanged(state_->customFormats_);
-  state_->events_.customFormatsReloaded.notify();
   // Files monitored without a tab take the new set too: their alerts read records of the format.
   for (const auto& [path, document] : components_->monitoring_->backgroundDocuments().documents())
     if (document.session) document.session->onCustomFormatsChanged(state_->customFormats_);
   checkCustomFormats();
   components_->status_->updateStatusStrip();
-  components_->inspector_->scheduleInspectorRefresh();
+  state_->events_.customFormatsReloaded.notify();
 }
 
 void CMainFrame::bringToFront() {
@@ -92,7 +89,7 @@ void CMainFrame::bringToFront() {
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   if (command.paths.empty()) return;
   const std::u16string& folder = command.paths.front();
-  components_->explorer_->showFolderInExplorer(folder);
+  components_->peers().take<IExplorerFolders>().showFolderInExplorer(folder);
   // `varnek folder DIR --search-files TEXT` or `--search-content TEXT`: Advanced Search prefilled for the
   // folder (an empty text only focuses its box); --recursive turns its subfolders on.
   if (command.filePattern || command.contentText) {

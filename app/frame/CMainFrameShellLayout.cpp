@@ -2,15 +2,12 @@
 // Inspector panel, side by side, with the splitters' settings.
 
 #include "app/commands/CommandIds.h"
-#include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/framehost/peers/IShellSidePanel.h"
 #include "app/shell/CShellLayout.h"
 #include "app/toolpanel/CCenterPane.h"
-#include "app/views/inspector/CInspectorPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 
@@ -27,7 +24,13 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
     state_->settings_.bottomPanel.height = height;
     scheduleSettingsSave();
   };
-  CInspectorPanel* inspectorPanel = components_->inspector_->createInspectorPanel(state_->shellLayout_);
+  // Each side's panel from the component that shows it, the right one with the centre.
+  const auto sidePanel = [this](PanelSide side) -> QWidget* {
+    for (IShellSidePanel* panel : components_->peers().all<IShellSidePanel>())
+      if (panel->panelSide() == side) return panel->createSidePanel(state_->shellLayout_);
+    return nullptr;
+  };
+  QWidget* inspectorPanel = sidePanel(PanelSide::Right);
   perfMark(u"  center + inspector");
   state_->shellLayout_->onCommand = [this](int command) {
     if (command > 0 && command <= 0xFFFF) dispatchCommand(static_cast<std::uint16_t>(command));
@@ -41,9 +44,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
     state_->settings_.window.inspectorWidth = state_->shellLayout_->panelState(1).width;
     scheduleSettingsSave();
   };
-  state_->shellLayout_->setChildren(components_->explorer_->createExplorerPanel(state_->shellLayout_),
-                                    state_->centerPane_, inspectorPanel);
-  components_->inspector_->applyPanelLayout();
+  state_->shellLayout_->setChildren(sidePanel(PanelSide::Left), state_->centerPane_, inspectorPanel);
   perfMark(u"  theme");
   return state_->shellLayout_;
 }

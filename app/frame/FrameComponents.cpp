@@ -6,7 +6,6 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
@@ -20,8 +19,6 @@
 #include "app/frame/hosts/documents/FrameLiveSourcesHost.h"
 #include "app/frame/hosts/documents/FrameSearchesHost.h"
 #include "app/frame/hosts/documents/FrameSessionHost.h"
-#include "app/frame/hosts/panels/FrameExplorerHost.h"
-#include "app/frame/hosts/panels/FrameInspectorHost.h"
 #include "app/frame/hosts/panels/FrameJobsHost.h"
 #include "app/frame/hosts/panels/FrameMetricsHost.h"
 #include "app/frame/hosts/panels/FrameProblemsHost.h"
@@ -29,7 +26,6 @@
 #include "app/frame/hosts/panels/FrameToolPanelHost.h"
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metrics/MetricsComponent.h"
@@ -41,6 +37,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/transfer/TabTransferComponent.h"
+#include "ipc/dispatch/IExplorerRequests.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 
 namespace qv::app {

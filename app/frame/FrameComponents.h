@@ -22,11 +22,9 @@ namespace qv::app {
 class FrameAlertsHost;
 class FrameEventTabsHost;
 class FrameEvidenceHost;
-class FrameExplorerHost;
 class FrameFileOpeningHost;
 class FrameConditionalMonitoringHost;
 class FrameIpcHost;
-class FrameInspectorHost;
 class FrameJobsHost;
 class FrameLiveSourcesHost;
 class FrameMetricsHost;
@@ -107,8 +105,6 @@ class FrameComponents {
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
-  std::unique_ptr<FrameExplorerHost> explorerHost_;
-  std::unique_ptr<ExplorerComponent> explorer_;
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
@@ -119,8 +115,6 @@ class FrameComponents {
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
-  std::unique_ptr<FrameInspectorHost> inspectorHost_;
-  std::unique_ptr<InspectorComponent> inspector_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameEvidenceHost> evidenceHost_;

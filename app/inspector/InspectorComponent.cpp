@@ -131,7 +131,7 @@ void InspectorComponent::registerCommands(CommandTable& table) {
       [](std::uint16_t) { return CommandItemState{}; }, always);
 }
 
-CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget) {
+QWidget* InspectorComponent::createSidePanel(QWidget* commandTarget) {
   inspectorPanel_ = new CInspectorPanel(commandTarget);
   // The panel's buttons and the view's commands come back as the frame's commands.
   inspectorPanel_->commandTarget = commandTarget;
@@ -164,6 +164,8 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
     settings_.settings().window.inspectorSections = mask;
     settings_.scheduleSettingsSave();
   };
+  // The layout keeps the sides' states apart from its children: they hold for the panels it takes next.
+  applyPanelLayout();
   return inspectorPanel_;
 }
 
@@ -350,6 +352,7 @@ void InspectorComponent::stepInspector() {
 void InspectorComponent::subscribe(FrameEvents& events) {
   events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { scheduleInspectorRefresh(); });
   events.shownSecondTicked.subscribe([this] { refreshActiveViewState(); });
+  events.customFormatsReloaded.subscribe([this] { scheduleInspectorRefresh(); });
 }
 
 void InspectorComponent::offerPeers(PeerDirectory& peers) {
@@ -357,6 +360,7 @@ void InspectorComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IInspectorRefresh>(*this);
   peers.offer<ISidePanels>(*this);
   peers.offer<IHelpPanel>(*this);
+  peers.offer<IShellSidePanel>(*this);
 }
 
 void InspectorComponent::takePeers(const PeerDirectory& peers) {

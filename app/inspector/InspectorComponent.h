@@ -4,6 +4,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/framehost/peers/IShellSidePanel.h"
 #include "app/framehost/timers/FeatureTimer.h"
 #include "app/help/IHelpPanel.h"
 #include "app/inspector/ISidePanels.h"
@@ -47,14 +48,16 @@ class InspectorComponent : public IFrameComponent,
                            public IInspectorRefresh,
                            public IHelpPanel,
                            public IStatusInspector,
-                           public ISidePanels {
+                           public ISidePanels,
+                           public IShellSidePanel {
  public:
   InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
                      IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs,
                      IToolViews& toolViews);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
-  // The peers' interfaces it implements: IStatusInspector, IInspectorRefresh.
+  // The peers' interfaces it implements: IStatusInspector, IInspectorRefresh, the side panels' layout and
+  // the right side panel among others.
   void offerPeers(PeerDirectory& peers) override;
 
   // The peers the window makes after it or releases before it: the field menus the Inspector's view
@@ -73,10 +76,10 @@ class InspectorComponent : public IFrameComponent,
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
 
-  // Makes the Inspector panel once, in the shell layout; the panel's commands go to `commandTarget`.
-  CInspectorPanel* createInspectorPanel(QWidget* commandTarget);
-  // Null before the shell layout made the panel.
-  CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
+  PanelSide panelSide() const override { return PanelSide::Right; }
+  // Makes the Inspector panel once, in the shell layout, and lays out both side panels as the settings
+  // say; the panel's commands go to `commandTarget`.
+  QWidget* createSidePanel(QWidget* commandTarget) override;
   const QWidget* helpPanel() const override;
   std::u16string_view helpPanelTopic() const override { return u"inspector"; }
 

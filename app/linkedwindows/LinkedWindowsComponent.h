@@ -166,7 +166,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   void sweepEndedLinkedWindows();
   // The main window's exit with linked windows open closes them, leaves them running or asks, as the
   // settings say; false when the question was cancelled or the windows are closing first.
-  bool exitMayBegin(bool interactive) override;
+  bool exitMayBegin(bool interactive) override { return decideExitWithLinkedWindows(interactive); }
   void closeLinkedWindows();
   void exitWithLinkedWindows();
 
@@ -181,6 +181,7 @@ class LinkedWindowsComponent : public IFrameComponent,
   void shutdown() override;
 
  private:
+  bool decideExitWithLinkedWindows(bool interactive);
   void keepPositionsAfterChange();
   void reportToPrimary();
   void fillLinkedWindowsMenu(QMenu& menu);

@@ -52,7 +52,7 @@ void LinkedWindowsComponent::sweepEndedLinkedWindows() {
   if (changed) schedulePeersPush();
 }
 
-bool LinkedWindowsComponent::exitMayBegin(bool interactive) {
+bool LinkedWindowsComponent::decideExitWithLinkedWindows(bool interactive) {
   sweepEndedLinkedWindows();
   if (host_.windowRole() != WindowRole::Main || !linkedState_ || linkedState_->peers.empty()) return true;
   LinkedWindowState& state = *linkedState_;

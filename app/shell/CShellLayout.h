@@ -55,6 +55,8 @@ class CShellLayout : public QWidget {
 
   // By index: 0 left, 1 right.
   const ShellPanelState& panelState(int index) const { return states_[index]; }
+  // Null for a side given no panel.
+  QWidget* sidePanel(int index) const { return children_[index == 0 ? 0 : 2]; }
   QRect splitterRect(int index) const { return splitters_[index]; }
   bool splitterActive(int index) const { return splitterActive_[index]; }
   int draggedSplitter() const { return dragged_; }

@@ -12,11 +12,10 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/session/SessionComponent.h"
+#include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
-#include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -151,7 +150,7 @@ void CMainFrame::focusNextPane(int step) {
                         components_->bottomPanel_->toolPanel()->setFocus(Qt::OtherFocusReason);
                     }});
   }
-  if (CInspectorPanel* inspector = components_->inspector_->inspectorPanel();
+  if (QWidget* inspector = state_->shellLayout_ != nullptr ? state_->shellLayout_->sidePanel(1) : nullptr;
       state_->settings_.window.inspector && !state_->settings_.window.inspectorCollapsed &&
       inspector != nullptr && inspector->isVisible())
     ring.push_back({inspector, [inspector] { inspector->setFocus(Qt::OtherFocusReason); }});

@@ -48,8 +48,7 @@ struct FrameEvents {
   // index grown, a time lookup answered, live alert matches found): the document, and whether its data,
   // indexes or times changed since its last report. Told before the window repaints its views.
   FrameEvent<DocumentSession&, bool> documentChanged;
-  // The custom formats were read again and every open document took the new set: each may read as
-  // another format now.
+  // The custom formats were read again and the open documents took the new set.
   FrameEvent<> customFormatsReloaded;
   // Panes or tabs were added, removed or moved: the workspace's layout is new.
   FrameEvent<> layoutChanged;

@@ -42,7 +42,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/framehost/components/WindowStartRequest.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -274,7 +273,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   const std::filesystem::path log = window.writeLog();
   qv::app::CTailView* view = window.open(log);
   if (view == nullptr) return state.SkipWithError("the log did not open");
-  qv::app::CInspectorPanel* inspector = frame.components().inspector_->inspectorPanel();
+  qv::app::CInspectorPanel* inspector = frame.findChild<qv::app::CInspectorPanel*>();
   if (inspector == nullptr || inspector->view() == nullptr) return state.SkipWithError("no Inspector");
 
   QWidget* panel = nullptr;

@@ -123,7 +123,7 @@ class ExplorerComponentTest : public ::testing::Test {
                            IAiAccessViews, ISplitOpening>(host_, host_, host_, host_, host_, host_, host_));
     explorer_.registerCommands(table_);
   }
-  CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }
+  CExplorerPanel& makePanel() { return *static_cast<CExplorerPanel*>(explorer_.createSidePanel(&parent_)); }
 
   ExplorerFakeWindow window_;
   FakeExplorerHost host_{window_.settings_};
@@ -256,8 +256,8 @@ TEST_F(ExplorerComponentTest, ALinkedWindowsPanelOffersNoAiAccessMenu) {
   main.callbacks.aiAccessAction(AiAccessAction::Exclude, {u"/var/log/auth.log"}, false);
   EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"ai /var/log/auth.log from File Explorer"});
   host_.asked.clear();
-  explorer_.destroyExplorerPanel();
-  EXPECT_EQ(explorer_.explorerPanel(), nullptr);
+  explorer_.servicesReleasing();
+  EXPECT_TRUE(parent_.findChildren<QWidget*>().isEmpty()) << "the panel is gone";
   explorer_.setWindowRole(WindowRole::Linked);
   CExplorerPanel& linked = makePanel();
   EXPECT_FALSE(linked.callbacks.aiAccessView);

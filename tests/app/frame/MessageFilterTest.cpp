@@ -9,12 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
+#include "app/commands/CommandIds.h"
 #include "app/commands/MessageFilterKeys.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -68,35 +75,37 @@ class MessageFilterTest : public test::OpenFrameFixture {
     const bool consumed = frame->PreTranslateMessage(target, &override);
     return Routing{consumed, override.isAccepted()};
   }
-};
-
-TEST_F(MessageFilterTest, AnEditKeepsItsKeysAndTheAcceleratorsTakeTheRest) {
-  auto* edit = new QLineEdit(frame->centralWidget());
   struct Case {
     Qt::KeyboardModifiers modifiers;
     Qt::Key key;
     bool consumed;
     bool leftToWidget;
   };
-  const Case cases[] = {
-      // Copy and select all are the edit's, though the frame has accelerators for them.
-      {Qt::ControlModifier, Qt::Key_C, false, true},
-      {Qt::ControlModifier, Qt::Key_A, false, true},
-      {Qt::AltModifier, Qt::Key_Up, false, true},
-      // Not an editing key: the accelerators translate it.
-      {Qt::ControlModifier, Qt::Key_Tab, true, false},
-      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab, true, false},
-      {Qt::NoModifier, Qt::Key_F5, true, false},
-      // Neither kept nor an accelerator: the widget decides as usual.
-      {Qt::NoModifier, Qt::Key_Up, false, false},
-      {Qt::NoModifier, Qt::Key_Q, false, false},
-  };
-  for (const Case& c : cases) {
-    const Routing routing = route(edit, c.key, c.modifiers);
-    const std::string name = QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString();
-    EXPECT_EQ(routing.consumed, c.consumed) << name;
-    EXPECT_EQ(routing.leftToWidget, c.leftToWidget) << name;
+  void expectRoutes(QWidget* target, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      const Routing routing = route(target, c.key, c.modifiers);
+      const std::string name = QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString();
+      EXPECT_EQ(routing.consumed, c.consumed) << name;
+      EXPECT_EQ(routing.leftToWidget, c.leftToWidget) << name;
+    }
   }
+};
+
+TEST_F(MessageFilterTest, AnEditKeepsItsKeysAndTheAcceleratorsTakeTheRest) {
+  auto* edit = new QLineEdit(frame->centralWidget());
+  expectRoutes(edit, {
+                         // Copy and select all are the edit's, though the frame has accelerators for them.
+                         {Qt::ControlModifier, Qt::Key_C, false, true},
+                         {Qt::ControlModifier, Qt::Key_A, false, true},
+                         {Qt::AltModifier, Qt::Key_Up, false, true},
+                         // Not an editing key: the accelerators translate it.
+                         {Qt::ControlModifier, Qt::Key_Tab, true, false},
+                         {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab, true, false},
+                         {Qt::NoModifier, Qt::Key_F5, true, false},
+                         // Neither kept nor an accelerator: the widget decides as usual.
+                         {Qt::NoModifier, Qt::Key_Up, false, false},
+                         {Qt::NoModifier, Qt::Key_Q, false, false},
+                     });
 }
 
 TEST_F(MessageFilterTest, OutsideAnEditTheAcceleratorsTakeEvenEditingKeys) {
@@ -139,6 +148,39 @@ TEST_F(MessageFilterTest, TypedKeysReachTheEditOrTheCommandThroughTheFilter) {
   frame->workspaceView()->focusActiveView();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
   EXPECT_EQ(frame->components().status_->statusText(), u"This is the first record.");
+}
+
+TEST_F(MessageFilterTest, TheExplorerKeepsItsOwnKeysOnlyWhileTheFocusIsInIt) {
+  openLogInFrame("first.log", "one\n");
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  frame->dispatchCommand(cmd::kExplorer);  // View > Explorer: hidden at first
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
+  ASSERT_NE(explorer, nullptr);
+  // The panel builds its controls in steps once shown; its keys are its from then on.
+  QWidget* focus = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    explorer->focusList();
+    focus = QApplication::focusWidget();
+    return focus != nullptr && explorer->isAncestorOf(focus) &&
+           route(focus, Qt::Key_F5, Qt::NoModifier).leftToWidget;
+  }));
+  expectRoutes(focus, {
+                          {Qt::NoModifier, Qt::Key_F5, false, true},
+                          {Qt::AltModifier, Qt::Key_Up, false, true},
+                          {Qt::ControlModifier, Qt::Key_A, false, true},
+                          // Not one of its keys: the accelerator switches tabs.
+                          {Qt::ControlModifier, Qt::Key_Tab, true, false},
+                      });
+
+  // With the focus back in the log, F5 is the window's again.
+  frame->workspaceView()->focusActiveView();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const QWidget* now = QApplication::focusWidget();
+    return now != nullptr && !explorer->isAncestorOf(now);
+  }));
+  expectRoutes(QApplication::focusWidget(), {{Qt::NoModifier, Qt::Key_F5, true, false}});
 }
 
 }  // namespace

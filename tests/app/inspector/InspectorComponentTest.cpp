@@ -15,6 +15,7 @@
 #include "app/fieldactions/IFieldMenus.h"
 #include "app/formats/IDocumentFormats.h"
 #include "app/framehost/commandtable/CommandTable.h"
+#include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/peers/IToolViews.h"
@@ -107,7 +108,9 @@ class InspectorComponentTest : public ::testing::Test {
         test::offeredPeers<IFieldMenus, IBackgroundWatches, IWatchedAlerts>(host_, host_, host_));
     inspector_.registerCommands(table_);
   }
-  CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }
+  CInspectorView& makePanel() {
+    return *static_cast<CInspectorPanel*>(inspector_.createSidePanel(&parent_))->view();
+  }
 
   ManualTimerClock clock_;  // before the component: its timer runs on it
   FakeInspectorHost host_;
@@ -173,12 +176,21 @@ TEST_F(InspectorComponentTest, ARefreshWaitsOnItsTimerOnlyWhileTheInspectorIsSho
   clock_.advance(10'000);
   EXPECT_EQ(host_.refreshes, 3);
 
+  // Custom formats read again: the Inspector follows on its timer.
+  FrameEvents events;
+  inspector_.subscribe(events);
+  events.customFormatsReloaded.notify();
+  clock_.advance(149);
+  EXPECT_EQ(host_.refreshes, 3);
+  clock_.advance(1);
+  EXPECT_EQ(host_.refreshes, 4);
+
   // A hidden Inspector waits for nothing.
   window_.settings_.window.inspector = false;
   inspector_.scheduleInspectorRefresh();
   window_.settings_.window.inspector = true;
   clock_.advance(10'000);
-  EXPECT_EQ(host_.refreshes, 3);
+  EXPECT_EQ(host_.refreshes, 4);
 }
 
 TEST_F(InspectorComponentTest, TheInspectorShowsTheEventTabsFactsOnlyWhileItIsExpanded) {

@@ -39,7 +39,6 @@
 #include "app/aiprotection/CAiProtectionDlg.h"
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -238,7 +237,7 @@ TEST_F(FrameAiAccessTest, APatternNeverAllowsTheJournalAndARuleNamingItIsWarnedO
 TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   std::filesystem::create_directory(logs.path("app"));
   logs.write("app/one.log", "line\n");
-  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* panel = test::panelOf<CExplorerPanel>(*frame);
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return panel->controlsReady() && panel->tree()->topLevelItemCount() > 0; }));

@@ -29,8 +29,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
@@ -363,8 +363,8 @@ TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
     dlg.reject();
   }});
   // The field menu of the Inspector's record field, as a right click opens it.
-  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
-  CInspectorView* inspector = frame->components().inspector_->inspectorPanel()->view();
+  ASSERT_NE(test::panelOf<CInspectorPanel>(*frame), nullptr);
+  CInspectorView* inspector = test::panelOf<CInspectorPanel>(*frame)->view();
   ASSERT_NE(inspector, nullptr);
   ASSERT_TRUE(inspector->onFieldAction);
   InspectorRow field;

@@ -13,13 +13,12 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FindBarOf.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -105,16 +104,16 @@ TEST_F(FrameSettingsKeyTest, CtrlCommaOpensSettingsFromEveryView) {
       {"Explorer",
        [this] {
          frame->dispatchCommand(cmd::kExplorer);
-         if (CExplorerPanel* explorer = frame->components().explorer_->explorerPanel()) explorer->focusList();
+         if (CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame)) explorer->focusList();
        },
-       [this] { return static_cast<QWidget*>(frame->components().explorer_->explorerPanel()); }},
+       [this] { return static_cast<QWidget*>(test::panelOf<CExplorerPanel>(*frame)); }},
       {"Inspector",
        [this] {
          frame->dispatchCommand(cmd::kInspector);
-         if (CInspectorPanel* inspector = frame->components().inspector_->inspectorPanel())
+         if (CInspectorPanel* inspector = test::panelOf<CInspectorPanel>(*frame))
            inspector->view()->setFocus(Qt::OtherFocusReason);
        },
-       [this] { return static_cast<QWidget*>(frame->components().inspector_->inspectorPanel()); }},
+       [this] { return static_cast<QWidget*>(test::panelOf<CInspectorPanel>(*frame)); }},
   };
   for (const Place& place : places)
     EXPECT_TRUE(settingsOpenFrom(place.name, place.focus, place.target))

@@ -23,7 +23,6 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/entry/TerminationSignal.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -122,11 +121,11 @@ TEST_F(FrameStartupExitTest, TheExitSavesEvenWhileAnotherVarnekHoldsTheConfigura
 TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecentFolders) {
   start.settings.explorer.visible = true;
   create();
-  ASSERT_NE(frame->components().explorer_->explorerPanel(), nullptr);
-  ASSERT_NE(frame->components().explorer_->explorerPanel()->tree(), nullptr);
+  ASSERT_NE(test::panelOf<CExplorerPanel>(*frame), nullptr);
+  ASSERT_NE(test::panelOf<CExplorerPanel>(*frame)->tree(), nullptr);
   const auto shown = [&](const QString& text) {
-    for (QTreeWidgetItemIterator item(frame->components().explorer_->explorerPanel()->tree());
-         *item != nullptr; ++item)
+    for (QTreeWidgetItemIterator item(test::panelOf<CExplorerPanel>(*frame)->tree()); *item != nullptr;
+         ++item)
       if ((*item)->text(0) == text) return true;
     return false;
   };

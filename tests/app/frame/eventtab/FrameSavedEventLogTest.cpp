@@ -26,8 +26,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FindBarOf.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
@@ -208,10 +208,9 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
 
   // The Inspector (View > Inspector) shows the tab's source and its selected event.
   frame->dispatchCommand(40051);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().inspector_->inspectorPanel()->view()->model().name == u"sysmon.evtx";
-  }));
-  const InspectorModel& inspector = frame->components().inspector_->inspectorPanel()->view()->model();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::panelOf<CInspectorPanel>(*frame)->view()->model().name == u"sysmon.evtx"; }));
+  const InspectorModel& inspector = test::panelOf<CInspectorPanel>(*frame)->view()->model();
   ASSERT_FALSE(inspector.sections.empty());
   EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved event log (.evtx)");
   EXPECT_EQ(inspector.path, u"evtx://" + session->source().path);
@@ -322,10 +321,9 @@ TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
   EXPECT_EQ(session->rows()->row(0).level, 2);
   // The Inspector names what the file is.
   frame->dispatchCommand(40051);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().inspector_->inspectorPanel()->view()->model().name == u"system.journal";
-  }));
-  const InspectorModel& inspector = frame->components().inspector_->inspectorPanel()->view()->model();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::panelOf<CInspectorPanel>(*frame)->view()->model().name == u"system.journal"; }));
+  const InspectorModel& inspector = test::panelOf<CInspectorPanel>(*frame)->view()->model();
   ASSERT_FALSE(inspector.sections.empty());
   EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved journal file (.journal)");
 }

@@ -27,7 +27,6 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -897,7 +896,7 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
 // Ctrl+B, the folder, a right click on the file and Calculate SHA-256, as the user asks from the Explorer.
 TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
-  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* panel = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
   IpcCommand show;
   show.kind = IpcKind::ShowFolder;

@@ -5,9 +5,9 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "eventlog/session/EventLogSession.h"
 #include "workspace/model/Workspace.h"
@@ -30,7 +30,7 @@ class ExplorerEventLogCommandsTest : public test::OpenFrameFixture {
 
 TEST_F(ExplorerEventLogCommandsTest, OpenInNewSplitPutsTheLogInANewPaneBesideTheActiveOne) {
   openLogInFrame("app.log", "a line\n");
-  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* panel = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->callbacks.openEventLogInNewSplit);
   const std::uint32_t before = frame->workspace()->activePaneId();
@@ -44,7 +44,7 @@ TEST_F(ExplorerEventLogCommandsTest, OpenInNewSplitPutsTheLogInANewPaneBesideThe
 }
 
 TEST_F(ExplorerEventLogCommandsTest, OpenWithFilterOpensTheLogWithTheChosenFilterOrNothingWhenCancelled) {
-  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* panel = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   std::optional<EventFilter> answer;
   frame->components().eventTabs_->setEventFilterDialogRunner(

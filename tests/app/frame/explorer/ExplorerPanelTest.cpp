@@ -31,9 +31,9 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
@@ -63,7 +63,7 @@ class ExplorerPanelTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
-    panel = frame->components().explorer_->explorerPanel();
+    panel = test::panelOf<CExplorerPanel>(*frame);
     ASSERT_NE(panel, nullptr);
   }
 
@@ -128,7 +128,7 @@ TEST(ExplorerSortColumnTest, AnUnknownStoredColumnSortsByName) {
     auto frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);  // the panel makes its controls
-    CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
+    CExplorerPanel* panel = test::panelOf<CExplorerPanel>(*frame);
     ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
     EXPECT_EQ(panel->list()->header()->sortIndicatorSection(), static_cast<int>(column)) << stored;
   }

@@ -23,7 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FindBarOf.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -207,10 +207,9 @@ TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
 // The Inspector's record fields have the same menu: right-click a field, and Find Field = Value finds
 // the next record with it; what this window cannot do is grayed.
 TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
-  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
-  if (frame->components().inspector_->inspectorPanel()->isHidden())
-    frame->dispatchCommand(40051);  // View > Inspector
-  CInspectorView* inspector = frame->components().inspector_->inspectorPanel()->view();
+  ASSERT_NE(test::panelOf<CInspectorPanel>(*frame), nullptr);
+  if (test::panelOf<CInspectorPanel>(*frame)->isHidden()) frame->dispatchCommand(40051);  // View > Inspector
+  CInspectorView* inspector = test::panelOf<CInspectorPanel>(*frame)->view();
   ASSERT_FALSE(inspector->isHidden());
   const auto userRow = [&]() -> const InspectorHitArea* {
     const InspectorModel& model = inspector->model();

@@ -28,7 +28,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -135,7 +135,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
     const std::u16string json = frame->components().bottomPanel_->lineView()->fieldsAsJson();
     return json.find(u"\"job\"") != std::u16string::npos && json.find(u"alpha") != std::u16string::npos;
   })) << toUtf8(frame->components().bottomPanel_->lineView()->fieldsAsJson());
-  CInspectorPanel* inspector = frame->components().inspector_->inspectorPanel();
+  CInspectorPanel* inspector = test::panelOf<CInspectorPanel>(*frame);
   ASSERT_NE(inspector, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     for (const InspectorSection& section : inspector->view()->model().sections)

@@ -11,7 +11,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "documents/inspector/InspectorModel.h"
@@ -27,8 +27,7 @@ using Rows = std::vector<std::pair<std::u16string, std::u16string>>;
 
 Rows alertRows(CMainFrame& frame) {
   Rows rows;
-  for (const InspectorSection& section :
-       frame.components().inspector_->inspectorPanel()->view()->model().sections)
+  for (const InspectorSection& section : test::panelOf<CInspectorPanel>(frame)->view()->model().sections)
     if (section.title == u"Alerts")
       for (const InspectorRow& row : section.rows) rows.emplace_back(row.label, row.value);
   return rows;
@@ -55,7 +54,7 @@ TEST(FrameInspectorAlerts, TheAlertsSectionListsTheAlertsThatWatchTheTabsFile) {
     frame->openFiles(open);
   }
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
+  ASSERT_NE(test::panelOf<CInspectorPanel>(*frame), nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return alertRows(*frame).size() >= 2; }));
   const Rows watching = alertRows(*frame);
   ASSERT_GE(watching.size(), 2u);

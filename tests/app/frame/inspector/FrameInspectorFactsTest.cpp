@@ -16,8 +16,9 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -68,8 +69,8 @@ class FrameInspectorFactsTest : public ::testing::Test {
   }
 
   const InspectorModel& inspector() {
-    frame->components().inspector_->refreshActiveViewState();
-    return frame->components().inspector_->inspectorPanel()->view()->model();
+    test::peerOf<IInspectorRefresh>(*frame).refreshActiveViewState();
+    return test::panelOf<CInspectorPanel>(*frame)->view()->model();
   }
 
   CDocTabStrip& activeStrip() {
@@ -162,7 +163,7 @@ TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInsp
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Product, u"Monitoring"), u"In background");
 
   // The Inspector's own link switches it back off.
-  frame->components().inspector_->onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
+  test::panelOf<CInspectorPanel>(*frame)->view()->onAction(InspectorAction::BackgroundMonitoring, QPoint());
   EXPECT_FALSE(frame->components().monitoring_->isMonitoredInBackground(utf8ToUtf16(logPath)));
   EXPECT_EQ(frame->tabMarkers(view)[0], 0);
   chooseMonitor(false);

@@ -18,9 +18,10 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -81,7 +82,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->activeDocument(), nullptr);
-    frame->components().inspector_->refreshActiveViewState();
+    test::peerOf<IInspectorRefresh>(*frame).refreshActiveViewState();
   }
 
   struct Item {
@@ -91,7 +92,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
 
   // Opens the "..." menu with its button; the item of that text is chosen when `choose` and enabled.
   std::optional<Item> moreMenuItem(const QString& text, bool choose) {
-    CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
+    CInspectorView* view = test::panelOf<CInspectorPanel>(*frame)->view();
     std::optional<Item> found;
     view->menuRunner = [&](QMenu& menu, QPoint) {
       for (const QAction* action : menu.actions()) {
@@ -203,7 +204,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
   ASSERT_TRUE(theme.uiBoldFont);
   const int bold = theme.uiBoldFont->pixelSize();
   ASSERT_GT(bold, 0);
-  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
+  CInspectorView* view = test::panelOf<CInspectorPanel>(*frame)->view();
   ASSERT_TRUE(view->isVisible());
   EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
   EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
@@ -212,7 +213,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
 // The header's first button pauses and resumes the tab; its caption and symbol follow, and a narrow
 // Inspector shows the symbols alone.
 TEST_F(FrameInspectorMoreMenuTest, ThePauseButtonSwitchesTheTabAndItsCaptionFollows) {
-  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
+  CInspectorView* view = test::panelOf<CInspectorPanel>(*frame)->view();
   ui::CIconButton* pause = view->button(CInspectorView::kPauseButton);
   ASSERT_TRUE(view->model().live);
   EXPECT_EQ(pause->text(), u"Pause");

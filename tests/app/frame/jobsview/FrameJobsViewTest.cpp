@@ -21,7 +21,6 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -365,7 +364,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   EXPECT_TRUE(revealEnabled);
   EXPECT_TRUE(fileManager.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
-  app::CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  app::CExplorerPanel* explorer = test::panelOf<app::CExplorerPanel>(*frame);
   ASSERT_NE(explorer, nullptr);
   const std::u16string outFolder = folder.wide("out");
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == outFolder; }))

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -148,9 +147,9 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->settings().appearance.theme, 0);
   // The AI access rules are the main window's: this Explorer has no AI Access menu to offer.
-  ASSERT_NE(frame->components().explorer_->explorerPanel(), nullptr);
-  EXPECT_FALSE(frame->components().explorer_->explorerPanel()->callbacks.aiAccessView);
-  EXPECT_FALSE(frame->components().explorer_->explorerPanel()->callbacks.aiAccessAction);
+  ASSERT_NE(test::panelOf<CExplorerPanel>(*frame), nullptr);
+  EXPECT_FALSE(test::panelOf<CExplorerPanel>(*frame)->callbacks.aiAccessView);
+  EXPECT_FALSE(test::panelOf<CExplorerPanel>(*frame)->callbacks.aiAccessAction);
 
   // The main window saved a dark theme, a longer rotation history and MCP over HTTP turned on.
   Settings saved = frame->settings();

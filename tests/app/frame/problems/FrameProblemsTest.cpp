@@ -21,9 +21,9 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
@@ -256,7 +256,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   EXPECT_EQ(revealText, QStringLiteral("Reveal in &Explorer"));
   EXPECT_TRUE(revealed.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
-  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(explorer, nullptr);
   // The configuration file is a dot file, which the Explorer does not list: it shows its folder.
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == parentPath(config); }))

@@ -27,11 +27,11 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FolderSearchKeys.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -193,7 +193,7 @@ TEST_F(FrameSearchResultsCommandsTest, RevealInExplorerShowsTheFileSelectedInIts
   searchFolder("needle");
   ASSERT_EQ(results()->model().rowCount(), 2);
   menuCommand(0, CSearchResultsView::kMenuRevealInExplorer);
-  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
   EXPECT_TRUE(frame->settings().explorer.visible);
   EXPECT_EQ(toUtf8(explorer->currentFolder()), logs);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));

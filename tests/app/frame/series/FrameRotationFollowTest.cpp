@@ -18,8 +18,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
@@ -44,8 +44,7 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
 
   // The value of the Inspector's row "Rotation", empty when it shows none.
   std::u16string inspectorRotation() {
-    for (const InspectorSection& section :
-         frame->components().inspector_->inspectorPanel()->view()->model().sections)
+    for (const InspectorSection& section : test::panelOf<CInspectorPanel>(*frame)->view()->model().sections)
       for (const InspectorRow& row : section.rows)
         if (row.label == u"Rotation") return row.value;
     return {};
@@ -79,8 +78,8 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
       seen.image = menu.grab().toImage();
       QTest::keyClick(&menu, key);
     });
-    frame->components().inspector_->inspectorPanel()->view()->onAction(InspectorAction::RotationPolicy,
-                                                                       frame->mapToGlobal(QPoint(80, 80)));
+    test::panelOf<CInspectorPanel>(*frame)->view()->onAction(InspectorAction::RotationPolicy,
+                                                             frame->mapToGlobal(QPoint(80, 80)));
     return seen;
   }
 };
@@ -100,7 +99,7 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
   EXPECT_EQ(followChecks(), std::make_pair(true, false));  // the default policy follows the name
 
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
+  ASSERT_NE(test::panelOf<CInspectorPanel>(*frame), nullptr);
   EXPECT_EQ(inspectorRotation(), u"Follow pathname");
 
   frame->dispatchCommand(cmd::kFollowOriginalFile);
@@ -121,7 +120,7 @@ TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndC
   DocumentSession* session = openLog("policy.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
+  ASSERT_NE(test::panelOf<CInspectorPanel>(*frame), nullptr);
   const std::vector<std::pair<std::uint32_t, QString>> items = {
       {cmd::kFollowPathname, QStringLiteral("Follow the &pathname (tail -F)")},
       {cmd::kFollowOriginalFile, QStringLiteral("Follow the original &file (tail -f)")},
@@ -178,8 +177,8 @@ TEST_F(FrameRotationFollowTest, TheInspectorsRefreshRowChangesHowTheFileIsChecke
   DocumentSession* session = openLog("refresh.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->components().inspector_->inspectorPanel(), nullptr);
-  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
+  ASSERT_NE(test::panelOf<CInspectorPanel>(*frame), nullptr);
+  CInspectorView* view = test::panelOf<CInspectorPanel>(*frame)->view();
   const auto refreshValue = [&] {
     for (const InspectorSection& section : view->model().sections)
       for (const InspectorRow& row : section.rows)

@@ -20,10 +20,12 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -290,9 +292,9 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
             std::u16string::npos)
       << toUtf8(live.tooltip);
 
-  frame->components().inspector_->togglePanel(true);
-  frame->components().inspector_->refreshActiveViewState();
-  const InspectorModel& model = frame->components().inspector_->inspectorPanel()->view()->model();
+  frame->dispatchCommand(cmd::kInspector);
+  test::peerOf<IInspectorRefresh>(*frame).refreshActiveViewState();
+  const InspectorModel& model = test::panelOf<CInspectorPanel>(*frame)->view()->model();
   const auto value = [&](InspectorSectionId id, std::u16string_view label) {
     for (const InspectorSection& section : model.sections) {
       if (section.id != id) continue;

@@ -20,9 +20,9 @@
 
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
@@ -132,7 +132,7 @@ TEST_P(FrameDarkControlsTest, GroupLinesTakeTheBorderColourAndTheDefaultButtonIt
 }
 
 TEST_P(FrameDarkControlsTest, TheExplorerLiesOnTheWindowColourWithALineThroughItsBand) {
-  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->list() != nullptr && explorer->list()->isVisible(); }));

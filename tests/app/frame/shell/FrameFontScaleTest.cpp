@@ -17,12 +17,12 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FindBarOf.h"
 #include "app/frame/support/ForcedDpiFrame.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
@@ -47,7 +47,7 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
   ASSERT_TRUE(theme.uiFont);
   const int pixels = theme.uiFont->pixelSize();
   EXPECT_EQ(frame->frameFont().pixelSize(), pixels);
-  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));
@@ -73,7 +73,7 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
 // A window moved to a screen of another DPI makes its fonts again: the find bar and the Explorer's
 // controls take the new size, not the one they were made with.
 TEST_P(FrameFontScaleTest, ADpiChangeGivesTheExplorerAndTheFindBarTheNewFont) {
-  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));

@@ -10,11 +10,10 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/settings/Settings.h"
@@ -46,7 +45,7 @@ class FramePanelHeadersTest : public ::testing::Test {
 };
 
 TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
-  CInspectorPanel* panel = frame->components().inspector_->inspectorPanel();
+  CInspectorPanel* panel = test::panelOf<CInspectorPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   ui::CPanelHeader* header = panel->header();
   EXPECT_EQ(header->title(), u"Inspector");
@@ -68,7 +67,7 @@ TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
 
 // View > Collapse Inspector on a hidden Inspector brings it into view expanded, with its values.
 TEST_F(FramePanelHeadersTest, CollapsingAHiddenInspectorShowsItExpanded) {
-  CInspectorPanel* panel = frame->components().inspector_->inspectorPanel();
+  CInspectorPanel* panel = test::panelOf<CInspectorPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   click(panel->header()->closeButton());
   ASSERT_FALSE(frame->settings().window.inspector);
@@ -81,7 +80,7 @@ TEST_F(FramePanelHeadersTest, CollapsingAHiddenInspectorShowsItExpanded) {
 }
 
 TEST_F(FramePanelHeadersTest, TheExplorerHeaderCollapsesAndHides) {
-  CExplorerPanel* panel = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* panel = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   auto* header = static_cast<ui::CPanelHeader*>(
       panel->findChild<QWidget*>(QString::fromLatin1(ui::CPanelHeader::kWindowClass)));

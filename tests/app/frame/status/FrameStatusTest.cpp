@@ -22,7 +22,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
@@ -227,7 +227,7 @@ TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
   DocumentSession* session = openTimedLog();
   ASSERT_NE(session, nullptr);
   clickField(kFieldSize);  // shows the Inspector
-  const InspectorModel* model = &frame->components().inspector_->inspectorPanel()->view()->model();
+  const InspectorModel* model = &test::panelOf<CInspectorPanel>(*frame)->view()->model();
   ASSERT_EQ(model->hasDocument, 1);
   const std::u16string formatName =
       formatReferenceName(session->formatReference(), session->options().customFormats.get());
@@ -245,7 +245,7 @@ TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
 
   // View As the same format: chosen now, and said so.
   frame->dispatchCommand(static_cast<std::uint16_t>(40401 + session->formatReference().kind));
-  model = &frame->components().inspector_->inspectorPanel()->view()->model();
+  model = &test::panelOf<CInspectorPanel>(*frame)->view()->model();
   EXPECT_TRUE(test::waitForQtCondition([&] {
     resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
     return resolution != nullptr && resolution->value == u"View As (this session)";

@@ -1,6 +1,9 @@
 #pragma once
 // A window's components as their peers reach them: an interface from those the components offer one
-// another, and a feature's view among the bottom panel's tabs, where the user finds it.
+// another, a feature's view among the bottom panel's tabs and a panel among the window's widgets, where
+// the user finds them.
+
+#include <QWidget>
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -22,6 +25,15 @@ View* toolViewOf(const app::CMainFrame& frame) {
   if (panel == nullptr) return nullptr;
   for (std::size_t index = 0; index < panel->viewCount(); ++index)
     if (auto* view = dynamic_cast<View*>(panel->viewAt(index))) return view;
+  return nullptr;
+}
+
+// The window's one panel of its kind (the Explorer, the Inspector); null before the shell layout made it.
+// Found by its C++ type: a panel without a meta-object of its own would match any widget in findChild.
+template <class Panel>
+Panel* panelOf(const app::CMainFrame& frame) {
+  for (QWidget* widget : frame.findChildren<QWidget*>())
+    if (auto* panel = dynamic_cast<Panel*>(widget)) return panel;
   return nullptr;
 }
 

@@ -19,7 +19,6 @@
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/explorer/IExplorerTerminals.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -408,9 +407,9 @@ TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(logs));
 
   tabMenu(*view, 0, QStringLiteral("Reveal Start Folder in &Explorer"));
-  ASSERT_NE(frame->components().explorer_->explorerPanel(), nullptr);
+  ASSERT_NE(test::panelOf<app::CExplorerPanel>(*frame), nullptr);
   EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return frame->components().explorer_->explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
+      [&] { return test::panelOf<app::CExplorerPanel>(*frame)->currentFolder() == utf8ToUtf16(logs); }));
 
   // Idle shells: Close Others asks nothing and keeps the tab that was right-clicked.
   int asked = 0;

@@ -18,7 +18,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
-#include "app/inspector/InspectorComponent.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -380,7 +380,7 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
     settings.window.inspectorSections = 0x6;
   });
   CShellLayout* shell = frame->shellLayout();
-  CInspectorPanel* inspector = frame->components().inspector_->inspectorPanel();
+  CInspectorPanel* inspector = test::panelOf<CInspectorPanel>(*frame);
   ASSERT_NE(shell, nullptr);
   ASSERT_NE(inspector, nullptr);
   // The sections the user opened or closed last time.

@@ -25,9 +25,9 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -138,7 +138,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   // Once the Explorer shows a folder, the box names it the next time it takes the focus.
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x\n");
-  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));
@@ -157,7 +157,7 @@ TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRememb
   frame->applySettings(settings);
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x needle\n");
-  CExplorerPanel* explorer = frame->components().explorer_->explorerPanel();
+  CExplorerPanel* explorer = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));

@@ -14,9 +14,9 @@
 #include "app/commands/CommandIds.h"
 #include "app/formats/FormatMenu.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/CGoToDlg.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -101,7 +101,7 @@ TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu
 }
 
 TEST_F(FrameClickTest, TheInspectorsFormatRowOpensTheFormatMenuAtTheClick) {
-  CInspectorView* view = frame->components().inspector_->inspectorPanel()->view();
+  CInspectorView* view = test::panelOf<CInspectorPanel>(*frame)->view();
   ASSERT_TRUE(view->onAction);
   watchNextMenu();
   const QPoint at = frame->mapToGlobal(QPoint(100, 100));

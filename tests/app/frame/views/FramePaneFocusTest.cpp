@@ -9,8 +9,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/inspector/InspectorComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -57,11 +57,11 @@ TEST(FramePaneFocusTest, F6WalksTheShownPanesAndShiftF6WalksBack) {
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->components().bottomPanel_->toolPanel()));
   pressF6();
-  EXPECT_TRUE(holdsFocus(frame->components().inspector_->inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(test::panelOf<CInspectorPanel>(*frame)));
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->workspaceView()));
   pressF6(Qt::ShiftModifier);
-  EXPECT_TRUE(holdsFocus(frame->components().inspector_->inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(test::panelOf<CInspectorPanel>(*frame)));
 }
 
 }  // namespace
