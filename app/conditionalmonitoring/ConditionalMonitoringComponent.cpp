@@ -243,7 +243,7 @@ void ConditionalMonitoringComponent::flushActivationSoon() {
       "activations");
 }
 
-void ConditionalMonitoringComponent::stopMonitoring() {
+void ConditionalMonitoringComponent::servicesReleased() {
   monitorTimer_.stop();
   stopMonitorCollections();
   // The background executor is gone: what is still pending is written here, once.
@@ -258,7 +258,11 @@ std::u16string ConditionalMonitoringComponent::activationText(ActivationTarget k
 }
 
 void ConditionalMonitoringComponent::offerPeers(PeerDirectory& peers) {
+  peers.offer<IAlertActivations>(*this);
   peers.offer<IAlertEditorTargets>(*this);
+  peers.offer<IManagedActivations>(*this);
+  peers.offer<IAiMetricMonitoring>(*this);
+  peers.offer<IIncidentActivations>(*this);
 }
 
 void ConditionalMonitoringComponent::addMonitoringTargets(AlertEditorContext& context) {
@@ -296,17 +300,6 @@ TargetRelations ConditionalMonitoringComponent::targetRelations(ActivationTarget
   const std::vector<MonitorDefinition> monitors =
       monitorStore_ ? monitorStore_->monitors() : std::vector<MonitorDefinition>{};
   return computeTargetRelations(kind, id, alerts, monitors, activationService_.get(), now_());
-}
-
-std::vector<std::u16string> ConditionalMonitoringComponent::activeMonitorFiles() {
-  std::vector<std::u16string> files;
-  if (!monitorStore_ || !activationService_) return files;
-  const std::int64_t now = now_();
-  for (const MonitorDefinition& monitor : monitorStore_->monitors())
-    if (monitor.kind == MonitorKind::source && !monitor.path.empty() &&
-        activationService_->isActive(ActivationTarget::monitor, monitor.id, now))
-      files.push_back(monitor.path);
-  return files;
 }
 
 void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent,

@@ -80,6 +80,32 @@ class ConditionalMonitoringComponent : public IFrameComponent,
 
   // The monitor store and the activation service, made once when the alert services start.
   void loadMonitoring() override;
+  // What a fired alert activates (its onFire list), with the incident it started or joined, if any.
+  std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
+                                                const std::u16string& incidentId) override;
+  // The store's alerts as they run now: one that runs only while activated is off between activations.
+  std::vector<AlertDefinition> runningAlertDefinitions() override;
+  bool alertActiveNow(const AlertDefinition& definition) override;
+  std::optional<ActivationStatus> alertActivation(std::u16string_view alertId, std::int64_t now) override;
+  // At exit, after the background executor is gone: the collections end, pending writes are made here.
+  void servicesReleased() override;
+  // Tools > Conditional Monitoring...: the window over `selectId`, or a message where it cannot run.
+  void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId) override;
+  std::u16string alertActivationText(std::u16string_view alertId) override;
+  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) override;
+  ActivationService* activationService() override { return activationService_.get(); }
+  MonitorStore* monitorStore() override { return monitorStore_.get(); }
+  bool hasActivationService() const override { return activationService_ != nullptr; }
+  bool hasMonitorStore() const override { return monitorStore_ != nullptr; }
+  // The user ended what was started for the alert: how many activations ended.
+  std::size_t stopAlertActivation(const std::u16string& alertId) override;
+
+  // AI clients' metric monitorings.
+  AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest& request) override;
+  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason) override;
+  const AiMetricMonitorings& aiMonitorings() const override { return aiMonitorings_; }
+
+ private:
   // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
   void syncActivationTargets();
   // The monitoring tick: leases that end and schedule windows that open or close.
@@ -87,52 +113,24 @@ class ConditionalMonitoringComponent : public IFrameComponent,
   void rescheduleMonitorTick();
   // The running alerts rebuilt (reevaluateAlerts): alerts dormant now go to the engine as disabled.
   void reevaluateActivations();
-  // What a fired alert activates (its onFire list), with the incident it started or joined, if any.
-  std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
-                                                const std::u16string& incidentId) override;
-  // The store's alerts as they run now: one that runs only while activated is off between activations.
-  std::vector<AlertDefinition> runningAlertDefinitions() override;
   // After the user changed monitors or leases.
   void refreshMonitoring();
   bool isActivationActive(ActivationTarget kind, std::u16string_view id, std::int64_t now);
-  bool alertActiveNow(const AlertDefinition& definition) override;
-  std::optional<ActivationStatus> alertActivation(std::u16string_view alertId, std::int64_t now) override;
   // Queues the pending activation writes on the background executor.
   void flushActivationSoon();
-  // At exit, after the background executor is gone: the collections end, pending writes are made here.
-  void stopMonitoring();
-  // Tools > Conditional Monitoring...: the window over `selectId`, or a message where it cannot run.
-  void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId) override;
   std::u16string activationText(ActivationTarget kind, std::u16string_view id);
-  std::u16string alertActivationText(std::u16string_view alertId) override;
   std::u16string sessionActivationsText() const;
-  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) override;
-  // The files of the file monitors that run now, for background monitoring.
-  std::vector<std::u16string> activeMonitorFiles();
-  ActivationService* activationService() override { return activationService_.get(); }
-  MonitorStore* monitorStore() override { return monitorStore_.get(); }
-  bool hasActivationService() const override { return activationService_ != nullptr; }
-  bool hasMonitorStore() const override { return monitorStore_ != nullptr; }
-  // The user ended what was started for the alert: how many activations ended.
-  std::size_t stopAlertActivation(const std::u16string& alertId) override;
   const TimeZoneRules* timeZoneRules() const { return timeZoneRules_.get(); }
-
-  // AI clients' metric monitorings.
-  AiMonitoringOutcome startAiMetricMonitoring(const MetricMonitoringRequest& request) override;
-  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason) override;
   // Ends the monitorings whose lease no longer runs, with their jobs.
   void expireAiMonitorings();
   bool isAiMonitoring(std::u16string_view id) const;
   // Who started the monitoring, when, what, how often and until when; empty for any other monitor.
   std::u16string aiMonitoringText(std::u16string_view id) const;
-  const AiMetricMonitorings& aiMonitorings() const override { return aiMonitorings_; }
   // The metric service collects the Metric Sets of exactly the monitors that run now.
   void applyMonitorCollections();
   void stopMonitorCollections();
   // The number of metrics of a Metric Set monitor's set, or of an AI monitoring; 0 for a file monitor.
   std::size_t monitorMetricCount(const MonitorDefinition& monitor);
-
- private:
   // The alerts of the definition store; none without one.
   std::vector<AlertDefinition> storedAlerts() const;
   // True while the alert engine runs over a definition store.

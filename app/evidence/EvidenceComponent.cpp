@@ -7,8 +7,11 @@
 #include <optional>
 #include <set>
 
+#include <QMenu>
+
 #include "app/advancedsearch/SearchProgressText.h"
 #include "app/commands/CommandIds.h"
+#include "app/commands/ShortcutTable.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -69,6 +72,7 @@
 #include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
@@ -98,6 +102,7 @@ struct EvidenceComponent::EvidenceOutcomes {
 namespace {
 
 constexpr std::uint64_t kEvidenceBytesPerMB = 1'048'576;
+constexpr int kSaveWholeFileAsEvidence = 59296;
 constexpr std::size_t kListedPackages = 500;
 constexpr std::size_t kOpenedTabsAtMost = 20;
 constexpr std::size_t kReadmeListLimit = 50;
@@ -357,6 +362,7 @@ mcp::EvidenceStart EvidenceComponent::captureEvidenceForAi(const mcp::EvidenceAs
 
 void EvidenceComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IAiEvidence>(*this);
+  peers.offer<ITabMenuItems>(*this);
   peers.offer<IJobFeed>(*this);
   peers.offer<IIncidentEvidence>(*this);
   peers.offer<IJobEvidence>(*this);
@@ -643,6 +649,24 @@ bool EvidenceComponent::startEvidenceCapture(EvidencePackageRequest request) {
     status_.setStatus(u"Evidence not saved: " + admitted.problem(), true);
     return false;
   }
+  return true;
+}
+
+void EvidenceComponent::addTabMenuItems(QMenu& menu, TabMenuPlace place, std::uint32_t viewId) {
+  if (place != TabMenuPlace::Keeps) return;
+  // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
+  const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
+  const ViewState* view = host_.workspace() ? host_.workspace()->findView(viewId) : nullptr;
+  ui::addMenuCommand(menu, kSaveWholeFileAsEvidence,
+                     menuTextWithShortcut(u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence))
+      ->setEnabled((evidenceService_ != nullptr || memoryOnly) && view != nullptr &&
+                   host_.workspace()->findEntryById(view->documentId) != nullptr);
+}
+
+bool EvidenceComponent::takeTabMenuCommand(int commandId, std::uint32_t viewId) {
+  if (commandId != kSaveWholeFileAsEvidence) return false;
+  const ViewState* view = host_.workspace() ? host_.workspace()->findView(viewId) : nullptr;
+  saveWholeFileAsEvidence(view != nullptr ? view->documentId : 0);
   return true;
 }
 

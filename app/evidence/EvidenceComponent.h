@@ -18,6 +18,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/peers/IJobFeed.h"
+#include "app/framehost/peers/ITabMenuItems.h"
 #include "app/incidents/IIncidentEvidence.h"
 #include "app/jobsview/IJobEvidence.h"
 #include "app/searches/ISearchEvidence.h"
@@ -69,7 +70,8 @@ class EvidenceComponent : public IFrameComponent,
                           public IIncidentEvidence,
                           public IJobEvidence,
                           public ISearchEvidence,
-                          public IToolViewMaker {
+                          public IToolViewMaker,
+                          public ITabMenuItems {
  public:
   EvidenceComponent(const FrameServices& services, IEvidenceHost& host, IToolViews& toolViews,
                     IMetricSets& metricSets, EvidenceSetup setup);
@@ -110,7 +112,9 @@ class EvidenceComponent : public IFrameComponent,
   // An empty list keeps every stored result of the search.
   void saveSearchResultsAsEvidence(std::uint64_t searchId,
                                    const std::vector<std::uint64_t>& results) override;
-  void saveWholeFileAsEvidence(std::uint32_t documentId);
+  // Save Whole File as Evidence on a tab's menu.
+  void addTabMenuItems(QMenu& menu, TabMenuPlace place, std::uint32_t viewId) override;
+  bool takeTabMenuCommand(int commandId, std::uint32_t viewId) override;
   // Checks the request against what is open and starts its capture; false when refused, with the
   // sentence in the status strip.
   bool startEvidenceCapture(EvidencePackageRequest request);
@@ -151,10 +155,11 @@ class EvidenceComponent : public IFrameComponent,
   const std::shared_ptr<EvidenceService>& evidenceService() const override { return evidenceService_; }
   // The results of a search an AI client pinned, captured as the user's Save as Evidence captures them.
   mcp::EvidenceStart captureEvidenceForAi(const mcp::EvidenceAsk& ask) override;
-  CEvidenceView* evidenceView() const { return evidenceView_; }
 
  private:
   struct EvidenceOutcomes;
+
+  void saveWholeFileAsEvidence(std::uint32_t documentId);
 
   IEvidenceHost& host_;
   IToolViews& toolViews_;

@@ -115,12 +115,13 @@ void FileHashComponent::showFileHashResults(std::uint64_t batchId) {
   host_.refreshJobProgress();
 }
 
-bool FileHashComponent::syncFileHashJobFeed() {
+bool FileHashComponent::syncJobFeed() {
   return fileHashService_ && fileHashJobFeed_.sync(fileHashService_, host_.jobList(), preciseNow());
 }
 
 void FileHashComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IFileHashes>(*this);
+  peers.offer<IJobFeed>(*this);
 }
 
 }  // namespace qv::app

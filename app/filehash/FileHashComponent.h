@@ -15,6 +15,7 @@
 #include "app/filehash/IFileHashHost.h"
 #include "app/filehash/IFileHashes.h"
 #include "app/framehost/components/IFrameComponent.h"
+#include "app/framehost/peers/IJobFeed.h"
 #include "core/base/BuildIdentity.h"
 
 namespace qv {
@@ -30,7 +31,7 @@ class IActiveViewSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileHashComponent : public IFrameComponent, public IFileHashes {
+class FileHashComponent : public IFrameComponent, public IFileHashes, public IJobFeed {
  public:
   // `postServices` posts the window's services message: safe from any thread, a no-op once the
   // window is gone.
@@ -53,7 +54,7 @@ class FileHashComponent : public IFrameComponent, public IFileHashes {
   void shutdownFileHashes();
   void backgroundWorkStops() override { shutdownFileHashes(); }
   // True when a batch's job-list entry was added, updated or ended.
-  bool syncFileHashJobFeed();
+  bool syncJobFeed() override;
 
   const std::shared_ptr<FileHashService>& fileHashService() const override { return fileHashService_; }
 

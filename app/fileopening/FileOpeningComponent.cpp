@@ -187,7 +187,6 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
     openedView = result->viewId;
     openedPath = path;
   }
-  lastOpenedView_ = openedView != 0 ? openedView : lastOpenedView_;
 
   if (leftOutForTabs != 0) {
     const Checked<void> tabs = workspace->checkNewTab();

@@ -59,7 +59,7 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
 
-  void openFiles(const IpcCommand& command);
+  void openFiles(const IpcCommand& command) override;
   // Opening a path on a network share first asks, on a worker, whether the share answers; after
   // kNetProbeWaitMs without an answer the open is deferred: true, and `callback` runs on the window
   // thread with the observation once the probe ends (WM_APP + 21).
@@ -77,7 +77,6 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   // A line the line index has not reached yet is gone to once it has; only an index that has read the
   // whole file and not found the line says so.
   void goToLine(std::uint32_t viewId, const IpcCommand& command) override;
-  std::uint32_t lastOpenedView() const { return lastOpenedView_; }
 
  private:
   // The document's line index moved on (FrameEvents::documentChanged): the lines its views wait for are
@@ -106,7 +105,6 @@ class FileOpeningComponent : public IFrameComponent, public IFileOpening, public
   std::map<std::uint64_t, std::function<void(const PathObservation&)>> pendingProbes_;
   std::uint64_t nextProbeId_ = 1;
   bool probeRetry_ = false;
-  std::uint32_t lastOpenedView_ = 0;
   // By view: the line request waiting for the line index, and its document.
   std::map<std::uint32_t, std::pair<std::uint32_t, IpcCommand>> pendingLines_;
 };

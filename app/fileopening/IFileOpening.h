@@ -1,6 +1,6 @@
 #pragma once
-// The opening of files as the window's other parts use it: a view placed at a line or offset, and a
-// path on a network share probed before what waits on it goes on.
+// The opening of files as the window's other parts use it: the files of an open request opened, a view
+// placed at a line or offset, and a path on a network share probed before what waits on it goes on.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,8 @@ class IFileOpening {
  public:
   virtual ~IFileOpening() = default;
 
+  // Opens the request's files in tabs (or shows those open already), each as the request's flags say.
+  virtual void openFiles(const IpcCommand& command) = 0;
   // Places the view at the request's offset (with its length) or line and stops it following there.
   virtual void goToLine(std::uint32_t viewId, const IpcCommand& command) = 0;
   // A path on a network share is first asked, on a worker, whether the share answers; after a short

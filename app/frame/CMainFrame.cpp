@@ -6,6 +6,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/copy/CopyComponent.h"
 #include "app/docexport/DocumentExportComponent.h"
 #include "app/dragfeedback/DropFeedbackComponent.h"
@@ -76,13 +78,16 @@
 #include "app/framehost/peers/IInspectorRefresh.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
+#include "app/incidents/IIncidentActivations.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/IJobViews.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/livesources/LiveSourcesComponent.h"
+#include "app/managealerts/IManagedActivations.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -140,21 +145,20 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(
       std::make_unique<HelpComponent>(services, components_->keep(std::make_unique<FrameHelpHost>(*this))));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
-  components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
-  components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
-      services, state_->role_, *components_->conditionalMonitoringHost_));
+  components_->add(std::make_unique<ConditionalMonitoringComponent>(
+      services, state_->role_, components_->keep(std::make_unique<FrameConditionalMonitoringHost>(*this))));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  components_->alerts_ = components_->made(
-      std::make_unique<AlertsComponent>(services, state_->role_, *components_->alertsHost_,
-                                        *components_->conditionalMonitoring_, *components_->problems_));
+  components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
+      services, state_->role_, *components_->alertsHost_, components_->peers().take<IAlertActivations>(),
+      *components_->problems_));
   components_->add(std::make_unique<AlertEventsComponent>(
       services, components_->keep(std::make_unique<FrameAlertEventsHost>(*this)), *components_->alerts_));
   components_->add(std::make_unique<ManageAlertsComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameManageAlertsHost>(*this)),
-      *components_->alerts_, *components_->conditionalMonitoring_, components_->peers().take<IHelpTopics>()));
-  components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
-  components_->series_ =
-      components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
+      *components_->alerts_, components_->peers().take<IManagedActivations>(),
+      components_->peers().take<IHelpTopics>()));
+  components_->add(std::make_unique<SeriesComponent>(
+      services, components_->keep(std::make_unique<FrameSeriesHost>(*this))));
   createEventTabs();
   components_->add(std::make_unique<AiAccessComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameAiAccessHost>(*this)),
@@ -171,8 +175,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   };
   components_->add(std::make_unique<IncidentsComponent>(
       services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
-      components_->peers().take<IAlertEventActions>(), *components_->series_,
-      *components_->conditionalMonitoring_, std::move(incidents)));
+      components_->peers().take<IAlertEventActions>(), components_->peers().take<ISeriesRecords>(),
+      components_->peers().take<IIncidentActivations>(), std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
   components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
       services, *components_->metricsHost_, state_->role_, *components_->status_));
@@ -191,8 +195,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
                                            .alerts = *components_->alerts_,
-                                           .activations = *components_->conditionalMonitoring_,
-                                           .series = *components_->series_,
+                                           .activations = components_->peers().take<IAlertActivations>(),
                                            .sourceProblems = *components_->problems_,
                                            .metricSets = *components_->metrics_}));
   components_->add(std::make_unique<InvestigationComponent>(
@@ -208,32 +211,31 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .alerts = *components_->alerts_,
                                .metricSets = *components_->metrics_,
                                .alertRuntime = *components_->monitoring_,
-                               .series = *components_->series_,
-                               .monitoring = *components_->conditionalMonitoring_}));
-  components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
-  components_->liveSources_ = components_->made(std::make_unique<LiveSourcesComponent>(
-      services, *components_->liveSourcesHost_, *components_->series_, *components_->problems_));
+                               .series = components_->peers().take<ISeriesRecords>(),
+                               .monitoring = components_->peers().take<IAiMetricMonitoring>()}));
+  components_->add(std::make_unique<LiveSourcesComponent>(
+      services, components_->keep(std::make_unique<FrameLiveSourcesHost>(*this)), *components_->problems_));
   components_->add(std::make_unique<RecentComponent>(
       services, components_->keep(std::make_unique<FrameRecentHost>(*this))));
   components_->add(std::make_unique<SettingsSaveComponent>(
       services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)),
       components_->peers().take<IRecentEntries>()));
-  components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
-  components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
-      services, *components_->fileOpeningHost_, components_->peers().take<IRecentEntries>(),
-      *components_->liveSources_));
+  components_->add(std::make_unique<FileOpeningComponent>(
+      services, components_->keep(std::make_unique<FrameFileOpeningHost>(*this)),
+      components_->peers().take<IRecentEntries>(), components_->peers().take<ISourceWatches>()));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
   components_->session_ = components_->made(std::make_unique<SessionComponent>(
-      services, *components_->sessionHost_, *components_->fileOpening_, *components_->liveSources_));
+      services, *components_->sessionHost_, components_->peers().take<IFileOpening>(),
+      components_->peers().take<ISourceWatches>()));
   components_->add(std::make_unique<LinkedWindowsComponent>(
       services, LinkedWindowsComponent::Hosts{
                     .window = components_->keep(std::make_unique<FrameLinkedWindowsHost>(*this)),
                     .views = *components_->session_}));
-  components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
-  components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
-      services, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
-                                            .group = components_->peers().take<ITransferGroup>(),
-                                            .views = *components_->session_}));
+  components_->add(std::make_unique<TabTransferComponent>(
+      services,
+      TabTransferComponent::Hosts{.window = components_->keep(std::make_unique<FrameTabTransferHost>(*this)),
+                                  .group = components_->peers().take<ITransferGroup>(),
+                                  .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
       services, components_->keep(std::make_unique<FrameForensicHost>(*this)),
       components_->peers().take<IHelpTopics>()));
@@ -255,9 +257,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameExplorerHost>(*this)), state_->role_,
       *components_->problems_, components_->peers().take<IRecentEntries>()));
   components_->add(std::make_unique<InspectorComponent>(
-      services, components_->keep(std::make_unique<FrameInspectorHost>(*this)), *components_->series_,
-      components_->peers().take<IDocumentFormats>(), *components_->liveSources_, *components_->eventTabs_,
-      *components_->bottomPanel_));
+      services, components_->keep(std::make_unique<FrameInspectorHost>(*this)),
+      components_->peers().take<IDocumentFormats>(), components_->peers().take<ISourceWatches>(),
+      *components_->eventTabs_, *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       components_->peers().take<IExplorerFolders>()));
@@ -281,7 +283,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   // Tabs before sources: the window hands a drag to the first of them that takes its kind.
   components_->add(std::make_unique<TabDragComponent>(
-      services, components_->keep(std::make_unique<FrameTabDragHost>(*this)), *components_->tabTransfer_));
+      services, components_->keep(std::make_unique<FrameTabDragHost>(*this)),
+      components_->peers().take<ITabDragTransfer>()));
   components_->add(std::make_unique<SourceDropComponent>(
       services, components_->keep(std::make_unique<FrameSourceDropHost>(*this)),
       components_->peers().take<ITabDragHover>(), *components_->metrics_));

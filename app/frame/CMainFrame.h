@@ -71,21 +71,14 @@ class CShellLayout;
 class CStatusStrip;
 class CTailView;
 class CWorkspaceView;
-class ConditionalMonitoringComponent;
 class EventTabsComponent;
-class EvidenceComponent;
-class FileHashComponent;
-class FileOpeningComponent;
 class JobsComponent;
-class LiveSourcesComponent;
 class MetricsComponent;
 class MonitoringComponent;
 class ProblemsComponent;
 class SearchesComponent;
-class SeriesComponent;
 class SessionComponent;
 class StatusComponent;
-class TabTransferComponent;
 class ToolPanelComponent;
 
 class CMainFrame : public QMainWindow,

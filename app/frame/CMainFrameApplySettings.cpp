@@ -18,7 +18,6 @@
 #include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/recent/RecentComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"

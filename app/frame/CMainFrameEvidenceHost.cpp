@@ -26,28 +26,32 @@ void CMainFrame::createEvidenceComponents() {
     if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
   const FrameServices services = frameServices();
-  components_->evidenceHost_ = std::make_unique<FrameEvidenceHost>(*this);
+  // One adapter serves both: the evidence's needs of the window and the file hashes'.
+  FrameEvidenceHost& host = components_->keep(std::make_unique<FrameEvidenceHost>(*this));
   EvidenceSetup setup;
   setup.role = state_->role_;
   setup.safeMode = state_->start_->global.safeMode;
   setup.paths = state_->start_->paths;
   setup.build = state_->start_->build;
   setup.postServices = post;
-  components_->evidence_ = components_->made(
-      std::make_unique<EvidenceComponent>(services, *components_->evidenceHost_, *components_->bottomPanel_,
-                                          *components_->metrics_, std::move(setup)));
-  components_->evidence_->registerCommands(state_->commandTable_);
-  components_->evidence_->subscribe(state_->events_);
-  components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(
-      services, *components_->evidenceHost_, state_->start_->build, std::move(post)));
-  components_->fileHashes_->registerCommands(state_->commandTable_);
+  // Made after every other component took its steps of the constructor: they take theirs here.
+  auto evidence = std::make_unique<EvidenceComponent>(services, host, *components_->bottomPanel_,
+                                                      *components_->metrics_, std::move(setup));
+  IFrameComponent& madeEvidence = *evidence;
+  components_->add(std::move(evidence));
+  madeEvidence.registerCommands(state_->commandTable_);
+  madeEvidence.subscribe(state_->events_);
+  auto fileHashes =
+      std::make_unique<FileHashComponent>(services, host, state_->start_->build, std::move(post));
+  IFrameComponent& madeFileHashes = *fileHashes;
+  components_->add(std::move(fileHashes));
+  madeFileHashes.registerCommands(state_->commandTable_);
   components_->evidenceReady();
 }
 
 void CMainFrame::refreshJobProgress() {
   bool changed = false;
   for (IJobFeed* feed : components_->peers().all<IJobFeed>()) changed = feed->syncJobFeed() || changed;
-  if (components_->fileHashes_) changed = components_->fileHashes_->syncFileHashJobFeed() || changed;
   if (changed)
     components_->jobs_->refreshJobViews();
   else

@@ -15,7 +15,6 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/closing/IRunningWork.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -269,7 +268,7 @@ void CMainFrame::shutdownServices() {
   state_->searchExecutor_.reset();
   state_->normalExecutor_.reset();
   state_->backgroundExecutor_.reset();
-  components_->conditionalMonitoring_->stopMonitoring();
+  components_->forEach([](IFrameComponent& component) { component.servicesReleased(); });
 }
 
 }  // namespace qv::app

@@ -9,7 +9,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/IExplorerFolders.h"
-#include "app/fileopening/FileOpeningComponent.h"
+#include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -167,7 +167,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
   // One refresh of the status strip once the files opened and the caret went where the command said.
   StatusComponent& status = *components_->status_;
   status.holdStripUpdates();
-  components_->fileOpening_->openFiles(command);
+  components_->peers().take<IFileOpening>().openFiles(command);
   status.releaseStripUpdates();
 }
 

@@ -25,7 +25,6 @@
 #include "app/framehost/components/PeerDirectory.h"
 #include "app/framehost/events/FrameFonts.h"
 #include "app/framehost/peers/IDropTarget.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -186,7 +185,7 @@ void CMainFrame::OnSize(int sizeType) {
   }
   // A minimised window shows no file, so its watches are polled at the hidden interval. Without a
   // notification-area icon a minimised window stays on the taskbar.
-  components_->liveSources_->updateWatchVisibility();
+  state_->events_.windowStateChanged.notify();
 }
 
 void CMainFrame::OnActivate(bool active) {

@@ -7,21 +7,14 @@
 #include "app/aiaccess/IAiAccessViews.h"
 #include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
-#include "app/evidence/EvidenceComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/monitoring/IAlertMonitoring.h"
-#include "app/transfer/TabTransferComponent.h"
-#include "app/transfer/TransferRefusal.h"
-#include "app/transfer/TransferTargets.h"
-#include "app/transfer/WindowMenuIds.h"
+#include "app/framehost/peers/ITabMenuItems.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
-#include "core/forensic/ForensicSession.h"
 #include "documents/session/DocumentSession.h"
-#include "evidence/capture/EvidenceService.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "workspace/model/Workspace.h"
@@ -31,7 +24,6 @@ namespace {
 
 constexpr int kFirstPaneEntry = 57344;
 constexpr std::size_t kMaxPaneEntries = 64;
-constexpr int kSaveWholeFileAsEvidence = 59296;
 
 QAction* addItem(QMenu& menu, std::u16string_view label, int id, bool enabled) {
   QAction* action = ui::addMenuCommand(menu, id, menuTextWithShortcut(label, static_cast<std::uint32_t>(id)));
@@ -90,13 +82,8 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Copy File &Name", cmd::kCopyFileName, true);
   addItem(menu, u"Copy Full Path", cmd::kCopyFilePath, true);
   menu.addSeparator();
-  const ViewState* view = state_->workspace_->findView(viewId);
-  const std::uint32_t documentId = view != nullptr ? view->documentId : 0;
-  // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
-  const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
-  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
-          (components_->evidence_->evidenceService() != nullptr || memoryOnly) &&
-              components_->peers().take<IAlertMonitoring>().findAnySession(documentId) != nullptr);
+  for (ITabMenuItems* items : components_->peers().all<ITabMenuItems>())
+    items->addTabMenuItems(menu, TabMenuPlace::Keeps, viewId);
   // AI access rules name files on disk, and the main window keeps them: an archive member has no path a
   // rule could name, and a linked window leaves the rules to the main window.
   const DocumentSession* document = activeDocument();
@@ -117,7 +104,6 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
-  if (chosen == kSaveWholeFileAsEvidence) return components_->evidence_->saveWholeFileAsEvidence(documentId);
   if (const auto action = aiAccessActionOfCommand(chosen))
     return components_->peers().take<IAiAccessViews>().onAiAccessAction(*action, {filePath}, false, u"tab");
   for (const auto& [entry, paneId] : paneEntries) {
@@ -125,7 +111,8 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
     moveTabToPane(viewId, paneId);
     return;
   }
-  if (components_->tabTransfer_->onMoveTabCommand(chosen, viewId)) return;
+  for (ITabMenuItems* items : components_->peers().all<ITabMenuItems>())
+    if (items->takeTabMenuCommand(chosen, viewId)) return;
   if (chosen < kFirstPaneEntry) dispatchCommand(static_cast<std::uint16_t>(chosen));
 }
 
@@ -158,14 +145,8 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   }
   panes->setEnabled(!entries.empty());
 
-  const bool movable = checkTabTransfer(*state_->workspace_, viewId).hasValue();
-  addItem(menu, u"Move to New &Window", kMoveToNewWindow, state_->role_ != WindowRole::Standalone && movable);
-  QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
-  const std::vector<TransferWindow> targets = components_->tabTransfer_->transferTargets();
-  for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
-    ui::addMenuCommand(*windows, kFirstWindowEntry + static_cast<int>(i),
-                       escapeMenuAmpersands(components_->tabTransfer_->transferTargetTitle(targets[i])));
-  windows->setEnabled(!targets.empty() && movable);
+  for (ITabMenuItems* items : components_->peers().all<ITabMenuItems>())
+    items->addTabMenuItems(menu, TabMenuPlace::Moves, viewId);
   return entries;
 }
 

@@ -12,10 +12,9 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/livesources/LiveSourcesComponent.h"
+#include "app/framehost/peers/ITabFacts.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tabfacts/FileTabTooltip.h"
@@ -201,7 +200,7 @@ void CMainFrame::closeView(std::uint32_t viewId) {
   const std::uint32_t documentId = state_->workspace_->findView(viewId)->documentId;
   state_->workspace_->closeView(viewId);
   if (state_->workspace_->findEntryById(documentId) == nullptr)
-    components_->liveSources_->sourceClosed(documentId);
+    state_->events_.documentClosed.notify(documentId);
   state_->tailStates_.erase(viewId);
   if (state_->lastActivatedView_ == viewId) state_->lastActivatedView_ = 0;
   // A message of the closed tab goes with it, as it would at a tab switch.
@@ -257,7 +256,8 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
                      ? 1
                      : 0;
   }
-  markers[2] = components_->series_->rotationStateOf(viewId);
+  for (const ITabFacts* facts : components_->peers().all<ITabFacts>())
+    if (markers[2] == 0) markers[2] = facts->tabMarkerOf(viewId);
   return markers;
 }
 
@@ -274,8 +274,9 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
     facts.linesSincePause = session->linesAfter(tail->second.pausedAt);
   facts.monitored = markers[0] != 0;
   facts.unreadAlerts = markers[1] != 0;
-  return fileTabTooltip(*session, state_->workspace_->customFormats().get(), facts) +
-         components_->series_->rotationTooltip(viewId);
+  std::u16string tooltip = fileTabTooltip(*session, state_->workspace_->customFormats().get(), facts);
+  for (const ITabFacts* own : components_->peers().all<ITabFacts>()) tooltip += own->tabTooltipOf(viewId);
+  return tooltip;
 }
 
 void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {
@@ -301,7 +302,8 @@ void CMainFrame::beginTabDrag(std::uint32_t viewId) {
 
 void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
-  components_->series_->showRotationMenu(viewId, screen);
+  for (ITabFacts* facts : components_->peers().all<ITabFacts>())
+    if (facts->showOwnTabMenu(viewId, screen)) return;
 }
 
 void CMainFrame::refreshWorkspaceView() {

@@ -21,20 +21,14 @@ namespace qv::app {
 
 class FrameAlertsHost;
 class FrameEventTabsHost;
-class FrameEvidenceHost;
-class FrameFileOpeningHost;
-class FrameConditionalMonitoringHost;
 class FrameIpcHost;
 class FrameJobsHost;
-class FrameLiveSourcesHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
 class FrameSearchesHost;
-class FrameSeriesHost;
 class FrameSessionHost;
 class FrameStatusHost;
-class FrameTabTransferHost;
 class FrameToolPanelHost;
 
 class FrameComponents {
@@ -93,14 +87,6 @@ class FrameComponents {
   // Every other component may report to the Problems list up to its end.
   std::unique_ptr<FrameProblemsHost> problemsHost_;
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
-  std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
-  std::unique_ptr<TabTransferComponent> tabTransfer_;
-  std::unique_ptr<FrameSeriesHost> seriesHost_;
-  std::unique_ptr<SeriesComponent> series_;  // app/series/
-  std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
-  std::unique_ptr<LiveSourcesComponent> liveSources_;
-  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
-  std::unique_ptr<FileOpeningComponent> fileOpening_;
   std::unique_ptr<FrameSessionHost> sessionHost_;
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
@@ -117,11 +103,6 @@ class FrameComponents {
   std::unique_ptr<EventTabsComponent> eventTabs_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
-  std::unique_ptr<FrameEvidenceHost> evidenceHost_;
-  std::unique_ptr<EvidenceComponent> evidence_;
-  std::unique_ptr<FileHashComponent> fileHashes_;
-  std::unique_ptr<FrameConditionalMonitoringHost> conditionalMonitoringHost_;
-  std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;
   std::unique_ptr<MonitoringComponent> monitoring_;
 

@@ -99,11 +99,9 @@ InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
 }  // namespace
 
 InspectorComponent::InspectorComponent(const FrameServices& services, IInspectorHost& host,
-                                       IInspectedSeries& series, IDocumentFormats& formats,
-                                       const ISourceWatches& watches, IEventTabs& eventTabs,
-                                       IToolViews& toolViews)
+                                       IDocumentFormats& formats, const ISourceWatches& watches,
+                                       IEventTabs& eventTabs, IToolViews& toolViews)
     : host_(host),
-      series_(series),
       formats_(formats),
       watches_(watches),
       eventTabs_(eventTabs),
@@ -302,7 +300,7 @@ void InspectorComponent::onInspectorAction(InspectorAction action, QPoint screen
       break;
     }
     case InspectorAction::DatedRotationSettings: {
-      const std::unique_ptr<QMenu> menu(series_.buildFollowModeMenu(owner));
+      const std::unique_ptr<QMenu> menu(peers_->series.buildFollowModeMenu(owner));
       host_.trackCommandMenu(*menu, screen);
       break;
     }
@@ -366,7 +364,8 @@ void InspectorComponent::offerPeers(PeerDirectory& peers) {
 void InspectorComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.fieldMenus = peers.take<IFieldMenus>(),
                .monitoring = peers.take<IBackgroundWatches>(),
-               .alerts = peers.take<IWatchedAlerts>()});
+               .alerts = peers.take<IWatchedAlerts>(),
+               .series = peers.take<IInspectedSeries>()});
 }
 
 }  // namespace qv::app

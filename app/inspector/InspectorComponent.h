@@ -51,9 +51,8 @@ class InspectorComponent : public IFrameComponent,
                            public ISidePanels,
                            public IShellSidePanel {
  public:
-  InspectorComponent(const FrameServices& services, IInspectorHost& host, IInspectedSeries& series,
-                     IDocumentFormats& formats, const ISourceWatches& watches, IEventTabs& eventTabs,
-                     IToolViews& toolViews);
+  InspectorComponent(const FrameServices& services, IInspectorHost& host, IDocumentFormats& formats,
+                     const ISourceWatches& watches, IEventTabs& eventTabs, IToolViews& toolViews);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
   // The peers' interfaces it implements: IStatusInspector, IInspectorRefresh, the side panels' layout and
@@ -66,6 +65,7 @@ class InspectorComponent : public IFrameComponent,
     IFieldMenus& fieldMenus;
     const IBackgroundWatches& monitoring;
     const IWatchedAlerts& alerts;
+    IInspectedSeries& series;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -110,7 +110,6 @@ class InspectorComponent : public IFrameComponent,
 
  private:
   IInspectorHost& host_;
-  IInspectedSeries& series_;
   IDocumentFormats& formats_;
   const ISourceWatches& watches_;
   IEventTabs& eventTabs_;

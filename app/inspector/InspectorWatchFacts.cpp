@@ -80,7 +80,7 @@ void InspectorComponent::addInspectorWatchFacts(const DocumentSession& session, 
     }
   }
 
-  const InspectedSeries inspected = series_.inspectedSeriesOf(session.id(), viewId);
+  const InspectedSeries inspected = peers_->series.inspectedSeriesOf(session.id(), viewId);
   if (inspected.series == nullptr) return;
   context.series = inspectorSeriesOf(*inspected.series);
   context.isPreviousFile = inspected.isPreviousFile;

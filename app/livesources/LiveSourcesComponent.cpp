@@ -39,17 +39,13 @@ RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view pat
 }  // namespace
 
 LiveSourcesComponent::LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host,
-                                           ILiveSeries& series, IProblemsList& problems)
-    : host_(host),
-      strip_(services.strip),
-      series_(series),
-      problems_(problems),
-      settings_(services.settings) {}
+                                           IProblemsList& problems)
+    : host_(host), strip_(services.strip), problems_(problems), settings_(services.settings) {}
 
 void LiveSourcesComponent::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   TailMonitor* monitor = host_.tailMonitor();
   if (monitor == nullptr || host_.exiting()) return;
-  if (series_.onSeriesFolderWatch(watchKey)) return;
+  if (peers_->series.onSeriesFolderWatch(watchKey)) return;
   // Taking the observation lets the monitor report the next change of this watch.
   const std::optional<PathObservation> observation = monitor->takeObservation(watchKey);
   const auto found = watchDocuments_.find(watchKey);
@@ -78,7 +74,8 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
 
   // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
   peers_->alerts.recordRotations(session->follow().takeReplacedFiles());
-  series_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
+  peers_->series.noteReplacements(documentId,
+                                  session->liveState()->replacements.load(std::memory_order_acquire));
 
   // A stop may have come from any read of the source since the last change (a view's, a search's).
   const bool stopToTell = tellStopOnce(documentId, *session);
@@ -86,7 +83,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
     problems_.updateSourceProblems(*session);
     // The series' file went away: its tracker looks for the file that follows it now, not at its next
     // rescan.
-    if (session->liveStatus() == LiveStatus::Missing) series_.requestSeriesScanOf(documentId);
+    if (session->liveStatus() == LiveStatus::Missing) peers_->series.requestSeriesScanOf(documentId);
   }
 
   if (result.restarted) {
@@ -94,7 +91,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
     // within the new size, in the workspace's record and in the window's own positions.
     workspace->resetViewsOfDocument(documentId, true);
     // A copy-and-truncate rotation left the old lines in a new generation beside the file.
-    series_.requestRotationHistory(documentId);
+    peers_->series.requestRotationHistory(documentId);
     host_.restartTailStates(documentId, session->size());
   }
 
@@ -197,8 +194,8 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
   peers_->monitoring.scheduleMonitoringUpdate();
-  series_.followDocumentSeries(documentId);
-  series_.requestRotationHistory(documentId);
+  peers_->series.followDocumentSeries(documentId);
+  peers_->series.requestRotationHistory(documentId);
 }
 
 void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {
@@ -230,7 +227,7 @@ void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {
 }
 
 void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
-  series_.forgetSeriesDocument(documentId);
+  peers_->series.forgetSeriesDocument(documentId);
   host_.releaseDocument(documentId);
   peers_->growth.forgetGrowthMeter(documentId);
   peers_->alerts.forgetLiveAlerts(documentId);
@@ -264,6 +261,9 @@ void LiveSourcesComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::MonitorResults,
                             [this](std::uint64_t watchKey) { OnBackgroundMonitorResults(watchKey); });
   events.shownSecondTicked.subscribe([this] { updateWatchVisibility(); });
+  events.windowStateChanged.subscribe([this] { updateWatchVisibility(); });
+  events.documentClosed.subscribe([this](std::uint32_t documentId) { sourceClosed(documentId); });
+  events.everyDocumentClosing.subscribe([this] { closeEverySource(); });
   // An archive entry is not watched: its change is applied without an observation.
   events.documentChanged.subscribe([this](const DocumentSession& session, bool) {
     if (session.options().archiveMember) applyDocumentChange(session.id(), std::nullopt);
@@ -277,7 +277,8 @@ void LiveSourcesComponent::offerPeers(PeerDirectory& peers) {
 void LiveSourcesComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.monitoring = peers.take<ILiveMonitoring>(),
                .alerts = peers.take<ILiveAlerts>(),
-               .growth = peers.take<IGrowthMeters>()});
+               .growth = peers.take<IGrowthMeters>(),
+               .series = peers.take<ILiveSeries>()});
 }
 
 }  // namespace qv::app

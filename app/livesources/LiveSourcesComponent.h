@@ -1,8 +1,8 @@
 #pragma once
 // The open documents kept live: each document's watch in the tail monitor (both ways, and the path it
 // looks at), the monitor's news applied to the document and its views, the reads that wait for a
-// retry (timer 3), and which watches are polled at the visible interval. The window makes it with the
-// host it needs and routes the monitor's message, the timer and the tab changes to it.
+// retry (timer 3), and which watches are polled at the visible interval. It follows the monitor's
+// message, the tabs closed and the window minimised or shown as window events.
 
 #include <cstdint>
 #include <map>
@@ -35,8 +35,7 @@ class IStatusStrip;
 
 class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
  public:
-  LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, ILiveSeries& series,
-                       IProblemsList& problems);
+  LiveSourcesComponent(const FrameServices& services, ILiveSourcesHost& host, IProblemsList& problems);
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
   LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
 
@@ -46,19 +45,19 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
     ILiveMonitoring& monitoring;
     ILiveAlerts& alerts;
     IGrowthMeters& growth;
+    ILiveSeries& series;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
 
-  // The messages posted for its work (FrameEvents::messages).
   void offerPeers(PeerDirectory& peers) override;
+  // The messages posted for its work (FrameEvents::messages), the documents closed and the window's
+  // state.
   void subscribe(FrameEvents& events) override;
   // WM_APP + 1: a watched file changed, appeared or vanished.
   void OnBackgroundMonitorResults(std::uint64_t watchKey);
   // The document follows what its file became; views, problems and the status strip follow it.
   void applyDocumentChange(std::uint32_t documentId, const std::optional<PathObservation>& observation);
-  // The watches of the live tabs shown are polled at the visible interval; none while minimised.
-  void updateWatchVisibility();
   // A moment after a read could not finish: documents whose read could not finish look at their file again.
   void retryPendingReads();
   void shutdown() override { retryTimer_.stop(); }
@@ -66,20 +65,21 @@ class LiveSourcesComponent : public IFrameComponent, public ISourceWatches {
   void refreshSource(std::uint32_t documentId) override;
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId) override;
-  // Every watched document's source taken down, as before the workspace closes all its documents.
-  void closeEverySource();
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId) override;
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t documentId) const override;
   void forgetPendingRead(std::uint32_t documentId) override { pendingReads_.erase(documentId); }
 
  private:
+  // The watches of the live tabs shown are polled at the visible interval; none while minimised.
+  void updateWatchVisibility();
+  // Every watched document's source taken down, as before the workspace closes all its documents.
+  void closeEverySource();
   // Tells the job that opened the document of its stop, once; true when it did now.
   bool tellStopOnce(std::uint32_t documentId, const DocumentSession& session);
   ILiveSourcesHost& host_;
   LaterPeers<Peers> peers_;
   IStatusStrip& strip_;
-  ILiveSeries& series_;
   IProblemsList& problems_;
   ISettingsSource& settings_;
   // Each open document's watch both ways, the path it was attached for and, when it moved, where it

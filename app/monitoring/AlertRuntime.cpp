@@ -163,15 +163,16 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
   };
   // A tab's earlier file of a rotated log, no longer shown, read to its end before it closes.
   const auto isHeldPreviousFile = [this](std::uint32_t documentId) {
-    if (!series_.state() || !host_.workspace()->viewsOfDocument(documentId).empty()) return false;
+    if (!peers_->series.state() || !host_.workspace()->viewsOfDocument(documentId).empty()) return false;
     return std::any_of(
-        series_.state()->previousFilesToClose.begin(), series_.state()->previousFilesToClose.end(),
+        peers_->series.state()->previousFilesToClose.begin(),
+        peers_->series.state()->previousFilesToClose.end(),
         [documentId](const PreviousFileToClose& queued) { return queued.documentId == documentId; });
   };
   if (Workspace* workspace = host_.workspace())
     for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
       const DocumentSession* session = workspace->findEntryById(documentId);
-      const std::optional<NamePattern> pattern = series_.seriesPatternOf(documentId);
+      const std::optional<NamePattern> pattern = peers_->series.seriesPatternOf(documentId);
       if (session == nullptr || !watchesDocument(alerts_.alertDefinitions(), *session,
                                                  pattern ? &*pattern : nullptr, definition.number))
         continue;
@@ -183,7 +184,8 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
       AlertWatchedFile watch = runtimeWatchOf(*session, u"tab");
       checksOf(watch, *session, watchKey);
       takeWatch(status, std::move(watch));
-      if (const FileSeriesTracker::Series* series = series_.seriesOf(documentId)) takeSeries(status, *series);
+      if (const FileSeriesTracker::Series* series = peers_->series.seriesOf(documentId))
+        takeSeries(status, *series);
     }
   if (backgroundDocuments_)
     for (const auto& [path, document] : backgroundDocuments_->documents()) {
@@ -210,9 +212,9 @@ void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
   status.state = AlertRuntimeState::waitingForFile;
   status.reason = std::u16string(kWaitingReason);
   if (status.path.empty() || findMonitoredSource(status.path) == nullptr ||
-      series_.seriesTracker() == nullptr)
+      peers_->series.seriesTracker() == nullptr)
     return;
-  for (const auto& [id, series] : series_.seriesTracker()->series())
+  for (const auto& [id, series] : peers_->series.seriesTracker()->series())
     if (series.livePath == status.path) {
       status.reason = u"its series has no file to open yet (" +
                       (series.why.empty() ? std::u16string(u"looking for the newest") : series.why) + u")";

@@ -55,47 +55,47 @@ bool followsDatedSeries(const std::u16string& path, const MonitoredSource& sourc
 std::uint32_t MonitoringComponent::registerMonitorSeries(const std::u16string& path,
                                                          const MonitoredSource& source,
                                                          std::uint32_t documentKey) {
-  if (!series_.state() || !series_.state()->tracker) return 0;
+  if (!peers_->series.state() || !peers_->series.state()->tracker) return 0;
   FileSeriesTracker::Choice choice;
   choice.mode = source.series;
   if (source.seriesPattern && !source.seriesPattern->empty())
     choice.chosenPattern = parseNamePattern(*source.seriesPattern);
   choice.historyDepth = source.seriesHistory;
   // Kept following even while a newer file exists: a watcher that starts late takes the newest file.
-  const std::uint32_t seriesId = series_.state()->tracker->addSeries(path, choice, true);
-  SeriesBinding& binding = series_.state()->bindings[seriesId];
+  const std::uint32_t seriesId = peers_->series.state()->tracker->addSeries(path, choice, true);
+  SeriesBinding& binding = peers_->series.state()->bindings[seriesId];
   binding.documentKey = documentKey;
   binding.monitorOnly = true;
   if (host_.tailMonitor()) {
     const std::u16string mask = seriesScanWildcard(fileNameOfPath(path), choice.chosenPattern);
     if (!mask.empty()) {
       binding.folderWatchId = host_.tailMonitor()->addFolder(folderOfLogPath(path), mask, RefreshMode{});
-      series_.state()->seriesOfWatch[binding.folderWatchId] = seriesId;
+      peers_->series.state()->seriesOfWatch[binding.folderWatchId] = seriesId;
     }
   }
-  if (documentKey != 0) series_.state()->seriesOfDocument[documentKey] = seriesId;
+  if (documentKey != 0) peers_->series.state()->seriesOfDocument[documentKey] = seriesId;
   return seriesId;
 }
 
 void MonitoringComponent::trackDocumentSeries(std::uint32_t sessionId, const std::u16string& path,
                                               const MonitoredSource& source,
                                               const std::optional<std::u16string>& seriesTag) {
-  if (!series_.state() || !series_.state()->tracker ||
-      series_.state()->seriesOfDocument.count(sessionId) != 0)
+  if (!peers_->series.state() || !peers_->series.state()->tracker ||
+      peers_->series.state()->seriesOfDocument.count(sessionId) != 0)
     return;
   // A next file opened for a series already followed: the switch binds it.
   if (const std::optional<std::uint32_t> seriesId = seriesIdOfTag(seriesTag);
-      seriesId && series_.state()->bindings.count(*seriesId) != 0)
+      seriesId && peers_->series.state()->bindings.count(*seriesId) != 0)
     return;
   // A series registered while its file was missing binds the file now that it opened.
-  if (const auto waiting = series_.state()->seriesOfWaitingPath.find(path);
-      waiting != series_.state()->seriesOfWaitingPath.end()) {
+  if (const auto waiting = peers_->series.state()->seriesOfWaitingPath.find(path);
+      waiting != peers_->series.state()->seriesOfWaitingPath.end()) {
     const std::uint32_t seriesId = waiting->second;
-    series_.state()->seriesOfWaitingPath.erase(waiting);
-    if (const auto binding = series_.state()->bindings.find(seriesId);
-        binding != series_.state()->bindings.end() && binding->second.documentKey == 0) {
+    peers_->series.state()->seriesOfWaitingPath.erase(waiting);
+    if (const auto binding = peers_->series.state()->bindings.find(seriesId);
+        binding != peers_->series.state()->bindings.end() && binding->second.documentKey == 0) {
       binding->second.documentKey = sessionId;
-      series_.state()->seriesOfDocument[sessionId] = seriesId;
+      peers_->series.state()->seriesOfDocument[sessionId] = seriesId;
       return;
     }
   }
@@ -104,12 +104,13 @@ void MonitoringComponent::trackDocumentSeries(std::uint32_t sessionId, const std
 }
 
 void MonitoringComponent::registerSeriesWatch(const std::u16string& path, const MonitoredSource& source) {
-  if (!series_.state() || !series_.state()->tracker || series_.state()->seriesOfWaitingPath.count(path) != 0)
+  if (!peers_->series.state() || !peers_->series.state()->tracker ||
+      peers_->series.state()->seriesOfWaitingPath.count(path) != 0)
     return;
   if (!followsDatedSeries(path, source)) return;
   const std::uint32_t seriesId = registerMonitorSeries(path, source, 0);
   if (seriesId == 0) return;
-  series_.state()->seriesOfWaitingPath[path] = seriesId;
+  peers_->series.state()->seriesOfWaitingPath[path] = seriesId;
   // An alert that names its dated series waits for the series' newest file, not for this path alone.
   const auto alertEntry =
       std::find_if(alertWatchList_.begin(), alertWatchList_.end(), [&](const auto& entry) {
@@ -123,35 +124,35 @@ void MonitoringComponent::registerSeriesWatch(const std::u16string& path, const 
 }
 
 void MonitoringComponent::pruneSeriesWatches() {
-  if (!series_.state() || !backgroundDocuments_) return;
-  for (auto it = series_.state()->seriesOfWaitingPath.begin();
-       it != series_.state()->seriesOfWaitingPath.end();) {
-    const auto binding = series_.state()->bindings.find(it->second);
+  if (!peers_->series.state() || !backgroundDocuments_) return;
+  for (auto it = peers_->series.state()->seriesOfWaitingPath.begin();
+       it != peers_->series.state()->seriesOfWaitingPath.end();) {
+    const auto binding = peers_->series.state()->bindings.find(it->second);
     const bool stillWaiting = backgroundDocuments_->waiting().count(it->first) != 0;
-    if (stillWaiting && binding != series_.state()->bindings.end()) {
+    if (stillWaiting && binding != peers_->series.state()->bindings.end()) {
       ++it;
       continue;
     }
-    if (binding != series_.state()->bindings.end() && binding->second.documentKey == 0) {
+    if (binding != peers_->series.state()->bindings.end() && binding->second.documentKey == 0) {
       if (binding->second.folderWatchId != 0) {
         if (host_.tailMonitor()) host_.tailMonitor()->remove(binding->second.folderWatchId);
-        series_.state()->seriesOfWatch.erase(binding->second.folderWatchId);
+        peers_->series.state()->seriesOfWatch.erase(binding->second.folderWatchId);
       }
-      if (series_.state()->tracker) series_.state()->tracker->remove(binding->first);
-      series_.state()->bindings.erase(binding);
+      if (peers_->series.state()->tracker) peers_->series.state()->tracker->remove(binding->first);
+      peers_->series.state()->bindings.erase(binding);
     }
-    it = series_.state()->seriesOfWaitingPath.erase(it);
+    it = peers_->series.state()->seriesOfWaitingPath.erase(it);
   }
 }
 
 void MonitoringComponent::followMovedMonitorPaths(std::vector<MonitoredSource>& entries) const {
-  if (!series_.state() || series_.state()->movedMonitorPaths.empty()) return;
+  if (!peers_->series.state() || peers_->series.state()->movedMonitorPaths.empty()) return;
   std::vector<MonitoredSource> followed;
   for (MonitoredSource& entry : entries) {
     // Each step names a newer file; the bound guards a chain that someone made circular.
     for (int step = 0; step < 64; ++step) {
-      const auto moved = series_.state()->movedMonitorPaths.find(entry.path);
-      if (moved == series_.state()->movedMonitorPaths.end() || moved->second == entry.path) break;
+      const auto moved = peers_->series.state()->movedMonitorPaths.find(entry.path);
+      if (moved == peers_->series.state()->movedMonitorPaths.end() || moved->second == entry.path) break;
       entry.path = moved->second;
     }
     if (std::none_of(followed.begin(), followed.end(),
@@ -162,16 +163,16 @@ void MonitoringComponent::followMovedMonitorPaths(std::vector<MonitoredSource>& 
 }
 
 bool MonitoringComponent::isPreviousSeriesFile(const std::u16string& path) const {
-  if (!series_.state()) return false;
-  return std::any_of(series_.state()->backgroundPreviousFiles.begin(),
-                     series_.state()->backgroundPreviousFiles.end(),
+  if (!peers_->series.state()) return false;
+  return std::any_of(peers_->series.state()->backgroundPreviousFiles.begin(),
+                     peers_->series.state()->backgroundPreviousFiles.end(),
                      [&](const BackgroundPreviousFile& file) { return file.path == path; });
 }
 
 void MonitoringComponent::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
                                                   const SeriesSwitch& next) {
-  if (!series_.state() || !series_.state()->tracker || !backgroundDocuments_) return;
-  FileSeriesTracker& tracker = *series_.state()->tracker;
+  if (!peers_->series.state() || !peers_->series.state()->tracker || !backgroundDocuments_) return;
+  FileSeriesTracker& tracker = *peers_->series.state()->tracker;
   BackgroundDocuments& background = *backgroundDocuments_;
   const std::u16string previousPath = fullPathName(next.fromPath);
   const std::u16string nextPath = fullPathName(next.toPath);
@@ -190,7 +191,7 @@ void MonitoringComponent::followSeriesForMonitors(std::uint32_t seriesId, Series
       if (entry.path == previousPath) alertEntry = &entry;
   if ((previous == nullptr && binding.documentKey != 0) ||
       (settingsSource == nullptr && alertEntry == nullptr)) {
-    series_.detachSeries(binding.documentKey);
+    peers_->series.detachSeries(binding.documentKey);
     return;
   }
 
@@ -208,7 +209,7 @@ void MonitoringComponent::followSeriesForMonitors(std::uint32_t seriesId, Series
     return;
   }
   const std::u16string nextName(fileNameOfPath(nextPath));
-  series_.state()->movedMonitorPaths[previousPath] = nextPath;
+  peers_->series.state()->movedMonitorPaths[previousPath] = nextPath;
   if (alertEntry != nullptr) {
     appLog(LogCategory::Alerts, u"An alert follows its dated series to " + nextName, nextPath);
   } else {
@@ -219,24 +220,24 @@ void MonitoringComponent::followSeriesForMonitors(std::uint32_t seriesId, Series
   if (const auto found = background.documents().find(nextPath); found != background.documents().end())
     opened = found->second.session.get();
   if (previous != nullptr) {
-    series_.state()->lineage->record(previousPath, nextPath);
+    peers_->series.state()->lineage->record(previousPath, nextPath);
     // The previous file keeps being read, and its last lines reach the alerts, until the tick closes it.
-    series_.state()->backgroundPreviousFiles.push_back({previousPath, previous->id(), preciseNow()});
-    series_.state()->seriesOfDocument.erase(binding.documentKey);
+    peers_->series.state()->backgroundPreviousFiles.push_back({previousPath, previous->id(), preciseNow()});
+    peers_->series.state()->seriesOfDocument.erase(binding.documentKey);
     appLog(LogCategory::Monitoring, u"Monitored file follows its dated series to " + nextName, nextPath);
   }
   tracker.moveLive(seriesId, nextPath);
   binding.documentKey = opened != nullptr ? opened->id() : 0;
-  if (opened != nullptr) series_.state()->seriesOfDocument[opened->id()] = seriesId;
+  if (opened != nullptr) peers_->series.state()->seriesOfDocument[opened->id()] = seriesId;
   binding.patternText.clear();
-  series_.state()->seriesOfWaitingPath.erase(previousPath);
+  peers_->series.state()->seriesOfWaitingPath.erase(previousPath);
   scheduleMonitoringUpdate();
 }
 
 void MonitoringComponent::closeReadBackgroundPreviousFiles(std::int64_t now) {
-  if (!series_.state() || !backgroundDocuments_) return;
+  if (!peers_->series.state() || !backgroundDocuments_) return;
   std::vector<BackgroundPreviousFile> waiting;
-  for (BackgroundPreviousFile& file : std::exchange(series_.state()->backgroundPreviousFiles, {})) {
+  for (BackgroundPreviousFile& file : std::exchange(peers_->series.state()->backgroundPreviousFiles, {})) {
     const DocumentSession* session = backgroundDocuments_->session(file.sessionId);
     if (session != nullptr && !isReadToEnd(now, session, file.queuedAt)) {
       waiting.push_back(std::move(file));
@@ -247,7 +248,7 @@ void MonitoringComponent::closeReadBackgroundPreviousFiles(std::int64_t now) {
     alerts_.takeAlertMatches(file.sessionId);
     closeBackgroundDocument(file.path);
   }
-  series_.state()->backgroundPreviousFiles = std::move(waiting);
+  peers_->series.state()->backgroundPreviousFiles = std::move(waiting);
 }
 
 }  // namespace qv::app

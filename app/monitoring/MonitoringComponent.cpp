@@ -59,7 +59,6 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       strip_(services.strip),
       alerts_(hosts.alerts),
       activations_(hosts.activations),
-      series_(hosts.series),
       sourceProblems_(hosts.sourceProblems),
       metricSets_(hosts.metricSets),
       problems_(services.problems),
@@ -114,7 +113,8 @@ void MonitoringComponent::takePeers(const PeerDirectory& peers) {
   peers_.take({.incidents = peers.take<IIncidentTriggers>(),
                .watches = peers.take<ISourceWatches>(),
                .probes = peers.take<INetworkPathProbes>(),
-               .inspector = peers.take<IInspectorRefresh>()});
+               .inspector = peers.take<IInspectorRefresh>(),
+               .series = peers.take<IFollowedSeries>()});
 }
 
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {
@@ -318,7 +318,7 @@ void MonitoringComponent::closeBackgroundDocument(const std::u16string& path) {
   if (host_.tailMonitor() && document->watch != 0) host_.tailMonitor()->remove(document->watch);
   if (document->session) {
     const std::uint32_t id = document->session->id();
-    series_.forgetSeriesDocument(id);
+    peers_->series.forgetSeriesDocument(id);
     alerts_.forgetLiveAlerts(id);
     peers_->watches.forgetPendingRead(id);
     document->session->teardown();

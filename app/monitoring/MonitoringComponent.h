@@ -75,7 +75,6 @@ class MonitoringComponent : public IFrameComponent,
     IMonitoringHost& window;
     IMonitoredAlerts& alerts;
     IAlertActivations& activations;
-    IFollowedSeries& series;
     IProblemsList& sourceProblems;
     IMetricSets& metricSets;
   };
@@ -121,6 +120,7 @@ class MonitoringComponent : public IFrameComponent,
     ISourceWatches& watches;
     INetworkPathProbes& probes;
     IInspectorRefresh& inspector;
+    IFollowedSeries& series;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -197,7 +197,6 @@ class MonitoringComponent : public IFrameComponent,
   IStatusStrip& strip_;
   IMonitoredAlerts& alerts_;
   IAlertActivations& activations_;
-  IFollowedSeries& series_;
   IProblemsList& sourceProblems_;
   IMetricSets& metricSets_;
   IProblemSink& problems_;

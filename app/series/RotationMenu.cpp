@@ -109,6 +109,13 @@ bool SeriesComponent::rotationCommandAvailable(std::uint32_t id) const {
   return id >= cmd::kShowPreviousGenerationFirst && series_ && index < series_->menuPaths.size();
 }
 
+bool SeriesComponent::showOwnTabMenu(std::uint32_t viewId, QPoint screen) {
+  const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  if (view == nullptr || workspace()->findEntryById(view->documentId) == nullptr) return false;
+  showRotationMenu(viewId, screen);
+  return true;
+}
+
 void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
   const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
   const DocumentSession* session = view != nullptr ? workspace()->findEntryById(view->documentId) : nullptr;

@@ -538,6 +538,10 @@ void SeriesComponent::subscribe(FrameEvents& events) {
 void SeriesComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IStatusSeries>(*this);
   peers.offer<IFollowedSeries>(*this);
+  peers.offer<ILiveSeries>(*this);
+  peers.offer<IInspectedSeries>(*this);
+  peers.offer<ISeriesRecords>(*this);
+  peers.offer<ITabFacts>(*this);
 }
 
 void SeriesComponent::takePeers(const PeerDirectory& peers) {

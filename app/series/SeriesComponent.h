@@ -15,6 +15,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/ITabFacts.h"
 #include "app/inspector/IInspectedSeries.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/series/IFollowedSeries.h"
@@ -61,6 +62,7 @@ class SeriesComponent final : public IFollowedSeries,
                               public ILiveSeries,
                               public IInspectedSeries,
                               public ISeriesRecords,
+                              public ITabFacts,
                               public IFrameComponent {
  public:
   SeriesComponent(const FrameServices& services, ISeriesHost& host);
@@ -154,6 +156,10 @@ class SeriesComponent final : public IFollowedSeries,
   // 0 none, 1 follows and shows the current file, 2 follows but shows another file, 3 pinned.
   std::uint8_t rotationStateOf(std::uint32_t viewId) const;
   std::u16string rotationTooltip(std::uint32_t viewId) const;
+  // A file tab's rotation marker and tooltip, and its previous files' menu.
+  std::uint8_t tabMarkerOf(std::uint32_t viewId) const override { return rotationStateOf(viewId); }
+  std::u16string tabTooltipOf(std::uint32_t viewId) const override { return rotationTooltip(viewId); }
+  bool showOwnTabMenu(std::uint32_t viewId, QPoint screen) override;
   std::u16string currentGenerationPathOf(std::uint32_t viewId) const;
   void goToCurrentGeneration(std::uint32_t viewId);
   void showPreviousFile(std::uint32_t viewId, const std::u16string& path);

@@ -14,9 +14,11 @@
 #include <cwctype>
 #include <thread>
 
+#include <QMenu>
 #include <QPoint>
 
 #include "app/commands/CommandIds.h"
+#include "app/commands/ShortcutTable.h"
 #include "app/framehost/commandtable/CommandTable.h"
 #include "app/framehost/peers/IActiveViewSource.h"
 #include "app/framehost/peers/ITaskExecutors.h"
@@ -36,6 +38,8 @@
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/leftovers/ProcessLeftovers.h"
 #include "ipc/pipe/PipeClient.h"
+#include "ui/base/QtText.h"
+#include "ui/menus/PopupMenu.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -203,6 +207,26 @@ void TabTransferComponent::moveTabToNewWindow(std::uint32_t viewId, std::optiona
     transferView(viewId, *spawned, {}, fromDrag);
 }
 
+void TabTransferComponent::addTabMenuItems(QMenu& menu, TabMenuPlace place, std::uint32_t viewId) {
+  if (place != TabMenuPlace::Moves) return;
+  const bool linked = host_.windowRole() != WindowRole::Standalone;
+  const bool movable = host_.workspace() && checkTabTransfer(*host_.workspace(), viewId).hasValue();
+  ui::addMenuCommand(
+      menu, kMoveToNewWindow,
+      menuTextWithShortcut(u"Move to New &Window", static_cast<std::uint32_t>(kMoveToNewWindow)))
+      ->setEnabled(linked && movable);
+  QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
+  const std::vector<TransferWindow> targets = transferTargets();
+  for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
+    ui::addMenuCommand(*windows, kFirstWindowEntry + static_cast<int>(i),
+                       escapeMenuAmpersands(transferTargetTitle(targets[i])));
+  windows->setEnabled(!targets.empty() && movable);
+}
+
+bool TabTransferComponent::takeTabMenuCommand(int commandId, std::uint32_t viewId) {
+  return onMoveTabCommand(commandId, viewId);
+}
+
 bool TabTransferComponent::onMoveTabCommand(int commandId, std::uint32_t viewId) {
   if (commandId == kMoveToNewWindow) {
     moveTabToNewWindow(viewId, std::nullopt, false);
@@ -266,6 +290,8 @@ void TabTransferComponent::subscribe(FrameEvents& events) {
 
 void TabTransferComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ITabTransferRequests>(*this);
+  peers.offer<ITabDragTransfer>(*this);
+  peers.offer<ITabMenuItems>(*this);
 }
 
 void TabTransferComponent::takePeers(const PeerDirectory& peers) {

@@ -15,12 +15,14 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/ITabMenuItems.h"
 #include "app/transfer/ITabDragTransfer.h"
 #include "app/transfer/TransferWindow.h"
 #include "ipc/dispatch/ITabTransferRequests.h"
 #include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
+class QMenu;
 class QPoint;
 
 namespace qv {
@@ -44,7 +46,10 @@ class ITaskExecutors;
 struct DragRequest;
 struct TabTransferState;
 
-class TabTransferComponent : public IFrameComponent, public ITabDragTransfer, public ITabTransferRequests {
+class TabTransferComponent : public IFrameComponent,
+                             public ITabDragTransfer,
+                             public ITabTransferRequests,
+                             public ITabMenuItems {
  public:
   struct Hosts {
     ITabTransferHost& window;
@@ -78,10 +83,10 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer, pu
   void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,
                     bool fromDrag) override;
   void moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint> point, bool fromDrag) override;
-  std::vector<TransferWindow> transferTargets() const;
-  // The Move to Window item of a target: its label and, when known, its title.
-  std::u16string transferTargetTitle(const TransferWindow& target) const;
-  bool onMoveTabCommand(int commandId, std::uint32_t viewId);
+  // Move to New Window and Move to Window, one item per window of the group, on a tab's menu; Open a
+  // Copy in New Window chosen there is carried out here too.
+  void addTabMenuItems(QMenu& menu, TabMenuPlace place, std::uint32_t viewId) override;
+  bool takeTabMenuCommand(int commandId, std::uint32_t viewId) override;
   // The messages posted for its work (FrameEvents::messages).
   void subscribe(FrameEvents& events) override;
   // WM_APP + 20: the finished transfers.
@@ -114,6 +119,12 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer, pu
   void tabDragEnded(bool answerMayFollow) override;
 
  private:
+  // Move to New Window, Open a Copy in New Window or a Move to Window item, chosen on a tab's menu or
+  // by the command: true when it was one of those.
+  bool onMoveTabCommand(int commandId, std::uint32_t viewId);
+  std::vector<TransferWindow> transferTargets() const;
+  // The Move to Window item of a target: its label and, when known, its title.
+  std::u16string transferTargetTitle(const TransferWindow& target) const;
   std::u16string viewDropPipe(const std::u16string& instance) const;
 
   const WindowStartRequest& start_;

@@ -13,7 +13,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -208,7 +207,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
 
 void CMainFrame::closeAllViews() {
   if (!state_->workspace_) return;
-  components_->liveSources_->closeEverySource();
+  state_->events_.everyDocumentClosing.notify();
   state_->workspace_->closeAll();
   state_->tailStates_.clear();
   state_->lastActivatedView_ = 0;

@@ -65,6 +65,9 @@ class IFrameComponent {
   // The window is about to let go of its workspace and executors: the component drops what still
   // posts to them.
   virtual void servicesReleasing() {}
+  // The window let go of its workspace and executors: what the component would have written on them
+  // is written now, on the window thread.
+  virtual void servicesReleased() {}
 };
 
 }  // namespace qv::app

@@ -52,6 +52,13 @@ struct FrameEvents {
   FrameEvent<> customFormatsReloaded;
   // Panes or tabs were added, removed or moved: the workspace's layout is new.
   FrameEvent<> layoutChanged;
+  // The last tab of a document closed: the workspace no longer holds the document of that id.
+  FrameEvent<std::uint32_t> documentClosed;
+  // The workspace is about to close every document at once (Close All), which tells no documentClosed.
+  FrameEvent<> everyDocumentClosing;
+  // The window was restored, minimised or maximised and stays on the taskbar (a window hidden to the
+  // notification area tells nothing).
+  FrameEvent<> windowStateChanged;
   // A drag over the window (a tab or files) was answered: where it would land, if anywhere.
   FrameEvent<const DragAnswer&> dropAnswered;
   // The drag left the window, dropped or was given up: nothing shows where it would land.

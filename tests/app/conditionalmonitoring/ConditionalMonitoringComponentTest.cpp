@@ -98,7 +98,7 @@ TEST(ConditionalMonitoringComponent, OnlyAMainOrStandaloneWindowOutsideSafeModeL
     EXPECT_EQ(monitoring.monitorStore() != nullptr, c.loads);
     EXPECT_EQ(window.alertReevaluations,
               c.loads ? 1 : 0);  // the loaded activations rebuild the running alerts
-    monitoring.stopMonitoring();
+    monitoring.servicesReleased();
   }
 }
 
@@ -120,7 +120,7 @@ TEST(ConditionalMonitoringComponent, ALinkedWindowThatBecomesTheMainOneOffersAnd
   EXPECT_TRUE(table.state(kConditionalMonitoring)->enabled);
   monitoring.loadMonitoring();
   EXPECT_NE(monitoring.activationService(), nullptr);
-  monitoring.stopMonitoring();
+  monitoring.servicesReleased();
 }
 
 TEST(ConditionalMonitoringComponent, AnAiMonitoringIsRefusedWhereNoActivationServiceRuns) {
@@ -167,7 +167,7 @@ TEST(ConditionalMonitoringComponent, AnAiMonitoringOfAHandedOverSetShowsAsAJobOf
   ASSERT_EQ(window.jobs.jobs().size(), 1u);
   EXPECT_EQ(window.jobs.jobs().front().id, std::get<MetricMonitoringInfo>(started).jobId);
   EXPECT_EQ(window.viewsRefreshed, 1);
-  monitoring.stopMonitoring();
+  monitoring.servicesReleased();
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST(EvidenceComponentTest, OnlyAMainOrStandaloneWindowOutsideSafeModeKeepsAnEvi
       evidence.beginEvidenceShutdown();
       continue;
     }
-    evidence.saveWholeFileAsEvidence(1);
+    // Save Whole File as Evidence chosen on a tab's menu.
+    evidence.takeTabMenuCommand(59296, 1);
     EXPECT_EQ(window.status, c.refusal);
     EXPECT_TRUE(window.statusIsProblem);
   }

@@ -68,7 +68,7 @@ TEST(FileHashComponentTest, ItsCommandsWaitGrayedForTheServiceAndHashingNeedsAFi
   EXPECT_EQ(window.status,
             u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.");
   EXPECT_TRUE(window.statusIsProblem);
-  EXPECT_FALSE(hashes.syncFileHashJobFeed());  // nothing was asked
+  EXPECT_FALSE(hashes.syncJobFeed());  // nothing was asked
   hashes.shutdownFileHashes();
 }
 
@@ -90,7 +90,7 @@ TEST(FileHashComponentTest, FilesAskedBeforeTheServiceWaitAndBecomeBatchesWhenIt
   ASSERT_EQ(batches[0].results.size(), 1U);
   EXPECT_EQ(batches[0].results[0].path, u"/var/log/c.log");
   EXPECT_EQ(window.jobRefreshes, 1);
-  EXPECT_TRUE(hashes.syncFileHashJobFeed());
+  EXPECT_TRUE(hashes.syncJobFeed());
 
   hashes.startFileHashes();  // a second start asks nothing again
   EXPECT_EQ(hashes.fileHashService()->batches().size(), 2U);

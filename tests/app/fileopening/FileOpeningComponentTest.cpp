@@ -174,7 +174,6 @@ TEST_F(FileOpeningComponentTest, AnOpenedFileIsWatchedRememberedAndNamed) {
 
   const ViewState* active = window_.workspace()->activeView();
   ASSERT_NE(active, nullptr);
-  EXPECT_EQ(opening_.lastOpenedView(), active->viewId);
   EXPECT_EQ(window_.watched, std::vector<std::uint32_t>{active->documentId});
   EXPECT_EQ(window_.remembered, std::vector<std::u16string>{path});
   EXPECT_EQ(window_.cleared, std::vector<std::u16string>{problemKey(u"open", path)});

@@ -57,6 +57,7 @@ class FakeGoToHost : public IGoToHost,
   QWidget* dialogOwner() override { return nullptr; }
   TabView& tailStateOf(std::uint32_t) override { return tail; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
+  void openFiles(const IpcCommand&) override {}
   void goToLine(std::uint32_t viewId, const IpcCommand& request) override {
     placed.push_back({viewId, request.line.value_or(0), request.offset.value_or(0)});
   }

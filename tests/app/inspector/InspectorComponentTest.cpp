@@ -105,7 +105,8 @@ class InspectorComponentTest : public ::testing::Test {
     window_.settings_.window.inspector = true;
     window_.settings_.window.inspectorCollapsed = false;
     inspector_.takePeers(
-        test::offeredPeers<IFieldMenus, IBackgroundWatches, IWatchedAlerts>(host_, host_, host_));
+        test::offeredPeers<IFieldMenus, IBackgroundWatches, IWatchedAlerts, IInspectedSeries>(host_, host_,
+                                                                                              host_, host_));
     inspector_.registerCommands(table_);
   }
   CInspectorView& makePanel() {
@@ -116,7 +117,7 @@ class InspectorComponentTest : public ::testing::Test {
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
   test::FrameServicesStandIn standIn_;
-  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_, host_, host_};
+  InspectorComponent inspector_{standIn_.servicesOf(window_), host_, host_, host_, host_, host_};
   CommandTable table_;
   QWidget parent_;
 };

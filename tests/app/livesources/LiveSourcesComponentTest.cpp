@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/livesources/ILiveSeries.h"
 #include "app/livesources/ILiveSourcesHost.h"
@@ -131,13 +132,15 @@ class FakeLiveWindow : public ILiveSourcesHost,
 class LiveSourcesComponentTest : public ::testing::Test {
  protected:
   LiveSourcesComponentTest() {
-    live_.takePeers(
-        test::offeredPeers<ILiveMonitoring, ILiveAlerts, IGrowthMeters>(window_, window_, window_));
+    live_.takePeers(test::offeredPeers<ILiveMonitoring, ILiveAlerts, IGrowthMeters, ILiveSeries>(
+        window_, window_, window_, window_));
+    live_.subscribe(events_);
   }
   test::TempFolder folder_;
+  FrameEvents events_;
   FakeLiveWindow window_;
   test::FrameServicesStandIn standIn_;
-  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_, window_};
+  LiveSourcesComponent live_{standIn_.servicesOf(window_), window_, window_};
 };
 
 TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab) {
@@ -163,7 +166,7 @@ TEST_F(LiveSourcesComponentTest, AWatchIsAttachedOnceAndTakenDownWithTheLastTab)
   EXPECT_EQ(live_.watchKeyOf(id), watch);
   EXPECT_EQ(window_.liveAlerts.size(), 1u);
 
-  live_.sourceClosed(id);
+  events_.documentClosed.notify(id);
   EXPECT_FALSE(live_.watchKeyOf(id));
   EXPECT_FALSE(window_.tailMonitor()->status(*watch).has_value());
   EXPECT_EQ(window_.released, std::vector<std::uint32_t>{id});
@@ -186,7 +189,7 @@ TEST_F(LiveSourcesComponentTest, ClosingEverySourceTakesEachWatchDown) {
   live_.refreshSource(b);
   ASSERT_TRUE(live_.watchKeyOf(a) && live_.watchKeyOf(b));
 
-  live_.closeEverySource();
+  events_.everyDocumentClosing.notify();
   EXPECT_FALSE(live_.watchKeyOf(a));
   EXPECT_FALSE(live_.watchKeyOf(b));
   EXPECT_EQ(window_.released, (std::vector<std::uint32_t>{a, b}));

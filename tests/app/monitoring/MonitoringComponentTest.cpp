@@ -165,8 +165,8 @@ class MonitoringComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     monitoring_.takePeers(
-        test::offeredPeers<IIncidentTriggers, ISourceWatches, INetworkPathProbes, IInspectorRefresh>(
-            host_, host_, host_, host_));
+        test::offeredPeers<IIncidentTriggers, ISourceWatches, INetworkPathProbes, IInspectorRefresh,
+                           IFollowedSeries>(host_, host_, host_, host_, host_));
     monitoring_.registerCommands(table_);
   }
 
@@ -175,7 +175,7 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_}};
   CommandTable table_;
 };
 

@@ -63,6 +63,7 @@ class FakeSessionWindow : public ISessionHost,
   void followWatchPath(std::uint32_t) override {}
   std::optional<std::uint64_t> watchKeyOf(std::uint32_t) const override { return std::nullopt; }
   void forgetPendingRead(std::uint32_t) override {}
+  void openFiles(const IpcCommand&) override {}
   void goToLine(std::uint32_t, const IpcCommand&) override {}
   void selectRestoredEvent(std::uint32_t, std::uint32_t, std::uint64_t) override {}
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QPoint>
 
 #include <chrono>
@@ -257,19 +258,26 @@ TEST_F(TabTransferComponentTest, ATabSentHereIsCheckedOpenedAndAnsweredTheSameWh
   EXPECT_EQ(receive(transferOf("b.log", u'8')).reason, u"the window is closing");
 }
 
+// The windows Move to Window offers on a tab's menu, by their items' text.
+QStringList offeredWindows(TabTransferComponent& transfers) {
+  QMenu menu;
+  transfers.addTabMenuItems(menu, TabMenuPlace::Moves, 1);
+  QStringList windows;
+  for (const QAction* action : menu.actions())
+    if (action->menu() != nullptr)
+      for (const QAction* window : action->menu()->actions()) windows.push_back(window->text());
+  return windows;
+}
+
 TEST_F(TabTransferComponentTest, TheWindowsATabCanMoveToFollowTheGroupAndTheRole) {
   window_.role = WindowRole::Linked;
   window_.groupList = {{kMoveSelf, 2, u"me", false}, {kMovePeer, 4, u"Build & Test", false}};
-  std::vector<TransferWindow> targets = transfers_.transferTargets();
   // The main window not listed yet still takes tabs, by the main socket.
-  ASSERT_EQ(targets.size(), 2u);
-  EXPECT_TRUE(targets[0].primary);
-  EXPECT_EQ(targets[0].number, 1u);
-  EXPECT_EQ(transfers_.transferTargetTitle(targets[0]), u"The main window");
-  EXPECT_EQ(targets[1].number, 4u);
-  EXPECT_EQ(transfers_.transferTargetTitle(targets[1]), u"Window 4 - Build & Test");
+  EXPECT_EQ(offeredWindows(transfers_),
+            (QStringList{QStringLiteral("The main window"), QStringLiteral("Window 4 - Build && Test")}));
   window_.mainGone = true;
-  EXPECT_EQ(transfers_.transferTargets().size(), 1u) << "no main window to move to";
+  EXPECT_EQ(offeredWindows(transfers_), QStringList{QStringLiteral("Window 4 - Build && Test")})
+      << "no main window to move to";
 
   window_.role = WindowRole::Main;
   LinkedPeer starting;
@@ -279,12 +287,15 @@ TEST_F(TabTransferComponentTest, TheWindowsATabCanMoveToFollowTheGroupAndTheRole
   running.window = 3;
   running.title = u"peer";
   window_.peers = {starting, running};
-  targets = transfers_.transferTargets();
-  ASSERT_EQ(targets.size(), 1u) << "a window still starting takes no tab";
-  EXPECT_EQ(transfers_.transferTargetTitle(targets[0]), u"Window 3 - peer");
+  EXPECT_EQ(offeredWindows(transfers_), QStringList{QStringLiteral("Window 3 - peer")})
+      << "a window still starting takes no tab";
 
   window_.role = WindowRole::Standalone;
-  EXPECT_TRUE(transfers_.transferTargets().empty());
+  EXPECT_TRUE(offeredWindows(transfers_).empty());
+  // Only the moves of the menu are the transfer's.
+  QMenu keeps;
+  transfers_.addTabMenuItems(keeps, TabMenuPlace::Keeps, 1);
+  EXPECT_TRUE(keeps.actions().empty());
 }
 
 TEST_F(TabTransferComponentTest, MoveTabToNewWindowIsEnabledForATabOfALinkedGroup) {

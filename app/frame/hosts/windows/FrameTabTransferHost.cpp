@@ -2,7 +2,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/livesources/LiveSourcesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 

@@ -24,14 +24,16 @@
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
-#include "app/evidence/EvidenceComponent.h"
-#include "app/filehash/FileHashComponent.h"
+#include "app/filehash/IFileHashes.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
+#include "app/tableexport/ExportChoice.h"
+#include "app/tableexport/ExportService.h"
 #include "core/text/utf/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
@@ -200,7 +202,7 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
 // The report is written with what the window knows now: the access policy that holds now when it differs
 // from the investigation's, and what became of each SHA-256 request the investigation made.
 TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHashRequestsState) {
-  FileHashService* hashes = frame->components().fileHashes_->fileHashService().get();
+  FileHashService* hashes = test::peerOf<IFileHashes>(*frame).fileHashService().get();
   ASSERT_NE(hashes, nullptr);
   FileHashRequest request;
   request.paths = {utf8ToUtf16(folder.write("hashed.log", "one line\n"))};
@@ -259,8 +261,8 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().evidence_->evidenceStore() &&
-           frame->components().evidence_->evidenceStore()->isOpen();
+    return test::peerOf<IReportedEvidence>(*frame).evidenceStore() &&
+           test::peerOf<IReportedEvidence>(*frame).evidenceStore()->isOpen();
   }));
   InvestigationTraceService& service =
       *test::peerOf<app::IReportedInvestigations>(*frame).investigationTrace();

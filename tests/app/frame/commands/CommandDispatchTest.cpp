@@ -13,8 +13,9 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/livesources/LiveSourcesComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/diagnostics/DiagnosticsFile.h"
@@ -87,9 +88,9 @@ TEST_F(CommandDispatchTest, TabCommandsCloseStepAndSplit) {
 TEST_F(CommandDispatchTest, CloseAllTakesTheWatchesDown) {
   openDispatchLog("watched.log", "one\n");
   const std::uint32_t documentId = frame->workspace()->activeView()->documentId;
-  ASSERT_TRUE(frame->components().liveSources_->watchKeyOf(documentId).has_value());
+  ASSERT_TRUE(test::peerOf<ISourceWatches>(*frame).watchKeyOf(documentId).has_value());
   frame->dispatchCommand(cmd::kCloseAll);
-  EXPECT_FALSE(frame->components().liveSources_->watchKeyOf(documentId).has_value());
+  EXPECT_FALSE(test::peerOf<ISourceWatches>(*frame).watchKeyOf(documentId).has_value());
 }
 
 TEST_F(CommandDispatchTest, LiveCommandsPauseAndFollowTheActiveView) {

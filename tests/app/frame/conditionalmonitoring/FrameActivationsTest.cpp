@@ -25,7 +25,9 @@
 #include <optional>
 #include <string>
 
+#include "alerts/activation/MonitorStore.h"
 #include "alerts/activation/MonitorsFile.h"
+#include "alerts/activationservice/ActivationService.h"
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/activationdialog/CActivationDlg.h"
@@ -34,9 +36,11 @@
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorDlg.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "core/text/utf/Utf.h"
@@ -69,6 +73,16 @@ void answerNested(const std::function<void()>& open, test::ModalAnswers::Step an
   test::ModalAnswers inner({std::move(answer)});
   open();
   EXPECT_EQ(inner.unanswered(), 0u);
+}
+
+// The files of the file monitors the activation service runs now.
+std::vector<std::u16string> runningMonitorFiles(const CMainFrame& frame) {
+  IAiMetricMonitoring& monitoring = test::peerOf<IAiMetricMonitoring>(frame);
+  std::vector<std::u16string> files;
+  for (const MonitorDefinition& monitor : monitoring.monitorStore()->monitors())
+    if (monitoring.activationService()->isActive(ActivationTarget::monitor, monitor.id, preciseNow()))
+      files.push_back(monitor.path);
+  return files;
 }
 
 std::string frameDataText(const std::string& path) {
@@ -172,8 +186,7 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
         QStringLiteral("Triggered by: no alert activates it (an alert's Activation... can).")));
     monitors->startButton()->click();
     nowAfterStart = monitors->list()->topLevelItem(0)->text(2);
-    EXPECT_TRUE(frame->components().conditionalMonitoring_->activeMonitorFiles() ==
-                std::vector<std::u16string>{utf8ToUtf16(watched)});
+    EXPECT_TRUE(runningMonitorFiles(*frame) == std::vector<std::u16string>{utf8ToUtf16(watched)});
     monitors->stopButton()->click();
     nowAfterStop = monitors->list()->topLevelItem(0)->text(2);
     answerNested([&] { monitors->historyButton()->click(); }, readHistory);
@@ -192,7 +205,7 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
   EXPECT_TRUE(
       history.contains(QStringLiteral("leaseRevoked  monitor \"Watched log\" (stopped by the user)")));
   EXPECT_EQ(rowsAfterRemove, 0);
-  EXPECT_TRUE(frame->components().conditionalMonitoring_->activeMonitorFiles().empty());
+  EXPECT_TRUE(runningMonitorFiles(*frame).empty());
 
   const auto stored = readMonitorsFile(utf8ToUtf16(frameDataText(folder.path("data/monitors.json"))));
   ASSERT_TRUE(stored);
@@ -293,27 +306,29 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   for (const AlertDefinition& definition : store.definitions())
     if (definition.name == u"Disk full") scheduled = definition;
   ASSERT_TRUE(scheduled.has_value());
-  EXPECT_FALSE(frame->components().conditionalMonitoring_->alertActiveNow(*scheduled));
-  EXPECT_TRUE(frame->components()
-                  .conditionalMonitoring_->activationText(ActivationTarget::alert, scheduled->id)
+  EXPECT_FALSE(test::peerOf<IAlertActivations>(*frame).alertActiveNow(*scheduled));
+  EXPECT_TRUE(test::peerOf<IAlertActivations>(*frame)
+                  .alertActivationText(scheduled->id)
                   .starts_with(u"Dormant - next window "));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL before its window\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 1; }));
-  EXPECT_FALSE(frame->components().conditionalMonitoring_->alertActiveNow(*scheduled));
+  EXPECT_FALSE(test::peerOf<IAlertActivations>(*frame).alertActiveNow(*scheduled));
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].text.find(u"before its window"), std::u16string::npos);
 
   // The clock reaches the window: the monitoring tick opens it, and the alert matches from then on.
   scheduleNow = opens + kTicksPerSecond;
-  const std::u16string entered = u"windowEntered  alert \"Disk full\"";
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] {
-        return frame->components().conditionalMonitoring_->sessionActivationsText().find(entered) !=
-               std::u16string::npos;
-      },
-      std::chrono::seconds(20)));
-  EXPECT_TRUE(frame->components().conditionalMonitoring_->alertActiveNow(*scheduled));
+  const auto entered = [&] {
+    for (const ActivationEvent& event :
+         test::peerOf<IAiMetricMonitoring>(*frame).activationService()->sessionHistory())
+      if (event.event == u"windowEntered" && event.target == ActivationTarget::alert &&
+          event.targetName == u"Disk full")
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(test::waitForQtCondition(entered, std::chrono::seconds(20)));
+  EXPECT_TRUE(test::peerOf<IAlertActivations>(*frame).alertActiveNow(*scheduled));
   ASSERT_TRUE(test::waitForQtCondition([&] { return runsInEngine(scheduled->number); }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL inside its window\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() == 2; }));
@@ -347,7 +362,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat before\ndisk full\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->components().alerts_->unreadAlertCount() >= 1; }));
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->components().conditionalMonitoring_->alertActiveNow(overheat); }));
+      [&] { return test::peerOf<IAlertActivations>(*frame).alertActiveNow(overheat); }));
   EXPECT_EQ(frame->components().alerts_->unreadAlertCount(), 1u);
   // The window hands the activated alert to the engine on its next turn; from then on it matches.
   ASSERT_TRUE(test::waitForQtCondition([&] { return runsInEngine(overheat.number); }));
@@ -381,7 +396,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   }});
   frame->dispatchCommand(40131);
   EXPECT_TRUE(stopped);
-  EXPECT_FALSE(frame->components().conditionalMonitoring_->alertActiveNow(overheat));
+  EXPECT_FALSE(test::peerOf<IAlertActivations>(*frame).alertActiveNow(overheat));
 }
 
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.

@@ -16,13 +16,15 @@
 #include <string>
 #include <variant>
 
+#include "alerts/activationservice/ActivationService.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/conditionalmonitoring/IAiMetricMonitoring.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
@@ -72,6 +74,8 @@ class FrameAiMonitoringsTest : public ::testing::Test {
   const Job* jobOf(const MetricMonitoringInfo& monitoring) const {
     return frame->jobList().entryOf(monitoring.jobId);
   }
+  // Conditional monitoring as an AI client's tool calls reach it.
+  IAiMetricMonitoring& monitoring() const { return test::peerOf<IAiMetricMonitoring>(*frame); }
 
   test::TempFolder folder;
   WindowStartRequest start;
@@ -83,8 +87,7 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   makeFrame();
   std::vector<MetricMonitoringInfo> started;
   for (int i = 0; i < 3; ++i) {
-    AiMonitoringOutcome outcome =
-        frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest());
+    AiMonitoringOutcome outcome = monitoring().startAiMetricMonitoring(hostRequest());
     ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(outcome))
         << utf16ToUtf8(std::get<AiMonitoringRefusal>(outcome).message);
     started.push_back(std::get<MetricMonitoringInfo>(outcome));
@@ -92,26 +95,21 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   const MetricMonitoringInfo& first = started.front();
   EXPECT_EQ(first.monitor.name, u"AI: Host Basics");
   EXPECT_EQ(first.metrics.size(), 4u);
-  EXPECT_TRUE(frame->components().conditionalMonitoring_->isAiMonitoring(first.monitor.id));
-  EXPECT_FALSE(frame->components().conditionalMonitoring_->isAiMonitoring(u"m0000000000000000"));
-  EXPECT_TRUE(frame->components().conditionalMonitoring_->isActivationActive(ActivationTarget::monitor,
-                                                                             first.monitor.id, preciseNow()));
-  EXPECT_TRUE(frame->components()
-                  .conditionalMonitoring_->aiMonitoringText(first.monitor.id)
-                  .starts_with(u"Started by an AI client (MCP HTTP) at "));
+  EXPECT_NE(monitoring().aiMonitorings().find(first.monitor.id), nullptr);
+  EXPECT_EQ(monitoring().aiMonitorings().find(u"m0000000000000000"), nullptr);
+  EXPECT_TRUE(
+      monitoring().activationService()->isActive(ActivationTarget::monitor, first.monitor.id, preciseNow()));
   ASSERT_NE(jobOf(first), nullptr);
   EXPECT_EQ(jobOf(first)->status, JobStatus::Running);
 
-  const AiMonitoringOutcome fourth =
-      frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest());
+  const AiMonitoringOutcome fourth = monitoring().startAiMetricMonitoring(hostRequest());
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(fourth));
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).category, u"resource_budget_denied");
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).details,
             u"{\"bound\":\"concurrentAiMonitorings\",\"limit\":3}");
   MetricMonitoringRequest unknown = hostRequest();
   unknown.setId = u"set-none";
-  const AiMonitoringOutcome missing =
-      frame->components().conditionalMonitoring_->startAiMetricMonitoring(unknown);
+  const AiMonitoringOutcome missing = monitoring().startAiMetricMonitoring(unknown);
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(missing));
   EXPECT_EQ(std::get<AiMonitoringRefusal>(missing).category, u"not_found");
 
@@ -122,41 +120,37 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
     ASSERT_EQ(monitors->list()->topLevelItemCount(), 3);
     monitors->list()->setCurrentItem(monitors->list()->topLevelItem(0));
     EXPECT_FALSE(monitors->editButton()->isEnabled());
+    EXPECT_TRUE(monitors->details()->toPlainText().startsWith("Started by an AI client (MCP HTTP) at "));
     EXPECT_TRUE(monitors->details()->toPlainText().contains("It stops by itself at its end"));
     QTest::mouseClick(monitors->stopButton(), Qt::LeftButton);
     dialog.close();
   }});
   frame->dispatchCommand(kConditionalMonitoringCommand);
   EXPECT_EQ(answers.unanswered(), 0u);
-  const MetricMonitoringInfo* stopped =
-      frame->components().conditionalMonitoring_->aiMonitorings().find(first.monitor.id);
+  const MetricMonitoringInfo* stopped = monitoring().aiMonitorings().find(first.monitor.id);
   ASSERT_NE(stopped, nullptr);
   EXPECT_EQ(stopped->state, AiMonitoringState::stopped);
   EXPECT_EQ(stopped->endedBy, u"stopped by the user");
   EXPECT_EQ(jobOf(*stopped)->status, JobStatus::Cancelled);
 
   // One place is free again.
-  EXPECT_TRUE(std::holds_alternative<MetricMonitoringInfo>(
-      frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest())));
-  const AiMonitoringOutcome byClient = frame->components().conditionalMonitoring_->stopAiMetricMonitoring(
-      started[1].monitor.id, u"stopped by the AI client");
+  EXPECT_TRUE(
+      std::holds_alternative<MetricMonitoringInfo>(monitoring().startAiMetricMonitoring(hostRequest())));
+  const AiMonitoringOutcome byClient =
+      monitoring().stopAiMetricMonitoring(started[1].monitor.id, u"stopped by the AI client");
   ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(byClient));
   EXPECT_EQ(std::get<MetricMonitoringInfo>(byClient).endedBy, u"stopped by the AI client");
 }
 
 TEST_F(FrameAiMonitoringsTest, AMonitoringWhoseTimeIsUpEndsByItselfWithItsJobCompleted) {
   makeFrame();
-  const AiMonitoringOutcome outcome =
-      frame->components().conditionalMonitoring_->startAiMetricMonitoring(hostRequest(300));
+  const AiMonitoringOutcome outcome = monitoring().startAiMetricMonitoring(hostRequest(300));
   ASSERT_TRUE(std::holds_alternative<MetricMonitoringInfo>(outcome));
   const std::u16string id = std::get<MetricMonitoringInfo>(outcome).monitor.id;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().conditionalMonitoring_->aiMonitorings().find(id)->state ==
-           AiMonitoringState::expired;
-  }));
-  EXPECT_FALSE(frame->components().conditionalMonitoring_->isActivationActive(ActivationTarget::monitor, id,
-                                                                              preciseNow()));
-  const Job* job = jobOf(*frame->components().conditionalMonitoring_->aiMonitorings().find(id));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return monitoring().aiMonitorings().find(id)->state == AiMonitoringState::expired; }));
+  EXPECT_FALSE(monitoring().activationService()->isActive(ActivationTarget::monitor, id, preciseNow()));
+  const Job* job = jobOf(*monitoring().aiMonitorings().find(id));
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->status, JobStatus::Completed);
 }

@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/EvidenceOutcome.h"
 #include "app/frame/support/FolderSearchKeys.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
@@ -86,7 +88,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
     logs = folder.path("logs");
     std::filesystem::create_directories(logs);
     ASSERT_TRUE(test::waitForQtCondition(
-        [&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+        [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   }
 
   // Every kind of compressed or archived log the folder search reads where it lies; the decoded size of
@@ -114,7 +116,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
 
   SearchService& searches() { return frame->workspace()->searchService(); }
   CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
-  EvidenceStore& store() { return *frame->components().evidence_->evidenceStore(); }
+  EvidenceStore& store() { return *test::peerOf<IReportedEvidence>(*frame).evidenceStore(); }
 
   // The folder search typed as the user types it; then waits until every row is listed.
   std::uint64_t searchFolder(const char* query) {

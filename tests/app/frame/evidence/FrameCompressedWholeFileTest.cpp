@@ -15,12 +15,14 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
-#include "app/evidence/EvidenceComponent.h"
-#include "app/filehash/FileHashComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/filehash/IFileHashes.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/EvidenceOutcome.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
@@ -46,7 +48,7 @@ class FrameCompressedWholeFileTest : public ::testing::Test {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(test::waitForQtCondition(
-        [&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+        [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   }
 
   DocumentSession* openTab(const std::u16string& key) { return test::openArchiveTab(*frame, key); }
@@ -60,14 +62,14 @@ class FrameCompressedWholeFileTest : public ::testing::Test {
     }});
     test::chooseInTabMenu(*frame, tab, QStringLiteral("Save Whole File as E&vidence..."));
     test::waitForEvidenceOutcome(*frame);
-    EvidenceStore& store = *frame->components().evidence_->evidenceStore();
+    EvidenceStore& store = *test::peerOf<IReportedEvidence>(*frame).evidenceStore();
     for (const EvidenceEntry& entry : store.list(0, 100).entries)
       if (seen.insert(entry.id).second) return entry;
     return std::nullopt;
   }
 
   std::string packagePath(const EvidenceEntry& entry) {
-    return toUtf8(frame->components().evidence_->evidenceStore()->packagePath(entry.id));
+    return toUtf8(test::peerOf<IReportedEvidence>(*frame).evidenceStore()->packagePath(entry.id));
   }
 
   // The whole-file member's bytes, NUL bytes included.
@@ -123,7 +125,7 @@ TEST_F(FrameCompressedWholeFileTest, AWholeCompressedLogIsKeptDecompressedToItsE
     ASSERT_NE(openTab(key), nullptr);
     const std::optional<EvidenceEntry> entry = saveWholeFile(tab++);
     ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
-    EXPECT_EQ(frame->components().evidence_->evidenceStore()->verify(entry->id)->verdict,
+    EXPECT_EQ(test::peerOf<IReportedEvidence>(*frame).evidenceStore()->verify(entry->id)->verdict,
               EvidenceVerdict::valid);
     const std::string kept = memberOf(*entry, c.member);
     EXPECT_TRUE(kept.starts_with(body)) << kept.substr(0, 80);
@@ -179,7 +181,7 @@ TEST_F(FrameCompressedWholeFileTest, ACutCompressedLogIsKeptToTheCutAndSaidToBeP
     ASSERT_TRUE(entry) << toUtf8(frame->components().status_->statusText());
     EXPECT_TRUE(frame->components().status_->statusText().ends_with(u" (with limitations - see Output)"))
         << toUtf8(frame->components().status_->statusText());
-    EXPECT_EQ(frame->components().evidence_->evidenceStore()->verify(entry->id)->verdict,
+    EXPECT_EQ(test::peerOf<IReportedEvidence>(*frame).evidenceStore()->verify(entry->id)->verdict,
               EvidenceVerdict::valid);
     const std::string kept = memberOf(*entry, c.member);
     EXPECT_EQ(kept.size(), shown);
@@ -219,15 +221,15 @@ TEST_F(FrameCompressedWholeFileTest, TheFingerprintOfACompressedTabIsThatOfItsFi
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(answers.unanswered(), 0u);
-    const auto batches = frame->components().fileHashes_->fileHashService()->batches();
+    const auto batches = test::peerOf<IFileHashes>(*frame).fileHashService()->batches();
     ASSERT_FALSE(batches.empty());
     ASSERT_TRUE(test::waitForQtCondition([&] {
-      const auto batch = frame->components().fileHashes_->fileHashService()->snapshot(batches.front().id);
+      const auto batch = test::peerOf<IFileHashes>(*frame).fileHashService()->snapshot(batches.front().id);
       return batch && !batch->results.empty() && batch->results.front().status != FileHashStatus::pending &&
              batch->results.front().status != FileHashStatus::hashing;
     }));
     const FileHashResult result =
-        frame->components().fileHashes_->fileHashService()->snapshot(batches.front().id)->results.front();
+        test::peerOf<IFileHashes>(*frame).fileHashService()->snapshot(batches.front().id)->results.front();
     EXPECT_EQ(result.path, utf8ToUtf16(c.archive));
     EXPECT_EQ(result.status, FileHashStatus::completed) << toUtf8(result.errorMessage);
     EXPECT_EQ(toUtf8(result.sha256Hex()), test::commandOutput("sha256sum '" + c.archive + "'").substr(0, 64));

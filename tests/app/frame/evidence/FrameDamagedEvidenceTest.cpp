@@ -14,9 +14,11 @@
 #include <string>
 
 #include "app/evidence/CEvidenceView.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
@@ -70,9 +72,9 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
   for (int i = 0; i < 400; ++i)
     text += "2026-03-01 08:00:00 INFO line " + std::to_string(i) + " of the log\n";
   test::openFileInFrame(*frame, folder.write("app.log", text));
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
-  EvidenceStore& store = *frame->components().evidence_->evidenceStore();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
+  EvidenceStore& store = *test::peerOf<IReportedEvidence>(*frame).evidenceStore();
 
   test::ModalAnswers answers({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -88,7 +90,7 @@ TEST(FrameDamagedEvidenceTest, OpenEvidenceSaysADamagedMemberIsThePackagesFault)
   ASSERT_TRUE(damageMember(package, "sources/"));
 
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   QTreeWidget* list = view->list();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();

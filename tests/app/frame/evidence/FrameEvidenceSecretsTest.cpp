@@ -13,11 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
+#include "app/searches/ISearchEvidence.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/status/StatusComponent.h"
@@ -54,7 +57,7 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
     test::openFileInFrame(*frame, folder.write(name, content));
     EXPECT_NE(frame->activeDocument(), nullptr);
     EXPECT_TRUE(test::waitForQtCondition(
-        [&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+        [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
     SearchService& searches = frame->workspace()->searchService();
     SearchRequest request;
     request.scope = SearchRequest::Scope::openSources;
@@ -93,7 +96,7 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
   // Every member of the one package the store lists once its capture has ended, as one text; the member
   // `expected` must be among them.
   std::string savedPackageText(const std::string& expected) {
-    EvidenceStore& store = *frame->components().evidence_->evidenceStore();
+    EvidenceStore& store = *test::peerOf<IReportedEvidence>(*frame).evidenceStore();
     EXPECT_TRUE(
         test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
         << toUtf8(frame->components().status_->statusText());
@@ -191,8 +194,8 @@ TEST_F(FrameEvidenceSecretsTest, AValueInACsvColumnNamedPasswordIsRedacted) {
 TEST_F(FrameEvidenceSecretsTest, AValueInACsvColumnNamedPasswordIsRedactedInAWholeFile) {
   test::openFileInFrame(*frame, folder.write("accounts.csv", kAccountsCsv));
   ASSERT_NE(frame->activeDocument(), nullptr);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   test::ModalAnswers answers({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
@@ -222,8 +225,8 @@ TEST_F(FrameEvidenceSecretsTest, ATokenWhereAnEventsKeptMessageEndsIsNotKeptInPa
     const EventLogSession* tab = shown ? frame->workspace()->findEntry(shown->documentId) : nullptr;
     return tab != nullptr && tab->state() == EventLogState::History;
   }));
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   SearchService& searches = frame->workspace()->searchService();
   SearchRequest request;
   request.query.text = u"NEEDLE";
@@ -237,7 +240,7 @@ TEST_F(FrameEvidenceSecretsTest, ATokenWhereAnEventsKeptMessageEndsIsNotKeptInPa
   test::ModalAnswers answers({[](QWidget& dialog) {
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->components().evidence_->saveSearchResultsAsEvidence(started.session, {});
+  test::peerOf<ISearchEvidence>(*frame).saveSearchResultsAsEvidence(started.session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   const std::string members = savedPackageText("events.jsonl");
   ASSERT_NE(members.find("NEEDLE push with token "), std::string::npos) << members.substr(0, 400);

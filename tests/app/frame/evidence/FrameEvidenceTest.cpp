@@ -25,8 +25,9 @@
 #include <string_view>
 
 #include "app/evidence/CEvidenceView.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -40,6 +41,7 @@
 #include "app/jobsview/JobsModel.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/searches/ISearchEvidence.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -101,11 +103,11 @@ class FrameEvidenceTest : public ::testing::Test {
     test::openFileInFrame(*frame, log);
     ASSERT_NE(frame->activeDocument(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition([&] {
-      return frame->components().evidence_->evidenceService() != nullptr;
+      return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr;
     })) << toUtf8(frame->components().status_->statusText());
   }
 
-  EvidenceStore& store() { return *frame->components().evidence_->evidenceStore(); }
+  EvidenceStore& store() { return *test::peerOf<IReportedEvidence>(*frame).evidenceStore(); }
 
   // The one package the store lists once its capture has ended.
   EvidenceEntry savedPackage() {
@@ -252,7 +254,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowEvidence);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   ASSERT_TRUE(view->active());
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -373,7 +375,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   EXPECT_TRUE(
       status.ends_with(u" - fix or remove the redaction rules file; no package is saved without its rules."))
       << toUtf8(status);
-  EXPECT_TRUE(frame->components().evidence_->evidenceService()->statuses().empty());
+  EXPECT_TRUE(test::peerOf<IAiEvidence>(*frame).evidenceService()->statuses().empty());
 }
 
 // The dialog lists the stored Metric Sets; the checked one is kept for the hits' time.
@@ -399,7 +401,7 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
     EXPECT_EQ(chosen->checkState(), Qt::Checked);
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->components().evidence_->saveSearchResultsAsEvidence(session, {});
+  test::peerOf<ISearchEvidence>(*frame).saveSearchResultsAsEvidence(session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(listed.contains(QStringLiteral("Evidence load")));
 
@@ -452,7 +454,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     const Job* job = evidenceJob();
     return job != nullptr && job->status == JobStatus::Completed;
   }));
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   frame->components().bottomPanel_->showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
   frame->components().bottomPanel_->showToolView(u"jobs", true);
@@ -505,7 +507,7 @@ TEST_F(FrameEvidenceTest, TheSourceLogOfARotatedGenerationKeepsItsFileAtTheNextR
       [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
 
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
     return view->list()->topLevelItemCount() == 1;
@@ -536,7 +538,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
     return true;
   });
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
     return view->list()->topLevelItemCount() == 1;
@@ -657,7 +659,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
     QTest::mouseClick(others->viewport(), Qt::LeftButton, {}, others->visualItemRect(found[0]).center());
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->components().evidence_->saveSearchResultsAsEvidence(started.session, {});
+  test::peerOf<ISearchEvidence>(*frame).saveSearchResultsAsEvidence(started.session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(offered.size(), 2u);  // app.log and b.log; a.log holds the hit
 
@@ -698,7 +700,7 @@ TEST_F(FrameEvidenceTest, EventHitsOfAClosedSavedLogAreReadFromItsFile) {
   test::ModalAnswers answers({[](QWidget& dialog) {
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->components().evidence_->saveSearchResultsAsEvidence(session, {});
+  test::peerOf<ISearchEvidence>(*frame).saveSearchResultsAsEvidence(session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   const EvidenceEntry entry = savedPackage();
   EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
@@ -740,10 +742,10 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
-  frame->components().evidence_->saveWholeFileAsEvidence(frame->activeDocument()->id());
+  test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
   const EvidenceEntry entry = savedPackage();
 
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   frame->components().bottomPanel_->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -789,15 +791,15 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
-  frame->components().evidence_->saveWholeFileAsEvidence(frame->activeDocument()->id());
+  test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
   const EvidenceEntry entry = savedPackage();
   ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
-  frame->components().evidence_->evidenceDeletionRequested(entry.id);
+  test::peerOf<IAiEvidence>(*frame).evidenceDeletionRequested(entry.id);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"An AI client asked to delete the evidence package " + entry.id +
                 u" - confirm or reject it in the Evidence Library.");
 
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   frame->components().bottomPanel_->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {

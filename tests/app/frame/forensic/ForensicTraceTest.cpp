@@ -40,9 +40,10 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicSaveDlg.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/formatstudio/CFormatStudio.h"
@@ -399,7 +400,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 
   // The tab menu's Save Whole File as Evidence: the package is kept in the root's Evidence folder.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().evidence_->evidenceService() != nullptr;
+    return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr;
   })) << utf16ToUtf8(frame->components().status_->statusText());
   {
     const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
@@ -414,7 +415,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
                           QStringLiteral("Save Whole File as E&vidence..."));
     EXPECT_EQ(answers.unanswered(), 0u);
   }
-  EvidenceStore& store = *frame->components().evidence_->evidenceStore();
+  EvidenceStore& store = *test::peerOf<IReportedEvidence>(*frame).evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
       << utf16ToUtf8(frame->components().status_->statusText());
@@ -425,7 +426,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   // The Evidence view opens its text below the root and makes the shareable copy there, in a folder
   // named in the program's own window.
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->components().evidence_->evidenceView();
+  CEvidenceView* view = test::toolViewOf<CEvidenceView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
     return view->selectRow(entry.id) && view->selectedRow()->isPackage();
@@ -600,7 +601,7 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
-  EXPECT_EQ(frame->components().evidence_->evidenceStore(), nullptr);
+  EXPECT_EQ(test::peerOf<IReportedEvidence>(*frame).evidenceStore(), nullptr);
 }
 
 // A memory-only session where the user changes what Varnek would keep: an alert that fires, a saved

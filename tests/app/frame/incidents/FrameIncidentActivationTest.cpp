@@ -19,7 +19,7 @@
 #include "app/alertsview/AlertRow.h"
 #include "app/alertsview/IAlertEventActions.h"
 #include "app/alertsview/IAlertEventViews.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/conditionalmonitoring/IAlertActivations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
@@ -119,7 +119,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
 
   // The activated alert ran because of the lease the first incident started.
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->components().conditionalMonitoring_->alertActiveNow(overheat); }));
+      [&] { return test::peerOf<IAlertActivations>(*frame).alertActiveNow(overheat); }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat\n";
   const std::optional<AlertOccurrence> fan = incidentOf(overheat.number);
   ASSERT_TRUE(fan);

@@ -35,7 +35,8 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -586,8 +587,8 @@ class FrameDataFolderPrivacyTest : public FrameIncidentsTest {
 
 TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   finishedIncident();
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   {
     test::ModalAnswers answers({[](QWidget& dialog) {
       for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -596,7 +597,7 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
     test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
     EXPECT_EQ(answers.unanswered(), 0u);
   }
-  EvidenceStore& evidence = *frame->components().evidence_->evidenceStore();
+  EvidenceStore& evidence = *test::peerOf<IReportedEvidence>(*frame).evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return evidence.list(0, 10).total == 1; }, std::chrono::seconds(120)))
       << utf16ToUtf8(frame->components().status_->statusText());
@@ -631,9 +632,9 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   QAction* library = test::openedMenuItem(*frame->menuBar(), cmd::kEvidenceView);
   ASSERT_NE(library, nullptr);
   library->trigger();
-  QTreeWidget* packages = frame->components().evidence_->evidenceView()->list();
+  QTreeWidget* packages = test::toolViewOf<CEvidenceView>(*frame)->list();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    frame->components().evidence_->evidenceView()->refresh();
+    test::toolViewOf<CEvidenceView>(*frame)->refresh();
     return packages->topLevelItemCount() == 1;
   }));
   packages->setCurrentItem(packages->topLevelItem(0));

@@ -22,6 +22,7 @@
 #include "app/incidents/IIncidentStores.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/series/SeriesComponent.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -252,12 +253,12 @@ TEST(FrameRotationIncidentTest, ADatedSeriesGivesTheRecordsAroundATriggerFromThe
     std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     ASSERT_NE(frame, nullptr);
     frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
-    frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     test::openFileInFrame(*frame, oldDay);
     ASSERT_NE(frame->activeView(), nullptr);
     const std::uint32_t documentId = frame->activeView()->documentId;
     ASSERT_TRUE(test::waitForQtCondition([&] {
-      const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+      const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
       return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
     }));
     ASSERT_TRUE(test::waitForQtCondition(

@@ -21,7 +21,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/filehash/FileHashComponent.h"
+#include "app/filehash/IFileHashes.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
@@ -110,7 +110,7 @@ class FrameJobsViewTest : public ::testing::Test {
   // Waits for the hash service alone, without running the window's events, so that nothing but the
   // step under test brings the batch's end into the job list.
   bool hashesEnded() {
-    const FileHashService* service = frame->components().fileHashes_->fileHashService().get();
+    const FileHashService* service = test::peerOf<app::IFileHashes>(*frame).fileHashService().get();
     for (int i = 0; service != nullptr && i < 3000; ++i) {
       const std::vector<FileHashService::Batch> batches = service->batches();
       if (!batches.empty() && std::all_of(batches.begin(), batches.end(), [](const auto& batch) {

@@ -18,7 +18,8 @@
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
-#include "app/livesources/LiveSourcesComponent.h"
+#include "app/frame/support/FramePeers.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -72,7 +73,7 @@ TEST_F(FrameLiveTest, TheTabFollowsGrowthTruncationAndRotationByRename) {
   const std::string path = folder.write("app.log", "first line\nsecond line\n");
   const std::uint32_t id = openLiveLog(path);
   ASSERT_NE(sessionOf(id), nullptr);
-  EXPECT_TRUE(frame->components().liveSources_->watchKeyOf(id).has_value());
+  EXPECT_TRUE(test::peerOf<ISourceWatches>(*frame).watchKeyOf(id).has_value());
 
   appendToLiveLog(path, "third line\n");
   EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 34; }));
@@ -108,7 +109,7 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   EXPECT_EQ(problem->file, sessionOf(id)->path());
   // The tab stays, and so does its watch.
   EXPECT_NE(frame->workspace()->activeView(), nullptr);
-  EXPECT_TRUE(frame->components().liveSources_->watchKeyOf(id).has_value());
+  EXPECT_TRUE(test::peerOf<ISourceWatches>(*frame).watchKeyOf(id).has_value());
   // Never two of the source kinds for one path.
   EXPECT_FALSE(
       frame->components().problems_->problems().contains(problemKey(u"offline", sessionOf(id)->path())));
@@ -134,10 +135,10 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
       frame->workspace()->addView(id, frame->workspace()->activePaneId());
   ASSERT_TRUE(second.has_value());
   frame->closeView(first);
-  EXPECT_TRUE(frame->components().liveSources_->watchKeyOf(id).has_value());
+  EXPECT_TRUE(test::peerOf<ISourceWatches>(*frame).watchKeyOf(id).has_value());
 
   frame->closeView(*second);
-  EXPECT_FALSE(frame->components().liveSources_->watchKeyOf(id).has_value());
+  EXPECT_FALSE(test::peerOf<ISourceWatches>(*frame).watchKeyOf(id).has_value());
   EXPECT_FALSE(frame->components().problems_->problems().contains(missing));
   // Its file coming back later no longer concerns the window.
   folder.write("closed.log", "again\n");
@@ -148,13 +149,13 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
 TEST_F(FrameLiveTest, AWatchIsAttachedOncePerDocument) {
   const std::string path = folder.write("once.log", "line\n");
   const std::uint32_t id = openLiveLog(path);
-  const std::optional<std::uint64_t> watch = frame->components().liveSources_->watchKeyOf(id);
+  const std::optional<std::uint64_t> watch = test::peerOf<ISourceWatches>(*frame).watchKeyOf(id);
   ASSERT_TRUE(watch.has_value());
-  frame->components().liveSources_->refreshSource(id);
-  EXPECT_EQ(frame->components().liveSources_->watchKeyOf(id), watch);
+  test::peerOf<ISourceWatches>(*frame).refreshSource(id);
+  EXPECT_EQ(test::peerOf<ISourceWatches>(*frame).watchKeyOf(id), watch);
   // Opening the same file again shows the document; it keeps its one watch.
   openLiveLog(path);
-  EXPECT_EQ(frame->components().liveSources_->watchKeyOf(id), watch);
+  EXPECT_EQ(test::peerOf<ISourceWatches>(*frame).watchKeyOf(id), watch);
 }
 
 TEST(DroppedPathsTest, FilesAreCappedAndTheFirstFolderWins) {

@@ -11,7 +11,8 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/forensic/IReportedInvestigations.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -47,7 +48,7 @@ class FrameMcpEvidenceTest : public ::testing::Test {
     test::openFileInFrame(frame(),
                           window.folder.write("app.log", "one error\ntwo ok\nthree error\nfour ok\n"));
     ASSERT_TRUE(test::waitForQtCondition(
-        [&] { return frame().components().evidence_->evidenceService() != nullptr; }));
+        [&] { return test::peerOf<IAiEvidence>(frame()).evidenceService() != nullptr; }));
     // A client asks for lines by number: they are there once the log is indexed, which a slow run may
     // not have done yet.
     ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -101,7 +102,7 @@ class FrameMcpEvidenceTest : public ::testing::Test {
 
   // The member of the saved package, once its capture has ended.
   std::string packageMember(const std::u16string& packageId, const std::string& member) {
-    EvidenceStore& store = *frame().components().evidence_->evidenceStore();
+    EvidenceStore& store = *test::peerOf<IReportedEvidence>(frame()).evidenceStore();
     EXPECT_TRUE(test::waitForQtCondition([&] { return store.find(packageId).has_value(); }))
         << toUtf8(frame().components().status_->statusText());
     return test::commandOutput("unzip -p '" + toUtf8(store.packagePath(packageId)) + "' " + member +
@@ -153,7 +154,7 @@ TEST_F(FrameMcpEvidenceTest, WithoutTheUsersLeaveThePackageNamesTheInvestigation
       test::callOverSocket(window.coordinator, u"search_pin", R"({"searchId":)" + searchForErrors() + "}");
   ASSERT_FALSE(plain.isError()) << toUtf8(plain.message);
   EXPECT_EQ(plain.answer.find("preservation"), std::string::npos);
-  EXPECT_EQ(frame().components().evidence_->evidenceStore()->list(0, 10).total, 1u);
+  EXPECT_EQ(test::peerOf<IReportedEvidence>(frame()).evidenceStore()->list(0, 10).total, 1u);
 }
 
 // The pin's capture goes through the evidence service's checks: a redaction rules file that cannot be read
@@ -167,7 +168,7 @@ TEST_F(FrameMcpEvidenceTest, APreservationRefusedByTheRequestChecksSaysWhy) {
   EXPECT_EQ(memberAt(pinned.answer, {u"preservation", u"state"}), u"notStarted");
   const std::u16string reason = memberAt(pinned.answer, {u"preservation", u"reason"});
   EXPECT_EQ(reason.rfind(u"Capture failed due to a redaction error: ", 0), 0u) << toUtf8(reason);
-  EXPECT_TRUE(frame().components().evidence_->evidenceService()->statuses().empty());
+  EXPECT_TRUE(test::peerOf<IAiEvidence>(frame()).evidenceService()->statuses().empty());
 }
 
 }  // namespace
@@ -210,7 +211,7 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
   EXPECT_TRUE(evidenceJob());  // listed while the call ran, as the client's
 
   EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return frame().components().evidence_->evidenceStore()->find(packageId).has_value(); }));
+      [&] { return test::peerOf<IReportedEvidence>(frame()).evidenceStore()->find(packageId).has_value(); }));
   const std::string artifact = "sources/source-001/original.txt";
   const mcp::ToolOutcome read =
       test::callOverSocket(window.coordinator, u"evidence_get",

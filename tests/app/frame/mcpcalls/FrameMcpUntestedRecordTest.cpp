@@ -11,9 +11,11 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpSearchEvidence.h"
 #include "app/frame/support/McpWindow.h"
 #include "core/text/utf/Utf.h"
@@ -114,12 +116,13 @@ TEST_F(FrameMcpUntestedRecordTest, ASearchAndItsEvidenceSayTheSourceWasNotSearch
             std::u16string::npos)
       << status;
 
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame().components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(frame()).evidenceService() != nullptr; }));
   const std::u16string packageId = test::evidenceSavedOf(window, memberAt(status, {u"searchId"}));
   ASSERT_FALSE(packageId.empty());
   const std::string manifest = test::commandOutput(
-      "unzip -p '" + toUtf8(frame().components().evidence_->evidenceStore()->packagePath(packageId)) +
+      "unzip -p '" +
+      toUtf8(test::peerOf<IReportedEvidence>(frame()).evidenceStore()->packagePath(packageId)) +
       "' manifest.json");
   EXPECT_EQ(memberAt(manifest, {u"scope", u"search", u"state"}), u"incomplete") << manifest;
   EXPECT_EQ(memberAt(manifest, {u"scope", u"search", u"message"}), utf8ToUtf16(kTooLarge)) << manifest;

@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/ArchiveTab.h"
 #include "app/frame/support/EvidenceOutcome.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/problems/ProblemKey.h"
@@ -91,14 +93,14 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   }));
 
   // Kept as evidence from Search Results, however far the tab has decoded by then.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
-  const auto listing = frame->components().evidence_->evidenceStore()->list(0, 10);
+  const auto listing = test::peerOf<IReportedEvidence>(*frame).evidenceStore()->list(0, 10);
   ASSERT_EQ(listing.entries.size(), 1u) << toUtf8(frame->components().status_->statusText());
-  const std::string zip =
-      toUtf8(frame->components().evidence_->evidenceStore()->packagePath(listing.entries.front().id));
+  const std::string zip = toUtf8(
+      test::peerOf<IReportedEvidence>(*frame).evidenceStore()->packagePath(listing.entries.front().id));
   const auto manifest =
       parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
   ASSERT_TRUE(manifest) << toUtf8(manifest.problem());
@@ -170,8 +172,8 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   }));
   // Save as Evidence is offered for the ended search, and its outcome is said as what it is: a package
   // that says the search was incomplete, or why none was saved.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   frame->components().bottomPanel_->toolPanel()->refreshActiveView();
   QWidget* save = test::headerButtonOf(*frame->components().bottomPanel_->toolPanel(),
                                        CSearchResultsView::kActionSaveAsEvidence);
@@ -179,14 +181,14 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   EXPECT_TRUE(save->isEnabled());
   test::saveShownSearchAsEvidence(*frame);
   test::waitForEvidenceOutcome(*frame);
-  const auto listing = frame->components().evidence_->evidenceStore()->list(0, 10);
+  const auto listing = test::peerOf<IReportedEvidence>(*frame).evidenceStore()->list(0, 10);
   if (listing.entries.empty()) {
     EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Evidence not saved: "))
         << toUtf8(frame->components().status_->statusText());
     return;
   }
-  const std::string zip =
-      toUtf8(frame->components().evidence_->evidenceStore()->packagePath(listing.entries.front().id));
+  const std::string zip = toUtf8(
+      test::peerOf<IReportedEvidence>(*frame).evidenceStore()->packagePath(listing.entries.front().id));
   const auto manifest =
       parseEvidenceManifest(utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")));
   ASSERT_TRUE(manifest) << toUtf8(manifest.problem());

@@ -21,8 +21,10 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/log/AppLog.h"
@@ -68,7 +70,7 @@ class FrameMonitorSeriesRotationTest : public ::testing::Test {
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
     frame->components().alerts_->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     // The clock says it is the day after the watched file's date.
-    frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
@@ -135,7 +137,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
     const bool dated = c.currentName != c.logName;
     if (dated) {
       ASSERT_TRUE(test::waitForQtCondition([&] {
-        for (const auto& [id, series] : frame->components().series_->seriesTracker()->series())
+        for (const auto& [id, series] : test::peerOf<IFollowedSeries>(*frame).seriesTracker()->series())
           if (series.state == FileSeriesTracker::SeriesState::Following) return true;
         return false;
       }));
@@ -175,9 +177,9 @@ TEST_F(FrameMonitorSeriesRotationTest, AMonitoredDatedFileMovesToTheNextDaysFile
   start.settings.monitoredSources = {source};
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    for (const auto& [id, series] : frame->components().series_->seriesTracker()->series())
+    for (const auto& [id, series] : test::peerOf<IFollowedSeries>(*frame).seriesTracker()->series())
       if (series.state == FileSeriesTracker::SeriesState::Following) return true;
     return false;
   }));
@@ -250,7 +252,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
   const std::uint32_t documentId = frame->activeDocument()->id();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+    const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
 

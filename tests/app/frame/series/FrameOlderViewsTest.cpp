@@ -12,7 +12,9 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -44,13 +46,13 @@ class FrameOlderViewsTest : public test::OpenFrameFixture {
 
 TEST_F(FrameOlderViewsTest, AnOlderFileOfAFollowedLogClosesOnceTheUserLeftItAndItWasRead) {
   frame->show();
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   folder.write("app-2026-12-15.log", "yesterday\n");
   openLogInFrame("app-2026-12-16.log", "today\n");
   const std::uint32_t today = frame->activeView()->viewId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const FileSeriesTracker::Series* series =
-        frame->components().series_->seriesOf(frame->activeView()->documentId);
+        test::peerOf<IFollowedSeries>(*frame).seriesOf(frame->activeView()->documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   // Not of the series (another name): its tab is the user's to close.
@@ -64,17 +66,19 @@ TEST_F(FrameOlderViewsTest, AnOlderFileOfAFollowedLogClosesOnceTheUserLeftItAndI
   ASSERT_NE(older, today);
   // Read, not followed: it rests where it is and starts no series of its own.
   EXPECT_FALSE(frame->tabLive(older));
-  EXPECT_EQ(frame->components().series_->seriesOf(frame->activeView()->documentId), nullptr);
+  EXPECT_EQ(test::peerOf<IFollowedSeries>(*frame).seriesOf(frame->activeView()->documentId), nullptr);
   // While the user reads it, it stays, also once its file is quiet: the rotation tick's step, asked
   // well past the quiet time, keeps it.
-  SeriesFrameState& state = *frame->components().series_->state();
+  SeriesFrameState& state = *test::peerOf<IFollowedSeries>(*frame).state();
   const auto queued = [&] {
     for (const OlderViewToClose& entry : state.viewsToCloseWhenRead)
       if (entry.viewId == older) return std::optional<std::int64_t>(entry.queuedAt);
     return std::optional<std::int64_t>();
   };
   ASSERT_TRUE(test::waitForQtCondition([&] { return queued().has_value(); }, std::chrono::seconds(10)));
-  EXPECT_FALSE(frame->components().series_->closeReadOlderViews(*queued() + 3600 * kTicksPerSecond));
+  auto* series = dynamic_cast<SeriesComponent*>(&test::peerOf<IFollowedSeries>(*frame));
+  ASSERT_NE(series, nullptr);
+  EXPECT_FALSE(series->closeReadOlderViews(*queued() + 3600 * kTicksPerSecond));
   ASSERT_TRUE(queued().has_value());
   ASSERT_EQ(captions(), (std::vector<std::u16string>{u"app-2026-12-16.log", u"other-2026-12-15.log",
                                                      u"app-2026-12-15.log"}));

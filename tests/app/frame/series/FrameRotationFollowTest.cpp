@@ -20,7 +20,7 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/livesources/LiveSourcesComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -168,7 +168,7 @@ TEST_F(FrameRotationFollowTest, ARenameRotationFollowsTheOriginalOrTheNewFileByT
   EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
   EXPECT_EQ(session->identity(), fileIdentityOf(utf8ToUtf16(path)).identity);
   EXPECT_EQ(session->size(), 26u);
-  EXPECT_TRUE(frame->components().liveSources_->watchKeyOf(id).has_value());
+  EXPECT_TRUE(test::peerOf<ISourceWatches>(*frame).watchKeyOf(id).has_value());
 }
 
 // The Inspector's Refresh row: its link opens the refresh menu with the document's mode

@@ -16,6 +16,8 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
+#include "app/frame/support/RotationHistory.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
@@ -45,8 +47,7 @@ class FrameRotationHistorySearchTest : public ::testing::Test {
 
   std::size_t historySize() {
     const ViewState* view = frame->activeView();
-    const RotationResult* history =
-        view ? frame->components().series_->rotationHistoryOf(view->documentId) : nullptr;
+    const RotationResult* history = view ? test::rotationHistoryOf(*frame, view->documentId) : nullptr;
     return history != nullptr ? history->previousPaths.size() : 0;
   }
 

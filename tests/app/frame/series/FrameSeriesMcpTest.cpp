@@ -9,7 +9,10 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
+#include "app/series/IFollowedSeries.h"
+#include "app/series/ISeriesRecords.h"
 #include "app/series/SeriesComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/utf/Utf.h"
@@ -40,13 +43,13 @@ TEST(FrameSeriesMcp, YesterdaysFileOfAFollowedLogIsToldAsAnOlderFileOfItsSeries)
   ASSERT_TRUE(window.start());
   std::unique_ptr<CMainFrame>& frame = window.frame;
   frame->settings().mcp.allowWindow = true;
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   const std::string yesterday = window.folder.write("app-2026-12-15.log", "yesterday\n");
   const std::string today = window.folder.write("app-2026-12-16.log", "today\n");
   test::openFileInFrame(*frame, today);
   const std::uint32_t todayDocument = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(todayDocument);
+    const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(todayDocument);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
 
@@ -55,7 +58,7 @@ TEST(FrameSeriesMcp, YesterdaysFileOfAFollowedLogIsToldAsAnOlderFileOfItsSeries)
   ASSERT_NE(olderDocument, todayDocument);
   // The series takes the older file's tab in on its next pass.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto info = frame->components().series_->seriesInfoForMcp(olderDocument);
+    const auto info = test::peerOf<ISeriesRecords>(*frame).seriesInfoForMcp(olderDocument);
     return info && info->thisFileIsPrevious;
   }));
 

@@ -14,6 +14,8 @@
 #include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/FramePeers.h"
+#include "app/frame/support/RotationHistory.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/session/SessionComponent.h"
@@ -35,7 +37,7 @@ std::unique_ptr<CMainFrame> startRestoringWindow(WindowStartRequest& start) {
   auto frame = std::make_unique<CMainFrame>(start);
   EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   // Injected before the restore runs: the day after the saved file's date.
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   EXPECT_TRUE(
       test::waitForQtCondition([&] { return frame->components().session_->sessionRestoreAttempted(); }));
   return frame;
@@ -85,12 +87,10 @@ TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTh
     return shown != nullptr && shown->path() == folder.wide("logs/app-2026-12-16.log") && shown->size() == 6;
   }));
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const RotationResult* history =
-        frame->components().series_->rotationHistoryOf(frame->activeView()->documentId);
+    const RotationResult* history = test::rotationHistoryOf(*frame, frame->activeView()->documentId);
     return history != nullptr && history->previousPaths.size() == 2;
   }));
-  const RotationResult& history =
-      *frame->components().series_->rotationHistoryOf(frame->activeView()->documentId);
+  const RotationResult& history = *test::rotationHistoryOf(*frame, frame->activeView()->documentId);
   EXPECT_EQ(history.previousPaths, (std::vector<std::u16string>{folder.wide("logs/app-2026-12-15.log"),
                                                                 folder.wide("logs/app-2026-12-14.log")}));
   EXPECT_EQ(history.placeLabels, (std::vector<std::u16string>{u"2026-12-15", u"2026-12-14"}));

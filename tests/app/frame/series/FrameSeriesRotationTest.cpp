@@ -25,7 +25,10 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/frame/support/RotationHistory.h"
 #include "app/framehost/peers/IInspectorRefresh.h"
+#include "app/series/IFollowedSeries.h"
+#include "app/series/ISeriesRecords.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -119,8 +122,7 @@ class FrameSeriesRotationTest : public test::OpenFrameFixture {
   std::vector<std::string> historyNames() {
     std::vector<std::string> names;
     const ViewState* view = frame->activeView();
-    const RotationResult* history =
-        view ? frame->components().series_->rotationHistoryOf(view->documentId) : nullptr;
+    const RotationResult* history = view ? test::rotationHistoryOf(*frame, view->documentId) : nullptr;
     if (history != nullptr)
       for (const auto& path : history->previousPaths) names.push_back(toUtf8(fileNameOfPath(path)));
     return names;
@@ -196,7 +198,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
       written += text;
     }
     // The clock says it is the day after the file's date: the new dated file is not ahead of time.
-    frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     const std::string before = "before 1\nbefore 2\n";
     logs.write(c.logName, before);
     written += before;
@@ -210,7 +212,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
       // The series has been read once: its folder is watched from here on.
       const std::uint32_t documentId = frame->activeView()->documentId;
       ASSERT_TRUE(test::waitForQtCondition([&] {
-        const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+        const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
         return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
       }));
     }
@@ -250,16 +252,16 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
 }
 
 TEST_F(FrameSeriesRotationTest, AFolloweDatedSeriesIsDescribedForAiClients) {
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   folder.write("app-2026-12-14.log", "a\n");
   openLogInFrame("app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto info = frame->components().series_->seriesInfoForMcp(documentId);
+    const auto info = test::peerOf<ISeriesRecords>(*frame).seriesInfoForMcp(documentId);
     return info && info->state == u"following" && info->generationsKnown == 2;
   }));
   const mcp::InvestigationEnvironment::SeriesInfo info =
-      *frame->components().series_->seriesInfoForMcp(documentId);
+      *test::peerOf<ISeriesRecords>(*frame).seriesInfoForMcp(documentId);
   EXPECT_EQ(info.pattern, u"app-{YYYY-MM-DD}.log");
   EXPECT_EQ(info.parsedTimestamp, u"2026-12-15");
   EXPECT_EQ(info.historyKind, u"dated");
@@ -271,7 +273,7 @@ TEST_F(FrameSeriesRotationTest, AFolloweDatedSeriesIsDescribedForAiClients) {
 // A tab that follows a dated series says so in its strip field and in the Inspector's Dated Series
 // section, with the folder watch that waits for the next file.
 TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspector) {
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   folder.write("app-2026-12-14.log", "a\n");
   openLogInFrame("app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
@@ -283,7 +285,7 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
   };
   EXPECT_EQ(liveField().text.find(u"SERIES"), std::u16string::npos);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+    const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   const StatusField live = liveField();
@@ -314,12 +316,12 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
 // The next file of a dated series starts empty: it carries the previous file's format as that file's,
 // not as a View As the user chose.
 TEST_F(FrameSeriesRotationTest, TheNextDatedFileCarriesTheFormatAsThePreviousFiles) {
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   openLogInFrame("app-2026-12-15.log",
                  "2026-12-15 10:00:00.000 INFO [main] started\n2026-12-15 10:00:01.000 WARN [main] slow\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+    const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   const FormatReference format = frame->activeDocument()->formatReference();
@@ -419,7 +421,7 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
     EXPECT_TRUE(first[i] == expected[i]) << i << ": " << first[i].text.toStdString();
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "one\n"; }));
   EXPECT_EQ(frame->activeView()->viewId, tab);
-  EXPECT_EQ(frame->components().series_->rotationStateOf(tab), 2);
+  EXPECT_EQ(frame->tabMarkers(tab)[2], 2);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"Showing the previous file app.log.1 in this tab - Go to Current Generation returns to app.log");
 
@@ -427,14 +429,14 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   ASSERT_FALSE(second.empty());
   EXPECT_TRUE(second[0] == (Item{ui::toQString(u"app.log\tCurrent - Go to it"), true, false}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "current\n"; }));
-  EXPECT_EQ(frame->components().series_->rotationStateOf(tab), 1);
+  EXPECT_EQ(frame->tabMarkers(tab)[2], 1);
   EXPECT_EQ(frame->components().status_->statusText(), u"Current file of this log: app.log - LIVE");
 
   // The compressed earlier file is shown decompressed in the same tab, and naming it later finds that tab.
   openMenuAndClick(40838);
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "two\n"; })) << tabText();
   EXPECT_EQ(frame->activeView()->viewId, tab);
-  EXPECT_EQ(frame->components().series_->rotationStateOf(tab), 2);
+  EXPECT_EQ(frame->tabMarkers(tab)[2], 2);
   EXPECT_EQ(
       frame->components().status_->statusText(),
       u"Showing the previous file app.log.2.gz in this tab - Go to Current Generation returns to app.log");
@@ -494,12 +496,12 @@ TEST_F(FrameSeriesRotationTest, AGenerationFromTheRotationMenuDetectsItsOwnForma
 // names the file the tab shows, and the file that was current until now is closed once it is read.
 TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesMovesOn) {
   frame->show();
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
   folder.write("app-2026-12-15.log", "old\n");
   openLogInFrame("app-2026-12-16.log", "current\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+    const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following &&
            historyNames() == std::vector<std::string>{"app-2026-12-15.log"};
   }));
@@ -538,26 +540,27 @@ TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesM
 // A newest "file" that cannot be read as a log (a FIFO, a symbolic link that loops) is never opened: the
 // tab stays on its file, the series says the next file cannot be opened yet, and the window goes on.
 TEST_F(FrameSeriesRotationTest, ANextFileThatIsAFifoOrALinkLoopIsRetriedAndNeverOpened) {
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
   folder.write("app-2026-12-14.log", "a\n");
   openLogInFrame("app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+    const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
-  const std::uint32_t seriesId = frame->components().series_->seriesTracker()->series().rbegin()->first;
+  const std::uint32_t seriesId =
+      test::peerOf<IFollowedSeries>(*frame).seriesTracker()->series().rbegin()->first;
   ASSERT_EQ(::mkfifo(folder.path("app-2026-12-16.log").c_str(), 0600), 0);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const FileSeriesTracker::Series* series =
-        frame->components().series_->seriesTracker()->findSeries(seriesId);
+        test::peerOf<IFollowedSeries>(*frame).seriesTracker()->findSeries(seriesId);
     return series != nullptr && series->openFailures > 0;
   }));
   ASSERT_EQ(::symlink(folder.path("app-2026-12-17.log").c_str(), folder.path("app-2026-12-17.log").c_str()),
             0);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const FileSeriesTracker::Series* series =
-        frame->components().series_->seriesTracker()->findSeries(seriesId);
+        test::peerOf<IFollowedSeries>(*frame).seriesTracker()->findSeries(seriesId);
     return series != nullptr && series->pendingSwitch &&
            series->pendingSwitch->toPath == folder.wide("app-2026-12-17.log") && series->openFailures > 0;
   }));
@@ -568,13 +571,13 @@ TEST_F(FrameSeriesRotationTest, ANextFileThatIsAFifoOrALinkLoopIsRetriedAndNever
 // The next file of a series on a share that answers late: the switch waits for the share without holding
 // the window, then the tab moves on as it would on a local disk.
 TEST_F(FrameSeriesRotationTest, ANextFileOnAShareThatAnswersLateIsTakenOnceItAnswers) {
-  frame->components().series_->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  test::peerOf<IFollowedSeries>(*frame).seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   ASSERT_EQ(::mkdir(folder.path("share").c_str(), 0700), 0);
   folder.write("share/app-2026-12-14.log", "a\n");
   openLogInFrame("share/app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->components().series_->seriesOf(documentId);
+    const FileSeriesTracker::Series* series = test::peerOf<IFollowedSeries>(*frame).seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   setSlowIoSimulation(folder.wide("share"), 1000);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/problems/ProblemKey.h"

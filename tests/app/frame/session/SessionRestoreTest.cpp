@@ -25,7 +25,7 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/livesources/LiveSourcesComponent.h"
+#include "app/livesources/ISourceWatches.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"
@@ -166,8 +166,8 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
   EXPECT_EQ(views[2]->documentId, views[0]->documentId);
   EXPECT_EQ(views[2]->paused, FollowState::Live);
   // The restored documents are live again.
-  EXPECT_TRUE(restored->components().liveSources_->watchKeyOf(views[0]->documentId).has_value());
-  EXPECT_TRUE(restored->components().liveSources_->watchKeyOf(views[1]->documentId).has_value());
+  EXPECT_TRUE(test::peerOf<ISourceWatches>(*restored).watchKeyOf(views[0]->documentId).has_value());
+  EXPECT_TRUE(test::peerOf<ISourceWatches>(*restored).watchKeyOf(views[1]->documentId).has_value());
   EXPECT_EQ(restored->components().status_->statusText(), u"Workspace restored: 3 tabs");
   EXPECT_FALSE(restored->components().status_->statusIsProblem());
 }

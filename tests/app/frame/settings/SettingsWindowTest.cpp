@@ -35,6 +35,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/WindowRole.h"
+#include "app/frame/support/FramePeers.h"
+#include "app/frame/support/RotationHistory.h"
 #include "app/framehost/events/FrameMessages.h"
 #include "app/framehost/reports/StatusStripState.h"
 #include "app/jobsview/JobsComponent.h"
@@ -678,7 +680,7 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
   const auto previousFiles = [&] {
     const DocumentSession* active = frame->activeDocument();
     const RotationResult* history =
-        active != nullptr ? frame->components().series_->rotationHistoryOf(active->id()) : nullptr;
+        active != nullptr ? test::rotationHistoryOf(*frame, active->id()) : nullptr;
     return history != nullptr ? history->previousPaths.size() : std::size_t{0};
   };
   ASSERT_TRUE(test::waitForQtCondition([&] {

@@ -20,7 +20,6 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
-#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/ForcedDpiFrame.h"
@@ -101,7 +100,7 @@ TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
   expectNothingCut(*incidents, "Incidents");
 
   frame->components().bottomPanel_->showToolView(u"evidence", true);
-  CEvidenceView* evidence = frame->components().evidence_->evidenceView();
+  CEvidenceView* evidence = test::toolViewOf<CEvidenceView>(*frame);
   ASSERT_NE(evidence, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidence->isVisible(); }));
   EXPECT_TRUE(evidence->list()->emptyText().startsWith(QStringLiteral("No evidence packages yet")));

@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "app/evidence/EvidenceComponent.h"
+#include "app/forensic/IReportedEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
 #include "evidence/store/EvidenceStore.h"
 
@@ -33,7 +34,7 @@ inline std::u16string evidenceSavedOf(const McpWindow& window, const std::u16str
   const std::u16string packageId = memberAt(saved.answer, {u"packageId"});
   EXPECT_FALSE(packageId.empty()) << saved.answer;
   if (packageId.empty()) return {};
-  EvidenceStore& store = *window.frame->components().evidence_->evidenceStore();
+  EvidenceStore& store = *test::peerOf<app::IReportedEvidence>(*window.frame).evidenceStore();
   std::string state;
   EXPECT_TRUE(waitForQtCondition([&] {
     state =

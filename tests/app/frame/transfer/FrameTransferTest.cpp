@@ -22,10 +22,11 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
-#include "app/transfer/TabTransferComponent.h"
+#include "app/transfer/ITabDragTransfer.h"
 #include "app/views/drag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
@@ -50,6 +51,29 @@ namespace {
 
 constexpr char16_t kScope[] = u"VarnekTransferTest";
 const std::u16string kPeer(32, u'b');
+
+// Opens the context menu of the tab at `tab` and chooses the first window Move to Window offers, when it
+// offers one: the windows it offered.
+QStringList moveToFirstWindowOnTabMenu(CMainFrame& frame, int tab) {
+  QStringList items;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() != QStringLiteral("Move to Win&dow")) continue;
+      QMenu* windows = action->menu();
+      for (QAction* window : windows->actions()) items.push_back(window->text());
+      if (!action->isEnabled() || items.empty()) break;
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Right);
+      windows->setActiveAction(windows->actions()[0]);
+      QTest::keyClick(windows, Qt::Key_Return);
+      return;
+    }
+    menu.close();
+  });
+  CDocTabStrip& strip = frame.workspaceView()->groupOf(frame.workspace()->activePaneId())->tabStrip();
+  QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[tab].center());
+  return items;
+}
 
 class FrameTransferTest : public ::testing::Test {
  protected:
@@ -152,21 +176,7 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   ASSERT_EQ(peer.elect({}, 1000), ElectionResult::Primary);
   ASSERT_TRUE(peer.startServer([] {}));
 
-  QStringList items;
-  ui::test::whenMenuOpens([&](QMenu& menu) {
-    for (QAction* action : menu.actions()) {
-      if (action->text() != QStringLiteral("Move to Win&dow")) continue;
-      menu.setActiveAction(action);
-      QTest::keyClick(&menu, Qt::Key_Right);
-      QMenu* windows = action->menu();
-      for (QAction* window : windows->actions()) items.push_back(window->text());
-      windows->setActiveAction(windows->actions()[0]);
-      QTest::keyClick(windows, Qt::Key_Return);
-    }
-  });
-  CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
-  QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[1].center());
-  ASSERT_EQ(items, QStringList{QStringLiteral("Window 2 - other && more")});
+  ASSERT_EQ(moveToFirstWindowOnTabMenu(*frame, 1), QStringList{QStringLiteral("Window 2 - other && more")});
 
   std::optional<IpcCommand> arrived = firstRequest(peer);
   ASSERT_TRUE(arrived);
@@ -179,7 +189,7 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   EXPECT_EQ(transfer->sourceInstance, frame->instanceId());
   // Until the linked window answers, the tab stays, and a second move of it is refused.
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"b.log"}));
-  frame->components().tabTransfer_->onMoveTabCommand(57600, moving);
+  moveToFirstWindowOnTabMenu(*frame, 1);
   EXPECT_EQ(frame->components().status_->statusText(), u"b.log is moving already");
   arrived->answer->set(writeViewTransferReply({true, transfer->transferId, 8, false, {}}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return captions().size() == 1; }));
@@ -216,8 +226,8 @@ TEST_F(FrameTransferTest, ACompressedLogsTabIsRefusedBeforeAWindowStarts) {
   // Asked anyway (a shortcut, a drag out of the window): refused, and no window was started.
   frame->dispatchCommand(40748);
   EXPECT_EQ(frame->components().status_->statusText(), refusal);
-  frame->components().tabTransfer_->moveTabToNewWindow(frame->workspace()->activeView()->viewId,
-                                                       QPoint(10, 10), true);
+  test::peerOf<ITabDragTransfer>(*frame).moveTabToNewWindow(frame->workspace()->activeView()->viewId,
+                                                            QPoint(10, 10), true);
   EXPECT_EQ(frame->components().status_->statusText(), refusal);
   EXPECT_EQ(captions(), std::vector<std::u16string>{u"app.log.gz"});
 }
@@ -448,12 +458,12 @@ TEST(FrameTransferStandalone, AWindowStartedSeparatelyMovesNoTabToOtherWindows) 
   command.paths.push_back(utf8ToUtf16(folder.write("a.log", "a\n")));
   frame.openFiles(command);
   const std::uint32_t view = frame.workspace()->activeView()->viewId;
-  EXPECT_TRUE(frame.components().tabTransfer_->transferTargets().empty());
-  frame.components().tabTransfer_->onMoveTabCommand(40748, view);
+  EXPECT_TRUE(moveToFirstWindowOnTabMenu(frame, 0).empty());
+  frame.dispatchCommand(40748);
   EXPECT_EQ(frame.components().status_->statusText(),
             u"This window was started separately (--new-instance) - it cannot open linked windows");
-  frame.components().tabTransfer_->transferView(view, TransferWindow{std::u16string(32, u'a'), false, 2, 0},
-                                                {}, false);
+  test::peerOf<ITabDragTransfer>(frame).transferView(
+      view, TransferWindow{std::u16string(32, u'a'), false, 2, 0}, {}, false);
   EXPECT_EQ(
       frame.components().status_->statusText(),
       u"This window was started separately (--new-instance) - it has no linked windows to move tabs to");

@@ -20,13 +20,14 @@
 #include <string>
 
 #include "app/dragout/DragGhost.h"
-#include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/IAiEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/transfer/TabTransferComponent.h"
+#include "app/transfer/ITabDragTransfer.h"
 #include "app/views/drag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
@@ -293,8 +294,8 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   });
   CDocTabStrip& strip = stripOf(panes[0]);
   // Saving evidence waits for the Evidence Store, which opens in the background.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->components().evidence_->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return test::peerOf<IAiEvidence>(*frame).evidenceService() != nullptr; }));
   const std::uint64_t since = lastLogSequence();
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));
@@ -379,7 +380,7 @@ class TabDropAnswerTest : public FrameTabsTest {
     command.queryArguments =
         writeViewDropNotice(ViewDropNotice{drag, ViewDropTicket{kDropTicket, kOtherWindow, false, 3}});
     command.answer = std::make_shared<IpcAnswer>();
-    frame->components().tabTransfer_->takeViewDrop(command);
+    frame->handleIpcCommand(command);
     std::string text;
     command.answer->waitFor(std::chrono::milliseconds(0), text);
     return text;
@@ -441,7 +442,7 @@ TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEver
   };
   Cursors overWindow, beyondWindows, backOverWindow;
   dragTheTab([&](const QMimeData&) {
-    frame->components().tabTransfer_->tabDragFeedback(frame->geometry().center(), true);
+    test::peerOf<ITabDragTransfer>(*frame).tabDragFeedback(frame->geometry().center(), true);
     const DragGhost* ghost = frame->findChild<DragGhost*>();
     const QDrag* drag = frame->findChild<QDrag*>();
     if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" || drag == nullptr)
@@ -449,11 +450,11 @@ TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEver
     inside = ghost->secondLine();
     overWindow = cursorsOf(*drag);
     const QPoint beyond = frame->frameGeometry().bottomRight() + QPoint(300, 300);
-    hintGiven = frame->components().tabTransfer_->tabDragFeedback(beyond, false);
+    hintGiven = test::peerOf<ITabDragTransfer>(*frame).tabDragFeedback(beyond, false);
     outside = ghost->secondLine();
     shownAt = ghost->pos() - beyond;
     beyondWindows = cursorsOf(*drag);
-    frame->components().tabTransfer_->tabDragFeedback(frame->geometry().center(), true);
+    test::peerOf<ITabDragTransfer>(*frame).tabDragFeedback(frame->geometry().center(), true);
     backOverWindow = cursorsOf(*drag);
     return true;
   });
