@@ -94,8 +94,6 @@ class FormatCommands {
   // One item per favourite: its display name, enabled when it can be chosen.
   std::vector<FormatMenuEntry> favoriteFormatItems() const;
 
-  void setDialogs(FormatDialogs dialogs) { dialogs_ = std::move(dialogs); }
-
  private:
   std::u16string favouriteName(const std::u16string& idText, bool* usable) const;
   // The custom profile `id` chosen by hand for the document, then the document refreshed.

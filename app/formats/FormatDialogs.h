@@ -1,6 +1,6 @@
 #pragma once
 // What the format commands show or start outside the window: the Detect from Content question, the
-// Format Resolution text and the file manager on a folder. Tests put recorders in their place.
+// Format Resolution text and the file manager on a folder.
 
 #include <functional>
 #include <string>

@@ -109,6 +109,10 @@ void FormatsComponent::subscribe(FrameEvents& events) {
     if (change.before.format.customPattern != change.after.format.customPattern)
       customPatternChanged(change.after.format.customPattern);
   });
+  events.customFormatsReloaded.subscribe([this] {
+    if (Workspace* workspace = host_.workspace())
+      for (const std::uint32_t documentId : workspace->fileDocumentIds()) documentFormatChanged(documentId);
+  });
 }
 
 void FormatsComponent::customPatternChanged(const std::u16string& pattern) {
@@ -120,7 +124,7 @@ void FormatsComponent::customPatternChanged(const std::u16string& pattern) {
   }
 }
 
-void FormatsComponent::createFormatCommands() {
+void FormatsComponent::servicesStarted() {
   formatHost_ = std::make_unique<CommandHost>(*this);
   formatCommands_ = std::make_unique<FormatCommands>(*formatHost_);
 }
@@ -129,8 +133,9 @@ void FormatsComponent::manageFavoriteFormats() {
   if (formatCommands_) formatCommands_->manageFavoriteFormats();
 }
 
-void FormatsComponent::prepareMenu(QMenu& popup) {
+bool FormatsComponent::fillOwnMenu(QMenu& popup) {
   if (formatCommands_) formatCommands_->prepareMenu(popup);
+  return false;
 }
 
 void FormatsComponent::documentFormatChanged(std::uint32_t documentId) {
@@ -180,6 +185,7 @@ void FormatsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IFormatMenu>(*this);
   peers.offer<IDocumentFormats>(*this);
   peers.offer<IFavoriteFormats>(*this);
+  peers.offer<IOwnMenus>(*this);
 }
 
 void FormatsComponent::takePeers(const PeerDirectory& peers) {

@@ -11,6 +11,7 @@
 #include "app/formats/IFavoriteFormats.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/IOwnMenus.h"
 #include "app/status/IFormatMenu.h"
 
 class QMenu;
@@ -37,7 +38,8 @@ class IStatusStrip;
 class FormatsComponent : public IFrameComponent,
                          public IDocumentFormats,
                          public IFavoriteFormats,
-                         public IFormatMenu {
+                         public IFormatMenu,
+                         public IOwnMenus {
  public:
   FormatsComponent(const FrameServices& services, IFormatsHost& host, IProblemsList& problems);
   ~FormatsComponent();
@@ -53,22 +55,22 @@ class FormatsComponent : public IFrameComponent,
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
   FormatsComponent& operator=(const FormatsComponent&) = delete;
-  // The peers' interfaces it implements: IFormatMenu.
+  // The peers' interfaces it implements: IFormatMenu, IDocumentFormats, IFavoriteFormats and IOwnMenus.
   void offerPeers(PeerDirectory& peers) override;
 
   // Every id FormatCommands carries out; each stays available while its item is grayed, since the
   // command itself says why it does nothing.
   void registerCommands(CommandTable& table) override;
-  // A new format.customPattern reaches the open documents read as the pattern format.
+  // A new format.customPattern reaches the open documents read as the pattern format; the views of
+  // every document follow a reload of the custom formats.
   void subscribe(FrameEvents& events) override;
-  // Made with the menu bar; the commands do nothing before.
-  void createFormatCommands();
-  // The format commands and the state of their menu items; null until made.
-  FormatCommands* formatCommands() const { return formatCommands_.get(); }
+  // The format commands are made with the window's services; they do nothing before.
+  void servicesStarted() override;
   bool favoriteFormatsEditable() const override { return formatCommands_ != nullptr; }
   void manageFavoriteFormats() override;
-  // A menu that is about to open: the format submenus are filled again from the current entries.
-  void prepareMenu(QMenu& popup);
+  // A menu that is about to open: the format submenus are filled again from the current entries; their
+  // items then take their state from the window's rules.
+  bool fillOwnMenu(QMenu& popup) override;
 
   // Every view of the document, the Problems entries of the formats and, when it is the active one, the
   // status strip and its refresh.

@@ -215,39 +215,38 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                .monitoring = components_->peers().take<IAiMetricMonitoring>()}));
   components_->add(std::make_unique<LiveSourcesComponent>(
       services, components_->keep(std::make_unique<FrameLiveSourcesHost>(*this)), *components_->problems_));
-  components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
-  components_->recent_ =
-      components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
+  components_->add(std::make_unique<RecentComponent>(
+      services, components_->keep(std::make_unique<FrameRecentHost>(*this))));
   components_->add(std::make_unique<SettingsSaveComponent>(
-      services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)), *components_->recent_));
+      services, components_->keep(std::make_unique<FrameSettingsFileHost>(*this)),
+      components_->peers().take<IRecentEntries>()));
   components_->add(std::make_unique<FileOpeningComponent>(
-      services, components_->keep(std::make_unique<FrameFileOpeningHost>(*this)), *components_->recent_,
-      components_->peers().take<ISourceWatches>()));
+      services, components_->keep(std::make_unique<FrameFileOpeningHost>(*this)),
+      components_->peers().take<IRecentEntries>(), components_->peers().take<ISourceWatches>()));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
   components_->session_ = components_->made(std::make_unique<SessionComponent>(
       services, *components_->sessionHost_, components_->peers().take<IFileOpening>(),
       components_->peers().take<ISourceWatches>()));
-  components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
-  components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
-      services, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
-                                              .views = *components_->session_}));
+  components_->add(std::make_unique<LinkedWindowsComponent>(
+      services, LinkedWindowsComponent::Hosts{
+                    .window = components_->keep(std::make_unique<FrameLinkedWindowsHost>(*this)),
+                    .views = *components_->session_}));
   components_->add(std::make_unique<TabTransferComponent>(
       services,
       TabTransferComponent::Hosts{.window = components_->keep(std::make_unique<FrameTabTransferHost>(*this)),
-                                  .group = *components_->linkedWindows_,
+                                  .group = components_->peers().take<ITransferGroup>(),
                                   .views = *components_->session_}));
   components_->add(std::make_unique<ForensicComponent>(
       services, components_->keep(std::make_unique<FrameForensicHost>(*this)),
       components_->peers().take<IHelpTopics>()));
   components_->add(std::make_unique<SettingsWindowComponent>(
-      services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)), *components_->recent_,
-      *components_->linkedWindows_));
-  components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  components_->formats_ = components_->made(
-      std::make_unique<FormatsComponent>(services, *components_->formatsHost_, *components_->problems_));
+      services, components_->keep(std::make_unique<FrameSettingsWindowHost>(*this)),
+      components_->peers().take<IRecentEntries>(), components_->peers().take<IPrimaryWindow>()));
+  components_->add(std::make_unique<FormatsComponent>(
+      services, components_->keep(std::make_unique<FrameFormatsHost>(*this)), *components_->problems_));
   components_->add(std::make_unique<FolderConfigComponent>(
-      services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)), *components_->formats_,
-      *components_->problems_));
+      services, components_->keep(std::make_unique<FrameFolderConfigHost>(*this)),
+      components_->peers().take<IDocumentFormats>(), *components_->problems_));
   components_->add(std::make_unique<FormatStudioComponent>(
       services, components_->keep(std::make_unique<FrameFormatStudioHost>(*this))));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
@@ -256,10 +255,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       *components_->searches_));
   components_->add(std::make_unique<ExplorerComponent>(
       services, components_->keep(std::make_unique<FrameExplorerHost>(*this)), state_->role_,
-      *components_->problems_, *components_->recent_));
+      *components_->problems_, components_->peers().take<IRecentEntries>()));
   components_->add(std::make_unique<InspectorComponent>(
-      services, components_->keep(std::make_unique<FrameInspectorHost>(*this)), *components_->formats_,
-      components_->peers().take<ISourceWatches>(), *components_->eventTabs_, *components_->bottomPanel_));
+      services, components_->keep(std::make_unique<FrameInspectorHost>(*this)),
+      components_->peers().take<IDocumentFormats>(), components_->peers().take<ISourceWatches>(),
+      *components_->eventTabs_, *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       components_->peers().take<IExplorerFolders>()));

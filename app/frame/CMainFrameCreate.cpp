@@ -18,7 +18,6 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/formats/FormatMenu.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -28,7 +27,6 @@
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/menus/MainMenu.h"
 #include "app/metrics/MetricsComponent.h"
-#include "app/recent/RecentComponent.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -163,8 +161,6 @@ int CMainFrame::OnCreate() {
     if (!components_->session_->sessionRestorePending()) runHeldRequests();
   };
   if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
-  // Before the panes: the Explorer's Recent Folders group shows the list as it is made.
-  components_->recent_->readRecentList();
   installMenuAndAccelerators();
   state_->statusStrip_ = new CStatusStrip;
   state_->statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
@@ -282,7 +278,6 @@ void CMainFrame::installMenuAndAccelerators() {
   MainMenuOptions options;
   options.forensicActive = forensicSession().active;
   options.commandAvailable = [this](std::uint32_t id) { return commandAvailable(id); };
-  components_->formats_->createFormatCommands();
   options.formatPopup = buildFormatMenu(nullptr);
   state_->menuBar_ = buildMainMenu(options).release();
   setMenuBar(state_->menuBar_);

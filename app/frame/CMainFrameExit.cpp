@@ -20,7 +20,6 @@
 #include "app/frame/FrameState.h"
 #include "app/investigation/IInvestigationTraces.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/IAppLogFile.h"
@@ -155,7 +154,11 @@ void CMainFrame::confirmClose(bool explicitExit) {
 }
 
 void CMainFrame::exitApplication(bool interactive) {
-  if (state_->exiting_ || !components_->linkedWindows_->decideExitWithLinkedWindows(interactive)) return;
+  if (state_->exiting_) return;
+  bool held = false;
+  components_->forEach(
+      [&](IFrameComponent& component) { held = held || !component.exitMayBegin(interactive); });
+  if (held) return;
   state_->exiting_ = true;
   // Every AI client still waiting gets its answer before the services go: HTTP stops first (the list's
   // order).

@@ -10,7 +10,6 @@
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/IExplorerFolders.h"
 #include "app/fileopening/IFileOpening.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -18,7 +17,7 @@
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/recent/RecentComponent.h"
+#include "app/recent/IRecentEntries.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
@@ -26,6 +25,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/settings/RecentLists.h"
 #include "core/text/paths/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
@@ -63,12 +63,9 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   }
   state_->workspace_->setCustomFormats(state_->customFormats_);
   // The sessions share the store; each chooses again with the new set where it may change its format.
-  for (const std::uint32_t documentId : state_->workspace_->fileDocumentIds()) {
-    if (DocumentSession* session = state_->workspace_->findEntryById(documentId)) {
+  for (const std::uint32_t documentId : state_->workspace_->fileDocumentIds())
+    if (DocumentSession* session = state_->workspace_->findEntryById(documentId))
       session->onCustomFormatsChanged(state_->customFormats_);
-      components_->formats_->documentFormatChanged(documentId);
-    }
-  }
   // Files monitored without a tab take the new set too: their alerts read records of the format.
   for (const auto& [path, document] : components_->monitoring_->backgroundDocuments().documents())
     if (document.session) document.session->onCustomFormatsChanged(state_->customFormats_);
@@ -114,7 +111,8 @@ void CMainFrame::prefillFolderSearch(const std::u16string& folder, bool contents
 void CMainFrame::showOpenFilesDialog() {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  const std::vector<RecentItem>& folders = components_->recent_->recentLists().current.folders.items();
+  const std::vector<RecentItem>& folders =
+      components_->peers().take<IRecentEntries>().recentFolders().items();
   open.paths = showOpenDialog(this, false, folders.empty() ? std::u16string() : folders.front().path);
   if (!open.paths.empty()) openFiles(open);
 }

@@ -10,7 +10,6 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "cli/start/DataFolder.h"
 #include "core/base/Format.h"
@@ -108,10 +107,7 @@ void CMainFrame::OnStartupContinue() {
   }
   // A linked window's sources open with the start requests, before the status strip (startupContinued)
   // shows them.
-  if (state_->role_ == WindowRole::Linked) {
-    components_->linkedWindows_->keepPositionsAfterChange();
-    components_->linkedWindows_->reportToPrimary();
-  }
+  components_->forEach([](IFrameComponent& component) { component.startRequestsRun(); });
   perfMark(u"startup: command-line files opened");
 
   components_->forEach([](IFrameComponent& component) { component.startupContinued(); });

@@ -21,14 +21,11 @@ namespace qv::app {
 
 class FrameAlertsHost;
 class FrameEventTabsHost;
-class FrameFormatsHost;
 class FrameIpcHost;
 class FrameJobsHost;
-class FrameLinkedWindowsHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
-class FrameRecentHost;
 class FrameSearchesHost;
 class FrameSessionHost;
 class FrameStatusHost;
@@ -90,12 +87,6 @@ class FrameComponents {
   // Every other component may report to the Problems list up to its end.
   std::unique_ptr<FrameProblemsHost> problemsHost_;
   std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
-  std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
-  std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
-  std::unique_ptr<FrameFormatsHost> formatsHost_;
-  std::unique_ptr<FormatsComponent> formats_;
-  std::unique_ptr<FrameRecentHost> recentHost_;
-  std::unique_ptr<RecentComponent> recent_;
   std::unique_ptr<FrameSessionHost> sessionHost_;
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;

@@ -184,6 +184,12 @@ void LinkedWindowsComponent::startLinkedRole() {
   appLog(LogCategory::Application, format(u"Linked window {} started", state.number.number));
 }
 
+void LinkedWindowsComponent::startRequestsRun() {
+  if (host_.windowRole() != WindowRole::Linked) return;
+  keepPositionsAfterChange();
+  reportToPrimary();
+}
+
 void LinkedWindowsComponent::keepPositionsAfterChange() {
   if (!start_.linked || !host_.workspace()) return;
   const LinkedGroupRequest& request = *start_.linked;
@@ -281,6 +287,9 @@ void LinkedWindowsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<ILinkedPeers>(*this);
   peers.offer<ILinkedSettings>(*this);
   peers.offer<ILinkedWindowRequests>(*this);
+  peers.offer<ITransferGroup>(*this);
+  peers.offer<IPrimaryWindow>(*this);
+  peers.offer<IOwnMenus>(*this);
 }
 
 void LinkedWindowsComponent::takePeers(const PeerDirectory& peers) {

@@ -16,6 +16,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/IOwnMenus.h"
 #include "app/framehost/timers/FeatureTimer.h"
 #include "app/linkedwindows/ILinkedPeers.h"
 #include "app/linkedwindows/ILinkedSettings.h"
@@ -64,7 +65,8 @@ class LinkedWindowsComponent : public IFrameComponent,
                                public IPrimaryWindow,
                                public ILinkedPeers,
                                public ILinkedSettings,
-                               public ILinkedWindowRequests {
+                               public ILinkedWindowRequests,
+                               public IOwnMenus {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -97,7 +99,8 @@ class LinkedWindowsComponent : public IFrameComponent,
   void releasePeers() override { peers_.release(); }
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
-  // The peers' interfaces it implements: ILinkedTitle.
+  // The peers' interfaces it implements: ILinkedTitle, ITransferGroup, IPrimaryWindow, ILinkedPeers,
+  // ILinkedSettings, ILinkedWindowRequests and IOwnMenus.
   void offerPeers(PeerDirectory& peers) override;
 
   // New Linked Window (cmd::kNewLinkedWindow), Open a Copy in New Window (cmd::kOpenCopyInNewWindow) and the
@@ -126,21 +129,22 @@ class LinkedWindowsComponent : public IFrameComponent,
   void startLinkedRole();
   // A linked window starts its part in the group once its panes exist.
   void windowCreated() override;
-  void keepPositionsAfterChange();
+  // A linked window opens the sources it was started with beside the start requests, and tells the
+  // main window what it shows.
+  void startRequestsRun() override;
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
   void openCopyInNewWindow(std::uint32_t viewId) override;
   void newLinkedWindow();
 
-  // File > Linked Windows.
-  void fillLinkedWindowsMenu(QMenu& menu);
+  // File > Linked Windows, filled with the group's windows as it opens.
+  bool fillOwnMenu(QMenu& popup) override;
   void activateLinkedWindow(std::uint64_t index);
 
   // The group's talk: a linked window's report, the main window's list, the
   // doorbell (WM_APP + 17: the low byte says what happened, the rest carries its value).
   void scheduleLinkedRefresh() override;
-  void reportToPrimary();
   void OnLinkedDoorbell(std::uint64_t value);
-  // The doorbell's message (FrameEvents::messages).
+  // The doorbell's message (FrameEvents::messages); a new layout is reported to the main window.
   void subscribe(FrameEvents& events) override;
   void linkedCommand(const IpcCommand& command) override;
   void schedulePeersPush();
@@ -160,7 +164,9 @@ class LinkedWindowsComponent : public IFrameComponent,
 
   // Exiting the main window with linked windows open (a timer polls their closing).
   void sweepEndedLinkedWindows();
-  bool decideExitWithLinkedWindows(bool interactive);
+  // The main window's exit with linked windows open closes them, leaves them running or asks, as the
+  // settings say; false when the question was cancelled or the windows are closing first.
+  bool exitMayBegin(bool interactive) override { return decideExitWithLinkedWindows(interactive); }
   void closeLinkedWindows();
   void exitWithLinkedWindows();
 
@@ -175,6 +181,10 @@ class LinkedWindowsComponent : public IFrameComponent,
   void shutdown() override;
 
  private:
+  bool decideExitWithLinkedWindows(bool interactive);
+  void keepPositionsAfterChange();
+  void reportToPrimary();
+  void fillLinkedWindowsMenu(QMenu& menu);
   LinkedWindowState& linkedState();
   const LinkedWindowState* linkedStateIfAny() const { return linkedState_.get(); }
   bool newLinkedWindowEnabled() const;

@@ -8,6 +8,7 @@
 #include "app/framehost/peers/ITaskExecutors.h"
 #include "app/linkedwindows/ILinkedWindowsHost.h"
 #include "app/linkedwindows/LinkedWindowState.h"
+#include "app/menus/MainMenu.h"
 #include "app/transfer/TransferTargets.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
@@ -23,6 +24,13 @@ constexpr std::size_t kMaxLinkedEntries = 32;
 constexpr std::uint32_t kActivateTimeoutMs = 2000;
 
 }  // namespace
+
+bool LinkedWindowsComponent::fillOwnMenu(QMenu& popup) {
+  // The popup's own item carries the band's first id: the bar builds it with a placeholder.
+  if (commandIdOf(popup.menuAction()) != kLinkedWindowBand.first) return false;
+  fillLinkedWindowsMenu(popup);
+  return true;
+}
 
 void LinkedWindowsComponent::fillLinkedWindowsMenu(QMenu& menu) {
   menu.clear();

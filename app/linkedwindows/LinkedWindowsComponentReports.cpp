@@ -98,6 +98,8 @@ void LinkedWindowsComponent::reportToPrimary() {
 void LinkedWindowsComponent::subscribe(FrameEvents& events) {
   events.messages.subscribe(FrameMessage::LinkedDoorbell,
                             [this](std::uint64_t value) { OnLinkedDoorbell(value); });
+  // A tab moved, added or closed changes what the main window lists of this one.
+  events.layoutChanged.subscribe([this] { scheduleLinkedRefresh(); });
 }
 
 void LinkedWindowsComponent::OnLinkedDoorbell(std::uint64_t value) {

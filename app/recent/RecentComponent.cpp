@@ -1,5 +1,8 @@
 #include "app/recent/RecentComponent.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
@@ -9,8 +12,10 @@
 #include "app/framehost/events/FrameEvents.h"
 #include "app/framehost/peers/ISettingsSource.h"
 #include "app/framehost/reports/IStatusSink.h"
+#include "app/menus/MainMenu.h"
 #include "app/recent/IRecentHost.h"
 #include "app/recent/JumpListPublish.h"
+#include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -20,6 +25,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "os/integration/DesktopEntries.h"
 #include "sources/file/PathHelpers.h"
+#include "ui/base/QtText.h"
 
 namespace qv::app {
 namespace {
@@ -29,6 +35,27 @@ constexpr std::int64_t kShellSettingsDelayMs = 2000;
 constexpr std::uint64_t kMaxRecentTextBytes = 16ull << 20;
 constexpr std::int64_t kRecentSaveDelayMs = 2000;
 constexpr std::int64_t kRecentRetryDelayMs = 2000;
+
+constexpr std::size_t kRecentPathShownChars = 70;
+constexpr std::size_t kRecentPathKeptChars = 33;
+
+// A text longer than a menu shows: its first and last characters around "...".
+std::u16string shortenMenuText(const std::u16string& text) {
+  if (text.size() <= kRecentPathShownChars) return text;
+  return text.substr(0, kRecentPathKeptChars) + u"..." + text.substr(text.size() - kRecentPathKeptChars);
+}
+
+// "&{} {}": the accelerator digit (1-9, then 0) and the path, shortened in its middle; ampersands in the
+// path are doubled so that they show instead of underlining the next letter.
+std::u16string recentMenuEntryText(std::size_t index, const std::u16string& path) {
+  const std::u16string shown = shortenMenuText(path);
+  std::u16string escaped;
+  for (const char16_t c : shown) {
+    escaped += c;
+    if (c == u'&') escaped += u'&';
+  }
+  return format(u"&{} {}", (index + 1) % 10, escaped);
+}
 
 }  // namespace
 
@@ -125,6 +152,28 @@ void RecentComponent::clearRecentList(bool folders) {
   status_.setStatus(folders ? u"Recent folders cleared." : u"Recent files cleared.", false);
 }
 
+bool RecentComponent::fillOwnMenu(QMenu& popup) {
+  // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
+  const QList<QAction*> actions = popup.actions();
+  const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
+  const std::uint32_t own = commandIdOf(popup.menuAction());
+  const bool folders = kRecentFoldersBand.contains(first) || own == kRecentFoldersBand.first;
+  if (!folders && !kRecentFilesBand.contains(first) && own != kRecentFilesBand.first) return false;
+  const CommandBand band = folders ? kRecentFoldersBand : kRecentFilesBand;
+  const std::vector<RecentItem>& items = (folders ? recent_.current.folders : recent_.current.files).items();
+  popup.clear();
+  const std::size_t shown = std::min<std::size_t>(items.size(), kRecentMenuMaxEntries);
+  for (std::size_t i = 0; i < shown; ++i)
+    popup.addAction(ui::toQString(recentMenuEntryText(i, items[i].path)))
+        ->setData(static_cast<std::uint32_t>(band.first + i));
+  if (shown == 0) {
+    QAction* empty = popup.addAction(QStringLiteral("(empty)"));
+    empty->setData(static_cast<std::uint32_t>(band.first));
+    empty->setEnabled(false);
+  }
+  return true;
+}
+
 void RecentComponent::subscribe(FrameEvents& events) {
   // The menu entry's tasks follow "shell." settings with the next save of the lists.
   events.settingsApplied.subscribe([this](const SettingsChange& change) {
@@ -139,6 +188,7 @@ void RecentComponent::takePeers(const PeerDirectory& peers) {
 void RecentComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IRecentClearing>(*this);
   peers.offer<IRecentEntries>(*this);
+  peers.offer<IOwnMenus>(*this);
 }
 
 }  // namespace qv::app

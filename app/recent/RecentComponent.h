@@ -1,7 +1,7 @@
 #pragma once
-// The recent files and folders of a window: read from recent.txt at creation, taking each opened file
-// and its folder, saved a moment later (timer 5) under the configuration lock, opened and cleared from
-// the File menu. The window makes it and routes the menu's commands and the timer to it.
+// The recent files and folders of a window: read from recent.txt before the panes are made, taking each
+// opened file and its folder, saved a moment later (timer 5) under the configuration lock, listed,
+// opened and cleared from the File menu.
 
 #include <cstddef>
 #include <string>
@@ -9,6 +9,7 @@
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
+#include "app/framehost/peers/IOwnMenus.h"
 #include "app/framehost/timers/FeatureTimer.h"
 #include "app/recent/IRecentClearing.h"
 #include "app/recent/IRecentEntries.h"
@@ -27,7 +28,10 @@ class IRecentHost;
 class ISettingsSource;
 class IStatusSink;
 
-class RecentComponent : public IFrameComponent, public IRecentEntries, public IRecentClearing {
+class RecentComponent : public IFrameComponent,
+                        public IRecentEntries,
+                        public IRecentClearing,
+                        public IOwnMenus {
  public:
   RecentComponent(const FrameServices& services, IRecentHost& host);
   RecentComponent(const RecentComponent&) = delete;
@@ -46,8 +50,9 @@ class RecentComponent : public IFrameComponent, public IRecentEntries, public IR
   // What it does when the window's tab, layout, dpi, activation or settings change.
   void subscribe(FrameEvents& events) override;
 
-  // recent.txt as the window starts, cut to the settings' limits; nothing is read in Forensic Mode.
-  void readRecentList();
+  // recent.txt, cut to the settings' limits, before the panes: the Explorer's Recent Folders group
+  // shows the list as it is made. Nothing is read in Forensic Mode.
+  void beforePanes() override { readRecentList(); }
   // Writes only under the configuration lock; without it the lists wait in memory for timer 5, unless
   // `force` (the exit) writes them anyway. False when nothing was written.
   bool saveRecentList(bool force = false) override;
@@ -58,15 +63,16 @@ class RecentComponent : public IFrameComponent, public IRecentEntries, public IR
   void shutdown() override { saveTimer_.stop(); }
   // The recent lists take the file and its folder; timer 5 saves them.
   void rememberRecentFile(const std::u16string& path) override;
-  void openRecent(bool folders, std::size_t index);
   void clearRecentList(bool folders) override;
-  const RecentListState& recentLists() const { return recent_; }
-  // The Explorer's Recent Folders group shows and adds to the folders list itself.
-  RecentListState& recentLists() { return recent_; }
   RecentList& recentFolders() override { return recent_.current.folders; }
+  // Recent Files and Recent Folders, filled with their entries as they open.
+  bool fillOwnMenu(QMenu& popup) override;
 
  private:
   static constexpr std::int64_t kSaveAtStartMs = 3000;
+
+  void readRecentList();
+  void openRecent(bool folders, std::size_t index);
 
   const WindowStartRequest& start_;
   IRecentHost& host_;

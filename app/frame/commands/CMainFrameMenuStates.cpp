@@ -1,51 +1,26 @@
-// The menus as they open: the recent lists are filled again, and every item whose command this window
-// knows gets its grayed and checked state from the active tab, the settings and the window's role.
+// The menus as they open: the components that fill a menu of their own fill it again, and every item
+// whose command this window knows gets its grayed and checked state from the active tab, the settings
+// and the window's role.
 // Nothing is cached; each opening starts from the current state.
 
 #include <QAction>
 #include <QMenu>
 
-#include <algorithm>
 #include <optional>
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
+#include "app/framehost/peers/IOwnMenus.h"
 #include "app/menus/MainMenu.h"
-#include "app/recent/RecentComponent.h"
-#include "core/base/Format.h"
 #include "sources/watch/TailMonitor.h"
-#include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
-
-constexpr std::size_t kRecentPathShownChars = 70;
-constexpr std::size_t kRecentPathKeptChars = 33;
-
-// A text longer than a menu shows: its first and last characters around "...".
-std::u16string shortenMenuText(const std::u16string& text) {
-  if (text.size() <= kRecentPathShownChars) return text;
-  return text.substr(0, kRecentPathKeptChars) + u"..." + text.substr(text.size() - kRecentPathKeptChars);
-}
-
-// "&{} {}": the accelerator digit (1-9, then 0) and the path, shortened in its middle; ampersands in the
-// path are doubled so that they show instead of underlining the next letter.
-std::u16string recentMenuEntryText(std::size_t index, const std::u16string& path) {
-  const std::u16string shown = shortenMenuText(path);
-  std::u16string escaped;
-  for (const char16_t c : shown) {
-    escaped += c;
-    if (c == u'&') escaped += u'&';
-  }
-  return format(u"&{} {}", (index + 1) % 10, escaped);
-}
 
 struct MenuItemState {
   bool enabled = true;
@@ -56,34 +31,8 @@ struct MenuItemState {
 
 void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   if (popup == nullptr) return;
-  components_->formats_->prepareMenu(*popup);
-  const QList<QAction*> actions = popup->actions();
-  {
-    // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
-    const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
-    const std::uint32_t own = commandIdOf(popup->menuAction());
-    if (own == kLinkedWindowBand.first) return components_->linkedWindows_->fillLinkedWindowsMenu(*popup);
-    const bool recent = kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first) ||
-                        own == kRecentFilesBand.first || own == kRecentFoldersBand.first;
-    if (recent) {
-      const bool folders = kRecentFoldersBand.contains(first) || own == kRecentFoldersBand.first;
-      const CommandBand band = folders ? kRecentFoldersBand : kRecentFilesBand;
-      const std::vector<RecentItem>& items = (folders ? components_->recent_->recentLists().current.folders
-                                                      : components_->recent_->recentLists().current.files)
-                                                 .items();
-      popup->clear();
-      const std::size_t shown = std::min<std::size_t>(items.size(), kRecentMenuMaxEntries);
-      for (std::size_t i = 0; i < shown; ++i)
-        popup->addAction(ui::toQString(recentMenuEntryText(i, items[i].path)))
-            ->setData(static_cast<std::uint32_t>(band.first + i));
-      if (shown == 0) {
-        QAction* empty = popup->addAction(QStringLiteral("(empty)"));
-        empty->setData(static_cast<std::uint32_t>(band.first));
-        empty->setEnabled(false);
-      }
-      return;
-    }
-  }
+  for (IOwnMenus* owner : components_->peers().all<IOwnMenus>())
+    if (owner->fillOwnMenu(*popup)) return;
 
   const ViewState* view = activeView();
   const DocumentSession* document = activeDocument();
@@ -209,7 +158,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     return std::nullopt;
   };
 
-  for (QAction* action : actions) {
+  for (QAction* action : popup->actions()) {
     if (action->isSeparator() || action->menu() != nullptr) continue;
     const std::uint32_t id = commandIdOf(action);
     if (id == 0 || id == 0xFFFFFFFFu) continue;

@@ -12,7 +12,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"
@@ -224,7 +223,6 @@ TabMoveResult CMainFrame::moveTabInWindow(std::uint32_t viewId, const WorkspaceT
     view->setFocus();
   else if (state_->workspaceView_ != nullptr)
     state_->workspaceView_->focusActiveView();
-  components_->linkedWindows_->scheduleLinkedRefresh();
   appLogDebug(LogCategory::Application,
               format(u"Tab moved: layout {} us, panes realised {} us: {}", layoutMicros,
                      qpcMicrosSince(realising), state_->workspace_->layout().describe()));

@@ -42,9 +42,15 @@ class IFrameComponent {
   virtual void windowCreated() {}
   // The window painted its first frame: the services the first frame does not need start now.
   virtual void firstFrame() {}
+  // The window's start requests were handed on (the files of the command line opened, or the session's
+  // restore scheduled), before startupContinued: what a start opens besides them opens now.
+  virtual void startRequestsRun() {}
   // The window's start-up continuation ran: its event loop runs and the start requests are handed on;
   // what waits for a window that is up is scheduled now.
   virtual void startupContinued() {}
+  // The exit is asked for (`interactive`: by the user, who may be asked a question): false holds it
+  // back, when the component's question was cancelled or it carries out the exit itself later.
+  virtual bool exitMayBegin(bool /*interactive*/) { return true; }
   // The exit was decided: what waits on the component is answered or ended, before the window saves
   // and closes.
   virtual void exitBegins() {}

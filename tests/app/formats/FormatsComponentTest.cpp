@@ -130,7 +130,7 @@ class FormatsComponentTest : public ::testing::Test {
 TEST_F(FormatsComponentTest, TheTableRoutesExactlyTheFormatCommandsAndKeepsGrayedOnesAvailable) {
   for (std::uint32_t id = 40001; id <= 40880; ++id)
     EXPECT_EQ(table.routes(static_cast<std::uint16_t>(id)), FormatCommands::isBuilt(id)) << id;
-  formats.createFormatCommands();
+  formats.servicesStarted();
   // No tab: Edit Custom Format is grayed, but its key still reaches the command, which declines.
   EXPECT_FALSE(table.state(cmd::kEditCustomFormat)->enabled);
   EXPECT_TRUE(*table.available(cmd::kEditCustomFormat));
@@ -142,7 +142,7 @@ TEST_F(FormatsComponentTest, CommandsRunOnlyOnceMadeAndReachTheStudioAsTheirItem
   ASSERT_TRUE(table.run(cmd::kReloadCustomFormats));
   EXPECT_TRUE(window.reloads.empty()) << "before the menu bar there are no format commands";
 
-  formats.createFormatCommands();
+  formats.servicesStarted();
   ASSERT_TRUE(table.run(cmd::kReloadCustomFormats));
   EXPECT_EQ(window.reloads, std::vector<bool>{false});
   ASSERT_TRUE(table.run(cmd::kNewCustomFormat));

@@ -1,9 +1,11 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
-#include "app/recent/RecentComponent.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
+#include "app/menus/MainMenu.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -27,6 +31,7 @@
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/SavedSettings.h"
 #include "ui/theme/ViewPalette.h"
 #include "workspace/model/Workspace.h"
@@ -121,7 +126,11 @@ TEST_F(CMainFrameTest, OneOpenedFileGivesATabTheTitleAndTheStatus) {
   EXPECT_EQ(main.components().status_->statusText(), u"Opened app.log");
   EXPECT_FALSE(main.components().status_->statusIsProblem());
   EXPECT_EQ(main.windowTitle().toStdString(), "app.log \u2014 " + folder.path() + " \u2014 Varnek");
-  EXPECT_EQ(main.components().recent_->recentLists().current.files.items().front().path, path);
+  // Recent Files lists it first: its path, shortened in the middle when long, keeps its name at the end.
+  const QMenu* recent = test::openedPopup(*main.menuBar(), kRecentFilesBand.first);
+  ASSERT_NE(recent, nullptr);
+  EXPECT_TRUE(recent->actions().front()->text().endsWith(QStringLiteral("/app.log")));
+  EXPECT_EQ(commandIdOf(recent->actions().front()), kRecentFilesBand.first);
 }
 
 TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {

@@ -181,7 +181,8 @@ class LinkedWindowsComponentTest : public ::testing::Test {
   }
   std::vector<std::string> menuTexts() {
     QMenu menu;
-    linked_.fillLinkedWindowsMenu(menu);
+    menu.menuAction()->setData(static_cast<std::uint32_t>(kLinkedWindowBand.first));
+    EXPECT_TRUE(linked_.fillOwnMenu(menu));
     std::vector<std::string> texts;
     for (const QAction* action : menu.actions())
       texts.push_back((action->isEnabled() ? "" : "(grayed) ") + action->text().toStdString());
@@ -322,22 +323,22 @@ TEST_F(LinkedWindowsComponentTest, AdoptedSettingsBecomeTheSavesBaseOnlyInALinke
 }
 
 TEST_F(LinkedWindowsComponentTest, ExitingWithLinkedWindowsFollowsTheChosenMode) {
-  EXPECT_TRUE(linked_.decideExitWithLinkedWindows(true)) << "no linked windows: nothing to decide";
+  EXPECT_TRUE(linked_.exitMayBegin(true)) << "no linked windows: nothing to decide";
   report(3);
 
   // Ask, when there is nobody to ask, and Leave Them Running both exit at once.
   window_.settings_.general.linkedWindowsOnExit = 0;
-  EXPECT_TRUE(linked_.decideExitWithLinkedWindows(false));
+  EXPECT_TRUE(linked_.exitMayBegin(false));
   window_.settings_.general.linkedWindowsOnExit = 2;
-  EXPECT_TRUE(linked_.decideExitWithLinkedWindows(true));
+  EXPECT_TRUE(linked_.exitMayBegin(true));
   clock_.advance(60'000);
   EXPECT_TRUE(window_.exits.empty()) << "no wait for the windows left running";
 
   // Close Linked Windows waits for them: the exit comes when the last one said it closed.
   window_.settings_.general.linkedWindowsOnExit = 1;
-  EXPECT_FALSE(linked_.decideExitWithLinkedWindows(false));
+  EXPECT_FALSE(linked_.exitMayBegin(false));
   EXPECT_EQ(window_.status, u"Closing 1 linked window(s)…");
-  EXPECT_FALSE(linked_.decideExitWithLinkedWindows(false)) << "a second exit waits for the first";
+  EXPECT_FALSE(linked_.exitMayBegin(false)) << "a second exit waits for the first";
   clock_.advance(1'000);
   EXPECT_TRUE(window_.exits.empty());
   closed();
@@ -351,7 +352,7 @@ TEST_F(LinkedWindowsComponentTest, TheExitNoticesALinkedWindowWhoseProcessEndedW
   ASSERT_GT(process.pid(), 0);
   report(3, kLinkPeer, u"peer", process.pid());
   window_.settings_.general.linkedWindowsOnExit = 1;
-  EXPECT_FALSE(linked_.decideExitWithLinkedWindows(true));
+  EXPECT_FALSE(linked_.exitMayBegin(true));
   clock_.advance(1'000);
   EXPECT_TRUE(window_.exits.empty());
 

@@ -1,7 +1,11 @@
 // The recent lists with a fake window: an opened file and its folder join the lists and are saved a
-// moment later, a save reads back in the next window, and the File menu's entries open and clear them.
+// moment later, a save reads back in the next window, and the File menu's entries list, open and clear
+// them.
 
 #include "app/recent/RecentComponent.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -60,9 +64,19 @@ class RecentComponentTest : public ::testing::Test {
     start_.paths.recentFile = folder_.wide("data/recent.txt");
     start_.paths.executablePath = folder_.wide("varnek");
   }
-  std::vector<std::u16string> files(const RecentComponent& recent) const {
+  // The entries of Recent Files as the menu lists them when it opens, without their "&1 " digit.
+  static std::vector<std::u16string> files(RecentComponent& recent) {
+    QMenu menu;
+    menu.menuAction()->setData(static_cast<std::uint32_t>(kRecentFilesBand.first));
+    EXPECT_TRUE(recent.fillOwnMenu(menu));
     std::vector<std::u16string> paths;
-    for (const RecentItem& item : recent.recentLists().current.files.items()) paths.push_back(item.path);
+    for (const QAction* action : menu.actions())
+      if (action->isEnabled()) paths.push_back(action->text().toStdU16String().substr(3));
+    return paths;
+  }
+  static std::vector<std::u16string> folders(RecentComponent& recent) {
+    std::vector<std::u16string> paths;
+    for (const RecentItem& item : recent.recentFolders().items()) paths.push_back(item.path);
     return paths;
   }
 
@@ -76,12 +90,11 @@ class RecentComponentTest : public ::testing::Test {
 TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWindow) {
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
   recent.takePeers(test::offeredPeers<IExplorerRequests>(window_));
-  recent.readRecentList();
+  recent.beforePanes();
   recent.rememberRecentFile(u"/logs/a.log");
   recent.rememberRecentFile(u"/logs/b.log");
   EXPECT_EQ(files(recent), (std::vector<std::u16string>{u"/logs/b.log", u"/logs/a.log"}));
-  ASSERT_EQ(recent.recentLists().current.folders.items().size(), 1u);
-  EXPECT_EQ(recent.recentLists().current.folders.items().front().path, u"/logs");
+  EXPECT_EQ(folders(recent), std::vector<std::u16string>{u"/logs"});
   EXPECT_EQ(window_.explorerRefills, 2);
 
   // Saved two seconds after the last open, not before.
@@ -92,7 +105,7 @@ TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWin
   ASSERT_TRUE(std::filesystem::exists(recentFile));
   RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
   next.takePeers(test::offeredPeers<IExplorerRequests>(window_));
-  next.readRecentList();
+  next.beforePanes();
   EXPECT_EQ(files(next), files(recent));
 }
 
@@ -101,10 +114,10 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
   window_.settings().privacy.recentFolders = false;
   RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
   recent.takePeers(test::offeredPeers<IExplorerRequests>(window_));
-  recent.readRecentList();
+  recent.beforePanes();
   recent.rememberRecentFile(u"/logs/a.log");
-  EXPECT_TRUE(recent.recentLists().current.files.items().empty());
-  EXPECT_TRUE(recent.recentLists().current.folders.items().empty());
+  EXPECT_TRUE(files(recent).empty());
+  EXPECT_TRUE(folders(recent).empty());
   EXPECT_EQ(window_.explorerRefills, 0);
   // Nothing changed, nothing is saved.
   clock_.advance(60'000);
@@ -116,7 +129,7 @@ TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
   recent.takePeers(test::offeredPeers<IExplorerRequests>(window_));
   CommandTable table;
   recent.registerCommands(table);
-  recent.readRecentList();
+  recent.beforePanes();
   recent.rememberRecentFile(u"/logs/a.log");
 
   ASSERT_TRUE(table.run(kRecentFilesBand.first));
@@ -130,18 +143,18 @@ TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
     EXPECT_TRUE(table.state(id).value_or(CommandItemState{false, false}).enabled) << id;
 
   ASSERT_TRUE(table.run(cmd::kClearRecentFiles));
-  EXPECT_TRUE(recent.recentLists().current.files.items().empty());
-  EXPECT_EQ(recent.recentLists().current.folders.items().size(), 1u);
+  EXPECT_TRUE(files(recent).empty());
+  EXPECT_EQ(folders(recent).size(), 1u);
   EXPECT_EQ(window_.status, u"Recent files cleared.");
   EXPECT_FALSE(window_.statusIsProblem);
   // The clearing is saved at once: the next window reads empty files.
   RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
   next.takePeers(test::offeredPeers<IExplorerRequests>(window_));
-  next.readRecentList();
-  EXPECT_TRUE(next.recentLists().current.files.items().empty());
+  next.beforePanes();
+  EXPECT_TRUE(files(next).empty());
 
   ASSERT_TRUE(table.run(cmd::kClearRecentFolders));
-  EXPECT_TRUE(recent.recentLists().current.folders.items().empty());
+  EXPECT_TRUE(folders(recent).empty());
   EXPECT_EQ(window_.status, u"Recent folders cleared.");
 }
 

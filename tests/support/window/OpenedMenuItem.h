@@ -29,6 +29,17 @@ inline QAction* openedMenuItem(const QMenuBar& bar, std::uint32_t id) {
   return nullptr;
 }
 
+// The bar's popup whose own item carries `id` (the first id of its band: Recent Files, Linked Windows),
+// opened, so that its items are those made as it opens; null when the bar has none.
+inline QMenu* openedPopup(const QMenuBar& bar, std::uint32_t id) {
+  for (QMenu* popup : bar.findChildren<QMenu*>()) {
+    if (app::commandIdOf(popup->menuAction()) != id) continue;
+    Q_EMIT popup->aboutToShow();
+    return popup;
+  }
+  return nullptr;
+}
+
 // The opened item's states; a missing item fails the test and counts as neither.
 inline bool openedMenuItemEnabled(const QMenuBar& bar, std::uint32_t id) {
   const QAction* action = openedMenuItem(bar, id);

@@ -1,6 +1,10 @@
 // The dispatcher on a frame with logs open: tab, split, live and view commands, settings toggles, the
 // recent lists, and the refusal of commands whose feature is not built.
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,12 +16,12 @@
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/livesources/ISourceWatches.h"
-#include "app/recent/RecentComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/SavedSettings.h"
 #include "workspace/model/Workspace.h"
 
@@ -163,7 +167,10 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   openDispatchLog("first.log", "1\n");
   openDispatchLog("second.log", "2\n");
   frame->dispatchCommand(cmd::kCloseAll);
-  ASSERT_EQ(frame->components().recent_->recentLists().current.files.items().size(), 2u);
+  const auto recentFiles = [&] {
+    return test::openedPopup(*frame->menuBar(), kRecentFilesBand.first)->actions();
+  };
+  ASSERT_EQ(recentFiles().size(), 2);
   // Newest first: index 1 is the first file.
   frame->dispatchCommand(static_cast<std::uint16_t>(kRecentFilesBand.first + 1));
   const ViewState* view = frame->workspace()->activeView();
@@ -174,7 +181,8 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), 1u);
 
   frame->dispatchCommand(cmd::kClearRecentFiles);
-  EXPECT_TRUE(frame->components().recent_->recentLists().current.files.items().empty());
+  ASSERT_EQ(recentFiles().size(), 1);
+  EXPECT_EQ(recentFiles().front()->text(), QStringLiteral("(empty)"));
   EXPECT_EQ(frame->components().status_->statusText(), u"Recent files cleared.");
 }
 

@@ -13,9 +13,10 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
-#include "app/recent/RecentComponent.h"
+#include "app/recent/IRecentEntries.h"
 #include "core/text/utf/Utf.h"
 #include "support/window/OpenedMenuItem.h"
 #include "workspace/model/Workspace.h"
@@ -28,15 +29,7 @@ class MenuStateTest : public test::OpenFrameFixture {
   void openMenuLog(const std::string& name) { openLogInFrame(name, "one\ntwo\n"); }
 
   // The recent-files popup after it opened.
-  QMenu* openedRecentFiles() {
-    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
-      if (commandIdOf(popup->menuAction()) == kRecentFilesBand.first) {
-        Q_EMIT popup->aboutToShow();
-        return popup;
-      }
-    }
-    return nullptr;
-  }
+  QMenu* openedRecentFiles() { return test::openedPopup(*frame->menuBar(), kRecentFilesBand.first); }
 
   bool enabled(std::uint32_t id) { return test::openedMenuItemEnabled(*frame->menuBar(), id); }
   bool checked(std::uint32_t id) { return test::openedMenuItemChecked(*frame->menuBar(), id); }
@@ -128,7 +121,7 @@ TEST_F(MenuStateTest, RecentFilesPopupListsTheOpenedFilesNewestFirst) {
 TEST_F(MenuStateTest, RecentEntriesAreNumberedAndLongPathsShortened) {
   // 25 entries: oldest first, so the newest is "p24".
   for (int i = 0; i < 25; ++i)
-    frame->components().recent_->rememberRecentFile(u"/logs/p" + utf8ToUtf16(std::to_string(i)));
+    test::peerOf<IRecentEntries>(*frame).rememberRecentFile(u"/logs/p" + utf8ToUtf16(std::to_string(i)));
   QMenu* popup = openedRecentFiles();
   ASSERT_NE(popup, nullptr);
   ASSERT_EQ(popup->actions().size(), 20);
@@ -140,8 +133,8 @@ TEST_F(MenuStateTest, RecentEntriesAreNumberedAndLongPathsShortened) {
 
   const std::u16string exact(70, u'a');
   const std::u16string longer = u"/" + std::u16string(35, u'b') + std::u16string(35, u'c');  // 71
-  frame->components().recent_->rememberRecentFile(exact);
-  frame->components().recent_->rememberRecentFile(longer);
+  test::peerOf<IRecentEntries>(*frame).rememberRecentFile(exact);
+  test::peerOf<IRecentEntries>(*frame).rememberRecentFile(longer);
   popup = openedRecentFiles();
   EXPECT_EQ(popup->actions()[0]->text().toStdU16String(),
             u"&1 " + longer.substr(0, 33) + u"..." + longer.substr(longer.size() - 33));

@@ -26,7 +26,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
-#include "app/recent/RecentComponent.h"
+#include "app/recent/IRecentEntries.h"
 #include "core/log/AppLog.h"
 #include "core/settings/ConfigLock.h"
 #include "core/settings/SettingsFile.h"
@@ -135,7 +135,8 @@ TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecen
   folder.write("data/recent.txt", "{\"v\":1,\"t\":\"varnek-recent\"}\n{\"t\":\"folder\",\"path\":\"" +
                                       folder.path("other-window") +
                                       "\",\"utc\":\"2024-01-01T00:00:00.000Z\",\"count\":1}\n");
-  frame->components().recent_->scheduleRecentListSave(1);  // the save after an open or a settings change
+  test::peerOf<IRecentEntries>(*frame).scheduleRecentListSave(
+      1);  // the save after an open or a settings change
   EXPECT_TRUE(test::waitForQtCondition([&] { return shown(QStringLiteral("other-window")); }));
 }
 

@@ -4,9 +4,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +21,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/formats/FormatCommands.h"
-#include "app/formats/FormatsComponent.h"
+#include "app/formats/FormatMenu.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -30,7 +33,9 @@
 #include "app/views/recordpane/CLineView.h"
 #include "core/text/utf/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "os/integration/ShellOpen.h"
 #include "support/records/FormatProfileText.h"
+#include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/TopLevelWindow.h"
@@ -46,32 +51,63 @@ constexpr char kFrameCsvSample[] =
     "time,level,message\n2026-01-02,INFO,start\n2026-01-02,WARN,slow\n"
     "2026-01-03,INFO,done\n2026-01-03,ERROR,failed\n";
 
-// What the format commands showed, in place of the dialogs.
+// The Detect from Content question as the user read it.
+struct ShownQuestion {
+  std::u16string mainText;
+  std::optional<std::u16string> viewAsButton;
+};
+
+// What the format commands showed: the dialogs, answered as the user would, and the folders handed to
+// the desktop, which starts nothing.
 struct FrameShownReports {
-  std::vector<DetectFromContentReport> detect;
-  int answer = kDetectAnswerCancel;
+  std::vector<ShownQuestion> detect;
   std::vector<std::pair<std::u16string, std::u16string>> texts;
   std::vector<std::u16string> revealed;
 };
+
+// The Detect from Content question: what it says is kept and its View As button pressed when
+// `viewAs`, else Cancel.
+test::ModalAnswers::Step answerDetect(FrameShownReports& shown, bool viewAs) {
+  return [&shown, viewAs](QWidget& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    ShownQuestion question{box->text().toStdU16String(), std::nullopt};
+    QAbstractButton* viewAsButton = nullptr;
+    for (QAbstractButton* button : box->buttons())
+      if (box->buttonRole(button) == QMessageBox::AcceptRole) {
+        viewAsButton = button;
+        question.viewAsButton = button->text().toStdU16String();
+      }
+    shown.detect.push_back(std::move(question));
+    if (viewAs && viewAsButton != nullptr)
+      viewAsButton->click();
+    else
+      box->button(QMessageBox::Cancel)->click();
+  };
+}
+
+// The text viewer: its title and text are kept and it is closed.
+test::ModalAnswers::Step readText(std::vector<std::pair<std::u16string, std::u16string>>& texts) {
+  return [&texts](QWidget& dialog) {
+    const auto* view = dialog.findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    texts.emplace_back(dialog.windowTitle().toStdU16String(), view->toPlainText().toStdU16String());
+    qobject_cast<QDialog*>(&dialog)->accept();
+  };
+}
 
 class FormatCommandsFrameTest : public test::OpenFrameFixture {
  protected:
   void SetUp() override {
     OpenFrameFixture::SetUp();
-    FormatDialogs dialogs;
-    dialogs.askDetectFromContent = [this](QWidget*, const DetectFromContentReport& report) {
-      shown.detect.push_back(report);
-      return shown.answer;
-    };
-    dialogs.showText = [this](QWidget*, const std::u16string& title, const std::u16string& text) {
-      shown.texts.emplace_back(title, text);
-    };
-    dialogs.revealFolder = [this](const std::u16string& path) {
-      shown.revealed.push_back(path);
+    replacedOpener_ = setShellOpener([this](std::u16string_view target) {
+      shown.revealed.emplace_back(target);
       return Checked<void>();
-    };
-    ASSERT_NE(frame->components().formats_->formatCommands(), nullptr);
-    frame->components().formats_->formatCommands()->setDialogs(std::move(dialogs));
+    });
+  }
+  void TearDown() override {
+    setShellOpener(std::move(replacedOpener_));
+    OpenFrameFixture::TearDown();
   }
 
   DocumentSession& document() { return *frame->activeDocument(); }
@@ -102,6 +138,9 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
   std::string formatsFolder() const { return folder.path("data/Formats"); }
 
   FrameShownReports shown;
+
+ private:
+  ShellOpener replacedOpener_;
 };
 
 TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
@@ -161,11 +200,12 @@ TEST_F(FormatCommandsFrameTest, WithoutADocumentTheDocumentCommandsAreGrayedAndD
   for (const std::uint32_t id : {std::uint32_t(kViewAsAuto), 40401u + kFormatCsv, 40644u, 40645u})
     EXPECT_FALSE(enabled(id)) << id;
   EXPECT_TRUE(enabled(cmd::kReloadCustomFormats));
+  // A dialog that comes is closed, and counted.
+  const test::ModalAnswers unexpected({[](QWidget& dialog) { dialog.close(); }});
   for (const std::uint16_t id : {std::uint16_t(kViewAsAuto), std::uint16_t(40407), std::uint16_t(40644),
                                  std::uint16_t(40645), std::uint16_t(40500)})
     frame->dispatchCommand(id);
-  EXPECT_TRUE(shown.detect.empty());
-  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_EQ(unexpected.unanswered(), 1u) << "no dialog";
   EXPECT_TRUE(frame->components().status_->statusText().empty())
       << toUtf8(frame->components().status_->statusText());
 }
@@ -233,14 +273,19 @@ TEST_F(FormatCommandsFrameTest, ADisabledProfileIsListedAsDisabledAndCanStillBeC
 TEST_F(FormatCommandsFrameTest, DetectFromContentOffersTheDetectedFormatWhenAnotherIsInUse) {
   openLogInFrame("data.csv", kFrameCsvSample);
   ASSERT_EQ(document().formatReference().kind, kFormatCsv);
-  frame->dispatchCommand(cmd::kDetectFromContent);
+  {
+    const test::ModalAnswers answers({answerDetect(shown, false)});
+    frame->dispatchCommand(cmd::kDetectFromContent);
+  }
   ASSERT_EQ(shown.detect.size(), 1u);
   EXPECT_EQ(shown.detect[0].mainText, u"By its content this file is CSV (comma).");
   EXPECT_FALSE(shown.detect[0].viewAsButton);
 
   frame->dispatchCommand(40401 + kFormatText);
-  shown.answer = kDetectAnswerViewAs;
-  frame->dispatchCommand(cmd::kDetectFromContent);
+  {
+    const test::ModalAnswers answers({answerDetect(shown, true)});
+    frame->dispatchCommand(cmd::kDetectFromContent);
+  }
   ASSERT_EQ(shown.detect.size(), 2u);
   EXPECT_EQ(shown.detect[1].viewAsButton, u"&View As CSV (comma)");
   // Pressing it views the file as the detected format, by hand.
@@ -253,7 +298,10 @@ TEST_F(FormatCommandsFrameTest, DetectFromContentOffersTheDetectedFormatWhenAnot
 TEST_F(FormatCommandsFrameTest, ExplainFormatResolutionShowsTheDocumentsResolution) {
   openLogInFrame("data.csv", kFrameCsvSample);
   frame->dispatchCommand(40401 + kFormatTsv);
-  frame->dispatchCommand(cmd::kExplainFormatResolution);
+  {
+    const test::ModalAnswers answers({readText(shown.texts)});
+    frame->dispatchCommand(cmd::kExplainFormatResolution);
+  }
   ASSERT_EQ(shown.texts.size(), 1u);
   EXPECT_EQ(shown.texts[0].first, u"Format Resolution - data.csv");
   const std::u16string& text = shown.texts[0].second;
@@ -326,26 +374,22 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   start.global.safeMode = true;
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-  std::vector<std::u16string> texts;
-  FormatDialogs dialogs;
-  dialogs.showText = [&](QWidget*, const std::u16string&, const std::u16string& text) {
-    texts.push_back(text);
-  };
-  frame->components().formats_->formatCommands()->setDialogs(std::move(dialogs));
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
   open.paths.push_back(utf8ToUtf16(folder.write("app.log", kFrameLogfmtSample)));
   frame->openFiles(open);
 
-  frame->dispatchCommand(cmd::kExplainFormatResolution);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_TRUE(texts[0].ends_with(u"\nSafe mode: .varnek files are not read.\n")) << toUtf8(texts[0]);
-  for (const std::uint32_t id : {cmd::kReloadCustomFormats, cmd::kCustomFormatStudio, cmd::kNewCustomFormat,
-                                 cmd::kCreateFormatForLog, cmd::kSetFormatForFolder}) {
-    const auto state = frame->components().formats_->formatCommands()->menuItemState(id);
-    ASSERT_TRUE(state);
-    EXPECT_FALSE(state->enabled) << id;
+  std::vector<std::pair<std::u16string, std::u16string>> texts;
+  {
+    const test::ModalAnswers answers({readText(texts)});
+    frame->dispatchCommand(cmd::kExplainFormatResolution);
   }
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(texts[0].second.ends_with(u"\nSafe mode: .varnek files are not read.\n"))
+      << toUtf8(texts[0].second);
+  for (const std::uint32_t id : {cmd::kReloadCustomFormats, cmd::kCustomFormatStudio, cmd::kNewCustomFormat,
+                                 cmd::kCreateFormatForLog, cmd::kSetFormatForFolder})
+    EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), id)) << id;
   // The studio is never opened in safe mode, whatever road the command takes.
   frame->dispatchCommand(cmd::kCreateFormatForLog);
   EXPECT_EQ(test::topLevelWindowOf<CFormatStudio>(), nullptr);

@@ -1,11 +1,14 @@
 // The Custom Format Studio in a running main window: a log read as plain text taught a format from its
 // own lines, saved, listed and read with it; a definition with an error refused; import and export.
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -20,9 +23,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formats/CFavoriteFormatsDlg.h"
-#include "app/formats/FormatCommands.h"
 #include "app/formats/FormatMenu.h"
-#include "app/formats/FormatsComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -63,6 +64,19 @@ constexpr std::uint16_t kStudioRecordPane = 40332;
 using test::kJobsLog;
 using test::StudioNode;
 using test::StudioNodeKind;
+
+// Format > Custom's item of the profile named `name`, as the submenu lists it when it opens; null when
+// it lists none.
+QAction* openedCustomFormatItem(const QMenuBar& bar, const QString& name) {
+  QMenu* custom = nullptr;
+  for (QMenu* popup : bar.findChildren<QMenu*>())
+    if (isCustomFormatsMenu(*popup)) custom = popup;
+  if (custom == nullptr) return nullptr;
+  Q_EMIT custom->aboutToShow();
+  for (QAction* action : custom->actions())
+    if (action->text() == name) return action;
+  return nullptr;
+}
 
 class FormatStudioFrameTest : public test::StudioFrameFixture {};
 
@@ -108,14 +122,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   EXPECT_NE(runCli({"formats", "custom", "list"}).find("jobs"), std::string::npos);
 
   // View As lists it at once; choosing it reads the log with it.
-  QMenu* custom = nullptr;
-  for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>())
-    if (isCustomFormatsMenu(*popup)) custom = popup;
-  ASSERT_NE(custom, nullptr);
-  Q_EMIT custom->aboutToShow();
-  QAction* item = nullptr;
-  for (QAction* action : custom->actions())
-    if (action->text() == QStringLiteral("jobs format")) item = action;
+  QAction* item = openedCustomFormatItem(*frame->menuBar(), QStringLiteral("jobs format"));
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
@@ -256,8 +263,9 @@ TEST_F(FormatStudioFrameTest, ToolsOpensTheStudioOnTheActiveFilesCustomProfile) 
   studio().close();
   EXPECT_FALSE(studio().windowOpen());
 
-  frame->components().formats_->formatCommands()->viewAsFormatReference(
-      FormatReference{kFormatCustom, u"jobs"});
+  QAction* saved = openedCustomFormatItem(*frame->menuBar(), QStringLiteral("jobs format"));
+  ASSERT_NE(saved, nullptr);
+  saved->trigger();
   ASSERT_EQ(frame->activeDocument()->formatReference().customId, u"jobs");
   chooseMenuItem(cmd::kCustomFormatStudio);
   EXPECT_TRUE(studio().windowOpen());

@@ -27,11 +27,11 @@
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/events/FrameMessages.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/mcphttp/IMcpHttpAccess.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/transfer/ITransferGroup.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsText.h"
@@ -170,7 +170,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   list.queryArguments = writeLinkedWindowList({LinkedWindowInfo{std::u16string(32, u'f'), 1, u"main", true}});
   ASSERT_TRUE(sendIpcCommand(pipe, list, 2000));
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return !frame->components().linkedWindows_->linkedGroupList().empty(); }));
+      [&] { return !test::peerOf<ITransferGroup>(*frame).linkedGroupList().empty(); }));
   EXPECT_EQ(frame->settings().appearance.theme, 0) << "a notice of another group";
 
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
@@ -199,7 +199,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWin
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->windowRole(), WindowRole::Linked);
-  const std::uint32_t number = frame->components().linkedWindows_->windowNumber();
+  const std::uint32_t number = test::peerOf<ITransferGroup>(*frame).windowNumber();
 
   // A new tab is reported to the main window.
   test::openFileInFrame(*frame, folder.write("a.log", "one\n"));

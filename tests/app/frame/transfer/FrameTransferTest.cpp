@@ -24,7 +24,6 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/linkedwindows/CLinkedWindowDlg.h"
-#include "app/linkedwindows/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/transfer/ITabDragTransfer.h"
@@ -380,16 +379,16 @@ TEST_F(FrameTransferTest, AnExitFromAScriptLeavesTheLinkedWindowsRunningWhereThe
 }
 
 TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {
-  QMenu menu;
-  frame->components().linkedWindows_->fillLinkedWindowsMenu(menu);
-  ASSERT_EQ(menu.actions().size(), 1);
-  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("(none)"));
-  EXPECT_FALSE(menu.actions()[0]->isEnabled());
+  const auto linkedItems = [&] {
+    return test::openedPopup(*frame->menuBar(), kLinkedWindowBand.first)->actions();
+  };
+  ASSERT_EQ(linkedItems().size(), 1);
+  EXPECT_EQ(linkedItems()[0]->text(), QStringLiteral("(none)"));
+  EXPECT_FALSE(linkedItems()[0]->isEnabled());
   joinPeer(2);
-  frame->components().linkedWindows_->fillLinkedWindowsMenu(menu);
-  ASSERT_EQ(menu.actions().size(), 1);
-  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Window 2 - x.log"));
-  EXPECT_TRUE(menu.actions()[0]->isEnabled());
+  ASSERT_EQ(linkedItems().size(), 1);
+  EXPECT_EQ(linkedItems()[0]->text(), QStringLiteral("Window 2 - x.log"));
+  EXPECT_TRUE(linkedItems()[0]->isEnabled());
 }
 
 // File > Linked Windows > Window 2 asks that window, on its own socket, to come to the front; a window
