@@ -3,12 +3,10 @@
 #include <utility>
 
 #include "app/alerts/AlertsComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
 #include "app/frame/hosts/alerts/FrameMonitoringHost.h"
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
-#include "app/frame/hosts/documents/FrameEventTabsHost.h"
 #include "app/frame/hosts/documents/FrameRecentHost.h"
 #include "app/frame/hosts/documents/FrameSearchesHost.h"
 #include "app/frame/hosts/documents/FrameSessionHost.h"
