@@ -24,8 +24,7 @@ void EventTabsComponent::editEventFilter(const EventLogSource& source) {
     initial = session->options().filter;
   }
   const std::optional<EventFilter> chosen =
-      eventFilterDialogRunner_ ? eventFilterDialogRunner_(source, initial, providers)
-                               : runEventFilterDialog(host_.dialogParent(), source, initial, providers);
+      runEventFilterDialog(host_.dialogParent(), source, initial, providers);
   if (!chosen) return;
   // The dialog is modal: the tab may have closed meanwhile.
   session = documentId ? workspace()->findEntry(*documentId) : nullptr;

@@ -140,6 +140,13 @@ void EventTabsComponent::registerCommands(CommandTable& table) {
         return state;
       },
       [](std::uint16_t id) { return isEventCommand(id); });
+  // The others it shares with the log views: the active event tab carries them out before their owner
+  // or the window.
+  std::vector<std::uint16_t> shared;
+  for (const std::uint16_t id : kBuiltEventCommands)
+    if (id < cmd::kCopyEventMessage || id > cmd::kExportEvents) shared.push_back(id);
+  table.addTabCommands(
+      std::move(shared), [this](std::uint16_t id) { return eventLogCommand(id); }, nullptr);
 }
 
 void EventTabsComponent::onTick() {
@@ -585,6 +592,8 @@ void EventTabsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IEventSourceOpening>(*this);
   peers.offer<IEventSourceTabs>(*this);
   peers.offer<IEventTabs>(*this);
+  peers.offer<IEventTabWindow>(*this);
+  peers.offer<ITabFacts>(*this);
   peers.offer<ISelectedEvent>(*this);
   peers.offer<IRestoredEvents>(*this);
   peers.offer<IHelpTab>(*this);

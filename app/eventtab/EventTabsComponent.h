@@ -18,11 +18,13 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/IEventSourceOpening.h"
+#include "app/eventtab/IEventTabWindow.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/eventtab/ISelectedEvent.h"
 #include "app/fileopening/IEventSourceTabs.h"
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/ITabFacts.h"
 #include "app/help/IHelpTab.h"
 #include "app/session/IRestoredEvents.h"
 #include "app/status/IEventFilterEdit.h"
@@ -62,6 +64,8 @@ class IStatusStrip;
 
 class EventTabsComponent : public IFrameComponent,
                            public IEventTabs,
+                           public IEventTabWindow,
+                           public ITabFacts,
                            public ISelectedEvent,
                            public IHelpTab,
                            public IEventFilterEdit,
@@ -73,7 +77,7 @@ class EventTabsComponent : public IFrameComponent,
   ~EventTabsComponent();
   EventTabsComponent(const EventTabsComponent&) = delete;
   EventTabsComponent& operator=(const EventTabsComponent&) = delete;
-  // The peers' interfaces it implements: IEventFilterEdit.
+  // The interfaces it implements, offered to its peers and the window.
   void offerPeers(PeerDirectory& peers) override;
 
   // The peers the window makes after it: the tool panel whose Record pane shows the selected event and
@@ -89,8 +93,8 @@ class EventTabsComponent : public IFrameComponent,
   void releasePeers() override { peers_.release(); }
 
   // The commands only an event tab has (cmd::kCopyEventMessage-cmd::kExportEvents). Copy, Select All, the
-  // follow commands, the record steps and Export are the window's too: it hands them to eventLogCommand
-  // first.
+  // follow commands, the record steps and Export are the window's too: an event tab in front carries
+  // them out before their owner or the window.
   void registerCommands(CommandTable& table) override;
   // Timer 1: a copy or export waiting for messages goes on, and a find waiting for them goes on
   // without them once its wait is over.
@@ -106,50 +110,27 @@ class EventTabsComponent : public IFrameComponent,
   Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source,
                                              const OpenOptions& options) override;
   // An event log another process asked this window to open, with its history, filter and follow state.
-  void openEventLog(const IpcCommand& command);
-  // The event view that shows the view state, or null.
-  CEventLogView* findEventLogViewOf(std::uint32_t viewId) const;
+  void openEventLog(const IpcCommand& command) override;
   // True when the active tab is an event tab.
   bool showsActiveTab() const override;
   std::u16string_view helpTabTopic() const override { return u"windows-event-log"; }
-  // The selected event of the active event tab: the caret row, or the newest row while LIVE.
-  struct SelectedEvent {
-    bool valid = false;
-    std::uint32_t documentId = 0;
-    EventRow row;
-    std::u16string provider;
-    std::uint64_t selectedCount = 0;
-    bool reading = false;      // its details are being read
-    std::u16string text;       // the message, or the error that stopped the reading
-    bool messageInfo = false;  // the message is the event's data: the publisher gave none
-    std::optional<EventDetails> details;
-  };
-  SelectedEvent selectedEvent();
-  void eventLogMenu(std::uint32_t viewId, QPoint screen);
-  void copyEventPart(std::uint16_t id);
-  struct EventPaneText {
-    std::u16string heading;
-    std::u16string subheading;
-    std::u16string body;
-  };
-  EventPaneText eventDetailsText();
-  // (SelectedEventRecord.cpp) The selected event's details as a record (indented XML and fields); null
-  // while they are read.
-  std::shared_ptr<const CurrentRecord> selectedEventRecord();
+  void eventLogMenu(std::uint32_t viewId, QPoint screen) override;
   std::optional<RecordTime> selectedEventTime() override;
   EventRecordDetails selectedEventDetails() override;
-  // Copy Fields: one line per field, indented by its depth, name and value separated by a tab.
-  std::u16string selectedEventFieldsText();
   // (EventTabInspector.cpp) The Inspector's content for the active event tab; nothing when the active
   // tab is no event tab.
   std::optional<InspectorModel> eventTabInspectorModel() override;
   // (EventLogProperties.cpp) Properties of the active event tab's channel or saved log, in a message box.
   void eventLogProperties();
-  std::u16string eventTabTooltip(std::uint32_t viewId) const;
+  // An event tab's tooltip: its source, computer, state, count and filter. Its marker and its tab button
+  // say nothing.
+  std::uint8_t tabMarkerOf(std::uint32_t /*viewId*/) const override { return 0; }
+  std::u16string tabTooltipOf(std::uint32_t viewId) const override { return eventTabTooltip(viewId); }
+  bool showOwnTabMenu(std::uint32_t /*viewId*/, QPoint /*screen*/) override { return false; }
   // Opens the tab of a search result's event source and selects the record there, now or once read.
   void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) override;
   // The commands of the active event tab; false when the active tab is no event tab or the id is not one.
-  bool eventLogCommand(std::uint16_t id);
+  bool eventLogCommand(std::uint16_t id) override;
   // The event-log document of the active tab and the view that shows it, or null.
   EventLogSession* activeEventLogDocument() const;
   CEventLogView* activeEventLogView() const;
@@ -175,14 +156,38 @@ class EventTabsComponent : public IFrameComponent,
   // Posts one WM_APP + 15 unless one is posted already.
   void postDeferredUpdate();
   // (EventFilterEdit.cpp) The filter dialog for the source; its tab takes a changed filter, or a new tab
-  // opens with it when none shows the source. Tests answer the dialog in place of the window.
-  using EventFilterDialogRunner =
-      std::function<std::optional<EventFilter>(const EventLogSource& source, const EventFilter& initial,
-                                               const std::vector<std::u16string>& providers)>;
-  void setEventFilterDialogRunner(EventFilterDialogRunner run) { eventFilterDialogRunner_ = std::move(run); }
+  // opens with it when none shows the source.
   void editEventFilter(const EventLogSource& source) override;
 
  private:
+  // The event view that shows the view state, or null.
+  CEventLogView* findEventLogViewOf(std::uint32_t viewId) const;
+  // The selected event of the active event tab: the caret row, or the newest row while LIVE.
+  struct SelectedEvent {
+    bool valid = false;
+    std::uint32_t documentId = 0;
+    EventRow row;
+    std::u16string provider;
+    std::uint64_t selectedCount = 0;
+    bool reading = false;      // its details are being read
+    std::u16string text;       // the message, or the error that stopped the reading
+    bool messageInfo = false;  // the message is the event's data: the publisher gave none
+    std::optional<EventDetails> details;
+  };
+  SelectedEvent selectedEvent();
+  void copyEventPart(std::uint16_t id);
+  struct EventPaneText {
+    std::u16string heading;
+    std::u16string subheading;
+    std::u16string body;
+  };
+  EventPaneText eventDetailsText();
+  // (SelectedEventRecord.cpp) The selected event's details as a record (indented XML and fields); null
+  // while they are read.
+  std::shared_ptr<const CurrentRecord> selectedEventRecord();
+  // Copy Fields: one line per field, indented by its depth, name and value separated by a tab.
+  std::u16string selectedEventFieldsText();
+  std::u16string eventTabTooltip(std::uint32_t viewId) const;
   void setStatus(const std::u16string& text, bool problem);
   Workspace* workspace() const;
   ViewState* activeView() const;
@@ -223,7 +228,6 @@ class EventTabsComponent : public IFrameComponent,
   };
   PendingPartCopy pendingPartCopy_;
   void finishPendingPartCopy(const EventLogSession& session);
-  EventFilterDialogRunner eventFilterDialogRunner_;
 };
 
 }  // namespace qv::app

@@ -12,7 +12,7 @@
 #include "app/docexport/DocumentExportComponent.h"
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/drop/SourceDropComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabWindow.h"
 #include "app/eventtab/IEventTabs.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/ExplorerComponent.h"
@@ -42,7 +42,6 @@
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
 #include "app/frame/hosts/documents/FrameCopyHost.h"
 #include "app/frame/hosts/documents/FrameDocumentExportHost.h"
-#include "app/frame/hosts/documents/FrameEventTabsHost.h"
 #include "app/frame/hosts/documents/FrameFieldActionsHost.h"
 #include "app/frame/hosts/documents/FrameFileOpeningHost.h"
 #include "app/frame/hosts/documents/FrameFindBarHost.h"
@@ -259,12 +258,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->add(std::make_unique<InspectorComponent>(
       services, components_->keep(std::make_unique<FrameInspectorHost>(*this)),
       components_->peers().take<IDocumentFormats>(), components_->peers().take<ISourceWatches>(),
-      *components_->eventTabs_, *components_->bottomPanel_));
+      components_->peers().take<IEventTabs>(), *components_->bottomPanel_));
   components_->add(std::make_unique<TerminalComponent>(
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       components_->peers().take<IExplorerFolders>()));
-  IOwnTabCommands& ownTabCommands = components_->keep(
-      std::make_unique<FrameOwnTabCommands>(*this, *components_->metrics_, *components_->eventTabs_));
+  IOwnTabCommands& ownTabCommands = components_->keep(std::make_unique<FrameOwnTabCommands>(
+      *this, *components_->metrics_, components_->peers().take<IEventTabWindow>()));
   components_->add(std::make_unique<GoToComponent>(
       services, components_->keep(std::make_unique<FrameGoToHost>(*this)), ownTabCommands,
       components_->peers().take<IFileOpening>(), components_->peers().take<IJobViews>(),

@@ -71,7 +71,6 @@ class CShellLayout;
 class CStatusStrip;
 class CTailView;
 class CWorkspaceView;
-class EventTabsComponent;
 class JobsComponent;
 class MetricsComponent;
 class MonitoringComponent;

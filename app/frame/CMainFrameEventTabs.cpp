@@ -2,6 +2,7 @@
 // another process asks for goes to it.
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabWindow.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -10,13 +11,12 @@
 namespace qv::app {
 
 void CMainFrame::createEventTabs() {
-  components_->eventTabsHost_ = std::make_unique<FrameEventTabsHost>(*this);
-  components_->eventTabs_ =
-      components_->made(std::make_unique<EventTabsComponent>(frameServices(), *components_->eventTabsHost_));
+  components_->add(std::make_unique<EventTabsComponent>(
+      frameServices(), components_->keep(std::make_unique<FrameEventTabsHost>(*this))));
 }
 
 void CMainFrame::openEventLog(const IpcCommand& command) {
-  components_->eventTabs_->openEventLog(command);
+  components_->peers().take<IEventTabWindow>().openEventLog(command);
 }
 
 }  // namespace qv::app

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -45,7 +44,8 @@ CTailView* CMainFrame::activeTailView() const {
 
 std::uint32_t CMainFrame::rowsPerPageOf(std::uint32_t viewId) const {
   if (const CTailView* view = findTailViewOf(viewId)) return std::max(1U, view->rowsPerPage());
-  if (const CEventLogView* view = components_->eventTabs_->findEventLogViewOf(viewId))
+  if (const CEventLogView* view =
+          state_->workspaceView_ != nullptr ? state_->workspaceView_->findEventView(viewId) : nullptr)
     return std::max(1U, view->rowsPerPage());
   return kRowsWithoutView;
 }

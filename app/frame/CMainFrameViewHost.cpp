@@ -7,7 +7,7 @@
 
 #include "alerts/engine/AlertEngine.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabWindow.h"
 #include "app/formats/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -165,7 +165,7 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
   if (!state_->workspace_ || state_->workspace_->findView(viewId) == nullptr) return;
   if (state_->workspace_->findEntry(state_->workspace_->findView(viewId)->documentId) != nullptr)
-    return components_->eventTabs_->eventLogMenu(viewId, screen);
+    return components_->peers().take<IEventTabWindow>().eventLogMenu(viewId, screen);
   if (state_->workspace_->documentById(state_->workspace_->findView(viewId)->documentId) != nullptr)
     return components_->metrics_->metricsViewMenu(viewId, screen);
   const TabView& tail = tailStateOf(viewId);
@@ -266,7 +266,11 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   DocumentSession* session = view != nullptr ? state_->workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr && view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr)
     return components_->metrics_->metricsPanelTooltip(viewId);
-  if (session == nullptr) return components_->eventTabs_->eventTabTooltip(viewId);
+  if (session == nullptr) {
+    std::u16string own;
+    for (const ITabFacts* facts : components_->peers().all<ITabFacts>()) own += facts->tabTooltipOf(viewId);
+    return own;
+  }
   const std::array<std::uint8_t, 3> markers = tabMarkers(viewId);
   FileTabTooltipFacts facts;
   facts.paused = !tabLive(viewId);

@@ -3,11 +3,9 @@
 #include <utility>
 
 #include "app/alerts/AlertsComponent.h"
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
 #include "app/frame/hosts/alerts/FrameMonitoringHost.h"
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
-#include "app/frame/hosts/documents/FrameEventTabsHost.h"
 #include "app/frame/hosts/documents/FrameSearchesHost.h"
 #include "app/frame/hosts/documents/FrameSessionHost.h"
 #include "app/frame/hosts/panels/FrameJobsHost.h"

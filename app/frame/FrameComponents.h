@@ -20,7 +20,6 @@ struct IpcRequestHandlers;
 namespace qv::app {
 
 class FrameAlertsHost;
-class FrameEventTabsHost;
 class FrameIpcHost;
 class FrameJobsHost;
 class FrameMetricsHost;
@@ -99,8 +98,6 @@ class FrameComponents {
   std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
-  std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
-  std::unique_ptr<EventTabsComponent> eventTabs_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
   std::unique_ptr<FrameMonitoringHost> monitoringHost_;

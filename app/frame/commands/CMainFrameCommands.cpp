@@ -119,7 +119,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   }
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
-  if (components_->eventTabs_->eventLogCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

@@ -1,6 +1,6 @@
 #include "app/frame/hosts/documents/FrameOwnTabCommands.h"
 
-#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabWindow.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metrics/MetricsComponent.h"
 #include "workspace/model/ViewState.h"

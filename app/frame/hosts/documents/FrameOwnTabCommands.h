@@ -7,13 +7,13 @@
 namespace qv::app {
 
 class CMainFrame;
-class EventTabsComponent;
+class IEventTabWindow;
 class MetricsComponent;
 
 class FrameOwnTabCommands final : public IOwnTabCommands {
  public:
   // Both tabs' components are made before it, and every component that calls it is released before them.
-  FrameOwnTabCommands(CMainFrame& frame, MetricsComponent& metrics, EventTabsComponent& eventTabs)
+  FrameOwnTabCommands(CMainFrame& frame, MetricsComponent& metrics, IEventTabWindow& eventTabs)
       : frame_(frame), metrics_(metrics), eventTabs_(eventTabs) {}
 
   bool eventTabActive() const override;
@@ -22,7 +22,7 @@ class FrameOwnTabCommands final : public IOwnTabCommands {
  private:
   CMainFrame& frame_;
   MetricsComponent& metrics_;
-  EventTabsComponent& eventTabs_;
+  IEventTabWindow& eventTabs_;
 };
 
 }  // namespace qv::app

@@ -19,9 +19,13 @@
 #include <string>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventSourceOpening.h"
+#include "app/eventtab/IEventTabs.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/EventFilterAnswers.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
 #include "app/searches/SearchesComponent.h"
@@ -75,10 +79,13 @@ class FrameEventTabTest : public test::OpenFrameFixture {
   }
   ViewState& stateOf(std::uint32_t viewId) const { return *frame->workspace()->findView(viewId); }
   CEventLogView* viewOf(std::uint32_t viewId) const { return frame->workspaceView()->findEventView(viewId); }
+  // The selected event as the Record pane reads it.
+  EventRecordDetails selectedEvent() const {
+    return test::peerOf<ISelectedEvent>(*frame).selectedEventDetails();
+  }
   // Until the selected event's details have been read.
   bool detailsRead() {
-    return test::waitForQtCondition(
-        [&] { return frame->components().eventTabs_->selectedEvent().details.has_value(); });
+    return test::waitForQtCondition([&] { return selectedEvent().record != nullptr; });
   }
 };
 
@@ -125,13 +132,11 @@ TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {
   frame->dispatchCommand(40024);
   EXPECT_EQ(stateOf(viewId).eventAnchor, 0);
   EXPECT_EQ(stateOf(viewId).selectedRow, 49);
-  EXPECT_EQ(frame->components().eventTabs_->selectedEvent().selectedCount, 50u);
-  const EventTabsComponent::EventPaneText pane = frame->components().eventTabs_->eventDetailsText();
-  EXPECT_NE(utf16ToUtf8(pane.subheading).find("  \u00b7  50 selected"), std::string::npos)
-      << utf16ToUtf8(pane.subheading);
+  const std::string status = utf16ToUtf8(selectedEvent().status);
+  EXPECT_NE(status.find("  \u00b7  50 selected"), std::string::npos) << status;
 
   ASSERT_TRUE(detailsRead());
-  const std::uint16_t eventId = frame->components().eventTabs_->selectedEvent().row.eventId;
+  const std::uint16_t eventId = sessionOf(viewId)->rows()->row(viewOf(viewId)->caretRow()).eventId;
   frame->dispatchCommand(40159);
   EventLogSession& session = *sessionOf(viewId);
   EXPECT_EQ(session.options().filter.eventIds, utf8ToUtf16(std::to_string(eventId)));
@@ -156,12 +161,12 @@ TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
   FindSettings query;
   query.text = format(u"Synthetic event {}:", rows.row(30).recordId);
   query.matchCase = true;
-  frame->components().eventTabs_->runEventFind(viewId, query, SearchDirection::next);
+  test::peerOf<IEventTabs>(*frame).runEventFind(viewId, query, SearchDirection::next);
   ASSERT_TRUE(test::waitForQtCondition([&] { return stateOf(viewId).findState != FindState::Searching; }));
   EXPECT_EQ(stateOf(viewId).findState, FindState::Found) << utf16ToUtf8(stateOf(viewId).findStatus);
   EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
   EXPECT_EQ(view->caretRow(), 30u);
-  EXPECT_EQ(frame->components().eventTabs_->selectedEvent().row.recordId, rows.row(30).recordId);
+  EXPECT_EQ(selectedEvent().recordId, rows.row(30).recordId);
   // The found row is painted.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->viewport()->grab();
@@ -179,7 +184,7 @@ TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
 
   // A field condition fails at once and posts no step.
   query.structured = true;
-  frame->components().eventTabs_->runEventFind(viewId, query, SearchDirection::next);
+  test::peerOf<IEventTabs>(*frame).runEventFind(viewId, query, SearchDirection::next);
   EXPECT_EQ(stateOf(viewId).findState, FindState::Failed);
   EXPECT_FALSE(frame->workspace()->hasEventFinds());
 }
@@ -198,22 +203,22 @@ TEST_F(FrameEventTabTest, TheMainMenuServesTheEventTab) {
 TEST_F(FrameEventTabTest, PartsOfTheSelectedEventAreCopied) {
   const std::uint32_t viewId = openChannel();
   ASSERT_TRUE(viewOf(viewId)->goToRow(10));
-  const EventTabsComponent::SelectedEvent selected = frame->components().eventTabs_->selectedEvent();
-  ASSERT_TRUE(selected.valid);
-  EXPECT_EQ(selected.row.sequence, 10u);
-  frame->components().eventTabs_->copyEventPart(40154);
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), std::to_string(selected.row.eventId));
-  frame->components().eventTabs_->copyEventPart(40155);
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), selected.provider);
+  const EventLogSession& session = *sessionOf(viewId);
+  const EventRow& row = session.rows()->row(10);
+  EXPECT_EQ(row.sequence, 10u);
+  EXPECT_EQ(selectedEvent().recordId, row.recordId);
+  frame->dispatchCommand(40154);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), std::to_string(row.eventId));
+  frame->dispatchCommand(40155);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), session.providerName(row));
 
   ASSERT_TRUE(detailsRead());
-  frame->components().eventTabs_->copyEventPart(40153);
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(),
-            frame->components().eventTabs_->selectedEvent().details->xml);
-  frame->components().eventTabs_->copyEventPart(40150);
+  ASSERT_TRUE(session.details() && session.details()->recordId == row.recordId);
+  frame->dispatchCommand(40153);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), session.details()->xml);
+  frame->dispatchCommand(40150);
   EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(),
-            frame->components().eventTabs_->selectedEvent().text);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), selectedEvent().message);
 
   // Copy takes the selected rows whole, one line each.
   viewOf(viewId)->setCaret(12, true);
@@ -221,9 +226,9 @@ TEST_F(FrameEventTabTest, PartsOfTheSelectedEventAreCopied) {
   const std::u16string expected = eventRangeCopyText(*sessionOf(viewId)->rows(), 10, 12);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), expected);
 
-  const EventTabsComponent::EventPaneText pane = frame->components().eventTabs_->eventDetailsText();
-  EXPECT_EQ(utf16ToUtf8(pane.heading).rfind("Event \u2014 ", 0), 0u);
-  EXPECT_NE(utf16ToUtf8(pane.subheading).find("  \u00b7  record "), std::string::npos);
+  const EventRecordDetails pane = selectedEvent();
+  EXPECT_EQ(utf16ToUtf8(pane.title).rfind("Event \u2014 ", 0), 0u);
+  EXPECT_NE(utf16ToUtf8(pane.status).find("  \u00b7  record "), std::string::npos);
 }
 
 // The first right-click on an event finds its details still being read: Copy Message is offered all the
@@ -244,10 +249,10 @@ TEST_F(FrameEventTabTest, CopyMessageOfTheFirstRightClickCopiesOnceTheEventIsRea
     }
     menu.close();
   });
-  frame->components().eventTabs_->eventLogMenu(viewId, frame->mapToGlobal(QPoint(100, 100)));
+  frame->showViewMenu(viewId, frame->mapToGlobal(QPoint(100, 100)));
   EXPECT_TRUE(offered);
   ASSERT_TRUE(detailsRead());
-  const std::u16string message = frame->components().eventTabs_->selectedEvent().text;
+  const std::u16string message = selectedEvent().message;
   ASSERT_FALSE(message.empty());
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return QGuiApplication::clipboard()->text().toStdU16String() == message;
@@ -257,21 +262,21 @@ TEST_F(FrameEventTabTest, CopyMessageOfTheFirstRightClickCopiesOnceTheEventIsRea
 TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) {
   const std::uint32_t viewId = openChannel();
   EventLogSession& session = *sessionOf(viewId);
-  std::optional<EventFilter> answer = session.options().filter;
   std::vector<std::u16string> offered;
-  frame->components().eventTabs_->setEventFilterDialogRunner(
-      [&](const EventLogSource&, const EventFilter&, const std::vector<std::u16string>& providers) {
-        offered = providers;
-        return answer;
-      });
   const std::uint64_t generation = session.generation();
-  frame->dispatchCommand(40157);
+  {
+    test::ModalAnswers answers({test::acceptEventFilter({}, &offered)});
+    frame->dispatchCommand(40157);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
   EXPECT_FALSE(offered.empty());
   EXPECT_EQ(std::count(offered.begin(), offered.end(), std::u16string()), 0);
 
-  answer->levels = 1u << 2;
-  frame->dispatchCommand(40157);
-  EXPECT_EQ(session.options().filter.levels, 1u << 2);
+  {
+    test::ModalAnswers answers({test::acceptEventFilter({kEventLevelError})});
+    frame->dispatchCommand(40157);
+  }
+  EXPECT_EQ(session.options().filter.levels, kEventLevelError);
   ASSERT_TRUE(test::waitForQtCondition([&] { return session.generation() != generation; }));
   EXPECT_EQ(session.generation(), generation + 1) << "the unchanged filter did not restart the tab";
   EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText()).rfind("Filter: ", 0), 0u);
@@ -279,11 +284,14 @@ TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) 
   // Without a tab of the source, the filter opens one.
   EventLogSource other;
   other.channel = u"Varnek-Synthetic/history=5/rate=0";
-  frame->components().eventTabs_->editEventFilter(other);
+  {
+    test::ModalAnswers answers({test::acceptEventFilter({kEventLevelError})});
+    test::peerOf<IEventTabs>(*frame).editEventFilter(other);
+  }
   const ViewState* opened = frame->workspace()->activeView();
   ASSERT_NE(opened, nullptr);
   ASSERT_NE(opened->viewId, viewId);
-  EXPECT_EQ(frame->workspace()->findEntry(opened->documentId)->options().filter.levels, 1u << 2);
+  EXPECT_EQ(frame->workspace()->findEntry(opened->documentId)->options().filter.levels, kEventLevelError);
 }
 
 TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
@@ -291,17 +299,17 @@ TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
   const EventRowsShared& rows = *sessionOf(viewId)->rows();
   const std::uint64_t recordId = rows.row(20).recordId;
   const std::u16string uri = eventLogSourceUri(sessionOf(viewId)->source());
-  frame->components().eventTabs_->openEventSource(uri, recordId);
+  test::peerOf<IEventSourceOpening>(*frame).openEventSource(uri, recordId);
   EXPECT_EQ(stateOf(viewId).selectedRow, 20);
   EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
 
-  frame->components().eventTabs_->openEventSource(uri, 999'999'999);
+  test::peerOf<IEventSourceOpening>(*frame).openEventSource(uri, 999'999'999);
   EXPECT_EQ(utf16ToUtf8(frame->components().status_->statusText())
                 .rfind("Event record 999999999 is no longer in the ", 0),
             0u)
       << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_EQ(stateOf(viewId).selectedRow, 20) << "no other row is selected in its place";
-  frame->components().eventTabs_->openEventSource(u"not a source", 1);
+  test::peerOf<IEventSourceOpening>(*frame).openEventSource(u"not a source", 1);
   EXPECT_EQ(frame->components().status_->statusText(), u"Cannot open the event's source: not a source");
 }
 

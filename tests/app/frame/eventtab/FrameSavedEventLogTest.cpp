@@ -21,7 +21,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/entry/WindowRequests.h"
-#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/ISelectedEvent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
@@ -74,6 +74,10 @@ class FrameSavedEventLogTest : public test::OpenFrameFixture {
   }
   ViewState& state() const { return *frame->workspace()->findView(viewId); }
   CEventLogView* shown() const { return frame->workspaceView()->findEventView(viewId); }
+  // The selected event as the Record pane reads it.
+  EventRecordDetails selectedEvent() const {
+    return test::peerOf<ISelectedEvent>(*frame).selectedEventDetails();
+  }
 
   std::uint32_t viewId = 0;
 };
@@ -124,15 +128,11 @@ TEST_F(FrameSavedEventLogTest, EverySavedLogShowsEachEventsMessage) {
       const std::uint64_t recordId = rows.row(i).recordId;
       ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + i));
       ASSERT_TRUE(test::waitForQtCondition([&] {
-        const auto selected = frame->components().eventTabs_->selectedEvent();
-        return selected.row.recordId == recordId && !selected.reading &&
-               frame->components().eventTabs_->selectedEventRecord() != nullptr;
+        const EventRecordDetails selected = selectedEvent();
+        return selected.recordId == recordId && selected.record != nullptr;
       })) << "record "
           << recordId;
-      EXPECT_TRUE(frame->components().eventTabs_->selectedEvent().details.has_value())
-          << "record " << recordId;
-      EXPECT_EQ(frame->components().eventTabs_->selectedEventRecord()->record.text.rfind(u"<Event ", 0), 0u)
-          << "record " << recordId;
+      EXPECT_EQ(selectedEvent().record->record.text.rfind(u"<Event ", 0), 0u) << "record " << recordId;
     }
     frame->dispatchCommand(cmd::kClose);
   }
@@ -182,9 +182,8 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   EXPECT_EQ(session->rows()->count(), 358u);
   EXPECT_EQ(session->stateText(), u"");
   ASSERT_TRUE(shown()->goToRow(5));
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->components().eventTabs_->selectedEventRecord() != nullptr; }));
-  const std::shared_ptr<const CurrentRecord> record = frame->components().eventTabs_->selectedEventRecord();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return selectedEvent().record != nullptr; }));
+  const std::shared_ptr<const CurrentRecord> record = selectedEvent().record;
   EXPECT_EQ(record->record.text.rfind(u"<Event ", 0), 0u);
   EXPECT_NE(record->record.text.find(u"\n  <System>\n"), std::u16string::npos) << "the XML is indented";
   const RecordField* provider = record->parsed.fieldByName(u"Provider");
@@ -221,9 +220,8 @@ TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(shown()->goToRow(0));
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->components().eventTabs_->selectedEvent().details.has_value(); }));
-  const std::uint16_t eventId = frame->components().eventTabs_->selectedEvent().row.eventId;
+  ASSERT_TRUE(test::waitForQtCondition([&] { return selectedEvent().record != nullptr; }));
+  const std::uint16_t eventId = session->rows()->row(shown()->caretRow()).eventId;
   std::uint64_t expected = 0;
   const EventRowsShared& all = *session->rows();
   for (std::uint64_t i = 0; i < all.count(); ++i) expected += all.row(i).eventId == eventId ? 1 : 0;
@@ -421,9 +419,8 @@ TEST_F(FrameSavedEventLogTest, AJournalFolderIsFollowedLive) {
     return rows.pendingMessages() == 0 && eventMessageCell(rows.row(rows.count() - 1)) == u"job ran";
   })) << utf16ToUtf8(eventMessageCell(rows.row(rows.count() - 1)));
   ASSERT_TRUE(shown()->goToRow(rows.firstSequence() + rows.count() - 1));
-  EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().eventTabs_->eventDetailsText().body == u"job ran";
-  })) << utf16ToUtf8(frame->components().eventTabs_->eventDetailsText().body);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return selectedEvent().message == u"job ran"; }))
+      << utf16ToUtf8(selectedEvent().message);
 }
 
 // The Record pane's Fields list gives the values the room the pane has: every value that fits beside the
@@ -434,8 +431,7 @@ TEST_F(FrameSavedEventLogTest, TheFieldValuesFollowTheRecordPanesWidth) {
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(shown()->goToRow(5));
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->components().eventTabs_->selectedEventRecord() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return selectedEvent().record != nullptr; }));
   frame->dispatchCommand(40332);
   CLineView* pane = frame->components().bottomPanel_->lineView();
   ASSERT_NE(pane, nullptr);

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/EventFilterAnswers.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "eventlog/session/EventLogSession.h"
@@ -46,16 +46,18 @@ TEST_F(ExplorerEventLogCommandsTest, OpenInNewSplitPutsTheLogInANewPaneBesideThe
 TEST_F(ExplorerEventLogCommandsTest, OpenWithFilterOpensTheLogWithTheChosenFilterOrNothingWhenCancelled) {
   CExplorerPanel* panel = test::panelOf<CExplorerPanel>(*frame);
   ASSERT_NE(panel, nullptr);
-  std::optional<EventFilter> answer;
-  frame->components().eventTabs_->setEventFilterDialogRunner(
-      [&](const EventLogSource&, const EventFilter&, const std::vector<std::u16string>&) { return answer; });
-  panel->callbacks.openEventLogWithFilter(channel());
+  {
+    test::ModalAnswers answers({test::cancelEventFilter()});
+    panel->callbacks.openEventLogWithFilter(channel());
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
   EXPECT_EQ(activeSession(), nullptr);
-  answer = EventFilter{};
-  answer->levels = 1u << 2;
-  panel->callbacks.openEventLogWithFilter(channel());
+  {
+    test::ModalAnswers answers({test::acceptEventFilter({kEventLevelError})});
+    panel->callbacks.openEventLogWithFilter(channel());
+  }
   ASSERT_NE(activeSession(), nullptr);
-  EXPECT_EQ(activeSession()->options().filter.levels, 1u << 2);
+  EXPECT_EQ(activeSession()->options().filter.levels, kEventLevelError);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/EventFilterAnswers.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -280,15 +280,11 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
       << " " << utf16ToUtf8(textOf(*strip(), kFieldLive));
   EXPECT_EQ(textOf(*strip(), kFieldFormat), u"All events");
   EXPECT_EQ(fieldOf(*strip(), kFieldEncoding), nullptr) << "an event log has no encoding";
-  int filterAsked = 0;
-  frame->components().eventTabs_->setEventFilterDialogRunner(
-      [&](const EventLogSource&, const EventFilter&,
-          const std::vector<std::u16string>&) -> std::optional<EventFilter> {
-        ++filterAsked;
-        return std::nullopt;
-      });
-  clickField(kFieldFormat);
-  EXPECT_EQ(filterAsked, 1) << "the filter field opens the event filter dialog";
+  {
+    test::ModalAnswers answers({test::cancelEventFilter()});
+    clickField(kFieldFormat);
+    EXPECT_EQ(answers.unanswered(), 0u) << "the filter field opens the event filter dialog";
+  }
 
   SourceDescriptor metrics;
   metrics.kind = qv::DocumentKind::Metrics;
