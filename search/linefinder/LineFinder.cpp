@@ -129,6 +129,8 @@ FinderState LineFinder::step(std::uint64_t budget, const std::atomic<bool>* canc
   stop_ = cancel;
   if (byteMode_) {
     forward ? stepBytesForward(budget) : stepBytesBackward(budget);
+    // A match's line numbers are asked for only where its hit is kept: the counts run on past it.
+    if (state_ != FinderState::found) handHeldLineEnds();
   } else {
     forward ? stepLinesForward(budget) : stepLinesBackward(budget);
   }
@@ -141,6 +143,20 @@ bool LineFinder::handLineEnds(LineEndSink sink) {
     return false;
   lineEndSink_ = std::move(sink);
   return true;
+}
+
+void LineFinder::handHeldLineEnds() {
+  if (!countHeld_) return;
+  countHeld_ = false;
+  // The counts held lie in the bytes held: they are handed on before those are read anew.
+  const std::size_t length = heldCount_.to - heldCount_.from;
+  const std::size_t last = linebreaks::findLastTerminator(aheadData_ + (heldCount_.from - aheadStart_),
+                                                          length, linebreaks::UnitOrder::Byte);
+  if (last < length) {
+    heldCount_.lastLineEnd = heldCount_.from + last + 1;
+    countedLineEnd_ = std::max(countedLineEnd_, heldCount_.lastLineEnd);
+  }
+  if (lineEndSink_) lineEndSink_(heldCount_);
 }
 
 FinderState LineFinder::continueAfterMatch() {
@@ -171,6 +187,8 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
   const std::uint64_t dataStart = scanner_.dataStart();
   while (state_ == FinderState::ready && budget > 0) {
     if (position_ >= limit_) {
+      // Whether the last line has its end is known once the last line end counted is.
+      handHeldLineEnds();
       if (params_.query.wrap && !wrapped_ && params_.start > dataStart) {
         wrapped_ = true;
         limit_ = params_.start;
@@ -259,6 +277,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
 }
 
 bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
+  handHeldLineEnds();
   const std::uint64_t length = to - from;
   aheadLength_ = 0;
   // Bytes the source holds already (a small file's sample) are searched where they lie, not copied.
@@ -608,8 +627,6 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to, const FedLi
     // Counted a vector at a time, in the bytes the byte search just passed: a call per line would cost
     // more than the search. A CR counts where it stands and the LF of its pair not again, also when the
     // pair is split between two reads; a read that does not go on from the last one starts a line.
-    const std::uint8_t* begin = aheadData_ + (from - aheadStart_);
-    const std::size_t length = to - from;
     if (!goesOn) lastWasCr_ = false;
     const bool afterCr = lastWasCr_;
     const auto counted = [&](std::uint64_t a, std::uint64_t b) {
@@ -626,10 +643,15 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to, const FedLi
       lineEnds = counted(from, to);
     }
     linesTested_ += lineEnds;
-    const std::size_t last = linebreaks::findLastTerminator(begin, length, linebreaks::UnitOrder::Byte);
-    if (last < length) countedLineEnd_ = std::max(countedLineEnd_, from + last + 1);
-    if (lineEndSink_)
-      lineEndSink_({from, to, lineEnds, afterCr, lastWasCr_, last < length ? from + last + 1 : 0});
+    if (countHeld_ && heldCount_.to == from && heldCount_.endsInCr == afterCr) {
+      heldCount_.to = to;
+      heldCount_.lineEnds += lineEnds;
+      heldCount_.endsInCr = lastWasCr_;
+      return;
+    }
+    handHeldLineEnds();
+    heldCount_ = {from, to, lineEnds, afterCr, lastWasCr_, 0};
+    countHeld_ = true;
     return;
   }
   // Line ends fall on code-unit boundaries counted from the data start.
