@@ -25,6 +25,8 @@ constexpr std::uint64_t kForwardReadBytes = 256 << 10;
 // then reads what the search just brought into the first-level cache, not the read's copy again from the
 // second level.
 constexpr std::uint64_t kSearchPieceBytes = 16 << 10;
+// Byte mode forward: line ends of at most this many bytes are counted a byte at a time.
+constexpr std::uint64_t kWalkedBytes = 32;
 // Every line costs at least this much of a budget, so that a budget bounds lines as well as bytes.
 constexpr std::uint64_t kMinLineCharge = 64;
 // `position` of a backward search that has passed the first line.
@@ -234,6 +236,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
   const std::uint64_t overlap = needle.size() - 1;
   const std::uint64_t piece = std::min(cache_.blockSize(), kForwardReadBytes);
   const std::uint64_t unit = scanner_.unitSize();
+  const bool fusable = byteLineEnds_ && !wrapped_ && Needle::countsLineFeeds();
   for (std::uint64_t at = windowStart; at < windowEnd;) {
     const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
     // Where an occurrence can begin and still lie wholly in the bytes held.
@@ -250,7 +253,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
       // Text without a CR so far has its line feeds summed by the search itself, in the bytes it loads:
       // a count of its own would read every piece again, and the search goes on to the end of what it
       // may search at once.
-      const bool fused = byteLineEnds_ && !textCr_ && !wrapped_ && Needle::countsLineFeeds();
+      const bool fused = fusable && !textCr_;
       // A piece ends on a code unit's boundary, so that the count of the next one starts on a whole unit.
       std::uint64_t pieceEnd = fused ? candidatesEnd : at + kSearchPieceBytes;
       pieceEnd -= (pieceEnd - scanner_.dataStart()) % unit;
@@ -630,8 +633,11 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to, const FedLi
     if (!goesOn) lastWasCr_ = false;
     const bool afterCr = lastWasCr_;
     const auto counted = [&](std::uint64_t a, std::uint64_t b) {
-      return linebreaks::countLineEnds(aheadData_ + (a - aheadStart_), b - a, linebreaks::UnitOrder::Byte,
-                                       lastWasCr_, textCr_);
+      const std::uint8_t* bytes = aheadData_ + (a - aheadStart_);
+      // Mostly the bytes of the match gone on after, or none: walked, with no vector set up for them.
+      if (b - a <= kWalkedBytes)
+        return linebreaks::walkLineEnds(bytes, b - a, linebreaks::UnitOrder::Byte, lastWasCr_);
+      return linebreaks::countLineEnds(bytes, b - a, linebreaks::UnitOrder::Byte, lastWasCr_, textCr_);
     };
     std::uint64_t lineEnds = 0;
     if (!fed.sawCr && fed.from >= from && fed.to <= to && fed.from < fed.to) {

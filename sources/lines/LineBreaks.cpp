@@ -395,16 +395,7 @@ std::uint64_t countUnits(const std::uint8_t* data, std::size_t n, UnitOrder orde
     return count;
   }
   lastWasCR = carry != 0;
-  for (std::size_t i = chunks * kChunk; i < n; i += unit) {
-    const char16_t u = unitAt(data + i, order);
-    if (u == kLf) {
-      count += lastWasCR ? 0 : 1;
-    } else if (u == kCr) {
-      ++count;
-    }
-    lastWasCR = u == kCr;
-  }
-  return count;
+  return count + walkLineEnds(data + chunks * kChunk, n - chunks * kChunk, order, lastWasCR);
 }
 
 }  // namespace
