@@ -78,6 +78,7 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
           hitStored_ = !context.takeResultSlot();
         }
         if (!hitStored_) {
+          finder_->handHeldLineEnds();
           if (auto ended = storeFoundHit(context, finder_->matchBegin(), finder_->matchEnd())) return *ended;
         }
         hitPending_ = false;

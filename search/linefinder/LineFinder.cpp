@@ -25,6 +25,8 @@ constexpr std::uint64_t kForwardReadBytes = 256 << 10;
 // then reads what the search just brought into the first-level cache, not the read's copy again from the
 // second level.
 constexpr std::uint64_t kSearchPieceBytes = 16 << 10;
+// Byte mode forward: line ends of at most this many bytes are counted a byte at a time.
+constexpr std::uint64_t kWalkedBytes = 32;
 // Every line costs at least this much of a budget, so that a budget bounds lines as well as bytes.
 constexpr std::uint64_t kMinLineCharge = 64;
 // `position` of a backward search that has passed the first line.
@@ -129,6 +131,8 @@ FinderState LineFinder::step(std::uint64_t budget, const std::atomic<bool>* canc
   stop_ = cancel;
   if (byteMode_) {
     forward ? stepBytesForward(budget) : stepBytesBackward(budget);
+    // A match's line numbers are asked for only where its hit is kept: the counts run on past it.
+    if (state_ != FinderState::found) handHeldLineEnds();
   } else {
     forward ? stepLinesForward(budget) : stepLinesBackward(budget);
   }
@@ -141,6 +145,20 @@ bool LineFinder::handLineEnds(LineEndSink sink) {
     return false;
   lineEndSink_ = std::move(sink);
   return true;
+}
+
+void LineFinder::handHeldLineEnds() {
+  if (!countHeld_) return;
+  countHeld_ = false;
+  // The counts held lie in the bytes held: they are handed on before those are read anew.
+  const std::size_t length = heldCount_.to - heldCount_.from;
+  const std::size_t last = linebreaks::findLastTerminator(aheadData_ + (heldCount_.from - aheadStart_),
+                                                          length, linebreaks::UnitOrder::Byte);
+  if (last < length) {
+    heldCount_.lastLineEnd = heldCount_.from + last + 1;
+    countedLineEnd_ = std::max(countedLineEnd_, heldCount_.lastLineEnd);
+  }
+  if (lineEndSink_) lineEndSink_(heldCount_);
 }
 
 FinderState LineFinder::continueAfterMatch() {
@@ -171,6 +189,8 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
   const std::uint64_t dataStart = scanner_.dataStart();
   while (state_ == FinderState::ready && budget > 0) {
     if (position_ >= limit_) {
+      // Whether the last line has its end is known once the last line end counted is.
+      handHeldLineEnds();
       if (params_.query.wrap && !wrapped_ && params_.start > dataStart) {
         wrapped_ = true;
         limit_ = params_.start;
@@ -216,6 +236,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
   const std::uint64_t overlap = needle.size() - 1;
   const std::uint64_t piece = std::min(cache_.blockSize(), kForwardReadBytes);
   const std::uint64_t unit = scanner_.unitSize();
+  const bool fusable = byteLineEnds_ && !wrapped_ && Needle::countsLineFeeds();
   for (std::uint64_t at = windowStart; at < windowEnd;) {
     const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
     // Where an occurrence can begin and still lie wholly in the bytes held.
@@ -232,7 +253,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
       // Text without a CR so far has its line feeds summed by the search itself, in the bytes it loads:
       // a count of its own would read every piece again, and the search goes on to the end of what it
       // may search at once.
-      const bool fused = byteLineEnds_ && !textCr_ && !wrapped_ && Needle::countsLineFeeds();
+      const bool fused = fusable && !textCr_;
       // A piece ends on a code unit's boundary, so that the count of the next one starts on a whole unit.
       std::uint64_t pieceEnd = fused ? candidatesEnd : at + kSearchPieceBytes;
       pieceEnd -= (pieceEnd - scanner_.dataStart()) % unit;
@@ -259,6 +280,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
 }
 
 bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
+  handHeldLineEnds();
   const std::uint64_t length = to - from;
   aheadLength_ = 0;
   // Bytes the source holds already (a small file's sample) are searched where they lie, not copied.
@@ -608,13 +630,14 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to, const FedLi
     // Counted a vector at a time, in the bytes the byte search just passed: a call per line would cost
     // more than the search. A CR counts where it stands and the LF of its pair not again, also when the
     // pair is split between two reads; a read that does not go on from the last one starts a line.
-    const std::uint8_t* begin = aheadData_ + (from - aheadStart_);
-    const std::size_t length = to - from;
     if (!goesOn) lastWasCr_ = false;
     const bool afterCr = lastWasCr_;
     const auto counted = [&](std::uint64_t a, std::uint64_t b) {
-      return linebreaks::countLineEnds(aheadData_ + (a - aheadStart_), b - a, linebreaks::UnitOrder::Byte,
-                                       lastWasCr_, textCr_);
+      const std::uint8_t* bytes = aheadData_ + (a - aheadStart_);
+      // Mostly the bytes of the match gone on after, or none: walked, with no vector set up for them.
+      if (b - a <= kWalkedBytes)
+        return linebreaks::walkLineEnds(bytes, b - a, linebreaks::UnitOrder::Byte, lastWasCr_);
+      return linebreaks::countLineEnds(bytes, b - a, linebreaks::UnitOrder::Byte, lastWasCr_, textCr_);
     };
     std::uint64_t lineEnds = 0;
     if (!fed.sawCr && fed.from >= from && fed.to <= to && fed.from < fed.to) {
@@ -626,10 +649,15 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to, const FedLi
       lineEnds = counted(from, to);
     }
     linesTested_ += lineEnds;
-    const std::size_t last = linebreaks::findLastTerminator(begin, length, linebreaks::UnitOrder::Byte);
-    if (last < length) countedLineEnd_ = std::max(countedLineEnd_, from + last + 1);
-    if (lineEndSink_)
-      lineEndSink_({from, to, lineEnds, afterCr, lastWasCr_, last < length ? from + last + 1 : 0});
+    if (countHeld_ && heldCount_.to == from && heldCount_.endsInCr == afterCr) {
+      heldCount_.to = to;
+      heldCount_.lineEnds += lineEnds;
+      heldCount_.endsInCr = lastWasCr_;
+      return;
+    }
+    handHeldLineEnds();
+    heldCount_ = {from, to, lineEnds, afterCr, lastWasCr_, 0};
+    countHeld_ = true;
     return;
   }
   // Line ends fall on code-unit boundaries counted from the data start.

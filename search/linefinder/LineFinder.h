@@ -86,8 +86,12 @@ class LineFinder {
   FinderState step(std::uint64_t budget, const std::atomic<bool>* cancel = nullptr);
   // After prepare: every count of line ends the search makes is handed to `sink` as well, so that a
   // reader numbering the same bytes need not count them again. False, and nothing handed, unless the
-  // search goes forward in byte mode over one-byte text without wrapping.
+  // search goes forward in byte mode over one-byte text without wrapping. Counts that run on unbroken
+  // are handed as one: when the bytes held are read anew, when a step ends without a match, or at
+  // handHeldLineEnds.
   bool handLineEnds(LineEndSink sink);
+  // Hands the counts not handed yet to the sink now, as before reading the line numbers of a match.
+  void handHeldLineEnds();
   // After found, for a forward search without wrap: the next search starts after the match.
   FinderState continueAfterMatch();
   // After a regular expression gave up on a line (forward, matcher mode): the search goes on at the next
@@ -198,6 +202,10 @@ class LineFinder {
   // One-byte text whose line ends are the bytes LF and CR: the needle's search counts the LFs it passes.
   bool byteLineEnds_ = false;
   LineEndSink lineEndSink_;
+  // One-byte text: the counts of the bytes held not handed on yet, run together; the last line end in
+  // them is looked for once, as they are handed on, not at every match.
+  LineEndCount heldCount_;
+  bool countHeld_ = false;
   std::u16string errorText_;
   bool regexLimitHit_ = false;
   std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)

@@ -263,6 +263,40 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t findByteTerminato
   return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctzll(mask)) : n;
 }
 
+// Backwards, 64 bytes a compare: the last line end before a hit lies mostly within a line's length, one
+// or two steps back. The first short step is a masked load, which reads no byte before `data`.
+__attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t findLastByteTerminatorAvx512(
+    const std::uint8_t* data, std::size_t n) {
+  const __m512i lf = _mm512_set1_epi8(0x0A);
+  const __m512i cr = _mm512_set1_epi8(0x0D);
+  std::size_t i = n;
+  for (; i >= 64; i -= 64) {
+    const __m512i v = _mm512_loadu_si512(data + i - 64);
+    const std::uint64_t mask = _mm512_cmpeq_epi8_mask(v, lf) | _mm512_cmpeq_epi8_mask(v, cr);
+    if (mask != 0) return i - 64 + static_cast<std::size_t>(63 - __builtin_clzll(mask));
+  }
+  if (i == 0) return n;
+  const __mmask64 inside = (std::uint64_t{1} << i) - 1;
+  const __m512i v = _mm512_maskz_loadu_epi8(inside, data);
+  const std::uint64_t mask =
+      _mm512_mask_cmpeq_epi8_mask(inside, v, lf) | _mm512_mask_cmpeq_epi8_mask(inside, v, cr);
+  return mask != 0 ? static_cast<std::size_t>(63 - __builtin_clzll(mask)) : n;
+}
+
+// Backwards 32 bytes a compare; the bytes short of one step are left to the caller.
+__attribute__((target("avx2"))) std::size_t findLastByteTerminatorAvx2(const std::uint8_t* data,
+                                                                       std::size_t& n) {
+  const __m256i lf = _mm256_set1_epi8(0x0A);
+  const __m256i cr = _mm256_set1_epi8(0x0D);
+  for (; n >= 32; n -= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + n - 32));
+    const auto mask = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+    if (mask != 0) return n - 32 + static_cast<std::size_t>(31 - __builtin_clz(mask));
+  }
+  return ~std::size_t{0};
+}
+
 }  // namespace
 
 std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order) {
@@ -291,8 +325,16 @@ std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder or
 std::size_t findLastTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order) {
   const std::size_t unit = unitBytes(order);
   n -= n % unit;
-  const Patterns patterns = patternsFor(order);
   std::size_t i = n;
+  if (order == UnitOrder::Byte) {
+    const VectorLevel level = vectorLevel();
+    if (level == VectorLevel::Avx512) return findLastByteTerminatorAvx512(data, n);
+    if (level == VectorLevel::Avx2) {
+      if (const std::size_t found = findLastByteTerminatorAvx2(data, i); found != ~std::size_t{0})
+        return found;
+    }
+  }
+  const Patterns patterns = patternsFor(order);
   for (; i >= 16; i -= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
     const int mask =
@@ -353,16 +395,7 @@ std::uint64_t countUnits(const std::uint8_t* data, std::size_t n, UnitOrder orde
     return count;
   }
   lastWasCR = carry != 0;
-  for (std::size_t i = chunks * kChunk; i < n; i += unit) {
-    const char16_t u = unitAt(data + i, order);
-    if (u == kLf) {
-      count += lastWasCR ? 0 : 1;
-    } else if (u == kCr) {
-      ++count;
-    }
-    lastWasCR = u == kCr;
-  }
-  return count;
+  return count + walkLineEnds(data + chunks * kChunk, n - chunks * kChunk, order, lastWasCR);
 }
 
 }  // namespace

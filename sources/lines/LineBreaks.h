@@ -52,6 +52,19 @@ std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder or
 // there is none.
 std::size_t findLastTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order);
 
+// As countLineEnds, a unit at a time: for a few bytes (a match's own), where setting up the vector count
+// costs more than the walk.
+inline std::uint64_t walkLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR) {
+  const std::size_t unit = unitBytes(order);
+  std::uint64_t count = 0;
+  for (std::size_t i = 0; i + unit <= n; i += unit) {
+    const char16_t u = unitAt(data + i, order);
+    count += u == kCr || (u == kLf && !lastWasCR) ? 1 : 0;
+    lastWasCR = u == kCr;
+  }
+  return count;
+}
+
 // Line ends among the whole units of the first `n` bytes, each CR counted where it stands and an LF right
 // after a CR not counted again. `lastWasCR` says whether the unit before `data` was a CR and comes back
 // saying whether the last unit was one.

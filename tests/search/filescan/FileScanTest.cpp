@@ -21,6 +21,7 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/file/HeldPrefixSource.h"
+#include "support/VectorLevelCap.h"
 #include "support/files/TempFolder.h"
 #include "support/search/PieceEdgeLines.h"
 #include "support/sources/BusyOnceSource.h"
@@ -1256,7 +1257,7 @@ TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
       {"LF before boundaries", makeBoundaryLog("\n")},
   };
   // A regular expression, and literals sought in the raw bytes (whose count of the lines passed the
-  // numbering takes), one of them across the CR that ends a line.
+  // numbering takes, on every vector level), one of them across the CR that ends a line.
   struct Query {
     std::u16string_view text;
     bool regex;
@@ -1275,17 +1276,21 @@ TEST(FileScanTest, HitLineNumbersAreAPlainCountOfTheLineEndsBeforeThem) {
       query.text = q.text;
       query.regex = q.regex;
       query.matchCase = q.matchCase;
-      for (bool sequential : {true, false}) {
-        const std::string label =
-            std::string(c.name) + ", " + toUtf8(q.text) + ", sequential " + (sequential ? "yes" : "no");
-        const RegexScanSummary found = summariseScan(c.log, query, sequential);
-        const bool acrossCr = q.text.front() == u'\r';
-        if (!acrossCr || c.log.find("\rERROR") != std::string::npos) {
-          EXPECT_GT(found.hits.size(), 15u) << label;
+      for (const VectorLevel level : levelsOfThisProcessor()) {
+        const LevelCap cap(level);
+        for (bool sequential : {true, false}) {
+          const std::string label = std::string(c.name) + ", " + toUtf8(q.text) + ", sequential " +
+                                    (sequential ? "yes" : "no") + ", level " +
+                                    std::to_string(static_cast<int>(level));
+          const RegexScanSummary found = summariseScan(c.log, query, sequential);
+          const bool acrossCr = q.text.front() == u'\r';
+          if (!acrossCr || c.log.find("\rERROR") != std::string::npos) {
+            EXPECT_GT(found.hits.size(), 15u) << label;
+          }
+          EXPECT_EQ(found.lines, plain.lines(c.log)) << label;
+          for (const auto& [begin, end, lineStart, line] : found.hits)
+            ASSERT_EQ(line, plain.lineOf(lineStart)) << label << " at " << lineStart;
         }
-        EXPECT_EQ(found.lines, plain.lines(c.log)) << label;
-        for (const auto& [begin, end, lineStart, line] : found.hits)
-          ASSERT_EQ(line, plain.lineOf(lineStart)) << label << " at " << lineStart;
       }
     }
   }

@@ -471,8 +471,9 @@ TEST(LineFinderTest, ByteModeFindsAndCountsAcrossItsPiecesEdges) {
 // Text whose lines end in LF alone has its line feeds counted by the byte search as it seeks; once a CR
 // shows, the rest is counted exactly. Needles side by side, across and at the end of a read, right after
 // a CR, and a lone CR or CR LF lines turning up late: hits and lines as the line test finds and counts
-// them, with and without case, on every vector level; the counts handed on run on unbroken and add up to
-// the lines. A needle ending in a CR, whose LF comes next, ends one line there, not two.
+// them, with and without case, on every vector level; the counts handed on run on unbroken, add up to
+// the lines, and each names the last line end in its bytes. A needle ending in a CR, whose LF comes next,
+// ends one line there, not two.
 TEST(LineFinderTest, ByteModeCountsWhileItSeeksOnEveryLevel) {
   constexpr std::size_t kRead = 256 << 10;
   const auto textOf = [](int variant) {
@@ -494,6 +495,7 @@ TEST(LineFinderTest, ByteModeCountsWhileItSeeksOnEveryLevel) {
     std::uint64_t lines = 0;
     std::uint64_t handed = 0;
     bool unbroken = true;
+    bool lastEndsNamed = true;
   };
   const auto walk = [](const std::string& bytes, std::u16string_view needle, bool regex, bool matchCase) {
     MemorySource source(bytes);
@@ -506,6 +508,9 @@ TEST(LineFinderTest, ByteModeCountsWhileItSeeksOnEveryLevel) {
         walked.unbroken = walked.unbroken && count.from == handedTo;
         handedTo = count.to;
         walked.handed += count.lineEnds;
+        const std::size_t last = bytes.find_last_of("\r\n", count.to - 1);
+        const bool inCount = count.to > count.from && last != std::string::npos && last >= count.from;
+        walked.lastEndsNamed = walked.lastEndsNamed && count.lastLineEnd == (inCount ? last + 1 : 0);
       }));
     }
     for (int steps = 0; steps < 10'000 && finder.state() != FinderState::exhausted; ++steps) {
@@ -529,6 +534,7 @@ TEST(LineFinderTest, ByteModeCountsWhileItSeeksOnEveryLevel) {
         EXPECT_EQ(bytes.lines, lines.lines) << what;
         EXPECT_EQ(bytes.handed, bytes.lines) << what;
         EXPECT_TRUE(bytes.unbroken) << what;
+        EXPECT_TRUE(bytes.lastEndsNamed) << what;
       }
     }
     // "x\r" then an LF: one line end.
