@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -437,6 +438,11 @@ TEST(SparseLineIndex, AFileCountedFromItsMappedPagesAgreesWithReadingIt) {
 // lives on, the step that met the cut fails as a short read does, and every count committed before it
 // is right. Without the bus-error guard the first cut inside a mapped step ends the process.
 TEST(SparseLineIndex, AFileCutWhileItsPagesAreCountedFailsTheStepAndKeepsWhatWasRight) {
+  // On one core the count of a step ends before the cutter gets its turn (the guard itself is tested
+  // with the mapped window's own tests).
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "a cut meets the count only where they run on two cores";
   std::mt19937 random(83);
   std::string content;
   std::vector<std::uint64_t> lineEnds;
@@ -452,24 +458,29 @@ TEST(SparseLineIndex, AFileCutWhileItsPagesAreCountedFailsTheStepAndKeepsWhatWas
   test::TempFolder folder;
   const std::string path = folder.path("cut.log");
   int cutMidway = 0;
-  for (int round = 0; round < 400 && (round < 40 || cutMidway < 5); ++round) {
+  // The moment of each cut is drawn over the time one whole count took here (the round before the
+  // first, which cuts nothing), so that cuts fall inside the count on a fast machine and a slow one. The
+  // cutter sleeps until then: a thread that wakes takes its turn from the counting one, also where both
+  // share one core.
+  std::chrono::nanoseconds whole{1};
+  for (int round = -1; round < 400 && (round < 40 || cutMidway < 5); ++round) {
     folder.write("cut.log", content);
     auto file = FileSource::open(folder.wide("cut.log")).value();
+    const bool cuts = round >= 0;
     const std::uint64_t cut = random() % content.size();
-    std::uint64_t spin = random() % 200'000;
+    const std::chrono::nanoseconds delay(random() % static_cast<std::uint64_t>(whole.count()));
     std::atomic<bool> scanning{false};
     std::thread cutter([&] {
+      if (!cuts) return;
       while (!scanning.load()) std::this_thread::yield();
-      // A different moment of the scan each round.
-      std::atomic<std::uint64_t> spun{0};
-      while (spun.fetch_add(1, std::memory_order_relaxed) < spin) {
-      }
+      std::this_thread::sleep_for(delay);
       ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
     });
     BlockCache cache(file.get(), 4096, 2);
     SparseLineIndex index(1 << 16);
     Status status = ok();
     onNewThread(false, [&] {
+      const auto started = std::chrono::steady_clock::now();
       scanning = true;
       while (status && index.state().position < content.size()) {
         const LineScanState before = index.state();
@@ -481,8 +492,13 @@ TEST(SparseLineIndex, AFileCutWhileItsPagesAreCountedFailsTheStepAndKeepsWhatWas
         for (const LineCheckpoint& c : found) ASSERT_EQ(c.count, endsBefore(c.position)) << "round " << round;
         ASSERT_TRUE(index.append(before, step, found));
       }
+      if (!cuts) whole = std::max(std::chrono::steady_clock::now() - started, whole);
     });
     cutter.join();
+    if (!cuts) {
+      ASSERT_TRUE(status) << "the file was not cut, yet its count failed";
+      continue;
+    }
     if (!status) {
       EXPECT_EQ(status.error().kind, ErrorKind::FileChanged) << "round " << round;
       ++cutMidway;
