@@ -22,6 +22,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
 #include "app/searches/SearchesComponent.h"
@@ -315,7 +316,7 @@ TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTab
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                   Qt::ControlModifier | Qt::AltModifier);
-  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
+  CAdvancedSearchView* search = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   ASSERT_NE(search, nullptr);
   QComboBox* scope = search->scopeList();
   scope->setFocus();
