@@ -26,7 +26,6 @@ class FrameJobsHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
-class FrameSearchesHost;
 class FrameSessionHost;
 class FrameStatusHost;
 class FrameToolPanelHost;
