@@ -209,7 +209,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       McpCallsComponent::Hosts{.window = components_->keep(std::make_unique<FrameMcpCallsHost>(*this)),
                                .access = components_->peers().take<IAiAccessPolicy>(),
                                .alerts = *components_->alerts_,
-                               .metricSets = *components_->metrics_,
+                               .metricSets = components_->peers().take<IMetricSets>(),
                                .alertRuntime = *components_->monitoring_,
                                .series = components_->peers().take<ISeriesRecords>(),
                                .monitoring = components_->peers().take<IAiMetricMonitoring>()}));
@@ -286,7 +286,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->peers().take<ITabDragTransfer>()));
   components_->add(std::make_unique<SourceDropComponent>(
       services, components_->keep(std::make_unique<FrameSourceDropHost>(*this)),
-      components_->peers().take<ITabDragHover>(), *components_->metrics_));
+      components_->peers().take<ITabDragHover>(), components_->peers().take<IDroppedMetrics>()));
   components_->peersReady();
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {
