@@ -115,7 +115,7 @@ QWidget* ExplorerComponent::createSidePanel(QWidget* parent) {
     peers_->fileHashes.requestFileHashes(paths);
   };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
-    peers_->searches.searchFolder(folder, contents, settings_.settings().explorer.searchSubfolders);
+    peers_->searches.searchFolder(folder, contents, {}, settings_.settings().explorer.searchSubfolders);
   };
   call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
                               const std::u16string& entry) {

@@ -187,9 +187,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
   components_->bottomPanel_ = components_->made(std::make_unique<ToolPanelComponent>(
       services, *components_->bottomPanelHost_, *components_->problems_, *components_->metrics_));
-  components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
-  components_->searches_ = components_->made(std::make_unique<SearchesComponent>(
-      services, *components_->searchesHost_, *components_->bottomPanel_, *components_->problems_));
+  components_->add(std::make_unique<SearchesComponent>(
+      services, components_->keep(std::make_unique<FrameSearchesHost>(*this)), *components_->bottomPanel_,
+      *components_->problems_));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
   components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
@@ -208,7 +208,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       McpCallsComponent::Hosts{.window = components_->keep(std::make_unique<FrameMcpCallsHost>(*this)),
                                .access = components_->peers().take<IAiAccessPolicy>(),
                                .alerts = *components_->alerts_,
-                               .metricSets = *components_->metrics_,
+                               .metricSets = components_->peers().take<IMetricSets>(),
                                .alertRuntime = *components_->monitoring_,
                                .series = components_->peers().take<ISeriesRecords>(),
                                .monitoring = components_->peers().take<IAiMetricMonitoring>()}));
@@ -250,8 +250,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameFormatStudioHost>(*this))));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
-      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_, *components_->searches_,
-      *components_->searches_));
+      services, state_->role_, *components_->jobsHost_, *components_->bottomPanel_));
   components_->add(std::make_unique<ExplorerComponent>(
       services, components_->keep(std::make_unique<FrameExplorerHost>(*this)), state_->role_,
       *components_->problems_, components_->peers().take<IRecentEntries>()));
@@ -277,8 +276,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameFieldActionsHost>(*this))));
   components_->add(std::make_unique<TopChromeComponent>(
       services, components_->keep(std::make_unique<FrameTopChromeHost>(*this)), *components_->bottomPanel_,
-      components_->peers().take<IExplorerFolders>(), *components_->searches_, *components_->jobs_,
-      components_->peers().take<IFindQueries>()));
+      components_->peers().take<IExplorerFolders>(), components_->peers().take<ISearchSessions>(),
+      *components_->jobs_, components_->peers().take<IFindQueries>()));
   components_->add(std::make_unique<DropFeedbackComponent>(services));
   // Tabs before sources: the window hands a drag to the first of them that takes its kind.
   components_->add(std::make_unique<TabDragComponent>(
@@ -286,7 +285,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       components_->peers().take<ITabDragTransfer>()));
   components_->add(std::make_unique<SourceDropComponent>(
       services, components_->keep(std::make_unique<FrameSourceDropHost>(*this)),
-      components_->peers().take<ITabDragHover>(), *components_->metrics_));
+      components_->peers().take<ITabDragHover>(), components_->peers().take<IDroppedMetrics>()));
   components_->peersReady();
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {

@@ -75,7 +75,6 @@ class JobsComponent;
 class MetricsComponent;
 class MonitoringComponent;
 class ProblemsComponent;
-class SearchesComponent;
 class SessionComponent;
 class StatusComponent;
 class ToolPanelComponent;

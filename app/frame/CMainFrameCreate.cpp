@@ -27,7 +27,7 @@
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/menus/MainMenu.h"
 #include "app/metrics/MetricsComponent.h"
-#include "app/searches/SearchesComponent.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -233,7 +233,7 @@ void CMainFrame::createServices() {
   searches.jobs = &state_->jobList_;
   searches.pinnedRedactor = makeBuiltinRedactor;
   searches.savedSearchLookup = [this](std::u16string_view id) {
-    return components_->searches_->savedSearchName(id);
+    return components_->peers().take<ISavedSearches>().savedSearchName(id);
   };
   state_->workspace_ = std::make_unique<Workspace>(state_->settings_, *state_->backgroundExecutor_,
                                                    *state_->normalExecutor_, std::move(callbacks));

@@ -35,8 +35,8 @@ void CMainFrame::createEvidenceComponents() {
   setup.build = state_->start_->build;
   setup.postServices = post;
   // Made after every other component took its steps of the constructor: they take theirs here.
-  auto evidence = std::make_unique<EvidenceComponent>(services, host, *components_->bottomPanel_,
-                                                      *components_->metrics_, std::move(setup));
+  auto evidence = std::make_unique<EvidenceComponent>(
+      services, host, *components_->bottomPanel_, components_->peers().take<IMetricSets>(), std::move(setup));
   IFrameComponent& madeEvidence = *evidence;
   components_->add(std::move(evidence));
   madeEvidence.registerCommands(state_->commandTable_);

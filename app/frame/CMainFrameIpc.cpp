@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/dialogs/OpenDialog.h"
@@ -18,7 +17,7 @@
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/recent/IRecentEntries.h"
-#include "app/searches/SearchesComponent.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/session/SessionComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
 #include "app/settingssave/ISettingsSaves.h"
@@ -103,9 +102,7 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
 
 void CMainFrame::prefillFolderSearch(const std::u16string& folder, bool contents, const std::u16string& text,
                                      bool recursive) {
-  components_->bottomPanel_->showToolView(u"advanced", true);
-  if (CAdvancedSearchView* view = components_->searches_->advancedSearchView())
-    view->searchFolder(folder, contents, text, recursive);
+  components_->peers().take<ISearchSessions>().searchFolder(folder, contents, text, recursive);
 }
 
 void CMainFrame::showOpenFilesDialog() {

@@ -25,7 +25,6 @@ class FrameJobsHost;
 class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
-class FrameSearchesHost;
 class FrameSessionHost;
 class FrameStatusHost;
 class FrameToolPanelHost;
@@ -90,8 +89,6 @@ class FrameComponents {
   std::unique_ptr<SessionComponent> session_;
   std::unique_ptr<FrameStatusHost> statusHost_;
   std::unique_ptr<StatusComponent> status_;  // app/status/
-  std::unique_ptr<FrameSearchesHost> searchesHost_;
-  std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameJobsHost> jobsHost_;
   std::unique_ptr<JobsComponent> jobs_;
   std::unique_ptr<FrameMetricsHost> metricsHost_;

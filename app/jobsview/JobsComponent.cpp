@@ -104,13 +104,11 @@ int pathKind(const std::u16string& path) {
 }  // namespace
 
 JobsComponent::JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host,
-                             IToolViews& toolViews, ISearchSessions& searches, ISavedSearches& savedSearches)
+                             IToolViews& toolViews)
     : start_(services.start),
       role_(role),
       host_(host),
       toolViews_(toolViews),
-      searches_(searches),
-      savedSearches_(savedSearches),
       status_(services.status),
       settings_(services.settings),
       executors_(services.executors) {}
@@ -331,7 +329,7 @@ bool JobsComponent::objectExists(const Job& job, const JobRef& ref) {
       return number && workspace->searchService().findSession(*number) != nullptr;
     }
     case JobRefKind::SavedSearch: {
-      const SavedSearchStore* store = savedSearches_.savedSearches();
+      const SavedSearchStore* store = peers_->savedSearches.savedSearches();
       return store != nullptr && store->findById(ref.id) != nullptr;
     }
     case JobRefKind::Alert:
@@ -367,11 +365,11 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
     case JobRefKind::Search:
       toolViews_.showToolView(u"search", true);
       if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id))
-        searches_.showSearchSession(*number);
+        peers_->searches.showSearchSession(*number);
       return;
     case JobRefKind::SavedSearch:
       toolViews_.showToolView(u"advanced", true);
-      savedSearches_.openSavedSearch(ref.id);
+      peers_->savedSearches.openSavedSearch(ref.id);
       return;
     case JobRefKind::Alert:
       status_.setStatus(u"Manage Alerts lists " + jobRefLabel(ref) + u".", false);
@@ -400,7 +398,9 @@ void JobsComponent::followLink(const Job& job, const JobRef& ref) {
 }
 
 void JobsComponent::takePeers(const PeerDirectory& peers) {
-  peers_.take({.incidents = peers.take<IJobIncidents>(),
+  peers_.take({.searches = peers.take<ISearchSessions>(),
+               .savedSearches = peers.take<ISavedSearches>(),
+               .incidents = peers.take<IJobIncidents>(),
                .explorer = peers.take<IExplorerReveal>(),
                .alerts = peers.take<IJobAlerts>(),
                .manageAlerts = peers.take<IManageAlertsWindow>()});

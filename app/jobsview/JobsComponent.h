@@ -49,17 +49,18 @@ class JobsComponent : public IFrameComponent,
                       public IJobsPanelView {
  public:
   // The job history belongs to the main window and a standalone one: a linked window keeps none.
-  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews,
-                ISearchSessions& searches, ISavedSearches& savedSearches);
+  JobsComponent(const FrameServices& services, WindowRole role, IJobsHost& host, IToolViews& toolViews);
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
   void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // The incidents and the alerts a job's reference leads to, and Manage Alerts, released before it,
-  // and the Explorer a file's reference is shown in, made after it: taken from the peers once every
-  // component is made, let go of before any is released.
+  // The incidents and the alerts a job's reference leads to, Manage Alerts and the searches, released
+  // before it, and the Explorer a file's reference is shown in, made after it: taken from the peers once
+  // every component is made, let go of before any is released.
   struct Peers {
+    ISearchSessions& searches;
+    ISavedSearches& savedSearches;
     IJobIncidents& incidents;
     IExplorerReveal& explorer;
     const IJobAlerts& alerts;
@@ -113,8 +114,6 @@ class JobsComponent : public IFrameComponent,
   WindowRole role_;
   IJobsHost& host_;
   IToolViews& toolViews_;
-  ISearchSessions& searches_;
-  ISavedSearches& savedSearches_;
   LaterPeers<Peers> peers_;
   LaterPeers<PanePeers> panePeers_;
   IStatusSink& status_;

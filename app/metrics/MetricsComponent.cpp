@@ -533,6 +533,7 @@ void MetricsComponent::takePeers(const PeerDirectory& peers) {
 
 void MetricsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IMetricSets>(*this);
+  peers.offer<IDroppedMetrics>(*this);
   peers.offer<IMetricsCollection>(*this);
   peers.offer<IHelpTab>(*this);
   peers.offer<IMetricPickers>(*this);

@@ -3,6 +3,7 @@
 // use them.
 
 #include <string>
+#include <string_view>
 
 namespace qv {
 class SavedSearchStore;
@@ -19,6 +20,8 @@ class ISavedSearches {
   virtual void savedSearchesChanged() = 0;
   // Opens the saved search in Advanced Search; nothing before its view is made.
   virtual void openSavedSearch(const std::u16string& id) = 0;
+  // The name of a saved search, empty when there is none with that id.
+  std::u16string savedSearchName(std::u16string_view id);
 };
 
 }  // namespace qv::app

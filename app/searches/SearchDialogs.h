@@ -1,14 +1,8 @@
 #pragma once
-// The questions the window's search commands ask the user: a file to open or save, a saved search's name
-// and a choice between buttons. Each is a callable so that tests answer in place of the dialog; an empty
-// one shows the real dialog.
+// The file dialog of the window's search commands and the file names it proposes.
 
-#include <functional>
-#include <optional>
 #include <string>
-
-#include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/advancedsearch/CSavedSearchNameDlg.h"
+#include <string_view>
 
 class QWidget;
 
@@ -18,17 +12,6 @@ namespace qv::app {
 struct SearchFileKind {
   std::u16string filterName;
   std::u16string pattern;
-};
-
-struct SearchDialogs {
-  // The path chosen to open (`save` false) or to save; empty when cancelled.
-  std::function<std::u16string(bool save, const SearchFileKind& kind, const std::u16string& suggested)>
-      pickFile;
-  std::function<std::optional<SavedSearchName>(const std::u16string& title, const std::u16string& name,
-                                               const std::u16string& description)>
-      askName;
-  // The id of the button chosen; 0 when the dialog was closed otherwise.
-  std::function<int(const PresetQuestion&)> ask;
 };
 
 // The system's dialogs, over `owner`.

@@ -20,6 +20,7 @@
 #include "app/searches/ISearchEvidence.h"
 #include "app/searches/ISearchJobViews.h"
 #include "app/searches/ISearchesHost.h"
+#include "app/searches/SearchDialogs.h"
 #include "app/searches/SearchesComponent.h"
 
 #include "app/framehost/events/FrameEvents.h"
@@ -119,8 +120,7 @@ void SearchesComponent::addSearchViews() {
   };
   ask.pickSavedSearchFile = [this](bool save, const std::u16string& suggested) {
     const SearchFileKind kind{u"Varnek saved search", u"*.vnksearch.json"};
-    return searchDialogs_.pickFile ? searchDialogs_.pickFile(save, kind, suggested)
-                                   : showFileDialog(host_.dialogOwner(), save, kind, suggested);
+    return showFileDialog(host_.dialogOwner(), save, kind, suggested);
   };
   ask.openFolder = [this](const std::u16string& folder) { reveal_.revealPath(folder); };
   ask.makeRoom = [this](int pixels) { toolViews_.makeRoomFor(pixels); };
@@ -191,9 +191,10 @@ void SearchesComponent::showSearchSession(std::uint64_t session) {
   if (searchResultsView_ != nullptr) searchResultsView_->showSession(session);
 }
 
-void SearchesComponent::searchFolder(const std::u16string& folder, bool contents, bool subfolders) {
+void SearchesComponent::searchFolder(const std::u16string& folder, bool contents, const std::u16string& text,
+                                     bool subfolders) {
   toolViews_.showToolView(kAdvancedSearchKey, true);
-  if (advancedSearchView_ != nullptr) advancedSearchView_->searchFolder(folder, contents, {}, subfolders);
+  if (advancedSearchView_ != nullptr) advancedSearchView_->searchFolder(folder, contents, text, subfolders);
 }
 
 void SearchesComponent::searchArchive(const std::u16string& archive, const std::u16string& masks,
@@ -250,7 +251,7 @@ void SearchesComponent::openSavedSearch(const std::u16string& id) {
   if (advancedSearchView_ != nullptr) advancedSearchView_->openSavedSearch(id);
 }
 
-std::u16string SearchesComponent::savedSearchName(std::u16string_view id) {
+std::u16string ISavedSearches::savedSearchName(std::u16string_view id) {
   SavedSearchStore* store = savedSearches();
   const SavedSearch* found = store != nullptr ? store->findById(id) : nullptr;
   return found != nullptr ? found->name : std::u16string();

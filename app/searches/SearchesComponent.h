@@ -15,11 +15,11 @@
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/ISearchPanelViews.h"
 #include "app/searches/ISearchSessions.h"
-#include "app/searches/SearchDialogs.h"
 #include "app/series/ISeriesSearches.h"
 
 namespace qv {
 class SavedSearchStore;
+struct SearchRequest;
 }  // namespace qv
 
 namespace qv::app {
@@ -92,7 +92,8 @@ class SearchesComponent : public IFrameComponent,
   void OnJobsChanged();
   // Shows the Search Results view with that session.
   void showSearchSession(std::uint64_t session) override;
-  void searchFolder(const std::u16string& folder, bool contents, bool subfolders) override;
+  void searchFolder(const std::u16string& folder, bool contents, const std::u16string& text,
+                    bool subfolders) override;
   void searchArchive(const std::u16string& archive, const std::u16string& masks,
                      const std::u16string& entry) override;
   void searchLogHistory(const std::u16string& path, const std::u16string& patternText) override;
@@ -100,8 +101,6 @@ class SearchesComponent : public IFrameComponent,
   SavedSearchStore* savedSearches() override;
   void savedSearchesChanged() override;
   void openSavedSearch(const std::u16string& id) override;
-  // The name of a saved search, empty when there is none with that id.
-  std::u16string savedSearchName(std::u16string_view id);
   // Null until the panel is made.
   CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
   // Advanced Search shown (with the focus) with the request filled in and a note of where it came from.
@@ -111,8 +110,6 @@ class SearchesComponent : public IFrameComponent,
   void openSavedResults();
   void saveResults(std::uint64_t session);
   void saveSearch(std::uint64_t session, bool effective);
-  // The dialogs of the search commands; tests answer them here.
-  SearchDialogs& searchDialogs() { return searchDialogs_; }
 
  private:
   ISearchesHost& host_;
@@ -130,7 +127,6 @@ class SearchesComponent : public IFrameComponent,
   CSearchResultsView* searchResultsView_ = nullptr;
   std::uint64_t searchChangeSeen_ = 0;
   bool savedSearchesLoaded_ = false;
-  SearchDialogs searchDialogs_;
 };
 
 }  // namespace qv::app

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/framehost/reports/IStatusSink.h"
 #include "app/searches/ISearchJobViews.h"
 #include "app/searches/ISearchesHost.h"
@@ -36,9 +37,7 @@ SearchFileKind savedResultsKind() {
 void SearchesComponent::openSavedResults() {
   Workspace* workspace = host_.workspace();
   if (workspace == nullptr) return;
-  const std::u16string path = searchDialogs_.pickFile
-                                  ? searchDialogs_.pickFile(false, savedResultsKind(), {})
-                                  : showFileDialog(host_.dialogOwner(), false, savedResultsKind(), {});
+  const std::u16string path = showFileDialog(host_.dialogOwner(), false, savedResultsKind(), {});
   if (path.empty()) return;
   if (const auto opened = workspace->searchService().openResults(path); !opened)
     status_.setStatus(u"Not opened: " + opened.problem(), true);
@@ -59,9 +58,7 @@ void SearchesComponent::saveResults(std::uint64_t session) {
     if (name.size() > kResultsNameLength) name.resize(kResultsNameLength);
   }
   const std::u16string suggested = safeFileName(name) + std::u16string(SearchService::kResultsExtension);
-  const std::u16string path = searchDialogs_.pickFile
-                                  ? searchDialogs_.pickFile(true, savedResultsKind(), suggested)
-                                  : showFileDialog(host_.dialogOwner(), true, savedResultsKind(), suggested);
+  const std::u16string path = showFileDialog(host_.dialogOwner(), true, savedResultsKind(), suggested);
   if (path.empty()) return;
   std::u16string resultsName(fileNameOfPath(path));
   if (resultsName.ends_with(SearchService::kResultsExtension))
@@ -81,8 +78,7 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
   const std::optional<SessionSummary> summary = searches.summaryText(session);
   if (!summary) return;
   const auto ask = [this](const PresetQuestion& question) {
-    return searchDialogs_.ask ? searchDialogs_.ask(question)
-                              : askPresetQuestion(host_.dialogOwner(), question);
+    return askPresetQuestion(host_.dialogOwner(), question);
   };
   SearchDefinition definition;
   if (effective) {
@@ -126,8 +122,7 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
   const std::u16string title = effective ? u"Save Effective Search" : u"Save Search";
   for (;;) {
     const std::optional<SavedSearchName> chosen =
-        searchDialogs_.askName ? searchDialogs_.askName(title, name, description)
-                               : askSavedSearchName(host_.dialogOwner(), title, name, description);
+        askSavedSearchName(host_.dialogOwner(), title, name, description);
     if (!chosen) return;
     const Checked<SavedSearch> added = store->add(chosen->name, chosen->description, definition);
     if (added) {

@@ -58,6 +58,7 @@
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "search/service/SearchService.h"
+#include "tests/app/frame/support/FramePeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace {
@@ -294,7 +295,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
     const std::uint64_t session = window.addResults(log);
     frame.dispatchCommand(kSearchResultsCommand);
     QApplication::processEvents();
-    qv::app::CSearchResultsView* results = frame.components().searches_->searchResultsView();
+    qv::app::CSearchResultsView* results = qv::test::toolViewOf<qv::app::CSearchResultsView>(frame);
     if (results == nullptr) return state.SkipWithError("no Search Results view");
     results->showSession(session);
     while (results->loading()) QApplication::processEvents();

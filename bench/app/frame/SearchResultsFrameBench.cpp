@@ -33,6 +33,7 @@
 #include "core/base/Format.h"
 #include "core/text/utf/Utf.h"
 #include "search/service/SearchService.h"
+#include "tests/app/frame/support/FramePeers.h"
 #include "workspace/model/Workspace.h"
 
 namespace {
@@ -125,7 +126,7 @@ void BM_SearchResultsMillionScroll(benchmark::State& state) {
   frame.dispatchCommand(40326);  // Search Results
   // The view is on screen before its results arrive, as it is from the search's start.
   QApplication::processEvents();
-  qv::app::CSearchResultsView* view = frame.components().searches_->searchResultsView();
+  qv::app::CSearchResultsView* view = qv::test::toolViewOf<qv::app::CSearchResultsView>(frame);
   if (view == nullptr) {
     state.SkipWithError("no Search Results view");
     return;

@@ -75,7 +75,7 @@ class FakeExplorerHost : public IExplorerHost,
     asked.push_back(u"hash " + paths.front());
   }
   const std::shared_ptr<FileHashService>& fileHashService() const override { return hashes; }
-  void searchFolder(const std::u16string& folder, bool, bool subfolders) override {
+  void searchFolder(const std::u16string& folder, bool, const std::u16string&, bool subfolders) override {
     asked.push_back(u"search " + folder + (subfolders ? u" and below" : u""));
   }
   void showSearchSession(std::uint64_t) override {}

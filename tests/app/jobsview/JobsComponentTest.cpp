@@ -72,7 +72,7 @@ class FakeJobsHost : public IJobsHost,
   const std::vector<AlertDefinition>& alertDefinitions() const override { return definitions; }
   bool incidentExists(const std::u16string&) const override { return false; }
   bool evidenceExists(const std::u16string&) const override { return false; }
-  void searchFolder(const std::u16string&, bool, bool) override {}
+  void searchFolder(const std::u16string&, bool, const std::u16string&, bool) override {}
   void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {}
   void showSearchSession(std::uint64_t number) override {
     asked.push_back(u"search " + utf8ToUtf16(std::to_string(number)));
@@ -122,8 +122,10 @@ class JobsFakeWindow : public IStatusSink, public ISettingsSource, public ITaskE
 
 struct JobsWindow {
   explicit JobsWindow(const WindowStartRequest& start, WindowRole role, const std::u16string& instance)
-      : jobs(standIn.servicesOf(window, &start), role, host, host, host, host) {
+      : jobs(standIn.servicesOf(window, &start), role, host, host) {
     PeerDirectory peers;
+    peers.offer<ISearchSessions>(host);
+    peers.offer<ISavedSearches>(host);
     peers.offer<IJobIncidents>(host);
     peers.offer<IExplorerReveal>(host);
     peers.offer<IJobAlerts>(host);

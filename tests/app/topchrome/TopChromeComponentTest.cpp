@@ -95,7 +95,7 @@ class FakeChromeWindow : public ITopChromeHost,
     searches.push_back(std::move(request));
     return answer;
   }
-  void searchFolder(const std::u16string&, bool, bool) override {}
+  void searchFolder(const std::u16string&, bool, const std::u16string&, bool) override {}
   void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {}
   void showSearchSession(std::uint64_t session) override { shownSessions.push_back(session); }
   void refreshJobViews() override { calls.push_back("jobs"); }

@@ -9,6 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/AnotherStart.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -78,8 +79,8 @@ TEST(FrameFolderRequest, TheFolderShowsInTheExplorerAndAContentSearchRunsOnIt) {
   EXPECT_EQ(frame.components().status_->statusText().rfind(u"Folder: ", 0), 0u)
       << utf16ToUtf8(frame.components().status_->statusText());
   EXPECT_TRUE(frame.settings().explorer.visible);
-  ASSERT_NE(frame.components().searches_->advancedSearchView(), nullptr);
-  const SearchForm form = frame.components().searches_->advancedSearchView()->form();
+  ASSERT_NE(test::toolViewOf<app::CAdvancedSearchView>(frame), nullptr);
+  const SearchForm form = test::toolViewOf<app::CAdvancedSearchView>(frame)->form();
   EXPECT_EQ(form.query, u"ERROR");
   EXPECT_EQ(form.folder, folder.wide("logs"));
 }

@@ -323,7 +323,7 @@ TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTab
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                   Qt::ControlModifier | Qt::AltModifier);
-  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
+  CAdvancedSearchView* search = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   ASSERT_NE(search, nullptr);
   QComboBox* scope = search->scopeList();
   scope->setFocus();

@@ -115,7 +115,7 @@ class FrameCompressedEvidenceTest : public ::testing::Test {
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
-  CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
+  CSearchResultsView* results() { return test::toolViewOf<app::CSearchResultsView>(*frame); }
   EvidenceStore& store() { return *test::peerOf<IReportedEvidence>(*frame).evidenceStore(); }
 
   // The folder search typed as the user types it; then waits until every row is listed.

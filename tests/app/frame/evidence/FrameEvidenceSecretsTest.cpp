@@ -21,6 +21,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/searches/ISearchEvidence.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/status/StatusComponent.h"
@@ -64,8 +65,8 @@ class FrameEvidenceSecretsTest : public ::testing::Test {
     request.query.text = std::move(text);
     const SearchService::Started started = searches.startRequest(request);
     EXPECT_NE(started.session, 0u);
-    frame->components().searches_->showSearchSession(started.session);
-    CSearchResultsView* results = frame->components().searches_->searchResultsView();
+    test::peerOf<app::ISearchSessions>(*frame).showSearchSession(started.session);
+    CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
     EXPECT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches.summaryText(started.session);
       return summary && summary->state != SessionState::running && results->loadedCount() > 0 &&

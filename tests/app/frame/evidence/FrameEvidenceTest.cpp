@@ -42,6 +42,7 @@
 #include "app/metrics/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/searches/ISearchEvidence.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -174,8 +175,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u);
-  frame->components().searches_->showSearchSession(started.session);
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(started.session);
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -295,8 +296,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
 TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsItsScope) {
   test::openFileInFrame(*frame, folder.write("other.log", "nothing to see\n"));
   const std::uint64_t session = searchOpenLogs(u"NOT-IN-ANY-LOG");
-  frame->components().searches_->showSearchSession(session);
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(session);
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
   test::saveShownSearchAsEvidence(*frame);
   (void)savedPackage();
@@ -328,8 +329,8 @@ TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
   request.query.text = u"not sent";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->components().searches_->showSearchSession(started.session);
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(started.session);
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -347,8 +348,8 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   std::filesystem::create_directories(std::filesystem::path(rules).parent_path());
   std::ofstream(rules) << "{ not json";
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
-  frame->components().searches_->showSearchSession(session);
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(session);
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return results->loadedCount() == 1 && !results->loading(); }));
 

@@ -394,7 +394,7 @@ TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
   QApplication::sendEvent(list->viewport(), &event);
   ASSERT_TRUE(chosen);
 
-  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
+  CAdvancedSearchView* search = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(search->inBuilder());
   const SearchDraft& draft = search->builderPane()->draft();

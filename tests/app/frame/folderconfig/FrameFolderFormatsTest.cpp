@@ -13,6 +13,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FolderSearchKeys.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "core/text/utf/Utf.h"
@@ -39,8 +40,7 @@ TEST(FrameFolderFormatsTest, AFolderSearchReadsFilesAndEntriesWithTheFoldersRule
                      {{"inner.log", "the needle in the zip\n"}});
 
   const std::uint64_t id = test::typeFolderSearch(*frame, "needle", logs);
-  ASSERT_NE(id, 0u)
-      << frame->components().searches_->advancedSearchView()->stateLabel()->text().toStdString();
+  ASSERT_NE(id, 0u) << test::toolViewOf<app::CAdvancedSearchView>(*frame)->stateLabel()->text().toStdString();
 
   SearchService& searches = frame->workspace()->searchService();
   std::shared_ptr<SearchSession> session;

@@ -659,7 +659,7 @@ TEST_F(ForensicTraceTest, AMemoryOnlySessionLeavesNothingAnywhere) {
 
   // Search > Advanced Search: a query saved as a saved search.
   chooseMenuItem(cmd::kAdvancedSearch);
-  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
+  CAdvancedSearchView* search = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
   search->askName = [](const std::u16string&, const std::u16string&, const std::u16string&) {
@@ -830,7 +830,7 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
 
   // Search > Advanced Search, its builder: a folder source and an archive source are chosen.
   chooseMenuItem(cmd::kAdvancedSearch);
-  CAdvancedSearchView* search = frame->components().searches_->advancedSearchView();
+  CAdvancedSearchView* search = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
   QTest::mouseClick(search->builderButton(), Qt::LeftButton);

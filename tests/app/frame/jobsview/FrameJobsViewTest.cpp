@@ -33,6 +33,7 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/StatusComponent.h"
@@ -385,14 +386,14 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
 TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert) {
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
-  SavedSearchStore* searches = frame->components().searches_->savedSearches();
+  SavedSearchStore* searches = test::peerOf<app::ISavedSearches>(*frame).savedSearches();
   ASSERT_NE(searches, nullptr);
   SearchRequest stored;
   stored.query.text = u"segfault";
   const Checked<SavedSearch> saved = searches->add(u"Crashes", u"", definitionOfRequest(stored));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::SavedSearch, saved->id, u"Crashes"}));
-  app::CAdvancedSearchView* advanced = frame->components().searches_->advancedSearchView();
+  app::CAdvancedSearchView* advanced = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   ASSERT_NE(advanced, nullptr);
   EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);

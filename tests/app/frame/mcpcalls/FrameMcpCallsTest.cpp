@@ -16,6 +16,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/components/WindowStartRequest.h"
 #include "app/metrics/MetricsComponent.h"
+#include "app/searches/ISavedSearches.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
@@ -155,10 +156,10 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
       coordinator, u"saved_save",
       R"({"name":"Timeouts","definition":{"sources":[{"kind":"open"}],"predicate":{"text":"timed out"}}})");
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
-  ASSERT_NE(frame->components().searches_->savedSearches(), nullptr);
-  EXPECT_NE(
-      frame->components().searches_->savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})),
-      nullptr);
+  ASSERT_NE(test::peerOf<app::ISavedSearches>(*frame).savedSearches(), nullptr);
+  EXPECT_NE(test::peerOf<app::ISavedSearches>(*frame).savedSearches()->findById(
+                memberAt(saved.answer, {u"savedSearchId"})),
+            nullptr);
   EXPECT_EQ(frame->components().status_->statusText(),
             u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
 }

@@ -20,6 +20,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -55,7 +56,7 @@ class FrameCompressedTabSearchTest : public ::testing::Test {
     request.query.text = std::move(text);
     const SearchService::Started started = searches().startRequest(request);
     EXPECT_NE(started.session, 0u);
-    frame->components().searches_->showSearchSession(started.session);
+    test::peerOf<app::ISearchSessions>(*frame).showSearchSession(started.session);
     EXPECT_TRUE(test::waitForQtCondition(
         [&] {
           const auto summary = searches().summaryText(started.session);
@@ -88,7 +89,7 @@ TEST_F(FrameCompressedTabSearchTest, ASearchReadsACompressedTabToItsEnd) {
   ASSERT_EQ(page.hits.size(), 1u);
   EXPECT_EQ(page.hits[0].lineStart, text.rfind('\n', text.find("LASTNEEDLE")) + 1);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    CSearchResultsView* results = frame->components().searches_->searchResultsView();
+    CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
     return results->loadedCount() == 1 && !results->loading();
   }));
 
@@ -167,7 +168,7 @@ TEST_F(FrameCompressedTabSearchTest, AGzipBombStopsAtTheArchiveLimitAndASearchOf
   EXPECT_LT(session->size(), 1u << 30) << "decoding went on past the limit";
 
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    CSearchResultsView* results = frame->components().searches_->searchResultsView();
+    CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
     return results->loadedCount() == 1 && !results->loading();
   }));
   // Save as Evidence is offered for the ended search, and its outcome is said as what it is: a package

@@ -25,7 +25,9 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/metrics/IMetricSearches.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
@@ -63,12 +65,12 @@ class FrameSearchBuilderTest : public ::testing::Test {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->components().searches_->advancedSearchView();
+    return test::toolViewOf<app::CAdvancedSearchView>(*frame);
   }
 
   QWidget* control(RowKind kind, int slot, const DraftPath* path = nullptr) {
     const Row* row =
-        frame->components().searches_->advancedSearchView()->builderPane()->findRow(kind, -1, path);
+        test::toolViewOf<app::CAdvancedSearchView>(*frame)->builderPane()->findRow(kind, -1, path);
     return row == nullptr ? nullptr : row->slots[static_cast<std::size_t>(slot)];
   }
 
@@ -87,7 +89,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
 
   // Waits until the session ended and Search Results shows all it stored.
   void waitForResults(std::uint64_t session) {
-    CSearchResultsView* results = frame->components().searches_->searchResultsView();
+    CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const std::shared_ptr<SearchSession> found = searches().findSession(session);
       const auto summary = searches().summaryText(session);
@@ -96,7 +98,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
     })) << "session "
         << session << " shown " << results->shownSession() << " loaded " << results->loadedCount()
         << " loading " << results->loading() << " state "
-        << toUtf8(frame->components().searches_->advancedSearchView()->stateLabel()->text().toStdU16String());
+        << toUtf8(test::toolViewOf<app::CAdvancedSearchView>(*frame)->stateLabel()->text().toStdU16String());
   }
 
   test::TempFolder folder;
@@ -156,7 +158,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   ASSERT_NE(records, 0u) << view->stateLabel()->text().toStdString();
   EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
   waitForResults(records);
-  EXPECT_EQ(frame->components().searches_->searchResultsView()->model().rowCount(), 2);
+  EXPECT_EQ(test::toolViewOf<app::CSearchResultsView>(*frame)->model().rowCount(), 2);
 
   // Back in the view, the same search becomes a sequence: a login, then a query within a minute.
   ASSERT_EQ(openAdvancedSearch(), view);
@@ -194,7 +196,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
     const std::shared_ptr<SearchSession> found = searches().findSession(sequences);
     return found && !found->isRunning();
   }));
-  EXPECT_EQ(frame->components().searches_->searchResultsView()->shownSession(), sequences);
+  EXPECT_EQ(test::toolViewOf<app::CSearchResultsView>(*frame)->shownSession(), sequences);
   {
     const std::shared_ptr<SearchSession> session = searches().findSession(sequences);
     std::lock_guard lock(session->mutex);
@@ -255,11 +257,11 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
 TEST_F(FrameSearchBuilderTest, ARequestHandedOverShowsAdvancedSearchFilledIn) {
   SearchRequest request;
   request.query.text = u"disk full";
-  frame->components().searches_->showSearchRequest(request, u"From the chart");
+  test::peerOf<app::IMetricSearches>(*frame).showSearchRequest(request, u"From the chart");
   CToolPanel* panel = frame->components().bottomPanel_->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"advanced");
-  CAdvancedSearchView* view = frame->components().searches_->advancedSearchView();
+  CAdvancedSearchView* view = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
   EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("From the chart"));
@@ -286,7 +288,7 @@ TEST_F(FrameSearchBuilderTest, TheFolderExcludeCuesMaskLeavesOutASubfolder) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   waitForResults(session);
-  const auto& model = frame->components().searches_->searchResultsView()->model();
+  const auto& model = test::toolViewOf<app::CSearchResultsView>(*frame)->model();
   ASSERT_EQ(model.rowCount(), 1);
   QString row;
   for (int column = 0; column < model.columnCount(); ++column)

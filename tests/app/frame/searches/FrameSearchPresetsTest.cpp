@@ -23,6 +23,7 @@
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
@@ -36,6 +37,8 @@
 #include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FileDialogAnswer.h"
+#include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/menus/PopupMenu.h"
@@ -51,7 +54,7 @@ class FrameSearchPresetsTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
                     Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    view = frame->components().searches_->advancedSearchView();
+    view = test::toolViewOf<app::CAdvancedSearchView>(*frame);
     ASSERT_NE(view, nullptr);
     view->askName = [this](const std::u16string& title, const std::u16string& name, const std::u16string&) {
       askedTitles.push_back(title);
@@ -215,20 +218,25 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
 
   // Export writes the file; Import of it under another name in the folder brings a third search.
   const std::string exported = folder.path("disk.vnksearch.json");
-  std::vector<std::u16string> suggested;
-  frame->components().searches_->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
-                                                                const std::u16string& name) {
-    EXPECT_EQ(kind.pattern, u"*.vnksearch.json");
-    if (save) suggested.push_back(name);
-    return utf8ToUtf16(exported);
-  };
-  choose(CAdvancedSearchView::kPresetExport);
-  EXPECT_EQ(suggested, std::vector<std::u16string>{u"Full disks - copy.vnksearch.json"});
+  test::SeenFileDialog saveAs;
+  {
+    test::ModalAnswers answers({test::pickFileStep(QString::fromStdString(exported), &saveAs)});
+    choose(CAdvancedSearchView::kPresetExport);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(saveAs.proposedName, QStringLiteral("Full disks - copy.vnksearch.json"));
+  ASSERT_FALSE(saveAs.nameFilters.isEmpty());
+  EXPECT_TRUE(saveAs.nameFilters.front().contains(QStringLiteral("(*.vnksearch.json)")))
+      << saveAs.nameFilters.front().toStdString();
   EXPECT_TRUE(view->stateLabel()->text().startsWith(QStringLiteral("Exported “Full disks - copy” to ")))
       << view->stateLabel()->text().toStdString();
   ASSERT_TRUE(std::filesystem::exists(exported));
   const int before = view->presetList()->count();
-  choose(CAdvancedSearchView::kPresetImport);
+  {
+    test::ModalAnswers answers({test::pickFileStep(QString::fromStdString(exported))});
+    choose(CAdvancedSearchView::kPresetImport);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
   EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Imported “Full disks - copy (2)”"));
   EXPECT_EQ(view->presetList()->count(), before + 1);
   EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Full disks - copy (2)"));

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
@@ -33,6 +34,7 @@
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/searches/ISearchSessions.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -49,6 +51,7 @@
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/search/SearchServiceTestAccess.h"
+#include "support/window/FileDialogAnswer.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/MoreActionChoice.h"
 #include "support/window/QtWaitFor.h"
@@ -85,7 +88,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
-  CSearchResultsView* results() { return frame->components().searches_->searchResultsView(); }
+  CSearchResultsView* results() { return test::toolViewOf<app::CSearchResultsView>(*frame); }
 
   // Ctrl+Alt+F, the query, "Folder contents", the folder and Enter, as the user runs a folder search;
   // then waits until its rows are in the list.
@@ -94,6 +97,17 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
     EXPECT_NE(session, 0u);
     waitForRows(session);
     return session;
+  }
+
+  // A step of ModalAnswers: the name window of a saved search, with that title, given the name and OK.
+  static test::ModalAnswers::Step nameTheSearch(const char16_t* name, const char16_t* title) {
+    return [name, title](QWidget& dialog) {
+      auto* naming = dynamic_cast<CSavedSearchNameDlg*>(&dialog);
+      ASSERT_NE(naming, nullptr) << dialog.windowTitle().toStdString();
+      EXPECT_EQ(naming->windowTitle(), QString::fromUtf16(title));
+      naming->nameBox()->setText(QString::fromUtf16(name));
+      naming->accept();
+    };
   }
 
   void waitForRows(std::uint64_t session) {
@@ -211,7 +225,7 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineOfAnOpenTabReadTheTab
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->components().searches_->showSearchSession(started.session);
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 2);
   // The text as the file holds it, not as it was typed.
@@ -316,7 +330,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportHoldsTheWholeLinesAndProposesOnlyRo
   request.query.text = u"ERROR";
   const SearchService::Started started = searches().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->components().searches_->showSearchSession(started.session);
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(started.session);
   waitForRows(started.session);
   exportAll("an open tab");
 
@@ -408,23 +422,26 @@ TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutp
 TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWithItsRows) {
   const std::uint64_t session = searchFolder("needle");
   const std::string saved = folder.path("found.vnkresults");
-  std::vector<std::u16string> suggested;
-  frame->components().searches_->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
-                                                                const std::u16string& name) {
-    EXPECT_EQ(kind.pattern, u"*.vnkresults");
-    if (save) suggested.push_back(name);
-    return utf8ToUtf16(saved);
-  };
-  moreAction(QStringLiteral("Save Results..."));
-  ASSERT_EQ(suggested.size(), 1u);
-  EXPECT_TRUE(suggested[0].ends_with(u".vnkresults"));
-  EXPECT_EQ(suggested[0].find(u'/'), std::u16string::npos) << toUtf8(suggested[0]);
+  test::SeenFileDialog saveAs;
+  {
+    test::ModalAnswers answers({test::pickFileStep(QString::fromStdString(saved), &saveAs)});
+    moreAction(QStringLiteral("Save Results..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_TRUE(saveAs.proposedName.endsWith(QStringLiteral(".vnkresults")));
+  EXPECT_FALSE(saveAs.proposedName.contains(u'/')) << saveAs.proposedName.toStdString();
+  ASSERT_FALSE(saveAs.nameFilters.isEmpty());
+  EXPECT_TRUE(saveAs.nameFilters.front().contains(QStringLiteral("(*.vnkresults)")));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->components().status_->statusText().starts_with(u"Saved 2 results to ");
   })) << toUtf8(frame->components().status_->statusText());
   ASSERT_TRUE(std::filesystem::exists(saved));
 
-  moreAction(QStringLiteral("Open Saved Results..."));
+  {
+    test::ModalAnswers answers({test::pickFileStep(QString::fromStdString(saved))});
+    moreAction(QStringLiteral("Open Saved Results..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return results()->shownSession() != session && results()->shownSession() != 0 &&
            results()->model().rowCount() == 2;
@@ -436,11 +453,11 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
 
   // A file that is not saved results is refused with the reason.
   writeFile(folder.path("bad.vnkresults"), "not results\n");
-  frame->components().searches_->searchDialogs().pickFile = [&](bool, const SearchFileKind&,
-                                                                const std::u16string&) {
-    return utf8ToUtf16(folder.path("bad.vnkresults"));
-  };
-  moreAction(QStringLiteral("Open Saved Results..."));
+  {
+    test::ModalAnswers answers({test::pickFileStep(QString::fromStdString(folder.path("bad.vnkresults")))});
+    moreAction(QStringLiteral("Open Saved Results..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->components().status_->statusText().starts_with(u"Not opened: ");
   })) << toUtf8(frame->components().status_->statusText());
@@ -449,33 +466,32 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
 
 TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdvancedSearch) {
   searchFolder("needle");
-  std::vector<std::u16string> titles;
-  frame->components().searches_->searchDialogs().askName =
-      [&](const std::u16string& title, const std::u16string&,
-          const std::u16string&) -> std::optional<SavedSearchName> {
-    titles.push_back(title);
-    return SavedSearchName{u"Needles", u""};
-  };
-  moreAction(QStringLiteral("Save Search..."));
-  EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Search"});
+  {
+    test::ModalAnswers answers({nameTheSearch(u"Needles", u"Save Search")});
+    moreAction(QStringLiteral("Save Search..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
   EXPECT_EQ(toUtf8(frame->components().status_->statusText()),
             "Saved “Needles” - it is a preset in Advanced Search now");
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   ASSERT_NE(store.findByName(u"Needles"), nullptr);
   EXPECT_NE(
-      frame->components().searches_->advancedSearchView()->presetList()->findText(QStringLiteral("Needles")),
+      test::toolViewOf<app::CAdvancedSearchView>(*frame)->presetList()->findText(QStringLiteral("Needles")),
       -1);
 
   // The same name again: the store refuses it and the user may give another.
-  std::vector<std::u16string> refusals;
-  frame->components().searches_->searchDialogs().ask = [&](const PresetQuestion& question) {
-    refusals.push_back(question.body);
-    return 0;
-  };
-  moreAction(QStringLiteral("Save Search..."));
-  ASSERT_EQ(refusals.size(), 1u);
-  EXPECT_NE(refusals[0].find(u"Needles"), std::u16string::npos) << toUtf8(refusals[0]);
+  QString refusal;
+  {
+    test::ModalAnswers answers({nameTheSearch(u"Needles", u"Save Search"), [&](QWidget& dialog) {
+                                  for (const QLabel* label : dialog.findChildren<QLabel*>())
+                                    refusal += label->text() + u'\n';
+                                  static_cast<QDialog&>(dialog).reject();
+                                }});
+    moreAction(QStringLiteral("Save Search..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_TRUE(refusal.contains(QStringLiteral("Needles"))) << refusal.toStdString();
 }
 
 TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAndItsParent) {
@@ -486,17 +502,10 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   within.query.text = u"two";
   const SearchService::Started started = searches().startRequest(within);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->components().searches_->showSearchSession(started.session);
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 1);
 
-  std::vector<std::u16string> titles;
-  frame->components().searches_->searchDialogs().askName =
-      [&](const std::u16string& title, const std::u16string&,
-          const std::u16string&) -> std::optional<SavedSearchName> {
-    titles.push_back(title);
-    return SavedSearchName{u"Second needles", u""};
-  };
   // A refinement is saved only as the whole question.
   bool saveSearchOffered = true;
   frame->components().bottomPanel_->toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
@@ -507,8 +516,11 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   QTest::mouseClick(frame->components().bottomPanel_->toolPanel()->button(CToolPanel::kCmdMoreActions),
                     Qt::LeftButton);
   EXPECT_FALSE(saveSearchOffered);
-  moreAction(QStringLiteral("Save Effective Search..."));
-  EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Effective Search"});
+  {
+    test::ModalAnswers answers({nameTheSearch(u"Second needles", u"Save Effective Search")});
+    moreAction(QStringLiteral("Save Effective Search..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   const SavedSearch* saved = store.findByName(u"Second needles");
@@ -550,7 +562,7 @@ std::uint64_t addSequenceSession(SearchService& searches, const std::u16string& 
 
 TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsThatOpenAndClose) {
   const std::uint64_t session = addSequenceSession(searches(), utf8ToUtf16(logs + "/app.log"));
-  frame->components().searches_->showSearchSession(session);
+  test::peerOf<app::ISearchSessions>(*frame).showSearchSession(session);
   CSearchResultsView* view = results();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->sequences().size() == 2; }));
   ASSERT_TRUE(view->sequenceMode());

@@ -27,6 +27,7 @@
 #include "app/advancedsearch/SearchForm.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -80,7 +81,7 @@ class FrameSearchTest : public ::testing::Test {
   CAdvancedSearchView* openAdvancedSearch() {
     QTest::keyClick(focused() != nullptr ? focused() : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->components().searches_->advancedSearchView();
+    return test::toolViewOf<app::CAdvancedSearchView>(*frame);
   }
 
   // Types the query, picks "Folder contents" with the keyboard, types the folder and presses Enter.
@@ -108,7 +109,7 @@ class FrameSearchTest : public ::testing::Test {
   // Waits for the session to end, for the window to have told its outcome and for the view to have
   // loaded its rows.
   void waitForResults(std::uint64_t session) {
-    CSearchResultsView* results = frame->components().searches_->searchResultsView();
+    CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
     const std::u16string told = qv::format(u"Search #{} ", session);
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches().summaryText(session);
@@ -119,7 +120,7 @@ class FrameSearchTest : public ::testing::Test {
   }
 
   int rowOf(const std::u16string& sourceName) {
-    CSearchResultsView* results = frame->components().searches_->searchResultsView();
+    CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
     const ResultsModel& model = results->model();
     for (int row = 0; row < model.rowCount(); ++row)
       if (model.data(model.index(row, 0), Qt::DisplayRole)
@@ -157,7 +158,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   // The results show at once, while the search runs.
   EXPECT_EQ(frame->components().bottomPanel_->toolPanel()->currentKey(), u"search");
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   EXPECT_EQ(results->shownSession(), session);
   waitForResults(session);
 
@@ -259,7 +260,7 @@ TEST_F(FrameSearchTest, AFolderSearchNumbersTheLinesOfOpenAndClosedFiles) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u);
   waitForResults(session);
-  const ResultsModel& model = frame->components().searches_->searchResultsView()->model();
+  const ResultsModel& model = test::toolViewOf<app::CSearchResultsView>(*frame)->model();
   const auto lineOf = [&](const std::u16string& name) {
     const int row = rowOf(name);
     return row < 0 ? QStringLiteral("(no row)") : model.data(model.index(row, 1), Qt::DisplayRole).toString();
@@ -286,7 +287,7 @@ TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString() << " / "
                          << toUtf8(frame->components().status_->statusText());
   waitForResults(session);
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   ASSERT_EQ(results->model().rowCount(), 1);
   EXPECT_GE(rowOf(u"old.log.gz"), 0);
 }
@@ -311,7 +312,7 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
   ASSERT_NE(refined, first) << view->stateLabel()->text().toStdString();
   waitForResults(refined);
 
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   ASSERT_EQ(results->model().rowCount(), 1);
   EXPECT_EQ(rowOf(u"inner.log"), 0);
   EXPECT_TRUE(results->statusLabel()->text().endsWith(QStringLiteral("(within #%1)").arg(first)))
@@ -390,7 +391,7 @@ TEST_F(FrameSearchTest, LongSearchTextsAreCutWithAnEllipsisInSearchResults) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   waitForResults(session);
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
 
   // The selector takes two fifths of the row, at most 440 pixels; the description the rest.
   frame->resize(1600, 900);
@@ -415,7 +416,7 @@ TEST_F(FrameSearchTest, TheContextMenuOfAHitOpensItAndCopiesItsPath) {
   searchFolder(*view, "needle", logs);
   ASSERT_NE(view->lastSession(), 0u);
   waitForResults(view->lastSession());
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   ResultsTable* table = results->table();
   const int plain = rowOf(u"plain.log");
   ASSERT_GE(plain, 0);
@@ -499,7 +500,7 @@ TEST_F(FrameSearchTest, AFolderThatIsGoneEndsTheSearchAsIncompleteInTheErrorColo
   EXPECT_NE(view->stateLabel()->text().indexOf(QStringLiteral("folder not found")), -1)
       << view->stateLabel()->text().toStdString();
   EXPECT_TRUE(view->stateIsError());
-  EXPECT_TRUE(frame->components().searches_->searchResultsView()->statusIsError());
+  EXPECT_TRUE(test::toolViewOf<app::CSearchResultsView>(*frame)->statusIsError());
   EXPECT_TRUE(frame->components().status_->statusIsProblem());
   EXPECT_TRUE(frame->components().status_->statusText().starts_with(u"Search #"))
       << toUtf8(frame->components().status_->statusText());
@@ -514,7 +515,7 @@ TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFoun
   searchFolder(*view, "needle", logs);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u);
-  CSearchResultsView* results = frame->components().searches_->searchResultsView();
+  CSearchResultsView* results = test::toolViewOf<app::CSearchResultsView>(*frame);
   results->focus();
   QTest::keyClick(results->table(), Qt::Key_Escape);
   waitForResults(session);

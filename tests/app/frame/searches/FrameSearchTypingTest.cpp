@@ -20,6 +20,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/support/FindBarOf.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/views/logview/CTailView.h"
@@ -58,7 +59,7 @@ class FrameSearchTypingTest : public ::testing::Test {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->components().searches_->advancedSearchView();
+    return test::toolViewOf<app::CAdvancedSearchView>(*frame);
   }
   SearchService& searches() { return frame->workspace()->searchService(); }
   static void chooseEntry(QComboBox* list, int index) {

@@ -77,11 +77,11 @@ TEST_F(FrameRotationHistorySearchTest, TheRotationMenuSearchesTheLogsHistoryAndF
   });
   QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->components().searches_->advancedSearchView() != nullptr &&
-           frame->components().searches_->advancedSearchView()->inBuilder();
+    return test::toolViewOf<app::CAdvancedSearchView>(*frame) != nullptr &&
+           test::toolViewOf<app::CAdvancedSearchView>(*frame)->inBuilder();
   }));
   EXPECT_TRUE(offered);
-  CAdvancedSearchView* view = frame->components().searches_->advancedSearchView();
+  CAdvancedSearchView* view = test::toolViewOf<app::CAdvancedSearchView>(*frame);
   CSearchBuilderPane* pane = view->builderPane();
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::history);

@@ -14,6 +14,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/searches/SearchesComponent.h"
 
 namespace qv::test {
@@ -22,7 +23,7 @@ namespace qv::test {
 inline std::uint64_t typeFolderSearch(app::CMainFrame& frame, const char* query, const std::string& folder) {
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : &frame, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-  app::CAdvancedSearchView* view = frame.components().searches_->advancedSearchView();
+  app::CAdvancedSearchView* view = test::toolViewOf<app::CAdvancedSearchView>(frame);
   if (view == nullptr) return 0;
   view->queryBox()->setFocus();
   view->queryBox()->selectAll();

@@ -118,8 +118,8 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].request.query.text, u"needle");
   EXPECT_EQ(sessions[0].request.scope, SearchRequest::Scope::openSources);
-  ASSERT_NE(frame->components().searches_->searchResultsView(), nullptr);
-  EXPECT_EQ(frame->components().searches_->searchResultsView()->shownSession(), sessions[0].id);
+  ASSERT_NE(test::toolViewOf<app::CSearchResultsView>(*frame), nullptr);
+  EXPECT_EQ(test::toolViewOf<app::CSearchResultsView>(*frame)->shownSession(), sessions[0].id);
   ASSERT_FALSE(frame->settings().search.globalHistory.empty());
   EXPECT_EQ(frame->settings().search.globalHistory.front(), u"needle");
   EXPECT_EQ(chrome->textCombo()->itemText(0), QStringLiteral("needle"));
@@ -199,9 +199,9 @@ TEST_F(FrameTopChromeTest, ButtonMenusAndTheOverflowMenuRunTheirCommands) {
   QTest::mouseClick(chrome, Qt::RightButton, {}, centreOf(4));
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front(), QStringLiteral("&Record"));
-  ASSERT_NE(frame->components().searches_->searchResultsView(), nullptr);
-  ASSERT_NE(frame->components().searches_->searchResultsView()->window(), nullptr);
-  EXPECT_TRUE(frame->components().searches_->searchResultsView()->window()->isVisible());
+  ASSERT_NE(test::toolViewOf<app::CSearchResultsView>(*frame), nullptr);
+  ASSERT_NE(test::toolViewOf<app::CSearchResultsView>(*frame)->window(), nullptr);
+  EXPECT_TRUE(test::toolViewOf<app::CSearchResultsView>(*frame)->window()->isVisible());
 
   // Open File has no menu.
   items.clear();
@@ -227,9 +227,9 @@ TEST_F(FrameTopChromeTest, FindInAllOpenFilesUsesTheBoxWhileTheToolbarIsShown) {
   EXPECT_FALSE(chrome->isVisible());
   EXPECT_FALSE(chrome->focusSearch(u"x"));
   frame->dispatchCommand(40028);
-  ASSERT_NE(frame->components().searches_->advancedSearchView(), nullptr);
-  ASSERT_NE(frame->components().searches_->advancedSearchView()->window(), nullptr);
-  EXPECT_TRUE(frame->components().searches_->advancedSearchView()->window()->isVisible());
+  ASSERT_NE(test::toolViewOf<app::CAdvancedSearchView>(*frame), nullptr);
+  ASSERT_NE(test::toolViewOf<app::CAdvancedSearchView>(*frame)->window(), nullptr);
+  EXPECT_TRUE(test::toolViewOf<app::CAdvancedSearchView>(*frame)->window()->isVisible());
   frame->dispatchCommand(40330);
   EXPECT_TRUE(chrome->isVisible());
 }
