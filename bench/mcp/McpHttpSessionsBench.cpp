@@ -29,6 +29,7 @@ constexpr const char* kToken = "vnk_benchbenchbenchbenchbenchbenchbenchbenchben"
 
 class StatusBackend : public qv::mcp::McpBackend {
  public:
+  using McpBackend::callTool;
   void callTool(qv::mcp::ToolOutcome& outcome, const qv::mcp::ToolSpec&, std::string_view) override {
     outcome = qv::mcp::setToolResult(R"({"state":"ready"})");
   }
