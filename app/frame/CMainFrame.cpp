@@ -90,6 +90,7 @@
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/metrics/IMetricsTabs.h"
 #include "app/metrics/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
@@ -176,9 +177,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameIncidentsHost>(*this)), *components_->alerts_,
       components_->peers().take<IAlertEventActions>(), components_->peers().take<ISeriesRecords>(),
       components_->peers().take<IIncidentActivations>(), std::move(incidents)));
-  components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
-  components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
-      services, *components_->metricsHost_, state_->role_, *components_->status_));
+  components_->add(std::make_unique<MetricsComponent>(
+      services, components_->keep(std::make_unique<FrameMetricsHost>(*this)), state_->role_,
+      *components_->status_));
   components_->add(std::make_unique<FindBarComponent>(
       services, components_->keep(std::make_unique<FrameFindBarHost>(*this)),
       components_->peers().take<IEventTabs>()));
@@ -186,7 +187,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameOutputHost>(*this)), *components_->problems_));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
   components_->bottomPanel_ = components_->made(std::make_unique<ToolPanelComponent>(
-      services, *components_->bottomPanelHost_, *components_->problems_, *components_->metrics_));
+      services, *components_->bottomPanelHost_, *components_->problems_));
   components_->add(std::make_unique<SearchesComponent>(
       services, components_->keep(std::make_unique<FrameSearchesHost>(*this)), *components_->bottomPanel_,
       *components_->problems_));
@@ -195,8 +196,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, MonitoringComponent::Hosts{.window = *components_->monitoringHost_,
                                            .alerts = *components_->alerts_,
                                            .activations = components_->peers().take<IAlertActivations>(),
-                                           .sourceProblems = *components_->problems_,
-                                           .metricSets = *components_->metrics_}));
+                                           .sourceProblems = *components_->problems_}));
   components_->add(std::make_unique<InvestigationComponent>(
       services, state_->role_, components_->keep(std::make_unique<FrameInvestigationHost>(*this)),
       components_->peers().take<IAiAccessPolicy>()));
@@ -262,7 +262,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services, components_->keep(std::make_unique<FrameTerminalHost>(*this)), *components_->bottomPanel_,
       components_->peers().take<IExplorerFolders>()));
   IOwnTabCommands& ownTabCommands = components_->keep(std::make_unique<FrameOwnTabCommands>(
-      *this, *components_->metrics_, components_->peers().take<IEventTabWindow>()));
+      *this, components_->peers().take<IMetricsTabs>(), components_->peers().take<IEventTabWindow>()));
   components_->add(std::make_unique<GoToComponent>(
       services, components_->keep(std::make_unique<FrameGoToHost>(*this)), ownTabCommands,
       components_->peers().take<IFileOpening>(), components_->peers().take<IJobViews>(),

@@ -72,7 +72,6 @@ class CStatusStrip;
 class CTailView;
 class CWorkspaceView;
 class JobsComponent;
-class MetricsComponent;
 class MonitoringComponent;
 class ProblemsComponent;
 class SessionComponent;

@@ -15,7 +15,6 @@
 #include "app/framehost/events/FrameEvents.h"
 #include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/recent/RecentComponent.h"
 #include "app/series/SeriesFrameState.h"

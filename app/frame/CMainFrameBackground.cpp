@@ -4,8 +4,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/metrics/MetricsComponent.h"
-#include "app/metricspanel/CMetricsPanel.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -21,13 +19,11 @@ void CMainFrame::openMonitoredSources() {
 
 void CMainFrame::OnMetricsUpdate() {
   // Cleared first, so that samples arriving from here on post again.
-  components_->metrics_->metricsPosted()->store(false);
+  state_->metricsPosted_->store(false);
   if (state_->exiting_ || !state_->workspace_) return;
   components_->monitoring_->evaluateMetricAlerts();
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->repaintMetricsViews();
-  if (CMetricsPanel* panel = components_->metrics_->metricsPanel()) panel->onNewSamples();
-  if (components_->metrics_->activeMetricsView() != nullptr)
-    components_->status_->requestStatusStripRefresh();
+  state_->events_.metricsSampled.notify();
 }
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {

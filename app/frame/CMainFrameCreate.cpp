@@ -26,7 +26,6 @@
 #include "app/framehost/peers/INodeIdentity.h"
 #include "app/linkedwindows/ILinkedSettingsSaves.h"
 #include "app/menus/MainMenu.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -224,8 +223,7 @@ void CMainFrame::createServices() {
   callbacks.searchesChanged = [frame = this, alive = state_->alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::JobsChanged);
   };
-  callbacks.metricsChanged = [frame = this, alive = state_->alive_,
-                              posted = components_->metrics_->metricsPosted()] {
+  callbacks.metricsChanged = [frame = this, alive = state_->alive_, posted = state_->metricsPosted_] {
     // One metrics message outstanding at a time; the handler clears the flag.
     if (alive->load() && !posted->exchange(true)) postFrameMessage(frame, FrameMessage::Metrics);
   };

@@ -12,7 +12,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
-#include "app/metrics/MetricsComponent.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"

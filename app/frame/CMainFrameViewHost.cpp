@@ -13,7 +13,7 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/peers/ITabFacts.h"
-#include "app/metrics/MetricsComponent.h"
+#include "app/metrics/IMetricsTabs.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
@@ -167,7 +167,7 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   if (state_->workspace_->findEntry(state_->workspace_->findView(viewId)->documentId) != nullptr)
     return components_->peers().take<IEventTabWindow>().eventLogMenu(viewId, screen);
   if (state_->workspace_->documentById(state_->workspace_->findView(viewId)->documentId) != nullptr)
-    return components_->metrics_->metricsViewMenu(viewId, screen);
+    return components_->peers().take<IMetricsTabs>().metricsViewMenu(viewId, screen);
   const TabView& tail = tailStateOf(viewId);
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
@@ -264,8 +264,7 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
 std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   const ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
   DocumentSession* session = view != nullptr ? state_->workspace_->findEntryById(view->documentId) : nullptr;
-  if (session == nullptr && view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr)
-    return components_->metrics_->metricsPanelTooltip(viewId);
+  // A tab that shows no file (an event log's, a chart's) has only what its own component says of it.
   if (session == nullptr) {
     std::u16string own;
     for (const ITabFacts* facts : components_->peers().all<ITabFacts>()) own += facts->tabTooltipOf(viewId);

@@ -22,7 +22,6 @@ namespace qv::app {
 class FrameAlertsHost;
 class FrameIpcHost;
 class FrameJobsHost;
-class FrameMetricsHost;
 class FrameMonitoringHost;
 class FrameProblemsHost;
 class FrameSessionHost;
@@ -91,8 +90,6 @@ class FrameComponents {
   std::unique_ptr<StatusComponent> status_;  // app/status/
   std::unique_ptr<FrameJobsHost> jobsHost_;
   std::unique_ptr<JobsComponent> jobs_;
-  std::unique_ptr<FrameMetricsHost> metricsHost_;
-  std::unique_ptr<MetricsComponent> metrics_;  // app/metrics/
   std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
   std::unique_ptr<ToolPanelComponent> bottomPanel_;
   std::unique_ptr<FrameAlertsHost> alertsHost_;

@@ -68,6 +68,8 @@ struct FrameState {
   bool exiting_ = false;
   bool destroyed_ = false;
   std::shared_ptr<std::atomic<bool>> alive_;
+  // Set while a metrics message is on its way to the window, so that one is outstanding at a time.
+  std::shared_ptr<std::atomic<bool>> metricsPosted_ = std::make_shared<std::atomic<bool>>(false);
   bool attention_ = false;
   bool windowActive_ = false;
   // The job list outlives the services below, which hold it until they are released.

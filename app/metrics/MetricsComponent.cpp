@@ -75,8 +75,7 @@ MetricsComponent::MetricsComponent(const FrameServices& services, IMetricsHost& 
       activeView_(services.activeView),
       settingsSource_(services.settings),
       executors_(services.executors),
-      role_(role),
-      metricsPosted_(std::make_shared<std::atomic<bool>>(false)) {}
+      role_(role) {}
 
 MetricsComponent::~MetricsComponent() = default;
 
@@ -522,6 +521,11 @@ void MetricsComponent::subscribe(FrameEvents& events) {
     if (change.before.metrics.counterNames != change.after.metrics.counterNames)
       if (CMetricsPanel* panel = metricsPanel()) panel->refresh(true);
   });
+  events.metricsSampled.subscribe([this] {
+    if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
+    // The status strip shows the active chart's figures.
+    if (activeMetricsView() != nullptr) strip_.requestStatusStripRefresh();
+  });
 }
 
 void MetricsComponent::takePeers(const PeerDirectory& peers) {
@@ -534,9 +538,12 @@ void MetricsComponent::takePeers(const PeerDirectory& peers) {
 void MetricsComponent::offerPeers(PeerDirectory& peers) {
   peers.offer<IMetricSets>(*this);
   peers.offer<IDroppedMetrics>(*this);
+  peers.offer<IMetricsPanels>(*this);
   peers.offer<IMetricsCollection>(*this);
   peers.offer<IHelpTab>(*this);
   peers.offer<IMetricPickers>(*this);
+  peers.offer<IMetricsTabs>(*this);
+  peers.offer<ITabFacts>(*this);
 }
 
 }  // namespace qv::app

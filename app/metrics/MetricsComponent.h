@@ -4,7 +4,6 @@
 
 #include <QPoint>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,12 +14,14 @@
 
 #include "app/framehost/components/IFrameComponent.h"
 #include "app/framehost/components/LaterPeers.h"
+#include "app/framehost/peers/ITabFacts.h"
 #include "app/help/IHelpTab.h"
 #include "app/metrics/IDroppedMetrics.h"
 #include "app/metrics/IMetricPickers.h"
 #include "app/metrics/IMetricSets.h"
 #include "app/metrics/IMetricsCollection.h"
 #include "app/metrics/IMetricsPanels.h"
+#include "app/metrics/IMetricsTabs.h"
 #include "core/base/Result.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -60,7 +61,9 @@ class MetricsComponent : public IFrameComponent,
                          public IDroppedMetrics,
                          public IHelpTab,
                          public IMetricsCollection,
-                         public IMetricPickers {
+                         public IMetricPickers,
+                         public IMetricsTabs,
+                         public ITabFacts {
  public:
   // A linked window shows the METRICS panel's list but leaves its collection to the main window.
   MetricsComponent(const FrameServices& services, IMetricsHost& host, WindowRole role, IWindowTitle& title);
@@ -88,13 +91,15 @@ class MetricsComponent : public IFrameComponent,
   void subscribe(FrameEvents& events) override;
   void setWindowRole(WindowRole role) override;
 
-  // The metric commands of the menus and, while a Metrics View is the active tab, its own commands;
-  // false for any other id (and for view commands without an active Metrics View).
-  bool onMetricsCommand(std::uint16_t id);
+  bool onMetricsCommand(std::uint16_t id) override;
   static bool isMetricsCommand(std::uint32_t id);
-  void metricsViewMenu(std::uint32_t viewId, QPoint screen);
-  // The tooltip of a Metrics View's tab: its title, interval, up to 12 series and live or paused.
+  void metricsViewMenu(std::uint32_t viewId, QPoint screen) override;
+  // The tooltip of a Metrics View's tab: its title, interval, up to 12 series and live or paused. The
+  // chart's tab shows no file, so this is the whole tooltip.
   std::u16string metricsPanelTooltip(std::uint32_t viewId) const;
+  std::uint8_t tabMarkerOf(std::uint32_t /*viewId*/) const override { return 0; }
+  std::u16string tabTooltipOf(std::uint32_t viewId) const override { return metricsPanelTooltip(viewId); }
+  bool showOwnTabMenu(std::uint32_t /*viewId*/, QPoint /*screen*/) override { return false; }
   // A new Metrics View tab (or the open one of the same metrics and set); with `moment` it shows the
   // minute either side of it, paused with the cursor on it. Failures go to the status text.
   void openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment, bool split);
@@ -114,8 +119,6 @@ class MetricsComponent : public IFrameComponent,
   bool showsActiveTab() const override { return activeMetricsView() != nullptr; }
   std::u16string_view helpTabTopic() const override { return u"metrics"; }
   CMetricsPanel* metricsPanel() const { return metricsPanel_; }
-  // Set while a metrics message is on its way to the window, so that one is outstanding at a time.
-  const std::shared_ptr<std::atomic<bool>>& metricsPosted() const { return metricsPosted_; }
   // (Re)starts the collection of the METRICS panel's own list.
   void refreshMetricsPanelCollection() override;
   void servicesStarted() override { refreshMetricsPanelCollection(); }
@@ -171,7 +174,6 @@ class MetricsComponent : public IFrameComponent,
   std::u16string panelMessage_;
   std::shared_ptr<MetricSetStore> metricSets_;  // made on first use
   std::uint32_t lastMetricsView_ = 0;           // the Metrics View used last, for Add to Metrics View
-  std::shared_ptr<std::atomic<bool>> metricsPosted_;
 };
 
 }  // namespace qv::app

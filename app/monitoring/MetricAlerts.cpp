@@ -24,7 +24,7 @@ void MonitoringComponent::startMetricAlerts() {
         workspace->metricService(),
         // The window owns this component and so the evaluator, so it outlives every lookup.
         [this](std::u16string_view id) -> std::optional<std::vector<MetricDefinition>> {
-          MetricSetStore& sets = metricSets_.metricSets();
+          MetricSetStore& sets = peers_->metricSets.metricSets();
           sets.load();
           std::optional<MetricSet> set = sets.find(id);
           if (!set) return std::nullopt;

@@ -24,6 +24,7 @@
 #include "app/framehost/reports/IStatusStrip.h"
 #include "app/incidents/IIncidentTriggers.h"
 #include "app/livesources/ISourceWatches.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoredAlerts.h"
 #include "app/monitoring/IMonitoringHost.h"
@@ -60,7 +61,6 @@ MonitoringComponent::MonitoringComponent(const FrameServices& services, Hosts ho
       alerts_(hosts.alerts),
       activations_(hosts.activations),
       sourceProblems_(hosts.sourceProblems),
-      metricSets_(hosts.metricSets),
       problems_(services.problems),
       status_(services.status),
       active_(services.activeView),
@@ -114,7 +114,8 @@ void MonitoringComponent::takePeers(const PeerDirectory& peers) {
                .watches = peers.take<ISourceWatches>(),
                .probes = peers.take<INetworkPathProbes>(),
                .inspector = peers.take<IInspectorRefresh>(),
-               .series = peers.take<IFollowedSeries>()});
+               .series = peers.take<IFollowedSeries>(),
+               .metricSets = peers.take<IMetricSets>()});
 }
 
 void MonitoringComponent::offerPeers(PeerDirectory& peers) {

@@ -76,7 +76,6 @@ class MonitoringComponent : public IFrameComponent,
     IMonitoredAlerts& alerts;
     IAlertActivations& activations;
     IProblemsList& sourceProblems;
-    IMetricSets& metricSets;
   };
 
   MonitoringComponent(const FrameServices& services, Hosts hosts);
@@ -113,14 +112,16 @@ class MonitoringComponent : public IFrameComponent,
   CaptureItemMetrics metricsForCaptureItem(const CaptureItem& item) const override;
   void offerPeers(PeerDirectory& peers) override;
   // The incidents an alert's runtime state dates its last trigger by (released before it), and the
-  // tabs' watches, the network probe of the file opening and the Inspector (made after it): taken once
-  // every component is made, let go of before any is released.
+  // tabs' watches, the network probe of the file opening and the Inspector (made after it), and the
+  // Metric Sets an alert's evidence names (released before it): taken once every component is made, let
+  // go of before any is released.
   struct Peers {
     const IIncidentTriggers& incidents;
     ISourceWatches& watches;
     INetworkPathProbes& probes;
     IInspectorRefresh& inspector;
     IFollowedSeries& series;
+    IMetricSets& metricSets;
   };
   void takePeers(const PeerDirectory& peers) override;
   void releasePeers() override { peers_.release(); }
@@ -198,7 +199,6 @@ class MonitoringComponent : public IFrameComponent,
   IMonitoredAlerts& alerts_;
   IAlertActivations& activations_;
   IProblemsList& sourceProblems_;
-  IMetricSets& metricSets_;
   IProblemSink& problems_;
   IStatusSink& status_;
   IActiveViewSource& active_;

@@ -79,10 +79,9 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
 }
 
 ToolPanelComponent::ToolPanelComponent(const FrameServices& services, IToolPanelHost& host,
-                                       IProblemsList& problems, IMetricsPanels& metrics)
+                                       IProblemsList& problems)
     : host_(host),
       problems_(problems),
-      metrics_(metrics),
       strip_(services.strip),
       active_(services.activeView),
       settings_(services.settings) {}
@@ -132,7 +131,7 @@ void ToolPanelComponent::ensureToolPanel() {
     offered_->take<IOutputViews>().addOutputView();
   }
   problems_.addProblemsView();
-  metrics_.addMetricsPanel();
+  peers_->metrics.addMetricsPanel();
   if (offered_ != nullptr) offered_->take<IJobsPanelView>().addJobsView();
   // The offered views in the order their features were made: Alert Events, Incidents, Evidence.
   if (offered_ != nullptr)
@@ -420,7 +419,8 @@ void ToolPanelComponent::takePeers(const PeerDirectory& peers) {
                .formats = peers.take<IDocumentFormats>(),
                .terminals = peers.take<IPanelTerminals>(),
                .monitoring = peers.take<IMonitoredFiles>(),
-               .events = peers.take<ISelectedEvent>()});
+               .events = peers.take<ISelectedEvent>(),
+               .metrics = peers.take<IMetricsPanels>()});
 }
 
 }  // namespace qv::app

@@ -46,15 +46,14 @@ class ToolPanelComponent : public IFrameComponent,
                            public IRecordPaneStep,
                            public IRecordPaneView {
  public:
-  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IProblemsList& problems,
-                     IMetricsPanels& metrics);
+  ToolPanelComponent(const FrameServices& services, IToolPanelHost& host, IProblemsList& problems);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
   // The peers the window makes after it: the field menus the Record pane hands itself to, the export
   // its Export... button opens, the formats behind its Format button, the terminals and background
-  // monitoring whose view and counts the panel shows, and the event tabs whose selected event the Record
-  // pane shows.
+  // monitoring whose view and counts the panel shows, the event tabs whose selected event the Record
+  // pane shows, and the metrics whose METRICS panel joins it.
   struct Peers {
     IFieldMenus& fieldMenus;
     IDocumentExports& exports;
@@ -62,6 +61,7 @@ class ToolPanelComponent : public IFrameComponent,
     IPanelTerminals& terminals;
     const IMonitoredFiles& monitoring;
     ISelectedEvent& events;
+    IMetricsPanels& metrics;
   };
   // With them, the features that offer a view of their own (IToolViewMaker), read when the panel is
   // made: those made with the window's panes (the evidence) offer theirs after the handover.
@@ -111,7 +111,6 @@ class ToolPanelComponent : public IFrameComponent,
 
   IToolPanelHost& host_;
   IProblemsList& problems_;
-  IMetricsPanels& metrics_;
   IStatusStrip& strip_;
   IActiveViewSource& active_;
   ISettingsSource& settings_;

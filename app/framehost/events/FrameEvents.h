@@ -48,6 +48,9 @@ struct FrameEvents {
   // index grown, a time lookup answered, live alert matches found): the document, and whether its data,
   // indexes or times changed since its last report. Told before the window repaints its views.
   FrameEvent<DocumentSession&, bool> documentChanged;
+  // The metric service took new samples: told after the metric alerts were decided on them and the
+  // Metrics Views repainted.
+  FrameEvent<> metricsSampled;
   // The custom formats were read again and the open documents took the new set.
   FrameEvent<> customFormatsReloaded;
   // Panes or tabs were added, removed or moved: the workspace's layout is new.

@@ -166,7 +166,7 @@ class MonitoringComponentTest : public ::testing::Test {
   void SetUp() override {
     monitoring_.takePeers(
         test::offeredPeers<IIncidentTriggers, ISourceWatches, INetworkPathProbes, IInspectorRefresh,
-                           IFollowedSeries>(host_, host_, host_, host_, host_));
+                           IFollowedSeries, IMetricSets>(host_, host_, host_, host_, host_, host_));
     monitoring_.registerCommands(table_);
   }
 
@@ -175,7 +175,7 @@ class MonitoringComponentTest : public ::testing::Test {
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
   test::FrameServicesStandIn standIn_;
-  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_, host_}};
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), {host_, host_, host_, host_}};
   CommandTable table_;
 };
 

@@ -200,6 +200,7 @@ class ToolPanelComponentTest : public ::testing::Test {
     peers_.offer<IPanelTerminals>(window_);
     peers_.offer<IMonitoredFiles>(window_);
     peers_.offer<ISelectedEvent>(window_);
+    peers_.offer<IMetricsPanels>(window_);
     panel_.takePeers(peers_);
     peers_.offer<IToolViewMaker>(evidenceMaker_);
     panel_.registerCommands(table_);
@@ -212,7 +213,7 @@ class ToolPanelComponentTest : public ::testing::Test {
   StandInViewMaker evidenceMaker_{u"evidence", window_.asked};
   PeerDirectory peers_;
   test::FrameServicesStandIn standIn_;
-  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_, window_};
+  ToolPanelComponent panel_{standIn_.servicesOf(window_), window_, window_};
   CommandTable table_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/eventtab/IEventTabWindow.h"
 #include "app/frame/CMainFrame.h"
-#include "app/metrics/MetricsComponent.h"
+#include "app/metrics/IMetricsTabs.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 

@@ -8,12 +8,12 @@ namespace qv::app {
 
 class CMainFrame;
 class IEventTabWindow;
-class MetricsComponent;
+class IMetricsTabs;
 
 class FrameOwnTabCommands final : public IOwnTabCommands {
  public:
   // Both tabs' components are made before it, and every component that calls it is released before them.
-  FrameOwnTabCommands(CMainFrame& frame, MetricsComponent& metrics, IEventTabWindow& eventTabs)
+  FrameOwnTabCommands(CMainFrame& frame, IMetricsTabs& metrics, IEventTabWindow& eventTabs)
       : frame_(frame), metrics_(metrics), eventTabs_(eventTabs) {}
 
   bool eventTabActive() const override;
@@ -21,7 +21,7 @@ class FrameOwnTabCommands final : public IOwnTabCommands {
 
  private:
   CMainFrame& frame_;
-  MetricsComponent& metrics_;
+  IMetricsTabs& metrics_;
   IEventTabWindow& eventTabs_;
 };
 

@@ -23,10 +23,10 @@
 #include "app/fileopening/IFileOpening.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/ActiveChart.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/CGoToDlg.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -321,8 +321,7 @@ TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) 
   ASSERT_NE(openIndexed("ahead.log", "2099-01-01T00:00:00Z ERROR from a clock far ahead\n"), nullptr);
   select(3);
   frame->dispatchCommand(40652);  // Show Metrics Around This Time
-  ASSERT_NE(frame->components().metrics_->activeMetricsView(), nullptr)
-      << toUtf8(frame->components().status_->statusText());
+  ASSERT_NE(test::activeChartOf(*frame), nullptr) << toUtf8(frame->components().status_->statusText());
   EXPECT_NE(frame->components().status_->statusText().find(u"is later than now"), std::u16string::npos)
       << toUtf8(frame->components().status_->statusText());
   const MetricsViewState& state =
@@ -343,8 +342,7 @@ TEST_F(DocumentCommandsTest, MetricsAroundMovesAShownMetricsViewInsteadOfOpening
   const std::uint32_t firstPane = frame->workspace()->activePaneId();
   select(3);
   frame->dispatchCommand(40652);  // Show Metrics Around This Time
-  ASSERT_NE(frame->components().metrics_->activeMetricsView(), nullptr)
-      << toUtf8(frame->components().status_->statusText());
+  ASSERT_NE(test::activeChartOf(*frame), nullptr) << toUtf8(frame->components().status_->statusText());
   const std::uint32_t metricsView = frame->activeView()->viewId;
   // The log goes to a pane of its own, so that the Metrics View stays in front of the first one.
   ASSERT_EQ(frame->moveTabInWindow(logView, WorkspaceTarget{firstPane, TabPlacement::RightOf}),

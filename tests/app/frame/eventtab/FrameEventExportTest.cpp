@@ -14,8 +14,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/ActiveChart.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -127,8 +127,7 @@ TEST_F(FrameEventExportTest, ShowMetricsAroundAnEventOpensAMetricsViewAtItsTime)
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
   // The saved log's events are far older than the metrics kept in memory: the view opens there and says so.
-  ASSERT_NE(frame->components().metrics_->activeMetricsView(), nullptr)
-      << utf16ToUtf8(frame->components().status_->statusText());
+  ASSERT_NE(test::activeChartOf(*frame), nullptr) << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_NE(frame->components().status_->statusText().find(u"is older than the"), std::u16string::npos)
       << utf16ToUtf8(frame->components().status_->statusText());
   EXPECT_FALSE(frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics.live);

@@ -39,7 +39,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
-#include "app/metrics/MetricsComponent.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/searches/ISearchEvidence.h"
 #include "app/searches/ISearchSessions.h"
@@ -381,8 +381,8 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
 
 // The dialog lists the stored Metric Sets; the checked one is kept for the hits' time.
 TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
-  const auto added =
-      frame->components().metrics_->metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {});
+  const auto added = test::peerOf<IMetricSets>(*frame).metricSets().add(u"Evidence load", u"",
+                                                                        {test::fakeMetric(u"Load")}, {});
   ASSERT_TRUE(added.hasValue()) << toUtf8(added.problem());
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
 

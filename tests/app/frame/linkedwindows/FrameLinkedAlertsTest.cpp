@@ -22,7 +22,6 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IIncidentStores.h"
 #include "app/linkedwindows/LinkedWindowsComponent.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -134,8 +133,8 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
     EXPECT_EQ(problem.description.find(u"Alert incidents"), std::u16string::npos)
         << utf16ToUtf8(problem.description);
   linked->components().bottomPanel_->showToolView(u"metrics", false);
-  ASSERT_NE(linked->components().metrics_->metricsPanel(), nullptr);
-  EXPECT_EQ(linked->components().metrics_->metricsPanel()->statusLine(),
+  ASSERT_NE(test::toolViewOf<CMetricsPanel>(*linked), nullptr);
+  EXPECT_EQ(test::toolViewOf<CMetricsPanel>(*linked)->statusLine(),
             u"The main window collects this list - Open in Metrics View shows it here.");
 
   for (int i = 0; i < kLinkedAlertRotations; ++i) {

@@ -11,11 +11,12 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/ActiveChart.h"
 #include "app/frame/support/FramePeers.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/components/WindowStartRequest.h"
-#include "app/metrics/MetricsComponent.h"
+#include "app/metrics/IDroppedMetrics.h"
 #include "app/searches/ISavedSearches.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -254,11 +255,10 @@ TEST(FrameRecordTools, TheSelectedSeriesIsTheOneTheUserClickedInTheChart) {
   std::unique_ptr<CMainFrame>& frame = window.frame;
   frame->settings().mcp.allowWindow = true;
   const MetricSet host = hostBasicsSet();
-  frame->components().metrics_->openMetricsViewFor(host.name, host.metrics, 1000);
+  test::peerOf<IDroppedMetrics>(*frame).openMetricsViewFor(host.name, host.metrics, 1000);
   CMetricsView* chart = nullptr;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    return (chart = frame->components().metrics_->activeMetricsView()) != nullptr && chart->isVisible();
-  }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return (chart = test::activeChartOf(*frame)) != nullptr && chart->isVisible(); }));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     (void)chart->grab();
     return chart->lanes().size() >= 2;

@@ -16,7 +16,7 @@
 #include "app/framehost/peers/INodeIdentity.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IIncidentStores.h"
-#include "app/metrics/MetricsComponent.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/utf/Utf.h"
@@ -150,7 +150,7 @@ TEST(FrameMcpWindowTools, AClientSavesAMetricSetTheWindowKeepsAndReadsItBack) {
   const mcp::ToolOutcome saved = callOverSocket(window.coordinator, u"metric_set_save", save);
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
   const std::u16string id = memberAt(saved.answer, {u"metricSetId"});
-  ASSERT_TRUE(frame.components().metrics_->metricSets().find(id)) << "the window's store keeps it";
+  ASSERT_TRUE(test::peerOf<IMetricSets>(frame).metricSets().find(id)) << "the window's store keeps it";
 
   const mcp::ToolOutcome read =
       callOverSocket(window.coordinator, u"metric_set", "{\"id\":\"" + toUtf8(id) + "\"}");

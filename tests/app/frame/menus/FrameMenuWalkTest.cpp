@@ -35,11 +35,11 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/ActiveChart.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/menus/MainMenu.h"
-#include "app/metrics/MetricsComponent.h"
 #include "app/settings/SettingsPages.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -351,8 +351,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   }
   void openMetrics() {
     frame->dispatchCommand(40650);  // Open Metrics: Host Basics
-    ASSERT_TRUE(test::waitForQtCondition(
-        [&] { return frame->components().metrics_->activeMetricsView() != nullptr; }, 10s));
+    ASSERT_TRUE(test::waitForQtCondition([&] { return test::activeChartOf(*frame) != nullptr; }, 10s));
   }
   // Shift+End in the focused log view, as typed.
   void selectToLineEnd() {

@@ -35,9 +35,12 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
+#include "app/frame/support/ActiveChart.h"
+#include "app/frame/support/FramePeers.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/menus/MainMenu.h"
-#include "app/metrics/MetricsComponent.h"
+#include "app/metrics/IDroppedMetrics.h"
+#include "app/metrics/IMetricSets.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspanel/MetricsPanelModel.h"
 #include "app/metricspicker/CMetricChooseDlg.h"
@@ -133,10 +136,7 @@ class FrameMetricsTest : public ::testing::Test {
     chooseFromMenu(40650);
     CMetricsView* chart = nullptr;
     test::waitForQtCondition(
-        [&] {
-          return (chart = frame->components().metrics_->activeMetricsView()) != nullptr && chart->isVisible();
-        },
-        5s);
+        [&] { return (chart = test::activeChartOf(*frame)) != nullptr && chart->isVisible(); }, 5s);
     return chart;
   }
 
@@ -205,7 +205,7 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
   CMetricsView* chart = openHostBasics();
   ASSERT_NE(chart, nullptr);
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->components().metrics_->metricsPanel();
+  CMetricsPanel* panel = test::toolViewOf<CMetricsPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->active());
   // Host Basics on the panel's own list as well: one series each, collected for both.
@@ -265,7 +265,7 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
 // none, enabled once the collection brings some, and grayed again when every row is removed.
 TEST_F(FrameMetricsTest, ThePanelsHeaderButtonsFollowItsRows) {
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->components().metrics_->metricsPanel();
+  CMetricsPanel* panel = test::toolViewOf<CMetricsPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->model()->rows().empty());
   CToolPanel& header = *frame->components().bottomPanel_->toolPanel();
@@ -304,9 +304,9 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   // A second view collects what Host Basics does not: paging among it.
   const MetricSet* pressure = findMetricSet(u"builtin:system-pressure");
   ASSERT_NE(pressure, nullptr);
-  frame->components().metrics_->openMetricsViewFor(pressure->name, pressure->metrics, 1000);
+  test::peerOf<IDroppedMetrics>(*frame).openMetricsViewFor(pressure->name, pressure->metrics, 1000);
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->components().metrics_->metricsPanel();
+  CMetricsPanel* panel = test::toolViewOf<CMetricsPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   const auto rowOf = [&](std::u16string_view counter) {
     const auto& rows = panel->model()->rows();
@@ -370,9 +370,9 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
   ASSERT_NE(openHostBasics(), nullptr);
   const MetricSet* pressure = findMetricSet(u"builtin:system-pressure");
   ASSERT_NE(pressure, nullptr);
-  frame->components().metrics_->openMetricsViewFor(pressure->name, pressure->metrics, 1000);
+  test::peerOf<IDroppedMetrics>(*frame).openMetricsViewFor(pressure->name, pressure->metrics, 1000);
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->components().metrics_->metricsPanel();
+  CMetricsPanel* panel = test::toolViewOf<CMetricsPanel>(*frame);
   ASSERT_NE(panel, nullptr);
   const auto rowOf = [&](std::u16string_view counter) {
     const auto& rows = panel->model()->rows();
@@ -427,7 +427,7 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
   };
 
   // One row onto the middle of the chart in front: it joins that chart, and the label said so.
-  CMetricsView* front = frame->components().metrics_->activeMetricsView();
+  CMetricsView* front = test::activeChartOf(*frame);
   ASSERT_NE(front, nullptr);
   MetricsDocument* shown = activeDocument();
   ASSERT_NE(shown, nullptr);
@@ -841,8 +841,8 @@ TEST_F(FrameMetricsTest, DiskAndNetworkSetsAskForTheirInstanceAndChartIt) {
   ASSERT_NE(disk, nullptr);
   EXPECT_EQ(disk->title(), u"Disk & I/O");
   // The new chart takes the keyboard, so its keys work at once.
-  ASSERT_NE(frame->components().metrics_->activeMetricsView(), nullptr);
-  EXPECT_EQ(frame->focusWidget(), frame->components().metrics_->activeMetricsView());
+  ASSERT_NE(test::activeChartOf(*frame), nullptr);
+  EXPECT_EQ(frame->focusWidget(), test::activeChartOf(*frame));
   ASSERT_EQ(disk->metrics().size(), 7u);
   EXPECT_EQ(disk->metrics()[4].name, u"Read latency");
   EXPECT_EQ(disk->metrics()[4].instance, u"_Total");
@@ -1033,7 +1033,7 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
   EXPECT_EQ(document->metrics().size(), hostBasicsSet().metrics.size() - 1);
   ASSERT_TRUE(document->origin().hasSet());
   EXPECT_FALSE(document->origin().builtIn);
-  MetricSetStore& store = frame->components().metrics_->metricSets();
+  MetricSetStore& store = test::peerOf<IMetricSets>(*frame).metricSets();
   store.load();
   const std::optional<MetricSet> saved = store.find(document->origin().setId);
   ASSERT_TRUE(saved.has_value());
