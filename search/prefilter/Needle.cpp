@@ -160,6 +160,25 @@ __attribute__((target("avx2"))) std::uint32_t nextCountedCandidates(const std::u
   std::size_t steps = 0;
   std::uint32_t found = 0;
   std::size_t pos = at;
+  // As the widest loop does, the bytes to the next 32-byte boundary first, so that no load of the text
+  // is split across two cache lines.
+  if (const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(data + pos) % kNeedleWideLanes;
+      misaligned != 0 && pos + 4 * kNeedleWideLanes <= limit) {
+    const __m256i head = wideCandidates<Fold, Probes>(wide, pos);
+    if (!_mm256_testz_si256(head, head)) {
+      at = pos;
+      feeds.end = pos;
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(head));
+    }
+    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                           19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i passed =
+        _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(kNeedleWideLanes - misaligned)), index);
+    sums = _mm256_sub_epi8(sums, _mm256_and_si256(passed, _mm256_cmpeq_epi8(lanes, lf)));
+    crs = _mm256_or_si256(crs, _mm256_and_si256(passed, _mm256_cmpeq_epi8(lanes, cr)));
+    pos += kNeedleWideLanes - misaligned;
+  }
   for (; pos + 4 * kNeedleWideLanes <= limit; pos += 4 * kNeedleWideLanes) {
     const __m256i first = wideCandidates<Fold, Probes>(wide, pos);
     const __m256i second = wideCandidates<Fold, Probes>(wide, pos + kNeedleWideLanes);
@@ -379,6 +398,22 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::uint64_t nextWidestCount
   std::size_t steps = 0;
   std::uint64_t found = 0;
   std::size_t pos = at;
+  // A search gone on after a hit starts anywhere: the bytes to the next 64-byte boundary are passed
+  // first, so that the loop's loads of the text lie each in one cache line.
+  if (const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(data + pos) % kNeedleWidestLanes;
+      misaligned != 0 && pos + 2 * kNeedleWidestLanes <= limit) {
+    const std::uint64_t head = widestCandidates<Letters, Probes>(widest, pos);
+    if (head != 0) {
+      at = pos;
+      feeds.end = pos;
+      return head;
+    }
+    const __mmask64 passed = ~std::uint64_t{0} >> misaligned;
+    const __m512i v = _mm512_loadu_si512(data + pos);
+    count += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_mask_cmpeq_epi8_mask(passed, v, lf)));
+    crs |= _mm512_mask_cmpeq_epi8_mask(passed, v, cr);
+    pos += kNeedleWidestLanes - misaligned;
+  }
   for (; pos + 2 * kNeedleWidestLanes <= limit; pos += 2 * kNeedleWidestLanes) {
     const std::uint64_t first = widestCandidates<Letters, Probes>(widest, pos);
     const std::uint64_t second = widestCandidates<Letters, Probes>(widest, pos + kNeedleWidestLanes);
