@@ -53,6 +53,8 @@ class LineNumbering final : public ByteSource {
   // The lines ended before `end`.
   std::optional<std::uint64_t> linesBefore(std::uint64_t end);
 
+  // Mappable only while the reader counts the lines: else this counts each byte read through readAt.
+  int mappableHandle() const override { return byReader_ ? inner_->mappableHandle() : -1; }
   ByteSource& inner() { return *inner_; }
   std::unique_ptr<ByteSource> releaseInner() { return std::move(inner_); }
 

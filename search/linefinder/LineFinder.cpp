@@ -67,6 +67,9 @@ FinderState LineFinder::prepare() {
       lastWasCr_ = false;
       byteLineEnds_ = scanner_.unitSize() == 1 && lineFeed_.size() == 1 && lineFeed_[0] == linebreaks::kLf &&
                       carriageReturn_.size() == 1 && carriageReturn_[0] == linebreaks::kCr;
+      // A map of a file cut meanwhile reads as zeros past the cut: a needle without a zero byte finds
+      // nothing there, and neither is a line end, so what the search reports of it is the file's.
+      mapsAhead_ = byteLineEnds_ && std::find(bytes->begin(), bytes->end(), 0) == bytes->end();
     }
   }
   if (!byteMode_) {
@@ -191,6 +194,10 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
     if (position_ >= limit_) {
       // Whether the last line has its end is known once the last line end counted is.
       handHeldLineEnds();
+      if (!mappedAhead_.release()) {
+        fail(makeError(ErrorKind::FileChanged, "LineFinder: the mapped file was cut"));
+        return;
+      }
       if (params_.query.wrap && !wrapped_ && params_.start > dataStart) {
         wrapped_ = true;
         limit_ = params_.start;
@@ -290,6 +297,19 @@ bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
     aheadStart_ = from;
     aheadLength_ = length;
     return true;
+  }
+  if (mapsAhead_) {
+    std::span<const std::uint8_t> mapped;
+    if (!mappedAhead_.take(source_.mappableHandle(), from, to, params_.end, needle_.size() - 1, mapped)) {
+      fail(makeError(ErrorKind::FileChanged, "LineFinder: the mapped file was cut"));
+      return false;
+    }
+    if (!mapped.empty()) {
+      aheadData_ = mapped.data();
+      aheadStart_ = from;
+      aheadLength_ = mapped.size();
+      return true;
+    }
   }
   if (length > ahead_.capacity()) ahead_.reserve(length);
   std::uint8_t* const place = ahead_.placeFor(from);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "search/linefinder/MappedAhead.h"
 #include "search/matchers/SearchQuery.h"
 #include "search/matchers/TextMatcher.h"
 #include "search/prefilter/Needle.h"
@@ -211,9 +212,12 @@ class LineFinder {
   std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)
   std::uint64_t windowStart_ = 0;
   // Forwards in byte mode, or in matcher mode with literals, the bytes of [aheadStart_, aheadStart_ +
-  // aheadLength_), read straight from the source; never zero-filled.
+  // aheadLength_), read straight from the source or mapped; never zero-filled unless cut while mapped.
   PageMatchedBuffer ahead_;
-  const std::uint8_t* aheadData_ = nullptr;  // in `ahead_`, or the source's own bytes (heldBytes)
+  // Byte mode in one-byte text: the bytes ahead may come from a map of the file's pages.
+  bool mapsAhead_ = false;
+  MappedAhead mappedAhead_;
+  const std::uint8_t* aheadData_ = nullptr;  // in `ahead_`, the source's own bytes (heldBytes) or a map
   std::uint64_t aheadStart_ = 0;
   std::uint64_t aheadLength_ = 0;
   std::vector<std::uint8_t> lineBytes_;

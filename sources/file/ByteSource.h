@@ -20,6 +20,9 @@ class ByteSource {
   virtual std::span<const std::uint8_t> heldBytes(std::uint64_t /*offset*/, std::uint64_t /*length*/) const {
     return {};
   }
+  // The descriptor of the file whose bytes readAt gives as they lie, for a reader that maps its pages in
+  // place of reading them; -1 where every read must go through readAt.
+  virtual int mappableHandle() const { return -1; }
 };
 
 }  // namespace qv

@@ -65,7 +65,7 @@ class FileSource : public ByteSource {
   bool slowIo() const { return slowIo_; }
   // The descriptor, for a reader that maps the file's pages in place of reading them; -1 where every read
   // must go through readAt: the slow-I/O simulation, or a source built on this one that reads otherwise.
-  int mappableHandle() const;
+  int mappableHandle() const override;
 
  protected:
   FileSource(UniqueHandle handle, bool slowIo) : handle_(std::move(handle)), slowIo_(slowIo) {}

@@ -1,13 +1,10 @@
 #include "sources/lines/SparseLineIndex.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "core/base/SaturatingAdd.h"
 #include "core/system/UsableCores.h"
-#include "sources/file/FileSource.h"
 #include "sources/file/PageMatchedBuffer.h"
 #include "sources/lines/LineBreaks.h"
 #include "sources/lines/LineCountHelpers.h"
@@ -282,11 +279,6 @@ Status scanInPieces(ByteSource& source, const std::uint8_t* mapped, UnitOrder or
   return ok();
 }
 
-int mappableHandleOf(ByteSource& source) {
-  const auto* file = dynamic_cast<const FileSource*>(&source);
-  return file ? file->mappableHandle() : -1;
-}
-
 // The step counted from a map of the file's pages; none, with nothing changed, when a page of it went
 // missing meanwhile: the step is then read, which finds where the file ends now.
 std::optional<Status> scanMapped(ByteSource& source, const MappedWindow& window, UnitOrder order,
@@ -322,15 +314,6 @@ Status scanRead(ByteSource& source, UnitOrder order, LineScanState& state, std::
     if (!round) return round;
   }
   return ok();
-}
-
-// Nanoseconds to time a step by: the thread's own time (in the kernel too, where the copy and the page
-// faults are) when it counts alone, so another process taking the core does not count against the way it
-// took; the clock when helpers count beside it.
-std::uint64_t stepClock(bool parallel) {
-  timespec now{};
-  ::clock_gettime(parallel ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 Result<std::optional<std::uint64_t>> lineStartAfterCR(BlockCache& cache, UnitOrder order, std::uint64_t next,
@@ -418,14 +401,14 @@ Status SparseLineIndex::scan(BlockCache& cache, const TextEncoding& encoding, Li
   const std::uint64_t threads = std::min<std::uint64_t>(sys::usableCores(), kMaxScanThreads);
   const bool parallel = threads > 1 && stepEnd - state.position >= kParallelStepBytes;
   interval = std::max(interval, kMinInterval);
-  const int handle = mappableHandleOf(*source);
+  const int handle = source->mappableHandle();
   if (handle < 0 || stepEnd - state.position < kMappedStepBytes) {
     return scanRead(*source, order, state, stepEnd, interval, checkpoints, cancel, parallel ? threads : 1);
   }
   thread_local StepReadChoice choice;
   const bool map = choice.mapNext();
   const std::uint64_t from = state.position;
-  const std::uint64_t started = stepClock(parallel);
+  const std::uint64_t started = StepReadChoice::stepClock(parallel);
   std::optional<Status> status;
   if (map) {
     if (auto window = MappedWindow::mapResident(handle, state.position, stepEnd - state.position)) {
@@ -437,7 +420,8 @@ Status SparseLineIndex::scan(BlockCache& cache, const TextEncoding& encoding, Li
   const bool timed = status.has_value() || !map;
   if (!status)
     status = scanRead(*source, order, state, stepEnd, interval, checkpoints, cancel, parallel ? threads : 1);
-  if (timed && *status) choice.record(map, state.position - from, stepClock(parallel) - started);
+  if (timed && *status)
+    choice.record(map, state.position - from, StepReadChoice::stepClock(parallel) - started);
   return *status;
 }
 

@@ -1,5 +1,7 @@
 #include "sources/lines/StepReadChoice.h"
 
+#include <time.h>
+
 namespace qv {
 
 namespace {
@@ -28,6 +30,12 @@ void StepReadChoice::record(bool mapped, std::uint64_t bytes, std::uint64_t nano
   const bool inARow = kept.perByte != 0 && steps_ - kept.step <= kStepsInARow;
   kept.perByte = inARow ? kept.perByte + kNewestWeight * (cost - kept.perByte) : cost;
   kept.step = steps_;
+}
+
+std::uint64_t StepReadChoice::stepClock(bool parallel) {
+  timespec now{};
+  ::clock_gettime(parallel ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 }  // namespace qv

@@ -18,6 +18,10 @@ class StepReadChoice {
   bool mapNext();
   // The step mapNext() was asked for, done the way it chose (or the other): `bytes` in `nanoseconds`.
   void record(bool mapped, std::uint64_t bytes, std::uint64_t nanoseconds);
+  // Nanoseconds to time a step by: the thread's own time (in the kernel too, where the copy and the page
+  // faults are) when it reads alone, so another process taking the core does not count against the way it
+  // took; the clock when helpers read beside it.
+  static std::uint64_t stepClock(bool parallel);
 
  private:
   struct Cost {
