@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -18,18 +20,28 @@ bool StepReadChoice::mapNext() {
   ++steps_;
   if (mapped_.perByte == 0) return true;
   if (read_.perByte == 0) return false;
-  const bool mappedCheaper = mapped_.perByte <= read_.perByte;
-  return steps_ % kTryOtherEvery == 0 ? !mappedCheaper : mappedCheaper;
+  if (steps_ - lastTry_ < tryEvery_) return mappedCheaper();
+  lastTry_ = steps_;
+  return !mappedCheaper();
 }
 
 void StepReadChoice::record(bool mapped, std::uint64_t bytes, std::uint64_t nanoseconds) {
   if (bytes == 0) return;
   // Never 0, which stands for "not measured".
   const double cost = (static_cast<double>(nanoseconds) + 1) / static_cast<double>(bytes);
+  const bool measured = mapped_.perByte != 0 && read_.perByte != 0;
+  const bool wasCheaper = mappedCheaper();
   Cost& kept = mapped ? mapped_ : read_;
   const bool inARow = kept.perByte != 0 && steps_ - kept.step <= kStepsInARow;
   kept.perByte = inARow ? kept.perByte + kNewestWeight * (cost - kept.perByte) : cost;
   kept.step = steps_;
+  if (!measured) return;
+  if (mappedCheaper() != wasCheaper) {
+    tryEvery_ = kTryOtherEvery;
+    lastTry_ = steps_;
+  } else if (mapped != wasCheaper) {
+    tryEvery_ = std::min(2 * tryEvery_, kTryOtherAtMost);
+  }
 }
 
 std::uint64_t StepReadChoice::stepClock(bool parallel) {

@@ -11,8 +11,11 @@ namespace qv {
 
 class StepReadChoice {
  public:
-  // Every this many steps the way not taken is taken once, to see whether it has become the cheaper.
+  // Every this many steps the way not taken is taken once, to see whether it has become the cheaper; each
+  // try that finds it dearer still doubles the wait before the next, up to kTryOtherAtMost steps, so that
+  // a page cache that stays as it is costs few tries. A turn of the choice starts the waits again.
   static constexpr std::uint32_t kTryOtherEvery = 32;
+  static constexpr std::uint32_t kTryOtherAtMost = 256;
 
   // Whether the next step is to be mapped.
   bool mapNext();
@@ -29,9 +32,13 @@ class StepReadChoice {
     std::uint32_t step = 0;
   };
 
+  bool mappedCheaper() const { return mapped_.perByte <= read_.perByte; }
+
   Cost mapped_;
   Cost read_;
   std::uint32_t steps_ = 0;
+  std::uint32_t tryEvery_ = kTryOtherEvery;
+  std::uint32_t lastTry_ = 0;  // the step of the last try, or of the last turn
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint64_t kStep = 4 << 20;
 constexpr int kEvery = static_cast<int>(StepReadChoice::kTryOtherEvery);
+static_assert(StepReadChoice::kTryOtherAtMost == 8 * StepReadChoice::kTryOtherEvery);
 
 // Runs `steps` steps whose ways cost what `mappedCost` and `readCost` say (nanoseconds a byte); gives
 // the way each step took (true: mapped).
@@ -27,14 +28,21 @@ long mapped(const std::vector<bool>& ways) {
   return std::count(ways.begin(), ways.end(), true);
 }
 
-// Each way is tried once first; then the cheaper is taken, and the other once every kTryOtherEvery steps.
-TEST(StepReadChoiceTest, TakesTheCheaperWayAndTriesTheOtherOnceEveryFewSteps) {
+// Each way is tried once first; then the cheaper is taken, and the other is tried after kTryOtherEvery
+// steps, then after twice as many steps each time it is found dearer still, up to kTryOtherAtMost.
+TEST(StepReadChoiceTest, TakesTheCheaperWayAndTriesTheOtherLessOftenWhileItStaysDearer) {
   for (const bool mapCheaper : {true, false}) {
     const double mapCost = mapCheaper ? 0.05 : 0.2;
     StepReadChoice choice;
     EXPECT_EQ(run(choice, 2, mapCost, 0.1), (std::vector<bool>{true, false}));
-    const auto ways = run(choice, 4 * kEvery, mapCost, 0.1);
-    EXPECT_EQ(mapped(ways), mapCheaper ? 4 * kEvery - 4 : 4) << mapCheaper;
+    const auto ways = run(choice, 1200, mapCost, 0.1);
+    std::vector<int> tries;  // the steps, counted from the first, that took the dearer way
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+      if (ways[i] != mapCheaper) tries.push_back(static_cast<int>(i) + 3);
+    }
+    EXPECT_EQ(tries,
+              (std::vector<int>{kEvery, 3 * kEvery, 7 * kEvery, 15 * kEvery, 23 * kEvery, 31 * kEvery}))
+        << mapCheaper;
   }
 }
 
