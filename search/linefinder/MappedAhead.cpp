@@ -41,7 +41,7 @@ bool MappedAhead::take(int handle, std::uint64_t from, std::uint64_t to, std::ui
     // The map is let go first: its teardown is part of what the step cost.
     if (!dropWindow()) return false;
     // A step is timed once its bytes are all searched, not when the search went back inside it.
-    if (stepTimed_ && from >= stepEnd_) {
+    if (stepTimed_ && from >= stepEnd_ && stepThread_ == std::this_thread::get_id()) {
       choice().record(stepMapped_, stepEnd_ - stepStart_, StepReadChoice::stepClock(false) - stepStarted_);
     }
   }
@@ -53,6 +53,7 @@ bool MappedAhead::take(int handle, std::uint64_t from, std::uint64_t to, std::ui
     stepStart_ = from;
     stepEnd_ = from + kStepBytes;
     stepStarted_ = StepReadChoice::stepClock(false);
+    stepThread_ = std::this_thread::get_id();
   }
   if (!dropWindow()) return false;
   if (!stepMapped_) return true;

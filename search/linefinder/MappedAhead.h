@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "sources/lines/MappedWindow.h"
 
@@ -39,6 +40,8 @@ class MappedAhead {
   std::uint64_t stepStart_ = 0;
   std::uint64_t stepEnd_ = 0;
   std::uint64_t stepStarted_ = 0;  // the thread's CPU time, nanoseconds
+  // A scan's slices may run on other threads of the pool: a step is timed only where it began.
+  std::thread::id stepThread_;
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -126,6 +127,52 @@ TEST(MappedAheadTest, AFileCutUnderTheMapEndsTheSearchAsChanged) {
     ASSERT_FALSE(walked.hits.empty());
     EXPECT_LT(walked.hits.back(), cut);
   }
+}
+
+// A scan's slices run on whichever thread of the pool is free: a step begun on one thread and ended on
+// another is not timed there (their clocks are their own), so the other thread, which timed nothing, maps
+// its first step as a thread new to the cache does.
+TEST(MappedAheadTest, AStepEndedOnAnotherThreadIsNotTimedThere) {
+  test::TempFolder folder;
+  const std::string log = mixedLog();
+  const std::string path = folder.write("moved.log", log);
+  auto file = FileSource::open(folder.wide("moved.log")).value();
+  LineFinder::Params params;
+  params.query.text = u"quokka";
+  params.query.wrap = false;
+  params.end = log.size();
+  LineFinder finder(*file, params);
+  const auto toNextHit = [&] {
+    while (finder.step(1 << 20) == FinderState::ready) {
+    }
+    return finder.state();
+  };
+  // Both threads live on, as a pool's do: a thread's id is its own only while it lives.
+  std::atomic<int> phase{0};
+  std::thread first([&] {
+    finder.prepare();
+    // A thread that has run a while, so that its clock is ahead of the next one's.
+    std::uint64_t spin = 0;
+    for (int i = 0; i < 20'000'000; ++i) spin += static_cast<std::uint64_t>(i) ^ spin;
+    EXPECT_NE(spin, 1u);
+    EXPECT_EQ(toNextHit(), FinderState::found);
+    phase = 1;
+    while (phase != 2) std::this_thread::yield();
+  });
+  std::thread second([&] {
+    while (phase != 1) std::this_thread::yield();
+    bool mappedPastTheFirstStep = false;
+    while (finder.continueAfterMatch() == FinderState::ready && toNextHit() == FinderState::found) {
+      if (finder.matchBegin() > MappedAhead::kStepBytes + (64 << 10)) {
+        mappedPastTheFirstStep = mapsFile(path);
+        break;
+      }
+    }
+    EXPECT_TRUE(mappedPastTheFirstStep);
+    phase = 2;
+  });
+  first.join();
+  second.join();
 }
 
 }  // namespace
