@@ -34,6 +34,8 @@ constexpr std::uint64_t kBeforeData = ~std::uint64_t{0};
 
 constexpr std::u16string_view kEmptyQueryText = u"Empty search text";
 constexpr std::u16string_view kFileChanged = u"The file changed while searching";
+// What a map of the file found, and a read would have reported as a short read.
+constexpr const char* kMappedFileCut = "LineFinder: the mapped file was cut";
 
 // Why a find failed, as the find's status says it.
 std::u16string matchFailureText(const Error& error) {
@@ -195,7 +197,7 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
       // Whether the last line has its end is known once the last line end counted is.
       handHeldLineEnds();
       if (!mappedAhead_.release()) {
-        fail(makeError(ErrorKind::FileChanged, "LineFinder: the mapped file was cut"));
+        fail(makeError(ErrorKind::FileChanged, kMappedFileCut));
         return;
       }
       if (params_.query.wrap && !wrapped_ && params_.start > dataStart) {
@@ -301,7 +303,7 @@ bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
   if (mapsAhead_) {
     std::span<const std::uint8_t> mapped;
     if (!mappedAhead_.take(source_.mappableHandle(), from, to, params_.end, needle_.size() - 1, mapped)) {
-      fail(makeError(ErrorKind::FileChanged, "LineFinder: the mapped file was cut"));
+      fail(makeError(ErrorKind::FileChanged, kMappedFileCut));
       return false;
     }
     if (!mapped.empty()) {
