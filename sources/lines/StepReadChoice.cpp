@@ -8,39 +8,65 @@ namespace qv {
 
 namespace {
 
-// The weight of the newest step in the cost of the way taken step after step: one slow step (the thread
-// was preempted) moves it a quarter. A cost from a try of the other way is taken whole, as the one it
-// replaces is many steps old.
-constexpr double kNewestWeight = 0.25;
-constexpr std::uint32_t kStepsInARow = 2;
+// Steps of one way still count as in a row across a try of the other.
+constexpr std::uint32_t kStepsInARow = StepReadChoice::kTrySteps + 1;
+constexpr double kFloorRise = 1.05;
 
 }  // namespace
 
+void StepReadChoice::Cost::add(double cost, bool inARow) {
+  floor = inARow ? std::min(cost, floor * kFloorRise) : cost;
+}
+
+void StepReadChoice::startTry(bool map) {
+  tryMaps_ = map;
+  tryLeft_ = kTrySteps;
+  tryWasCheaper_ = mappedCheaper();
+  lastTry_ = steps_;
+}
+
 bool StepReadChoice::mapNext() {
   ++steps_;
-  if (mapped_.perByte == 0) return true;
-  if (read_.perByte == 0) return false;
-  if (steps_ - lastTry_ < tryEvery_) return mappedCheaper();
-  lastTry_ = steps_;
-  return !mappedCheaper();
+  inTry_ = true;
+  if (tryLeft_ == 0) {
+    tryCounts_ = mapped_.floor != 0 && read_.floor != 0;
+    if (mapped_.floor == 0) {
+      startTry(true);
+    } else if (read_.floor == 0) {
+      startTry(false);
+    } else if (steps_ - lastTry_ >= tryEvery_) {
+      startTry(!mappedCheaper());
+    } else {
+      inTry_ = false;
+      return mappedCheaper();
+    }
+  }
+  --tryLeft_;
+  return tryMaps_;
 }
 
 void StepReadChoice::record(bool mapped, std::uint64_t bytes, std::uint64_t nanoseconds) {
   if (bytes == 0) return;
   // Never 0, which stands for "not measured".
   const double cost = (static_cast<double>(nanoseconds) + 1) / static_cast<double>(bytes);
-  const bool measured = mapped_.perByte != 0 && read_.perByte != 0;
   const bool wasCheaper = mappedCheaper();
+  const bool trying = inTry_ && mapped == tryMaps_;
   Cost& kept = mapped ? mapped_ : read_;
-  const bool inARow = kept.perByte != 0 && steps_ - kept.step <= kStepsInARow;
-  kept.perByte = inARow ? kept.perByte + kNewestWeight * (cost - kept.perByte) : cost;
+  kept.add(cost, kept.floor != 0 && steps_ - kept.step <= kStepsInARow);
   kept.step = steps_;
-  if (!measured) return;
-  if (mappedCheaper() != wasCheaper) {
+  if (mapped_.floor == 0 || read_.floor == 0) return;
+  if (trying) {
+    // The try's end tells whether the way it took stays the dearer.
+    if (tryLeft_ != 0 || !tryCounts_) return;
+    if (mappedCheaper() != tryWasCheaper_) {
+      tryEvery_ = kTryOtherEvery;
+      lastTry_ = steps_;
+    } else {
+      tryEvery_ = std::min(2 * tryEvery_, kTryOtherAtMost);
+    }
+  } else if (mappedCheaper() != wasCheaper) {
     tryEvery_ = kTryOtherEvery;
     lastTry_ = steps_;
-  } else if (mapped != wasCheaper) {
-    tryEvery_ = std::min(2 * tryEvery_, kTryOtherAtMost);
   }
 }
 
