@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,29 @@ namespace {
 
 // Windows mapped at once in the whole process; past this a reader reads.
 constexpr int kGuards = 64;
-// Pages of a window whose residency is asked before it is used.
+// Pages of a window whose residency is asked before it is used, where the kernel cannot tell the file's
+// cached pages of a range at once.
 constexpr std::uint64_t kResidencySamples = 16;
+
+// The kernel's count of a file range's pages in the page cache (Linux 6.5 on; the headers of older
+// systems lack it): one call, without a map, that walks the cache's entries, one a large folio.
+#if defined(__NR_cachestat)
+constexpr long kCachestatCall = __NR_cachestat;
+#else
+constexpr long kCachestatCall = 451;  // the same on every architecture with the common table
+#endif
+struct CachestatRange {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+struct Cachestat {
+  std::uint64_t cached;
+  std::uint64_t dirty;
+  std::uint64_t writeback;
+  std::uint64_t evicted;
+  std::uint64_t recentlyEvicted;
+};
+std::atomic<bool> gCachestatMissing{false};
 
 // The pages of one mapped window, looked up by the signal handler: lock-free, as a handler may interrupt
 // the thread that arms or clears it.
@@ -102,6 +124,20 @@ int takeGuard() {
   return -1;
 }
 
+// Whether every page of [start, start + bytes) is in the page cache, asked of the file; none where the
+// kernel cannot tell.
+std::optional<bool> cachedWhole(int fd, std::uint64_t start, std::uint64_t bytes) {
+  if (gCachestatMissing.load(std::memory_order_relaxed)) return std::nullopt;
+  const CachestatRange range{start, bytes};
+  Cachestat stat{};
+  if (::syscall(kCachestatCall, fd, &range, &stat, 0) != 0) {
+    // A file system may refuse it for its own files (EOPNOTSUPP): then only this file is asked apart.
+    if (errno == ENOSYS) gCachestatMissing.store(true, std::memory_order_relaxed);
+    return std::nullopt;
+  }
+  return stat.cached >= bytes / pageBytes();
+}
+
 // Whether the window's pages look resident, by a few spread over it: asking for every page costs a
 // tenth of counting them. A page missed between the samples is read in by its fault.
 bool looksResident(std::uint8_t* base, std::uint64_t bytes) {
@@ -123,6 +159,9 @@ std::optional<MappedWindow> MappedWindow::mapResident(int fd, std::uint64_t offs
   const std::uint64_t page = pageBytes();
   const std::uint64_t start = offset / page * page;
   const std::uint64_t bytes = (offset + length - start + page - 1) / page * page;
+  // Asked before the map where the kernel can tell: a window whose pages are not all cached costs no map.
+  const std::optional<bool> cached = cachedWhole(fd, start, bytes);
+  if (cached && !*cached) return std::nullopt;
   const int guard = takeGuard();
   if (guard < 0) return std::nullopt;
   void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
@@ -131,7 +170,7 @@ std::optional<MappedWindow> MappedWindow::mapResident(int fd, std::uint64_t offs
     return std::nullopt;
   }
   MappedWindow window(guard, fd, static_cast<std::uint8_t*>(base), bytes, offset, offset - start, length);
-  if (!looksResident(window.base_, bytes)) return std::nullopt;
+  if (!cached && !looksResident(window.base_, bytes)) return std::nullopt;
   return window;
 }
 

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <cstdio>
 #include <cstring>
@@ -54,6 +57,50 @@ TEST(MappedWindowTest, AFileCutShortUnderTheWindowReadsZerosPastTheCutAndIsDamag
   EXPECT_TRUE(window->damaged());
   EXPECT_EQ(seen.substr(0, kCut - kOffset), content.substr(kOffset, kCut - kOffset));
   EXPECT_EQ(seen.find_first_not_of('\0', kCut - kOffset), std::string::npos);
+}
+
+// Whether the page of `fd` at `page` is in the page cache, seen through a map of its own.
+bool pageResident(int fd, std::uint64_t page) {
+  const auto bytes = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(page * bytes));
+  if (map == MAP_FAILED) return true;
+  unsigned char resident = 1;
+  ::mincore(map, bytes, &resident);
+  ::munmap(map, bytes);
+  return (resident & 1) != 0;
+}
+
+// A window is mapped only over pages the page cache holds: a file read from storage by the faults of a
+// map, page by page, costs more than read()'s readahead. Where the kernel counts a range's cached pages
+// (cachestat), one page missing anywhere is enough to refuse the window.
+TEST(MappedWindowTest, AWindowOverPagesOutOfThePageCacheIsNotMapped) {
+  test::TempFolder folder;
+  const std::string path = folder.write("cold.log", patterned(kFileBytes));
+  OpenFile file(path);
+  ASSERT_GE(file.fd, 0);
+  ASSERT_EQ(::fdatasync(file.fd), 0);  // dirty pages cannot be dropped
+  const auto pageBytes = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  constexpr std::uint64_t kMissing = 5;  // between the pages a sampling would ask
+  // Dropped whole, then read back page by page without readahead but for one: single pages, as a large
+  // folio is dropped only whole.
+  ASSERT_EQ(::posix_fadvise(file.fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+  ASSERT_EQ(::posix_fadvise(file.fd, 0, 0, POSIX_FADV_RANDOM), 0);
+  std::string page(pageBytes, '\0');
+  for (std::uint64_t at = 0; at < kFileBytes / pageBytes; ++at) {
+    if (at == kMissing) continue;
+    ASSERT_EQ(::pread(file.fd, page.data(), pageBytes, static_cast<off_t>(at * pageBytes)),
+              static_cast<ssize_t>(pageBytes));
+  }
+  if (pageResident(file.fd, kMissing) || !pageResident(file.fd, kMissing + 1))
+    GTEST_SKIP() << "this file system does not drop and read back single pages";
+  std::uint64_t range[2] = {0, kFileBytes};
+  std::uint64_t counts[5] = {};
+  if (::syscall(451, file.fd, range, counts, 0) == 0) {
+    EXPECT_FALSE(MappedWindow::mapResident(file.fd, 0, kFileBytes)) << "one page is not cached";
+    EXPECT_TRUE(MappedWindow::mapResident(file.fd, (kMissing + 1) * pageBytes, 1 << 20));
+  }
+  ASSERT_EQ(::posix_fadvise(file.fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+  EXPECT_FALSE(MappedWindow::mapResident(file.fd, 0, kFileBytes)) << "no page is cached";
 }
 
 // The handler catches only faults in its windows: any other bus error ends the process as before.
