@@ -9,6 +9,7 @@
 
 #include "core/base/CpuFeatures.h"
 #include "search/matchers/AsciiCommonness.h"
+#include "sources/lines/LineBreaks.h"
 
 namespace qv {
 
@@ -16,9 +17,6 @@ namespace {
 
 constexpr std::size_t kNeedleNarrowLanes = 16;
 constexpr std::size_t kNeedleWideLanes = 32;
-// How far ahead of its loads a counted search asks for the text: searched from a map of the file's pages
-// it comes from memory, and asked for a page ahead it is on its way before the loads reach it.
-constexpr std::size_t kPrefetchAhead = 4096;
 constexpr std::uint8_t kCaseBit = 0x20;
 // Candidates of the rarest probe alone, then of the two rarest, that may fail to verify in one text before
 // the next probe is compared as well.
@@ -183,8 +181,9 @@ __attribute__((target("avx2"))) std::uint32_t nextCountedCandidates(const std::u
     pos += kNeedleWideLanes - misaligned;
   }
   for (; pos + 4 * kNeedleWideLanes <= limit; pos += 4 * kNeedleWideLanes) {
-    _mm_prefetch(reinterpret_cast<const char*>(data + pos + kPrefetchAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(data + pos + kPrefetchAhead + 64), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + pos + linebreaks::kPrefetchAheadBytes), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + pos + linebreaks::kPrefetchAheadBytes + 64),
+                 _MM_HINT_T0);
     const __m256i first = wideCandidates<Fold, Probes>(wide, pos);
     const __m256i second = wideCandidates<Fold, Probes>(wide, pos + kNeedleWideLanes);
     const __m256i third = wideCandidates<Fold, Probes>(wide, pos + 2 * kNeedleWideLanes);
@@ -420,8 +419,9 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::uint64_t nextWidestCount
     pos += kNeedleWidestLanes - misaligned;
   }
   for (; pos + 2 * kNeedleWidestLanes <= limit; pos += 2 * kNeedleWidestLanes) {
-    _mm_prefetch(reinterpret_cast<const char*>(data + pos + kPrefetchAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(data + pos + kPrefetchAhead + 64), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + pos + linebreaks::kPrefetchAheadBytes), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + pos + linebreaks::kPrefetchAheadBytes + 64),
+                 _MM_HINT_T0);
     const std::uint64_t first = widestCandidates<Letters, Probes>(widest, pos);
     const std::uint64_t second = widestCandidates<Letters, Probes>(widest, pos + kNeedleWidestLanes);
     const __m512i v0 = _mm512_loadu_si512(data + pos);

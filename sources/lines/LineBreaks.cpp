@@ -12,10 +12,6 @@ namespace qv::linebreaks {
 namespace {
 
 constexpr std::size_t kChunk = 64;
-// How far ahead of its loads a block's count asks for the text. A line index counts from a map of the
-// file's pages, out of memory rather than the cache a read fills: asked for a page ahead, the bytes are
-// on their way before the loads reach them.
-constexpr std::size_t kPrefetchAhead = 4096;
 
 // Masks of one byte per bit (shift 1) or two bits per UTF-16 unit (shift 2).
 inline std::uint64_t pairedCount(std::uint64_t lf, std::uint64_t cr, std::uint64_t& carry, int shift) {
@@ -123,8 +119,8 @@ __attribute__((target("avx2"))) std::uint64_t lineFeedsOfBlockAvx2(const std::ui
   std::size_t c = 0;
   for (; c + 2 <= chunks; c += 2) {
     const std::size_t at = c * kChunk;
-    _mm_prefetch(reinterpret_cast<const char*>(data + at + kPrefetchAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(data + at + kPrefetchAhead + 64), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + at + kPrefetchAheadBytes), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + at + kPrefetchAheadBytes + 64), _MM_HINT_T0);
     const __m256i v0 = loadVector(data + at), v1 = loadVector(data + at + 32),
                   v2 = loadVector(data + at + 64), v3 = loadVector(data + at + 96);
     const __m256i lfs =
@@ -230,8 +226,8 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::uint64_t lineFeedsOfBloc
   __mmask64 crs = 0;
   std::size_t c = 0;
   for (; c + 2 <= chunks; c += 2) {
-    _mm_prefetch(reinterpret_cast<const char*>(data + c * kChunk + kPrefetchAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(data + c * kChunk + kPrefetchAhead + 64), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + c * kChunk + kPrefetchAheadBytes), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(data + c * kChunk + kPrefetchAheadBytes + 64), _MM_HINT_T0);
     const __m512i v0 = _mm512_loadu_si512(data + c * kChunk);
     const __m512i v1 = _mm512_loadu_si512(data + c * kChunk + kChunk);
     even = _mm512_mask_add_epi8(even, _mm512_cmpeq_epi8_mask(v0, lf), even, one);

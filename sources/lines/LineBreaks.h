@@ -12,6 +12,11 @@ enum class UnitOrder : std::uint8_t { Byte, Utf16Le, Utf16Be };
 
 inline constexpr char16_t kLf = 0x0A;
 inline constexpr char16_t kCr = 0x0D;
+// How far ahead of its loads a vector scan of text (a line-feed count, a needle's counted search) asks for
+// it. Read from a map of the file's pages, the text comes from memory rather than the cache a read fills,
+// and the processor's own prefetcher stops at each page: asked for a page ahead, the bytes are on their
+// way before the loads reach them.
+inline constexpr std::size_t kPrefetchAheadBytes = 4096;
 
 inline UnitOrder unitOrderOf(const TextEncoding& encoding) {
   switch (encoding.kind) {

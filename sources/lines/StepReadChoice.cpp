@@ -22,6 +22,7 @@ void StepReadChoice::startTry(bool map) {
   tryMaps_ = map;
   tryLeft_ = kTrySteps;
   tryWasCheaper_ = mappedCheaper();
+  tryCounts_ = mapped_.floor != 0 && read_.floor != 0;
   lastTry_ = steps_;
 }
 
@@ -29,7 +30,6 @@ bool StepReadChoice::mapNext() {
   ++steps_;
   inTry_ = true;
   if (tryLeft_ == 0) {
-    tryCounts_ = mapped_.floor != 0 && read_.floor != 0;
     if (mapped_.floor == 0) {
       startTry(true);
     } else if (read_.floor == 0) {

@@ -152,9 +152,8 @@ TEST(MappedAheadTest, AStepEndedOnAnotherThreadIsNotTimedThere) {
   std::thread first([&] {
     finder.prepare();
     // A thread that has run a while, so that its clock is ahead of the next one's.
-    std::uint64_t spin = 0;
-    for (int i = 0; i < 20'000'000; ++i) spin += static_cast<std::uint64_t>(i) ^ spin;
-    EXPECT_NE(spin, 1u);
+    volatile std::uint64_t spin = 0;
+    for (int i = 0; i < 20'000'000; ++i) spin = spin + (static_cast<std::uint64_t>(i) ^ spin);
     EXPECT_EQ(toNextHit(), FinderState::found);
     phase = 1;
     while (phase != 2) std::this_thread::yield();
