@@ -50,7 +50,7 @@ inline __m128i equalUnits(__m128i v, __m128i pattern, UnitOrder order) {
 
 inline std::uint64_t mask64(const std::uint8_t* p, __m128i pattern, UnitOrder order) {
   std::uint64_t mask = 0;
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     mask |= static_cast<std::uint64_t>(
                 static_cast<std::uint16_t>(_mm_movemask_epi8(equalUnits(v, pattern, order))))
