@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,9 +92,12 @@ TEST(MappedWindowTest, AWindowOverPagesOutOfThePageCacheIsNotMapped) {
   }
   if (pageResident(file.fd, kMissing) || !pageResident(file.fd, kMissing + 1))
     GTEST_SKIP() << "this file system does not drop and read back single pages";
+  // Whether the kernel counts the file's cached pages (cachestat, the same number on every architecture):
+  // where it does not, a window is sampled, and the sampling misses the one page by design.
+  constexpr long kCachestat = 451;
   std::uint64_t range[2] = {0, kFileBytes};
-  std::uint64_t counts[5] = {};
-  if (::syscall(451, file.fd, range, counts, 0) == 0) {
+  std::uint64_t counts[5] = {};  // cached, dirty, writeback, evicted, recently evicted
+  if (::syscall(kCachestat, file.fd, range, counts, 0) == 0) {
     EXPECT_FALSE(MappedWindow::mapResident(file.fd, 0, kFileBytes)) << "one page is not cached";
     EXPECT_TRUE(MappedWindow::mapResident(file.fd, (kMissing + 1) * pageBytes, 1 << 20));
   }
